@@ -1,0 +1,65 @@
+# One way to declare every folder library and its tests, so that warnings,
+# the code page of narrow literals and the sanitizers are the same everywhere.
+#
+#   solvenk_library(<target> [EXCLUDE <file>...] [PUBLIC_DEPS <dep>...]
+#                   [PRIVATE_DEPS <dep>...])
+#     Builds every *.cpp of the current folder (not its sub-folders) into the
+#     static library <target>. Include paths are rooted at the repository, so
+#     headers are included as "core/log.h".
+#
+#   solvenk_tests(<library> [DEPS <dep>...])
+#     Builds tests/*_test.cpp of the current folder into <library>_tests, one
+#     GoogleTest executable registered with CTest. Each test runs with a fresh
+#     SOLVENK_HOME.
+
+function(solvenk_apply_options target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -fexec-charset=CP932>)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+function(solvenk_library target)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  solvenk_apply_options(${target})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+
+  if(SOLVENK_HEADER_CHECK)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(checks)
+    foreach(header ${headers})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
+      string(MAKE_C_IDENTIFIER ${rel} id)
+      set(check ${CMAKE_BINARY_DIR}/header_check/${id}.cpp)
+      file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${rel}\"\n")
+      list(APPEND checks ${check})
+    endforeach()
+    if(checks)
+      add_library(${target}_header_check OBJECT ${checks})
+      solvenk_apply_options(${target}_header_check)
+      target_link_libraries(${target}_header_check PRIVATE ${target})
+    endif()
+  endif()
+endfunction()
+
+function(solvenk_tests library)
+  if(NOT SOLVENK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${library}_tests)
+  add_executable(${target} ${sources})
+  solvenk_apply_options(${target})
+  target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} solvenk_testing GTest::gtest
+                        GTest::gmock)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()

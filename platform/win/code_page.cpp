@@ -1,0 +1,215 @@
+// Code-page conversion over iconv, with one cached converter pair per code
+// page and thread (opening an iconv descriptor costs far more than a short
+// conversion).
+#include "platform/win/code_page.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <mutex>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/last_error.h"
+
+namespace win {
+namespace {
+
+struct CodePageName {
+    Uint code_page;
+    const char* iconv_name;
+};
+
+// The code pages the system converter knows. Others fail as unknown, which
+// callers use to take their fallback converter.
+constexpr CodePageName kSystemCodePages[] = {
+    {932, "CP932"},   {936, "CP936"},         {949, "CP949"},      {950, "CP950"},
+    {1250, "CP1250"}, {1251, "CP1251"},       {1252, "CP1252"},    {1253, "CP1253"},
+    {1254, "CP1254"}, {1255, "CP1255"},       {1256, "CP1256"},    {1257, "CP1257"},
+    {1258, "CP1258"}, {437, "CP437"},         {850, "CP850"},      {20127, "ASCII"},
+    {28591, "ISO-8859-1"}, {65001, "UTF-8"},
+};
+
+const char* SystemIconvName(Uint code_page) {
+    for (const auto& entry : kSystemCodePages) {
+        if (entry.code_page == code_page) return entry.iconv_name;
+    }
+    return nullptr;
+}
+
+Uint Resolve(Uint code_page) {
+    switch (code_page) {
+        case kCodePageAnsi:
+        case kCodePageThreadAnsi: return AnsiCodePage();
+        case kCodePageOem: return OemCodePage();
+        default: return code_page;
+    }
+}
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// A pool of converters per code page and direction. iconv descriptors are
+// costly to open and not safe to share between threads, so a conversion
+// borrows one and gives it back. The pool is never destroyed, so conversions
+// still work while other static objects are destroyed at exit.
+class ConverterPool {
+public:
+    std::unique_ptr<Converter> Borrow(Uint code_page, bool to_wide) {
+        {
+            std::lock_guard lock(mutex_);
+            auto& free_list = free_[Key(code_page, to_wide)];
+            if (!free_list.empty()) {
+                std::unique_ptr<Converter> converter = std::move(free_list.back());
+                free_list.pop_back();
+                return converter;
+            }
+        }
+        const char* name = SystemIconvName(code_page);
+        if (name == nullptr) return nullptr;
+        auto converter = to_wide ? std::make_unique<Converter>("WCHAR_T", name)
+                                 : std::make_unique<Converter>(name, "WCHAR_T");
+        if (!converter->ok()) return nullptr;
+        return converter;
+    }
+
+    void Return(Uint code_page, bool to_wide, std::unique_ptr<Converter> converter) {
+        std::lock_guard lock(mutex_);
+        free_[Key(code_page, to_wide)].push_back(std::move(converter));
+    }
+
+private:
+    static std::uint64_t Key(Uint code_page, bool to_wide) { return (std::uint64_t{code_page} << 1) | to_wide; }
+
+    std::mutex mutex_;
+    std::map<std::uint64_t, std::vector<std::unique_ptr<Converter>>> free_;
+};
+
+ConverterPool& Pool() {
+    static auto* pool = new ConverterPool;
+    return *pool;
+}
+
+// Runs iconv over the whole input, replacing what does not convert. The output
+// is collected in bytes of the target encoding.
+std::vector<char> RunIconv(iconv_t cd, const char* input, size_t input_size, size_t unit_in,
+                           const char* replacement, size_t replacement_size) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> output(input_size * 4 + 16);
+    char* in = const_cast<char*>(input);
+    size_t in_left = input_size;
+    size_t used = 0;
+    while (in_left > 0) {
+        char* out = output.data() + used;
+        size_t out_left = output.size() - used;
+        size_t result = iconv(cd, &in, &in_left, &out, &out_left);
+        used = output.size() - out_left;
+        if (result != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            output.resize(output.size() * 2);
+            continue;
+        }
+        // An invalid or incomplete sequence: skip one input unit, emit the
+        // replacement character and go on.
+        size_t skip = unit_in < in_left ? unit_in : in_left;
+        in += skip;
+        in_left -= skip;
+        if (output.size() - used < replacement_size) output.resize(output.size() * 2 + replacement_size);
+        std::memcpy(output.data() + used, replacement, replacement_size);
+        used += replacement_size;
+    }
+    // Flush any shift state.
+    for (;;) {
+        char* out = output.data() + used;
+        size_t out_left = output.size() - used;
+        if (iconv(cd, nullptr, nullptr, &out, &out_left) != static_cast<size_t>(-1)) {
+            used = output.size() - out_left;
+            break;
+        }
+        output.resize(output.size() * 2);
+    }
+    output.resize(used);
+    return output;
+}
+
+}  // namespace
+
+Uint AnsiCodePage() { return kCodePageShiftJis; }
+
+Uint OemCodePage() { return kCodePageShiftJis; }
+
+bool IsSystemCodePage(Uint code_page) { return SystemIconvName(Resolve(code_page)) != nullptr; }
+
+bool IconvKnows(const char* encoding) {
+    Converter probe("WCHAR_T", encoding);
+    return probe.ok();
+}
+
+int MultiByteToWide(Uint code_page, const char* text, int length, wchar_t* out, int capacity) {
+    if (text == nullptr || length < -1 || length == 0 || capacity < 0 || (capacity > 0 && out == nullptr)) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    code_page = Resolve(code_page);
+    std::unique_ptr<Converter> converter = Pool().Borrow(code_page, /*to_wide=*/true);
+    if (converter == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    size_t size = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
+    const wchar_t replacement = code_page == kCodePageShiftJis ? L'\u30FB' : L'\uFFFD';
+    std::vector<char> bytes = RunIconv(converter->get(), text, size, 1,
+                                       reinterpret_cast<const char*>(&replacement), sizeof(wchar_t));
+    Pool().Return(code_page, /*to_wide=*/true, std::move(converter));
+    const int count = static_cast<int>(bytes.size() / sizeof(wchar_t));
+    if (capacity == 0) return count;
+    if (count > capacity) {
+        SetLastError(kErrorInsufficientBuffer);
+        return 0;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    return count;
+}
+
+int WideToMultiByte(Uint code_page, const wchar_t* text, int length, char* out, int capacity) {
+    if (text == nullptr || length < -1 || length == 0 || capacity < 0 || (capacity > 0 && out == nullptr)) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    code_page = Resolve(code_page);
+    std::unique_ptr<Converter> converter = Pool().Borrow(code_page, /*to_wide=*/false);
+    if (converter == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    size_t count_in = length == -1 ? std::wcslen(text) + 1 : static_cast<size_t>(length);
+    std::vector<char> bytes = RunIconv(converter->get(), reinterpret_cast<const char*>(text),
+                                       count_in * sizeof(wchar_t), sizeof(wchar_t), "?", 1);
+    Pool().Return(code_page, /*to_wide=*/false, std::move(converter));
+    const int count = static_cast<int>(bytes.size());
+    if (capacity == 0) return count;
+    if (count > capacity) {
+        SetLastError(kErrorInsufficientBuffer);
+        return 0;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    return count;
+}
+
+}  // namespace win

@@ -1,0 +1,41 @@
+// Fresh SOLVENK_HOME per test.
+#include "tests/support/temp_home.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <system_error>
+
+namespace solvenk::testing {
+namespace {
+
+std::filesystem::path g_home;
+
+class TempHomeListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "solvenk-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "cannot create a test home folder";
+            return;
+        }
+        g_home = pattern;
+        setenv("SOLVENK_HOME", pattern.c_str(), 1);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::error_code ignored;
+        if (!g_home.empty()) std::filesystem::remove_all(g_home, ignored);
+        g_home.clear();
+        unsetenv("SOLVENK_HOME");
+    }
+};
+
+}  // namespace
+
+std::filesystem::path TempHome() { return g_home; }
+
+void InstallTempHomeListener() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TempHomeListener);
+}
+
+}  // namespace solvenk::testing
