@@ -9,7 +9,7 @@ export CCACHE_NOHASHDIR := true
 RUN_DIR := build/run
 TEST_DIR := build/test
 
-.PHONY: deps run test build-run build-test bench clean
+.PHONY: deps run test build-run build-test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -35,6 +35,12 @@ test: build-test
 
 bench: build-run
 	scripts/run-benchmarks $(RUN_DIR)
+
+# libFuzzer targets need clang; see cmake/SolvenkTargets.cmake.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DSOLVENK_SANITIZE=ON -DSOLVENK_FUZZ=ON -DSOLVENK_TESTS=OFF -DSOLVENK_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -7,14 +7,25 @@
 #     static library <target>. Include paths are rooted at the repository, so
 #     headers are included as "core/log.h".
 #
+#   solvenk_fuzz_target(<name> SOURCE <file> [DEPS <dep>...])
+#     <file> defines LLVMFuzzerTestOneInput. Always builds <name>_replay, which
+#     feeds every file of tests/fuzz/corpus/<name>/ of the current folder to it
+#     and is registered with CTest, so CI replays the kept corpus. With
+#     SOLVENK_FUZZ (a clang build, `make fuzz`) it also builds the libFuzzer
+#     binary <name>.
+#
 #   solvenk_tests(<library> [DEPS <dep>...])
 #     Builds tests/*_test.cpp of the current folder into <library>_tests, one
 #     GoogleTest executable registered with CTest. Each test runs with a fresh
 #     SOLVENK_HOME.
 
 function(solvenk_apply_options target)
-  target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -fexec-charset=CP932>)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+  # Narrow literals are code page 932 bytes. Clang cannot do this; it only
+  # builds the fuzz targets, whose inputs do not depend on literal texts.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP932>)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -62,4 +73,21 @@ function(solvenk_tests library)
                         GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+function(solvenk_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  if(SOLVENK_FUZZ)
+    add_executable(${name} ${ARG_SOURCE})
+    solvenk_apply_options(${name})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  elseif(SOLVENK_TESTS)
+    add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+    solvenk_apply_options(${name}_replay)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
+  endif()
 endfunction()
