@@ -109,7 +109,8 @@ std::unique_ptr<FindHandle> FindFirstFile(std::wstring_view pattern, FindData* d
         std::filesystem::directory_iterator it(host_folder, error);
         for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
             std::wstring name = WideName(it->path().filename().string());
-            if (!name.empty() && MatchWildcard(last, name)) add(it->path(), std::move(name));
+            if (!name.empty() && (Match(last, name) || MatchWildcard(last, name)))
+                add(it->path(), std::move(name));
         }
     }
     if (found.empty()) {

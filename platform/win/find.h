@@ -36,7 +36,8 @@ private:
 };
 
 // Enumerates the folder of `pattern` (a system path whose last component
-// may hold wildcards) and returns the first match in `*data`, or null with
+// may hold wildcards; a name matches as it is or by MatchWildcard's rule)
+// and returns the first match in `*data`, or null with
 // kErrorFileNotFound (kErrorPathNotFound when the folder is missing). Names
 // come in ascending order; "." and ".." are not listed.
 std::unique_ptr<FindHandle> FindFirstFile(std::wstring_view pattern, FindData* data);
@@ -46,7 +47,8 @@ bool FindNextFile(FindHandle& handle, FindData* data);
 // The system's wildcard comparison: "*" matches any run of characters
 // including none, "?" exactly one character (never the end), anything else
 // matches when both are equal after towupper. A name without "." is compared
-// as the name followed by ".", so that "*.*" matches it.
+// as the name followed by ".", so that "*.*" matches it. The pack index
+// matches by this rule alone.
 bool MatchWildcard(std::wstring_view pattern, std::wstring_view name);
 
 }  // namespace win
