@@ -44,6 +44,10 @@ private:
     mpg123_handle* handle_ = nullptr;
 };
 
+void AcmStreamDeleter::operator()(AcmStream* stream) const {
+    delete stream;
+}
+
 namespace {
 
 bool ValidSource(const MpegLayer3Format* source) {
@@ -69,7 +73,7 @@ AcmResult AcmFormatSuggest(const MpegLayer3Format* source, WaveFormat* destinati
     return kAcmOk;
 }
 
-AcmResult AcmStreamOpen(std::unique_ptr<AcmStream>* out, const MpegLayer3Format* source,
+AcmResult AcmStreamOpen(AcmStreamPtr* out, const MpegLayer3Format* source,
                         const WaveFormat* destination, Dword) {
     if (out == nullptr || !ValidSource(source) || destination == nullptr)
         return kAcmErrorInvalidParam;
@@ -78,7 +82,7 @@ AcmResult AcmStreamOpen(std::unique_ptr<AcmStream>* out, const MpegLayer3Format*
         destination->samples_per_sec != source->wave.samples_per_sec) {
         return kAcmErrorNotPossible;
     }
-    auto stream = std::make_unique<AcmStream>(*source, *destination);
+    AcmStreamPtr stream(new AcmStream(*source, *destination));
     if (!stream->Open()) return kAcmErrorNoMemory;
     *out = std::move(stream);
     return kAcmOk;
@@ -141,7 +145,7 @@ AcmResult AcmStreamUnprepareHeader(AcmStream* stream, AcmStreamHeader* header, D
     return kAcmOk;
 }
 
-AcmResult AcmStreamClose(std::unique_ptr<AcmStream> stream, Dword) {
+AcmResult AcmStreamClose(AcmStreamPtr stream, Dword) {
     return stream == nullptr ? kAcmErrorInvalidParam : kAcmOk;
 }
 

@@ -50,10 +50,14 @@ struct AcmStreamHeader {
 };
 
 class AcmStream;
+struct AcmStreamDeleter {
+    void operator()(AcmStream* stream) const;
+};
+using AcmStreamPtr = std::unique_ptr<AcmStream, AcmStreamDeleter>;
 
 AcmResult AcmFormatSuggest(const MpegLayer3Format* source, WaveFormat* destination,
                            Dword destination_size, Dword flags);
-AcmResult AcmStreamOpen(std::unique_ptr<AcmStream>* out, const MpegLayer3Format* source,
+AcmResult AcmStreamOpen(AcmStreamPtr* out, const MpegLayer3Format* source,
                         const WaveFormat* destination, Dword flags);
 // Estimated PCM bytes for `source_bytes` bytes of MPEG audio (rounded up to
 // whole PCM blocks, with one frame of decoder slack).
@@ -64,6 +68,6 @@ AcmResult AcmStreamPrepareHeader(AcmStream* stream, AcmStreamHeader* header, Dwo
 // was produced, the rest of the destination is left as it is.
 AcmResult AcmStreamConvert(AcmStream* stream, AcmStreamHeader* header, Dword flags);
 AcmResult AcmStreamUnprepareHeader(AcmStream* stream, AcmStreamHeader* header, Dword flags);
-AcmResult AcmStreamClose(std::unique_ptr<AcmStream> stream, Dword flags);
+AcmResult AcmStreamClose(AcmStreamPtr stream, Dword flags);
 
 }  // namespace sound

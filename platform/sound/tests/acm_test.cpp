@@ -36,7 +36,7 @@ TEST(AcmTest, EstimatesWholeBlocksAndConvertsGarbageWithoutHarm) {
     sound::WaveFormat pcm{};
     pcm.format_tag = sound::kWaveFormatPcm;
     sound::AcmFormatSuggest(&source, &pcm, 18, sound::kAcmFormatSuggestTag);
-    std::unique_ptr<sound::AcmStream> stream;
+    sound::AcmStreamPtr stream;
     ASSERT_EQ(sound::AcmStreamOpen(&stream, &source, &pcm, sound::kAcmStreamOpenNonRealtime),
               sound::kAcmOk);
 
@@ -66,7 +66,7 @@ TEST(AcmTest, EstimatesWholeBlocksAndConvertsGarbageWithoutHarm) {
 TEST(AcmTest, RefusesFormatsItCannotConvert) {
     auto source = Mp3Source();
     sound::WaveFormat pcm{sound::kWaveFormatPcm, 1, 22050, 44100, 2, 16, 0};
-    std::unique_ptr<sound::AcmStream> stream;
+    sound::AcmStreamPtr stream;
     EXPECT_EQ(sound::AcmStreamOpen(&stream, &source, &pcm, 0), sound::kAcmErrorNotPossible);
     source.wave.samples_per_sec = 0;  // the reserved rate index
     EXPECT_EQ(sound::AcmStreamOpen(&stream, &source, &pcm, 0), sound::kAcmErrorInvalidParam);
