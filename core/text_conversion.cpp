@@ -17,6 +17,7 @@
 #include "platform/win/char_type.h"
 #include "platform/win/code_page.h"
 #include "platform/win/code_page_info.h"
+#include "platform/win/hresult.h"
 #include "platform/win/last_error.h"
 #include "platform/win/mlang.h"
 
@@ -51,10 +52,6 @@ mlang_entries_t mlang_entries() {
     return g_mlang;
 }
 
-bool succeeded(win::Hresult result) {
-    return result >= 0;
-}
-
 std::wstring mlang_to_wide(const char* text, int length, win::Uint code_page) {
     const auto convert = mlang_entries().to_unicode;
     if (convert == nullptr) return {};
@@ -62,13 +59,14 @@ std::wstring mlang_to_wide(const char* text, int length, win::Uint code_page) {
     win::Dword mode = 0;
     int source_count = length;
     int size = 0;
-    if (!succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
         return {};
     std::wstring wide(static_cast<size_t>(size) + kSlack, L'\0');
     mode = 0;
     source_count = length;
     int written = static_cast<int>(wide.size());
-    if (!succeeded(convert(&mode, encoding, text, &source_count, wide.data(), &written))) return {};
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, wide.data(), &written)))
+        return {};
     wide.resize(static_cast<size_t>(written));
     return wide;
 }
@@ -80,13 +78,13 @@ std::string mlang_to_multibyte(const wchar_t* text, int length, win::Uint code_p
     win::Dword mode = 0;
     int source_count = length;
     int size = 0;
-    if (!succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
         return {};
     std::string narrow(static_cast<size_t>(size) + kSlack, '\0');
     mode = 0;
     source_count = length;
     int written = static_cast<int>(narrow.size());
-    if (!succeeded(convert(&mode, encoding, text, &source_count, narrow.data(), &written)))
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, narrow.data(), &written)))
         return {};
     narrow.resize(static_cast<size_t>(written));
     return narrow;

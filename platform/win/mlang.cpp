@@ -87,13 +87,12 @@ Hresult Store(const std::vector<char>& bytes, Out* destination, int* destination
     const size_t count = bytes.size() / sizeof(Out);
     if (destination == nullptr || *destination_count == 0) {
         *destination_count = static_cast<int>(count);
-        return kConvertOk;
+        return kSOk;
     }
-    if (*destination_count < 0 || count > static_cast<size_t>(*destination_count))
-        return kConvertFailed;
+    if (*destination_count < 0 || count > static_cast<size_t>(*destination_count)) return kEFail;
     std::memcpy(destination, bytes.data(), count * sizeof(Out));
     *destination_count = static_cast<int>(count);
-    return kConvertOk;
+    return kSOk;
 }
 
 class Descriptor {
@@ -118,24 +117,24 @@ Hresult ConvertINetMultiByteToUnicode(Dword* /*mode*/, Dword encoding, const cha
                                       int* destination_count) {
     if (source_count == nullptr || destination_count == nullptr || *source_count < -1 ||
         (source == nullptr && *source_count != 0)) {
-        return kConvertInvalidArg;
+        return kEInvalidArg;
     }
     const char* name = IconvName(encoding);
     if (name == nullptr) {
         *destination_count = 0;
-        return kConvertNotSupported;
+        return kSFalse;
     }
     Descriptor descriptor("WCHAR_T", name);
-    if (!descriptor.ok()) return kConvertNotSupported;
+    if (!descriptor.ok()) return kSFalse;
     const size_t size =
         *source_count == -1 ? std::strlen(source) : static_cast<size_t>(*source_count);
     const wchar_t replacement = L'\uFFFD';
     std::vector<char> bytes;
     if (!Run(descriptor.get(), source, size, 1, &replacement, sizeof(replacement), bytes)) {
-        return kConvertFailed;
+        return kEFail;
     }
     const Hresult result = Store(bytes, destination, destination_count);
-    if (result == kConvertOk) *source_count = static_cast<int>(size);
+    if (result == kSOk) *source_count = static_cast<int>(size);
     return result;
 }
 
@@ -144,24 +143,24 @@ Hresult ConvertINetUnicodeToMultiByte(Dword* /*mode*/, Dword encoding, const wch
                                       int* destination_count) {
     if (source_count == nullptr || destination_count == nullptr || *source_count < -1 ||
         (source == nullptr && *source_count != 0)) {
-        return kConvertInvalidArg;
+        return kEInvalidArg;
     }
     const char* name = IconvName(encoding);
     if (name == nullptr) {
         *destination_count = 0;
-        return kConvertNotSupported;
+        return kSFalse;
     }
     Descriptor descriptor(name, "WCHAR_T");
-    if (!descriptor.ok()) return kConvertNotSupported;
+    if (!descriptor.ok()) return kSFalse;
     const size_t count =
         *source_count == -1 ? std::wcslen(source) : static_cast<size_t>(*source_count);
     std::vector<char> bytes;
     if (!Run(descriptor.get(), reinterpret_cast<const char*>(source), count * sizeof(wchar_t),
              sizeof(wchar_t), "?", 1, bytes)) {
-        return kConvertFailed;
+        return kEFail;
     }
     const Hresult result = Store(bytes, destination, destination_count);
-    if (result == kConvertOk) *source_count = static_cast<int>(count);
+    if (result == kSOk) *source_count = static_cast<int>(count);
     return result;
 }
 

@@ -4,14 +4,10 @@
 // over iconv. Callers reach it through the module table (system_library.h).
 #pragma once
 
+#include "platform/win/hresult.h"
 #include "platform/win/types.h"
 
 namespace win {
-
-inline constexpr Hresult kConvertOk = 0;            // S_OK
-inline constexpr Hresult kConvertNotSupported = 1;  // S_FALSE: unknown encoding
-inline constexpr Hresult kConvertFailed = static_cast<Hresult>(0x80004005);      // E_FAIL
-inline constexpr Hresult kConvertInvalidArg = static_cast<Hresult>(0x80070057);  // E_INVALIDARG
 
 // `mode` is the caller's conversion-state word (may be null); the stand-in
 // converts each call's text whole and keeps no shift state in it.
@@ -19,8 +15,9 @@ inline constexpr Hresult kConvertInvalidArg = static_cast<Hresult>(0x80070057); 
 // zero, which is not converted); out, the number consumed. `destination_count`:
 // in, the capacity; out, the number of units written. With a null
 // `destination` or a capacity of 0 only the size needed is stored. A result
-// that does not fit fails with kConvertFailed. Units that do not convert
-// become U+FFFD, respectively '?'.
+// that does not fit fails with kEFail; an unknown encoding gives kSFalse and
+// bad arguments kEInvalidArg. Units that do not convert become U+FFFD,
+// respectively '?'.
 using ConvertINetMultiByteToUnicodeProc = Hresult (*)(Dword* mode, Dword encoding,
                                                       const char* source, int* source_count,
                                                       wchar_t* destination, int* destination_count);

@@ -26,22 +26,22 @@ TEST(MlangTest, RoundTripsThroughInternetEncodings) {
         int size = 0;
         ASSERT_EQ(win::ConvertINetMultiByteToUnicode(&mode, c.code_page, c.bytes.data(),
                                                      &source_count, nullptr, &size),
-                  win::kConvertOk);
+                  win::kSOk);
         std::wstring wide(static_cast<size_t>(size), L'\0');
         EXPECT_EQ(win::ConvertINetMultiByteToUnicode(&mode, c.code_page, c.bytes.data(),
                                                      &source_count, wide.data(), &size),
-                  win::kConvertOk);
+                  win::kSOk);
         EXPECT_EQ(wide, c.text) << c.code_page;
 
         source_count = -1;
         int narrow_size = 0;
         ASSERT_EQ(win::ConvertINetUnicodeToMultiByte(nullptr, c.code_page, c.text.c_str(),
                                                      &source_count, nullptr, &narrow_size),
-                  win::kConvertOk);
+                  win::kSOk);
         std::string narrow(static_cast<size_t>(narrow_size), '\0');
         EXPECT_EQ(win::ConvertINetUnicodeToMultiByte(nullptr, c.code_page, c.text.c_str(),
                                                      &source_count, narrow.data(), &narrow_size),
-                  win::kConvertOk);
+                  win::kSOk);
         EXPECT_EQ(narrow, c.bytes) << c.code_page;
         EXPECT_EQ(source_count, static_cast<int>(c.text.size()));
     }
@@ -52,7 +52,7 @@ TEST(MlangTest, RefusesUnknownEncodingsSmallBuffersAndBadArguments) {
     int size = 99;
     EXPECT_EQ(
         win::ConvertINetMultiByteToUnicode(nullptr, 12345, "abc", &source_count, nullptr, &size),
-        win::kConvertNotSupported);
+        win::kSFalse);
     EXPECT_EQ(size, 0);
 
     // Three bytes of UTF-16LE: one unit and a broken half, which is replaced.
@@ -61,20 +61,20 @@ TEST(MlangTest, RefusesUnknownEncodingsSmallBuffersAndBadArguments) {
     size = 2;
     ASSERT_EQ(
         win::ConvertINetMultiByteToUnicode(nullptr, 1200, "a\0b", &source_count, small, &size),
-        win::kConvertOk);
+        win::kSOk);
     EXPECT_EQ(std::wstring(small, 2), L"a\uFFFD");
     source_count = 6;
     size = 2;
     EXPECT_EQ(
         win::ConvertINetMultiByteToUnicode(nullptr, 1200, "a\0b\0c\0", &source_count, small, &size),
-        win::kConvertFailed);
+        win::kEFail);
 
     source_count = -1;
     EXPECT_EQ(
         win::ConvertINetUnicodeToMultiByte(nullptr, 50220, nullptr, &source_count, nullptr, &size),
-        win::kConvertInvalidArg);
+        win::kEInvalidArg);
     EXPECT_EQ(win::ConvertINetUnicodeToMultiByte(nullptr, 50220, L"x", nullptr, nullptr, &size),
-              win::kConvertInvalidArg);
+              win::kEInvalidArg);
 }
 
 TEST(MlangTest, UnconvertibleUnitsAreReplaced) {
@@ -83,7 +83,7 @@ TEST(MlangTest, UnconvertibleUnitsAreReplaced) {
     int size = sizeof(narrow);
     ASSERT_EQ(win::ConvertINetUnicodeToMultiByte(nullptr, 51932, L"a\u0E01b", &source_count, narrow,
                                                  &size),
-              win::kConvertOk);
+              win::kSOk);
     EXPECT_EQ(std::string(narrow, static_cast<size_t>(size)), "a?b");
 }
 
