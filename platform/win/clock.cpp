@@ -39,8 +39,16 @@ ClockSource& Source() {
     return *g_source.load(std::memory_order_acquire);
 }
 
-std::mutex g_period_mutex;
-std::map<Uint, int> g_periods;  // period in ms -> number of open requests
+struct PeriodTable {
+    std::mutex mutex;
+    std::map<Uint, int> open;  // period in ms -> number of open requests
+};
+
+// Never destroyed: holders of a period end it from static destructors at exit.
+PeriodTable& Periods() {
+    static auto* table = new PeriodTable;
+    return *table;
+}
 
 }  // namespace
 
@@ -60,22 +68,25 @@ Dword TimeGetTime() {
 
 Uint TimeBeginPeriod(Uint period) {
     if (period == 0) return kTimerNoCanDo;
-    std::lock_guard lock(g_period_mutex);
-    ++g_periods[period];
+    PeriodTable& periods = Periods();
+    std::lock_guard lock(periods.mutex);
+    ++periods.open[period];
     return kTimerNoError;
 }
 
 Uint TimeEndPeriod(Uint period) {
-    std::lock_guard lock(g_period_mutex);
-    auto it = g_periods.find(period);
-    if (it == g_periods.end()) return kTimerNoCanDo;
-    if (--it->second == 0) g_periods.erase(it);
+    PeriodTable& periods = Periods();
+    std::lock_guard lock(periods.mutex);
+    auto it = periods.open.find(period);
+    if (it == periods.open.end()) return kTimerNoCanDo;
+    if (--it->second == 0) periods.open.erase(it);
     return kTimerNoError;
 }
 
 Uint RequestedTimerPeriod() {
-    std::lock_guard lock(g_period_mutex);
-    return g_periods.empty() ? 0 : g_periods.begin()->first;
+    PeriodTable& periods = Periods();
+    std::lock_guard lock(periods.mutex);
+    return periods.open.empty() ? 0 : periods.open.begin()->first;
 }
 
 void SetClockSourceForTesting(ClockSource* source) {
