@@ -85,8 +85,10 @@ void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size) {
     if (from_pack) {
         read = ReadPackEntry(path, block.get(), wanted, &done);
     } else {
+        // The disk path found: a relative path is taken from the program
+        // folder, not from the working folder.
         _CFile file;
-        if (file.open(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting,
+        if (file.open(info.path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting,
                       kOpenFlags)) {
             read = file.handle.Read(block.get(), wanted, &done);
             file.close();
