@@ -65,6 +65,16 @@ TEST_F(FileAccessTest, LoadFileOfAMissingFileLogsItsPath) {
     EXPECT_EQ(Log(), L"File not found. \"data\\none.dat\"\r\nFile not found. \"(NULL)\"\r\n");
 }
 
+TEST_F(FileAccessTest, LoadFileRefusesFilesOf4GiBAndMore) {
+    // A sparse file: its size does not fit a 32-bit count with the four
+    // terminating bytes.
+    WriteLoose("data/huge.bin", "");
+    std::filesystem::resize_file(program_ / "data" / "huge.bin", 0xFFFFFFFFull);
+    EXPECT_EQ(Load(L"data\\huge.bin"), "<null>");
+    EXPECT_EQ(Log(), L"LoadFile:LocalAlloc: error. 8\r\n");
+    EXPECT_EQ(Load(L"data\\huge.bin", 3), std::string(3, '\0'));  // a smaller maximum still reads
+}
+
 TEST_F(FileAccessTest, SaveFileReplacesTheTargetThroughATemporaryFile) {
     WriteOldTarget();
     for (const bool flush : {false, true}) {
