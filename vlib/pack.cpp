@@ -147,25 +147,27 @@ bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event) {
         return Reject(path, L"info", event);
     }
     archive->data_start = directory_start + info.packed_directory_size;
-    std::vector<std::uint8_t> packed(info.packed_directory_size);
-    std::vector<std::uint8_t> directory(info.directory_size);
+    // Both buffers are filled whole before use; they need no clearing.
+    auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(info.packed_directory_size);
+    auto directory = std::make_unique_for_overwrite<std::uint8_t[]>(info.directory_size);
     if (!file.seek(static_cast<std::int64_t>(directory_start)) ||
-        !ReadExactly(file, packed.data(), static_cast<win::Dword>(packed.size()))) {
+        !ReadExactly(file, packed.get(), info.packed_directory_size)) {
         return Reject(path, L"directory", event);
     }
     _CZip zip(0);
     int status = zip.start_inflate();
     if (status == Z_OK) {
-        zip.set_input(packed.data(), packed.size());
-        zip.set_output(directory.data(), directory.size());
+        zip.set_input(packed.get(), info.packed_directory_size);
+        zip.set_output(directory.get(), info.directory_size);
         status = zip.flush(Z_FINISH);
     }
-    if (status != Z_STREAM_END || zip.produced() != directory.size()) {
+    if (status != Z_STREAM_END || zip.produced() != info.directory_size) {
         return Reject(path, L"_CZip::flush", event);
     }
-    packed = {};
+    packed.reset();
     std::vector<PackRecord> records;
-    if (!ParsePackDirectory(directory, info.root_count, size - archive->data_start, &records)) {
+    if (!ParsePackDirectory(std::span(directory.get(), info.directory_size), info.root_count,
+                            size - archive->data_start, &records)) {
         return Reject(path, L"directory", event);
     }
 

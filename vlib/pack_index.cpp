@@ -1,6 +1,7 @@
 // Reading and merging archive directories.
 #include "vlib/pack_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/code_page.h"
@@ -48,6 +49,10 @@ struct Merger {
     std::size_t next = 0;
 
     void Level(PackDirectory& directory, std::uint32_t count) {
+        // Sized once for the first archive; later archives grow the map
+        // geometrically instead of rehashing for every archive.
+        if (directory.empty())
+            directory.reserve(std::min<std::size_t>(count, records.size() - next));
         for (std::uint32_t i = 0; i < count && next < records.size(); ++i) {
             const PackRecord& record = records[next++];
             auto [it, inserted] = directory.try_emplace(PackKey(record.name, code_page));
@@ -74,6 +79,7 @@ struct Merger {
 bool ParsePackDirectory(std::span<const std::uint8_t> directory, std::uint32_t root_count,
                         std::uint64_t data_limit, std::vector<PackRecord>* records) {
     records->clear();
+    records->reserve(directory.size() / 64);  // about one record per 64 bytes
     Parser parser{directory, data_limit, records};
     return parser.Level(root_count, 0);
 }

@@ -80,14 +80,7 @@ std::unique_ptr<FindHandle> FindFirstFile(std::wstring_view pattern, FindData* d
                                                                : pattern.substr(0, slash + 1));
     const std::wstring_view last =
         slash == std::wstring_view::npos ? pattern : pattern.substr(slash + 1);
-    const std::filesystem::path host_folder =
-        folder.empty() ? std::filesystem::path(".") : ToHostPath(folder);
     std::error_code error;
-    if (last.empty() || host_folder.empty() || !std::filesystem::is_directory(host_folder, error)) {
-        SetLastError(last.empty() || host_folder.empty() || folder.empty() ? kErrorFileNotFound
-                                                                           : kErrorPathNotFound);
-        return nullptr;
-    }
     std::vector<FindData> found;
     auto add = [&found](const std::filesystem::path& host, std::wstring name) {
         FileAttributeData attributes;
@@ -101,11 +94,28 @@ std::unique_ptr<FindHandle> FindFirstFile(std::wstring_view pattern, FindData* d
         entry.file_name = std::move(name);
         found.push_back(std::move(entry));
     };
+    if (last.empty()) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
     if (last.find_first_of(L"*?") == std::wstring_view::npos) {
         // One name: resolved directly instead of listing the folder.
-        const std::filesystem::path host = ToHostPath(std::wstring(folder) + std::wstring(last));
-        if (std::filesystem::exists(host, error)) add(host, WideName(host.filename().string()));
+        const std::filesystem::path host = ToHostPath(std::wstring(pattern));
+        if (host.empty() || !std::filesystem::exists(host, error)) {
+            const std::filesystem::path parent = host.parent_path();
+            SetLastError(folder.empty() || std::filesystem::is_directory(parent, error)
+                             ? kErrorFileNotFound
+                             : kErrorPathNotFound);
+            return nullptr;
+        }
+        add(host, WideName(host.filename().string()));
     } else {
+        const std::filesystem::path host_folder =
+            folder.empty() ? std::filesystem::path(".") : ToHostPath(folder);
+        if (host_folder.empty() || !std::filesystem::is_directory(host_folder, error)) {
+            SetLastError(kErrorPathNotFound);
+            return nullptr;
+        }
         std::filesystem::directory_iterator it(host_folder, error);
         for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
             std::wstring name = WideName(it->path().filename().string());
