@@ -20,4 +20,10 @@ CpuidRegisters Cpuid(std::uint32_t leaf, std::uint32_t subleaf = 0);
 // time-stamp counter.
 std::uint64_t SerializedTimeStamp();
 
+// The time-stamp counter's rate in units of 10 kHz, measured against the
+// monotonic clock over at least 500 microseconds on the calling thread (at
+// its normal priority: the host gives ordinary processes no time-critical
+// one).
+std::uint32_t MeasureTimeStampFrequency();
+
 }  // namespace sysinfo
