@@ -24,3 +24,16 @@ bool DisplayDpi(int index, std::uint32_t* x, std::uint32_t* y) {
 }
 
 }  // namespace sysinfo
+
+namespace win {
+
+Hmonitor MonitorFromDisplayIndex(int index) {
+    return index < 0 ? nullptr : reinterpret_cast<Hmonitor>(static_cast<std::uintptr_t>(index) + 1);
+}
+
+int DisplayIndexOfMonitor(Hmonitor monitor) {
+    return monitor == nullptr ? -1
+                              : static_cast<int>(reinterpret_cast<std::uintptr_t>(monitor) - 1);
+}
+
+}  // namespace win

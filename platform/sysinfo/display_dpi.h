@@ -11,3 +11,16 @@ namespace sysinfo {
 bool DisplayDpi(int index, std::uint32_t* x, std::uint32_t* y);
 
 }  // namespace sysinfo
+
+namespace win {
+
+// A monitor is a display of the video driver; its handle carries the
+// display index and is never dereferenced. Null means "no monitor".
+struct MonitorHandle;
+using Hmonitor = MonitorHandle*;
+
+Hmonitor MonitorFromDisplayIndex(int index);
+// The display index of a monitor; -1 for null.
+int DisplayIndexOfMonitor(Hmonitor monitor);
+
+}  // namespace win
