@@ -190,14 +190,16 @@ std::wstring NormalisePath(std::wstring_view sub_key) {
     return path;
 }
 
-std::wstring ValueName(const char* name) {
-    if (name == nullptr || *name == '\0') return {};
+// The value name as wide text (empty for the default value); false when the
+// narrow name does not convert, so that it never falls to the default value.
+bool ValueName(const char* name, std::wstring* wide) {
+    wide->clear();
+    if (name == nullptr || *name == '\0') return true;
     const int length = static_cast<int>(std::strlen(name));
     const int size = MultiByteToWide(kCodePageThreadAnsi, name, length, nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWide(kCodePageThreadAnsi, name, length, wide.data(), size);
-    return wide;
+    if (size <= 0) return false;
+    wide->resize(static_cast<size_t>(size));
+    return MultiByteToWide(kCodePageThreadAnsi, name, length, wide->data(), size) == size;
 }
 
 RegistryKey AddOpenKey(Store& store, std::wstring folded_path, RegistryAccess access) {
@@ -277,7 +279,9 @@ Long RegQueryValue(RegistryKey key, const char* name, Dword* type, void* data, D
     if (open == nullptr) return code;
     const auto record = store.tree.find(open->folded_path);
     if (record == store.tree.end()) return static_cast<Long>(kErrorFileNotFound);
-    const auto value = record->second.values.find(FoldRegistryName(ValueName(name)));
+    std::wstring wide_name;
+    if (!ValueName(name, &wide_name)) return static_cast<Long>(kErrorInvalidParameter);
+    const auto value = record->second.values.find(FoldRegistryName(wide_name));
     if (value == record->second.values.end()) return static_cast<Long>(kErrorFileNotFound);
     const auto& bytes = value->second.data;
     if (type != nullptr) *type = value->second.type;
@@ -298,15 +302,14 @@ Long RegSetValue(RegistryKey key, const char* name, Dword type, const void* data
     if (open == nullptr) return code;
     const std::wstring path = open->folded_path;
     RegistryValue value;
-    value.name = ValueName(name);
+    if (!ValueName(name, &value.name)) return static_cast<Long>(kErrorInvalidParameter);
     value.type = type;
     const auto* bytes = static_cast<const Byte*>(data);
     if (size != 0) value.data.assign(bytes, bytes + size);
     return static_cast<Long>(ChangeLocked(store, [&](RegistryTree& tree) {
-        // A key that vanished under an open handle (the store was reset) is
-        // made again, under the path the handle was opened with.
+        // Only the root key, whose path is empty, has no record before its
+        // first value.
         RegistryKeyRecord& record = tree[path];
-        if (record.path.empty()) record.path = path;
         std::wstring folded = FoldRegistryName(value.name);
         auto existing = record.values.find(folded);
         if (existing != record.values.end()) value.name = existing->second.name;
@@ -322,7 +325,9 @@ Long RegDeleteValue(RegistryKey key, const char* name) {
     if (open == nullptr) return code;
     const std::wstring path = open->folded_path;
     const auto record = store.tree.find(path);
-    const std::wstring folded = FoldRegistryName(ValueName(name));
+    std::wstring wide_name;
+    if (!ValueName(name, &wide_name)) return static_cast<Long>(kErrorInvalidParameter);
+    const std::wstring folded = FoldRegistryName(wide_name);
     if (record == store.tree.end() || !record->second.values.contains(folded)) {
         return static_cast<Long>(kErrorFileNotFound);
     }
