@@ -23,14 +23,7 @@ std::mutex g_file_mutex;
 std::wstring g_log_path;
 
 std::wstring WidenAnsi(const char* text, size_t length) {
-    if (length == 0) return {};
-    const int size =
-        win::MultiByteToWide(win::kCodePageThreadAnsi, text, static_cast<int>(length), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    win::MultiByteToWide(win::kCodePageThreadAnsi, text, static_cast<int>(length), wide.data(),
-                         size);
-    return wide;
+    return win::ToWide(win::kCodePageThreadAnsi, std::string_view(text, length));
 }
 
 }  // namespace
