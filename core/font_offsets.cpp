@@ -2,7 +2,10 @@
 #include "core/font_offsets.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include "core/registry_values.h"
 
 namespace {
 
@@ -47,7 +50,19 @@ constexpr FaceOffset kFaceOffsets[] = {
 
 float font_baseline_adjust(const char* face, bool use_registry) {
     if (face == nullptr) return 0.0f;
-    (void)use_registry;
+    if (use_registry) {
+        std::uint8_t bytes[4];
+        win::Dword size = 0;
+        if (read_registry_value(L"v1_font", kRegistryRootCommon, face, bytes, sizeof bytes,
+                                &size) &&
+            size == 4) {
+            const std::uint32_t bits = bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                       static_cast<std::uint32_t>(bytes[3]) << 24;
+            float factor;
+            std::memcpy(&factor, &bits, sizeof factor);
+            if (!std::isnan(factor)) return factor;
+        }
+    }
     // Byte comparison is exact for code page 932 too: two equal byte strings
     // are the same characters, and a trail byte can never match a lead byte
     // of an equal string at the same position.
