@@ -13,6 +13,7 @@
 #include "platform/sysinfo/processor_topology.h"
 #include "platform/sysinfo/user_language.h"
 #include "platform/win/code_page.h"
+#include "platform/win/os_version.h"
 
 namespace {
 

@@ -382,6 +382,17 @@ std::vector<std::string> drive_lines(const std::vector<drive_entry_t>& drives) {
     return lines;
 }
 
+std::uint32_t windows_version_flags(std::uint32_t major, std::uint32_t minor) {
+    const std::uint32_t version = major << 16 | std::min<std::uint32_t>(minor, 0xFFFF);
+    std::uint32_t flags = 0;
+    if (version >= 0x60000) flags |= 1u << 0;
+    if (version >= 0x60001) flags |= 1u << 1;
+    if (version >= 0x60002) flags |= 1u << 2;
+    if (version >= 0x60003) flags |= 1u << 3;
+    if (version >= 0xA0000) flags |= 1u << 4;
+    return flags;
+}
+
 std::vector<std::string> environment_report_lines(const environment_facts_t& facts) {
     std::vector<std::string> lines = {"", "[Information]"};
     if (facts.has_cpuid) {

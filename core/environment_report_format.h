@@ -107,6 +107,10 @@ std::string os_name_from_version(const os_version_t& version);
 // The "Drive List:     " lines, one per drive, or that text alone.
 std::vector<std::string> drive_lines(const std::vector<drive_entry_t>& drives);
 
+// The version flags of an NT version: bit 0 Vista (6.0) or later, bit 1 7
+// (6.1), bit 2 8 (6.2), bit 3 8.1 (6.3), bit 4 10 (10.0) or later.
+std::uint32_t windows_version_flags(std::uint32_t major, std::uint32_t minor);
+
 // Every line of the report, starting with an empty line and "[Information]".
 std::vector<std::string> environment_report_lines(const environment_facts_t& facts);
 

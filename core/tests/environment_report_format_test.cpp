@@ -161,6 +161,16 @@ TEST(EnvironmentReportFormat, OsNamesFromPropertiesAndFromVersions) {
     for (const Case& c : cases) EXPECT_EQ(os_name_from_version(c.version), c.name);
 }
 
+TEST(EnvironmentReportFormat, VersionFlagsImplyTheLowerOnes) {
+    EXPECT_EQ(windows_version_flags(5, 1), 0u);
+    EXPECT_EQ(windows_version_flags(6, 0), 0x01u);
+    EXPECT_EQ(windows_version_flags(6, 1), 0x03u);
+    EXPECT_EQ(windows_version_flags(6, 3), 0x0Fu);
+    EXPECT_EQ(windows_version_flags(6, 4), 0x0Fu);
+    EXPECT_EQ(windows_version_flags(10, 0), 0x1Fu);
+    EXPECT_EQ(windows_version_flags(7, 0), 0x0Fu);
+}
+
 TEST(EnvironmentReportFormat, DriveLinesContinueTheListText) {
     drive_entry_t floppy{'A', 2, 0, 0, "", "", 0};
     drive_entry_t disk{'C',
