@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win/clock.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue_state.h"
 #include "platform/win/window_keys.h"
@@ -45,8 +46,8 @@ bool TakeMessage(MessageQueueState& state, Msg* out, Hwnd window, Uint min, Uint
         return true;
     }
     if (state.quit && ((min == 0 && max == 0) || (kWmQuit >= min && kWmQuit <= max))) {
-        *out = Msg{nullptr, kWmQuit,       static_cast<WParam>(state.quit_code),
-                   0,       MessageTime(), state.last_point};
+        const auto code = static_cast<WParam>(state.quit_code);
+        *out = Msg{nullptr, kWmQuit, code, 0, MessageTime(), state.last_point};
         if (remove) state.quit = false;
         return true;
     }
@@ -236,9 +237,7 @@ void SetQuitDeadline(std::optional<Clock::time_point> deadline) {
 }
 
 Dword MessageTime() {
-    const auto since =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
-    return static_cast<Dword>(since.count());
+    return TimeGetTime();
 }
 
 void ForgetWindowMessages(Hwnd window) {

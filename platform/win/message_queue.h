@@ -25,7 +25,7 @@ struct Msg {
     Uint message = 0;
     WParam wparam = 0;
     LParam lparam = 0;
-    Dword time = 0;  // milliseconds of the monotonic clock when posted
+    Dword time = 0;  // the tick counter (TimeGetTime) when posted
     Point pt{};      // the last known mouse position in screen coordinates
 };
 
@@ -91,7 +91,7 @@ Bool TranslateMessage(const Msg* msg);
 // empty clears it. Lets a run without a display end by itself.
 void SetQuitDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
 
-// The monotonic clock of message times, in milliseconds (wraps at 2^32).
+// The time stamp of messages: the millisecond tick counter (TimeGetTime).
 Dword MessageTime();
 
 // Drops the messages and timers of a destroyed window.
