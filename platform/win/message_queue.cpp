@@ -45,7 +45,8 @@ bool TakeMessage(MessageQueueState& state, Msg* out, Hwnd window, Uint min, Uint
         }
         return true;
     }
-    if (state.quit && ((min == 0 && max == 0) || (kWmQuit >= min && kWmQuit <= max))) {
+    // The quit request is reported whatever the filter asks for.
+    if (state.quit) {
         const auto code = static_cast<WParam>(state.quit_code);
         *out = Msg{nullptr, kWmQuit, code, 0, MessageTime(), state.last_point};
         if (remove) state.quit = false;

@@ -68,8 +68,9 @@ LResult SendMessage(Hwnd window, Uint message, WParam wparam, LParam lparam);
 void PostQuitMessage(int exit_code);
 
 // Looks for a message for `window` (any when null) with a number in
-// [min, max] (any when both are 0); with kPmRemove the message is taken out.
-// Never blocks. False when none is there.
+// [min, max] (any when both are 0); the quit message passes every filter.
+// With kPmRemove the message is taken out. Never blocks. False when none is
+// there.
 Bool PeekMessage(Msg* msg, Hwnd window, Uint min, Uint max, Uint remove);
 
 // Takes the next message, waiting while there is none. Returns 0 for the quit

@@ -96,7 +96,7 @@ TEST_F(MessageQueueTest, QuitComesAfterPostedMessagesAndOnlyOnce) {
     Msg msg;
     ASSERT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 1);
     EXPECT_EQ(msg.message, win::kWmUser);
-    ASSERT_TRUE(win::PeekMessage(&msg, nullptr, 0, 0, win::kPmNoRemove));
+    ASSERT_TRUE(win::PeekMessage(&msg, window, win::kWmUser, win::kWmUser, win::kPmNoRemove));
     EXPECT_EQ(msg.message, win::kWmQuit);
     ASSERT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
     EXPECT_EQ(msg.message, win::kWmQuit);
