@@ -3,6 +3,7 @@
 
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
+#include "core/registry_values.h"
 #include "platform/win/message_queue.h"
 
 namespace app {
@@ -56,7 +57,9 @@ int WinMain(win::Hinstance instance, win::Hinstance, char*, int) {
     // COM initialisation, the "d3d9.dll" probe and the start-up sequence come here.
     const win::Haccel accelerators = win::LoadAccelerators(app::kMainAcceleratorsId);
     app::loop_flags().loop_running = 1;
+    // A failing queue ends the loop like quit: it is still a normal end.
     app::run_message_loop(accelerators);
-    // Writing "SafetyQuit" = 0 and the shut-down sequence come here.
+    write_registry_dword(0, L"main", "SafetyQuit");
+    // The shut-down sequence comes here.
     return 0;
 }

@@ -33,6 +33,7 @@ win::Hinstance program_instance();
 }  // namespace app
 
 // The program's entry point after the runtime's start-up: runs the message
-// loop and ends. The previous instance, command line and show command are not
-// used. Always returns 0.
+// loop and, once it ends, records the clean end ("SafetyQuit" = 0 in section
+// "main"). The previous instance, command line and show command are not used.
+// Always returns 0.
 int WinMain(win::Hinstance instance, win::Hinstance previous, char* command_line, int show_command);

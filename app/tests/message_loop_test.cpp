@@ -8,6 +8,7 @@
 
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
+#include "core/registry_values.h"
 #include "platform/win/hresult.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_keys.h"
@@ -209,6 +210,20 @@ TEST_F(MessageLoopTest, WinMainTranslatesAcceleratorsAndCharactersAndEnds) {
     EXPECT_EQ(g_handled[1].message, win::kWmKeyDown);
     EXPECT_EQ(g_handled[2].message, win::kWmChar);
     EXPECT_EQ(g_handled[2].wparam, static_cast<win::WParam>('q'));
+}
+
+TEST_F(MessageLoopTest, WinMainRecordsTheCleanEndAlsoAfterAQueueFailure) {
+    ASSERT_EQ(write_registry_dword(1, L"main", "SafetyQuit"), 1);
+    app::loop_flags().pause = 1;
+    Script({[] { return false; }});
+    EXPECT_EQ(WinMain(win::GetModuleHandle(), nullptr, nullptr, 1), 0);
+    win::Dword value = 1;
+    win::Dword size = 0;
+    ASSERT_EQ(read_registry_value(L"main", win::kHkeyCurrentUser, "SafetyQuit", &value,
+                                  sizeof value, &size),
+              1);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(value, 0u);
 }
 
 TEST(InputHookTest, AbsentInputObjectDoesNothing) {
