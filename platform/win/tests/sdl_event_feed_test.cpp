@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <thread>
 
@@ -149,6 +150,15 @@ TEST_F(SdlEventFeedTest, PostFromAnotherThreadWakesTheWait) {
     });
     EXPECT_EQ(Next().message, win::kWmUser + 1);
     poster.join();
+}
+
+TEST_F(SdlEventFeedTest, RunSecondsFromTheEnvironmentEndTheRun) {
+    setenv("SOLVENK_RUN_SECONDS", "0.02", /*overwrite=*/1);
+    const bool started = win::StartEventFeed();
+    unsetenv("SOLVENK_RUN_SECONDS");
+    ASSERT_TRUE(started);
+    win::Msg msg;
+    EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
 }
 
 struct RunSecondsCase {
