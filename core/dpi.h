@@ -5,11 +5,7 @@
 #include <cstdint>
 
 #include "platform/sysinfo/display_dpi.h"
-
-namespace win {
-struct WindowHandle;
-using Hwnd = WindowHandle*;
-}  // namespace win
+#include "platform/win/window.h"
 
 struct dpi_pair_t {
     std::uint32_t x = 96;

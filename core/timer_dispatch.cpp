@@ -29,7 +29,7 @@ void unregister_timer_callback(std::uintptr_t timer_id) {
     Table().erase(timer_id);
 }
 
-void timer_dispatch(void* /*window*/, win::Uint /*message*/, std::uintptr_t timer_id,
+void timer_dispatch(win::Hwnd /*window*/, win::Uint /*message*/, std::uintptr_t timer_id,
                     win::Dword /*time*/) {
     Entry entry{};
     {
