@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/log.h"
+#include "core/text_conversion.h"
 #include "platform/sysinfo/cpuid.h"
 #include "platform/sysinfo/drives.h"
 #include "platform/sysinfo/memory_status.h"
@@ -17,24 +18,16 @@
 
 namespace {
 
+std::mutex g_lock;  // guards the first call against a second thread
 bool g_reported = false;
 system_information_t g_record;
 
 // The host's texts are UTF-8; the record and the log take code page 932.
 std::string AnsiFromUtf8(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int wide_size = win::MultiByteToWide(win::kCodePageUtf8, utf8.data(),
-                                               static_cast<int>(utf8.size()), nullptr, 0);
-    if (wide_size <= 0) return {};
-    std::wstring wide(static_cast<size_t>(wide_size), L'\0');
-    win::MultiByteToWide(win::kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()),
-                         wide.data(), wide_size);
-    const int size =
-        win::WideToMultiByte(win::kCodePageThreadAnsi, wide.data(), wide_size, nullptr, 0);
-    if (size <= 0) return {};
-    std::string ansi(static_cast<size_t>(size), '\0');
-    win::WideToMultiByte(win::kCodePageThreadAnsi, wide.data(), wide_size, ansi.data(), size);
-    return ansi;
+    const std::wstring wide =
+        to_wide_string(utf8.c_str(), static_cast<std::int32_t>(utf8.size()), win::kCodePageUtf8);
+    return to_multibyte_string(wide.c_str(), static_cast<std::int32_t>(wide.size()),
+                               win::kCodePageThreadAnsi);
 }
 
 cpuid_record_t ReadCpuid() {
@@ -180,6 +173,7 @@ std::uint64_t total_physical_memory() {
 }
 
 const system_information_t* environment_report() {
+    std::lock_guard lock(g_lock);
     if (g_reported) return &g_record;
     g_reported = true;
     const environment_facts_t facts = gather_environment_facts();
@@ -191,6 +185,7 @@ const system_information_t* environment_report() {
 }
 
 void reset_environment_report_for_testing() {
+    std::lock_guard lock(g_lock);
     g_reported = false;
     g_record = system_information_t{};
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/product.h"
+#include "core/text_conversion.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
 #include "platform/win/format.h"
@@ -25,14 +26,8 @@ Cache& TheCache() {
 }
 
 std::string Narrow(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int size = win::WideToMultiByte(win::kCodePageThreadAnsi, wide.data(),
-                                          static_cast<int>(wide.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::string narrow(static_cast<size_t>(size), '\0');
-    win::WideToMultiByte(win::kCodePageThreadAnsi, wide.data(), static_cast<int>(wide.size()),
-                         narrow.data(), size);
-    return narrow;
+    return to_multibyte_string(wide.c_str(), static_cast<std::int32_t>(wide.size()),
+                               win::kCodePageThreadAnsi);
 }
 
 std::vector<win::Byte> ReadBlock(const std::wstring& path) {
