@@ -87,6 +87,14 @@ TEST_F(SettingsValuesTest, StoredValuesAreReadAndOversizedVolumesFallBack) {
     EXPECT_EQ(settings.UserAccount, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+TEST_F(SettingsValuesTest, SpeakerValuesLiveInTheVoiceSection) {
+    StoreDword("MENS", 0x10032, L"voice");
+    StoreDword("LADIES", 40);  // section "main": not a speaker value
+    EXPECT_EQ(speaker_voice_setting("MENS"), 0x10032);
+    EXPECT_EQ(speaker_voice_setting("LADIES"), 100);
+    EXPECT_EQ(speaker_voice_setting("FEMALE_A"), 100);
+}
+
 TEST_F(SettingsValuesTest, WindowColourComesFromSixteenBytesOnly) {
     StoreDword("WndColor", 0xFFFF0000);
     StoreBytes("WndColorHSV", Le32s({120, 255, 255}));  // 12 bytes: ignored
