@@ -59,6 +59,7 @@ void FillAttributes(const struct stat& info, const std::filesystem::path& host,
     if (!name.empty() && name[0] == '.') attributes |= kFileAttributeHidden;
     if (attributes == 0) attributes = kFileAttributeArchive;
     data->attributes = attributes;
+    // Linux keeps no creation time; the status-change time stands in for it.
     data->creation_time = TimeOf(info.st_ctim);
     data->last_access_time = TimeOf(info.st_atim);
     data->last_write_time = TimeOf(info.st_mtim);
@@ -142,7 +143,10 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), write_through_(other.write_through_), share_id_(other.share_id_) {
+    : fd_(other.fd_),
+      write_through_(other.write_through_),
+      writable_(other.writable_),
+      share_id_(other.share_id_) {
     other.fd_ = -1;
     other.share_id_ = 0;
 }
@@ -152,6 +156,7 @@ File& File::operator=(File&& other) noexcept {
         Close();
         fd_ = other.fd_;
         write_through_ = other.write_through_;
+        writable_ = other.writable_;
         share_id_ = other.share_id_;
         other.fd_ = -1;
         other.share_id_ = 0;
@@ -261,6 +266,7 @@ File File::Open(std::wstring_view path, Dword access, Dword share_mode, Dword di
         return File();
     }
     file.write_through_ = (flags_and_attributes & kFileFlagWriteThrough) != 0;
+    file.writable_ = writes;
     SetLastError(kErrorSuccess);
     return file;
 }
@@ -329,6 +335,10 @@ bool File::Write(const void* buffer, Dword size, Dword* done) {
 bool File::Flush() {
     if (fd_ < 0) {
         SetLastError(kErrorInvalidHandle);
+        return false;
+    }
+    if (!writable_) {
+        SetLastError(kErrorAccessDenied);
         return false;
     }
     if (::fsync(fd_) != 0) {

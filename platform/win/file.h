@@ -114,7 +114,8 @@ public:
     bool Read(void* buffer, Dword size, Dword* done);
     // Writes all `size` bytes; `*done` receives the count written.
     bool Write(const void* buffer, Dword size, Dword* done);
-    // Flushes the file's data to the disk.
+    // Flushes the file's data to the disk. A handle without write access
+    // has nothing to flush: false with kErrorAccessDenied, as on the system.
     bool Flush();
     void Close();
 
@@ -124,6 +125,7 @@ private:
 
     int fd_ = -1;
     bool write_through_ = false;
+    bool writable_ = false;
     // The entry of this handle in the process's share table, or 0.
     std::uint64_t share_id_ = 0;
 };

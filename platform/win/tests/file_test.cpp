@@ -66,6 +66,8 @@ TEST(FileTest, ShareModesRefuseConflictingOpens) {
     win::File writer = win::File::Open(path, win::kGenericWrite, 0, win::kCreateAlways, 0);
     EXPECT_FALSE(writer.is_open());
     EXPECT_EQ(ReadAll(win::ToHostPath(path)), "abc");
+    EXPECT_FALSE(reader.Flush());  // nothing to flush without write access
+    EXPECT_EQ(win::GetLastError(), win::kErrorAccessDenied);
     reader.Close();
     writer = win::File::Open(path, win::kGenericWrite, 0, win::kCreateAlways, 0);
     EXPECT_TRUE(writer.is_open());
