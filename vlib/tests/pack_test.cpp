@@ -53,6 +53,25 @@ TEST_F(PackTest, MountsOneEventPerArchiveAndFindsEntriesInAnyCase) {
     EXPECT_EQ(narrow.path, "A.DAT");
 }
 
+TEST_F(PackTest, PacksAFolderFromDisk) {
+    const std::filesystem::path source = solvenk::testing::TempHome() / "content";
+    std::filesystem::create_directories(source / "script" / "sub");
+    std::ofstream(source / "script" / "top.lua", std::ios::binary) << "print(1)";
+    std::ofstream(source / "script" / "sub" / "empty.lua", std::ios::binary);
+    std::vector<tools::PackItem> roots;
+    std::string error;
+    ASSERT_TRUE(tools::ReadPackTree(source, &roots, &error)) << error;
+    WritePack("content.pak", roots);
+    ASSERT_TRUE(MountAll());
+    EXPECT_EQ(ReadEntry(L"script\\top.lua"), "print(1)");
+    EXPECT_EQ(ReadEntry(L"script\\sub\\empty.lua"), "");
+    SPackFind find;
+    ASSERT_TRUE(FindPackEntry(find, L"script\\top.lua"));
+    win::FileAttributeData disk;
+    ASSERT_TRUE(win::GetFileAttributesEx(win::FromHostPath(source / "script" / "top.lua"), &disk));
+    EXPECT_EQ(find.last_write_time.Ticks(), disk.last_write_time.Ticks());
+}
+
 TEST_F(PackTest, LooseFileShadowsPackedEntry) {
     WritePack("a.pak", {Dir("data", {File("a.dat", "packed")})});
     WriteLoose("Data/A.dat", "loose!");
