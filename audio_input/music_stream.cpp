@@ -64,6 +64,12 @@ bool Listed(DSSound* sound) {
     return std::find(list.begin(), list.end(), sound) != list.end();
 }
 
+// Whether the sound a thread created still lives: listed, with the number it
+// was created with (a new sound may reuse a destroyed one's address).
+bool StillLives(DSSound* sound, std::uint32_t number) {
+    return Listed(sound) && sound->number() == number;
+}
+
 void SetCurrentPath(const std::string& path) {
     std::lock_guard lock(state().path_mutex);
     state().current_path = path;
@@ -96,7 +102,8 @@ public:
     }
 
     void Run();
-    DSSound* sound() const { return sound_; }
+    DSSound* created() const { return created_; }
+    std::uint32_t created_number() const { return created_number_; }
 
 private:
     void ReadInto(std::uint8_t* part, Dword bytes) {
@@ -117,6 +124,8 @@ private:
     int mode_;
     std::shared_ptr<ThreadControl> control_;
     DSSound* sound_ = nullptr;
+    DSSound* created_ = nullptr;
+    std::uint32_t created_number_ = 0;
     std::FILE* file_ = nullptr;
     std::FILE* loop_file_ = nullptr;
     Dword total_ = 0;
@@ -204,6 +213,8 @@ void Stream::Run() {
     {
         std::lock_guard lock(SoundLock());
         s.sound = sound_;
+        created_ = sound_;
+        created_number_ = sound_->number();
     }
     const bool looping = mode_ != 0 || total_ != size;
     s.looping = looping;
@@ -240,7 +251,7 @@ void Stream::Run() {
     while (control_->running) {
         {
             std::lock_guard lock(SoundLock());
-            if (!bgm_sound_alive() || s.sound != sound_) {
+            if (!bgm_sound_alive() || s.sound != sound_ || sound_->number() != created_number_) {
                 sound_ = nullptr;
                 break;
             }
@@ -264,8 +275,8 @@ void RunStream(std::string path, int mode, std::shared_ptr<ThreadControl> contro
         std::lock_guard lock(SoundLock());
         MusicState& s = state();
         // Only this thread's own sound, and only while it still lives.
-        if (stream.sound() != nullptr && s.sound == stream.sound()) {
-            if (Listed(s.sound)) {
+        if (stream.created() != nullptr && s.sound == stream.created()) {
+            if (StillLives(s.sound, stream.created_number())) {
                 s.sound->Stop();
                 s.sound->Release();
             }
