@@ -34,7 +34,7 @@ DirectSound* DirectSound::instance() {
     return g_direct_sound;
 }
 
-Hresult DirectSound::Initialize(const void* window) {
+Hresult DirectSound::Initialize(win::Hwnd window) {
     Shutdown();
     auto* created = new DirectSound();
     {
@@ -177,7 +177,7 @@ DSSound::~DSSound() {
     buffer_.reset();
     name_.reset();
     if (owner_ != nullptr) {
-        sound::services().kill_timer(sound::kMainWindow, timer_id());
+        sound::services().kill_timer(owner_->window_, timer_id());
         owner_->sounds_.remove(this);
     }
 }
@@ -296,7 +296,7 @@ Hresult DSSound::StartEndCheck(EndCheck mode, const char* method) {
         return result;
     }
     end_check_ = mode;
-    sound::services().set_timer(sound::kMainWindow, timer_id(), 1000, EndCheckStep);
+    sound::services().set_timer(owner_->window_, timer_id(), 1000, EndCheckStep);
     return result;
 }
 
@@ -308,14 +308,14 @@ Hresult DSSound::PlayAndRelease() {
     return StartEndCheck(EndCheck::kRelease, "DSSound::PlayAndRelease");
 }
 
-DSSound* DSSound::FindByTimer(win::Uint id) {
+DSSound* DSSound::FindByTimer(std::uintptr_t id) {
     for (DSSound* sound : DirectSound::GetSoundList()) {
         if (sound->timer_id() == id) return sound;
     }
     return nullptr;
 }
 
-void DSSound::EndCheckStep(win::Uint id) {
+void DSSound::EndCheckStep(win::Hwnd, win::Uint, std::uintptr_t id, win::Dword) {
     std::lock_guard lock(SoundLock());
     DSSound* sound = FindByTimer(id);
     if (sound == nullptr || (sound->GetStatus() & sound::kStatusPlaying) != 0) return;
@@ -330,10 +330,12 @@ win::Uint DSSound::FadeVolume(Long target, Dword duration) {
     fade_steps_ = 100;
     fade_target_ = target;
     fade_step_ = (target - volume_) / 100;
-    return sound::services().set_timer(sound::kMainWindow, timer_id(), duration / 100, FadeStep);
+    if (owner_ == nullptr) return 0;
+    return static_cast<win::Uint>(
+        sound::services().set_timer(owner_->window_, timer_id(), duration / 100, FadeStep));
 }
 
-void DSSound::FadeStep(win::Uint id) {
+void DSSound::FadeStep(win::Hwnd window, win::Uint, std::uintptr_t id, win::Dword) {
     std::lock_guard lock(SoundLock());
     DSSound* sound = FindByTimer(id);
     if (sound == nullptr) return;
@@ -346,9 +348,9 @@ void DSSound::FadeStep(win::Uint id) {
         // The fade borrowed the sound's only timer: a self-releasing sound
         // gets its end check back.
         if (sound->end_check_ != EndCheck::kNone) {
-            sound::services().set_timer(sound::kMainWindow, id, 1000, EndCheckStep);
+            sound::services().set_timer(window, id, 1000, EndCheckStep);
         } else {
-            sound::services().kill_timer(sound::kMainWindow, id);
+            sound::services().kill_timer(window, id);
         }
     } else if (sound->fade_step_ != 0) {
         sound->volume_ += sound->fade_step_;

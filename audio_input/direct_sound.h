@@ -14,6 +14,7 @@
 #include "platform/sound/device.h"
 #include "platform/sound/wave_format.h"
 #include "platform/win/guid.h"
+#include "platform/win/window.h"
 
 class DSSound;
 
@@ -27,7 +28,7 @@ public:
     static DirectSound* instance();
 
     // (Re)starts the device with `window` as its cooperative window.
-    static sound::Hresult Initialize(const void* window);
+    static sound::Hresult Initialize(win::Hwnd window);
     // Destroys every listed sound and the device; the device pointer becomes
     // null (shut-down).
     static void Shutdown();
@@ -43,7 +44,7 @@ public:
                                     sound::Dword size, float gain);
 
     sound::Device* device() { return device_.get(); }
-    const void* window() const { return window_; }
+    win::Hwnd window() const { return window_; }
     sound::Long volume_cap() const { return volume_cap_; }
 
 private:
@@ -51,7 +52,7 @@ private:
     DirectSound() = default;
 
     std::unique_ptr<sound::Device> device_;
-    const void* window_ = nullptr;
+    win::Hwnd window_ = nullptr;
     win::Guid device_guid_{};
     bool has_device_guid_ = false;
     std::unique_ptr<sound::Buffer> primary_;
@@ -99,9 +100,10 @@ private:
     void Destroy();
     void SendVolume();
     sound::Hresult StartEndCheck(EndCheck mode, const char* method);
-    static DSSound* FindByTimer(win::Uint id);
-    static void EndCheckStep(win::Uint id);
-    static void FadeStep(win::Uint id);
+    static DSSound* FindByTimer(std::uintptr_t id);
+    static void EndCheckStep(win::Hwnd window, win::Uint message, std::uintptr_t id,
+                             win::Dword time);
+    static void FadeStep(win::Hwnd window, win::Uint message, std::uintptr_t id, win::Dword time);
 
     sound::Long refcount_ = 1;
     std::unique_ptr<char[]> name_;

@@ -14,6 +14,8 @@
 #include "audio_input/sound_file.h"
 #include "audio_input/sound_services.h"
 #include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window_messages.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ struct ThreadControl {
 };
 
 struct MusicState {
-    bool window = false;
+    win::Hwnd window = nullptr;
     bool ready = false;
     std::thread thread;
     std::shared_ptr<ThreadControl> control;
@@ -382,7 +384,7 @@ void SetMusicVolume(int volume) {
     }
 }
 
-void FadeTick(std::uint32_t id) {
+void FadeTick(std::uintptr_t id) {
     MusicState& s = state();
     s.fade_value += s.fade_step;
     int v = static_cast<int>(s.fade_value);
@@ -391,16 +393,16 @@ void FadeTick(std::uint32_t id) {
     bgm_send(sound::kBgmVolume, static_cast<std::uintptr_t>(v));
     if (s.volume == s.target) {
         s.fade_step = 0;
-        sound::services().kill_timer(sound::kMusicWindow, id);
+        sound::services().kill_timer(s.window, id);
     }
 }
 
 }  // namespace
 
-std::intptr_t bgm_window_proc(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
+win::LResult bgm_window_proc(win::Hwnd, win::Uint message, win::WParam wparam, win::LParam lparam) {
     MusicState& s = state();
     switch (message) {
-        case sound::kBgmCreate:
+        case win::kWmCreate:
             if (DirectSound::instance() == nullptr) return -1;
             s.ready = true;
             s.target = 10000;
@@ -408,13 +410,12 @@ std::intptr_t bgm_window_proc(std::uint32_t message, std::uintptr_t wparam, std:
             s.refills = 0;
             SetMusicVolume(10000);
             return 0;
-        case sound::kBgmDestroy: {
+        case win::kWmDestroy:
             if (s.thread.joinable()) CloseThread(WaitForThread(10));
             s.ready = false;
             return 0;
-        }
-        case sound::kBgmTimer:
-            FadeTick(static_cast<std::uint32_t>(wparam));
+        case win::kWmTimer:
+            FadeTick(wparam);
             return 0;
         case sound::kBgmPlay:
             return Play(static_cast<int>(wparam), reinterpret_cast<const char*>(lparam));
@@ -429,7 +430,7 @@ std::intptr_t bgm_window_proc(std::uint32_t message, std::uintptr_t wparam, std:
             return 0;
         case sound::kBgmElapsed:
             if (ThreadActive() && s.paused == 0 && s.start_time != 0) {
-                return static_cast<std::intptr_t>(win::TimeGetTime() - s.start_time);
+                return static_cast<win::LResult>(win::TimeGetTime() - s.start_time);
             }
             return 0;
         default:
@@ -438,54 +439,58 @@ std::intptr_t bgm_window_proc(std::uint32_t message, std::uintptr_t wparam, std:
 }
 
 bool bgm_create_window() {
-    if (state().window) bgm_destroy_window();
-    state().window = true;
-    if (bgm_window_proc(sound::kBgmCreate, 0, 0) < 0) {
-        state().window = false;
+    MusicState& s = state();
+    if (s.window != nullptr) bgm_destroy_window();
+    s.window = win::CreateWindowHandle(bgm_window_proc);
+    if (win::SendMessage(s.window, win::kWmCreate, 0, 0) < 0) {
+        win::DestroyWindowHandle(s.window);
+        s.window = nullptr;
         return false;
     }
     return true;
 }
 
 void bgm_destroy_window() {
-    if (!state().window) return;
-    sound::services().kill_timer(sound::kMusicWindow, sound::kBgmFadeTimer);
-    bgm_window_proc(sound::kBgmDestroy, 0, 0);
-    state().window = false;
+    MusicState& s = state();
+    if (s.window == nullptr) return;
+    win::SendMessage(s.window, win::kWmDestroy, 0, 0);
+    win::DestroyWindowHandle(s.window);
+    s.window = nullptr;
 }
 
-bool bgm_window_exists() {
+win::Hwnd bgm_window() {
     return state().window;
 }
 
 std::intptr_t bgm_send(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
-    if (!state().window) return 0;
-    return bgm_window_proc(message, wparam, lparam);
+    if (state().window == nullptr) return 0;
+    return win::SendMessage(state().window, message, wparam, lparam);
 }
 
 std::intptr_t bgm_stop() {
     MusicState& s = state();
-    if (!s.window) return 0;
+    if (s.window == nullptr) return 0;
     s.fade_step = 0;
-    sound::services().kill_timer(sound::kMusicWindow, sound::kBgmFadeTimer);
+    sound::services().kill_timer(s.window, sound::kBgmFadeTimer);
     bgm_send(sound::kBgmStop);
     return bgm_send(sound::kBgmVolume, static_cast<std::uintptr_t>(s.target));
 }
 
 std::intptr_t bgm_pause(int pause) {
-    return state().window ? bgm_send(sound::kBgmPause, static_cast<std::uintptr_t>(pause)) : 0;
+    return state().window != nullptr
+               ? bgm_send(sound::kBgmPause, static_cast<std::uintptr_t>(pause))
+               : 0;
 }
 
 std::uint32_t bgm_set_fade(std::int32_t duration, std::int32_t target) {
     MusicState& s = state();
-    if (!s.window || !s.ready) return 0;
+    if (s.window == nullptr || !s.ready) return 0;
     s.target = target;
     const int steps = std::max(duration / static_cast<int>(sound::kBgmFadePeriod), 1);
     s.fade_step = static_cast<float>(target - s.volume) / static_cast<float>(steps);
     s.fade_value = static_cast<float>(s.volume);
-    return sound::services().set_timer(sound::kMusicWindow, sound::kBgmFadeTimer,
-                                       sound::kBgmFadePeriod,
-                                       [](win::Uint id) { bgm_send(sound::kBgmTimer, id); });
+    return static_cast<std::uint32_t>(sound::services().set_timer(s.window, sound::kBgmFadeTimer,
+                                                                  sound::kBgmFadePeriod, nullptr));
 }
 
 bool bgm_sound_alive() {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win/window.h"
+
 class DSSound;
 
 namespace sound {
@@ -18,9 +20,6 @@ inline constexpr std::uint32_t kBgmStop = 0x401;
 inline constexpr std::uint32_t kBgmPause = 0x402;    // wParam 1 pause, 0 resume
 inline constexpr std::uint32_t kBgmVolume = 0x403;   // wParam 0..10000
 inline constexpr std::uint32_t kBgmElapsed = 0x404;  // result: ms since playing began
-inline constexpr std::uint32_t kBgmCreate = 0x0001;
-inline constexpr std::uint32_t kBgmDestroy = 0x0002;
-inline constexpr std::uint32_t kBgmTimer = 0x0113;
 
 inline constexpr std::uint32_t kBgmRingSize = 0x40000;
 inline constexpr std::uint32_t kBgmRefillThreshold = 0x8000;
@@ -30,12 +29,14 @@ inline constexpr std::uint32_t kBgmFadePeriod = 50;
 }  // namespace sound
 
 // The window procedure of the "MUSIC" window.
-std::intptr_t bgm_window_proc(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
+win::LResult bgm_window_proc(win::Hwnd window, win::Uint message, win::WParam wparam,
+                             win::LParam lparam);
 // Creates (or re-creates) the "MUSIC" window; false when it is refused (no
 // sound device).
 bool bgm_create_window();
 void bgm_destroy_window();
-bool bgm_window_exists();
+// The "MUSIC" window; null when there is none.
+win::Hwnd bgm_window();
 // Sends a message to the "MUSIC" window (synchronously, on the caller's
 // thread); 0 without the window.
 std::intptr_t bgm_send(std::uint32_t message, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <random>
 
-#include "audio_input/sound_timers.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "platform/win/code_page.h"
@@ -89,10 +88,12 @@ Services MakeDefaults() {
         while (word == 0) word = static_cast<std::uint32_t>(twister());
         return word;
     };
-    s.set_timer = [](int window, win::Uint id, win::Uint period, TimerProc proc) {
-        return sound_timers().Set(window, id, period, std::move(proc));
+    s.set_timer = [](win::Hwnd window, std::uintptr_t id, win::Uint period, win::TimerProc proc) {
+        return win::SetTimer(window, id, period, proc);
     };
-    s.kill_timer = [](int window, win::Uint id) { return sound_timers().Kill(window, id); };
+    s.kill_timer = [](win::Hwnd window, std::uintptr_t id) {
+        return win::KillTimer(window, id) != 0;
+    };
     return s;
 }
 
@@ -105,7 +106,6 @@ Services& services() {
 
 void reset_services_for_testing() {
     services() = MakeDefaults();
-    sound_timers().Clear();
 }
 
 }  // namespace sound

@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/timer.h"
 #include "platform/win/types.h"
+#include "platform/win/window.h"
 
 namespace sound {
-
-// Windows the sound timers belong to.
-inline constexpr int kMainWindow = 0;
-inline constexpr int kMusicWindow = 1;
-
-using TimerProc = std::function<void(win::Uint id)>;
 
 struct Services {
     // Reads at most `limit` bytes (0: all) of the file named by a system path
@@ -49,10 +45,13 @@ struct Services {
     std::function<double()> clock;
     // The first word of a fresh random seed.
     std::function<std::uint32_t()> random_seed;
-    // Window timers: the procedure runs on the main thread every `period` ms
-    // until killed; setting an id that exists replaces it. Returns the id.
-    std::function<win::Uint(int window, win::Uint id, win::Uint period, TimerProc proc)> set_timer;
-    std::function<bool(int window, win::Uint id)> kill_timer;
+    // Window timers (the message loop's): the procedure, or the window's
+    // procedure when it is null, runs on the main thread every `period` ms
+    // until killed; setting an id that exists replaces it.
+    std::function<std::uintptr_t(win::Hwnd window, std::uintptr_t id, win::Uint period,
+                                 win::TimerProc proc)>
+        set_timer;
+    std::function<bool(win::Hwnd window, std::uintptr_t id)> kill_timer;
 };
 
 Services& services();

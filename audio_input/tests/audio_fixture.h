@@ -15,10 +15,11 @@
 #include "audio_input/music_stream.h"
 #include "audio_input/sound_by_name.h"
 #include "audio_input/sound_services.h"
-#include "audio_input/sound_timers.h"
+#include "audio_input/tests/manual_timers.h"
 #include "core/log.h"
 #include "platform/sound/device.h"
 #include "platform/win/folders.h"
+#include "platform/win/window.h"
 #include "tests/support/temp_home.h"
 
 namespace audio_test {
@@ -80,7 +81,10 @@ protected:
         sound::reset_named_sounds();
         sound::SetOutputMode(sound::OutputMode::kManual);
         win::OverrideProgramFolder(solvenk::testing::TempHome());
-        ASSERT_GE(DirectSound::Initialize(nullptr), 0);
+        timers_.Install();
+        main_window_ = win::CreateWindowHandle(
+            [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; });
+        ASSERT_GE(DirectSound::Initialize(main_window_), 0);
     }
     void TearDown() override {
         bgm_destroy_window();
@@ -89,7 +93,10 @@ protected:
         sound::reset_services_for_testing();
         win::OverrideProgramFolder({});
         sound::SetOutputMode(sound::OutputMode::kSystem);
+        win::DestroyWindowHandle(main_window_);
     }
+
+    void Advance(std::uint64_t ms) { timers_.Advance(ms); }
 
     // Writes a file under the program folder; `path` uses backslashes.
     static void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -127,6 +134,9 @@ protected:
         std::lock_guard lock(SoundLock());
         return DirectSound::GetSoundList().size();
     }
+
+    ManualTimers timers_;
+    win::Hwnd main_window_ = nullptr;
 };
 
 }  // namespace audio_test

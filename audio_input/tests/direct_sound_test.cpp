@@ -1,10 +1,13 @@
 // The sound device and its sounds on the mixer, with the timers pumped by hand.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "audio_fixture.h"
 #include "audio_input/sound_file.h"
+#include "platform/win/message_queue.h"
 
 namespace {
 
@@ -30,7 +33,6 @@ protected:
         s->buffer()->GetVolume(&volume);
         return volume;
     }
-    static void Advance(std::uint64_t ms) { sound::sound_timers().Advance(ms); }
 };
 
 TEST(RatioToAttenuationTest, Table) {
@@ -89,12 +91,12 @@ TEST_F(DirectSoundTest, FadeRunsOneHundredStepsAndEndsOnTheTarget) {
             ASSERT_EQ(s->volume(), c.from + c.step * i) << i;
             ASSERT_EQ(BufferVolume(s), std::min<Long>(0, c.from + c.step * i));
         }
-        EXPECT_TRUE(sound::sound_timers().Has(sound::kMainWindow, s->timer_id()));
+        EXPECT_TRUE(timers_.Has(main_window_, s->timer_id()));
         Advance(10);
         EXPECT_EQ(s->volume(), c.to);
         EXPECT_EQ(BufferVolume(s), c.to);
         EXPECT_EQ(s->buffer()->volume_calls(), calls + 100);
-        EXPECT_FALSE(sound::sound_timers().Has(sound::kMainWindow, s->timer_id()));
+        EXPECT_FALSE(timers_.Has(main_window_, s->timer_id()));
         Advance(100);
         EXPECT_EQ(s->buffer()->volume_calls(), calls + 100);
         s->Release();
@@ -110,7 +112,21 @@ TEST_F(DirectSoundTest, PlayAndDeleteFreesTheSoundWithinOneTickAfterItEnds) {
     Mix(22051);  // to its end
     Advance(1000);
     EXPECT_EQ(SoundCount(), 0u);
-    EXPECT_FALSE(sound::sound_timers().Has(sound::kMainWindow, id));
+    EXPECT_FALSE(timers_.Has(main_window_, id));
+}
+
+TEST_F(DirectSoundTest, EndCheckRunsOnTheMessageLoopsTimers) {
+    sound::reset_services_for_testing();  // the message loop's own timers
+    DSSound* sound = Create(400);
+    ASSERT_EQ(sound->PlayAndDelete(), 0);
+    Mix(200);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (SoundCount() != 0 && std::chrono::steady_clock::now() < deadline) {
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(SoundCount(), 0u);
 }
 
 TEST_F(DirectSoundTest, PlayAndReleaseDropsOnlyTheCreatorsCount) {
@@ -221,9 +237,9 @@ TEST_F(DirectSoundTest, RestartDestroysEverySound) {
     DSSound* s = Create(400);
     s->AddRef();
     s->PlayAndDelete();
-    ASSERT_GE(DirectSound::Initialize(nullptr), 0);
+    ASSERT_GE(DirectSound::Initialize(main_window_), 0);
     EXPECT_EQ(SoundCount(), 0u);
-    EXPECT_EQ(sound::sound_timers().size(), 0u);
+    EXPECT_EQ(timers_.size(), 0u);
 }
 
 TEST_F(DirectSoundTest, DriverReportNamesTheAudioDriver) {

@@ -164,19 +164,19 @@ TEST_F(MusicTest, FadeToSilenceTakesTwentyStepsOfFiveHundred) {
     EXPECT_EQ(bgm_volume(), 10000);
     bgm_set_fade(1000, 0);
     for (int i = 1; i <= 20; ++i) {
-        sound::sound_timers().Advance(50);
+        Advance(50);
         ASSERT_EQ(bgm_volume(), 10000 - 500 * i) << i;
     }
-    EXPECT_FALSE(sound::sound_timers().Has(sound::kMusicWindow, sound::kBgmFadeTimer));
+    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
     sound::Long volume = 1;
     bgm_sound()->buffer()->GetVolume(&volume);
     EXPECT_EQ(volume, -10000);
 
     // Shorter than one period: a single step.
     bgm_set_fade(30, 8000);
-    sound::sound_timers().Advance(50);
+    Advance(50);
     EXPECT_EQ(bgm_volume(), 8000);
-    EXPECT_FALSE(sound::sound_timers().Has(sound::kMusicWindow, sound::kBgmFadeTimer));
+    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
     bgm_sound()->buffer()->GetVolume(&volume);
     EXPECT_EQ(volume, RatioToAttenuation(0.8));
 }
@@ -219,7 +219,7 @@ TEST_F(MusicTest, RefusedRefillEndsTheThreadAfterFreeingTheSound) {
 TEST_F(MusicTest, DeviceRestartUnderTheThreadEndsItWithoutTouchingTheSound) {
     WritePiece("music\\restart.wav", 262144, 1);
     Play(1, "music\\restart.wav");
-    ASSERT_GE(DirectSound::Initialize(nullptr), 0);
+    ASSERT_GE(DirectSound::Initialize(main_window_), 0);
     ASSERT_TRUE(WaitFor([] { return !bgm_running(); }));
     EXPECT_EQ(bgm_sound(), nullptr);
     EXPECT_EQ(SoundCount(), 0u);

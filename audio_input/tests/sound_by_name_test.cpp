@@ -136,7 +136,7 @@ TEST_F(SoundByNameTest, PlayedSoundsFreeThemselves) {
     ASSERT_NE(PlaySoundByName("gone"), nullptr);
     EXPECT_EQ(SoundCount(), 1u);
     Mix(200);
-    sound::sound_timers().Advance(1000);
+    Advance(1000);
     EXPECT_EQ(SoundCount(), 0u);
 }
 
