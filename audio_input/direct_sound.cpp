@@ -17,6 +17,8 @@ using sound::Long;
 
 namespace {
 
+// The started device (null while there is none).
+std::unique_ptr<DirectSound> g_device;
 DirectSound* g_direct_sound = nullptr;
 
 void LogResult(const char* method, Hresult result) {
@@ -36,10 +38,11 @@ DirectSound* DirectSound::instance() {
 
 Hresult DirectSound::Initialize(win::Hwnd window) {
     Shutdown();
-    auto* created = new DirectSound();
+    DirectSound* created = nullptr;
     {
         std::lock_guard lock(SoundLock());
-        g_direct_sound = created;
+        g_device.reset(new DirectSound());
+        created = g_direct_sound = g_device.get();
     }
     sound::sound_driver_list().clear();
     win::Guid guid;
@@ -74,8 +77,8 @@ void DirectSound::Shutdown() {
     std::lock_guard lock(SoundLock());
     if (g_direct_sound == nullptr) return;
     g_direct_sound->Release();
-    delete g_direct_sound;
     g_direct_sound = nullptr;
+    g_device.reset();
 }
 
 std::list<DSSound*>& DirectSound::GetSoundList() {
@@ -183,6 +186,8 @@ DSSound::~DSSound() {
 }
 
 void DSSound::Destroy() {
+    // A sound owns itself: its count, its end check or the device release
+    // decide when it goes.
     delete this;
 }
 

@@ -196,6 +196,23 @@ bool buffer_cache_has(const std::string& name) {
     return buffer_cache().count(buffer_key(name)) > 0;
 }
 
+volume_scope_t::volume_scope_t(float factor)
+    : saved_sound_(services().sound_volume()), saved_voice_(services().voice_volume()) {
+    auto& s = services();
+    if (factor <= 0) {
+        s.set_sound_volume(0);
+        s.set_voice_volume(0);
+    } else if (factor < 1) {
+        s.set_sound_volume(s.sound_volume_with_percent(factor * 100.0));
+        s.set_voice_volume(s.voice_volume_with_percent(factor * 100.0));
+    }
+}
+
+volume_scope_t::~volume_scope_t() {
+    services().set_sound_volume(saved_sound_);
+    services().set_voice_volume(saved_voice_);
+}
+
 const VolumeSampleInfo volume_samples[3] = {
     {kKindEffect, "se076", VolumeSetting::kSound, false},
     {kKindVoice, "Fa00039", VolumeSetting::kVoice, true},

@@ -60,6 +60,21 @@ void reset_named_sounds();
 std::size_t buffer_cache_size();
 bool buffer_cache_has(const std::string& name);
 
+// Lowers the sound-effect and voice volumes while it lives: a factor of 0 or
+// less silences both, one between 0 and 1 applies that share to their
+// settings, 1 or more leaves them. The saved volumes come back at the end.
+class volume_scope_t {
+public:
+    explicit volume_scope_t(float factor);
+    ~volume_scope_t();
+    volume_scope_t(const volume_scope_t&) = delete;
+    volume_scope_t& operator=(const volume_scope_t&) = delete;
+
+private:
+    int saved_sound_;
+    int saved_voice_;
+};
+
 // The sample sounds of the volume sliders of the settings dialog.
 enum class VolumeSetting { kSound, kVoice, kBackVoice };
 struct VolumeSampleInfo {

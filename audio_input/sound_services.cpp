@@ -1,11 +1,13 @@
 // Default services of the sound layer.
 #include "audio_input/sound_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "audio_input/direct_sound.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "platform/win/code_page.h"
@@ -70,8 +72,19 @@ Services MakeDefaults() {
     };
     s.path_of = DefaultPathOf;
     s.result_text = DefaultResultText;
-    s.sound_volume = [] { return 10000; };
-    s.voice_volume = [] { return 10000; };
+    // The settings install the effective volumes; until then both are full,
+    // kept here, and a percentage is applied to full settings.
+    static int sound_volume = 10000;
+    static int voice_volume = 10000;
+    sound_volume = voice_volume = 10000;
+    s.sound_volume = [] { return sound_volume; };
+    s.voice_volume = [] { return voice_volume; };
+    s.set_sound_volume = [](int volume) { sound_volume = volume; };
+    s.set_voice_volume = [](int volume) { voice_volume = volume; };
+    s.sound_volume_with_percent = [](double percent) {
+        return 10000 + RatioToAttenuation(std::clamp(percent / 100.0, 0.0, 1.0));
+    };
+    s.voice_volume_with_percent = s.sound_volume_with_percent;
     s.scale_sound_volume = [](int volume) { return volume; };
     s.voice_power = [] { return false; };
     s.voice_power_gain = [] { return 2.0f; };

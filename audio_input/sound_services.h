@@ -35,6 +35,12 @@ struct Services {
     std::function<int()> sound_volume;
     std::function<int()> voice_volume;
     std::function<int(int volume)> scale_sound_volume;
+    std::function<void(int volume)> set_sound_volume;
+    std::function<void(int volume)> set_voice_volume;
+    // The sound-effect (voice) volume its settings give with an extra
+    // percentage applied.
+    std::function<int(double percent)> sound_volume_with_percent;
+    std::function<int(double percent)> voice_volume_with_percent;
     std::function<bool()> voice_power;
     std::function<float()> voice_power_gain;
     // A speaker's own volume 0..100 (the remember flag records the speaker).

@@ -131,6 +131,25 @@ TEST_F(SoundByNameTest, StarNamePlaysAVoiceScaledByItsSpeaker) {
     ReleaseAll(list);
 }
 
+TEST_F(SoundByNameTest, VolumeScopeLowersBothVolumesWhileItLives) {
+    auto& s = sound::services();
+    s.set_sound_volume(9000);
+    s.set_voice_volume(8000);
+    s.sound_volume_with_percent = [](double percent) { return static_cast<int>(percent * 10); };
+    s.voice_volume_with_percent = [](double percent) { return static_cast<int>(percent * 20); };
+    const std::tuple<float, int, int> cases[] = {
+        {0.0f, 0, 0}, {0.5f, 500, 1000}, {1.0f, 9000, 8000}};
+    for (const auto& [factor, sound_volume, voice_volume] : cases) {
+        {
+            sound::volume_scope_t scope(factor);
+            EXPECT_EQ(s.sound_volume(), sound_volume) << factor;
+            EXPECT_EQ(s.voice_volume(), voice_volume) << factor;
+        }
+        EXPECT_EQ(s.sound_volume(), 9000);
+        EXPECT_EQ(s.voice_volume(), 8000);
+    }
+}
+
 TEST_F(SoundByNameTest, PlayedSoundsFreeThemselves) {
     WriteSound("sound\\gone.wav");
     ASSERT_NE(PlaySoundByName("gone"), nullptr);
