@@ -222,7 +222,11 @@ void Stream::Run() {
     s.looping = looping;
     position_ = std::min(size, total_);
     last_ = position_ < sound::kBgmRingSize ? position_ : 0;
-    sound_->SetVolume(RatioToAttenuation(s.volume / 10000.0));
+    {
+        std::lock_guard lock(SoundLock());
+        if (!StillLives(sound_, created_number_)) return;
+        sound_->SetVolume(RatioToAttenuation(s.volume / 10000.0));
+    }
     file_ = sound::services().open_file(path_.c_str());
     if (file_ != nullptr) std::fseek(file_, static_cast<long>(kHeaderSize + position_), SEEK_SET);
 
@@ -244,6 +248,8 @@ void Stream::Run() {
         }
     }
     if (s.paused == 0) {
+        std::lock_guard lock(SoundLock());
+        if (!StillLives(sound_, created_number_)) return;
         sound_->Play(looping ? sound::kPlayLooping : 0);
         s.start_time = win::TimeGetTime();
     }

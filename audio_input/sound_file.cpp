@@ -255,7 +255,9 @@ Dword LoadSoundFile(const char* path, WaveFormat* format, void** data, Dword lim
         read_limit = kWaveHeaderSize;
     }
     std::vector<std::uint8_t> file;
-    if (!services().load_file(path, read_limit, &file)) return 0;
+    // A copy: the music thread may load while the services are replaced.
+    const auto load_file = services().load_file;
+    if (!load_file(path, read_limit, &file)) return 0;
     const std::uint8_t* bytes = file.data();
     auto length = static_cast<Dword>(file.size());
 

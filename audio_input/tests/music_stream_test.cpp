@@ -1,7 +1,9 @@
 // Music through the "MUSIC" window: whole and streamed pieces, the intro and
 // loop parts, fades, pause and stop, against a mixer the test advances.
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "audio_fixture.h"
@@ -204,6 +206,31 @@ TEST_F(MusicTest, StopEndsTheThreadAndFreesTheSound) {
     EXPECT_EQ(bgm_sound(), nullptr);
     EXPECT_EQ(SoundCount(), 0u);
     EXPECT_EQ(bgm_send(sound::kBgmElapsed), 0);
+}
+
+TEST_F(MusicTest, StopReturnsWhileTheThreadIsStuckAndTheThreadEndsOnItsOwn) {
+    struct Gate {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> open{false};
+        std::atomic<bool> left{false};
+    };
+    auto gate = std::make_shared<Gate>();
+    sound::services().load_file = [gate](const char*, sound::Dword, std::vector<std::uint8_t>*) {
+        gate->entered = true;
+        while (!gate->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate->left = true;
+        return false;
+    };
+    bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\stuck.wav"));
+    ASSERT_TRUE(WaitFor([gate] { return gate->entered.load(); }));
+    bgm_stop();  // gives up waiting after its bound
+    EXPECT_FALSE(bgm_running());
+    EXPECT_EQ(bgm_sound(), nullptr);
+    gate->open = true;
+    ASSERT_TRUE(WaitFor([gate] { return gate->left.load(); }));
+    // The released thread finds nothing to play and touches nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(SoundCount(), 0u);
 }
 
 TEST_F(MusicTest, RefusedRefillEndsTheThreadAfterFreeingTheSound) {
