@@ -47,7 +47,8 @@ int& minimum_steps() {
 
 void core_t::advance_booster_t::advance(const advance_info_t& info) {
     if (info.running) remaining -= info.advance_dt;
-    if (remaining > 0.0) return;
+    // An ended booster stays in the advancer list while it is parked.
+    if (remaining > 0.0 || owner() == nullptr) return;
     core_.defer_release(shared_from_this());
     node_suicide(this);
 }
