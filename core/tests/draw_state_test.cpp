@@ -153,11 +153,9 @@ TEST(SortedNodeListTest, SortsByPriorityThenNewerSerialAndResortsAfterAnyInserti
     general::call_each_sorted(list, 0, record);
     EXPECT_EQ(calls, (std::vector<std::string>{"c", "b", "a"}));
 
-    // An insertion into another list makes this one sort again.
+    // An insertion makes the list sort again before its next walk.
     auto d = std::make_shared<listener_t>("d");
     list.add(d, 2, 0);
-    general::sorted_list_t<listener_t> other;
-    auto e = std::make_shared<listener_t>("e");
     calls.clear();
     general::call_each_sorted(list, 0, record);
     EXPECT_EQ(calls, (std::vector<std::string>{"c", "b", "a", "d"}));
