@@ -11,19 +11,9 @@ namespace text {
 namespace {
 
 std::string FaceNameUtf8(const char* name, std::size_t capacity) {
-    const std::size_t length = strnlen(name, capacity);
-    if (length == 0) return {};
-    const int wide_size =
-        win::MultiByteToWide(win::kCodePageThreadAnsi, name, static_cast<int>(length), nullptr, 0);
-    if (wide_size <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-    win::MultiByteToWide(win::kCodePageThreadAnsi, name, static_cast<int>(length), wide.data(),
-                         wide_size);
-    const int size = win::WideToMultiByte(win::kCodePageUtf8, wide.data(), wide_size, nullptr, 0);
-    if (size <= 0) return {};
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    win::WideToMultiByte(win::kCodePageUtf8, wide.data(), wide_size, utf8.data(), size);
-    return utf8;
+    const std::wstring wide =
+        win::ToWide(win::kCodePageThreadAnsi, std::string_view(name, strnlen(name, capacity)));
+    return win::ToNarrow(win::kCodePageUtf8, wide);
 }
 
 std::shared_ptr<FontFace> FaceFor(const LogFontA& log_font) {

@@ -19,7 +19,11 @@ inline constexpr Hresult kEHandle = static_cast<Hresult>(0x80070006);
 inline constexpr Hresult kEOutOfMemory = static_cast<Hresult>(0x8007000E);
 inline constexpr Hresult kEInvalidArg = static_cast<Hresult>(0x80070057);
 
-constexpr bool Succeeded(Hresult result) { return result >= 0; }
-constexpr bool Failed(Hresult result) { return result < 0; }
+constexpr bool Succeeded(Hresult result) {
+    return result >= 0;
+}
+constexpr bool Failed(Hresult result) {
+    return result < 0;
+}
 
 }  // namespace win
