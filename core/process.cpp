@@ -20,7 +20,7 @@ int CProcess::Update(double) {
 int CProcess::Draw() {
     return 1;
 }
-int CProcess::Input(Hwnd, std::uint32_t, Wparam, Lparam) {
+int CProcess::Input(win::Hwnd, win::Uint, win::WParam, win::LParam) {
     return 1;
 }
 void CProcess::Reserved() {}
@@ -89,7 +89,7 @@ void DrawProcessList() {
     if (!list.empty() && list.back() != nullptr && list.back()->visible) list.back()->Draw();
 }
 
-int InputProcessList(Hwnd window, std::uint32_t message, Wparam wparam, Lparam lparam) {
+int InputProcessList(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
     const auto& list = ProcessList();
     if (list.empty() || list.back() == nullptr) return 1;
     return list.back()->Input(window, message, wparam, lparam);

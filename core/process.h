@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-using Hwnd = void*;
-using Wparam = std::uintptr_t;
-using Lparam = std::intptr_t;
+#include "platform/win/window.h"
 
 class CProcess {
 public:
@@ -27,7 +25,7 @@ public:
     // The frame function ignores the result.
     virtual int Draw();
     // Sees every main-window message first; 0 consumes it.
-    virtual int Input(Hwnd window, std::uint32_t message, Wparam wparam, Lparam lparam);
+    virtual int Input(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam);
     virtual void Reserved();
 
     const char* Name() const { return name_.c_str(); }
@@ -61,4 +59,4 @@ void DrawProcessList();
 
 // Offers a window message to the top process; non-zero lets the window
 // procedure go on.
-int InputProcessList(Hwnd window, std::uint32_t message, Wparam wparam, Lparam lparam);
+int InputProcessList(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam);

@@ -48,7 +48,7 @@ int body_t::Draw() {
     return owner->end() ? 1 : 0;
 }
 
-int body_t::Input(Hwnd window, std::uint32_t message, Wparam wparam, Lparam lparam) {
+int body_t::Input(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
     if (core_ptr == nullptr) return 1;
     return core_ptr->on_message(window, message, wparam, lparam) & 0xff;
 }

@@ -42,7 +42,7 @@ public:
 
     int Update(double dt) override;
     int Draw() override;
-    int Input(Hwnd window, std::uint32_t message, Wparam wparam, Lparam lparam) override;
+    int Input(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) override;
 
     process_t* owner;
     std::shared_ptr<core::core_t> core;

@@ -175,8 +175,8 @@ double core_t::fast_forward_factor() const {
     return 5.0;
 }
 
-int core_t::on_message(Hwnd, std::uint32_t message, Wparam wparam, Lparam) {
-    if (message == kMessageActivate) {
+int core_t::on_message(win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) {
+    if (message == win::kWmActivate) {
         state_->window_active = wparam != 0;
         if (wparam != 0) {
             state_->input_lock_timer = kInputLockSeconds;

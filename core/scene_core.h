@@ -18,14 +18,14 @@
 #include "core/process.h"
 #include "core/shell.h"
 #include "core/suicider.h"
+#include "platform/win/window_messages.h"
 
 namespace vessik::core {
 
 class core_t;
 
-// Window messages the core handles.
-inline constexpr std::uint32_t kMessageActivate = 6;
-inline constexpr std::uint32_t kMessageSettingsClosed = 1046;  // WM_USER + 22
+// Posted to the main window when the settings dialog closed.
+inline constexpr win::Uint kMessageSettingsClosed = win::kWmUser + 22;
 
 // The references that keep a scene going: the scene ends when none is alive.
 struct liveness_list_t {
@@ -100,7 +100,7 @@ public:
     bool draw(CProcess* body);
 
     // Window messages offered to the scene; always non-zero.
-    int on_message(Hwnd window, std::uint32_t message, Wparam wparam, Lparam lparam);
+    int on_message(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam);
     void add_settings_listener(std::weak_ptr<const void> owner, std::function<void()> listener);
     // Ignores the input of the current frame and locks input for 0.25 s.
     void suppress_input();

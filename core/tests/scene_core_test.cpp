@@ -70,10 +70,10 @@ TEST_F(SceneCoreTest, SettingsMessagePrunesDeadListenersAndKeepsOrder) {
 
 TEST_F(SceneCoreTest, ActivationLocksInputAndDeactivationLosesFocus) {
     auto scene = pre_shared::make<core::core_t>();
-    scene->on_message(nullptr, core::kMessageActivate, 0, 0);
+    scene->on_message(nullptr, win::kWmActivate, 0, 0);
     EXPECT_FALSE(scene->state().window_active);
     EXPECT_TRUE(scene->state().lost_focus);
-    scene->on_message(nullptr, core::kMessageActivate, 1, 0);
+    scene->on_message(nullptr, win::kWmActivate, 1, 0);
     EXPECT_TRUE(scene->state().window_active);
     EXPECT_EQ(scene->state().input_lock_timer, 0.25);
 }
