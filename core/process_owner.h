@@ -17,7 +17,9 @@ class body_t;
 
 class process_t {
 public:
-    explicit process_t(const char* name) : name(name) {}
+    // Owners are static objects: the list they release into at exit must be
+    // built first so that it is destroyed after them.
+    explicit process_t(const char* name) : name(name) { ProcessList(); }
     process_t(const process_t&) = delete;
     process_t& operator=(const process_t&) = delete;
     // Releases the body, if any.

@@ -78,6 +78,51 @@ TEST_F(SceneCoreTest, ActivationLocksInputAndDeactivationLosesFocus) {
     EXPECT_EQ(scene->state().input_lock_timer, 0.25);
 }
 
+TEST_F(SceneCoreTest, SuppressInputLosesFocusAndDropsTheInputOfTheCurrentFrame) {
+    auto scene = pre_shared::make<core::core_t>();
+    struct suppressor_t : advancer::node_t {
+        explicit suppressor_t(core::core_t& core) : core(core) {}
+        void advance(const advance_info_t& info) override {
+            accepted = info.accept_input;
+            core.suppress_input();
+            after = info.accept_input;
+        }
+        core::core_t& core;
+        bool accepted = false, after = true;
+    };
+    auto node =
+        ptr_container::push_weak(scene->advancers(), std::make_shared<suppressor_t>(*scene));
+    scene->state().window_active = true;
+    CProcess body("Camp");
+    input.poll();
+    scene->advance(&body, false, 0.0);
+    EXPECT_TRUE(node->accepted);
+    EXPECT_FALSE(node->after);
+    EXPECT_TRUE(scene->state().lost_focus);
+    EXPECT_EQ(scene->state().input_lock_timer, 0.25);
+}
+
+TEST(LivenessListTest, PastTheThresholdEveryExpiredEntryGoesElseOnlyFromTheBack) {
+    core::liveness_list_t list;
+    std::vector<std::shared_ptr<int>> live;
+    for (int i = 0; i < 9; ++i) {
+        auto entry = std::make_shared<int>(i);
+        list.add(entry);
+        if (i % 2 == 1) live.push_back(entry);  // 0, 2, 4, 6 and 8 expire
+    }
+    list.prune();
+    EXPECT_EQ(list.entries.size(), 4u);
+    EXPECT_EQ(list.threshold, 36);
+
+    core::liveness_list_t small;
+    auto keep = std::make_shared<int>(0);
+    small.add(std::make_shared<int>(1));
+    small.add(keep);
+    small.add(std::make_shared<int>(2));
+    small.prune();
+    EXPECT_EQ(small.entries.size(), 2u) << "below the threshold only the back is pruned";
+}
+
 TEST(BandRatioTest, EveryBandEdgeMapsAndAnswersByLevel) {
     struct row_t {
         double in;
