@@ -52,14 +52,16 @@ public:
     // Appends (after pruning both ends unless a walk runs). Throws
     // std::length_error("list too long") when the list is full.
     void append(Pointer pointer) {
-        if (depth_ == 0) prune_ends();
+        prune_ends();
         if (entries_.size() >= kMaxEntries) throw std::length_error("list too long");
         entries_.push_back(std::move(pointer));
         ++insertion_counter();
     }
 
-    // Removes expired entries from the back, then from the front.
+    // Removes expired entries from the back, then from the front (not while
+    // the list is walked).
     void prune_ends() {
+        if (depth_ != 0) return;
         while (!entries_.empty() && traits::expired(entries_.back())) entries_.pop_back();
         while (!entries_.empty() && traits::expired(entries_.front())) entries_.pop_front();
     }
