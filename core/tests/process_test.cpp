@@ -179,5 +179,20 @@ TEST_F(ProcessListTest, ACampWhoseSceneEndsIsReleasedByItsDraw) {
     EXPECT_TRUE(scene.expired());
 }
 
+TEST_F(ProcessListTest, WindowMessagesReachTheTopScenesCore) {
+    process::immediate::process_t<scene_t> owner("Camp");
+    int calls = 0;
+    auto listener_owner = std::make_shared<int>(0);
+    ASSERT_EQ(owner.start([&] {
+        auto made = pre_shared::make<scene_t>();
+        made->add_settings_listener(listener_owner, [&] { ++calls; });
+        return made;
+    }),
+              1);
+    EXPECT_EQ(InputProcessList(nullptr, core::kMessageSettingsClosed, 0, 0), 1);
+    EXPECT_EQ(calls, 1);
+    owner.end();
+}
+
 }  // namespace
 }  // namespace vessik::testing
