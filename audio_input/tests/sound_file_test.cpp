@@ -148,6 +148,46 @@ TEST_F(SoundFileTest, MpegFrameHeaders) {
     }
 }
 
+TEST_F(SoundFileTest, MpegFramesDecodeAndATrailingTagIsLeftOut) {
+    std::vector<std::uint8_t> frames;
+    for (int i = 0; i < 12; ++i) {
+        const std::uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x64};
+        frames.insert(frames.end(), header, header + 4);
+        frames.resize(frames.size() + 413, 0);  // silent side info and data
+    }
+    std::vector<std::uint8_t> tagged = frames;
+    tagged.insert(tagged.end(), {'T', 'A', 'G'});
+    tagged.resize(frames.size() + 128, 0x55);
+    WriteFile("sound\\plain.mp3", frames);
+    WriteFile("sound\\tagged.mp3", tagged);
+    WaveFormat format;
+    void* data = nullptr;
+    const Dword plain = sound::LoadSoundFileAll("sound\\plain.mp3", &format, &data, 1.0f);
+    ASSERT_GT(plain, 0u);
+    EXPECT_EQ(plain % 4, 0u);
+    EXPECT_EQ(format.format_tag, sound::kWaveFormatPcm);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.samples_per_sec, 44100u);
+    EXPECT_EQ(format.bits_per_sample, 16);
+    sound::FreeSoundData(data);
+    data = nullptr;
+    EXPECT_EQ(sound::LoadSoundFileAll("sound\\tagged.mp3", nullptr, &data, 1.0f), plain);
+    sound::FreeSoundData(data);
+    data = nullptr;
+    EXPECT_EQ(sound::LoadSoundFile("sound\\plain.mp3", nullptr, &data, 1000, 1.0f), 1000u);
+    sound::FreeSoundData(data);
+
+    // A buffer asked larger than the decoded sound is silent after it.
+    DSSound* sound = nullptr;
+    ASSERT_GE(DirectSound::instance()->CreateWaveBuffer("sound\\plain.mp3", &sound, 0x80,
+                                                        plain + 40000, 1.0f),
+              0);
+    sound::BufferCaps caps;
+    sound->buffer()->GetCaps(&caps);
+    EXPECT_EQ(caps.buffer_bytes, plain + 40000);
+    sound->Release();
+}
+
 TEST_F(SoundFileTest, FramesWithAReservedRateYieldNothing) {
     std::vector<std::uint8_t> bytes{0xFF, 0xFB, 0x9C, 0x64};
     bytes.resize(600, 0);
