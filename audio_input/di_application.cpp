@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "audio_input/keyboard_map.h"
 #include "audio_input/repeat_timer.h"
 #include "core/log.h"
+#include "core/result_text.h"
 #include "platform/win/hresult.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
@@ -23,16 +23,9 @@ std::unique_ptr<DIApplication> g_instance;
 // device that stays lost would otherwise hold the caller forever.
 constexpr int kAcquireAttempts = 8;
 
-// The text of a result code for "%s: %s" log lines.
-std::string result_text(win::Hresult code) {
-    if (code == win::kSOk) return "success";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(code));
-    return text;
-}
-
 void log_result(const char* operation, win::Hresult code) {
-    log_printf("%s: %s", operation, result_text(code).c_str());
+    std::string text;
+    log_printf("%s: %s", operation, hresult_text(text, code));
 }
 
 win::Hresult hresult_from_win32(win::Dword code) {

@@ -411,7 +411,7 @@ TEST_F(InputTest, ALostJoystickIsAcquiredAgainAndLogsOnlyRealFailures) {
     EXPECT_EQ(Log().find("DIApplication::Poll"), std::string::npos);
     joystick.acquire_result = win::kEFail;
     input_->Poll();
-    EXPECT_NE(Log().find("DIApplication::Poll: 0x80004005"), std::string::npos);
+    EXPECT_NE(Log().find("DIApplication::Poll: E_FAIL"), std::string::npos);
     joystick.acquire_result = input::kDiErrInputLost;  // never comes back: no endless retry
     EXPECT_EQ(input_->SetAcquire(kAcquirePad, true), input::kDiErrInputLost);
     EXPECT_NE(Log().find("DIApplication::SetAcquire: 0x8007001e"), std::string::npos);

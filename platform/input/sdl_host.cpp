@@ -74,15 +74,23 @@ public:
     bool MouseWheelPresent() override { return true; }
 
     bool GetCursorClientPos(win::Hwnd window, win::Point& point) override {
-        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+        if (window == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+        const auto own = [&](SDL_Window* candidate) {
+            return candidate != nullptr && win::EventWindow(SDL_GetWindowID(candidate)) == window;
+        };
         int x = 0;
         int y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        // Client coordinates of the focused window when it is `window`; the
-        // window system reports the cursor of its own windows only.
-        if (SDL_Window* focus = SDL_GetMouseFocus();
-            focus != nullptr && win::EventWindow(SDL_GetWindowID(focus)) == window) {
-            SDL_GetMouseState(&x, &y);
+        if (own(SDL_GetMouseFocus())) {
+            SDL_GetMouseState(&x, &y);  // relative to the window under the cursor
+        } else if (SDL_Window* focus = SDL_GetKeyboardFocus(); own(focus)) {
+            int left = 0;
+            int top = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            SDL_GetWindowPosition(focus, &left, &top);
+            x -= left;
+            y -= top;
+        } else {
+            return false;  // the window system names no window of ours to measure from
         }
         point = win::Point{x, y};
         return true;
