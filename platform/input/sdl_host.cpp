@@ -5,6 +5,7 @@
 #include "platform/input/raw_input.h"
 #include "platform/win/sdl_event_feed.h"
 #include "platform/win/sdl_keys.h"
+#include "platform/win/window.h"
 #include "platform/win/window_keys.h"
 
 namespace input {
@@ -38,12 +39,21 @@ bool KeyCounts(const win::KeyRow& row, int virtual_key) {
     return row.virtual_key == virtual_key || win::MessageVirtualKey(row) == virtual_key;
 }
 
+// The off-screen and dummy video drivers never give a window the keyboard
+// focus: there every window of the program counts as active.
+bool Headless() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 class Desktop final : public Host {
 public:
     bool IsActiveWindow(win::Hwnd window) override {
         if (window == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
         SDL_Window* focus = SDL_GetKeyboardFocus();
-        return focus != nullptr && win::EventWindow(SDL_GetWindowID(focus)) == window;
+        if (focus == nullptr) return Headless() && win::IsWindow(window) != 0;
+        return win::EventWindow(SDL_GetWindowID(focus)) == window;
     }
 
     std::int16_t GetAsyncKeyState(int virtual_key) override {

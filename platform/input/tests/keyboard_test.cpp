@@ -173,6 +173,12 @@ TEST_F(SdlSmokeTest, KeysAndMouseReachTheWindowAsMessagesAndRawReports) {
     EXPECT_EQ(keys[1].wparam, static_cast<win::WParam>(win::kVkReturn));
     EXPECT_NE(static_cast<win::Dword>(keys[1].lparam) & win::kKeyExtendedBit, 0u);
 
+    // Off screen no window has the keyboard focus: the program's windows count as active.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
+        EXPECT_TRUE(input::SdlHost().IsActiveWindow(window_));
+    }
+    EXPECT_FALSE(input::SdlHost().IsActiveWindow(nullptr));
+
     // Without registration no raw reports are made.
     input::SdlHost().RegisterRawInput(input::kUsageKeyboard, true);
     messages().clear();
