@@ -52,11 +52,27 @@ TEST_F(RepeatTimerTest, PressHoldRepeatAndReleaseForEveryKindOfInput) {
              static_cast<RepeatTimerTest&>(t).joystick->buttons[3] = down;
          },
          [](const DIApplication& i) { return i.pad_button_timers()[3]; }},
-        {"pad direction (threshold 500)",
+        // The four pad directions at the threshold (500) and just inside it.
+        {"pad left",
+         [](InputTest& t, bool down) {
+             static_cast<RepeatTimerTest&>(t).joystick->axes[0] = down ? -16384 : -16000;
+         },
+         [](const DIApplication& i) { return i.pad_direction_timers()[0]; }},
+        {"pad right",
          [](InputTest& t, bool down) {
              static_cast<RepeatTimerTest&>(t).joystick->axes[0] = down ? 16384 : 16000;
          },
          [](const DIApplication& i) { return i.pad_direction_timers()[1]; }},
+        {"pad up",
+         [](InputTest& t, bool down) {
+             static_cast<RepeatTimerTest&>(t).joystick->axes[1] = down ? -16384 : -16000;
+         },
+         [](const DIApplication& i) { return i.pad_direction_timers()[2]; }},
+        {"pad down",
+         [](InputTest& t, bool down) {
+             static_cast<RepeatTimerTest&>(t).joystick->axes[1] = down ? 16384 : 16000;
+         },
+         [](const DIApplication& i) { return i.pad_direction_timers()[3]; }},
     };
     joystick = &UseJoystick();
     for (const TimerSource& source : sources) {
@@ -276,6 +292,9 @@ TEST_F(InputTest, XInputPadReadsAsAJoystickWithTheDpadMergedIntoTheStick) {
     EXPECT_EQ(input_->xinput()->merged_y, 32767);
     pad.buttons[kPadUp] = false;
     pad.buttons[kPadRight] = true;
+    input_->Poll();
+    EXPECT_EQ(input_->pad().merged_x, 1000);
+    EXPECT_EQ(input_->pad().merged_y, 0);
     pad.buttons[kPadDown] = true;
     input_->Poll();
     EXPECT_EQ(input_->pad().joy.pov[0], 13500u);
