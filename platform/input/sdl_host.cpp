@@ -80,6 +80,7 @@ public:
         speed = kDefaultSpeed;
         return true;
     }
+    // The window system swaps no buttons for programs and reports no wheel hardware.
     bool MouseButtonsSwapped() override { return false; }
     bool MouseWheelPresent() override { return true; }
 

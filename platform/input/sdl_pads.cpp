@@ -1,5 +1,7 @@
 // Pads over the window system's game controllers and joysticks. The XInput
-// user index n is the n-th attached game controller.
+// user index n is the n-th attached game controller. Lacks: force feedback,
+// firmware and hardware revisions (reported as 0), and exclusive access (a
+// joystick is shared with other programs, so acquiring never fails for it).
 #include <SDL.h>
 
 #include <algorithm>
