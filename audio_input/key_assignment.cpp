@@ -10,7 +10,6 @@ namespace {
 
 key_assignment_stack_t g_direction;
 key_assignment_stack_t g_diagonal;
-key_assignment_stack_t g_skip;
 
 constexpr key_table4_t kDefaultDirections = {0x25, 0x26, 0x27, 0x28};  // left, up, right, down
 constexpr key_table4_t kKeypadDiagonals = {0x67, 0x69, 0x63, 0x61};    // 7, 9, 3, 1
@@ -28,9 +27,6 @@ key_assignment_stack_t& direction_key_assignments() {
 key_assignment_stack_t& diagonal_key_assignments() {
     return g_diagonal;
 }
-key_assignment_stack_t& skip_key_assignments() {
-    return g_skip;
-}
 
 std::uint32_t push_key_assignment(key_assignment_stack_t& stack, const key_table4_t* table) {
     const std::uint32_t id = stack.empty() ? 1 : stack.back().id + 1;
@@ -45,25 +41,6 @@ bool erase_key_assignment(key_assignment_stack_t& stack, std::uint32_t id) {
     if (found == stack.end() || found->id != id) return false;
     stack.erase(found);
     return true;
-}
-
-int paired_side_key(int virtual_key) {
-    switch (virtual_key) {
-        case 0x5B:
-            return 0x5C;
-        case 0x5C:
-            return 0x5B;
-        case 0xA0:
-        case 0xA2:
-        case 0xA4:
-            return virtual_key + 1;
-        case 0xA1:
-        case 0xA3:
-        case 0xA5:
-            return virtual_key - 1;
-        default:
-            return 0;
-    }
 }
 
 unsigned mouse_capture_flags() {
@@ -105,7 +82,6 @@ direction_keys_t read_direction_keys(const std::array<std::uint8_t, 256>& keys) 
 void reset_key_assignments_for_testing() {
     g_direction.clear();
     g_diagonal.clear();
-    g_skip.clear();
 }
 
 }  // namespace vessik

@@ -1,6 +1,7 @@
-// Key assignments and the keys that give directions: the stacks of direction,
-// diagonal and skip keys that the battle pushes, the direction keys read from
-// a key table under the assignment in force, and two small key tests.
+// Key assignments and the keys that give directions: the stacks of direction
+// and diagonal keys that the battle pushes, the direction keys read from a key
+// table under the assignment in force, and the pad's trigger test. The skip
+// key stack and the other-side key test are the game core's (core/skip_input.h).
 #pragma once
 
 #include <array>
@@ -23,7 +24,6 @@ using key_assignment_stack_t = std::vector<key_assignment_t>;
 
 key_assignment_stack_t& direction_key_assignments();
 key_assignment_stack_t& diagonal_key_assignments();
-key_assignment_stack_t& skip_key_assignments();
 
 // Appends an entry with id 1 on an empty stack, else the last id + 1, and
 // returns the id that erases it.
@@ -31,10 +31,6 @@ std::uint32_t push_key_assignment(key_assignment_stack_t& stack, const key_table
 
 // Removes the entry with that id; false when there is none.
 bool erase_key_assignment(key_assignment_stack_t& stack, std::uint32_t id);
-
-// The other side's key of a side-specific key: the Windows keys 0x5B/0x5C,
-// Shift 0xA0/0xA1, Control 0xA2/0xA3, Alt 0xA4/0xA5; 0 for every other key.
-int paired_side_key(int virtual_key);
 
 // Bit 0 while the XInput left trigger is pressed, bit 1 for the right one;
 // 0 without an XInput pad. Callers ignore the pad's buttons while non-zero.

@@ -2,59 +2,29 @@
 // the order they were added; receivers that end meanwhile are skipped.
 #include "audio_input/input_dispatch.h"
 
+#include "core/node.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <list>
 #include <string>
 
 namespace {
 
-struct state_t {
-    int step = 0;
-};
-
-class receiver_t {
-public:
-    virtual ~receiver_t() = default;
-    virtual void input(const state_t& state) = 0;
-};
-
-// A node list with the walking rule of the game core's lists: only the
-// outermost walk unlinks expired entries.
-class receiver_list_t {
-public:
-    void add(const std::shared_ptr<receiver_t>& node) { entries_.push_back(node); }
-    template <class Fn>
-    void walk(Fn&& fn) {
-        ++depth_;
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (auto node = it->lock()) fn(*node);
-            if (depth_ == 1 && it->expired()) {
-                it = entries_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        --depth_;
-    }
-    std::size_t size() const { return entries_.size(); }
-
-private:
-    std::list<std::weak_ptr<receiver_t>> entries_;
-    int depth_ = 0;
-};
+using vessik::inputter::container_t;
+using vessik::inputter::node_t;
+using vessik::inputter::state_t;
 
 struct Dispatcher {
-    receiver_list_t list;
-    std::weak_ptr<receiver_t> primary;
-    const receiver_t* current = nullptr;
+    container_t list;
+    std::weak_ptr<node_t> primary;
+    const node_t* current = nullptr;
     std::string calls;
 
     void run(const state_t& state) { vessik::inputter::dispatch(list, primary, state, current); }
 };
 
-class recording_t final : public receiver_t {
+class recording_t final : public node_t {
 public:
     recording_t(Dispatcher& d, char name, std::function<void()> action = {})
         : d_(d), name_(name), action_(std::move(action)) {}
@@ -86,7 +56,7 @@ TEST(InputDispatch, PrimaryFirstAndOnceThenTheOthersInOrder) {
 
 TEST(InputDispatch, AReceiverEndingDuringTheDispatchIsSkippedAndUnlinked) {
     Dispatcher d;
-    std::shared_ptr<receiver_t> b;
+    std::shared_ptr<node_t> b;
     auto a = std::make_shared<recording_t>(d, 'a', [&] { b.reset(); });
     b = std::make_shared<recording_t>(d, 'b');
     auto c = std::make_shared<recording_t>(d, 'c');
@@ -100,7 +70,7 @@ TEST(InputDispatch, AReceiverEndingDuringTheDispatchIsSkippedAndUnlinked) {
 
 TEST(InputDispatch, ANestedDispatchLeavesExpiredEntriesToTheOutermost) {
     Dispatcher d;
-    std::shared_ptr<receiver_t> b = std::make_shared<recording_t>(d, 'b');
+    std::shared_ptr<node_t> b = std::make_shared<recording_t>(d, 'b');
     std::size_t size_in_nested = 0;
     bool nested = false;
     auto a = std::make_shared<recording_t>(d, 'a', [&] {

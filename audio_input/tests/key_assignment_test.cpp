@@ -90,13 +90,4 @@ TEST_F(KeyAssignmentTest, PushAndEraseById) {
     EXPECT_EQ(vessik::push_key_assignment(stack, &kTable), 1u);
 }
 
-TEST(PairedSideKey, Pairs) {
-    const std::pair<int, int> pairs[] = {{0x5B, 0x5C}, {0xA0, 0xA1}, {0xA2, 0xA3}, {0xA4, 0xA5}};
-    for (const auto& [left, right] : pairs) {
-        EXPECT_EQ(vessik::paired_side_key(left), right);
-        EXPECT_EQ(vessik::paired_side_key(right), left);
-    }
-    for (int vk : {0x10, 0x11, 0x12, 0x5D, 0xA6, 0}) EXPECT_EQ(vessik::paired_side_key(vk), 0);
-}
-
 }  // namespace
