@@ -34,14 +34,17 @@ public:
     void set_native(std::unique_ptr<NativeObject> native) { native_ = std::move(native); }
 
 protected:
-    Resource(Device* device, Pool pool, std::uint32_t usage, bool implicit);
+    Resource(Device* device, Pool pool, std::uint32_t usage, bool implicit, bool owned = false);
     ~Resource() override;
 
 private:
+    bool owned_by_device() const { return owned_; }
+
     Device* device_;
     Pool pool_;
     std::uint32_t usage_;
-    bool implicit_;  // the back buffer and the automatic depth buffer
+    bool implicit_;  // not counted on its own as a default-pool resource
+    bool owned_;     // the back buffer and the automatic depth buffer
     std::unique_ptr<NativeObject> native_;
 };
 
