@@ -14,6 +14,21 @@ namespace gpu {
 namespace {
 
 constexpr std::uint32_t kMaxEdge = 16384;
+// Largest picture decoded (128 MiB of pixels), so that a small broken file
+// cannot ask for gigabytes.
+constexpr std::uint64_t kMaxPixels = 32ull << 20;
+
+// TGA has no compression that could explain a picture much bigger than its
+// file: uncompressed data holds every pixel, run-length data at most 128 per
+// packet of one pixel and a count byte.
+bool TgaSizePlausible(const std::uint8_t* data, std::uint32_t size, std::uint64_t pixels) {
+    if (size < 18) return false;
+    const std::uint32_t type = data[2];
+    const std::uint64_t bytes_per_pixel = std::max<std::uint32_t>(1, (data[16] + 7) / 8);
+    const std::uint64_t body = size - 18;
+    if (type >= 9) return body >= (pixels / 128) * (bytes_per_pixel + 1);
+    return body >= pixels * bytes_per_pixel;
+}
 
 bool StartsWith(const std::uint8_t* data, std::uint32_t size, const char* magic, std::size_t n) {
     return size >= n && std::memcmp(data, magic, n) == 0;
@@ -145,7 +160,12 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
                                &channels) ||
-        w <= 0 || h <= 0 || std::uint32_t(w) > kMaxEdge || std::uint32_t(h) > kMaxEdge) {
+        w <= 0 || h <= 0 || std::uint32_t(w) > kMaxEdge || std::uint32_t(h) > kMaxEdge ||
+        std::uint64_t(w) * std::uint64_t(h) > kMaxPixels) {
+        return kErrInvalidData;
+    }
+    if (file_format == ImageFileFormat::kTga &&
+        !TgaSizePlausible(bytes, size, std::uint64_t(w) * std::uint64_t(h))) {
         return kErrInvalidData;
     }
     out.width = std::uint32_t(w);
