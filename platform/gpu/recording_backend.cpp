@@ -82,6 +82,11 @@ Hresult RecordingBackend::Present(Device&) {
 }
 
 Hresult RecordingBackend::Reserve(Resource& resource, std::uint64_t bytes) {
+    if (resource.GetPool() == Pool::kSystemMem || resource.GetPool() == Pool::kScratch) {
+        if (*system_used_ + bytes > system_memory_) return kErrOutOfMemory;
+        resource.set_native(std::make_unique<Reservation>(system_used_, bytes));
+        return kOk;
+    }
     if (resource.GetPool() != Pool::kDefault) return kOk;
     if (*used_ + bytes > video_memory_) return kErrOutOfVideoMemory;
     resource.set_native(std::make_unique<Reservation>(used_, bytes));

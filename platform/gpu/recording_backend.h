@@ -54,6 +54,9 @@ public:
     // Video memory for default-pool resources, in bytes; creation beyond it
     // fails with kErrOutOfVideoMemory.
     void set_video_memory(std::uint64_t bytes) { video_memory_ = bytes; }
+    // System memory for system-memory resources; beyond it creation fails
+    // with kErrOutOfMemory.
+    void set_system_memory(std::uint64_t bytes) { system_memory_ = bytes; }
     std::uint64_t video_memory_used() const { return *used_; }
     // Programs fail to compile with this text while it is not empty.
     void set_compile_error(std::string text) { compile_error_ = std::move(text); }
@@ -69,7 +72,9 @@ private:
 
     AdapterInfo adapter_;
     std::uint64_t video_memory_ = 256ull << 20;
+    std::uint64_t system_memory_ = ~std::uint64_t(0);
     std::shared_ptr<std::uint64_t> used_ = std::make_shared<std::uint64_t>(0);
+    std::shared_ptr<std::uint64_t> system_used_ = std::make_shared<std::uint64_t>(0);
     std::string compile_error_;
     std::vector<RecordedDraw> draws_;
     std::vector<RecordedClear> clears_;
