@@ -78,7 +78,13 @@ bool KnownPrimitive(PrimitiveType type) {
 Device::Device(std::shared_ptr<Backend> backend, std::uint32_t behavior)
     : backend_(std::move(backend)), behavior_(behavior) {}
 
-Device::~Device() = default;
+Device::~Device() {
+    ReleaseBindings();
+    back_buffer_.Reset();
+    auto_depth_.Reset();
+    // Resources the program still holds outlive the device without it.
+    for (Resource* r : all_resources_) r->device_ = nullptr;
+}
 
 Hresult Device::Create(std::shared_ptr<Backend> backend, std::uint32_t behavior,
                        const PresentParameters& params, Device** out) {

@@ -232,6 +232,7 @@ private:
     Ref<Surface> back_buffer_;
     Ref<Surface> auto_depth_;
     std::set<Resource*> default_resources_;
+    std::set<Resource*> all_resources_;
     CursorState cursor_;
     bool in_scene_ = false;
     enum class Loss { kNone, kLost, kNotReset } loss_ = Loss::kNone;

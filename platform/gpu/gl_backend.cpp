@@ -274,7 +274,6 @@ private:
     SDL_Window* own_window_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
-    bool video_ = false;
     GLuint fixed_program_ = 0;
     FixedUniforms u_{};
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
@@ -303,15 +302,24 @@ GlBackend::~GlBackend() {
         SDL_GL_DeleteContext(context_);
     }
     if (own_window_) SDL_DestroyWindow(own_window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// SDL's video and the OpenGL library are started once and kept for the
+// process: unloading the driver strands what it allocated.
+bool StartVideoOnce(std::string* why) {
+    static const std::string failure = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return std::string("SDL video: ") + SDL_GetError();
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+            return std::string("OpenGL library: ") + SDL_GetError();
+        return std::string();
+    }();
+    *why = failure;
+    return failure.empty();
 }
 
 bool GlBackend::Init(std::string* why) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *why = std::string("SDL video: ") + SDL_GetError();
-        return false;
-    }
-    video_ = true;
+    if (!StartVideoOnce(why)) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -429,7 +437,7 @@ bool GlBackend::Init(std::string* why) {
 }
 
 void GlBackend::MakeCurrent(Device* device) {
-    SDL_Window* wanted = own_window_;
+    SDL_Window* wanted = device ? own_window_ : window_;
     if (device && device->present_parameters().device_window)
         wanted = static_cast<SDL_Window*>(device->present_parameters().device_window);
     if (wanted != window_ || SDL_GL_GetCurrentContext() != context_) {

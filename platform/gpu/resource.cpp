@@ -19,26 +19,25 @@ std::uint32_t Unknown::Release() {
     return left;
 }
 
-Resource::Resource(Device* device, Pool pool, std::uint32_t usage, bool implicit, bool owned)
-    : device_(device), pool_(pool), usage_(usage), implicit_(implicit), owned_(owned) {
-    // Surfaces the device owns itself (the back buffer, the automatic depth
-    // buffer) hold no reference to it, or neither would ever go.
-    if (!owned_by_device()) device_->AddRef();
+Resource::Resource(Device* device, Pool pool, std::uint32_t usage, bool implicit)
+    : device_(device), backend_(device->backend_), pool_(pool), usage_(usage), implicit_(implicit) {
+    device_->all_resources_.insert(this);
     if (pool_ == Pool::kDefault && !implicit_) device_->default_resources_.insert(this);
 }
 
 Resource::~Resource() {
     native_.reset();
-    if (pool_ == Pool::kDefault && !implicit_) device_->default_resources_.erase(this);
-    if (!owned_by_device()) device_->Release();
+    if (device_) {
+        device_->all_resources_.erase(this);
+        device_->default_resources_.erase(this);
+    }
 }
 
 // ---- Surface
 
 Surface::Surface(Device* device, const SurfaceDesc& desc, bool implicit, BaseTexture* container,
                  std::uint32_t level, std::uint32_t face)
-    : Resource(device, desc.pool, desc.usage, implicit || container != nullptr,
-               implicit && container == nullptr),
+    : Resource(device, desc.pool, desc.usage, implicit || container != nullptr),
       desc_(desc),
       container_(container),
       level_(level),
@@ -66,7 +65,7 @@ Hresult Surface::GetDesc(SurfaceDesc* desc) const {
 
 void Surface::SyncToCpu() {
     if (gpu_dirty) {
-        GetDevice()->backend().Download(*this);
+        backend().Download(*this);
         gpu_dirty = false;
     }
 }

@@ -13,6 +13,7 @@
 
 namespace gpu {
 
+class Backend;
 class Device;
 class BaseTexture;
 
@@ -22,9 +23,14 @@ public:
     virtual ~NativeObject() = default;
 };
 
+// A resource does not keep its device alive (the device's bindings hold
+// resources, and the reverse would be a cycle): once the device is gone,
+// GetDevice() is null and the resource only frees itself. The back end stays
+// alive as long as any resource of it does.
 class Resource : public Unknown {
 public:
     Device* GetDevice() const { return device_; }
+    Backend& backend() const { return *backend_; }
     Pool GetPool() const { return pool_; }
     std::uint32_t GetUsage() const { return usage_; }
     virtual ResourceType GetType() const = 0;
@@ -34,17 +40,17 @@ public:
     void set_native(std::unique_ptr<NativeObject> native) { native_ = std::move(native); }
 
 protected:
-    Resource(Device* device, Pool pool, std::uint32_t usage, bool implicit, bool owned = false);
+    Resource(Device* device, Pool pool, std::uint32_t usage, bool implicit);
     ~Resource() override;
 
 private:
-    bool owned_by_device() const { return owned_; }
+    friend class Device;
 
     Device* device_;
+    std::shared_ptr<Backend> backend_;
     Pool pool_;
     std::uint32_t usage_;
     bool implicit_;  // not counted on its own as a default-pool resource
-    bool owned_;     // the back buffer and the automatic depth buffer
     std::unique_ptr<NativeObject> native_;
 };
 
