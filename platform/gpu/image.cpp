@@ -30,6 +30,41 @@ bool TgaSizePlausible(const std::uint8_t* data, std::uint32_t size, std::uint64_
     return body >= pixels * bytes_per_pixel;
 }
 
+// Walks the segments of a JPEG file and checks every Huffman table: the code
+// counts of one table may name at most 256 symbols. The decoder trusts them.
+bool JpegHuffmanTablesSane(const std::uint8_t* data, std::uint32_t size) {
+    std::uint32_t pos = 2;  // after the start-of-image marker
+    while (pos + 1 < size) {
+        if (data[pos] != 0xFF) {
+            ++pos;  // entropy-coded data between scans
+            continue;
+        }
+        const std::uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;  // fill byte
+            continue;
+        }
+        pos += 2;
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) continue;
+        if (marker == 0xD9) return true;  // end of image
+        if (pos + 2 > size) return true;
+        const std::uint32_t length = std::uint32_t(data[pos]) << 8 | data[pos + 1];
+        if (length < 2) return false;
+        const std::uint32_t end = std::min(size, pos + length);
+        if (marker == 0xC4) {
+            std::uint32_t p = pos + 2;
+            while (p + 17 <= end) {
+                std::uint32_t symbols = 0;
+                for (int i = 1; i <= 16; ++i) symbols += data[p + i];
+                if (symbols > 256) return false;
+                p += 17 + symbols;
+            }
+        }
+        pos = end;
+    }
+    return true;
+}
+
 bool StartsWith(const std::uint8_t* data, std::uint32_t size, const char* magic, std::size_t n) {
     return size >= n && std::memcmp(data, magic, n) == 0;
 }
@@ -157,6 +192,8 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
         *info = out;
         return kOk;
     }
+    if (file_format == ImageFileFormat::kJpg && !JpegHuffmanTablesSane(bytes, size))
+        return kErrInvalidData;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
                                &channels) ||
