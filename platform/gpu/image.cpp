@@ -52,11 +52,16 @@ bool JpegHuffmanTablesSane(const std::uint8_t* data, std::uint32_t size) {
         if (length < 2) return false;
         const std::uint32_t end = std::min(size, pos + length);
         if (marker == 0xC4) {
-            std::uint32_t p = pos + 2;
-            while (p + 17 <= end) {
+            // As the decoder does: the segment's own length counts, and bytes
+            // past the end of the file read as 0.
+            auto at = [&](std::uint64_t i) { return i < size ? data[i] : std::uint8_t(0); };
+            std::int64_t left = std::int64_t(length) - 2;
+            std::uint64_t p = pos + 2;
+            while (left > 0) {
                 std::uint32_t symbols = 0;
-                for (int i = 1; i <= 16; ++i) symbols += data[p + i];
+                for (int i = 1; i <= 16; ++i) symbols += at(p + i);
                 if (symbols > 256) return false;
+                left -= 17 + std::int64_t(symbols);
                 p += 17 + symbols;
             }
         }
