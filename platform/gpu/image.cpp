@@ -1,7 +1,6 @@
 // Picture decoding and encoding.
 #include "platform/gpu/image.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "platform/gpu/dds.h"
 #include "platform/gpu/format.h"
+#include "platform/gpu/stb_codecs.h"
 
 namespace gpu {
 namespace {
@@ -87,6 +87,19 @@ bool Recognise(const std::uint8_t* data, std::uint32_t size, ImageFileFormat* fo
     else
         *format = ImageFileFormat::kTga;
     return true;
+}
+
+StbFormat StbOf(ImageFileFormat format) {
+    switch (format) {
+        case ImageFileFormat::kJpg:
+            return StbFormat::kJpg;
+        case ImageFileFormat::kPng:
+            return StbFormat::kPng;
+        case ImageFileFormat::kBmp:
+            return StbFormat::kBmp;
+        default:
+            return StbFormat::kTga;
+    }
 }
 
 Format FormatOfChannels(int channels) {
@@ -200,8 +213,8 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
     if (file_format == ImageFileFormat::kJpg && !JpegHuffmanTablesSane(bytes, size))
         return kErrInvalidData;
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
-                               &channels) ||
+    if (!StbInfo(StbOf(file_format), bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
+                 &channels) ||
         w <= 0 || h <= 0 || std::uint32_t(w) > kMaxEdge || std::uint32_t(h) > kMaxEdge ||
         std::uint64_t(w) * std::uint64_t(h) > kMaxPixels) {
         return kErrInvalidData;
@@ -231,12 +244,12 @@ Hresult DecodeImage(const void* data, std::uint32_t size, DecodedImage* image) {
         image->surfaces = std::move(dds.surfaces);
         return kOk;
     }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)),
-                                            &w, &h, &channels, 4);
+    int w = 0, h = 0;
+    std::uint8_t* pixels = StbLoadRgba(StbOf(image->info.image_file_format), bytes,
+                                       int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h);
     if (!pixels) return kErrInvalidData;
     if (std::uint32_t(w) != image->info.width || std::uint32_t(h) != image->info.height) {
-        stbi_image_free(pixels);
+        StbFree(pixels);
         return kErrInvalidData;
     }
     std::vector<std::uint8_t> argb(std::size_t(w) * h * 4);
@@ -246,7 +259,7 @@ Hresult DecodeImage(const void* data, std::uint32_t size, DecodedImage* image) {
         argb[i * 4 + 2] = pixels[i * 4 + 0];
         argb[i * 4 + 3] = pixels[i * 4 + 3];
     }
-    stbi_image_free(pixels);
+    StbFree(pixels);
     image->format = kFmtA8R8G8B8;
     image->surfaces.push_back(std::move(argb));
     return kOk;
