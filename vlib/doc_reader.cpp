@@ -138,7 +138,7 @@ double parse_real(std::string_view text) {
 template <typename T>
 T truncate_real(double r) {
     constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
-    constexpr double high = -2.0 * static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double high = -low;
     if (!(r > low - 1.0 && r < high)) return std::numeric_limits<T>::min();
     return static_cast<T>(r);
 }

@@ -183,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         GetterCase{"real_six_digits", Real64(1.0 / 3), true, 0, 0, 0u, 1.0 / 3, "0.333333"},
         GetterCase{"real_out_of_range", Real64(1e30), true, INT32_MIN, INT64_MIN, 0u, 1e30,
                    "1e+30"},
+        GetterCase{"real_above_int32", Real64(3e9), true, INT32_MIN, 3000000000, 3000000000u, 3e9,
+                   "3e+09"},
         GetterCase{"real_bad_class", {0x16, 0x01}, no, no, no, no, no, no},
         GetterCase{"text_number", {0x17, 0x03, '1', '2', '3'}, no, 123, 123, 123u, 123.0, "123"},
         GetterCase{"text_signed",
