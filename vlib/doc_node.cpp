@@ -57,13 +57,23 @@ doc_node_t doc_node_t::copy() const {
 }
 
 bool doc_object_t::insert(std::string key, doc_node_t node) {
-    const auto [it, added] = index.try_emplace(key, members.size());
-    if (!added) return false;
+    if (find(key) != nullptr) return false;
     members.emplace_back(std::move(key), std::move(node));
+    if (members.size() == kIndexedSize) {
+        for (std::size_t k = 0; k < members.size(); ++k) index.emplace(members[k].first, k);
+    } else if (members.size() > kIndexedSize) {
+        index.emplace(members.back().first, members.size() - 1);
+    }
     return true;
 }
 
 const doc_node_t* doc_object_t::find(std::string_view key) const {
+    if (members.size() < kIndexedSize) {
+        for (const auto& [name, node] : members) {
+            if (name == key) return &node;
+        }
+        return nullptr;
+    }
     const auto it = index.find(std::string(key));
     return it == index.end() ? nullptr : &members[it->second].second;
 }

@@ -74,11 +74,14 @@ struct doc_array_t {
     std::vector<doc_node_t> elements;
 };
 
-// Members in the order they were read, with an index by key. A key is kept
-// once: inserting an existing key leaves the first member in place.
+// Members in the order they were read. A key is kept once: inserting an
+// existing key leaves the first member in place. Small objects (most of a
+// table's records) are searched in order; larger ones get an index by key.
 struct doc_object_t {
+    static constexpr std::size_t kIndexedSize = 12;
+
     std::vector<std::pair<std::string, doc_node_t>> members;
-    std::unordered_map<std::string, std::size_t> index;
+    std::unordered_map<std::string, std::size_t> index;  // once there are kIndexedSize
 
     // Returns false (and drops `node`) when the key is already present.
     bool insert(std::string key, doc_node_t node);
