@@ -88,6 +88,23 @@ TEST(DocReader, RepeatedKeyKeepsFirstMemberAndSkipsLaterSubtree) {
     EXPECT_EQ(root.object()->members.size(), 3u);
 }
 
+TEST(DocReader, LargeObjectsFindEveryMemberAndKeepFirstKeys) {
+    Bytes bytes{0x09};
+    for (int k = 0; k < 20; ++k) {
+        bytes.insert(bytes.end(), {0x17, 0x02, 'k', static_cast<std::uint8_t>('a' + k), 0x14,
+                                   static_cast<std::uint8_t>(k)});
+    }
+    bytes.insert(bytes.end(), {0x17, 0x02, 'k', 'c', 0x14, 0x63, 0x80});
+    const doc_node_t root = Open(bytes);
+    EXPECT_EQ(root.object()->members.size(), 20u);
+    for (int k = 0; k < 20; ++k) {
+        const std::string key{'k', static_cast<char>('a' + k)};
+        EXPECT_EQ(doc_get_int(root.member(key)), k) << key;
+    }
+    EXPECT_TRUE(root.member("kz").empty());
+    EXPECT_EQ(doc_get_int(root.copy().member("ks")), 18);
+}
+
 TEST(DocReader, NestingDeeperThanTheCapEndsTheParse) {
     Bytes bytes(kDocMaxDepth + 10, 0x08);
     const doc_node_t root = Open(bytes);
