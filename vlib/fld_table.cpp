@@ -8,6 +8,14 @@ void fld_t::ensure_loaded() {
     not_loaded_ = false;
 }
 
+void fld_t::load() {
+    table_ = vdl_load_table(name_.c_str(), container_, record_size_);
+}
+
+void fld_t::release() {
+    table_ = vdl_table_t{};
+}
+
 void fld_unload(fld_t& table) {
     std::lock_guard guard(table.lock_);
     if (table.not_loaded_) return;
