@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/environment_report_format.h"
 #include "core/log.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_surface.h"
@@ -447,8 +448,9 @@ void D3D_DispInfo() {
     std::lock_guard lock(D3DLock);
     { std::lock_guard model(model_layer_lock); }
     if (d3d_app && d3d_app->device) {
-        const double mib = double(d3d_app->device->GetAvailableTextureMem()) / (1024.0 * 1024.0);
-        log_printf("\r\n%-24s: %.1fMB", "AvailableTextureMem", mib);
+        log_printf(
+            "\r\n%-24s: %s", "AvailableTextureMem",
+            format_byte_size_signed(std::int64_t(d3d_app->device->GetAvailableTextureMem())));
     }
     // There is no query of the video memory kinds here.
     LogDeviceResult("D3D_DispInfo", gpu::kErrNotAvailable);

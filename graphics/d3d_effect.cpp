@@ -37,7 +37,7 @@ D3DEffect::D3DEffect() {
 D3DEffect::~D3DEffect() {
     std::lock_guard lock(D3DLock);
     if (current == this) {
-        LogDeviceResultNamed("D3DEffect::destructor", gpu::kOk, LogName(), "(no name)");
+        log_printf("%s: %s", "D3DEffect::destructor", LogName() ? LogName() : "(no name)");
         current = nullptr;
         if (effect) effect->End();
     }
@@ -84,7 +84,8 @@ gpu::Hresult D3DEffect::Load(const char* name) {
 gpu::Hresult D3DEffect::Begin() {
     std::lock_guard lock(D3DLock);
     if (current) {
-        LogDeviceResultNamed("D3DEffect::Begin", gpu::kOk, current->LogName(), "(no name)");
+        log_printf("%s: %s", "D3DEffect::Begin",
+                   current->LogName() ? current->LogName() : "(no name)");
         current->End();
     }
     current = this;

@@ -1,8 +1,11 @@
 // Default services of the device layer.
 #include "graphics/graphics_services.h"
 
-#include <time.h>
+#include <cstring>
+#include <cwchar>
 
+#include "app/settings_values.h"
+#include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "platform/win/file.h"
 
@@ -27,13 +30,14 @@ std::optional<std::vector<std::uint8_t>> ReadLooseFile(const std::wstring& path)
 
 Services Defaults() {
     Services s;
-    s.setting = [](const char*, std::int32_t fallback) { return fallback; };
-    s.load_file = ReadLooseFile;
-    s.now = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    s.setting = [](const char* name, std::int32_t fallback) {
+        for (const setting_entry_t& entry : integer_settings())
+            if (std::strcmp(entry.name, name) == 0 && std::wcscmp(entry.section, L"main") == 0)
+                return settings_values().*entry.field;
+        return fallback;
     };
+    s.load_file = ReadLooseFile;
+    s.now = [] { return elapsed_clock(); };
     s.release_all_fonts = [] {};
     s.release_model_resources = [] {};
     return s;

@@ -14,13 +14,14 @@
 namespace graphics {
 
 struct Services {
-    // A settings value by its registry name, or the fallback.
+    // A settings value by its registry name, or the fallback. Default: the
+    // running program's settings record.
     std::function<std::int32_t(const char* name, std::int32_t fallback)> setting;
     // Reads a file whole (loose file, then the packs); logs and returns
     // nothing when it is missing. Default: the loose file only, with the
     // same "File not found." line.
     std::function<std::optional<std::vector<std::uint8_t>>(const std::wstring& path)> load_file;
-    // Seconds of the elapsed-time clock.
+    // Seconds of the elapsed-time clock (default: the runtime's).
     std::function<double()> now;
     // Releases every font (before the device goes).
     std::function<void()> release_all_fonts;

@@ -56,7 +56,7 @@ TEST_F(D3DEffectTest, BeginOnTheCurrentEffectLogsEndsAndBeginsAgain) {
     ASSERT_EQ(glow->Begin(), gpu::kOk);
     EXPECT_EQ(current_effect(), glow);
     ASSERT_EQ(glow->Begin(), gpu::kOk);
-    EXPECT_TRUE(Logged("D3DEffect::Begin: success \"Glow.fx\""));
+    EXPECT_TRUE(Logged("D3DEffect::Begin: Glow.fx"));
     EXPECT_EQ(current_effect(), glow);
     EXPECT_TRUE(glow->effect->begun());
     // Ending another effect leaves the current one.
@@ -74,7 +74,7 @@ TEST_F(D3DEffectTest, DestroyingTheCurrentEffectLogsAndEndsIt) {
     ASSERT_EQ(LoadEffectByName(&glow, "shader\\Glow.fx"), gpu::kOk);
     glow->Begin();
     glow->Release();
-    EXPECT_TRUE(Logged("D3DEffect::destructor: success \"Glow.fx\""));
+    EXPECT_TRUE(Logged("D3DEffect::destructor: Glow.fx"));
     EXPECT_EQ(current_effect(), nullptr);
     std::uint32_t z = 0;
     d3d_app->device->GetRenderState(gpu::kRsZEnable, &z);

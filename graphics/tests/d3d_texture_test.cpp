@@ -197,4 +197,21 @@ TEST_F(D3DTextureTest, LoadAtAndPreloadedPages) {
     canvas->Release();
 }
 
+TEST_F(D3DTextureTest, CubeTexturesSurviveAReset) {
+    auto* cube = new D3DTexture();
+    ASSERT_EQ(cube->CreateCubeTexFromFile("data\\Face.png"), gpu::kOk);
+    ASSERT_TRUE(cube->is_cube());
+    ASSERT_TRUE(cube->texture);
+    EXPECT_EQ(cube->display_name, "Face.png");
+    auto face_pixels = [&](gpu::CubeFace face) {
+        gpu::Surface* s = static_cast<gpu::CubeTexture*>(cube->texture.Get())->face(face, 0);
+        return gpu::ReadArgb(s->desc().format, s->pixels().data(), s->pitch(), 2, 2);
+    };
+    const std::vector<std::uint32_t> picture = {0xFFFF0000, 0x80000000, 0xFF00FF00, 0xFF0000FF};
+    EXPECT_EQ(face_pixels(gpu::CubeFace::kNegativeZ), picture);
+    ASSERT_EQ(d3d_app->Reset(nullptr), gpu::kOk);
+    EXPECT_EQ(face_pixels(gpu::CubeFace::kPositiveY), picture);
+    cube->Release();
+}
+
 }  // namespace

@@ -268,7 +268,10 @@ private:
     void ApplyStates(const DeviceState& state, bool has_depth);
     void SetFixedUniforms(Device& device, const FvfLayout& layout, const Surface& target);
     void SetEffectUniforms(const DeviceState& state, GLuint program);
-    void BindVertices(const DrawCall& call, const FvfLayout& layout);
+    // Copies the vertices into the ring; returns the first vertex's index.
+    GLint BindVertices(const DrawCall& call, const FvfLayout& layout);
+    // Forgets what the last draw set, after other GL work changed it.
+    void Invalidate() { state_valid_ = false; }
 
     AdapterInfo adapter_;
     SDL_Window* own_window_ = nullptr;
@@ -282,6 +285,14 @@ private:
     std::map<std::tuple<GLuint, GLint, GLenum, GLuint>, GLuint> framebuffers_;
     std::uint64_t used_ = 0;
     std::uint64_t video_memory_ = 512ull << 20;
+    static constexpr std::size_t kRingBytes = 4u << 20;
+    std::size_t ring_size_ = 0, ring_offset_ = 0;
+    std::uint32_t layout_fvf_ = ~0u, layout_stride_ = 0;
+    // The states and uniforms of the last fixed-function draw, so that a run
+    // of draws in one state sets them once.
+    bool state_valid_ = false;
+    DeviceState last_state_;
+    std::uint32_t last_fvf_ = 0;
 };
 
 GlObject::GlObject(GlBackend* backend, GLuint texture, GLuint renderbuffer, std::uint64_t bytes)
@@ -448,6 +459,7 @@ void GlBackend::MakeCurrent(Device* device) {
 
 void GlBackend::Forget(GLuint texture, GLuint renderbuffer, std::uint64_t bytes) {
     SDL_GL_MakeCurrent(window_, context_);
+    Invalidate();
     for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
         const bool uses = (texture && std::get<0>(it->first) == texture) ||
                           (renderbuffer && std::get<3>(it->first) == renderbuffer);
@@ -483,6 +495,7 @@ Hresult GlBackend::Reset(Device& device, const PresentParameters& params) {
 
 Hresult GlBackend::Present(Device& device) {
     MakeCurrent(&device);
+    Invalidate();
     Surface* back = device.back_buffer();
     if (back->cpu_dirty) Upload(*back);
     if (!BindTarget(back, nullptr)) return kErrInvalidCall;
@@ -499,6 +512,7 @@ Hresult GlBackend::Present(Device& device) {
 
 Hresult GlBackend::CreateTexture(BaseTexture& texture) {
     MakeCurrent(texture.GetDevice());
+    Invalidate();
     if (texture.GetPool() == Pool::kSystemMem || texture.GetPool() == Pool::kScratch) return kOk;
     std::uint64_t bytes = 0;
     for (Surface* s : texture.surfaces())
@@ -525,6 +539,7 @@ Hresult GlBackend::CreateTexture(BaseTexture& texture) {
 
 Hresult GlBackend::CreateSurface(Surface& surface) {
     MakeCurrent(surface.GetDevice());
+    Invalidate();
     const SurfaceDesc& d = surface.desc();
     if (d.pool == Pool::kSystemMem || d.pool == Pool::kScratch) return kOk;
     const std::uint64_t bytes = std::uint64_t(d.width) * d.height * 4;
@@ -568,6 +583,7 @@ GLuint GlBackend::TextureOf(Surface& surface, GLenum* target, GLint* level) cons
 }
 
 void GlBackend::Upload(Surface& surface) {
+    Invalidate();
     GLenum target;
     GLint level;
     const GLuint name = TextureOf(surface, &target, &level);
@@ -584,6 +600,7 @@ void GlBackend::Upload(Surface& surface) {
 }
 
 void GlBackend::Download(Surface& surface) {
+    Invalidate();
     MakeCurrent(surface.GetDevice());
     if (!BindTarget(&surface, nullptr)) return;
     const SurfaceDesc& d = surface.desc();
@@ -629,6 +646,7 @@ bool GlBackend::BindTarget(Surface* colour, Surface* depth) {
 Hresult GlBackend::Clear(Device& device, std::uint32_t count, const Rect* rects,
                          std::uint32_t flags, Color color, float z, std::uint32_t stencil) {
     MakeCurrent(&device);
+    Invalidate();
     const DeviceState& st = device.state();
     Surface* target = st.render_targets[0];
     if (target->cpu_dirty) Upload(*target);
@@ -946,11 +964,33 @@ void GlBackend::SetEffectUniforms(const DeviceState& st, GLuint program) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlBackend::BindVertices(const DrawCall& call, const FvfLayout& layout) {
+GLint GlBackend::BindVertices(const DrawCall& call, const FvfLayout& layout) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(call.vertex_count) * call.vertex_stride),
-                 call.vertices, GL_STREAM_DRAW);
+    // Vertices go one after another into a ring buffer, so that small draws
+    // do not each make the driver allocate; a full ring is orphaned.
+    const std::size_t bytes = std::size_t(call.vertex_count) * call.vertex_stride;
+    std::size_t offset =
+        (ring_offset_ + call.vertex_stride - 1) / call.vertex_stride * call.vertex_stride;
+    if (ring_size_ < bytes || offset + bytes > ring_size_) {
+        ring_size_ = std::max<std::size_t>(kRingBytes, bytes);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ring_size_), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    void* where = glMapBufferRange(
+        GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
+        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (where) {
+        std::memcpy(where, call.vertices, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), call.vertices);
+    }
+    ring_offset_ = offset + bytes;
+    const GLint first = GLint(offset / call.vertex_stride);
+    if (layout_fvf_ == call.fvf && layout_stride_ == call.vertex_stride) return first;
+    layout_fvf_ = call.fvf;
+    layout_stride_ = call.vertex_stride;
     for (GLuint i = 0; i <= kAttribBlendWeight; ++i) glDisableVertexAttribArray(i);
     const auto stride = GLsizei(call.vertex_stride);
     auto at = [](std::int32_t offset) {
@@ -994,6 +1034,7 @@ void GlBackend::BindVertices(const DrawCall& call, const FvfLayout& layout) {
             glVertexAttrib4f(kAttribTexCoord0 + i, 0, 0, 0, 1);
         }
     }
+    return first;
 }
 
 Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
@@ -1004,24 +1045,39 @@ Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
     if (!BindTarget(target, st.depth_stencil)) return kErrInvalidCall;
     const FvfLayout layout = DecodeFvf(call.fvf);
     if (!layout.valid) return kErrInvalidCall;
-    ApplyStates(st, st.depth_stencil != nullptr);
-    if (layout.pretransformed && !st.program.program) {
-        glViewport(0, 0, GLsizei(target->desc().width), GLsizei(target->desc().height));
-        glDepthRange(0.0, 1.0);
-    } else {
-        glViewport(GLint(st.viewport.x), GLint(st.viewport.y), GLsizei(st.viewport.width),
-                   GLsizei(st.viewport.height));
-        glDepthRange(st.viewport.min_z, st.viewport.max_z);
+    // Textures written since they were last used are uploaded first.
+    bool textures_dirty = false;
+    for (int stage = 0; stage < 2; ++stage)
+        if (BaseTexture* t = st.textures[stage])
+            for (Surface* surface : t->surfaces()) textures_dirty |= surface->cpu_dirty;
+    const bool lighting = st.render[kRsLighting] != 0 && !layout.pretransformed;
+    const bool same = state_valid_ && !st.program.program && !textures_dirty && !lighting &&
+                      last_fvf_ == call.fvf &&
+                      std::memcmp(&last_state_, &st, sizeof(DeviceState)) == 0;
+    if (!same) {
+        ApplyStates(st, st.depth_stencil != nullptr);
+        if (layout.pretransformed && !st.program.program) {
+            glViewport(0, 0, GLsizei(target->desc().width), GLsizei(target->desc().height));
+            glDepthRange(0.0, 1.0);
+        } else {
+            glViewport(GLint(st.viewport.x), GLint(st.viewport.y), GLsizei(st.viewport.width),
+                       GLsizei(st.viewport.height));
+            glDepthRange(st.viewport.min_z, st.viewport.max_z);
+        }
+        if (st.program.program) {
+            const GLuint program = static_cast<GlProgram*>(st.program.program)->name;
+            glUseProgram(program);
+            SetEffectUniforms(st, program);
+            state_valid_ = false;
+        } else {
+            glUseProgram(fixed_program_);
+            SetFixedUniforms(device, layout, *target);
+            std::memcpy(static_cast<void*>(&last_state_), &st, sizeof(DeviceState));
+            last_fvf_ = call.fvf;
+            state_valid_ = true;
+        }
     }
-    if (st.program.program) {
-        const GLuint program = static_cast<GlProgram*>(st.program.program)->name;
-        glUseProgram(program);
-        SetEffectUniforms(st, program);
-    } else {
-        glUseProgram(fixed_program_);
-        SetFixedUniforms(device, layout, *target);
-    }
-    BindVertices(call, layout);
+    const GLint first = BindVertices(call, layout);
     const GLenum mode = Primitive(call.type);
     if (call.indices) {
         const std::size_t size = call.index_format == kFmtIndex32 ? 4 : 2;
@@ -1030,9 +1086,9 @@ Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
                      GL_STREAM_DRAW);
         glDrawElementsBaseVertex(mode, GLsizei(call.index_count),
                                  size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr,
-                                 call.base_vertex);
+                                 call.base_vertex + first);
     } else {
-        glDrawArrays(mode, 0, GLsizei(call.vertex_count));
+        glDrawArrays(mode, first, GLsizei(call.vertex_count));
     }
     target->gpu_dirty = true;
     return kOk;
@@ -1041,6 +1097,7 @@ Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
 Hresult GlBackend::CompileProgram(const std::string& vertex, const std::string& fragment,
                                   std::unique_ptr<NativeProgram>* program, std::string* log) {
     SDL_GL_MakeCurrent(window_, context_);
+    Invalidate();
     // The preamble goes after the "#version" line, which must come first.
     std::string source = vertex;
     std::size_t insert = 0;

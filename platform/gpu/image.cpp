@@ -1,7 +1,6 @@
 // Picture decoding and encoding.
 #include "platform/gpu/image.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "platform/gpu/dds.h"
 #include "platform/gpu/format.h"
+#include "platform/gpu/stb_codecs.h"
 
 namespace gpu {
 namespace {
@@ -30,6 +30,46 @@ bool TgaSizePlausible(const std::uint8_t* data, std::uint32_t size, std::uint64_
     return body >= pixels * bytes_per_pixel;
 }
 
+// Walks the segments of a JPEG file and checks every Huffman table: the code
+// counts of one table may name at most 256 symbols. The decoder trusts them.
+bool JpegHuffmanTablesSane(const std::uint8_t* data, std::uint32_t size) {
+    std::uint32_t pos = 2;  // after the start-of-image marker
+    while (pos + 1 < size) {
+        if (data[pos] != 0xFF) {
+            ++pos;  // entropy-coded data between scans
+            continue;
+        }
+        const std::uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;  // fill byte
+            continue;
+        }
+        pos += 2;
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) continue;
+        if (marker == 0xD9) return true;  // end of image
+        if (pos + 2 > size) return true;
+        const std::uint32_t length = std::uint32_t(data[pos]) << 8 | data[pos + 1];
+        if (length < 2) return false;
+        const std::uint32_t end = std::min(size, pos + length);
+        if (marker == 0xC4) {
+            // As the decoder does: the segment's own length counts, and bytes
+            // past the end of the file read as 0.
+            auto at = [&](std::uint64_t i) { return i < size ? data[i] : std::uint8_t(0); };
+            std::int64_t left = std::int64_t(length) - 2;
+            std::uint64_t p = pos + 2;
+            while (left > 0) {
+                std::uint32_t symbols = 0;
+                for (int i = 1; i <= 16; ++i) symbols += at(p + i);
+                if (symbols > 256) return false;
+                left -= 17 + std::int64_t(symbols);
+                p += 17 + symbols;
+            }
+        }
+        pos = end;
+    }
+    return true;
+}
+
 bool StartsWith(const std::uint8_t* data, std::uint32_t size, const char* magic, std::size_t n) {
     return size >= n && std::memcmp(data, magic, n) == 0;
 }
@@ -47,6 +87,19 @@ bool Recognise(const std::uint8_t* data, std::uint32_t size, ImageFileFormat* fo
     else
         *format = ImageFileFormat::kTga;
     return true;
+}
+
+StbFormat StbOf(ImageFileFormat format) {
+    switch (format) {
+        case ImageFileFormat::kJpg:
+            return StbFormat::kJpg;
+        case ImageFileFormat::kPng:
+            return StbFormat::kPng;
+        case ImageFileFormat::kBmp:
+            return StbFormat::kBmp;
+        default:
+            return StbFormat::kTga;
+    }
 }
 
 Format FormatOfChannels(int channels) {
@@ -157,9 +210,11 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
         *info = out;
         return kOk;
     }
+    if (file_format == ImageFileFormat::kJpg && !JpegHuffmanTablesSane(bytes, size))
+        return kErrInvalidData;
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
-                               &channels) ||
+    if (!StbInfo(StbOf(file_format), bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
+                 &channels) ||
         w <= 0 || h <= 0 || std::uint32_t(w) > kMaxEdge || std::uint32_t(h) > kMaxEdge ||
         std::uint64_t(w) * std::uint64_t(h) > kMaxPixels) {
         return kErrInvalidData;
@@ -189,12 +244,12 @@ Hresult DecodeImage(const void* data, std::uint32_t size, DecodedImage* image) {
         image->surfaces = std::move(dds.surfaces);
         return kOk;
     }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)),
-                                            &w, &h, &channels, 4);
+    int w = 0, h = 0;
+    std::uint8_t* pixels = StbLoadRgba(StbOf(image->info.image_file_format), bytes,
+                                       int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h);
     if (!pixels) return kErrInvalidData;
     if (std::uint32_t(w) != image->info.width || std::uint32_t(h) != image->info.height) {
-        stbi_image_free(pixels);
+        StbFree(pixels);
         return kErrInvalidData;
     }
     std::vector<std::uint8_t> argb(std::size_t(w) * h * 4);
@@ -204,7 +259,7 @@ Hresult DecodeImage(const void* data, std::uint32_t size, DecodedImage* image) {
         argb[i * 4 + 2] = pixels[i * 4 + 0];
         argb[i * 4 + 3] = pixels[i * 4 + 3];
     }
-    stbi_image_free(pixels);
+    StbFree(pixels);
     image->format = kFmtA8R8G8B8;
     image->surfaces.push_back(std::move(argb));
     return kOk;

@@ -9,6 +9,7 @@
 #include "platform/gpu/backend.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/direct3d.h"
+#include "platform/gpu/effect.h"
 
 namespace gpu {
 namespace {
@@ -209,6 +210,65 @@ TEST_F(GlPixelTest, TransformedGeometryKeepsDirect3DsUpAndDepth) {
     EXPECT_EQ(Pixel(7, 7), 0xFFFFFF00u);
     EXPECT_EQ(Pixel(8, 7), 0xFF0000FFu);
     EXPECT_EQ(Pixel(0, 8), 0xFF0000FFu);
+}
+
+TEST_F(GlPixelTest, EffectProgramsDrawWithTheirParameters) {
+    const std::string text = R"(effect 1
+parameter float4x4 mWVP
+parameter float4 tint = 0, 0, 0, 1
+technique Tint
+pass P0
+state AlphaBlendEnable false
+vertex <<END
+#version 330 core
+uniform mat4 mWVP;
+void main() { gl_Position = SolvenkClip(mWVP * vec4(a_position.xyz, 1.0)); }
+END
+fragment <<END
+#version 330 core
+uniform vec4 tint;
+out vec4 colour;
+void main() { colour = tint; }
+END
+)";
+    Ref<Effect> effect;
+    std::string errors;
+    ASSERT_EQ(Effect::Create(device_.Get(), text.data(), std::uint32_t(text.size()), "tint.fx", 0,
+                             effect.Put(), &errors),
+              kOk)
+        << errors;
+    // Scaling x by 0.5 leaves the right half of the screen to the clear colour.
+    const Matrix half = MatrixMultiply(MatrixScaling(0.5f, 1, 1), MatrixTranslation(-0.5f, 0, 0));
+    effect->SetMatrix("mWVP", &half);
+    const Vector4 tint{0.0f, 1.0f, 0.0f, 1.0f};
+    effect->SetVector("tint", &tint);
+    struct Vertex {
+        float x, y, z;
+    } quad[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kFvfXyz);
+    device_->BeginScene();
+    std::uint32_t passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex)),
+              kOk);
+    effect->EndPass();
+    effect->End();
+    device_->EndScene();
+    EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(7, 15), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(8, 0), 0xFF000000u);
+
+    const std::string broken =
+        "effect 1\ntechnique T\npass P\nvertex <<E\n#version 330 core\n"
+        "void main() { nonsense; }\nE\nfragment <<E\n#version 330 core\n"
+        "void main() {}\nE\n";
+    EXPECT_EQ(Effect::Create(device_.Get(), broken.data(), std::uint32_t(broken.size()), "bad.fx",
+                             0, effect.Put(), &errors),
+              kErrInvalidData);
+    EXPECT_NE(errors.find("bad.fx: error: technique 'T' pass 'P': "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("nonsense"), std::string::npos) << errors;
 }
 
 }  // namespace
