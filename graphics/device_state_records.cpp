@@ -343,6 +343,18 @@ auto_invert_texture01_t::~auto_invert_texture01_t() {
     use_shaders() = use_shaders_;
 }
 
+std::function<int(int, bool)> invert_draw_hook(std::weak_ptr<invert_slot_t> slot) {
+    return [slot = std::move(slot)](int phase, bool start) {
+        auto guard = slot.lock();
+        if (!guard) return 0;
+        guard->reset();
+        const bool inverted_phase =
+            phase == 1 || phase == 2 || phase == 3 || (phase >= 8 && phase <= 11);
+        if (start && inverted_phase) guard->emplace();
+        return 0;
+    };
+}
+
 int filter_2d() {
     if (!cached_filter_2d) {
         const core::game_area_t area = core::shell().game_area();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -176,6 +177,13 @@ private:
     state_stack_t states_;
     int use_shaders_;
 };
+
+// An inverted-drawing guard that a holder keeps engaged or empty.
+using invert_slot_t = std::optional<auto_invert_texture01_t>;
+// The model draw hook of inverted drawing: at the start of a model's draw in
+// phase 1, 2, 3, 8, 9, 10 or 11 it opens a fresh guard in the slot; every
+// other call closes an open one. Nothing happens once the slot is gone.
+std::function<int(int phase, bool start)> invert_draw_hook(std::weak_ptr<invert_slot_t> slot);
 
 // Point filtering (1) when the game area is unscaled, else linear (2);
 // decided on first use.

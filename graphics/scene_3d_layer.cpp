@@ -549,6 +549,31 @@ void scene_3d_t::add_rendered(std::function<void()> function) {
     rendered_ = std::move(element);
 }
 
+void scene_3d_t::set_look_at(const std::array<float, 3>& point, const std::array<float, 3>& ease) {
+    graphic::raw_camera_t& target = raw_camera();
+    target.x = point[0];
+    target.y = point[1];
+    target.z = point[2];
+    for (int i = 0; i < 3; ++i) impl_->scene.working.camera_ease[i] = ease[i];
+}
+
+void scene_3d_t::set_look_at(const std::array<float, 3>& point, float ease) {
+    set_look_at(point, {ease, ease, ease});
+}
+
+void scene_3d_t::set_projection_target(std::shared_ptr<graphic::FLDPERS> target,
+                                       const std::array<float, 4>& ease) {
+    if (target) impl_->scene.projection = std::move(target);
+    impl_->scene.working.projection_ease = ease;
+}
+
+void scene_3d_t::set_camera_target(std::shared_ptr<graphic::raw_camera_t> target,
+                                   const std::array<float, 6>& ease) {
+    if (target) impl_->scene.camera = std::move(target);
+    impl_->scene.camera_ease.reset();
+    impl_->scene.working.camera_ease = ease;
+}
+
 graphic::raw_camera_t& scene_3d_t::raw_camera() {
     return graphic::unshare_camera(impl_->scene.camera);
 }

@@ -154,6 +154,16 @@ public:
     bool set_light(int slot, const gpu::Light& light);
     // Runs once after the next 3D draw, newest first.
     void add_rendered(std::function<void()> function);
+    // Camera target setters: the look-at point with the ease factors of the
+    // working look-at values.
+    void set_look_at(const std::array<float, 3>& point, const std::array<float, 3>& ease);
+    void set_look_at(const std::array<float, 3>& point, float ease);
+    // Replace the projection target (with its four ease factors) or the
+    // camera target (with its six; any eye easing ends).
+    void set_projection_target(std::shared_ptr<graphic::FLDPERS> target,
+                               const std::array<float, 4>& ease);
+    void set_camera_target(std::shared_ptr<graphic::raw_camera_t> target,
+                           const std::array<float, 6>& ease);
     graphic::raw_camera_t& raw_camera();
     graphic::FLDPERS& projection();
 

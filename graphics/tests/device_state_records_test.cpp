@@ -135,6 +135,23 @@ TEST_F(DeviceStateRecordsTest, InvertGuardSetsAndRestoresFourteenStageStates) {
     EXPECT_EQ(dev().state().stage, before.stage);
 }
 
+TEST_F(DeviceStateRecordsTest, TheInvertHookOpensAGuardOnlyAtTheStartOfInvertedPhases) {
+    auto slot = std::make_shared<invert_slot_t>();
+    auto hook = invert_draw_hook(slot);
+    const std::uint32_t plain = dev().state().stage[0][gpu::kTssColorOp];
+    hook(9, true);
+    EXPECT_TRUE(slot->has_value());
+    hook(9, false);
+    EXPECT_FALSE(slot->has_value());
+    EXPECT_EQ(dev().state().stage[0][gpu::kTssColorOp], plain);
+    hook(4, true);
+    EXPECT_FALSE(slot->has_value());
+    hook(2, true);
+    slot.reset();  // the radar goes; its guard closes with it
+    EXPECT_EQ(hook(2, true), 0);
+    EXPECT_EQ(dev().state().stage[0][gpu::kTssColorOp], plain);
+}
+
 TEST_F(DeviceStateRecordsTest, CopyRowsPadsShortSourceRows) {
     const std::uint8_t src[] = {1, 2, 3, 4, 5, 6};
     std::uint8_t dst[8];

@@ -70,6 +70,21 @@ TEST_F(Scene3DTest, EasingCoversAnEleventhPerFrameAtFactorTenAndJumpsAtOne) {
     EXPECT_EQ(layer.scene().camera->distance, 30.0f);
 }
 
+TEST_F(Scene3DTest, SettersChangeOnlyTheirOwnTargetAndEaseTheWorkingValues) {
+    scene_3d_t layer;
+    auto shared = std::make_shared<graphic::raw_camera_t>(graphic::raw_camera_t{0, 0, 0, 0, 0, 5});
+    layer.set_camera_target(shared, {1, 1, 1, 1, 1, 1});
+    layer.move_camera_to({0.1f, 0.2f, 9.0f}, {10, 10, 10});
+    layer.set_camera_target(shared, {1, 1, 1, 1, 1, 1});
+    EXPECT_FALSE(layer.scene().camera_ease) << "a new target ends the eye easing";
+    layer.set_look_at({4, 5, 6}, 10.0f);
+    EXPECT_EQ(shared->x, 0.0f) << "the shared record is copied before it changes";
+    EXPECT_EQ(layer.scene().camera->x, 4.0f);
+    layer.update_camera(1.0 / 60);
+    EXPECT_FLOAT_EQ(layer.scene().working.camera[0], 4.0f / 11);
+    EXPECT_FLOAT_EQ(layer.scene().working.camera[5], 5.0f);
+}
+
 TEST_F(Scene3DTest, NarrowScreensWidenTheFieldOfView) {
     struct row_t {
         int width, height;
