@@ -7,9 +7,12 @@
 #include <fstream>
 #include <random>
 
+#include "app/settings_values.h"
+#include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
+#include "core/result_text.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
 
@@ -57,9 +60,9 @@ std::string DefaultPathOf(int category, const std::string& name) {
     return folder + name + ".wav";
 }
 
-std::string DefaultResultText(win::Hresult result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(result));
+std::string ResultText(win::Hresult result) {
+    std::string text;
+    hresult_text(text, result);
     return text;
 }
 
@@ -71,23 +74,22 @@ Services MakeDefaults() {
         return path != nullptr ? std::fopen(HostPathOf(path).c_str(), "rb") : nullptr;
     };
     s.path_of = DefaultPathOf;
-    s.result_text = DefaultResultText;
-    // The settings install the effective volumes; until then both are full,
-    // kept here, and a percentage is applied to full settings.
-    static int sound_volume = 10000;
-    static int voice_volume = 10000;
-    sound_volume = voice_volume = 10000;
-    s.sound_volume = [] { return sound_volume; };
-    s.voice_volume = [] { return voice_volume; };
-    s.set_sound_volume = [](int volume) { sound_volume = volume; };
-    s.set_voice_volume = [](int volume) { voice_volume = volume; };
+    s.result_text = ResultText;
+    s.sound_volume = [] { return static_cast<int>(effective_volumes().sound); };
+    s.voice_volume = [] { return static_cast<int>(effective_volumes().voice); };
+    s.set_sound_volume = [](int volume) { effective_volumes().sound = volume; };
+    s.set_voice_volume = [](int volume) { effective_volumes().voice = volume; };
     s.sound_volume_with_percent = [](double percent) {
-        return 10000 + RatioToAttenuation(std::clamp(percent / 100.0, 0.0, 1.0));
+        return static_cast<int>(SoundVolumeWithPercent(percent));
     };
-    s.voice_volume_with_percent = s.sound_volume_with_percent;
-    s.scale_sound_volume = [](int volume) { return volume; };
-    s.voice_power = [] { return false; };
-    s.voice_power_gain = [] { return 2.0f; };
+    s.voice_volume_with_percent = [](double percent) {
+        return static_cast<int>(VoiceVolumeWithPercent(percent));
+    };
+    s.scale_sound_volume = [](int volume) { return static_cast<int>(ScaleSoundVolume(volume)); };
+    s.voice_power = [] { return settings_values().VoicePower != 0; };
+    s.voice_power_gain = [] { return kVoicePowerGain; };
+    // The scenario player keeps the speakers' own volumes; until it installs
+    // them, a speaker plays at full volume and a hidden one ("*name") silent.
     s.speaker_volume = [](const char* name, bool) {
         return name != nullptr && name[0] == '*' ? 0 : 100;
     };

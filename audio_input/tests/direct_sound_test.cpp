@@ -197,7 +197,7 @@ TEST_F(DirectSoundTest, WaveBufferSizes) {
     DSSound* none = nullptr;
     EXPECT_EQ(DirectSound::instance()->CreateWaveBuffer("sound\\no.wav", &none, 0x80, 0, 1.0f),
               win::kEFail);
-    EXPECT_NE(LogText().find("DirectSound::CreateWaveBuffer: 0x80004005 \"sound\\no.wav\""),
+    EXPECT_NE(LogText().find("DirectSound::CreateWaveBuffer: E_FAIL \"sound\\no.wav\""),
               std::string::npos);
 }
 
