@@ -112,6 +112,19 @@ TEST_F(SceneDrawTest, ThreeDScenesDrawNegativeIdsUnderAndOthersOver) {
     ProcessList().clear();
 }
 
+TEST_F(SceneDrawTest, TheBaseTransformScalesTheDesignResolutionIntoTheGameArea) {
+    shell.area = {160, 0, 1760, 900, 1920, 900};
+    const graphic::matrix_t& m = *core::scene_base_transform();
+    EXPECT_FLOAT_EQ(m.m[0][0], 1.25f);
+    EXPECT_FLOAT_EQ(m.m[1][1], 1.25f);
+    EXPECT_FLOAT_EQ(m.m[3][0], 160.0f);
+    EXPECT_FLOAT_EQ(m.m[3][1], 0.0f);
+    shell.area = {};
+    EXPECT_EQ(&*core::scene_base_transform(), &m) << "fixed by the first use";
+    core::reset_scene_core_for_testing();
+    EXPECT_EQ(core::scene_base_transform(), graphic::identity_matrix());
+}
+
 // The overlay.
 
 class recording_renderer_t : public debugdraw::renderer_i {
