@@ -154,7 +154,8 @@ TEST_F(FrameTest, NewTopGetsZeroTimeAdvancesUntilStableBeforeItIsDrawn) {
     };
     now += 0.02;
     app::RunFrame(true);
-    const std::vector<std::string> expected = {"update Bottom", "update Second", "update Third", "draw Third"};
+    const std::vector<std::string> expected = {"update Bottom", "update Second", "update Third",
+                                               "draw Third"};
     EXPECT_EQ(log, expected);
     EXPECT_GT(bottom.updates[0], 0.0);
     EXPECT_EQ(second->updates, std::vector<double>{0.0});
@@ -171,7 +172,8 @@ TEST_F(FrameTest, SystemMenuAdvancesFirstAndLetsTheProcessBelowAdvance) {
     log.clear();
     menu.update_result = 1;
     app::RunFrame(true);
-    const std::vector<std::string> expected = {"update SystemMenu", "update Game", "draw SystemMenu"};
+    const std::vector<std::string> expected = {"update SystemMenu", "update Game",
+                                               "draw SystemMenu"};
     EXPECT_EQ(log, expected);
 
     // A process whose advance is off stays still even when the menu lets it.

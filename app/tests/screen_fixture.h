@@ -41,7 +41,9 @@ public:
         calls.push_back("reset");
         return reset_result;
     }
-    void Clear(std::uint32_t colour) override { calls.push_back("clear " + std::to_string(colour)); }
+    void Clear(std::uint32_t colour) override {
+        calls.push_back("clear " + std::to_string(colour));
+    }
     void SetOverlayStates() override {}
     void SetAlphaBlend() override {}
     win::Hresult SetDialogBoxMode(bool on) override {
@@ -54,7 +56,8 @@ public:
     bool Windowed() override { return windowed; }
     bool SupportsColourCursor() override { return false; }
     void ShowCursor(bool) override {}
-    bool CaptureRenderTarget(const app::content_rect_t& rect, app::captured_picture_t& picture) override {
+    bool CaptureRenderTarget(const app::content_rect_t& rect,
+                             app::captured_picture_t& picture) override {
         picture.width = rect.right - rect.left;
         picture.height = rect.bottom - rect.top;
         for (int y = rect.top; y < rect.bottom; ++y) {
