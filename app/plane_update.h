@@ -4,30 +4,31 @@
 // remove planes. The caller holds the lock that guards the list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace app {
 
 inline constexpr std::uint32_t kPlaneUpdatePending = 0x80000;
 
-// Plane: flags (uint32_t), has_update(), Update(double). List: a sequence of
-// plane pointers.
+// Plane: flags (uint32_t), has_update(), Update(double). List: a random-access
+// sequence of plane pointers. Every plane before the one just updated is
+// unmarked (it was the first marked one, and planes added by an update are
+// unmarked), so while that plane keeps its place the search goes on after it.
 template <typename List>
 void UpdateMarkedPlanes(List& planes, double dt) {
     for (auto* plane : planes) {
         if (plane->has_update()) plane->flags |= kPlaneUpdatePending;
     }
+    std::size_t from = 0;
     while (true) {
-        typename List::value_type next = nullptr;
-        for (auto* plane : planes) {
-            if ((plane->flags & kPlaneUpdatePending) != 0) {
-                next = plane;
-                break;
-            }
-        }
-        if (next == nullptr) return;
-        next->flags &= ~kPlaneUpdatePending;
-        next->Update(dt);
+        std::size_t index = from;
+        while (index < planes.size() && (planes[index]->flags & kPlaneUpdatePending) == 0) ++index;
+        if (index >= planes.size()) return;
+        auto* plane = planes[index];
+        plane->flags &= ~kPlaneUpdatePending;
+        plane->Update(dt);
+        from = index < planes.size() && planes[index] == plane ? index + 1 : 0;
     }
 }
 

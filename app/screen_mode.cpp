@@ -9,6 +9,7 @@
 
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
+#include "app/input_hook.h"
 #include "app/mouse_cursor.h"
 #include "core/log.h"
 #include "core/registry_values.h"
@@ -184,7 +185,8 @@ win::Rect GetMonitorRect(int monitor) {
 
 screen_size_t GetDefaultScreenSize() {
     const win::Point screen = win::PrimaryScreenSize();
-    if (screen.x == g_default_cache.screen.x && screen.y == g_default_cache.screen.y) return g_default_cache.result;
+    if (screen.x == g_default_cache.screen.x && screen.y == g_default_cache.screen.y)
+        return g_default_cache.result;
     g_default_cache.result = ChooseDefaultSize(screen);
     g_default_cache.screen = screen;
     return g_default_cache.result;
@@ -272,6 +274,8 @@ bool _ChangeScreen(int mode) {
     frame_device_i* device = frame_device();
     const bool full_screen_device = device != nullptr && device->RendersFullScreen();
     if (mode == 2 && !full_screen_device) mode = 0;
+    // The main window has no menu bar in full screen here, so no menu holds
+    // dialog-box mode that the switch would have to give back.
     if (full_screen_device && !device->CanRenderWindowed()) return false;
     if (device != nullptr && device->TestCooperativeLevel() == kErrDeviceLost) return false;
     if (frame_layers().release_input) frame_layers().release_input();
@@ -294,7 +298,7 @@ bool _ChangeScreen(int mode) {
     PlaceFullScreenWindow();
     LogDialogBoxResult(true, SetDialogBoxMode(true));
     LogDialogBoxResult(false, SetDialogBoxMode(false));
-    win::PostMessage(main_window(), kMessageInputResume, 0, 0);
+    if (input_object() != nullptr) win::PostMessage(main_window(), kMessageInputResume, 0, 0);
     return true;
 }
 
