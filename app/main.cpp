@@ -1,10 +1,9 @@
 // The executable's entry: the runtime's own start-up (log file, the window
 // system's event feed), then WinMain.
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
+#include "app/frame_function.h"
 #include "app/message_loop.h"
 #include "core/log.h"
 #include "core/product.h"
@@ -21,10 +20,8 @@ int main(int argc, char** argv) {
 
     // Without the window system the queue still runs on posts and timers.
     win::StartEventFeed();
-    // Until the game's frame function is connected, a frame only waits 1 ms
-    // so that idle frames do not keep a processor busy.
-    app::set_frame_function(
-        [](bool) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    // Frames are timed (at most 990 a second) even before a device exists.
+    app::set_frame_function(app::RunFrame);
 
     std::string command_line;
     for (int i = 1; i < argc; ++i) {
