@@ -1,0 +1,5 @@
+#include "script/lua_script.h"
+
+#include <gtest/gtest.h>
+
+TEST(LuaScriptTest, Placeholder) { EXPECT_EQ(GetScriptHost(), nullptr); }
