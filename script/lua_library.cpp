@@ -1,6 +1,7 @@
 // The host's "print" and "coroutine_resume".
 #include "script/lua_library.h"
 
+#include <cstring>
 #include <string>
 
 #include <lua.hpp>
@@ -40,7 +41,7 @@ void ReplaceByCallStack(lua_State* state, lua_State* co) {
 int ResumeCoroutine(lua_State* state, lua_State* co, int narg) {
     const char* status = CoroutineStatus(state, co);
     if (!lua_checkstack(co, narg)) return luaL_error(state, "too many arguments to resume");
-    if (std::char_traits<char>::compare(status, "suspended", 10) != 0) {
+    if (std::strcmp(status, "suspended") != 0) {
         lua_pushfstring(state, "cannot resume %s coroutine", status);
         return -1;
     }
