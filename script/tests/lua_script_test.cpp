@@ -15,7 +15,8 @@ class LuaScriptTest : public ScriptFixture {
 protected:
     int CountWrites(const std::string& part) const {
         int count = 0;
-        for (const std::string& write : writes_) count += write.find(part) != std::string::npos ? 1 : 0;
+        for (const std::string& write : writes_)
+            count += write.find(part) != std::string::npos ? 1 : 0;
         return count;
     }
     const std::string* FindWrite(const std::string& part) const {
@@ -62,7 +63,9 @@ TEST_F(LuaScriptTest, SyntaxErrorIsReportedAndNotRemembered) {
     EXPECT_FALSE(host_->LoadScript("script\\bad.scb"));
     EXPECT_EQ(lua_gettop(L()), top);
     ASSERT_EQ(writes_.size(), 1u);
-    EXPECT_EQ(writes_[0].rfind("script/LuaScript : loading buffer : SCRIPT SYNTAX ERROR : [string \"script\\bad.scb\"]:1:", 0),
+    EXPECT_EQ(writes_[0].rfind("script/LuaScript : loading buffer : SCRIPT SYNTAX ERROR : [string "
+                               "\"script\\bad.scb\"]:1:",
+                               0),
               0u)
         << writes_[0];
     EXPECT_EQ(script_error_count, 1);
@@ -100,19 +103,21 @@ TEST_F(LuaScriptTest, RuntimeErrorGivesOneReportLineWithCallStack) {
 }
 
 TEST_F(LuaScriptTest, CyclicAndNestedTablesDumpAndEnd) {
-    EXPECT_FALSE(Run("local t = {1, 'two'}\n"
-                     "t.self = t\n"
-                     "local deep = {} local d = deep for i = 1, 100 do d.next = {} d = d.next end\n"
-                     "error('cycle')\n"));
+    EXPECT_FALSE(
+        Run("local t = {1, 'two'}\n"
+            "t.self = t\n"
+            "local deep = {} local d = deep for i = 1, 100 do d.next = {} d = d.next end\n"
+            "error('cycle')\n"));
     ASSERT_EQ(writes_.size(), 1u);
     EXPECT_NE(writes_[0].find(" t={1,\"two\", \"self\"={0x"), std::string::npos) << writes_[0];
     EXPECT_NE(writes_[0].find(" deep={\"next\"={\"next\"="), std::string::npos);
 }
 
 TEST_F(LuaScriptTest, UserdataWithToStringIsDumpedThroughIt) {
-    EXPECT_FALSE(Run("local u = newproxy(true)\n"
-                     "getmetatable(u).__tostring = function() return 'named' end\n"
-                     "error('x')\n"));
+    EXPECT_FALSE(
+        Run("local u = newproxy(true)\n"
+            "getmetatable(u).__tostring = function() return 'named' end\n"
+            "error('x')\n"));
     ASSERT_EQ(writes_.size(), 1u);
     EXPECT_NE(writes_[0].find(",0,named>"), std::string::npos) << writes_[0];
 }
@@ -122,7 +127,9 @@ TEST_F(LuaScriptTest, NestedReportedErrorFailsTheLoadWithoutOwnReport) {
     const int top = lua_gettop(L());
     EXPECT_FALSE(Run("call_missing()"));
     EXPECT_EQ(lua_gettop(L()), top);
-    EXPECT_EQ(Log(), "script/LuaScript : calling function<no_such_function> : the function not found.\r\n");
+    EXPECT_EQ(
+        Log(),
+        "script/LuaScript : calling function<no_such_function> : the function not found.\r\n");
 }
 
 TEST_F(LuaScriptTest, PrintWritesTabSeparatedValues) {
@@ -131,23 +138,26 @@ TEST_F(LuaScriptTest, PrintWritesTabSeparatedValues) {
 }
 
 TEST_F(LuaScriptTest, CoroutineResumeResultsAndErrors) {
-    EXPECT_TRUE(Run("co = coroutine.create(function(a) local b = coroutine.yield(a + 1) return b * 2 end)\n"
-                    "ok1, v1 = coroutine_resume(co, 1)\n"
-                    "ok2, v2 = coroutine_resume(co, 5)\n"
-                    "ok3, v3 = coroutine_resume(co)\n"));
+    EXPECT_TRUE(
+        Run("co = coroutine.create(function(a) local b = coroutine.yield(a + 1) return b * 2 end)\n"
+            "ok1, v1 = coroutine_resume(co, 1)\n"
+            "ok2, v2 = coroutine_resume(co, 5)\n"
+            "ok3, v3 = coroutine_resume(co)\n"));
     EXPECT_EQ(Eval("tostring(ok1) .. v1"), "true2");
     EXPECT_EQ(Eval("tostring(ok2) .. v2"), "true10");
     EXPECT_EQ(Eval("tostring(ok3) .. v3"), "falsecannot resume dead coroutine");
 
-    EXPECT_TRUE(Run("bad = coroutine.create(function() local inside = 7 error('bad') end)\n"
-                    "okb, vb = coroutine_resume(bad)\n"));
+    EXPECT_TRUE(
+        Run("bad = coroutine.create(function() local inside = 7 error('bad') end)\n"
+            "okb, vb = coroutine_resume(bad)\n"));
     EXPECT_EQ(Eval("okb"), "false");
     const std::string message = Eval("vb");
     EXPECT_NE(message.find("bad\r\n-- Lua call stack\r\n"), std::string::npos) << message;
     EXPECT_NE(message.find("inside=7"), std::string::npos) << message;
     EXPECT_EQ(message.substr(message.size() - 4), "--\r\n");
 
-    EXPECT_NE(ErrorOf("coroutine_resume(1)").find("bad argument #1 to 'coroutine_resume' (coroutine expected)"),
+    EXPECT_NE(ErrorOf("coroutine_resume(1)")
+                  .find("bad argument #1 to 'coroutine_resume' (coroutine expected)"),
               std::string::npos);
 }
 
@@ -184,14 +194,17 @@ TEST_F(LuaScriptTest, CallGlobalFunctionCollectsResultsAfterExistingEntries) {
 
 TEST_F(LuaScriptTest, CallGlobalFunctionFailurePathsKeepStackAndCount) {
     lua_register(L(), "call_missing", CallMissing);
-    EXPECT_TRUE(Run("function fails() local y = 2 error('no') end\n"
-                    "function outer() call_missing() return 1 end\n"));
+    EXPECT_TRUE(
+        Run("function fails() local y = 2 error('no') end\n"
+            "function outer() call_missing() return 1 end\n"));
     const int top = lua_gettop(L());
     writes_.clear();
     EXPECT_FALSE(host_->CallGlobalFunction("fails", nullptr, 1, nullptr));
     EXPECT_EQ(lua_gettop(L()), top);
     ASSERT_EQ(writes_.size(), 1u);
-    EXPECT_EQ(writes_[0].rfind("script/LuaScript : calling function<fails> : SCRIPT RUNTIME ERROR : ", 0), 0u);
+    EXPECT_EQ(
+        writes_[0].rfind("script/LuaScript : calling function<fails> : SCRIPT RUNTIME ERROR : ", 0),
+        0u);
     EXPECT_NE(writes_[0].find("\"(1): y=2--"), std::string::npos) << writes_[0];
     EXPECT_EQ(script_error_count, 1);
 

@@ -19,15 +19,22 @@ using Events = std::vector<std::pair<int, int>>;
 std::string FrameScript(const std::string& name) {
     return "trace = trace or ''\n"
            "queue = queue or {}\n"
-           "function _" + name + "_jump_(l) trace = trace .. 'j" + name + ":' .. l .. ';' end\n"
-           "function _" + name + "_loop_(l)\n"
-           "  trace = trace .. 'l" + name + ":' .. l .. ';'\n"
+           "function _" +
+           name + "_jump_(l) trace = trace .. 'j" + name +
+           ":' .. l .. ';' end\n"
+           "function _" +
+           name +
+           "_loop_(l)\n"
+           "  trace = trace .. 'l" +
+           name +
+           ":' .. l .. ';'\n"
            "  local r = table.remove(queue, 1)\n"
            "  if r == nil then return nil end\n"
            "  if r.few then return r.few end\n"
            "  return r[1], r[2], r[3]\n"
            "end\n"
-           "function _" + name + "_exist_(l) return l == 'top' or l == 'L' end\n";
+           "function _" +
+           name + "_exist_(l) return l == 'top' or l == 'L' end\n";
 }
 
 struct Recorder {
@@ -53,7 +60,8 @@ protected:
     // Frames bottom to top as "base:label".
     std::vector<std::string> Frames() const {
         std::vector<std::string> frames;
-        for (const ScriptCallFrame& frame : host_->frames()) frames.push_back(frame.base_name + ":" + frame.label);
+        for (const ScriptCallFrame& frame : host_->frames())
+            frames.push_back(frame.base_name + ":" + frame.label);
         return frames;
     }
 
@@ -80,36 +88,117 @@ struct FrameCase {
 
 const FrameCase kFrameCases[] = {
     {"StayOnNil", false, "{ {} }", 1, true, {"a:top"}, {}, "la:top;", ""},
-    {"CallSameScript", false, "{ {'c', '', ''} }", 1, true, {"a:top", "a:top"},
-     {{FRAME_ENTERED, 1}, {ENTER_DONE, 1}}, "la:top;ja:top;la:top;", ""},
-    {"ExecOtherScript", false, "{ {'e', 'B', 'L'} }", 1, true, {"B:L"},
-     {{FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}, {EXEC_DONE, 1}}, "la:top;jB:L;lB:L;", ""},
-    {"JumpSameLabel", false, "{ {'j', nil, ''} }", 1, true, {"a:top"},
-     {{FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}, {JUMP_DONE, 1}}, "la:top;ja:top;la:top;", ""},
-    {"JumpOtherLabel", false, "{ {'jump', nil, 'next'} }", 1, true, {"a:next"},
-     {{FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}, {JUMP_DONE, 1}}, "la:top;ja:next;la:next;", ""},
-    {"ReturnOnOneFrame", false, "{ {'r'} }", 1, true, {}, {{FRAME_DROPPED, 0}, {FRAME_RETURNED, 0}}, "la:top;", ""},
-    {"ReturnOnTwoFrames", true, "{ {'r'} }", 1, true, {"a:top"},
-     {{FRAME_DROPPED, 0}, {FRAME_RETURNED, 0}, {FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}}, "lB:L;ja:top;la:top;", ""},
-    {"ReturnRefusedByNotify", true, "{ {'r'} }", 0, true, {"a:top"}, {{FRAME_DROPPED, 0}, {FRAME_RETURNED, 0}},
-     "lB:L;", ""},
-    {"CallThenReturnInOneStep", false, "{ {'c', 'B', 'L'}, {'r'} }", 1, true, {"a:top"},
-     {{FRAME_ENTERED, 1}, {ENTER_DONE, 1}, {FRAME_DROPPED, 0}, {FRAME_RETURNED, 0}, {FRAME_DROPPED, 0},
+    {"CallSameScript",
+     false,
+     "{ {'c', '', ''} }",
+     1,
+     true,
+     {"a:top", "a:top"},
+     {{FRAME_ENTERED, 1}, {ENTER_DONE, 1}},
+     "la:top;ja:top;la:top;",
+     ""},
+    {"ExecOtherScript",
+     false,
+     "{ {'e', 'B', 'L'} }",
+     1,
+     true,
+     {"B:L"},
+     {{FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}, {EXEC_DONE, 1}},
+     "la:top;jB:L;lB:L;",
+     ""},
+    {"JumpSameLabel",
+     false,
+     "{ {'j', nil, ''} }",
+     1,
+     true,
+     {"a:top"},
+     {{FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}, {JUMP_DONE, 1}},
+     "la:top;ja:top;la:top;",
+     ""},
+    {"JumpOtherLabel",
+     false,
+     "{ {'jump', nil, 'next'} }",
+     1,
+     true,
+     {"a:next"},
+     {{FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}, {JUMP_DONE, 1}},
+     "la:top;ja:next;la:next;",
+     ""},
+    {"ReturnOnOneFrame",
+     false,
+     "{ {'r'} }",
+     1,
+     true,
+     {},
+     {{FRAME_DROPPED, 0}, {FRAME_RETURNED, 0}},
+     "la:top;",
+     ""},
+    {"ReturnOnTwoFrames",
+     true,
+     "{ {'r'} }",
+     1,
+     true,
+     {"a:top"},
+     {{FRAME_DROPPED, 0}, {FRAME_RETURNED, 0}, {FRAME_DROPPED, 0}, {FRAME_ENTERED, 1}},
+     "lB:L;ja:top;la:top;",
+     ""},
+    {"ReturnRefusedByNotify",
+     true,
+     "{ {'r'} }",
+     0,
+     true,
+     {"a:top"},
+     {{FRAME_DROPPED, 0}, {FRAME_RETURNED, 0}},
+     "lB:L;",
+     ""},
+    {"CallThenReturnInOneStep",
+     false,
+     "{ {'c', 'B', 'L'}, {'r'} }",
+     1,
+     true,
+     {"a:top"},
+     {{FRAME_ENTERED, 1},
+      {ENTER_DONE, 1},
+      {FRAME_DROPPED, 0},
+      {FRAME_RETURNED, 0},
+      {FRAME_DROPPED, 0},
       {FRAME_ENTERED, 1}},
-     "la:top;jB:L;lB:L;ja:top;la:top;", ""},
-    {"UnknownCode", false, "{ {'x'} }", 1, false, {"a:top"}, {}, "la:top;",
+     "la:top;jB:L;lB:L;ja:top;la:top;",
+     ""},
+    {"UnknownCode",
+     false,
+     "{ {'x'} }",
+     1,
+     false,
+     {"a:top"},
+     {},
+     "la:top;",
      "error: RunScript: result code error. x\r\n"
      "x\r\n"
      "-- Script call stack\r\n"
      "script\\a.scb[top]:\r\n"
      "--\r\n"},
-    {"FewerThanThreeResults", false, "{ {few = 'c'} }", 1, false, {"a:top"}, {}, "la:top;",
+    {"FewerThanThreeResults",
+     false,
+     "{ {few = 'c'} }",
+     1,
+     false,
+     {"a:top"},
+     {},
+     "la:top;",
      "error: LoadScript: script is not found. \r\n"
      "error: CallScript: script is not found. []\r\n"
      "-- Script call stack\r\n"
      "script\\a.scb[top]:\r\n"
      "--\r\n"},
-    {"NumberAsCode", false, "{ {5} }", 1, false, {"a:top"}, {}, "la:top;",
+    {"NumberAsCode",
+     false,
+     "{ {5} }",
+     1,
+     false,
+     {"a:top"},
+     {},
+     "la:top;",
      "error: RunScript: result code error. ?\r\n"
      "(not a string)\r\n"
      "-- Script call stack\r\n"
@@ -117,9 +206,12 @@ const FrameCase kFrameCases[] = {
      "--\r\n"},
 };
 
-void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FrameCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class FrameProtocolTest : public ScriptCallFramesTest, public ::testing::WithParamInterface<FrameCase> {};
+class FrameProtocolTest : public ScriptCallFramesTest,
+                          public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(FrameProtocolTest, LoopResultDrivesFramesEventsAndLog) {
     const FrameCase& c = GetParam();
@@ -169,7 +261,9 @@ TEST_F(ScriptCallFramesTest, LoopFunctionErrorIsReportedAndHalts) {
     writes_.clear();
     EXPECT_FALSE(host_->RunScript());
     ASSERT_EQ(writes_.size(), 1u);
-    EXPECT_EQ(writes_[0].rfind("script/LuaScript : calling function<_c_loop_> : SCRIPT RUNTIME ERROR : ", 0), 0u);
+    EXPECT_EQ(writes_[0].rfind(
+                  "script/LuaScript : calling function<_c_loop_> : SCRIPT RUNTIME ERROR : ", 0),
+              0u);
     // One for the report, one for the failed step.
     EXPECT_EQ(script_error_count, 2);
 }
@@ -203,7 +297,8 @@ TEST_F(ScriptCallFramesTest, FailedJumpFunctionKeepsTheFrame) {
     EXPECT_FALSE(host_->EnterScript("script\\nojump.scb", "top", ": CallScript:"));
     ASSERT_EQ(host_->frames().size(), 1u);
     EXPECT_EQ(recorder_.events, (Events{{FRAME_ENTERED, 0}, {ENTER_DONE, 0}}));
-    EXPECT_EQ(Log(), "script/LuaScript : calling function<_nojump_jump_> : the function not found.\r\n");
+    EXPECT_EQ(Log(),
+              "script/LuaScript : calling function<_nojump_jump_> : the function not found.\r\n");
 }
 
 TEST_F(ScriptCallFramesTest, HasScriptLabelAndFrameQueries) {

@@ -29,7 +29,8 @@ protected:
             for (const wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
             writes_.push_back(narrow);
         });
-        script_hooks::files().load = [this](const std::string& path) -> std::optional<std::vector<char>> {
+        script_hooks::files().load =
+            [this](const std::string& path) -> std::optional<std::vector<char>> {
             const auto found = files_.find(path);
             if (found == files_.end()) return std::nullopt;
             return std::vector<char>(found->second.begin(), found->second.end());
