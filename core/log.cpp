@@ -23,12 +23,7 @@ std::mutex g_file_mutex;
 std::wstring g_log_path;
 
 std::wstring WidenAnsi(const char* text, size_t length) {
-    if (length == 0) return {};
-    const int size = win::MultiByteToWide(win::kCodePageThreadAnsi, text, static_cast<int>(length), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    win::MultiByteToWide(win::kCodePageThreadAnsi, text, static_cast<int>(length), wide.data(), size);
-    return wide;
+    return win::ToWide(win::kCodePageThreadAnsi, std::string_view(text, length));
 }
 
 }  // namespace
@@ -36,8 +31,8 @@ std::wstring WidenAnsi(const char* text, size_t length) {
 const wchar_t* log_file_path() {
     std::lock_guard lock(g_file_mutex);
     if (g_log_path.empty()) {
-        g_log_path = win::GetDocumentsFolder() + L"\\" + product::kMakerW + L"\\" + product::kProductKeyW + L"\\" +
-                     product::kProductCodeW + L".log";
+        g_log_path = win::GetDocumentsFolder() + L"\\" + product::kMakerW + L"\\" +
+                     product::kProductKeyW + L"\\" + product::kProductCodeW + L".log";
     }
     return g_log_path.c_str();
 }
@@ -49,7 +44,8 @@ void log_write(const wchar_t* text) {
 
     std::lock_guard lock(g_file_mutex);
     if (g_log_path.empty()) return;
-    win::File file = win::File::Open(g_log_path, win::FileAccess::kWrite, win::Disposition::kOpenAlways);
+    win::File file =
+        win::File::Open(g_log_path, win::FileAccess::kWrite, win::Disposition::kOpenAlways);
     if (!file.is_open()) return;
     const std::int64_t end = file.Seek(0, win::SeekOrigin::kEnd);
     if (end < 0) return;
@@ -121,9 +117,13 @@ std::ostream& log_endl(std::ostream& stream) {
 
 namespace vessik::LOG {
 
-logstreambuf::logstreambuf() { pending_.reserve(4096); }
+logstreambuf::logstreambuf() {
+    pending_.reserve(4096);
+}
 
-logstreambuf::~logstreambuf() { sync(); }
+logstreambuf::~logstreambuf() {
+    sync();
+}
 
 logstreambuf::int_type logstreambuf::overflow(int_type ch) {
     std::lock_guard lock(get_lock());

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,11 +27,10 @@ struct CodePageName {
 // The code pages the system converter knows. Others fail as unknown, which
 // callers use to take their fallback converter.
 constexpr CodePageName kSystemCodePages[] = {
-    {932, "CP932"},   {936, "CP936"},         {949, "CP949"},      {950, "CP950"},
-    {1250, "CP1250"}, {1251, "CP1251"},       {1252, "CP1252"},    {1253, "CP1253"},
-    {1254, "CP1254"}, {1255, "CP1255"},       {1256, "CP1256"},    {1257, "CP1257"},
-    {1258, "CP1258"}, {437, "CP437"},         {850, "CP850"},      {20127, "ASCII"},
-    {28591, "ISO-8859-1"}, {65001, "UTF-8"},
+    {932, "CP932"},   {936, "CP936"},        {949, "CP949"},   {950, "CP950"},   {1250, "CP1250"},
+    {1251, "CP1251"}, {1252, "CP1252"},      {1253, "CP1253"}, {1254, "CP1254"}, {1255, "CP1255"},
+    {1256, "CP1256"}, {1257, "CP1257"},      {1258, "CP1258"}, {437, "CP437"},   {850, "CP850"},
+    {20127, "ASCII"}, {28591, "ISO-8859-1"}, {65001, "UTF-8"},
 };
 
 const char* SystemIconvName(Uint code_page) {
@@ -44,9 +43,12 @@ const char* SystemIconvName(Uint code_page) {
 Uint Resolve(Uint code_page) {
     switch (code_page) {
         case kCodePageAnsi:
-        case kCodePageThreadAnsi: return AnsiCodePage();
-        case kCodePageOem: return OemCodePage();
-        default: return code_page;
+        case kCodePageThreadAnsi:
+            return AnsiCodePage();
+        case kCodePageOem:
+            return OemCodePage();
+        default:
+            return code_page;
     }
 }
 
@@ -95,7 +97,9 @@ public:
     }
 
 private:
-    static std::uint64_t Key(Uint code_page, bool to_wide) { return (std::uint64_t{code_page} << 1) | to_wide; }
+    static std::uint64_t Key(Uint code_page, bool to_wide) {
+        return (std::uint64_t{code_page} << 1) | to_wide;
+    }
 
     std::mutex mutex_;
     std::map<std::uint64_t, std::vector<std::unique_ptr<Converter>>> free_;
@@ -130,7 +134,8 @@ std::vector<char> RunIconv(iconv_t cd, const char* input, size_t input_size, siz
         size_t skip = unit_in < in_left ? unit_in : in_left;
         in += skip;
         in_left -= skip;
-        if (output.size() - used < replacement_size) output.resize(output.size() * 2 + replacement_size);
+        if (output.size() - used < replacement_size)
+            output.resize(output.size() * 2 + replacement_size);
         std::memcpy(output.data() + used, replacement, replacement_size);
         used += replacement_size;
     }
@@ -150,34 +155,42 @@ std::vector<char> RunIconv(iconv_t cd, const char* input, size_t input_size, siz
 
 }  // namespace
 
-Uint AnsiCodePage() { return kCodePageShiftJis; }
+Uint AnsiCodePage() {
+    return kCodePageShiftJis;
+}
 
-Uint OemCodePage() { return kCodePageShiftJis; }
+Uint OemCodePage() {
+    return kCodePageShiftJis;
+}
 
-bool IsSystemCodePage(Uint code_page) { return SystemIconvName(Resolve(code_page)) != nullptr; }
+bool IsSystemCodePage(Uint code_page) {
+    return SystemIconvName(Resolve(code_page)) != nullptr;
+}
 
 bool IconvKnows(const char* encoding) {
     Converter probe("WCHAR_T", encoding);
     return probe.ok();
 }
 
-int MultiByteToWide(Uint code_page, const char* text, int length, wchar_t* out, int capacity) {
-    if (text == nullptr || length < -1 || length == 0 || capacity < 0 || (capacity > 0 && out == nullptr)) {
-        SetLastError(kErrorInvalidParameter);
-        return 0;
-    }
+namespace {
+
+// Both directions: converts `input_size` bytes of input units of
+// `unit_size` bytes into output units of `OutChar`, with the conventions of
+// the system converter (size query with capacity 0, last error on failure).
+template <typename OutChar>
+int Convert(Uint code_page, bool to_wide, const char* input, size_t input_size, size_t unit_size,
+            OutChar replacement, OutChar* out, int capacity) {
     code_page = Resolve(code_page);
-    std::unique_ptr<Converter> converter = Pool().Borrow(code_page, /*to_wide=*/true);
+    std::unique_ptr<Converter> converter = Pool().Borrow(code_page, to_wide);
     if (converter == nullptr) {
         SetLastError(kErrorInvalidParameter);
         return 0;
     }
-    size_t size = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
-    const wchar_t replacement = code_page == kCodePageShiftJis ? L'\u30FB' : L'\uFFFD';
-    std::vector<char> bytes = RunIconv(converter->get(), text, size, 1,
-                                       reinterpret_cast<const char*>(&replacement), sizeof(wchar_t));
-    Pool().Return(code_page, /*to_wide=*/true, std::move(converter));
-    const int count = static_cast<int>(bytes.size() / sizeof(wchar_t));
+    std::vector<char> bytes =
+        RunIconv(converter->get(), input, input_size, unit_size,
+                 reinterpret_cast<const char*>(&replacement), sizeof(OutChar));
+    Pool().Return(code_page, to_wide, std::move(converter));
+    const int count = static_cast<int>(bytes.size() / sizeof(OutChar));
     if (capacity == 0) return count;
     if (count > capacity) {
         SetLastError(kErrorInsufficientBuffer);
@@ -187,29 +200,49 @@ int MultiByteToWide(Uint code_page, const char* text, int length, wchar_t* out, 
     return count;
 }
 
+bool BadArguments(const void* text, int length, const void* out, int capacity) {
+    if (text != nullptr && length >= -1 && length != 0 && capacity >= 0 &&
+        (capacity == 0 || out != nullptr)) {
+        return false;
+    }
+    SetLastError(kErrorInvalidParameter);
+    return true;
+}
+
+}  // namespace
+
+int MultiByteToWide(Uint code_page, const char* text, int length, wchar_t* out, int capacity) {
+    if (BadArguments(text, length, out, capacity)) return 0;
+    const size_t size = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
+    const wchar_t replacement = Resolve(code_page) == kCodePageShiftJis ? L'\u30FB' : L'\uFFFD';
+    return Convert(code_page, /*to_wide=*/true, text, size, 1, replacement, out, capacity);
+}
+
 int WideToMultiByte(Uint code_page, const wchar_t* text, int length, char* out, int capacity) {
-    if (text == nullptr || length < -1 || length == 0 || capacity < 0 || (capacity > 0 && out == nullptr)) {
-        SetLastError(kErrorInvalidParameter);
-        return 0;
-    }
-    code_page = Resolve(code_page);
-    std::unique_ptr<Converter> converter = Pool().Borrow(code_page, /*to_wide=*/false);
-    if (converter == nullptr) {
-        SetLastError(kErrorInvalidParameter);
-        return 0;
-    }
-    size_t count_in = length == -1 ? std::wcslen(text) + 1 : static_cast<size_t>(length);
-    std::vector<char> bytes = RunIconv(converter->get(), reinterpret_cast<const char*>(text),
-                                       count_in * sizeof(wchar_t), sizeof(wchar_t), "?", 1);
-    Pool().Return(code_page, /*to_wide=*/false, std::move(converter));
-    const int count = static_cast<int>(bytes.size());
-    if (capacity == 0) return count;
-    if (count > capacity) {
-        SetLastError(kErrorInsufficientBuffer);
-        return 0;
-    }
-    std::memcpy(out, bytes.data(), bytes.size());
-    return count;
+    if (BadArguments(text, length, out, capacity)) return 0;
+    const size_t count = length == -1 ? std::wcslen(text) + 1 : static_cast<size_t>(length);
+    return Convert(code_page, /*to_wide=*/false, reinterpret_cast<const char*>(text),
+                   count * sizeof(wchar_t), sizeof(wchar_t), '?', out, capacity);
+}
+
+std::wstring ToWide(Uint code_page, std::string_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWide(code_page, text.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWide(code_page, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+std::string ToNarrow(Uint code_page, std::wstring_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size = WideToMultiByte(code_page, text.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::string narrow(static_cast<size_t>(size), '\0');
+    WideToMultiByte(code_page, text.data(), length, narrow.data(), size);
+    return narrow;
 }
 
 }  // namespace win

@@ -3,6 +3,9 @@
 // ANSI code page of every thread is 932 (Shift-JIS); conversions run on iconv.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/win/types.h"
 
 namespace win {
@@ -33,6 +36,11 @@ int MultiByteToWide(Uint code_page, const char* text, int length, wchar_t* out, 
 
 // The reverse direction; characters that do not convert become '?'.
 int WideToMultiByte(Uint code_page, const wchar_t* text, int length, char* out, int capacity);
+
+// Whole-text conversions for the stand-ins' own use (paths, debugger output,
+// formatting): empty on empty input or failure.
+std::wstring ToWide(Uint code_page, std::string_view text);
+std::string ToNarrow(Uint code_page, std::wstring_view text);
 
 // Converts with iconv between two encodings named by iconv; used by the
 // system converter and by the fallback converter module. Returns false when

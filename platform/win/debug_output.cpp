@@ -31,10 +31,7 @@ void OutputDebugText(std::wstring_view text) {
         Sink()(text);
         return;
     }
-    const int size = WideToMultiByte(kCodePageUtf8, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0) return;
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideToMultiByte(kCodePageUtf8, text.data(), static_cast<int>(text.size()), utf8.data(), size);
+    const std::string utf8 = ToNarrow(kCodePageUtf8, text);
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }
 

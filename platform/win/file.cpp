@@ -12,9 +12,13 @@
 
 namespace win {
 
-File::~File() { Close(); }
+File::~File() {
+    Close();
+}
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -28,16 +32,31 @@ File& File::operator=(File&& other) noexcept {
 File File::Open(std::wstring_view path, FileAccess access, Disposition disposition) {
     int flags = O_CLOEXEC;
     switch (access) {
-        case FileAccess::kRead: flags |= O_RDONLY; break;
-        case FileAccess::kWrite: flags |= O_WRONLY; break;
-        case FileAccess::kReadWrite: flags |= O_RDWR; break;
+        case FileAccess::kRead:
+            flags |= O_RDONLY;
+            break;
+        case FileAccess::kWrite:
+            flags |= O_WRONLY;
+            break;
+        case FileAccess::kReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     switch (disposition) {
-        case Disposition::kCreateNew: flags |= O_CREAT | O_EXCL; break;
-        case Disposition::kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
-        case Disposition::kOpenExisting: break;
-        case Disposition::kOpenAlways: flags |= O_CREAT; break;
-        case Disposition::kTruncateExisting: flags |= O_TRUNC; break;
+        case Disposition::kCreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case Disposition::kCreateAlways:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case Disposition::kOpenExisting:
+            break;
+        case Disposition::kOpenAlways:
+            flags |= O_CREAT;
+            break;
+        case Disposition::kTruncateExisting:
+            flags |= O_TRUNC;
+            break;
     }
     const std::string host = ToHostPath(path).string();
     if (host.empty()) {
@@ -49,7 +68,7 @@ File File::Open(std::wstring_view path, FileAccess access, Disposition dispositi
         SetLastError(errno == EEXIST ? kErrorFileExists : ErrorFromErrno(errno));
         return File();
     }
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
         SetLastError(kErrorAccessDenied);
@@ -60,7 +79,9 @@ File File::Open(std::wstring_view path, FileAccess access, Disposition dispositi
 }
 
 std::int64_t File::Seek(std::int64_t offset, SeekOrigin origin) {
-    const int whence = origin == SeekOrigin::kBegin ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR : SEEK_END;
+    const int whence = origin == SeekOrigin::kBegin     ? SEEK_SET
+                       : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                        : SEEK_END;
     const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (position < 0) {
         SetLastError(ErrorFromErrno(errno));
@@ -70,7 +91,7 @@ std::int64_t File::Seek(std::int64_t offset, SeekOrigin origin) {
 }
 
 std::int64_t File::Size() const {
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd_, &info) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return -1;

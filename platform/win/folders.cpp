@@ -18,21 +18,11 @@ std::mutex g_override_mutex;
 std::filesystem::path g_program_folder_override;
 
 std::filesystem::path Utf8Path(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int size = WideToMultiByte(kCodePageUtf8, wide.data(), static_cast<int>(wide.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideToMultiByte(kCodePageUtf8, wide.data(), static_cast<int>(wide.size()), utf8.data(), size);
-    return std::filesystem::path(utf8);
+    return std::filesystem::path(ToNarrow(kCodePageUtf8, wide));
 }
 
 std::wstring WideFromUtf8(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size = MultiByteToWide(kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWide(kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
+    return ToWide(kCodePageUtf8, utf8);
 }
 
 std::filesystem::path EnvPath(const char* name) {
@@ -41,7 +31,9 @@ std::filesystem::path EnvPath(const char* name) {
     return std::filesystem::path(value);
 }
 
-std::filesystem::path HomeRoot() { return EnvPath("SOLVENK_HOME"); }
+std::filesystem::path HomeRoot() {
+    return EnvPath("SOLVENK_HOME");
+}
 
 std::filesystem::path UserHome() {
     std::filesystem::path home = EnvPath("HOME");
@@ -57,7 +49,8 @@ std::filesystem::path ExecutablePath() {
 bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
     }
     return true;
 }
@@ -110,12 +103,7 @@ std::filesystem::path ToHostPath(std::wstring_view system_path) {
 
 std::filesystem::path ToHostPath(std::string_view system_path) {
     if (system_path.empty()) return {};
-    const int size = MultiByteToWide(kCodePageThreadAnsi, system_path.data(), static_cast<int>(system_path.size()),
-                                     nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWide(kCodePageThreadAnsi, system_path.data(), static_cast<int>(system_path.size()), wide.data(), size);
-    return ToHostPath(std::wstring_view(wide));
+    return ToHostPath(std::wstring_view(ToWide(kCodePageThreadAnsi, system_path)));
 }
 
 void OverrideProgramFolder(const std::filesystem::path& folder) {
@@ -126,7 +114,8 @@ void OverrideProgramFolder(const std::filesystem::path& folder) {
 std::wstring GetModuleFileName() {
     {
         std::lock_guard lock(g_override_mutex);
-        if (!g_program_folder_override.empty()) return FromHostPath(g_program_folder_override / "solvenk");
+        if (!g_program_folder_override.empty())
+            return FromHostPath(g_program_folder_override / "solvenk");
     }
     return FromHostPath(ExecutablePath());
 }

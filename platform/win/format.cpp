@@ -16,25 +16,25 @@
 namespace win {
 namespace {
 
-enum class Size { kDefault, kChar, kShort, kLong32, kLongLong, kSizeT, kIntMax, kPtrDiff, kLongDouble };
+enum class Size {
+    kDefault,
+    kChar,
+    kShort,
+    kLong32,
+    kLongLong,
+    kSizeT,
+    kIntMax,
+    kPtrDiff,
+    kLongDouble
+};
 enum class TextWidth { kNative, kNarrow, kWide };
 
 std::wstring Widen(const char* text, int length) {
-    if (length == 0) return {};
-    const int size = MultiByteToWide(kCodePageThreadAnsi, text, length, nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWide(kCodePageThreadAnsi, text, length, out.data(), size);
-    return out;
+    return ToWide(kCodePageThreadAnsi, std::string_view(text, static_cast<size_t>(length)));
 }
 
 std::string Narrow(const wchar_t* text, int length) {
-    if (length == 0) return {};
-    const int size = WideToMultiByte(kCodePageThreadAnsi, text, length, nullptr, 0);
-    if (size <= 0) return {};
-    std::string out(static_cast<size_t>(size), '\0');
-    WideToMultiByte(kCodePageThreadAnsi, text, length, out.data(), size);
-    return out;
+    return ToNarrow(kCodePageThreadAnsi, std::wstring_view(text, static_cast<size_t>(length)));
 }
 
 template <typename Char>
@@ -73,8 +73,10 @@ void AppendNumber(std::basic_string<Char>& out, const std::basic_string<Char>& s
 }
 
 template <typename Char>
-void AppendPadded(std::basic_string<Char>& out, std::basic_string_view<Char> text, int width, bool left) {
-    const size_t pad = width > 0 && static_cast<size_t>(width) > text.size() ? width - text.size() : 0;
+void AppendPadded(std::basic_string<Char>& out, std::basic_string_view<Char> text, int width,
+                  bool left) {
+    const size_t pad =
+        width > 0 && static_cast<size_t>(width) > text.size() ? width - text.size() : 0;
     if (!left) out.append(pad, Char(' '));
     out.append(text);
     if (left) out.append(pad, Char(' '));
@@ -129,7 +131,8 @@ std::basic_string<Char> FormatImpl(const Char* format, va_list args) {
                 precision = va_arg(ap, int);
                 ++p;
             } else {
-                while (*p >= Char('0') && *p <= Char('9')) precision = precision * 10 + (*p++ - Char('0'));
+                while (*p >= Char('0') && *p <= Char('9'))
+                    precision = precision * 10 + (*p++ - Char('0'));
             }
             if (precision >= 0) {
                 spec.push_back(Char('.'));
@@ -194,27 +197,35 @@ std::basic_string<Char> FormatImpl(const Char* format, va_list args) {
                     case Size::kLongLong:
                     case Size::kIntMax:
                         spec += {Char('l'), Char('l'), conversion};
-                        if (is_signed) AppendNumber(out, spec, va_arg(ap, long long));
-                        else AppendNumber(out, spec, va_arg(ap, unsigned long long));
+                        if (is_signed)
+                            AppendNumber(out, spec, va_arg(ap, long long));
+                        else
+                            AppendNumber(out, spec, va_arg(ap, unsigned long long));
                         break;
                     case Size::kSizeT:
                     case Size::kPtrDiff:
                         spec += {Char('z'), conversion};
-                        if (is_signed) AppendNumber(out, spec, static_cast<long long>(va_arg(ap, ptrdiff_t)));
-                        else AppendNumber(out, spec, va_arg(ap, size_t));
+                        if (is_signed)
+                            AppendNumber(out, spec, static_cast<long long>(va_arg(ap, ptrdiff_t)));
+                        else
+                            AppendNumber(out, spec, va_arg(ap, size_t));
                         break;
                     case Size::kChar:
                     case Size::kShort:
                         spec.push_back(Char('h'));
                         if (size == Size::kChar) spec.push_back(Char('h'));
                         spec.push_back(conversion);
-                        if (is_signed) AppendNumber(out, spec, va_arg(ap, int));
-                        else AppendNumber(out, spec, va_arg(ap, unsigned int));
+                        if (is_signed)
+                            AppendNumber(out, spec, va_arg(ap, int));
+                        else
+                            AppendNumber(out, spec, va_arg(ap, unsigned int));
                         break;
                     default:
                         spec.push_back(conversion);
-                        if (is_signed) AppendNumber(out, spec, va_arg(ap, int));
-                        else AppendNumber(out, spec, va_arg(ap, unsigned int));
+                        if (is_signed)
+                            AppendNumber(out, spec, va_arg(ap, int));
+                        else
+                            AppendNumber(out, spec, va_arg(ap, unsigned int));
                         break;
                 }
                 break;
@@ -290,7 +301,8 @@ std::basic_string<Char> FormatImpl(const Char* format, va_list args) {
                         text = Widen(arg, static_cast<int>(length));
                     }
                 }
-                if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(precision);
+                if (precision >= 0 && text.size() > static_cast<size_t>(precision))
+                    text.resize(precision);
                 AppendPadded<Char>(out, text, width, left);
                 break;
             }
@@ -309,9 +321,13 @@ std::basic_string<Char> FormatImpl(const Char* format, va_list args) {
 
 }  // namespace
 
-std::string FormatV(const char* format, va_list args) { return FormatImpl(format, args); }
+std::string FormatV(const char* format, va_list args) {
+    return FormatImpl(format, args);
+}
 
-std::wstring FormatV(const wchar_t* format, va_list args) { return FormatImpl(format, args); }
+std::wstring FormatV(const wchar_t* format, va_list args) {
+    return FormatImpl(format, args);
+}
 
 std::string Format(const char* format, ...) {
     va_list args;

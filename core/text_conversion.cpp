@@ -1,0 +1,256 @@
+// Narrow/wide conversion over the system converter, with the fallback
+// converter of "mlang.dll" for code pages the system converter refuses, and
+// the wide-text clean-ups.
+#include "core/text_conversion.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "core/system_library.h"
+#include "platform/win/char_type.h"
+#include "platform/win/code_page.h"
+#include "platform/win/code_page_info.h"
+#include "platform/win/hresult.h"
+#include "platform/win/last_error.h"
+#include "platform/win/mlang.h"
+
+namespace {
+
+// Extra room given to a converted string beyond the size the converter asked
+// for; the string is cut to the converted length afterwards.
+constexpr size_t kSlack = 10;
+
+// The fallback converter's two entries, looked up once per process.
+struct mlang_entries_t {
+    bool looked_up = false;
+    win::ConvertINetMultiByteToUnicodeProc to_unicode = nullptr;
+    win::ConvertINetUnicodeToMultiByteProc to_multibyte = nullptr;
+};
+
+std::mutex g_mlang_mutex;
+mlang_entries_t g_mlang;
+
+mlang_entries_t mlang_entries() {
+    std::lock_guard lock(g_mlang_mutex);
+    if (!g_mlang.looked_up) {
+        const win::Hmodule module = mlang_module();
+        if (module != nullptr) {
+            g_mlang.to_unicode = reinterpret_cast<win::ConvertINetMultiByteToUnicodeProc>(
+                win::GetProcAddress(module, "ConvertINetMultiByteToUnicode"));
+            g_mlang.to_multibyte = reinterpret_cast<win::ConvertINetUnicodeToMultiByteProc>(
+                win::GetProcAddress(module, "ConvertINetUnicodeToMultiByte"));
+        }
+        g_mlang.looked_up = true;
+    }
+    return g_mlang;
+}
+
+std::wstring mlang_to_wide(const char* text, int length, win::Uint code_page) {
+    const auto convert = mlang_entries().to_unicode;
+    if (convert == nullptr) return {};
+    const win::Dword encoding = mlang_code_page(code_page);
+    win::Dword mode = 0;
+    int source_count = length;
+    int size = 0;
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
+        return {};
+    std::wstring wide(static_cast<size_t>(size) + kSlack, L'\0');
+    mode = 0;
+    source_count = length;
+    int written = static_cast<int>(wide.size());
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, wide.data(), &written)))
+        return {};
+    wide.resize(static_cast<size_t>(written));
+    return wide;
+}
+
+std::string mlang_to_multibyte(const wchar_t* text, int length, win::Uint code_page) {
+    const auto convert = mlang_entries().to_multibyte;
+    if (convert == nullptr) return {};
+    const win::Dword encoding = mlang_code_page(code_page);
+    win::Dword mode = 0;
+    int source_count = length;
+    int size = 0;
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
+        return {};
+    std::string narrow(static_cast<size_t>(size) + kSlack, '\0');
+    mode = 0;
+    source_count = length;
+    int written = static_cast<int>(narrow.size());
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, narrow.data(), &written)))
+        return {};
+    narrow.resize(static_cast<size_t>(written));
+    return narrow;
+}
+
+// Lengths above INT_MAX cannot be passed to the converters.
+int measured(size_t length) {
+    return length > INT_MAX ? -2 : static_cast<int>(length);
+}
+
+}  // namespace
+
+std::wstring to_wide_string(const char* text, std::int32_t length, win::Uint code_page) {
+    if (text == nullptr) return {};
+    const int count = length == -1 ? measured(std::strlen(text)) : length;
+    if (count <= 0) return {};
+    const int size = win::MultiByteToWide(code_page, text, count, nullptr, 0);
+    if (size >= 1) {
+        std::wstring wide(static_cast<size_t>(size) + kSlack, L'\0');
+        const int written = win::MultiByteToWide(code_page, text, count, wide.data(),
+                                                 static_cast<int>(wide.size()));
+        wide.resize(static_cast<size_t>(written));
+        return wide;
+    }
+    if (win::GetLastError() == win::kErrorInvalidParameter)
+        return mlang_to_wide(text, count, code_page);
+    return {};
+}
+
+std::string to_multibyte_string(const wchar_t* text, std::int32_t length, win::Uint code_page) {
+    if (text == nullptr) return {};
+    const int count = length == -1 ? measured(std::wcslen(text)) : length;
+    if (count <= 0) return {};
+    const int size = win::WideToMultiByte(code_page, text, count, nullptr, 0);
+    if (size >= 1) {
+        std::string narrow(static_cast<size_t>(size) + kSlack, '\0');
+        const int written = win::WideToMultiByte(code_page, text, count, narrow.data(),
+                                                 static_cast<int>(narrow.size()));
+        narrow.resize(static_cast<size_t>(written));
+        return narrow;
+    }
+    if (win::GetLastError() == win::kErrorInvalidParameter) {
+        return mlang_to_multibyte(text, count, code_page);
+    }
+    return {};
+}
+
+win::Uint mlang_code_page(win::Uint code_page) {
+    switch (code_page) {
+        case win::kCodePageAnsi:
+            return win::AnsiCodePage();
+        case win::kCodePageOem:
+            return win::OemCodePage();
+        case win::kCodePageMac:
+        case win::kCodePageThreadAnsi:
+        case win::kCodePageSymbol: {
+            win::Uint resolved = 0;
+            return win::GetCodePageInfo(code_page, &resolved) ? resolved : code_page;
+        }
+        default:
+            return code_page;
+    }
+}
+
+namespace text_conversion_detail {
+
+std::wstring narrow_to_wide(const char* text, std::int32_t length) {
+    static constexpr char kLengthError[] =
+        "string_cast_t<wchar_t,char>::work_t<R> length limit is std::numeric_limits<int>::max().";
+    static constexpr char kSizeError[] =
+        "string_cast_t<wchar_t,char>::work_t<R> size limit is std::numeric_limits<int>::max().";
+    if (length < 0) throw std::length_error(kLengthError);
+    const int size = win::MultiByteToWide(win::kCodePageThreadAnsi, text, length, nullptr, 0);
+    const std::int64_t capacity = std::int64_t{size} + 1;
+    if (capacity > INT_MAX) throw std::length_error(kSizeError);
+    std::wstring wide(static_cast<size_t>(size) + 2, L'\0');
+    const int written = win::MultiByteToWide(win::kCodePageThreadAnsi, text, length, wide.data(),
+                                             static_cast<int>(capacity));
+    wide.resize(static_cast<size_t>(written));
+    return wide;
+}
+
+basic_string_t<char> wide_to_narrow(const wchar_t* text, std::int32_t length) {
+    static constexpr char kLengthError[] =
+        "string_cast_t<char,wchar_t>::work_t<R> length limit is std::numeric_limits<int>::max().";
+    static constexpr char kSizeError[] =
+        "string_cast_t<char,wchar_t>::work_t<R> size limit is std::numeric_limits<int>::max().";
+    if (length < 0) throw std::length_error(kLengthError);
+    const int size = win::WideToMultiByte(win::kCodePageThreadAnsi, text, length, nullptr, 0);
+    const std::int64_t capacity = std::int64_t{size} + 1;
+    if (capacity > INT_MAX) throw std::length_error(kSizeError);
+    return basic_string_t<char>::build(
+        static_cast<std::int32_t>(capacity), [&](char* out, std::int32_t room) {
+            return win::WideToMultiByte(win::kCodePageThreadAnsi, text, length, out, room);
+        });
+}
+
+}  // namespace text_conversion_detail
+
+namespace {
+
+std::wstring_view measured_view(const wchar_t* text, std::int32_t length) {
+    if (text == nullptr) return {};
+    if (length == -1) return std::wstring_view(text);
+    if (length <= 0) return {};
+    return std::wstring_view(text, static_cast<size_t>(length));
+}
+
+// White space by Unicode (so that the ideographic space counts), whatever
+// the program's global locale: what the C library's C.UTF-8 locale calls
+// space.
+bool is_white_space(wchar_t c) {
+    static const locale_t locale = [] {
+        locale_t created = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        return created != locale_t{} ? created : newlocale(LC_CTYPE_MASK, "C", locale_t{});
+    }();
+    return iswspace_l(static_cast<wint_t>(c), locale) != 0;
+}
+
+}  // namespace
+
+std::wstring trim_spaces(const wchar_t* text, std::int32_t length) {
+    std::wstring_view view = measured_view(text, length);
+    while (!view.empty() && is_white_space(view.front())) view.remove_prefix(1);
+    while (!view.empty() && is_white_space(view.back())) view.remove_suffix(1);
+    return std::wstring(view);
+}
+
+std::wstring normalize_line_ends(const wchar_t* text, std::int32_t length) {
+    const std::wstring_view view = measured_view(text, length);
+    std::wstring normal;
+    normal.reserve(view.size() + view.size() / 16);
+    for (size_t i = 0; i < view.size(); ++i) {
+        if (view[i] == L'\r' || view[i] == L'\n') {
+            if (view[i] == L'\r' && i + 1 < view.size() && view[i + 1] == L'\n') ++i;
+            normal += L"\r\n";
+        } else {
+            normal.push_back(view[i]);
+        }
+    }
+    return normal;
+}
+
+std::wstring flatten_white_space(const wchar_t* text, std::int32_t length) {
+    const std::wstring_view view = measured_view(text, length);
+    if (view.empty()) return {};
+    std::vector<win::Word> types(view.size());
+    if (view.size() > INT_MAX ||
+        !win::GetStringTypeEx(win::kLocaleJapanese, win::kCharTypeClass1, view.data(),
+                              static_cast<int>(view.size()), types.data())) {
+        return std::wstring(view);
+    }
+    std::wstring flat;
+    flat.reserve(view.size());
+    for (size_t i = 0; i < view.size(); ++i) {
+        if (!(types[i] & win::kC1Cntrl)) {
+            flat.push_back(view[i]);
+        } else if (types[i] & win::kC1Space) {
+            if (view[i] == L'\r' && i + 1 < view.size() && view[i + 1] == L'\n') ++i;
+            flat.push_back(L' ');
+        }
+    }
+    return flat;
+}
+
+void reset_text_conversion_for_testing() {
+    std::lock_guard lock(g_mlang_mutex);
+    g_mlang = mlang_entries_t{};
+}
