@@ -2,8 +2,6 @@
 // flags.
 #include "script/script_hooks.h"
 
-#include <ctime>
-
 #include <lua.hpp>
 
 #include "core/log.h"
@@ -55,18 +53,6 @@ std::optional<std::vector<char>> DefaultLoad(const std::string& path) {
     return bytes;
 }
 
-// The program's clock when the shell has not installed its own.
-// (<chrono> cannot be compiled with the narrow code page 932.)
-double DefaultClock() {
-    auto now = [] {
-        timespec time{};
-        clock_gettime(CLOCK_MONOTONIC, &time);
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-    };
-    static const double start = now();
-    return now() - start;
-}
-
 // Without the scenario player: the script variables it owns are not here, so
 // this only collects garbage and tells the script.
 void DefaultInitVar(bool /*reset*/) {
@@ -96,7 +82,6 @@ void InstallDefaults() {
     g_app.change_screen = [] {};
     g_app.login_param = [](const char*) -> const char* { return nullptr; };
     g_app.exe_version = [] { return std::optional<version_t>{}; };
-    g_app.elapsed_clock = DefaultClock;
     g_app.client_rect = [] { return std::array<std::int32_t, 4>{0, 0, 1280, 720}; };
 
     g_processes = {};

@@ -47,8 +47,6 @@ struct app_t {
     std::function<const char*(const char* name)> login_param;
     // The product version of the version resource; nullopt without one.
     std::function<std::optional<version_t>()> exe_version;
-    // Seconds since the program's clock started, never decreasing.
-    std::function<double()> elapsed_clock;
     // The client area (left, top, right, bottom).
     std::function<std::array<std::int32_t, 4>()> client_rect;
     // Settings the shell keeps.

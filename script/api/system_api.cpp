@@ -12,6 +12,7 @@
 #include <tolua++.h>
 #include <lua.hpp>
 
+#include "core/elapsed_clock.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_binding.h"
@@ -432,7 +433,7 @@ int l_DispDebugMsg(lua_State* L) {
 
 int l_GetTimer(lua_State* L) {
     check_args(L, "GetTimer", {});
-    return push_number(L, script_hooks::app().elapsed_clock());
+    return push_number(L, elapsed_clock());
 }
 
 struct Function {
