@@ -86,6 +86,9 @@ void InstallDefaults() {
 
     g_processes = {};
     g_processes.find_script_process = []() -> script_process_t* { return nullptr; };
+    g_processes.newest_is_script = [] { return false; };
+    g_processes.push_script_process = [] {};
+    g_processes.release_newest_process = [] {};
 
     g_menus = {};
     g_menus.set_default_frame = [](const std::string&) {};
@@ -102,6 +105,7 @@ void InstallDefaults() {
     g_scenario.show_frame_text_message = [](const std::string&, bool, std::int32_t) {};
     g_scenario.disp_debug_msg = [](const char*) {};
     g_scenario.request_snapshot_for_save = [](bool) {};
+    g_scenario.register_lua_functions = [](lua_State*) {};
 
     g_save_slots = {};
     g_save_slots.save_menu = [](int, bool) { return false; };

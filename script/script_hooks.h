@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 namespace script_hooks {
 
 // Path categories the host and the API ask for.
@@ -65,6 +67,12 @@ struct script_process_t {
 struct processes_t {
     // The newest process named "Script", or null.
     std::function<script_process_t*()> find_script_process;
+    // Whether the newest process is named "Script" (false with no process).
+    std::function<bool()> newest_is_script;
+    // Creates a script process and puts it on the process list.
+    std::function<void()> push_script_process;
+    // Drops one reference of the newest process.
+    std::function<void()> release_newest_process;
 };
 
 // The menu framework's frame-text menus.
@@ -105,6 +113,10 @@ struct scenario_t {
     std::function<void(const char* text)> disp_debug_msg;
     // The snapshot request of a save point, with the request's argument.
     std::function<void(bool allowed)> request_snapshot_for_save;
+    // Registers the scenario player's own Lua functions into a fresh state.
+    std::function<void(lua_State* state)> register_lua_functions;
+    // Registers the battle and camp functions (once per state).
+    void (*register_battle_script_api)(lua_State* state) = nullptr;
 };
 
 // The title, system menus and save slots.
