@@ -169,8 +169,7 @@ void AppendNamedValue(std::string& text, lua_State* thread, const char* name) {
     text += " ";
     text += name;
     text += "=";
-    Dumper dumper{thread, {}};
-    dumper.Dump(text, -1, true, true);
+    DumpLuaValue(text, DumpOptions{true, true, lua_gettop(thread), thread});
 }
 
 void AppendLevel(std::string& text, lua_State* thread, lua_Debug& info) {

@@ -68,6 +68,8 @@ CLuaScript::~CLuaScript() {
     Close();
 }
 
+// Floating point here is SSE, always in double precision, so the entries into
+// Lua need no precision switch around them.
 void CLuaScript::Open() {
     Close();
     script_error_count = 0;

@@ -2,7 +2,6 @@
 #include "script/script_binding.h"
 
 #include <cmath>
-#include <cstring>
 
 #include <lua.hpp>
 
@@ -51,11 +50,6 @@ void check_args(lua_State* state, const char* function, std::initializer_list<ar
         ++index;
     }
     if (lua_gettop(state) >= index) RaiseArgument(state, function, index, "[no object]");
-}
-
-bool is_usertype(lua_State* state, int index, const char* type) {
-    if (lua_type(state, index) != LUA_TUSERDATA) return false;
-    return std::strcmp(type_name(state, index), type) == 0;
 }
 
 const char* type_name(lua_State* state, int index) {

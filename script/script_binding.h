@@ -27,9 +27,6 @@ enum class arg_t {
 // is '<given>'; '<expected>' expected.\n" (with the caller's position first).
 void check_args(lua_State* state, const char* function, std::initializer_list<arg_t> types);
 
-// Like check_args for a user type name at one position.
-bool is_usertype(lua_State* state, int index, const char* type);
-
 // The name of the value's type in error texts: "[no object]" for a missing
 // argument, the registered name of a user type, else Lua's type name.
 const char* type_name(lua_State* state, int index);
