@@ -1,0 +1,65 @@
+// The message loop and the entry point.
+#include "app/message_loop.h"
+
+#include "app/input_hook.h"
+#include "app/loop_flags.h"
+#include "core/registry_values.h"
+#include "platform/win/message_queue.h"
+
+namespace app {
+namespace {
+frame_function_t g_frame;
+win::Hinstance g_instance = nullptr;
+}  // namespace
+
+void set_frame_function(frame_function_t frame) {
+    g_frame = std::move(frame);
+}
+
+void run_one_frame(bool advance) {
+    // Frames compute with doubles at 53-bit precision. On x86-64 doubles are
+    // SSE arithmetic, always 53 bits, so there is no precision mode to switch
+    // around the frame and restore afterwards.
+    if (g_frame) g_frame(advance);
+    if (loop_flags().frame_redo != 0) {
+        loop_flags().frame_redo = 0;
+        if (g_frame) g_frame(advance);
+    }
+}
+
+int run_message_loop(win::Haccel accelerators) {
+    win::Msg msg;
+    for (;;) {
+        // While running, an empty queue means an idle frame; while paused the
+        // loop waits in GetMessage.
+        if (loop_flags().pause == 0 && !win::PeekMessage(&msg, nullptr, 0, 0, win::kPmNoRemove)) {
+            run_one_frame(true);
+            continue;
+        }
+        const int got = win::GetMessage(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) return got;
+        if (!win::TranslateAccelerator(msg.hwnd, accelerators, &msg)) {
+            win::TranslateMessage(&msg);
+            win::DispatchMessage(&msg);
+        }
+        if (take_input_changed()) run_one_frame(true);
+    }
+}
+
+win::Hinstance program_instance() {
+    return g_instance;
+}
+
+}  // namespace app
+
+int WinMain(win::Hinstance instance, win::Hinstance, char*, int) {
+    app::g_instance = instance;
+    // COM initialisation, the "d3d9.dll" probe and the start-up sequence come here.
+    const win::Haccel accelerators = win::LoadAccelerators(app::kMainAcceleratorsId);
+    app::loop_flags().loop_running = 1;
+    // A failing queue ends the loop like quit: it is still a normal end.
+    app::run_message_loop(accelerators);
+    write_registry_dword(0, L"main", "SafetyQuit");
+    // The shut-down sequence comes here.
+    return 0;
+}

@@ -1,0 +1,35 @@
+// The window system's events as the message queue's event source: quit,
+// keyboard, mouse, focus and window events become the window messages the
+// game's window procedures handle.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/win/window.h"
+
+namespace win {
+
+// Starts the event feed on the calling thread, which then retrieves messages.
+// Without a display (no DISPLAY or WAYLAND_DISPLAY, and no video driver
+// chosen) the window system runs with its off-screen video and dummy audio
+// drivers. Also applies SOLVENK_RUN_SECONDS (see RunSecondsFromText). False
+// when the window system could not start; the queue then still delivers
+// posts, timers and the deadline.
+bool StartEventFeed();
+
+// Stops the feed and the window system's event handling.
+void StopEventFeed();
+
+// Events of the window system's window `sdl_window_id` go to `window`; null
+// forgets the window. Events of unknown windows are dropped. A window
+// system's request to quit (a signal, the session ending) posts quit.
+void BindEventWindow(std::uint32_t sdl_window_id, Hwnd window);
+
+// The run time that SOLVENK_RUN_SECONDS names: a number of seconds, 0 or more;
+// empty for anything else.
+std::optional<std::chrono::milliseconds> RunSecondsFromText(std::string_view text);
+
+}  // namespace win

@@ -1,0 +1,185 @@
+#include "platform/win/sdl_event_feed.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <thread>
+
+#include "platform/win/message_queue.h"
+#include "platform/win/tests/queue_fixture.h"
+#include "platform/win/window_keys.h"
+#include "platform/win/window_messages.h"
+
+namespace {
+
+constexpr std::uint32_t kSdlWindow = 77;
+
+win::LResult IgnoringProc(win::Hwnd, win::Uint, win::WParam, win::LParam) {
+    return 0;
+}
+
+class SdlEventFeedTest : public QueueTest {
+protected:
+    void SetUp() override {
+        QueueTest::SetUp();
+        ASSERT_TRUE(win::StartEventFeed());
+        window_ = win::CreateWindowHandle(IgnoringProc);
+        win::BindEventWindow(kSdlWindow, window_);
+    }
+    void TearDown() override {
+        win::BindEventWindow(kSdlWindow, nullptr);
+        win::StopEventFeed();
+        QueueTest::TearDown();
+    }
+
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
+
+    win::Msg Next() {
+        win::Msg msg;
+        EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 1);
+        return msg;
+    }
+
+    win::Hwnd window_ = nullptr;
+};
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 mod, std::uint32_t window) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = window;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+TEST_F(SdlEventFeedTest, KeysBecomeKeyMessagesOfTheBoundWindow) {
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_F1, KMOD_NONE, kSdlWindow));
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT, kSdlWindow));
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_a, KMOD_NONE, /*window=*/5));  // not bound: dropped
+    Push(KeyEvent(SDL_KEYUP, SDLK_LEFT, KMOD_NONE, kSdlWindow));
+
+    win::Msg msg = Next();
+    EXPECT_EQ(msg.hwnd, window_);
+    EXPECT_EQ(msg.message, win::kWmKeyDown);
+    EXPECT_EQ(msg.wparam, static_cast<win::WParam>(win::kVkF1));
+    EXPECT_EQ(msg.lparam, 1);
+
+    msg = Next();
+    EXPECT_EQ(msg.message, win::kWmSysKeyDown);
+    EXPECT_EQ(msg.wparam, static_cast<win::WParam>(win::kVkF1 + 3));
+    EXPECT_NE(static_cast<win::Dword>(msg.lparam) & win::kKeyAltDownBit, 0u);
+
+    msg = Next();
+    EXPECT_EQ(msg.message, win::kWmKeyUp);
+    EXPECT_EQ(msg.wparam, static_cast<win::WParam>(win::kVkLeft));
+    const auto bits = static_cast<win::Dword>(msg.lparam);
+    EXPECT_NE(bits & win::kKeyReleasedBit, 0u);
+    EXPECT_NE(bits & win::kKeyExtendedBit, 0u);
+}
+
+TEST_F(SdlEventFeedTest, MouseButtonsAndWheelCarryPositionAndButtons) {
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.windowID = kSdlWindow;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.clicks = 1;
+    down.button.x = 30;
+    down.button.y = 40;
+    Push(down);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = kSdlWindow;
+    wheel.wheel.y = -1;
+    Push(wheel);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    Push(up);
+
+    win::Msg msg = Next();
+    EXPECT_EQ(msg.message, win::kWmLButtonDown);
+    EXPECT_EQ(msg.wparam & win::kMkLButton, win::kMkLButton);
+    EXPECT_EQ(win::XFromLParam(msg.lparam), 30);
+    EXPECT_EQ(win::YFromLParam(msg.lparam), 40);
+    msg = Next();
+    EXPECT_EQ(msg.message, win::kWmMouseWheel);
+    EXPECT_EQ(static_cast<std::int16_t>(win::HiWord(msg.wparam)), -win::kWheelDelta);
+    EXPECT_EQ(win::LoWord(msg.wparam) & win::kMkLButton, win::kMkLButton);
+    msg = Next();
+    EXPECT_EQ(msg.message, win::kWmLButtonUp);
+    EXPECT_EQ(msg.wparam & win::kMkLButton, 0u);
+}
+
+TEST_F(SdlEventFeedTest, WindowEventsBecomeWindowMessages) {
+    const std::pair<Uint8, win::Uint> cases[] = {
+        {SDL_WINDOWEVENT_CLOSE, win::kWmClose},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, win::kWmActivateApp},
+        {SDL_WINDOWEVENT_MINIMIZED, win::kWmSize},
+    };
+    for (const auto& [event_id, expected] : cases) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = kSdlWindow;
+        event.window.event = event_id;
+        Push(event);
+        const win::Msg msg = Next();
+        EXPECT_EQ(msg.hwnd, window_);
+        EXPECT_EQ(msg.message, expected);
+        if (expected == win::kWmActivateApp) {
+            EXPECT_EQ(msg.wparam, 1u);
+            EXPECT_EQ(Next().message, win::kWmActivate);
+            EXPECT_EQ(Next().message, win::kWmSetFocus);
+        }
+        if (expected == win::kWmSize) EXPECT_EQ(msg.wparam, win::kSizeMinimized);
+    }
+}
+
+TEST_F(SdlEventFeedTest, QuitRequestEndsGetMessage) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    win::Msg msg;
+    EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
+}
+
+TEST_F(SdlEventFeedTest, PostFromAnotherThreadWakesTheWait) {
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        win::PostMessage(nullptr, win::kWmUser + 1, 0, 0);
+    });
+    EXPECT_EQ(Next().message, win::kWmUser + 1);
+    poster.join();
+}
+
+TEST_F(SdlEventFeedTest, RunSecondsFromTheEnvironmentEndTheRun) {
+    setenv("SOLVENK_RUN_SECONDS", "0.02", /*overwrite=*/1);
+    const bool started = win::StartEventFeed();
+    unsetenv("SOLVENK_RUN_SECONDS");
+    ASSERT_TRUE(started);
+    win::Msg msg;
+    EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
+}
+
+struct RunSecondsCase {
+    const char* text;
+    long long milliseconds;  // -1: refused
+};
+
+TEST(RunSecondsTest, ParsesNonNegativeSeconds) {
+    const RunSecondsCase cases[] = {
+        {"5", 5000}, {"0.25", 250}, {"0", 0},    {"", -1},    {"x", -1},
+        {"5s", -1},  {"-1", -1},    {"inf", -1}, {"nan", -1}, {"1e300", -1},
+    };
+    for (const RunSecondsCase& c : cases) {
+        const auto run = win::RunSecondsFromText(c.text);
+        if (c.milliseconds < 0) {
+            EXPECT_FALSE(run.has_value()) << c.text;
+        } else {
+            ASSERT_TRUE(run.has_value()) << c.text;
+            EXPECT_EQ(run->count(), c.milliseconds) << c.text;
+        }
+    }
+}
+
+}  // namespace
