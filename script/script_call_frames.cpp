@@ -99,11 +99,13 @@ bool CLuaScript::StepFrames() {
     ScriptValueList args;
     for (;;) {
         if (frames_.empty()) return true;
-        const ScriptCallFrame& top = frames_.back();
-        const std::string loop = ScriptLabelFunction("_%s_loop_", top.symbol);
+        // Copies: the loop function may reach game code that changes the frames.
+        const std::string top_base_name = frames_.back().base_name;
+        const std::string top_label = frames_.back().label;
+        const std::string loop = ScriptLabelFunction("_%s_loop_", frames_.back().symbol);
         results.clear();
         args.clear();
-        args.AddString(top.label);
+        args.AddString(top_label);
         if (!CallGlobalFunction(loop.c_str(), &results, 3, &args) || script_error_count != 0)
             return false;
         if (results.size() < 3) {
@@ -116,10 +118,10 @@ bool CLuaScript::StepFrames() {
         const char* name = TextResult(results, 1);
         const char* label_result = TextResult(results, 2);
         const std::string script_name = name == nullptr ? std::string()
-                                        : *name == '\0' ? top.base_name
+                                        : *name == '\0' ? top_base_name
                                                         : name;
         const std::string label = label_result == nullptr ? std::string()
-                                  : *label_result == '\0' ? top.label
+                                  : *label_result == '\0' ? top_label
                                                           : label_result;
 
         const char letter =
@@ -137,6 +139,7 @@ bool CLuaScript::StepFrames() {
                 ok = JumpScript(label);
                 break;
             case 'r':
+                if (frames_.empty()) return true;  // game code removed them meanwhile
                 DropTopFrame();
                 if (notify_ != nullptr && Notify(FRAME_RETURNED, 0) == 0) return true;
                 if (frames_.empty()) {
