@@ -268,6 +268,23 @@ TEST_F(ScriptCallFramesTest, LoopFunctionErrorIsReportedAndHalts) {
     EXPECT_EQ(script_error_count, 2);
 }
 
+int ExecFromLoop(lua_State*) {
+    GetScriptHost()->ExecScript("script\\B.scb", "L");
+    return 0;
+}
+
+// Game code reached from a loop function may replace the frame being stepped.
+TEST_F(ScriptCallFramesTest, LoopFunctionThatReplacesItsFrame) {
+    lua_register(L(), "exec_b", ExecFromLoop);
+    ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
+    ASSERT_TRUE(Run(
+        "function _a_loop_(l) if not done then done = true exec_b() return 'c', '', '' end end"));
+    ClearRecords();
+    EXPECT_TRUE(host_->RunScript());
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"B:L", "a:top"}));
+    EXPECT_EQ(Global("trace"), "jB:L;ja:top;");
+}
+
 TEST_F(ScriptCallFramesTest, EmptiedStackStepsDoNothing) {
     ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
     ASSERT_TRUE(Run("queue = { {'r'} }"));
