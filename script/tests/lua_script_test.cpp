@@ -227,6 +227,14 @@ TEST_F(LuaScriptTest, LongFunctionNameContextIsCut) {
                               " : the function not found.\r\n");
 }
 
+TEST_F(LuaScriptTest, LongReportTextIsCut) {
+    EXPECT_FALSE(Run("error(string.rep('m', 6000))"));
+    ASSERT_EQ(writes_.size(), 1u);
+    const std::string prefix = "script/LuaScript : executing buffer : ";
+    EXPECT_EQ(writes_[0].size(), prefix.size() + 4095 + 2);
+    EXPECT_EQ(writes_[0].rfind(prefix + "SCRIPT RUNTIME ERROR : [string \"chunk1\"]:1: mmm", 0), 0u);
+}
+
 TEST_F(LuaScriptTest, ClosedHostFailsQuietly) {
     host_->Close();
     EXPECT_EQ(L(), nullptr);
