@@ -82,6 +82,7 @@ void InstallDefaults() {
     g_app.change_screen = [] {};
     g_app.login_param = [](const char*) -> const char* { return nullptr; };
     g_app.exe_version = [] { return std::optional<version_t>{}; };
+    // Without a window: the design size of the game picture.
     g_app.client_rect = [] { return std::array<std::int32_t, 4>{0, 0, 1280, 720}; };
 
     g_processes = {};
