@@ -42,7 +42,8 @@ protected:
     static std::wstring ReadText(const std::filesystem::path& path) {
         const auto bytes = ReadBytes(path);
         std::wstring text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i] | (bytes[i + 1] << 8));
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(bytes[i] | (bytes[i + 1] << 8));
         return text;
     }
 
