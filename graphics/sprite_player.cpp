@@ -279,7 +279,7 @@ bool ISprite::Advance(double dt, bool starting) {
     return true;
 }
 
-SpriteRect ISprite::GetRect() const {
+ScreenRect ISprite::GetRect() const {
     if (data == nullptr) return {0, 0, -1, -1};
     return drawn_rect;
 }

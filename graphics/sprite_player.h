@@ -12,11 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/screen_rect.h"
 #include "graphics/sprite_file.h"
-
-struct SpriteRect {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
 
 class ISprite {
 public:
@@ -57,7 +54,7 @@ public:
     std::size_t animation_start = 0, frame_read = 0, command_read = 0;
     bool has_animation = false;
     std::uint32_t animation_total = 0;  // the animation's total duration, ms
-    SpriteRect drawn_rect{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
+    ScreenRect drawn_rect{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
     std::int32_t drawn = 0;
     std::int32_t blend_override = 5;  // 5: each texture's own blend mode
     float scale_x = 1, scale_y = 1, depth_bias = 1;
@@ -95,7 +92,7 @@ public:
     bool Advance(double frame_time) { return Advance(frame_time, /*starting=*/false); }
 
     // The drawn rectangle, or (0, 0, -1, -1) without data.
-    SpriteRect GetRect() const;
+    ScreenRect GetRect() const;
     bool IsTransformed() const;
 
     // Hands the sprite to the sprite list, which then owns it; an event
