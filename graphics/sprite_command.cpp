@@ -1,6 +1,8 @@
 // Compiler of sprite animation command texts.
 #include "graphics/sprite_command.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +10,13 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Truncates toward zero; values beyond what any field holds are clamped so
+// that the conversion stays defined.
+std::int64_t Truncate(double value) {
+    constexpr double kLimit = 4.0e18;
+    return static_cast<std::int64_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
 }
 
 char Lower(char c) {
@@ -96,7 +105,7 @@ private:
     Scan Duration() {
         double value = 0;
         if (Number(/*allow_sign=*/true, value) != Scan::kOk) return Scan::kInvalid;
-        duration_ = static_cast<std::uint16_t>(static_cast<std::int64_t>(std::trunc(value)));
+        duration_ = static_cast<std::uint16_t>(Truncate(value));
         if (!Put(kSpriteWordDuration) || !Put(duration_)) return Scan::kOverflow;
         return Scan::kOk;
     }
@@ -113,9 +122,10 @@ private:
         if (!Put(kSpriteWordMove)) return Scan::kOverflow;
         for (int i = 0; i < count; ++i) {
             const bool ok = kind_ == SpriteCoordinates::kSpa
-                                ? Put(static_cast<std::uint16_t>(static_cast<std::int16_t>(
-                                      static_cast<std::int64_t>(std::trunc(values[i])))))
-                                : PutFloat(static_cast<float>(values[i]));
+                                ? Put(static_cast<std::uint16_t>(
+                                      static_cast<std::int16_t>(Truncate(values[i]))))
+                                : PutFloat(static_cast<float>(
+                                      std::clamp(values[i], double{-FLT_MAX}, double{FLT_MAX})));
             if (!ok) return Scan::kOverflow;
         }
         return Scan::kOk;
@@ -143,13 +153,13 @@ private:
             if (IsDigit(c)) {
                 double value = 0;
                 if (Number(/*allow_sign=*/false, value) != Scan::kOk) return Scan::kInvalid;
-                last = static_cast<std::int64_t>(std::trunc(value));
+                last = Truncate(value);
                 result = Frame(last);
             } else if (c == '-') {
                 ++pos_;
                 double value = 0;
                 if (Number(/*allow_sign=*/true, value) != Scan::kOk) return Scan::kInvalid;
-                const std::int64_t end = static_cast<std::int64_t>(std::trunc(value));
+                const std::int64_t end = Truncate(value);
                 for (std::int64_t frame = last + 1; frame <= end && result == Scan::kOk; ++frame) {
                     result = Frame(frame);
                 }
