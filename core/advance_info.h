@@ -1,0 +1,42 @@
+// The frame record that every advancer node and input receiver of a scene gets
+// for one step, and the input state built from it.
+#pragma once
+
+namespace vessik {
+
+namespace inputter {
+class container_t;
+}
+namespace input_info {
+class cursor_t;
+}
+
+struct advance_info_t {
+    double dt = 0.0;          // scaled time of this step, seconds
+    double advance_dt = 0.0;  // dt while running and not held, else 0.0
+    bool focus = false;       // main window active and focus not lost
+    bool is_top = false;      // the advancing body is the top process
+    bool running = false;
+    bool advancing = false;  // running, not held and on top
+    bool held = false;
+    bool boosted = false;  // this frame runs at the fast-forward factor
+    inputter::container_t* inputters = nullptr;
+    input_info::cursor_t* cursor = nullptr;
+    bool accept_input = false;
+    int word1 = 0;
+    int word2 = 0;
+};
+
+namespace inputter {
+
+// What an input receiver gets each step.
+struct state_t {
+    const advance_info_t* info = nullptr;
+    input_info::cursor_t* cursor = nullptr;
+    bool accept_input = false;
+    double dt = 0.0;
+};
+
+}  // namespace inputter
+
+}  // namespace vessik

@@ -1,0 +1,48 @@
+// What the scene core needs of the input and sound layer. The layer registers
+// its implementation with set_input_device; until then nothing is held, polls
+// only count and the pointer rests at (0, 0) inside the game area.
+#pragma once
+
+#include <cstdint>
+
+namespace vessik::core {
+
+struct pointer_position_t {
+    double x = 0.0;
+    double y = 0.0;
+    bool inside = false;  // inside the game area
+};
+
+class input_device_i {
+public:
+    virtual ~input_device_i() = default;
+
+    // Polls keyboard, mouse and pads; increases the poll counter.
+    virtual void poll() = 0;
+    // Re-reads the mouse buttons and the virtual keys.
+    virtual void refresh() = 0;
+    virtual std::int32_t poll_counter() const = 0;
+    // Adds dt seconds to the input clock.
+    virtual void advance_clock(double dt) = 0;
+
+    // State of virtual key 0..255 at this or the previous poll (high bit =
+    // held); 0 for other keys.
+    virtual std::uint8_t key_state(int virtual_key, bool previous) const = 0;
+    // State of pad button index 0..127 at this or the previous poll (high bit
+    // = held); 0 for other indices and without a pad.
+    virtual std::uint8_t pad_button_state(int index, bool previous) const = 0;
+    // The two capture flag bits of the pointer state; 0 = none.
+    virtual unsigned mouse_capture_flags() const = 0;
+    // The pointer in game coordinates.
+    virtual pointer_position_t pointer() const = 0;
+
+    // Empties the cache of sound buffers when it holds any.
+    virtual void clear_sound_cache() = 0;
+};
+
+// Registers the layer's implementation (null restores the idle one). The
+// object must outlive its registration.
+void set_input_device(input_device_i* device);
+input_device_i& input_device();
+
+}  // namespace vessik::core

@@ -1,0 +1,91 @@
+// Registration of the layers above the core, with the idle implementations
+// that stand in while none is registered.
+#include <utility>
+
+#include "core/draw_device.h"
+#include "core/elapsed_clock.h"
+#include "core/input_device.h"
+#include "core/shell.h"
+
+namespace vessik::core {
+namespace {
+
+class idle_input_t final : public input_device_i {
+public:
+    void poll() override { ++polls_; }
+    void refresh() override {}
+    std::int32_t poll_counter() const override { return polls_; }
+    void advance_clock(double) override {}
+    std::uint8_t key_state(int, bool) const override { return 0; }
+    std::uint8_t pad_button_state(int, bool) const override { return 0; }
+    unsigned mouse_capture_flags() const override { return 0; }
+    pointer_position_t pointer() const override { return {0.0, 0.0, true}; }
+    void clear_sound_cache() override {}
+
+private:
+    std::int32_t polls_ = 0;
+};
+
+class idle_shell_t final : public shell_i {
+public:
+    bool main_window_active() const override { return true; }
+    bool pause_when_inactive() const override { return false; }
+    std::uint32_t presentation_interval() const override { return 0; }
+    int point_filter_setting() const override { return 0; }
+    game_area_t game_area() const override { return {}; }
+    void post_command(int) override {}
+    void set_cursor_state(int) override {}
+    pointer_position_t system_pointer() const override { return {0.5, 0.5, true}; }
+};
+
+class idle_draw_device_t final : public draw_device_i {
+public:
+    bool get_sampler_state(int, int, std::uint32_t&) override { return false; }
+    void set_sampler_state(int, int, std::uint32_t) override {}
+    void clear(std::span<const rect_t>, std::uint32_t, std::uint32_t, float,
+               std::uint32_t) override {}
+    void set_world_transform(const graphic::matrix_t&) override {}
+    bool capture_blend(blend_state_t&) override { return false; }
+    void restore_blend(const blend_state_t&) override {}
+    void apply_blend_preset(int) override {}
+};
+
+idle_input_t idle_input;
+idle_shell_t idle_shell;
+idle_draw_device_t idle_draw_device;
+input_device_i* current_input = &idle_input;
+shell_i* current_shell = &idle_shell;
+draw_device_i* current_draw_device = &idle_draw_device;
+std::function<double()> current_clock;
+
+}  // namespace
+
+void set_input_device(input_device_i* device) {
+    current_input = device != nullptr ? device : &idle_input;
+}
+input_device_i& input_device() {
+    return *current_input;
+}
+
+void set_shell(shell_i* shell) {
+    current_shell = shell != nullptr ? shell : &idle_shell;
+}
+shell_i& shell() {
+    return *current_shell;
+}
+
+void set_draw_device(draw_device_i* device) {
+    current_draw_device = device != nullptr ? device : &idle_draw_device;
+}
+draw_device_i& draw_device() {
+    return *current_draw_device;
+}
+
+void set_scene_clock(std::function<double()> clock) {
+    current_clock = std::move(clock);
+}
+double scene_clock() {
+    return current_clock ? current_clock() : elapsed_clock();
+}
+
+}  // namespace vessik::core

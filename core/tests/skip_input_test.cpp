@@ -1,0 +1,65 @@
+// Skip input: key assignments, pad button numbering and the skip request.
+#include "core/skip_input.h"
+
+#include <gtest/gtest.h>
+
+#include "core/tests/scene_fakes.h"
+
+namespace vessik::testing {
+namespace {
+
+using SkipInputTest = SceneTest;
+
+TEST_F(SkipInputTest, PadButtonsOutsideOneTo128AreNeverHeld) {
+    input.pads.fill(0x80);
+    struct row_t {
+        int button;
+        bool held;
+    };
+    for (const row_t row : {row_t{0, false}, row_t{1, true}, row_t{128, true}, row_t{129, false},
+                            row_t{255, false}, row_t{-1, false}}) {
+        SCOPED_TRACE(row.button);
+        EXPECT_EQ(core::pad_button_held(row.button), row.held);
+        core::push_key_assign({0, static_cast<std::uint8_t>(row.button)});
+        EXPECT_EQ(core::is_skip_held(), row.held && row.button <= 255);
+        core::pop_key_assign();
+    }
+    input.capture = 1;
+    EXPECT_FALSE(core::pad_button_held(1)) << "a pointer capture hides the pad";
+}
+
+TEST_F(SkipInputTest, PadButtonOneIsIndexZeroOfTheInputLayer) {
+    input.pads[0] = 0x80;
+    EXPECT_TRUE(core::pad_button_held(1));
+    EXPECT_FALSE(core::pad_button_held(2));
+}
+
+TEST_F(SkipInputTest, TheTopKeyAssignmentOrItsTwinKeySkips) {
+    EXPECT_FALSE(core::is_skip_held());
+    input.keys[0xA2] = 0x80;  // left Ctrl: the default
+    EXPECT_TRUE(core::is_skip_held());
+    core::push_key_assign({0xA0, 0});  // left Shift
+    EXPECT_FALSE(core::is_skip_held()) << "Ctrl no longer counts";
+    input.keys[0xA1] = 0x80;  // right Shift
+    EXPECT_TRUE(core::is_skip_held());
+    core::pop_key_assign();
+    input.keys[0xA2] = 0;
+    input.pads[1] = 0x80;  // pad button 2
+    EXPECT_TRUE(core::is_skip_held());
+}
+
+TEST_F(SkipInputTest, MessageSkipModeRequestsASkipOnlyUnderAScriptTop) {
+    core::set_message_skip_mode(true);
+    EXPECT_FALSE(core::is_skip_requested());
+    {
+        CProcess script("Script");
+        EXPECT_TRUE(core::is_skip_requested());
+        CProcess battle("Battle");
+        EXPECT_FALSE(core::is_skip_requested());
+    }
+    input.keys[0xA3] = 0x80;
+    EXPECT_TRUE(core::is_skip_requested());
+}
+
+}  // namespace
+}  // namespace vessik::testing
