@@ -3,6 +3,7 @@
 #include "app/settings_values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -219,6 +220,27 @@ EffectiveVolumes compute_effective_volumes(const settings_values_t& s) {
     volumes.voice = (s.MasterMute || s.VoiceMute) ? 0 : RatioToVolume(ratio(s.VoiceVolume));
     volumes.back = (s.MasterMute || s.BackMute) ? 0 : RatioToVolume(ratio(s.BackVolume));
     return volumes;
+}
+
+namespace {
+
+std::int32_t VolumeWithPercent(std::int32_t volume, bool muted, double percent) {
+    const settings_values_t& s = settings_values();
+    if (s.MasterMute || muted) return 0;
+    const double ratio = static_cast<double>(volume) * s.MasterVolume * percent / 1000000.0;
+    return RatioToVolume(std::isnan(ratio) ? 0.0 : std::clamp(ratio, 0.0, 1.0));
+}
+
+}  // namespace
+
+std::int32_t SoundVolumeWithPercent(double percent) {
+    return VolumeWithPercent(settings_values().SoundVolume, settings_values().SoundMute != 0,
+                             percent);
+}
+
+std::int32_t VoiceVolumeWithPercent(double percent) {
+    return VolumeWithPercent(settings_values().VoiceVolume, settings_values().VoiceMute != 0,
+                             percent);
 }
 
 std::uint32_t hsv_to_argb(std::int32_t hue, std::int32_t saturation, std::int32_t value,

@@ -145,6 +145,16 @@ std::int32_t speaker_voice_setting(const char* speaker);
 // through RatioToVolume; 0 while the channel or the master is muted.
 EffectiveVolumes compute_effective_volumes(const settings_values_t& settings);
 
+// The sound-effect volume (0..10000) that the settings give with an extra
+// percentage: RatioToVolume(SoundVolume% x MasterVolume% x percent / 1000000,
+// limited to 0..1); 0 when "MasterMute" or "SoundMute" is set.
+std::int32_t SoundVolumeWithPercent(double percent);
+// The same for voices with "VoiceVolume" and "VoiceMute".
+std::int32_t VoiceVolumeWithPercent(double percent);
+
+// The gain voices are loaded with while "VoicePower" is on.
+inline constexpr float kVoicePowerGain = 2.0f;
+
 // Colour conversions between 0xAARRGGBB and hue (0 to 359), saturation,
 // value and alpha (0 to 255), in integer arithmetic.
 std::uint32_t hsv_to_argb(std::int32_t hue, std::int32_t saturation, std::int32_t value,

@@ -171,4 +171,21 @@ TEST(EffectiveVolumes, MusicIsLinearAndTheRestLogarithmic) {
     EXPECT_EQ(volumes.sound, 0);
 }
 
+TEST(EffectiveVolumes, WithPercentScalesTheSettingsAndHonoursMutes) {
+    reset_settings_values_for_testing();
+    settings_values().MasterVolume = 100;
+    settings_values().SoundVolume = 100;
+    settings_values().VoiceVolume = 50;
+    EXPECT_EQ(SoundVolumeWithPercent(50.0), 9001);    // ratio 0.5
+    EXPECT_EQ(SoundVolumeWithPercent(300.0), 10000);  // limited to 1
+    EXPECT_EQ(VoiceVolumeWithPercent(100.0), 9001);
+    EXPECT_EQ(SoundVolumeWithPercent(-5.0), 0);
+    settings_values().VoiceMute = 1;
+    EXPECT_EQ(VoiceVolumeWithPercent(100.0), 0);
+    EXPECT_EQ(SoundVolumeWithPercent(100.0), 10000);
+    settings_values().MasterMute = 1;
+    EXPECT_EQ(SoundVolumeWithPercent(100.0), 0);
+    reset_settings_values_for_testing();
+}
+
 }  // namespace

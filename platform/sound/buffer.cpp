@@ -2,6 +2,7 @@
 #include "platform/sound/buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -19,10 +20,21 @@ Buffer::~Buffer() {
     if (!primary_) mixer_->Remove(voice_.get());
 }
 
+namespace {
+std::atomic<int> g_failing_locks{0};
+}  // namespace
+
+void Buffer::FailLocksForTesting(int count) {
+    g_failing_locks = count;
+}
+
 Hresult Buffer::Lock(Dword offset, Dword bytes, void** part1, Dword* bytes1, void** part2,
                      Dword* bytes2, Dword flags) {
     if (primary_ || part1 == nullptr || bytes1 == nullptr) return kErrInvalidParam;
     if (locked_) return kErrInvalidCall;
+    for (int left = g_failing_locks.load(); left > 0;) {
+        if (g_failing_locks.compare_exchange_weak(left, left - 1)) return kErrInvalidCall;
+    }
     std::lock_guard lock(mixer_->mutex());
     const auto size = static_cast<Dword>(voice_->data.size());
     if (flags & kLockEntireBuffer) bytes = size;

@@ -60,6 +60,10 @@ public:
     // 16-bit stereo at the output rate; the call is checked and recorded).
     Hresult SetFormat(const WaveFormat* format);
 
+    // The next `count` Lock calls of any buffer fail with kErrInvalidCall, so
+    // callers' handling of a refused lock is testable.
+    static void FailLocksForTesting(int count);
+
     // How many device calls changed the volume (tests read it).
     std::uint32_t volume_calls() const { return volume_calls_; }
 

@@ -98,16 +98,21 @@ private:
 
     void Key(const SDL_KeyboardEvent& key, bool down) {
         const Hwnd window = WindowOf(key.windowID);
-        const int virtual_key = VirtualKeyFromSdlKey(key.keysym.sym);
-        if (window == nullptr || virtual_key == 0) return;
+        // Events made by the program may carry only the key symbol.
+        const bool has_scancode = key.keysym.scancode != SDL_SCANCODE_UNKNOWN;
+        const KeyRow* row = FindKeyBySdlScancode(
+            has_scancode ? key.keysym.scancode : SDL_GetScancodeFromKey(key.keysym.sym));
+        if (window == nullptr || row == nullptr) return;
+        const int virtual_key = MessageVirtualKey(*row);
         const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
         const bool control = (key.keysym.mod & KMOD_CTRL) != 0;
         // Alt combinations and F10 are system keys, as is Alt itself.
         const bool system =
             (alt && !control) || virtual_key == kVkF1 + 9 || (virtual_key == kVkMenu && !control);
-        // The scan-code bits stay 0: no window procedure reads them.
+        // Bits 16-23 carry the scan code of the event's own scan code.
         Dword bits = 1;
-        if (IsExtendedSdlKey(key.keysym.sym)) bits |= kKeyExtendedBit;
+        if (has_scancode) bits |= static_cast<Dword>(row->scan_code) << 16;
+        if (row->extended) bits |= kKeyExtendedBit;
         if (alt) bits |= kKeyAltDownBit;
         if (!down) bits |= kKeyWasDownBit | kKeyReleasedBit;
         if (down && key.repeat != 0) bits |= kKeyWasDownBit;
@@ -328,6 +333,10 @@ void StopEventFeed() {
     SetEventSource(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_started = false;
+}
+
+Hwnd EventWindow(std::uint32_t sdl_window_id) {
+    return WindowOf(sdl_window_id);
 }
 
 void BindEventWindow(std::uint32_t sdl_window_id, Hwnd window) {

@@ -28,6 +28,9 @@ void StopEventFeed();
 // system's request to quit (a signal, the session ending) posts quit.
 void BindEventWindow(std::uint32_t sdl_window_id, Hwnd window);
 
+// The window bound to the window system's window `sdl_window_id`, or null.
+Hwnd EventWindow(std::uint32_t sdl_window_id);
+
 // The run time that SOLVENK_RUN_SECONDS names: a number of seconds, 0 or more;
 // empty for anything else.
 std::optional<std::chrono::milliseconds> RunSecondsFromText(std::string_view text);

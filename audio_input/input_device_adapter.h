@@ -1,0 +1,34 @@
+// The input object as the game core's input device: polls, the input clock,
+// key and pad button states, the trigger capture bits and the pointer. The
+// sound cache call goes to the function the sound layer hands over.
+#pragma once
+
+#include <functional>
+
+#include "core/input_device.h"
+
+namespace vessik {
+
+class di_input_device_t final : public core::input_device_i {
+public:
+    // `clear_sound_cache` empties the named-sound cache; may be empty.
+    explicit di_input_device_t(std::function<void()> clear_sound_cache = {});
+
+    // Each call reaches the input object of the moment (DIApplication::Instance);
+    // without one nothing is held, polls do nothing and the counter reads 0.
+    void poll() override;
+    void refresh() override;
+    std::int32_t poll_counter() const override;
+    void advance_clock(double dt) override;
+    std::uint8_t key_state(int virtual_key, bool previous) const override;
+    std::uint8_t pad_button_state(int index, bool previous) const override;
+    unsigned mouse_capture_flags() const override;
+    // Client pixels relative to the picture rectangle's top-left corner.
+    core::pointer_position_t pointer() const override;
+    void clear_sound_cache() override;
+
+private:
+    std::function<void()> clear_sound_cache_;
+};
+
+}  // namespace vessik

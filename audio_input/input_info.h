@@ -1,0 +1,94 @@
+// The input record of a game core: the four direction states (any source,
+// keys, the pad's merged stick, the XInput right stick), the trigger axis,
+// wheel notches and the cursor, refreshed from the input object after each
+// poll. Main thread only; reads the input object without its lock.
+#pragma once
+
+#include <cstdint>
+
+#include "audio_input/direction_state.h"
+
+namespace vessik::input_info {
+
+// The picture rectangle in client pixels (left and top inclusive), set by the
+// shell when the window's layout changes.
+struct picture_rect_t {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+void set_picture_rect(const picture_rect_t& rect);
+picture_rect_t picture_rect();
+
+// The "WheelEnable" setting: wheel notches count only while it is on.
+void set_wheel_enable(bool enable);
+bool wheel_enable();
+
+// The clock the direction repeats read (seconds); the elapsed clock unless
+// replaced. Null restores it.
+using clock_source_t = double (*)();
+void set_clock_source_for_testing(clock_source_t source);
+
+class input_inf_t {
+public:
+    // A kept value with one operation that refreshes it.
+    class updater_t {
+    public:
+        updater_t() = default;
+        updater_t(const updater_t&) = delete;
+        updater_t& operator=(const updater_t&) = delete;
+        virtual ~updater_t() = default;
+        virtual void update() = 0;
+    };
+
+    // The cursor: position in client pixels + 0.5 (NaN until the first
+    // update) and whether it lies in the picture rectangle.
+    class cursor_t final : public updater_t {
+    public:
+        explicit cursor_t(input_inf_t& owner) : owner_(owner) {}
+        void update() override;
+        float x() const { return x_; }
+        float y() const { return y_; }
+        bool inside() const { return inside_ != 0; }
+
+    private:
+        friend class input_inf_t;
+        float x_;
+        float y_;
+        std::uint8_t inside_ = 0;
+        input_inf_t& owner_;
+    };
+
+    input_inf_t();
+    input_inf_t(const input_inf_t&) = delete;
+    input_inf_t& operator=(const input_inf_t&) = delete;
+
+    // Refreshes the directions, trigger axis and wheel from the input object.
+    void update();
+
+    cursor_t& cursor() { return cursor_; }
+    const cursor_t& cursor() const { return cursor_; }
+
+    std::uint32_t update_end_stamp = 1;
+    direction_state_t any;
+    direction_state_t keys;
+    direction_state_t pad_stick;
+    direction_state_t right_stick;
+    std::int32_t trigger_active = -1;  // 2 beyond the dead zone, else -1
+    float trigger_axis = 0.0f;         // (left - right trigger) / 255
+    std::int64_t wheel_total = 0;
+    std::int32_t wheel_accumulator = kWheelIdle;
+    std::int32_t wheel_notches = 0;
+    std::uint32_t update_begin_stamp = 1;
+    std::uint32_t cursor_stamp = 1;
+
+    static constexpr std::int32_t kWheelIdle = 2147483647;
+
+private:
+    void update_wheel(std::int32_t movement, std::int32_t threshold, std::int32_t restart);
+
+    cursor_t cursor_;
+};
+
+}  // namespace vessik::input_info

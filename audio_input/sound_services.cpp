@@ -1,0 +1,126 @@
+// Default services of the sound layer.
+#include "audio_input/sound_services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/settings_values.h"
+#include "app/volume_scale.h"
+#include "audio_input/direct_sound.h"
+#include "core/elapsed_clock.h"
+#include "core/log.h"
+#include "core/result_text.h"
+#include "platform/win/code_page.h"
+#include "platform/win/folders.h"
+
+namespace sound {
+namespace {
+
+std::filesystem::path HostPathOf(const char* path) {
+    std::wstring full = win::GetProgramFolder();
+    if (!full.empty() && full.back() != L'\\') full += L'\\';
+    full += win::ToWide(0, path);
+    return win::ToHostPath(full);
+}
+
+bool DefaultLoadFile(const char* path, win::Dword limit, std::vector<std::uint8_t>* bytes) {
+    bytes->clear();
+    std::ifstream file(path == nullptr ? std::filesystem::path() : HostPathOf(path),
+                       std::ios::binary);
+    if (path == nullptr || !file) {
+        const std::wstring wide = path == nullptr ? L"(NULL)" : win::ToWide(0, path);
+        log_wprintf(L"%s \"%s\"", L"File not found.", wide.c_str());
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
+    file.seekg(0, std::ios::beg);
+    if (limit != 0 && size > limit) size = limit;
+    bytes->resize(static_cast<std::size_t>(size));
+    file.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size));
+    bytes->resize(static_cast<std::size_t>(file.gcount()));
+    return true;
+}
+
+bool DefaultFileExists(const char* path) {
+    std::error_code error;
+    return path != nullptr && std::filesystem::is_regular_file(HostPathOf(path), error);
+}
+
+std::string DefaultPathOf(int category, const std::string& name) {
+    const char* folder = category >= 10 ? "voice\\" : "sound\\";
+    const bool has_extension = name.find('.') != std::string::npos;
+    if (has_extension) return folder + name;
+    const std::string ogg = folder + name + ".ogg";
+    if (category == 9 || category == 11) return folder + name + ".wav";
+    if (DefaultFileExists(ogg.c_str())) return ogg;
+    return folder + name + ".wav";
+}
+
+std::string ResultText(win::Hresult result) {
+    std::string text;
+    hresult_text(text, result);
+    return text;
+}
+
+Services MakeDefaults() {
+    Services s;
+    s.load_file = DefaultLoadFile;
+    s.file_exists = DefaultFileExists;
+    s.open_file = [](const char* path) -> std::FILE* {
+        return path != nullptr ? std::fopen(HostPathOf(path).c_str(), "rb") : nullptr;
+    };
+    s.path_of = DefaultPathOf;
+    s.result_text = ResultText;
+    s.sound_volume = [] { return static_cast<int>(effective_volumes().sound); };
+    s.voice_volume = [] { return static_cast<int>(effective_volumes().voice); };
+    s.set_sound_volume = [](int volume) { effective_volumes().sound = volume; };
+    s.set_voice_volume = [](int volume) { effective_volumes().voice = volume; };
+    s.sound_volume_with_percent = [](double percent) {
+        return static_cast<int>(SoundVolumeWithPercent(percent));
+    };
+    s.voice_volume_with_percent = [](double percent) {
+        return static_cast<int>(VoiceVolumeWithPercent(percent));
+    };
+    s.scale_sound_volume = [](int volume) { return static_cast<int>(ScaleSoundVolume(volume)); };
+    s.voice_power = [] { return settings_values().VoicePower != 0; };
+    s.voice_power_gain = [] { return kVoicePowerGain; };
+    // The scenario player keeps the speakers' own volumes; until it installs
+    // them, a speaker plays at full volume and a hidden one ("*name") silent.
+    s.speaker_volume = [](const char* name, bool) {
+        return name != nullptr && name[0] == '*' ? 0 : 100;
+    };
+    // The voice table reader of the game data installs itself here; until
+    // then the table has no records.
+    s.load_voice_table = [] { return std::vector<std::uint8_t>(); };
+    s.clock = elapsed_clock;
+    s.random_seed = [] {
+        std::mt19937 twister(std::random_device{}());
+        std::uint32_t word = 0;
+        while (word == 0) word = static_cast<std::uint32_t>(twister());
+        return word;
+    };
+    s.set_timer = [](win::Hwnd window, std::uintptr_t id, win::Uint period, win::TimerProc proc) {
+        return win::SetTimer(window, id, period, proc);
+    };
+    s.kill_timer = [](win::Hwnd window, std::uintptr_t id) {
+        return win::KillTimer(window, id) != 0;
+    };
+    return s;
+}
+
+}  // namespace
+
+Services& services() {
+    static Services instance = MakeDefaults();
+    return instance;
+}
+
+void reset_services_for_testing() {
+    services() = MakeDefaults();
+}
+
+}  // namespace sound

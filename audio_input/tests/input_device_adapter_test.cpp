@@ -1,0 +1,70 @@
+// The input object seen through the game core's input device.
+#include "audio_input/input_device_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include "audio_input/input_info.h"
+#include "core/skip_input.h"
+#include "input_fixture.h"
+#include "platform/win/window_keys.h"
+
+namespace {
+
+class InputDeviceAdapterTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        vessik::core::set_input_device(&device_);
+    }
+    void TearDown() override {
+        vessik::core::set_input_device(nullptr);
+        vessik::core::reset_skip_input_for_testing();
+        vessik::input_info::set_picture_rect({});
+        InputTest::TearDown();
+    }
+
+    int cleared_ = 0;
+    vessik::di_input_device_t device_{[this] { ++cleared_; }};
+};
+
+TEST_F(InputDeviceAdapterTest, KeysPadButtonsAndTheClock) {
+    UseWindowMessages();
+    input::ControllerRecord& pad = UseXInputPad();
+    pad.buttons[1] = true;  // B: button index 1
+    Key(win::kVkControl, true, 0x1D, true);
+    const std::int32_t polls = device_.poll_counter();
+    device_.advance_clock(0.25);
+    device_.poll();
+    EXPECT_EQ(device_.poll_counter(), polls + 1);
+    EXPECT_DOUBLE_EQ(input_->input_clock(), 0.25);
+    EXPECT_EQ(device_.key_state(win::kVkRControl, false), 0x80);
+    EXPECT_EQ(device_.key_state(win::kVkRControl, true), 0);
+    EXPECT_EQ(device_.key_state(300, false), 0);
+    EXPECT_EQ(device_.pad_button_state(1, false), 0x80);
+    EXPECT_EQ(device_.pad_button_state(128, false), 0);
+    // The game core's skip test reads the right Control key through the device.
+    EXPECT_TRUE(vessik::core::is_skip_held());
+
+    pad.axes[4] = 32767;  // a held trigger makes the pad's buttons not count
+    device_.poll();
+    EXPECT_EQ(device_.mouse_capture_flags(), 1u);
+    EXPECT_FALSE(vessik::core::pad_button_held(2));
+    device_.clear_sound_cache();
+    EXPECT_EQ(cleared_, 1);
+}
+
+TEST_F(InputDeviceAdapterTest, PointerRelativeToThePicture) {
+    vessik::input_info::set_picture_rect({100, 50, 740, 410});
+    host_.cursor = win::Point{120, 60};
+    vessik::core::pointer_position_t pointer = device_.pointer();
+    EXPECT_EQ(pointer.x, 20.0);
+    EXPECT_EQ(pointer.y, 10.0);
+    EXPECT_TRUE(pointer.inside);
+    host_.cursor = win::Point{10, 60};
+    EXPECT_FALSE(device_.pointer().inside);
+    DIApplication::Shutdown();
+    EXPECT_EQ(device_.poll_counter(), 0);
+    EXPECT_EQ(device_.key_state('A', false), 0);
+}
+
+}  // namespace

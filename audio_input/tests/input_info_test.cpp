@@ -1,0 +1,141 @@
+// The input record: directions from the input object, trigger axis, wheel
+// notches and the cursor.
+#include "audio_input/input_info.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "input_fixture.h"
+#include "platform/win/window_keys.h"
+#include "platform/win/window_messages.h"
+
+namespace {
+
+double g_now = 0.0;
+double TestClock() {
+    return g_now;
+}
+
+class InputInfoTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        vessik::input_info::set_clock_source_for_testing(TestClock);
+        vessik::input_info::set_wheel_enable(true);
+        g_now = 0.0;
+        UseWindowMessages();
+    }
+    void TearDown() override {
+        vessik::input_info::set_clock_source_for_testing(nullptr);
+        vessik::input_info::set_wheel_enable(true);
+        vessik::input_info::set_picture_rect({});
+        InputTest::TearDown();
+    }
+
+    // One sub-step: wheel movements, a poll and the record's update.
+    void Step(std::initializer_list<int> wheel = {}) {
+        for (int delta : wheel) Send(win::kWmMouseWheel, win::MakeWParam(0, delta), 0);
+        input_->Poll();
+        info_.update();
+    }
+
+    vessik::input_info::input_inf_t info_;
+};
+
+TEST_F(InputInfoTest, WheelNotches) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> steps;  // wheel messages of each sub-step
+        int notches;
+    };
+    const Case cases[] = {
+        {"one click", {{120}}, 1},
+        {"two clicks in one poll still count one", {{240}}, 1},
+        {"small steps: one per 120", {{30}, {30}, {30}, {30}}, 1},
+        {"small steps short of 120", {{30}, {30}, {30}}, 0},
+        {"down", {{-120}, {-120}}, -2},
+        {"back and forth", {{120}, {-120}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vessik::input_info::input_inf_t info;
+        std::int64_t total = 0;
+        for (const auto& step : c.steps) {
+            for (int delta : step) {
+                Send(win::kWmMouseWheel, win::MakeWParam(0, delta), 0);
+                total += delta;
+            }
+            input_->Poll();
+            info.update();
+        }
+        EXPECT_EQ(info.wheel_notches, c.notches);
+        EXPECT_EQ(info.wheel_total, total);
+    }
+}
+
+TEST_F(InputInfoTest, WheelSettingOffLeavesTheRecordUnchanged) {
+    vessik::input_info::set_wheel_enable(false);
+    Step({120});
+    EXPECT_EQ(info_.wheel_notches, 0);
+    EXPECT_EQ(info_.wheel_total, 0);
+    EXPECT_EQ(info_.wheel_accumulator, vessik::input_info::input_inf_t::kWheelIdle);
+}
+
+TEST_F(InputInfoTest, StampsAndKeyDirections) {
+    Key(win::kVkLeft, true, 0x4B, true);
+    Step();
+    EXPECT_EQ(info_.update_begin_stamp, 2u);
+    EXPECT_EQ(info_.update_end_stamp, 2u);
+    EXPECT_EQ(info_.keys.dir8, 6);
+    EXPECT_EQ(info_.keys.repeat, 2);
+    EXPECT_EQ(info_.any.active, 1);
+    EXPECT_EQ(info_.pad_stick.active, -1);
+    EXPECT_EQ(info_.trigger_active, -1);
+    g_now = 0.6;
+    Step();
+    EXPECT_EQ(info_.keys.repeat, 1);
+}
+
+TEST_F(InputInfoTest, PadSticksAndTriggers) {
+    input::ControllerRecord& pad = UseXInputPad();
+    pad.axes[1] = 32767;  // left stick fully down (the controller's +y is down)
+    pad.axes[2] = 32767;  // right stick right
+    pad.axes[4] = 32767;  // left trigger
+    Step();
+    EXPECT_EQ(info_.pad_stick.active, 2);
+    EXPECT_EQ(info_.pad_stick.dir8, 4);
+    EXPECT_EQ(info_.any.active, 2);  // nothing was key-driven: the stick first
+    EXPECT_EQ(info_.right_stick.dir8, 2);
+    EXPECT_EQ(info_.trigger_active, 2);
+    EXPECT_FLOAT_EQ(info_.trigger_axis, 1.0f);
+
+    pad.axes = {};
+    pad.axes[5] = 20 * 129;  // a light touch of the right trigger stays inside the dead zone
+    Key(win::kVkUp, true, 0x48, true);
+    Step();
+    EXPECT_EQ(info_.trigger_active, -1);
+    EXPECT_FLOAT_EQ(info_.trigger_axis, -20.0f / 255.0f);
+    EXPECT_EQ(info_.any.active, 1);
+    EXPECT_EQ(info_.any.dir8, 0);
+}
+
+TEST_F(InputInfoTest, CursorStoresNewPositionsOnly) {
+    vessik::input_info::set_picture_rect({10, 10, 110, 60});
+    host_.cursor = win::Point{10, 59};
+    auto& cursor = info_.cursor();
+    EXPECT_TRUE(std::isnan(cursor.x()));
+    cursor.update();
+    EXPECT_EQ(info_.cursor_stamp, 2u);
+    EXPECT_FLOAT_EQ(cursor.x(), 10.5f);
+    EXPECT_FLOAT_EQ(cursor.y(), 59.5f);
+    EXPECT_TRUE(cursor.inside());
+    cursor.update();
+    EXPECT_EQ(info_.cursor_stamp, 2u);
+    host_.cursor = win::Point{110, 20};  // right edge is outside
+    static_cast<vessik::input_info::input_inf_t::updater_t&>(cursor).update();
+    EXPECT_EQ(info_.cursor_stamp, 3u);
+    EXPECT_FALSE(cursor.inside());
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// Music through the "MUSIC" window: whole and streamed pieces, the intro and
+// loop parts, fades, pause and stop, against a mixer the test advances.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "audio_fixture.h"
+#include "platform/sound/buffer.h"
+
+namespace {
+
+using audio_test::AudioTest;
+using audio_test::MakeWave;
+using audio_test::NumberedFrames;
+
+template <typename Predicate>
+bool WaitFor(Predicate predicate) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class MusicTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        bgm_set_poll_interval_for_testing(2);
+        ASSERT_TRUE(bgm_create_window());
+    }
+    void TearDown() override {
+        bgm_stop();
+        bgm_set_poll_interval_for_testing(100);
+        AudioTest::TearDown();
+    }
+
+    // Writes a piece of `frames` numbered frames tagged `tag`; returns its samples.
+    std::vector<std::int16_t> WritePiece(const std::string& path, std::size_t frames,
+                                         std::int16_t tag) {
+        const auto bytes = NumberedFrames(frames, tag);
+        WriteFile(path, MakeWave(bytes));
+        std::vector<std::int16_t> samples(frames * 2);
+        std::memcpy(samples.data(), bytes.data(), bytes.size());
+        return samples;
+    }
+
+    void Play(int mode, const char* path) {
+        bgm_send(sound::kBgmPlay, static_cast<std::uintptr_t>(mode),
+                 reinterpret_cast<std::intptr_t>(path));
+        ASSERT_TRUE(WaitFor([] { return bgm_running(); }));
+    }
+
+    // Mixes `frames` frames in chunks of 64 KB, letting the thread refill
+    // after each chunk when `streamed`.
+    std::vector<std::int16_t> MixAll(std::size_t frames, bool streamed) {
+        std::vector<std::int16_t> out;
+        constexpr std::size_t kChunk = 16384;
+        std::size_t unrefilled = 0;
+        for (std::size_t done = 0; done < frames; done += kChunk) {
+            const std::uint32_t refills = bgm_refill_count();
+            const std::size_t count = std::min(kChunk, frames - done);
+            const auto part = Mix(count);
+            out.insert(out.end(), part.begin(), part.end());
+            unrefilled += count * 4;
+            if (streamed && unrefilled >= sound::kBgmRefillThreshold) {
+                EXPECT_TRUE(WaitFor([refills] { return bgm_refill_count() > refills; }));
+                unrefilled = 0;
+            }
+        }
+        return out;
+    }
+
+    static std::vector<std::int16_t> Silence(std::size_t frames) {
+        return std::vector<std::int16_t>(frames * 2, 0);
+    }
+    static std::vector<std::int16_t> Join(std::initializer_list<std::vector<std::int16_t>> parts) {
+        std::vector<std::int16_t> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    }
+    static bool SoundLooping() {
+        std::lock_guard lock(SoundLock());
+        DSSound* s = bgm_sound();
+        return s != nullptr && (s->GetStatus() & sound::kStatusLooping) != 0;
+    }
+};
+
+TEST_F(MusicTest, ShortPieceInModeZeroPlaysOnceWithoutRefills) {
+    const auto piece = WritePiece("music\\short.wav", 25600, 1);  // 100 KB
+    Play(0, "music\\short.wav");
+    EXPECT_FALSE(SoundLooping());
+    EXPECT_EQ(MixAll(25600 + 2000, false), Join({piece, Silence(2000)}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(bgm_refill_count(), 0u);
+}
+
+TEST_F(MusicTest, ShortPieceInModeOneLoopsTheWholeBufferWithoutRefills) {
+    const auto piece = WritePiece("music\\loop.wav", 25600, 1);
+    Play(1, "music\\loop.wav");
+    EXPECT_TRUE(SoundLooping());
+    EXPECT_EQ(MixAll(25600 * 2, false), Join({piece, piece}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(bgm_refill_count(), 0u);
+}
+
+TEST_F(MusicTest, LongPieceStreamsAndThenPlaysSilence) {
+    const auto piece = WritePiece("music\\long.wav", 262144, 3);  // 1 MB
+    Play(0, "music\\long.wav");
+    EXPECT_TRUE(SoundLooping());
+    const auto out = MixAll(262144 + 65536 * 2, true);
+    EXPECT_TRUE(out == Join({piece, Silence(65536 * 2)}));
+    EXPECT_GE(bgm_refill_count(), 16u);
+}
+
+TEST_F(MusicTest, ModeTwoPlaysTheIntroOnceThenLoopsTheSecondPart) {
+    const auto intro = WritePiece("music\\bgm03a.wav", 25600, 1);
+    const auto loop = WritePiece("music\\bgm03b.wav", 15000, 2);
+    Play(2, "music\\bgm03a.wav");
+    EXPECT_TRUE(SoundLooping());
+    // The ring beyond the intro is filled before anything was played.
+    ASSERT_TRUE(WaitFor([] { return bgm_refill_count() >= 1; }));
+    const auto out = MixAll(25600 + 15000 * 5, true);
+    EXPECT_TRUE(out == Join({intro, loop, loop, loop, loop, loop}));
+    EXPECT_EQ(bgm_current_path(), "music\\bgm03b.wav");
+
+    // A request for the intro again restarts the music.
+    DSSound* before = bgm_sound();
+    Play(2, "music\\bgm03a.wav");
+    ASSERT_TRUE(WaitFor([before] { return bgm_sound() != nullptr && bgm_sound() != before; }));
+}
+
+TEST_F(MusicTest, ModeTwoWithoutALoopPartLoopsTheIntro) {
+    const auto intro = WritePiece("music\\solo_a.wav", 10000, 1);
+    Play(2, "music\\solo_a.wav");
+    ASSERT_TRUE(WaitFor([] { return bgm_refill_count() >= 1; }));
+    const auto out = MixAll(10000 * 3, true);
+    EXPECT_TRUE(out == Join({intro, intro, intro}));
+    EXPECT_EQ(bgm_current_path(), "music\\solo_b.wav");
+}
+
+TEST_F(MusicTest, RequestForThePiecePlayingChangesNothing) {
+    WritePiece("music\\same.wav", 1000, 1);
+    Play(1, "music\\same.wav");
+    DSSound* playing = bgm_sound();
+    Play(1, "MUSIC\\SAME.WAV");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(bgm_sound(), playing);
+}
+
+TEST_F(MusicTest, TheThreadKeepsItsOwnCopyOfThePath) {
+    WritePiece("music\\own.wav", 1000, 1);
+    char path[32] = "music\\own.wav";
+    bgm_send(sound::kBgmPlay, 1, reinterpret_cast<std::intptr_t>(path));
+    std::memset(path, 'x', sizeof path - 1);
+    ASSERT_TRUE(WaitFor([] { return bgm_running(); }));
+    EXPECT_EQ(bgm_current_path(), "music\\own.wav");
+}
+
+TEST_F(MusicTest, FadeToSilenceTakesTwentyStepsOfFiveHundred) {
+    WritePiece("music\\fade.wav", 1000, 1);
+    Play(1, "music\\fade.wav");
+    EXPECT_EQ(bgm_volume(), 10000);
+    bgm_set_fade(1000, 0);
+    for (int i = 1; i <= 20; ++i) {
+        Advance(50);
+        ASSERT_EQ(bgm_volume(), 10000 - 500 * i) << i;
+    }
+    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
+    sound::Long volume = 1;
+    bgm_sound()->buffer()->GetVolume(&volume);
+    EXPECT_EQ(volume, -10000);
+
+    // Shorter than one period: a single step.
+    bgm_set_fade(30, 8000);
+    Advance(50);
+    EXPECT_EQ(bgm_volume(), 8000);
+    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
+    bgm_sound()->buffer()->GetVolume(&volume);
+    EXPECT_EQ(volume, RatioToAttenuation(0.8));
+}
+
+TEST_F(MusicTest, PauseKeepsThePositionAndElapsedTimeReadsZeroMeanwhile) {
+    WritePiece("music\\pause.wav", 20000, 1);
+    Play(1, "music\\pause.wav");
+    Mix(1000);
+    bgm_pause(1);
+    EXPECT_EQ(bgm_send(sound::kBgmElapsed), 0);
+    EXPECT_EQ(bgm_sound()->GetStatus() & sound::kStatusPlaying, 0u);
+    const auto silent = Mix(100);
+    EXPECT_EQ(silent, std::vector<std::int16_t>(200, 0));
+    bgm_pause(0);
+    const auto resumed = Mix(1);
+    EXPECT_EQ(resumed[0], 1000);
+}
+
+TEST_F(MusicTest, StopEndsTheThreadAndFreesTheSound) {
+    WritePiece("music\\stop.wav", 262144, 1);
+    Play(1, "music\\stop.wav");
+    Mix(20000);
+    bgm_stop();
+    EXPECT_FALSE(bgm_running());
+    EXPECT_EQ(bgm_sound(), nullptr);
+    EXPECT_EQ(SoundCount(), 0u);
+    EXPECT_EQ(bgm_send(sound::kBgmElapsed), 0);
+}
+
+TEST_F(MusicTest, StopReturnsWhileTheThreadIsStuckAndTheThreadEndsOnItsOwn) {
+    struct Gate {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> open{false};
+        std::atomic<bool> left{false};
+    };
+    auto gate = std::make_shared<Gate>();
+    sound::services().load_file = [gate](const char*, sound::Dword, std::vector<std::uint8_t>*) {
+        gate->entered = true;
+        while (!gate->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate->left = true;
+        return false;
+    };
+    bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\stuck.wav"));
+    ASSERT_TRUE(WaitFor([gate] { return gate->entered.load(); }));
+    bgm_stop();  // gives up waiting after its bound
+    EXPECT_FALSE(bgm_running());
+    EXPECT_EQ(bgm_sound(), nullptr);
+    gate->open = true;
+    ASSERT_TRUE(WaitFor([gate] { return gate->left.load(); }));
+    // The released thread finds nothing to play and touches nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(SoundCount(), 0u);
+}
+
+TEST_F(MusicTest, RefusedRefillEndsTheThreadAfterFreeingTheSound) {
+    WritePiece("music\\refuse.wav", 262144, 1);
+    Play(0, "music\\refuse.wav");
+    sound::Buffer::FailLocksForTesting(1);
+    Mix(16384);
+    ASSERT_TRUE(WaitFor([] { return !bgm_running(); }));
+    EXPECT_EQ(bgm_sound(), nullptr);
+    EXPECT_EQ(SoundCount(), 0u);
+}
+
+TEST_F(MusicTest, DeviceRestartUnderTheThreadEndsItWithoutTouchingTheSound) {
+    WritePiece("music\\restart.wav", 262144, 1);
+    Play(1, "music\\restart.wav");
+    ASSERT_GE(DirectSound::Initialize(main_window_), 0);
+    ASSERT_TRUE(WaitFor([] { return !bgm_running(); }));
+    EXPECT_EQ(bgm_sound(), nullptr);
+    EXPECT_EQ(SoundCount(), 0u);
+}
+
+TEST_F(MusicTest, MissingFilePlaysNothing) {
+    bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\none.wav"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(bgm_running());
+    EXPECT_EQ(bgm_sound(), nullptr);
+}
+
+TEST_F(MusicTest, WindowIsRefusedWithoutADevice) {
+    bgm_destroy_window();
+    DirectSound::Shutdown();
+    EXPECT_FALSE(bgm_create_window());
+    EXPECT_EQ(bgm_set_fade(1000, 0), 0u);
+    EXPECT_EQ(bgm_stop(), 0);
+}
+
+}  // namespace

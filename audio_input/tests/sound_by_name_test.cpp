@@ -1,0 +1,266 @@
+// Sounds and voices by name: the cache, levels, pans and the voice table.
+#include <cstring>
+
+#include "audio_fixture.h"
+#include "audio_input/voice_table.h"
+
+namespace {
+
+using audio_test::AudioTest;
+using audio_test::MakeWave;
+using sound::Long;
+
+class SoundByNameTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        sound::services().clock = [this] { return ++clock_; };
+    }
+    void WriteSound(const std::string& path) {
+        WriteFile(path, MakeWave(std::vector<std::uint8_t>(400, 0x20)));
+    }
+    static Long VolumeOf(DSSound* s) {
+        Long volume = 1;
+        s->buffer()->GetVolume(&volume);
+        return volume;
+    }
+    static void ReleaseAll(sound::sound_list& list) {
+        for (DSSound* s : list) s->Release();
+        list.clear();
+    }
+    double clock_ = 0;
+};
+
+TEST(SoundConversionTest, AttenuationToLevelAndPan) {
+    const std::tuple<int, double, int> levels[] = {{-1000, 0.5, -1999},
+                                                   {0, 0.5, -999},
+                                                   {0, 1.0, 0},
+                                                   {-10000, 1.0, -10000},
+                                                   {-12000, 0.5, -10000}};
+    for (const auto& [attenuation, scale, expected] : levels) {
+        EXPECT_EQ(sound::attenuation_to_level(attenuation, scale), expected) << attenuation;
+    }
+    const std::pair<float, Long> pans[] = {{-0.5f, -999},   {0.5f, 999},     {1.0f, 10000},
+                                           {-1.0f, -10000}, {-2.0f, -10000}, {0.0f, 0}};
+    for (const auto& [pan, expected] : pans)
+        EXPECT_EQ(sound::pan_to_attenuation(pan), expected) << pan;
+}
+
+TEST_F(SoundByNameTest, NamesDifferingInCaseShareOneEntry) {
+    WriteSound("sound\\se001.wav");
+    const auto first = PlaySoundByName("se001");
+    const auto second = PlaySoundByName("SE001");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->name, "SE001");
+    EXPECT_EQ(first->kind, sound::kKindEffect);
+    EXPECT_EQ(sound::buffer_cache_size(), 1u);
+    EXPECT_EQ(SoundCount(), 2u);
+}
+
+TEST_F(SoundByNameTest, TheLeastRecentlyUsedEntryIsEvictedPastCapacity) {
+    for (int i = 0; i <= 128; ++i) WriteSound("sound\\s" + std::to_string(i) + ".wav");
+    for (int i = 0; i < 128; ++i)
+        ASSERT_NE(sound::get_buffer(1, ("s" + std::to_string(i)).c_str(), 0), nullptr);
+    ASSERT_NE(sound::get_buffer(1, "s0", 0), nullptr);  // s1 is now the oldest
+    EXPECT_EQ(sound::buffer_cache_size(), 128u);
+    const auto held = sound::get_buffer(1, "s1", 0);
+    ASSERT_NE(sound::get_buffer(1, "s1", 0), nullptr);  // a hit evicts nothing
+    EXPECT_EQ(sound::buffer_cache_size(), 128u);
+    ASSERT_NE(sound::get_buffer(1, "s2", 0), nullptr);
+    ASSERT_NE(sound::get_buffer(1, "s128", 0), nullptr);  // s3 goes
+    EXPECT_EQ(sound::buffer_cache_size(), 128u);
+    EXPECT_FALSE(sound::buffer_cache_has("s3"));
+    EXPECT_TRUE(sound::buffer_cache_has("s1"));
+    EXPECT_TRUE(sound::buffer_cache_has("s128"));
+    EXPECT_EQ(held->size, 400u);  // a held buffer lives on
+}
+
+TEST_F(SoundByNameTest, FailedLoadLogsNothingAndIsRetried) {
+    EXPECT_EQ(PlaySoundByName("late"), nullptr);
+    EXPECT_TRUE(sound::buffer_cache_has("late"));
+    EXPECT_EQ(LogText().find("File not found."), std::string::npos);
+    EXPECT_EQ(log_enabled, 1);
+    WriteSound("sound\\late.wav");
+    EXPECT_NE(PlaySoundByName("late"), nullptr);
+}
+
+TEST_F(SoundByNameTest, LevelAboveOnePlaysTwoSoundsAtHalfTheLevel) {
+    WriteSound("sound\\two.wav");
+    sound::services().sound_volume = [] { return 9000; };
+    sound::sound_list list;
+    ASSERT_NE(PlaySoundByName("two", 1.5f, 0.0f, &list), nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    for (DSSound* s : list) EXPECT_EQ(VolumeOf(s), sound::attenuation_to_level(-1000, 0.75));
+    ReleaseAll(list);
+
+    ASSERT_NE(PlaySoundByName("two", 1.0f, -0.5f, &list), nullptr);
+    ASSERT_EQ(list.size(), 1u);
+    Long pan = 0;
+    list.front()->buffer()->GetPan(&pan);
+    EXPECT_EQ(pan, -999);
+    EXPECT_EQ(VolumeOf(list.front()), -1000);
+    ReleaseAll(list);
+}
+
+TEST_F(SoundByNameTest, SilentSettingsPlayNothing) {
+    WriteSound("sound\\quiet.wav");
+    sound::services().sound_volume = [] { return 0; };
+    EXPECT_EQ(PlaySoundByName("quiet"), nullptr);
+    EXPECT_EQ(PlaySoundByName("quiet", 0.0f), nullptr);
+    EXPECT_EQ(PlaySoundByName(""), nullptr);
+    EXPECT_EQ(SoundCount(), 0u);
+    sound::services().sound_volume = [] { return 10000; };
+    sound::services().scale_sound_volume = [](int) { return 0; };
+    EXPECT_EQ(PlaySoundByName("quiet"), nullptr);
+    EXPECT_EQ(SoundCount(), 0u);
+}
+
+TEST_F(SoundByNameTest, StarNamePlaysAVoiceScaledByItsSpeaker) {
+    WriteSound("voice\\abc.wav");
+    sound::services().speaker_volume = [](const char* name, bool) {
+        return std::strcmp(name, "ABC") == 0 ? 50 : 0;
+    };
+    sound::sound_list list;
+    const auto played = PlaySoundByName("*abc", 1.0f, 0.0f, &list);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->kind, sound::kKindVoice);
+    EXPECT_FLOAT_EQ(played->level, 0.5f);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(VolumeOf(list.front()), sound::attenuation_to_level(0, 0.5));
+    ReleaseAll(list);
+}
+
+TEST_F(SoundByNameTest, VolumeScopeLowersBothVolumesWhileItLives) {
+    auto& s = sound::services();
+    s.set_sound_volume(9000);
+    s.set_voice_volume(8000);
+    s.sound_volume_with_percent = [](double percent) { return static_cast<int>(percent * 10); };
+    s.voice_volume_with_percent = [](double percent) { return static_cast<int>(percent * 20); };
+    const std::tuple<float, int, int> cases[] = {
+        {0.0f, 0, 0}, {0.5f, 500, 1000}, {1.0f, 9000, 8000}};
+    for (const auto& [factor, sound_volume, voice_volume] : cases) {
+        {
+            sound::volume_scope_t scope(factor);
+            EXPECT_EQ(s.sound_volume(), sound_volume) << factor;
+            EXPECT_EQ(s.voice_volume(), voice_volume) << factor;
+        }
+        EXPECT_EQ(s.sound_volume(), 9000);
+        EXPECT_EQ(s.voice_volume(), 8000);
+    }
+}
+
+TEST_F(SoundByNameTest, PlayedSoundsFreeThemselves) {
+    WriteSound("sound\\gone.wav");
+    ASSERT_NE(PlaySoundByName("gone"), nullptr);
+    EXPECT_EQ(SoundCount(), 1u);
+    Mix(200);
+    Advance(1000);
+    EXPECT_EQ(SoundCount(), 0u);
+}
+
+// Voice table records.
+std::vector<std::uint8_t> Record(std::uint32_t key, std::int16_t priority, std::uint8_t flags,
+                                 const char* name, const char* alt1 = "", const char* alt2 = "") {
+    std::vector<std::uint8_t> out(44, 0);
+    audio_test::PutU32(out, 0, key);
+    audio_test::PutU16(out, 4, static_cast<std::uint16_t>(priority));
+    out[6] = flags;
+    std::strncpy(reinterpret_cast<char*>(out.data() + 8), name, 12);
+    std::strncpy(reinterpret_cast<char*>(out.data() + 20), alt1, 12);
+    std::strncpy(reinterpret_cast<char*>(out.data() + 32), alt2, 12);
+    return out;
+}
+
+class VoiceTest : public SoundByNameTest {
+protected:
+    void SetTable(std::vector<std::vector<std::uint8_t>> records) {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+        sound::services().load_voice_table = [bytes] { return bytes; };
+        sound::reset_named_sounds();
+    }
+};
+
+TEST_F(VoiceTest, RecordWithOnlyAMainTakeAlwaysPlaysIt) {
+    WriteSound("voice\\main.wav");
+    SetTable({Record(0x01000005, 0, 0, "main")});
+    const sound::voiceinf_t* record = sound::find_voiceinf(0x01000005);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(sound::find_voiceinf(0x01000006), nullptr);
+    for (std::uint32_t seed = 1; seed < 20; ++seed) {
+        sound::seed_voice_random(seed);
+        const auto played = sound::play_voiceinf(*record, 1.0f, 0.0f);
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(played->name, "MAIN");
+    }
+}
+
+TEST_F(VoiceTest, TakeChoiceFollowsTheRandomSequence) {
+    for (const char* take : {"voice\\t0.wav", "voice\\t1.wav", "voice\\t2.wav"}) WriteSound(take);
+    SetTable({Record(0x02000001, 0, 0, "t0", "t1", "t2")});
+    const sound::voiceinf_t* record = sound::find_voiceinf(0x02000001);
+    ASSERT_NE(record, nullptr);
+    std::uint32_t state = 0x1234567;
+    auto draw = [&state](std::uint32_t count) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (state >> 1) % count;
+    };
+    sound::seed_voice_random(0x1234567);
+    int seen[3] = {};
+    for (int i = 0; i < 60; ++i) {
+        std::string expected = "T2";
+        if (draw(3) == 0) expected = draw(3) != 0 ? "T1" : "T0";
+        const auto played = sound::play_voiceinf(*record, 1.0f, 0.0f);
+        ASSERT_NE(played, nullptr);
+        ASSERT_EQ(played->name, expected) << i;
+        ++seen[expected[1] - '0'];
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], seen[0]);
+}
+
+TEST_F(VoiceTest, SeveralCandidatesTryTheSmallestGroupPriorityFirst) {
+    WriteSound("voice\\g1.wav");
+    WriteSound("voice\\g2.wav");
+    SetTable({Record(0x01000000, 3, 0, "x"), Record(0x02000000, 1, 0, "x"),
+              Record(0x01000005, 0, 0, "g1"), Record(0x02000007, 0, 0, "g2")});
+    for (std::uint32_t seed = 1; seed < 10; ++seed) {
+        sound::seed_voice_random(seed);
+        const auto handle = PlayVoice({{5, 0, 1}, {7, 0, 2}, {9, 0, 3}});
+        ASSERT_NE(handle.buffer, nullptr);
+        EXPECT_EQ(handle.buffer->name, "G2");
+        EXPECT_EQ(handle.number, 7);
+        EXPECT_EQ(handle.group, 2);
+    }
+    // One candidate: its own numbers, whatever plays.
+    const auto one = PlayVoice({{5, 0, 1}});
+    EXPECT_EQ(one.number, 5);
+    EXPECT_EQ(one.group, 1);
+    ASSERT_NE(one.buffer, nullptr);
+    EXPECT_EQ(PlayVoice({{5, 0, 0}}).buffer, nullptr);
+    EXPECT_EQ(PlayVoice({}).buffer, nullptr);
+}
+
+TEST_F(VoiceTest, SilencedSpeakerOrVoiceVolumePlaysNothing) {
+    WriteSound("voice\\hush.wav");
+    SetTable({Record(0x01000001, 0, 1, "hush")});
+    const sound::voiceinf_t* record = sound::find_voiceinf(0x01000001);
+    ASSERT_NE(record, nullptr);
+    bool remembered = false;
+    sound::services().speaker_volume = [&remembered](const char*, bool remember) {
+        remembered = remember;
+        return 0;
+    };
+    EXPECT_EQ(sound::play_voiceinf(*record, 1.0f, 0.0f), nullptr);
+    EXPECT_TRUE(remembered);
+    sound::services().speaker_volume = [](const char*, bool) { return 100; };
+    sound::services().voice_volume = [] { return 0; };
+    EXPECT_EQ(sound::play_voiceinf(*record, 1.0f, 0.0f), nullptr);
+    EXPECT_EQ(SoundCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Sound layer costs: decoding Ogg Vorbis to PCM, playing a cached sound by
+// name (one buffer creation and a PCM copy), and mixing 32 playing buffers.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "audio_input/direct_sound.h"
+#include "audio_input/sound_by_name.h"
+#include "audio_input/sound_file.h"
+#include "audio_input/sound_services.h"
+#include "audio_input/tests/ogg_encoder.h"
+#include "platform/sound/device.h"
+#include "platform/win/window.h"
+
+namespace {
+
+win::LResult QuietWindow(win::Hwnd, win::Uint, win::WParam, win::LParam) {
+    return 0;
+}
+
+// The device on the mixer without an output, files served from memory.
+class SoundSetup {
+public:
+    explicit SoundSetup(std::vector<std::uint8_t> file) : file_(std::move(file)) {
+        sound::SetOutputMode(sound::OutputMode::kManual);
+        sound::services().load_file = [this](const char*, win::Dword limit,
+                                             std::vector<std::uint8_t>* out) {
+            *out = file_;
+            if (limit != 0 && out->size() > limit) out->resize(limit);
+            return true;
+        };
+        window_ = win::CreateWindowHandle(QuietWindow);
+        DirectSound::Initialize(window_);
+    }
+    ~SoundSetup() {
+        DirectSound::Shutdown();
+        sound::reset_named_sounds();
+        sound::reset_services_for_testing();
+        win::DestroyWindowHandle(window_);
+    }
+
+private:
+    std::vector<std::uint8_t> file_;
+    win::Hwnd window_ = nullptr;
+};
+
+std::vector<std::uint8_t> Wave(std::uint32_t bytes, std::uint16_t channels, std::uint32_t rate) {
+    std::vector<std::uint8_t> out(44 + bytes, 0);
+    auto put = [&out](std::size_t at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(22, channels, 2);
+    put(24, rate, 4);
+    put(32, channels * 2u, 2);
+    put(34, 16, 2);
+    put(40, bytes, 4);
+    for (std::uint32_t i = 0; i < bytes; ++i) out[44 + i] = static_cast<std::uint8_t>(i * 13);
+    return out;
+}
+
+void BM_OggDecode(benchmark::State& state) {
+    SoundSetup setup(audio_test::EncodeOgg(44100 * 5));
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        void* data = nullptr;
+        const win::Dword size = sound::LoadSoundFileAll("bench.ogg", nullptr, &data, 1.0f);
+        benchmark::DoNotOptimize(data);
+        sound::FreeSoundData(data);
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_OggDecode)->Unit(benchmark::kMillisecond);
+
+void BM_PlaySoundByNameCacheHit(benchmark::State& state) {
+    SoundSetup setup(Wave(44100 * 4 / 2, 2, 44100));  // half a second
+    sound::sound_list list;
+    for (auto _ : state) {
+        PlaySoundByName("se001", 1.0f, 0.0f, &list);
+        for (DSSound* s : list) s->Release();
+        list.clear();
+    }
+}
+BENCHMARK(BM_PlaySoundByNameCacheHit)->Unit(benchmark::kMicrosecond);
+
+void BM_Mix32Buffers(benchmark::State& state) {
+    SoundSetup setup({});
+    std::vector<std::uint8_t> pcm(88200, 0x35);
+    const sound::WaveFormat formats[] = {{sound::kWaveFormatPcm, 2, 44100, 176400, 4, 16, 0},
+                                         {sound::kWaveFormatPcm, 1, 22050, 44100, 2, 16, 0}};
+    for (int i = 0; i < 32; ++i) {
+        DSSound* s = nullptr;
+        DirectSound::instance()->CreateBuffer(&s, 0x80, &formats[i % 2], pcm.data(),
+                                              static_cast<win::Dword>(pcm.size()));
+        s->SetVolume(-600);
+        s->Play(sound::kPlayLooping);
+    }
+    constexpr std::size_t kFrames = 1024;
+    std::vector<std::int16_t> out(kFrames * 2);
+    for (auto _ : state) {
+        DirectSound::instance()->device()->mixer().Mix(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_Mix32Buffers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
