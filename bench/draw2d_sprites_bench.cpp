@@ -23,7 +23,7 @@ sprite_tools::SpriteFileDesc WalkerDesc() {
     for (std::uint16_t frame = 0; frame < 10; ++frame) {
         desc.parts.push_back({0, frame, 0, 0, 32, 48, -16, -48});
     }
-    desc.animations = {{"Walk", "s50p0-9m40,0ap0-9m-40,0b"}};
+    desc.animations = {{"Walk", "s50p0-9am40,0p0-9bm-40,0"}};
     return desc;
 }
 

@@ -29,6 +29,36 @@ float FloatOfWords(std::uint16_t low, std::uint16_t high) {
     return value;
 }
 
+// Whether one pass of the compiled animation takes any time: some frame
+// list with frames under a duration above 0.
+bool HasFrameTime(const SpriteData& data, std::size_t word) {
+    const auto& words = data.commands;
+    std::uint32_t duration = kSpriteDefaultDuration;
+    const std::size_t move_words = data.coordinates == SpriteCoordinates::kSpa ? 2 : 6;
+    while (word < words.size() && words[word] != kSpriteWordEnd) {
+        if (words[word] == kSpriteWordDuration) {
+            duration = words[word + 1];
+            word += 2;
+        } else if (words[word] == kSpriteWordMove) {
+            word += 1 + move_words;
+        } else if (words[word] == kSpriteWordList) {
+            std::uint32_t frames = 0;
+            for (++word; words[word] != kSpriteWordListEnd; ++word) {
+                if (words[word] == kSpriteWordEvent || words[word] == kSpriteWordSound) {
+                    ++word;
+                } else {
+                    ++frames;
+                }
+            }
+            ++word;
+            if (frames > 0 && duration > 0) return true;
+        } else {
+            ++word;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ISprite::ISprite() {
@@ -88,7 +118,7 @@ bool ISprite::StartAnimation(const SpriteAnimation* animation, std::uint32_t fla
     if (data == nullptr || animation == nullptr) return false;
     animation_name = animation->name;
     animation_start = command_read = frame_read = animation->first_command;
-    animation_total = animation->total_duration;
+    animation_has_time = HasFrameTime(*data, animation->first_command);
     has_animation = true;
     step[0] = step[1] = step[2] = 0;
     current_frame = kNoFrame;
@@ -205,7 +235,7 @@ bool ISprite::Advance(double dt, bool starting) {
                 list_duration = 0;
                 // An animation without any frame time would loop forever
                 // within one advance; it plays once.
-                if (!(play_flags & kLoop) || animation_total == 0) {
+                if (!(play_flags & kLoop) || !animation_has_time) {
                     play_flags &= ~kPlaying;
                     return true;
                 }

@@ -53,7 +53,7 @@ public:
     // Word indexes into the data's command buffer.
     std::size_t animation_start = 0, frame_read = 0, command_read = 0;
     bool has_animation = false;
-    std::uint32_t animation_total = 0;  // the animation's total duration, ms
+    bool animation_has_time = false;  // a pass of the animation takes time
     ScreenRect drawn_rect{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
     std::int32_t drawn = 0;
     std::int32_t blend_override = 5;  // 5: each texture's own blend mode

@@ -115,7 +115,8 @@ TEST_F(SpritePlayback, UnknownAnimationLeavesTheSpriteAsItWas) {
 }
 
 TEST_F(SpritePlayback, LoopWithoutFrameTimePlaysOnceInsteadOfHanging) {
-    auto sprite = Make({{"A", "s0p0-3"}, {"B", "x"}});
+    // "B" is discarded at the "x" after its list but keeps its counted time.
+    auto sprite = Make({{"A", "s0p0-3"}, {"B", "p0-3m1,1x"}});
     int ends = 0;
     sprite->on_end = [&](ISprite&, double) { return ++ends, true; };
     ASSERT_TRUE(sprite->SetAnimation("A", kPlayLoop, 0));
