@@ -23,12 +23,12 @@ FontLayoutMetrics Metrics() {
     return m;
 }
 
-// 2,000 glyphs in 40 lines of mixed kana, kanji, ASCII and colour tags.
+// 2,000 glyphs in 25 lines of mixed kana, kanji, ASCII and colour tags.
 void BM_draw2d_Layout2000Glyphs(benchmark::State& state) {
     std::string line;
     for (int i = 0; i < 10; ++i) line += "\x82\xA0\x8A\xBF[FF8000]ab\\[c[]de";
     std::string text;
-    for (int i = 0; i < 40; ++i) text += line + "\n";
+    for (int i = 0; i < 25; ++i) text += line + "\n";
     const FontLayoutMetrics metrics = Metrics();
     std::vector<PlacedGlyph> glyphs;
     FontLayoutRequest request;
