@@ -1,13 +1,15 @@
 // Loader of sprite-animation files and the registry of loaded sprite data.
 #include "graphics/sprite_file.h"
 
+#include "graphics/sprite_services.h"
+
 #include <cstring>
 #include <utility>
 
 namespace {
 
 SpriteLoaderServices& Services() {
-    static SpriteLoaderServices services;
+    static SpriteLoaderServices services = DeviceSpriteLoaderServices();
     return services;
 }
 

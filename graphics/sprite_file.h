@@ -34,9 +34,10 @@ public:
     virtual void Play() = 0;
 };
 
-// What the loader needs from the file, device and sound layers. Each hook may
-// be empty: no file reading fails every load, no texture loader fails every
-// file that names a texture, no sound creator creates no sounds.
+// What the loader needs from the file, device and sound layers; the device
+// layer's are installed from the start, the sound layer adds its creator.
+// Each hook may be empty: no file reading fails every load, no texture loader
+// fails every file that names a texture, no sound creator creates no sounds.
 struct SpriteLoaderServices {
     // The path of a sprite name (its folder and default extension).
     std::function<std::string(std::string_view name)> sprite_path;

@@ -4,6 +4,7 @@
 #include "audio_fixture.h"
 #include "audio_input/direct_sound.h"
 #include "graphics/sprite_file.h"
+#include "graphics/sprite_services.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
         InstallSpriteSounds();
     }
     void TearDown() override {
-        SetSpriteLoaderServices({});
+        SetSpriteLoaderServices(DeviceSpriteLoaderServices());
         AudioTest::TearDown();
     }
 };

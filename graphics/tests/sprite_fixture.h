@@ -10,6 +10,7 @@
 
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
+#include "graphics/sprite_services.h"
 #include "tools/sprite_writer.h"
 
 namespace sprite_testing {
@@ -69,7 +70,7 @@ public:
     ~SpriteFiles() {
         reset_sprites_for_testing();
         SpriteData::reset_registry_for_testing();
-        SetSpriteLoaderServices({});
+        SetSpriteLoaderServices(DeviceSpriteLoaderServices());
     }
 
     // Writes the description as sprite\<name>.spr.
