@@ -17,6 +17,8 @@
 
 #include "graphics/sprite_command.h"
 
+class D3DTexture;
+
 // A texture a sprite file names, held for the SpriteData. The device layer
 // supplies the real one (a texture-cache reference, released on destruction).
 class SpriteTexture {
@@ -24,6 +26,8 @@ public:
     virtual ~SpriteTexture() = default;
     virtual std::uint32_t Width() const = 0;
     virtual std::uint32_t Height() const = 0;
+    // The cached texture drawn from; null for textures of no device.
+    virtual D3DTexture* DeviceTexture() const { return nullptr; }
 };
 
 // A sound of a sprite file's "(name)" items. The sound layer supplies the real

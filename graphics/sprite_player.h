@@ -91,6 +91,11 @@ public:
     // sprite list owns it, otherwise stopped and hidden for its owner.
     bool Advance(double frame_time) { return Advance(frame_time, /*starting=*/false); }
 
+    // Draws the current frame as screen quads on the device (with `set_blend`
+    // each part's blend factors are set) and sets the drawn flag. Defined
+    // with the device drawing.
+    void Draw(bool set_blend);
+
     // The drawn rectangle, or (0, 0, -1, -1) without data.
     ScreenRect GetRect() const;
     bool IsTransformed() const;

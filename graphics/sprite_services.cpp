@@ -18,7 +18,7 @@ public:
     ~CachedSpriteTexture() override { texture_->Release(); }
     std::uint32_t Width() const override { return texture_->texture_width; }
     std::uint32_t Height() const override { return texture_->texture_height; }
-    D3DTexture* texture() const { return texture_; }
+    D3DTexture* DeviceTexture() const override { return texture_; }
 
 private:
     D3DTexture* texture_;
