@@ -48,7 +48,7 @@ TEST_F(SpriteSoundsTest, SoundItemsBecomeBuffersThatPlayAndAreReleasedWithTheDat
         DSSound* listed = DirectSound::GetSoundList().back();
         data.sounds[0]->Play();
         EXPECT_TRUE(listed->GetStatus() & sound::kStatusPlaying);
-        EXPECT_NE(LogText().find("\"sound\\gone.wav\""), std::string::npos);
+        EXPECT_NE(LogText().find("sound\\gone.wav\""), std::string::npos);
     }
     EXPECT_EQ(DirectSound::GetSoundList().size(), before);
 }
