@@ -7,6 +7,7 @@
 #include "app/settings_values.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
+#include "graphics/d3d_font.h"
 #include "platform/win/local_alloc.h"
 #include "vlib/file_access.h"
 
@@ -32,7 +33,7 @@ Services Defaults() {
     };
     s.load_file = ReadFile;
     s.now = [] { return elapsed_clock(); };
-    s.release_all_fonts = [] {};
+    s.release_all_fonts = ReleaseAllFonts;
     s.release_model_resources = [] {};
     return s;
 }

@@ -61,7 +61,9 @@ std::uint32_t FloatToByte(float f) {
 }
 
 std::uint32_t ReadOne(Format format, const std::uint8_t* p) {
-    std::uint32_t v16 = p[0] | (p[1] << 8);
+    // One-byte formats must not read past their texel.
+    const FormatInfo* info = FindFormat(format);
+    const std::uint32_t v16 = p[0] | ((info && info->bits < 16) ? 0u : std::uint32_t(p[1]) << 8);
     switch (format) {
         case kFmtR8G8B8:
             return 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0];

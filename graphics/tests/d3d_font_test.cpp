@@ -1,0 +1,208 @@
+#include "graphics/d3d_font.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "graphics/d3d_texture.h"
+#include "graphics/gdiplus_resources.h"
+#include "graphics/graphics_services.h"
+#include "graphics_fixture.h"
+#include "platform/gpu/backend.h"
+
+namespace {
+
+FontDescription Gothic(std::int32_t height) {
+    FontDescription d;
+    d.log_font.height = height;
+    d.log_font.weight = 400;
+    d.log_font.char_set = text::kCharsetShiftJis;
+    d.log_font.quality = text::kQualityAntialiased;
+    std::strcpy(d.log_font.face_name, "ＭＳ ゴシック");
+    return d;
+}
+
+class D3DFontTest : public graphics_testing::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        ASSERT_TRUE(InitGdiplus());
+        ASSERT_EQ(CreateD3DFont(Gothic(12), &font_, 0), gpu::kOk);
+        ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+        backend_->ClearRecords();
+    }
+    void TearDown() override {
+        d3d_app->device->EndScene();
+        ReleaseAllFonts();
+        ShutdownGdiplus();
+        GraphicsTest::TearDown();
+    }
+    // The vertex colour of each recorded quad.
+    std::vector<std::uint32_t> QuadColours() const {
+        std::vector<std::uint32_t> colours;
+        for (const gpu::RecordedDraw& draw : backend_->draws()) {
+            std::uint32_t c = 0;
+            std::memcpy(&c, draw.vertices.data() + 16, 4);
+            colours.push_back(c);
+        }
+        return colours;
+    }
+    gpu::Hresult Draw(const std::string& text, float x, float y, std::uint32_t base,
+                      std::uint32_t flags = 0) {
+        return font_->Draw(x, y, nullptr, 0, text.data(), text.data() + text.size(), 1, 1, 0, flags,
+                           base, nullptr, nullptr, nullptr);
+    }
+    D3DFont* font_ = nullptr;
+};
+
+TEST_F(D3DFontTest, ColourTagsSetAndRestoreTheGlyphColour) {
+    EXPECT_EQ(Draw("A[FF0000]B[]C", 2, 2, 0x80FFFFFF), gpu::kOk);
+    EXPECT_EQ(QuadColours(), (std::vector<std::uint32_t>{0x80FFFFFF, 0x80FF0000, 0x80FFFFFF}));
+    backend_->ClearRecords();
+    // Ignoring colour tags keeps the base colour.
+    EXPECT_EQ(Draw("A[FF0000]B", 2, 2, 0xFF00FF00, 0x100), gpu::kOk);
+    EXPECT_EQ(QuadColours(), (std::vector<std::uint32_t>{0xFF00FF00, 0xFF00FF00}));
+}
+
+TEST_F(D3DFontTest, TextBelowOrRightOfTheTargetDrawsNothingAndSucceeds) {
+    EXPECT_EQ(Draw("ABC", 2, 40, 0xFFFFFFFF), gpu::kOk);
+    EXPECT_EQ(Draw("ABC", 70, 2, 0xFFFFFFFF), gpu::kOk);
+    EXPECT_TRUE(backend_->draws().empty());
+}
+
+TEST_F(D3DFontTest, GlyphsAreClippedToTheRenderTarget) {
+    // The target is 64 wide; a line of kanji runs past it.
+    const std::string line = "\x8A\xBF\x8A\xBF\x8A\xBF\x8A\xBF\x8A\xBF\x8A\xBF";
+    EXPECT_EQ(Draw(line, 40, 2, 0xFFFFFFFF), gpu::kOk);
+    ASSERT_FALSE(backend_->draws().empty());
+    for (const gpu::RecordedDraw& draw : backend_->draws()) {
+        for (std::size_t v = 0; v < 4; ++v) {
+            float x = 0;
+            std::memcpy(&x, draw.vertices.data() + v * 28, 4);
+            EXPECT_LE(x, 63.5f);
+        }
+    }
+}
+
+TEST_F(D3DFontTest, OutlinePassDrawsEachGlyphAtEveryOffset) {
+    const float offsets[] = {-1, 0, 1, 0, 0, -1, 0, 1};
+    const std::string text = "AB";
+    EXPECT_EQ(font_->Draw(4, 4, offsets, 4, text.data(), text.data() + 2, 1, 1, 0, 0x900,
+                          0xFF000000, nullptr, nullptr, nullptr),
+              gpu::kOk);
+    EXPECT_EQ(backend_->draws().size(), 8u);
+}
+
+TEST_F(D3DFontTest, CarriedColourStartsTheNextLine) {
+    std::uint32_t carried = 0, current = 0;
+    const std::string first = "[00FF00]A";
+    font_->Draw(2, 2, nullptr, 0, first.data(), first.data() + first.size(), 1, 1, 0, 0, 0xFFFFFFFF,
+                &carried, &current, nullptr);
+    EXPECT_EQ(current, 0xFF00FF00u);
+    carried = current;
+    backend_->ClearRecords();
+    EXPECT_EQ(Draw("B", 2, 2, 0xFFFFFFFF), gpu::kOk);  // nothing carried
+    const std::string second = "B";
+    font_->Draw(2, 2, nullptr, 0, second.data(), second.data() + 1, 1, 1, 0, 0, 0xFFFFFFFF,
+                &carried, &current, nullptr);
+    EXPECT_EQ(QuadColours(), (std::vector<std::uint32_t>{0xFFFFFFFF, 0xFF00FF00}));
+    EXPECT_EQ(carried, 0xFF00FF00u);  // still green at the end: carried on
+}
+
+TEST_F(D3DFontTest, MeasureCountsLinesAndHeightOfLinesWithCharacters) {
+    const std::string text = "a\n\nb";
+    std::int32_t lines = 0;
+    const FontTextSize size =
+        font_->Measure(text.data(), text.data() + text.size(), 0, &lines, nullptr);
+    EXPECT_EQ(lines, 3);
+    const FontTextSize one = font_->Measure(text.data(), text.data() + 1, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.height, one.height * 2);
+}
+
+TEST_F(D3DFontTest, EqualDescriptionsShareOneGlyphStoreUntilTheLastFontGoes) {
+    D3DFont* second = nullptr;
+    ASSERT_EQ(CreateD3DFont(Gothic(12), &second, 0), gpu::kOk);
+    EXPECT_EQ(second->shared, font_->shared);
+    EXPECT_EQ(font_list_size(), 2u);
+    EXPECT_EQ(font_registry_size(), 1u);
+    D3DFont* other = nullptr;
+    ASSERT_EQ(CreateD3DFont(Gothic(20), &other, 0), gpu::kOk);
+    EXPECT_NE(other->shared, font_->shared);
+    EXPECT_EQ(font_registry_size(), 2u);
+    other->Release();
+    second->Release();
+    EXPECT_EQ(font_list_size(), 1u);
+    EXPECT_EQ(font_registry_size(), 1u);
+    graphics::services().release_all_fonts();
+    font_ = nullptr;
+    EXPECT_EQ(font_list_size(), 0u);
+    EXPECT_EQ(font_registry_size(), 0u);
+}
+
+TEST_F(D3DFontTest, TheCacheIsSentToTheDeviceBeforeDrawingAndAfterAReset) {
+    EXPECT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
+    EXPECT_FALSE(font_->shared->dirty);
+    d3d_app->device->EndScene();
+    EXPECT_EQ(d3d_app->Reset(nullptr), gpu::kOk);
+    EXPECT_FALSE(font_->shared->dirty);
+    ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+    EXPECT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
+}
+
+// The OpenGL back end, off-screen: kanji drawn white on black leave ink
+// inside each glyph's advance and none past the text.
+TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
+    std::string why;
+    auto backend = gpu::CreateOpenGlBackend(&why);
+    if (!backend) GTEST_SKIP() << "no OpenGL 3.3 core context: " << why;
+    gpu::SetBackendFactory([backend](std::string*) { return backend; });
+    ASSERT_TRUE(InitGdiplus());
+    ASSERT_TRUE(LoadDirect3D9Ex(false));
+    d3d_present_parameters = {};
+    d3d_present_parameters.back_buffer_width = 96;
+    d3d_present_parameters.back_buffer_height = 32;
+    d3d_present_parameters.back_buffer_format = gpu::kFmtA8R8G8B8;
+    ASSERT_EQ(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal), gpu::kOk);
+    gpu::Device* device = d3d_app->device;
+    D3DFont* font = nullptr;
+    ASSERT_EQ(CreateD3DFont(Gothic(24), &font, 0), gpu::kOk);
+    device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+    device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    ASSERT_EQ(device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000, 1, 0), gpu::kOk);
+    ASSERT_EQ(device->BeginScene(), gpu::kOk);
+    const std::string line = "\x8A\xBF\x8E\x9A";  // two kanji, one cell each
+    EXPECT_EQ(font->Draw(4, 2, nullptr, 0, line.data(), line.data() + line.size(), 1, 1, 0, 0,
+                         0xFFFFFFFF, nullptr, nullptr, nullptr),
+              gpu::kOk);
+    device->EndScene();
+    const std::int32_t cell = font->shared->metrics.cell_width;
+    gpu::Surface* surface = device->back_buffer();
+    gpu::LockedRect locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    const auto ink = [&](int from, int to) {
+        int count = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = std::max(from, 0); x < std::min(to, 96); ++x) {
+                std::uint32_t c = 0;
+                std::memcpy(&c, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                            4);
+                count += (c & 0xFF) > 128;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(ink(0, 4), 0);
+    EXPECT_GT(ink(4, 4 + cell), 20);
+    EXPECT_GT(ink(4 + cell, 4 + 2 * cell), 20);
+    EXPECT_EQ(ink(4 + 2 * cell + 2, 96), 0);
+    surface->UnlockRect();
+    ReleaseAllFonts();
+    ShutdownGdiplus();
+    reset_d3d_application_for_testing();
+    gpu::SetBackendFactory({});
+    graphics::reset_services_for_testing();
+}
+
+}  // namespace
