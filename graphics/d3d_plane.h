@@ -1,0 +1,110 @@
+// Screen-space planes: a small buffer of pre-transformed vertices (a quad as
+// a rule) with position, pivot, scale, rotation, colour and blending, drawn
+// with a texture or holding a surface of its own. Every plane sits in the
+// process-wide plane list so that device resets can rebuild plane surfaces and
+// the frame can run plane updates and draw planes after the scene.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/resource.h"
+#include "platform/gpu/types.h"
+#include "platform/gpu/unknown.h"
+
+class D3DTexture;
+
+class D3DPlane {
+public:
+    // Flags.
+    static constexpr std::uint32_t kHasTexture = 0x1;
+    static constexpr std::uint32_t kHasSurface = 0x2;
+    static constexpr std::uint32_t kHasVertexBuffer = 0x4;
+    static constexpr std::uint32_t kTransformPending = 0x10000;
+    static constexpr std::uint32_t kColourPending = 0x20000;
+    static constexpr std::uint32_t kAlphaPending = 0x40000;
+    static constexpr std::uint32_t kUpdatePending = 0x80000;
+    static constexpr std::uint32_t kDrawAfterScene = 0x100000;
+    static constexpr std::uint32_t kOwnBlankTexture = 0x200000;
+    static constexpr std::uint32_t kMirrorU = 0x400000;
+    static constexpr std::uint32_t kPixelCentres = 0x800000;
+
+    static constexpr std::uint32_t kFvfTex1 = 0x144;
+    static constexpr std::uint32_t kFvfTex2 = 0x244;
+
+    using UpdateCallback = bool (*)(D3DPlane* plane, double elapsed, void* data);
+
+    std::int32_t references = 1;
+    std::uint32_t flags = 0;
+    std::string name;  // empty: none
+    gpu::Ref<gpu::Surface> surface;
+    gpu::Ref<gpu::Surface> system_surface;
+    gpu::PrimitiveType primitive_type = gpu::PrimitiveType(1);
+    std::uint32_t vertex_size = 0;
+    std::uint32_t fvf = 0;
+    std::vector<std::uint8_t> vertices;  // the untransformed copy
+    gpu::Ref<gpu::VertexBuffer> vertex_buffer;
+    std::uint32_t vertex_count = 0;
+    D3DTexture* texture = nullptr;
+    gpu::Pool pool = gpu::Pool::kDefault;
+    UpdateCallback update = nullptr;
+    void* update_data = nullptr;
+    float bounds[4] = {};
+    float position[3] = {};
+    std::int32_t width = 0, height = 0;
+    float pivot[2] = {};
+    float scale[2] = {1, 1};
+    float rotation = 0;
+    std::uint32_t colour = 0xFFFFFFFF;
+    std::uint32_t filter = 0;
+    std::uint32_t source_blend = 5, destination_blend = 6;
+
+    // Initial values; appended to the plane list.
+    D3DPlane();
+    D3DPlane(const D3DPlane&) = delete;
+    D3DPlane& operator=(const D3DPlane&) = delete;
+    virtual ~D3DPlane();
+
+    void AddRef() { ++references; }
+    void Release();
+    gpu::Hresult SetName(const char* text);
+    gpu::Hresult CreateSurface(std::uint32_t w, std::uint32_t h, gpu::Format format,
+                               gpu::Pool surface_pool, const char* log_name);
+    gpu::Hresult CreateVB(gpu::PrimitiveType type, std::uint32_t format, const void* data,
+                          std::uint32_t count, std::uint32_t usage, gpu::Pool vb_pool);
+    gpu::Hresult RemakeVB_TVertex2();
+    void ReleaseVB();
+    gpu::Hresult Transform(bool refresh_all);
+    gpu::Hresult CreateTexture(std::uint32_t w, std::uint32_t h, std::uint32_t usage,
+                               gpu::Format format, bool adopt_size);
+    gpu::Hresult LoadTexture(const char* file_name, std::uint32_t texture_flags,
+                             std::uint32_t usage, gpu::Format format, gpu::Pool texture_pool);
+    gpu::Hresult Draw(bool set_blending);
+    gpu::Hresult Update(double elapsed);
+
+    // Device reset halves for a plane with its own surface.
+    void ReleaseSurfaceForReset();
+    gpu::Hresult RestoreSurface();
+
+private:
+    void DropTexture();
+    gpu::Hresult BuildQuad(bool mirror, gpu::Pool vb_pool);
+    const char* LogName(const char* none) const { return name.empty() ? none : name.c_str(); }
+};
+
+gpu::Hresult CreateQuadPlane(D3DTexture* texture, D3DPlane** out, const gpu::Rect* source);
+gpu::Hresult CreatePlaneFromFile(const char* file_name, D3DPlane** out, std::uint32_t texture_flags,
+                                 std::uint32_t usage, gpu::Format format, gpu::Pool texture_pool);
+
+// The plane list, in construction order (a copy taken under the device lock).
+std::vector<D3DPlane*> PlaneList();
+std::size_t plane_count();
+// Runs the update callback of every plane marked update-pending (flag
+// 0x80000). Planes that callbacks create are not visited in this pass; planes
+// they destroy are skipped. Returns the number of callbacks run.
+std::size_t UpdatePlanes(double elapsed);
+// Draws every plane marked to be drawn after the scene.
+gpu::Hresult DrawPlanesAfterScene();
+// Drops one reference of each plane until the list is empty (device release).
+void ReleaseAllPlanes();

@@ -1,0 +1,63 @@
+#include "graphics/layer.h"
+
+#include <algorithm>
+#include <list>
+
+#include "graphics/d3d_application.h"
+#include "graphics/d3d_texture.h"
+#include "platform/gpu/resource.h"
+
+namespace {
+
+std::list<CLayer*>& Layers() {
+    static std::list<CLayer*> layers;
+    return layers;
+}
+
+}  // namespace
+
+CLayer::CLayer() {
+    std::lock_guard lock(D3DLock);
+    if (Layers().empty()) {
+        UnregisterDeviceLostCallback(UploadLayerPages, nullptr);
+        RegisterDeviceLostCallback(UploadLayerPages, nullptr);
+    }
+    Layers().push_back(this);
+}
+
+CLayer::~CLayer() {
+    std::lock_guard lock(D3DLock);
+    SetPageTexture(nullptr);
+    Layers().remove(this);
+}
+
+void CLayer::SetPageTexture(D3DTexture* page) {
+    if (page) page->AddRef();
+    if (page_texture) page_texture->Release();
+    page_texture = page;
+}
+
+bool CLayer::UploadPage() {
+    page_upload_failed = false;
+    gpu::Device* device = d3d_app ? d3d_app->device : nullptr;
+    if (!device || !page_texture || !texture || !page_texture->texture || !texture->texture) {
+        page_upload_failed = true;
+        return false;
+    }
+    if (!page_texture->is_cube()) {
+        static_cast<gpu::Texture*>(page_texture->texture.Get())->AddDirtyRect(nullptr);
+    }
+    if (gpu::Failed(device->UpdateTexture(page_texture->texture.Get(), texture->texture.Get()))) {
+        page_upload_failed = true;
+        return false;
+    }
+    return true;
+}
+
+void UploadLayerPages(int phase, int, void*) {
+    if (phase != 1) return;
+    std::lock_guard lock(D3DLock);
+    for (CLayer* layer : Layers()) {
+        if (layer->page_texture) layer->UploadPage();
+    }
+}
