@@ -66,14 +66,14 @@ TEST_F(D3DPlaneTest, PixelCentreTransformKeepsAnIntegralQuadInPlace) {
 }
 
 TEST_F(D3DPlaneTest, OnlyTheTwoPretransformedFormatsMakeAVertexBuffer) {
-    D3DPlane plane_storage_guard;  // a plane on the list for the log name
+    D3DPlane plane;
     const float vertex[7] = {};
-    EXPECT_EQ(plane_storage_guard.CreateVB(gpu::PrimitiveType::kTriangleStrip, 0x104, vertex, 1, 0,
-                                           gpu::Pool::kSystemMem),
+    EXPECT_EQ(plane.CreateVB(gpu::PrimitiveType::kTriangleStrip, 0x104, vertex, 1, 0,
+                             gpu::Pool::kSystemMem),
               gpu::kErrInvalidArg);
     EXPECT_TRUE(Logged("D3DPlane::CreateVB: invalid fvf format."));
-    EXPECT_FALSE(plane_storage_guard.flags & D3DPlane::kHasVertexBuffer);
-    EXPECT_EQ(plane_storage_guard.RemakeVB_TVertex2(), gpu::kErrFail);
+    EXPECT_FALSE(plane.flags & D3DPlane::kHasVertexBuffer);
+    EXPECT_EQ(plane.RemakeVB_TVertex2(), gpu::kErrFail);
 }
 
 TEST_F(D3DPlaneTest, AStripOfFourDrawsTwoTrianglesAndTheColourReachesTheVertices) {
