@@ -1,0 +1,111 @@
+#include "graphics/balloon_device.h"
+
+#include "graphics/d3d_application.h"
+#include "graphics/d3d_font.h"
+#include "graphics/d3d_texture.h"
+
+namespace {
+
+class TexturePicture final : public BalloonPicture {
+public:
+    explicit TexturePicture(D3DTexture* texture) : texture_(texture) { texture_->AddRef(); }
+    ~TexturePicture() override { texture_->Release(); }
+    std::int32_t Width() const override { return std::int32_t(texture_->image_width); }
+    std::int32_t Height() const override { return std::int32_t(texture_->image_height); }
+    void DrawQuad(const ScreenRect& source, const ScreenRect& destination,
+                  std::uint32_t color) override {
+        const D3DTexture::FRect s{float(source.left), float(source.top), float(source.right),
+                                  float(source.bottom)};
+        const D3DTexture::FRect d{float(destination.left), float(destination.top),
+                                  float(destination.right), float(destination.bottom)};
+        texture_->DrawQuad(d, &s, color, 0);
+    }
+
+private:
+    D3DTexture* texture_;
+};
+
+class DeviceFont final : public BalloonFont {
+public:
+    explicit DeviceFont(D3DFont* font) : font_(font) {}
+    ~DeviceFont() override { font_->Release(); }
+    std::int32_t Height() const override { return font_->shared->description.log_font.height; }
+    void Measure(std::string_view text, std::int32_t* width, std::int32_t* lines) override {
+        const FontTextSize size =
+            font_->Measure(text.data(), text.data() + text.size(), 0, lines, nullptr);
+        if (width) *width = static_cast<std::int32_t>(size.width);
+    }
+    void Draw(std::string_view line, std::int32_t x, std::int32_t y, std::uint32_t color) override {
+        font_->Draw(float(x), float(y), nullptr, 0, line.data(), line.data() + line.size(), 1, 1, 0,
+                    0, color, nullptr, nullptr, nullptr);
+    }
+
+private:
+    D3DFont* font_;
+};
+
+struct SavedStates {
+    std::uint32_t blend = 0, source = 0, destination = 0;
+};
+
+SavedStates& Saved() {
+    static SavedStates saved;
+    return saved;
+}
+
+}  // namespace
+
+std::shared_ptr<BalloonPicture> MakeTexturePicture(D3DTexture* texture) {
+    if (!texture) return nullptr;
+    return std::make_shared<TexturePicture>(texture);
+}
+
+std::unique_ptr<BalloonFont> MakeDeviceBalloonFont(const FontDescription& description) {
+    D3DFont* font = nullptr;
+    if (gpu::Failed(CreateD3DFont(description, &font, 0))) {
+        if (font) font->Release();
+        return nullptr;
+    }
+    return std::make_unique<DeviceFont>(font);
+}
+
+void InstallDeviceBalloonServices(const std::string& frame_picture) {
+    BalloonServices services;
+    services.load_frame_picture = [frame_picture]() -> std::shared_ptr<BalloonPicture> {
+        D3DTexture* texture = nullptr;
+        if (gpu::Failed(GetTextureByName(frame_picture.c_str(), &texture, 0, 0, gpu::kFmtUnknown,
+                                         gpu::Pool::kManaged))) {
+            return nullptr;
+        }
+        auto picture = MakeTexturePicture(texture);
+        texture->Release();
+        return picture;
+    };
+    services.create_font = MakeDeviceBalloonFont;
+    services.screen_rect = [] {
+        if (!d3d_app) return ScreenRect{};
+        const auto& p = d3d_app->present_parameters;
+        return ScreenRect{0, 0, std::int32_t(p.back_buffer_width),
+                          std::int32_t(p.back_buffer_height)};
+    };
+    services.begin_draw = [] {
+        gpu::Device* device = d3d_app ? d3d_app->device : nullptr;
+        if (!device) return;
+        SavedStates& saved = Saved();
+        device->GetRenderState(gpu::kRsAlphaBlendEnable, &saved.blend);
+        device->GetRenderState(gpu::kRsSrcBlend, &saved.source);
+        device->GetRenderState(gpu::kRsDestBlend, &saved.destination);
+        device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+        device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    };
+    services.end_draw = [] {
+        gpu::Device* device = d3d_app ? d3d_app->device : nullptr;
+        if (!device) return;
+        const SavedStates& saved = Saved();
+        device->SetRenderState(gpu::kRsAlphaBlendEnable, saved.blend);
+        device->SetRenderState(gpu::kRsSrcBlend, saved.source);
+        device->SetRenderState(gpu::kRsDestBlend, saved.destination);
+    };
+    SetBalloonServices(std::move(services));
+}

@@ -1,0 +1,19 @@
+// The device side of balloons: frame and icon pictures drawn as textured
+// quads, balloon text drawn with device fonts, and the blending states a
+// balloon is drawn with.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "graphics/balloon.h"
+
+class D3DTexture;
+
+// A texture as a balloon picture (takes a reference).
+std::shared_ptr<BalloonPicture> MakeTexturePicture(D3DTexture* texture);
+// A device font as a balloon font; null when the font cannot be made.
+std::unique_ptr<BalloonFont> MakeDeviceBalloonFont(const FontDescription& description);
+// Installs the device-backed balloon services; the frame picture is loaded
+// from `frame_picture` and the screen is the back buffer.
+void InstallDeviceBalloonServices(const std::string& frame_picture);
