@@ -37,7 +37,7 @@ void BM_draw2d_DeviceDraw2000Glyphs(benchmark::State& state) {
     }
     // 25 lines of 80 glyphs: kana, kanji, ASCII and colour tags.
     std::string line;
-    for (int i = 0; i < 8; ++i) line += "\x82\xA0\x8A\xBF[FF8000]ab\\[c[]def";
+    for (int i = 0; i < 8; ++i) line += "\x82\xA0\x8A\xBF[FF8000]ab\\[c[]defg";
     std::string text;
     for (int i = 0; i < 25; ++i) text += line + "\n";
     d3d_app->device->BeginScene();

@@ -97,6 +97,20 @@ int TexelBytes(gpu::Format format) {
 
 }  // namespace
 
+std::int32_t GetBaselineShift(const FontDescription& description) {
+    text::LogFontA reference = GetFontPresets().default_gothic.regular.log_font;
+    const text::LogFontA& lf = description.log_font;
+    if (reference.face_name[0] == 0 || std::strcmp(reference.face_name, lf.face_name) == 0) {
+        return 0;
+    }
+    reference.height = lf.height;
+    reference.weight = lf.weight;
+    const auto mine = GetOutlineMetrics(lf);
+    const auto theirs = GetOutlineMetrics(reference);
+    if (!mine || !theirs) return 0;
+    return theirs->ascent - mine->ascent;
+}
+
 D3DFont::SSharedObject::~SSharedObject() {
     ReleaseTexture(cache_copy);
     ReleaseTexture(cache);
@@ -152,6 +166,7 @@ gpu::Hresult D3DFont::Create(const FontDescription& description, std::uint32_t t
                              : text::TextRenderingHint::kSingleBitPerPixelGridFit;
     made->gamma_percent = GlyphGammaPercent(antialiased, lf.weight, lf.height);
     made->texture_size = texture_size;
+    made->baseline_shift = GetBaselineShift(description);
     {
         std::lock_guard lock(font_lock);
         auto& registry = Globals().registry;

@@ -68,6 +68,9 @@ gpu::Hresult CreateD3DFont(const FontDescription& description, D3DFont** out,
                            std::uint32_t texture_size);
 gpu::Hresult CreateD3DFontWithFlags(const text::LogFontA& log_font, std::uint32_t flags,
                                     D3DFont** out, std::uint32_t texture_size);
+// The shift in pixels that puts the face's baseline on the baseline of the
+// default gothic face at the same height (0 for that face, or unknown).
+std::int32_t GetBaselineShift(const FontDescription& description);
 // Drops every font still listed (shut-down).
 void ReleaseAllFonts();
 std::size_t font_list_size();

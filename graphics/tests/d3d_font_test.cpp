@@ -63,6 +63,10 @@ TEST_F(D3DFontTest, ColourTagsSetAndRestoreTheGlyphColour) {
     // Ignoring colour tags keeps the base colour.
     EXPECT_EQ(Draw("A[FF0000]B", 2, 2, 0xFF00FF00, 0x100), gpu::kOk);
     EXPECT_EQ(QuadColours(), (std::vector<std::uint32_t>{0xFF00FF00, 0xFF00FF00}));
+    backend_->ClearRecords();
+    // Without markup the tag characters are glyphs of their own.
+    EXPECT_EQ(Draw("[{\\", 2, 2, 0xFFFFFFFF, 0x4000000), gpu::kOk);
+    EXPECT_EQ(backend_->draws().size(), 3u);
 }
 
 TEST_F(D3DFontTest, TextBelowOrRightOfTheTargetDrawsNothingAndSucceeds) {
@@ -203,6 +207,23 @@ TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
     graphics::reset_services_for_testing();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(D3DFontTest, BaselineShiftAlignsOtherFacesToTheDefaultGothicFace) {
+    BuildFontPresets();
+    FontDescription gothic = GetFontPresets().default_gothic.regular;
+    gothic.log_font.height = 24;
+    EXPECT_EQ(GetBaselineShift(gothic), 0);
+    FontDescription mincho = Gothic(24);
+    std::strcpy(mincho.log_font.face_name, "ＭＳ 明朝");
+    const std::int32_t shift = GetBaselineShift(mincho);
+    EXPECT_LT(std::abs(shift), 12);
+    reset_font_presets_for_testing();
+    EXPECT_EQ(GetBaselineShift(mincho), 0);  // no presets: nothing to align to
 }
 
 }  // namespace
