@@ -4,7 +4,9 @@
 #include <list>
 
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_effect.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/sprite_player.h"
 #include "platform/gpu/resource.h"
 
 namespace {
@@ -60,4 +62,23 @@ void UploadLayerPages(int phase, int, void*) {
     for (CLayer* layer : Layers()) {
         if (layer->page_texture) layer->UploadPage();
     }
+}
+
+LayerEntry::LayerEntry(std::int32_t entry_number, const std::string& entry_name, CLayer* owner,
+                       std::int32_t entry_value)
+    : number(entry_number), value(entry_value), name(entry_name), layer(owner) {}
+
+LayerEntry::~LayerEntry() {
+    if (effect) effect->Release();
+    if (texture) texture->Release();
+}
+
+void LayerEntry::ReleaseResources() {
+    if (plane) plane->Release();
+    plane = nullptr;
+    sprite.reset();
+    if (effect) effect->Release();
+    effect = nullptr;
+    if (texture) texture->Release();
+    texture = nullptr;
 }

@@ -147,4 +147,27 @@ TEST_F(D3DPlaneTest, OwnSurfacesAndLayerPagesComeBackAfterAReset) {
     EXPECT_TRUE(bare->page_upload_failed);  // no texture of its own
 }
 
+TEST_F(D3DPlaneTest, LayerEntriesDropWhatTheyHold) {
+    auto* layer = new CLayer();
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(CreateEmptyTexture(&texture, 8, 8, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kManaged),
+              gpu::kOk);
+    const std::size_t textures = texture_registry_size();
+    {
+        LayerEntry entry(3, "bg", layer, 7);
+        entry.plane = new D3DPlane();
+        texture->AddRef();
+        entry.texture = texture;
+        EXPECT_EQ(plane_count(), 2u);
+        entry.ReleaseResources();
+        EXPECT_EQ(plane_count(), 1u);
+        EXPECT_EQ(entry.texture, nullptr);
+        texture->AddRef();
+        entry.texture = texture;
+    }  // the destructor drops the texture reference again
+    EXPECT_EQ(texture->references, 1);
+    texture->Release();
+    EXPECT_EQ(texture_registry_size(), textures - 1);
+}
+
 }  // namespace
