@@ -1,0 +1,30 @@
+// The script API: every game function scripts call, registered into the Lua
+// state when the host opens it.
+#pragma once
+
+#include <cstdint>
+
+struct lua_State;
+
+// Registers the user types, the function families, the class USERICONINF,
+// the constants and the variable QuietNaN into the global table. Returns 1.
+int script_api_open(lua_State* state);
+
+// Makes the host call script_api_open whenever it opens its state; called once
+// at start-up.
+void RegisterScriptApi();
+
+// The settings of the loaded user icon as scripts see them.
+struct USERICONINF {
+    std::int32_t div_x = 0;
+    std::int32_t div_y = 0;
+    std::int32_t size = 0;
+};
+
+// Pushes a copy of `value` as a USERICONINF userdata that Lua owns (its
+// collector deletes it).
+void push_usericoninf(lua_State* state, const USERICONINF& value);
+
+// Registration of each family of functions, in the order script_api_open
+// calls them.
+void open_system_api(lua_State* state);

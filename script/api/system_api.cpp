@@ -1,0 +1,499 @@
+// Script functions of the system: version and settings, system flags,
+// quitting, save and load menus and slots, the settings dialog and screen
+// mode, the backlog, message boxes, message-text settings, the frame-text menu
+// defaults, the script process's cancel label, debug messages and the clock.
+//
+// Each wrapper checks its arguments first, then calls a game function that
+// returns a plain value, then pushes it (see script/script_binding.h).
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <tolua++.h>
+#include <lua.hpp>
+
+#include "core/elapsed_clock.h"
+#include "script/api/script_api.h"
+#include "script/lua_script.h"
+#include "script/script_binding.h"
+#include "script/script_hooks.h"
+
+namespace {
+
+using script_binding::arg_t;
+using script_binding::boolean_arg;
+using script_binding::check_args;
+using script_binding::float_arg;
+using script_binding::int_arg;
+using script_binding::number_arg;
+using script_binding::push_boolean;
+using script_binding::push_int;
+using script_binding::push_number;
+using script_binding::push_string;
+using script_binding::string_arg;
+
+constexpr std::uint32_t kWmClose = 0x0010;
+constexpr std::uint32_t kWmCommand = 0x0111;
+constexpr std::uint32_t kWmQuitConfirmed = 0x0400 + 10;  // WM_USER + 10
+constexpr int kSaveCommand = 40400;
+constexpr int kLoadCommand = 40200;
+constexpr int kLastSlot = 110;
+constexpr std::int32_t kNotSet = 2147483647;
+constexpr std::int32_t kDefaultColumns = 28;
+
+// ---- game functions ------------------------------------------------------
+
+int GetVersion() {
+    const std::optional<script_hooks::version_t> version = script_hooks::app().exe_version();
+    if (!version) return 256;
+    return std::min(version->major, 255) * 256 +
+           std::min(version->minor * 10 + version->third, 255);
+}
+
+bool IsEffectSkip() {
+    return script_hooks::text_settings().skip_active || !script_hooks::app().adv_effect_enable;
+}
+
+void ResetSystemFlag(int flag) {
+    if (flag == 0 || flag == 2 || flag == 26) {
+        _SetSystemFlag(flag, true);
+    } else if (flag == 9 || flag == 10) {
+        // Kept as they are.
+    } else if (flag == 22) {
+        system_flag_22_state = 0;
+    } else if (flag >= 1 && flag <= 25) {
+        _SetSystemFlag(flag, false);
+    }
+}
+
+void SetMemory(const char* name) {
+    std::string part = name != nullptr ? name : "";
+    if (part.empty()) {
+        const CLuaScript* host = GetScriptHost();
+        const char* top = host != nullptr ? host->GetCallFrameScript(0) : nullptr;
+        part = top != nullptr ? top : "";
+    }
+    script_hooks::save_slots().set_me_flag(part.c_str(), true);
+}
+
+void QuitGame(bool quiet) {
+    script_hooks::app().send_message(quiet ? kWmQuitConfirmed : kWmClose, 0, 0);
+}
+
+std::uint32_t ModeCode(int mode) {
+    return mode < 0 ? 0x7F01u : mode == 0 ? 0u : 0x7F00u;
+}
+
+void PostSlotCommand(int base, int slot, int mode) {
+    const std::uint32_t command =
+        slot >= 0 && slot <= kLastSlot ? static_cast<std::uint32_t>(base + slot) : 0u;
+    script_hooks::app().post_message(kWmCommand, (ModeCode(mode) << 16) | command, 0);
+}
+
+// A negative slot stands for the current slot, worked out when still unknown.
+int CurrentSlotFor(int slot) {
+    if (slot >= 0) return slot;
+    script_hooks::save_slots_t& slots = script_hooks::save_slots();
+    if (slots.current_slot < 0) slots.find_current_slot();
+    return slots.current_slot;
+}
+
+void LoadGameFile(int slot, int mode) {
+    if (slot == -1) slot = CurrentSlotFor(slot);
+    PostSlotCommand(kLoadCommand, slot, mode);
+}
+
+void LoadGameData(int slot) {
+    slot = CurrentSlotFor(slot);
+    if (slot >= 0 && slot <= kLastSlot)
+        script_hooks::save_slots().load_script_data(kLoadCommand + slot);
+}
+
+void ShowMessage(const char* text, bool flag, float pos) {
+    if (script_hooks::text_settings().commands_disabled) return;
+    script_hooks::scenario().request_snapshot_for_save(false);
+    const std::string expanded = script_hooks::scenario().expand_message_tags(text);
+    const std::array<std::int32_t, 4> client = script_hooks::app().client_rect();
+    const double width = static_cast<double>(client[2]) - client[0];
+    const std::int32_t x = client[0] + script_binding::to_int(width * pos);
+    script_hooks::scenario().show_frame_text_message(expanded, flag, x);
+}
+
+int TextFontSizeBase() {
+    return static_cast<int>(script_hooks::text_settings().base_font_size * 1.1);
+}
+
+int TextHeightBase() {
+    return static_cast<int>(TextFontSizeBase() * 1.45);
+}
+
+int TextFontSize() {
+    const script_hooks::text_settings_t& settings = script_hooks::text_settings();
+    const std::int32_t layer = settings.layer_font_sizes[_GetSystemFlag(17) ? 1 : 0];
+    return layer > 0 ? layer : TextFontSizeBase();
+}
+
+int TextHeight() {
+    return TextFontSize() + TextHeightBase() - TextFontSizeBase();
+}
+
+int TextColumn() {
+    return script_hooks::scenario().backlog_window_exists()
+               ? kDefaultColumns
+               : script_hooks::text_settings().column_count;
+}
+
+int MsgLength(const char* text) {
+    return static_cast<int>(script_hooks::scenario().expand_message_tags(text).size());
+}
+
+void SetMenuDefaultFrame(const char* name) {
+    const std::string path =
+        script_hooks::files().path(script_hooks::kCategoryPicture, name != nullptr ? name : "");
+    script_hooks::menus().set_default_frame(path);
+}
+
+void SetCancelLabel(const char* label) {
+    script_hooks::script_process_t* process = script_hooks::processes().find_script_process();
+    if (process == nullptr) return;
+    const bool clear = label == nullptr || *label == '\0';
+    if (clear) process->cancel_flag = 0;
+    process->cancel_label = clear ? std::string() : std::string(label);
+}
+
+const char* CancelLabel() {
+    const script_hooks::script_process_t* process = script_hooks::processes().find_script_process();
+    if (process == nullptr || process->cancel_label.empty()) return nullptr;
+    return process->cancel_label.c_str();
+}
+
+bool IsCancelInput() {
+    const script_hooks::script_process_t* process = script_hooks::processes().find_script_process();
+    return process != nullptr && process->cancel_flag != 0;
+}
+
+// ---- wrappers ------------------------------------------------------------
+
+int l_GetVersion(lua_State* L) {
+    check_args(L, "_GetVersion", {});
+    return push_int(L, GetVersion());
+}
+
+int l_GetLoginParam(lua_State* L) {
+    check_args(L, "_GetLoginParam", {arg_t::string});
+    return push_string(L, script_hooks::app().login_param(string_arg(L, 1)));
+}
+
+int l_IsEffectSkip(lua_State* L) {
+    check_args(L, "_IsEffectSkip", {});
+    return push_boolean(L, IsEffectSkip());
+}
+
+int l_IsHSceneSkip(lua_State* L) {
+    check_args(L, "_IsHSceneSkip", {});
+    return push_boolean(L, script_hooks::app().hscene_skip);
+}
+
+int l_IsFullScreen(lua_State* L) {
+    check_args(L, "_IsFullScreen", {});
+    return push_boolean(L, script_hooks::app().full_screen);
+}
+
+int l_ResetSystemFlag(lua_State* L) {
+    check_args(L, "_ResetSystemFlag", {arg_t::number});
+    ResetSystemFlag(int_arg(L, 1));
+    return 0;
+}
+
+int l_SetSystemFlag(lua_State* L) {
+    check_args(L, "_SetSystemFlag", {arg_t::number, arg_t::boolean});
+    return push_boolean(L, _SetSystemFlag(int_arg(L, 1), boolean_arg(L, 2)));
+}
+
+int l_GetSystemFlag(lua_State* L) {
+    check_args(L, "_GetSystemFlag", {arg_t::number});
+    return push_boolean(L, _GetSystemFlag(int_arg(L, 1)));
+}
+
+int l_SetMemory(lua_State* L) {
+    check_args(L, "_SetMemory", {arg_t::string});
+    SetMemory(string_arg(L, 1));
+    return 0;
+}
+
+int l_InitVar(lua_State* L) {
+    check_args(L, "_InitVar", {arg_t::boolean});
+    script_hooks::scenario().init_var(boolean_arg(L, 1));
+    return 0;
+}
+
+int l_QuitGame(lua_State* L) {
+    check_args(L, "_QuitGame", {arg_t::boolean});
+    QuitGame(boolean_arg(L, 1));
+    return 0;
+}
+
+int l_FromStartScript(lua_State* L) {
+    check_args(L, "_FromStartScript", {});
+    script_hooks::text_settings().from_start_script = 1;
+    return 0;
+}
+
+int l_SaveMenu(lua_State* L) {
+    check_args(L, "_SaveMenu", {arg_t::boolean});
+    return push_boolean(L, script_hooks::save_slots().save_menu(1, boolean_arg(L, 1)));
+}
+
+int l_LoadMenu(lua_State* L) {
+    check_args(L, "_LoadMenu", {});
+    return push_boolean(L, script_hooks::save_slots().load_menu(1));
+}
+
+// The import and export of another game's data: not part of this program.
+int l_ImportMenu(lua_State* L) {
+    check_args(L, "_ImportMenu", {});
+    return push_boolean(L, false);
+}
+
+int l_ExportMenu(lua_State* L) {
+    check_args(L, "_ExportMenu", {});
+    return push_boolean(L, false);
+}
+
+int l_SetImportSource(lua_State* L) {
+    check_args(L, "_SetImportSource", {arg_t::string, arg_t::string, arg_t::number, arg_t::number});
+    return 0;
+}
+
+int l_ApplyImportData(lua_State* L) {
+    check_args(L, "_ApplyImportData", {});
+    return push_boolean(L, false);
+}
+
+int l_ResetImportData(lua_State* L) {
+    check_args(L, "_ResetImportData", {});
+    return 0;
+}
+
+int l_IsAvailableImport(lua_State* L) {
+    check_args(L, "_IsAvailableImport", {});
+    return push_boolean(L, false);
+}
+
+int l_IsAvailableExport(lua_State* L) {
+    check_args(L, "_IsAvailableExport", {});
+    return push_boolean(L, false);
+}
+
+int l_SaveGameFile(lua_State* L) {
+    check_args(L, "_SaveGameFile", {arg_t::number, arg_t::number});
+    PostSlotCommand(kSaveCommand, int_arg(L, 1), int_arg(L, 2));
+    return 0;
+}
+
+int l_LoadGameFile(lua_State* L) {
+    check_args(L, "_LoadGameFile", {arg_t::number, arg_t::number});
+    LoadGameFile(int_arg(L, 1), int_arg(L, 2));
+    return 0;
+}
+
+int l_LoadGameData(lua_State* L) {
+    check_args(L, "_LoadGameData", {arg_t::number});
+    LoadGameData(int_arg(L, 1));
+    return 0;
+}
+
+int l_OpenConfig(lua_State* L) {
+    check_args(L, "_OpenConfig", {});
+    script_hooks::app().open_config();
+    return 0;
+}
+
+int l_ChangeScreen(lua_State* L) {
+    check_args(L, "_ChangeScreen", {});
+    script_hooks::app().change_screen();
+    return 0;
+}
+
+int l_RecordLog(lua_State* L) {
+    check_args(L, "_RecordLog", {arg_t::string, arg_t::string, arg_t::string, arg_t::string});
+    script_hooks::scenario().backlog_add_entry(string_arg(L, 1), string_arg(L, 2), string_arg(L, 3),
+                                               string_arg(L, 4));
+    return 0;
+}
+
+int l_Message(lua_State* L) {
+    check_args(L, "_Message", {arg_t::string, arg_t::boolean, arg_t::number});
+    ShowMessage(string_arg(L, 1), boolean_arg(L, 2), float_arg(L, 3));
+    return 0;
+}
+
+int l_SetEnterCursor(lua_State* L) {
+    check_args(L, "_SetEnterCursor", {arg_t::boolean, arg_t::boolean, arg_t::boolean});
+    auto& switches = script_hooks::text_settings().enter_cursor;
+    for (int i = 0; i < 3; ++i)
+        switches[static_cast<std::size_t>(i)] = boolean_arg(L, i + 1) ? 1 : 0;
+    return 0;
+}
+
+int l_GetTextFontSizeBase(lua_State* L) {
+    check_args(L, "_GetTextFontSizeBase", {});
+    return push_int(L, TextFontSizeBase());
+}
+
+int l_GetTextHeightBase(lua_State* L) {
+    check_args(L, "_GetTextHeightBase", {});
+    return push_int(L, TextHeightBase());
+}
+
+int l_GetTextFontSize(lua_State* L) {
+    check_args(L, "_GetTextFontSize", {});
+    return push_int(L, TextFontSize());
+}
+
+int l_GetTextHeight(lua_State* L) {
+    check_args(L, "_GetTextHeight", {});
+    return push_int(L, TextHeight());
+}
+
+int l_SetTextDrawTime(lua_State* L) {
+    check_args(L, "_SetTextDrawTime", {arg_t::number});
+    script_hooks::text_settings().draw_time = number_arg(L, 1);
+    return 0;
+}
+
+int l_SetTextDrawPoint(lua_State* L) {
+    check_args(L, "_SetTextDrawPoint", {arg_t::number, arg_t::number});
+    const std::int32_t x = int_arg(L, 1);
+    const std::int32_t y = int_arg(L, 2);
+    script_hooks::text_settings().draw_x = x < -10000 ? kNotSet : x;
+    script_hooks::text_settings().draw_y = y < -10000 ? kNotSet : y;
+    return 0;
+}
+
+int l_SetTextColumn(lua_State* L) {
+    check_args(L, "_SetTextColumn", {arg_t::number});
+    const std::int32_t count = int_arg(L, 1);
+    script_hooks::text_settings().column_count = count < 1 ? kDefaultColumns : count;
+    return 0;
+}
+
+int l_GetTextColumn(lua_State* L) {
+    check_args(L, "_GetTextColumn", {});
+    return push_int(L, TextColumn());
+}
+
+int l_GetMsgLength(lua_State* L) {
+    check_args(L, "_GetMsgLength", {arg_t::string});
+    return push_int(L, MsgLength(string_arg(L, 1)));
+}
+
+int l_SetMenuPos(lua_State* L) {
+    check_args(L, "_SetMenuPos", {arg_t::number, arg_t::number});
+    script_hooks::menus().default_x = float_arg(L, 1);
+    script_hooks::menus().default_y = float_arg(L, 2);
+    return 0;
+}
+
+int l_SetMenuColor(lua_State* L) {
+    check_args(L, "_SetMenuColor", {arg_t::number, arg_t::number, arg_t::number, arg_t::number});
+    std::uint32_t color = 0;
+    for (int i = 1; i <= 4; ++i) color = (color << 8) | static_cast<std::uint8_t>(int_arg(L, i));
+    script_hooks::menus().default_color = color;
+    return 0;
+}
+
+int l_SetMenuDefaultFrame(lua_State* L) {
+    check_args(L, "_SetMenuDefaultFrame", {arg_t::string});
+    SetMenuDefaultFrame(string_arg(L, 1));
+    return 0;
+}
+
+int l_SetCancelLabel(lua_State* L) {
+    check_args(L, "_SetCancelLabel", {arg_t::string});
+    SetCancelLabel(string_arg(L, 1));
+    return 0;
+}
+
+int l_GetCancelLabel(lua_State* L) {
+    check_args(L, "_GetCancelLabel", {});
+    return push_string(L, CancelLabel());
+}
+
+int l_IsCancelInput(lua_State* L) {
+    check_args(L, "_IsCancelInput", {});
+    return push_boolean(L, IsCancelInput());
+}
+
+int l_DispDebugMsg(lua_State* L) {
+    check_args(L, "_DispDebugMsg", {arg_t::string});
+    script_hooks::scenario().disp_debug_msg(string_arg(L, 1));
+    return 0;
+}
+
+int l_GetTimer(lua_State* L) {
+    check_args(L, "GetTimer", {});
+    return push_number(L, elapsed_clock());
+}
+
+struct Function {
+    const char* name;
+    lua_CFunction function;
+};
+
+// In the order of registration.
+constexpr Function kFunctions[] = {
+    {"_GetVersion", l_GetVersion},
+    {"_GetLoginParam", l_GetLoginParam},
+    {"_IsEffectSkip", l_IsEffectSkip},
+    {"_IsHSceneSkip", l_IsHSceneSkip},
+    {"_IsFullScreen", l_IsFullScreen},
+    {"_ResetSystemFlag", l_ResetSystemFlag},
+    {"_SetSystemFlag", l_SetSystemFlag},
+    {"_GetSystemFlag", l_GetSystemFlag},
+    {"_SetMemory", l_SetMemory},
+    {"_InitVar", l_InitVar},
+    {"_QuitGame", l_QuitGame},
+    {"_FromStartScript", l_FromStartScript},
+    {"_SaveMenu", l_SaveMenu},
+    {"_LoadMenu", l_LoadMenu},
+    {"_ImportMenu", l_ImportMenu},
+    {"_ExportMenu", l_ExportMenu},
+    {"_SetImportSource", l_SetImportSource},
+    {"_ApplyImportData", l_ApplyImportData},
+    {"_ResetImportData", l_ResetImportData},
+    {"_IsAvailableImport", l_IsAvailableImport},
+    {"_IsAvailableExport", l_IsAvailableExport},
+    {"_SaveGameFile", l_SaveGameFile},
+    {"_LoadGameFile", l_LoadGameFile},
+    {"_LoadGameData", l_LoadGameData},
+    {"_OpenConfig", l_OpenConfig},
+    {"_ChangeScreen", l_ChangeScreen},
+    {"_RecordLog", l_RecordLog},
+    {"_Message", l_Message},
+    {"_SetEnterCursor", l_SetEnterCursor},
+    {"_GetTextFontSizeBase", l_GetTextFontSizeBase},
+    {"_GetTextHeightBase", l_GetTextHeightBase},
+    {"_GetTextFontSize", l_GetTextFontSize},
+    {"_GetTextHeight", l_GetTextHeight},
+    {"_SetTextDrawTime", l_SetTextDrawTime},
+    {"_SetTextDrawPoint", l_SetTextDrawPoint},
+    {"_SetTextColumn", l_SetTextColumn},
+    {"_GetTextColumn", l_GetTextColumn},
+    {"_GetMsgLength", l_GetMsgLength},
+    {"_SetMenuPos", l_SetMenuPos},
+    {"_SetMenuColor", l_SetMenuColor},
+    {"_SetMenuDefaultFrame", l_SetMenuDefaultFrame},
+    {"_SetCancelLabel", l_SetCancelLabel},
+    {"_GetCancelLabel", l_GetCancelLabel},
+    {"_IsCancelInput", l_IsCancelInput},
+    {"_DispDebugMsg", l_DispDebugMsg},
+    {"GetTimer", l_GetTimer},
+};
+
+}  // namespace
+
+void open_system_api(lua_State* state) {
+    for (const Function& function : kFunctions)
+        tolua_function(state, function.name, function.function);
+}

@@ -1,0 +1,58 @@
+// Names of script call frames.
+#include "script/script_call_frame.h"
+
+#include <utility>
+
+#include "platform/win/format.h"
+
+namespace {
+
+constexpr std::size_t kNameLimit = 255;
+
+bool IsLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsIdentifierByte(unsigned char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z') || byte == '_';
+}
+
+}  // namespace
+
+ScriptCallFrame::ScriptCallFrame(std::string path_, std::string label_)
+    : path(std::move(path_)),
+      base_name(ScriptBaseName(path)),
+      label(std::move(label_)),
+      symbol(ScriptSymbol(base_name)) {}
+
+std::string ScriptBaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    if (name.size() > kNameLimit) name.resize(kNameLimit);
+    return name;
+}
+
+std::string ScriptSymbol(const std::string& base_name) {
+    std::string symbol;
+    symbol.reserve(base_name.size());
+    for (std::size_t i = 0; i < base_name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(base_name[i]);
+        // A lead byte without its trail byte is an ordinary odd byte.
+        if (IsLeadByte(byte) && i + 1 < base_name.size()) {
+            symbol += "__";
+            ++i;
+        } else {
+            symbol += IsIdentifierByte(byte) ? static_cast<char>(byte) : '_';
+        }
+    }
+    return symbol;
+}
+
+std::string ScriptLabelFunction(const char* format, const std::string& symbol) {
+    std::string name = win::Format(format, symbol.c_str());
+    if (name.size() > kNameLimit) name.resize(kNameLimit);
+    return name;
+}

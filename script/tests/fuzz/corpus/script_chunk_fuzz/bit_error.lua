@@ -1,0 +1,1 @@
+print(bit32.extract(1, 32))

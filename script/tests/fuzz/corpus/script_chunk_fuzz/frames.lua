@@ -1,0 +1,2 @@
+function _fuzz_jump_(l) end
+function _fuzz_loop_(l) return "r" end
