@@ -1,0 +1,217 @@
+#include "graphics/d3d_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/file_data_cache.h"
+#include "graphics_fixture.h"
+#include "platform/gpu/format.h"
+
+namespace {
+
+using graphics_testing::GraphicsTest;
+
+class D3DTextureTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        AddFile("data\\Face.png", Png({0xFFFF0000, 0x80000000, 0xFF00FF00, 0xFF0000FF}, 2, 2));
+    }
+};
+
+TEST_F(D3DTextureTest, OneNameInTwoCasesIsOneTextureWithTwoReferences) {
+    files_[L"DATA\\FACE.PNG"] = files_[L"data\\Face.png"];
+    D3DTexture* first = nullptr;
+    D3DTexture* second = nullptr;
+    ASSERT_EQ(
+        GetTextureByName("data\\Face.png", &first, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    ASSERT_EQ(
+        GetTextureByName("DATA\\FACE.PNG", &second, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->references, 2);
+    EXPECT_EQ(first->display_name, "Face.png");
+    EXPECT_EQ(first->image_width, 2u);
+    EXPECT_EQ(first->pool, gpu::Pool::kDefault);  // managed requests live in the default pool
+    EXPECT_EQ(FindTextureByDisplayName("FACE.PNG"), first);
+    // Flag bit 0 always loads anew.
+    D3DTexture* third = nullptr;
+    ASSERT_EQ(
+        GetTextureByName("data\\Face.png", &third, 1, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    EXPECT_NE(third, first);
+    third->Release();
+    second->Release();
+    first->Release();
+    EXPECT_EQ(texture_registry_size(), 0u);
+}
+
+TEST_F(D3DTextureTest, PrivateTexturesAreNeverReturnedByName) {
+    D3DTexture* blank = nullptr;
+    ASSERT_EQ(CreateEmptyTexture(&blank, 4, 4, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kManaged),
+              gpu::kOk);
+    blank->SetName("data\\Face.png");
+    EXPECT_EQ(FindTextureByName("data\\face.png", 1, gpu::kFmtUnknown), nullptr);
+    EXPECT_EQ(FindTextureByName("data\\face.png", 0, gpu::kFmtUnknown), blank);
+    D3DTexture* loaded = nullptr;
+    ASSERT_EQ(
+        GetTextureByName("data\\Face.png", &loaded, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    EXPECT_NE(loaded, blank);
+    loaded->Release();
+    blank->Release();
+}
+
+TEST_F(D3DTextureTest, AnUndecodableFileGivesANamedTextureWithoutDeviceTexture) {
+    AddFile("data\\broken.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(
+        GetTextureByName("data\\broken.png", &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->texture);
+    EXPECT_TRUE(Logged("D3DTexture::Create(memory): D3DXERR_INVALIDDATA \"data\\broken.png\""));
+    D3DTexture* again = nullptr;
+    GetTextureByName("data\\broken.png", &again, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged);
+    EXPECT_EQ(again, texture);
+    // Drawing it is safe and draws untextured.
+    d3d_app->device->BeginScene();
+    const gpu::Rect dest{0, 0, 8, 8};
+    EXPECT_EQ(texture->DrawQuadRect(dest, nullptr, 0xFFFFFFFF, 0.0f), gpu::kOk);
+    d3d_app->device->EndScene();
+    again->Release();
+    texture->Release();
+
+    D3DTexture* missing = nullptr;
+    EXPECT_EQ(
+        GetTextureByName("data\\none.png", &missing, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kErrFail);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_TRUE(Logged("File not found. \"data\\none.png\""));
+    EXPECT_TRUE(Logged("D3DTexture::Create(file): E_FAIL \"data\\none.png\""));
+}
+
+TEST_F(D3DTextureTest, UnsupportedFormatsFallBackAndVideoMemoryToSystemMemory) {
+    auto& formats = backend_->mutable_adapter().texture_formats;
+    formats.erase(std::find(formats.begin(), formats.end(), gpu::kFmtA8R8G8B8));
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(
+        GetTextureByName("data\\Face.png", &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    EXPECT_EQ(texture->format, gpu::kFmtA4R4G4B4);
+    // A request for A8R8G8B8 never matches the substituted copy.
+    EXPECT_EQ(FindTextureByName("data\\Face.png", 1, gpu::kFmtA8R8G8B8), nullptr);
+    EXPECT_EQ(FindTextureByName("data\\Face.png", 1, gpu::kFmtA4R4G4B4), texture);
+    texture->Release();
+
+    backend_->set_video_memory(0);
+    ASSERT_EQ(
+        GetTextureByName("data\\Face.png", &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    EXPECT_EQ(texture->pool, gpu::Pool::kSystemMem);
+    EXPECT_TRUE(texture->texture);
+    texture->Release();
+
+    D3DTexture* blank = nullptr;
+    ASSERT_EQ(CreateEmptyTexture(&blank, 4, 4, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kDefault),
+              gpu::kOk);
+    EXPECT_EQ(blank->pool, gpu::Pool::kSystemMem);
+    blank->Release();
+}
+
+TEST_F(D3DTextureTest, ShrinkDividesThePictureAndContentTracksIt) {
+    TextureShrink = 2;
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(
+        GetTextureByName("data\\Face.png", &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+        gpu::kOk);
+    EXPECT_EQ(texture->texture_width, 1u);
+    EXPECT_EQ(texture->image_width, 2u);
+    EXPECT_EQ(texture->content_width, 1u);
+    EXPECT_EQ(texture->filter, 3u);
+    texture->Release();
+}
+
+TEST_F(D3DTextureTest, ColorFillClampsItsRectangle) {
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(CreateEmptyTexture(&texture, 4, 4, gpu::kUsageRenderTarget, gpu::kFmtA8R8G8B8,
+                                 gpu::Pool::kDefault),
+              gpu::kOk);
+    const gpu::Rect past{2, -5, 10, 2};
+    ASSERT_EQ(texture->ColorFill(&past, 0xFF112233), gpu::kOk);
+    gpu::Surface* s = static_cast<gpu::Texture*>(texture->texture.Get())->level(0);
+    const auto argb = gpu::ReadArgb(s->desc().format, s->pixels().data(), s->pitch(), 4, 4);
+    EXPECT_EQ(argb[0 * 4 + 2], 0xFF112233u);
+    EXPECT_EQ(argb[1 * 4 + 3], 0xFF112233u);
+    EXPECT_EQ(argb[0 * 4 + 1], 0u);
+    EXPECT_EQ(argb[2 * 4 + 2], 0u);
+    texture->Release();
+}
+
+TEST_F(D3DTextureTest, DrawQuadUsesTheHalfPixelRuleAndRotatesAboutTheCentre) {
+    D3DTexture* texture = nullptr;
+    GetTextureByName("data\\Face.png", &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged);
+    D3D_QuadDepth = 0.25f;
+    d3d_app->device->BeginScene();
+    const D3DTexture::FRect dest{10, 20, 30, 40};
+    const D3DTexture::FRect source{1, 0, 2, 1};
+    ASSERT_EQ(texture->DrawQuad(dest, &source, 0xFFFFFFFF, 0.0f), gpu::kOk);
+    ASSERT_EQ(texture->DrawQuad(dest, nullptr, 0xFFFFFFFF, 3.14159265f), gpu::kOk);
+    d3d_app->device->EndScene();
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), 2u);
+    float v[7];
+    std::memcpy(v, draws[0].vertices.data(), 28);
+    EXPECT_EQ(v[0], 9.5f);
+    EXPECT_EQ(v[1], 19.5f);
+    EXPECT_EQ(v[2], 0.25f);
+    EXPECT_EQ(v[5], 0.5f);  // u of source x 1 in a 2-texel texture
+    std::memcpy(v, draws[0].vertices.data() + 3 * 28, 28);
+    EXPECT_EQ(v[0], 29.5f);
+    EXPECT_EQ(v[5], 1.0f);
+    EXPECT_EQ(draws[0].call.primitive_count, 2u);
+    EXPECT_EQ(draws[0].state.textures[0], texture->texture.Get());
+    // Half a turn puts the top-left corner where the bottom-right one was.
+    std::memcpy(v, draws[1].vertices.data(), 28);
+    EXPECT_NEAR(v[0], 30.5f, 1e-4f);
+    EXPECT_NEAR(v[1], 40.5f, 1e-4f);
+    texture->Release();
+}
+
+TEST_F(D3DTextureTest, LoadAtAndPreloadedPages) {
+    D3DTexture* canvas = nullptr;
+    ASSERT_EQ(CreateEmptyTexture(&canvas, 8, 8, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kManaged),
+              gpu::kOk);
+    ASSERT_EQ(canvas->LoadAt("data\\Face.png", 5, 6), gpu::kOk);
+    gpu::Surface* s = static_cast<gpu::Texture*>(canvas->texture.Get())->level(0);
+    const auto argb = gpu::ReadArgb(s->desc().format, s->pixels().data(), s->pitch(), 8, 8);
+    EXPECT_EQ(argb[6 * 8 + 5], 0xFFFF0000u);
+    EXPECT_EQ(argb[7 * 8 + 6], 0xFF0000FFu);
+    ASSERT_EQ(canvas->PreloadPage("data\\Face.png", 1, 2), gpu::kOk);
+    ASSERT_EQ(canvas->pages.size(), 1u);
+    EXPECT_EQ(canvas->pages[0].rect.right, 3);
+    EXPECT_EQ(canvas->LoadAt("data\\none.png", 0, 0), gpu::kErrFail);
+    canvas->Release();
+}
+
+TEST_F(D3DTextureTest, CubeTexturesSurviveAReset) {
+    auto* cube = new D3DTexture();
+    ASSERT_EQ(cube->CreateCubeTexFromFile("data\\Face.png"), gpu::kOk);
+    ASSERT_TRUE(cube->is_cube());
+    ASSERT_TRUE(cube->texture);
+    EXPECT_EQ(cube->display_name, "Face.png");
+    auto face_pixels = [&](gpu::CubeFace face) {
+        gpu::Surface* s = static_cast<gpu::CubeTexture*>(cube->texture.Get())->face(face, 0);
+        return gpu::ReadArgb(s->desc().format, s->pixels().data(), s->pitch(), 2, 2);
+    };
+    const std::vector<std::uint32_t> picture = {0xFFFF0000, 0x80000000, 0xFF00FF00, 0xFF0000FF};
+    EXPECT_EQ(face_pixels(gpu::CubeFace::kNegativeZ), picture);
+    ASSERT_EQ(d3d_app->Reset(nullptr), gpu::kOk);
+    EXPECT_EQ(face_pixels(gpu::CubeFace::kPositiveY), picture);
+    cube->Release();
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The interface between the device and what carries out its work: the
+// recording back end (no GPU; keeps resources, states and draw calls for
+// tests) and the OpenGL back end. The device keeps every state; a back end
+// reads them from the device when it draws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/resource.h"
+#include "platform/gpu/types.h"
+
+namespace gpu {
+
+class Device;
+class Program;
+
+// What the adapter offers, filled by the back end.
+struct AdapterInfo {
+    AdapterIdentifier identifier;
+    DisplayMode desktop;
+    std::vector<DisplayMode> modes;  // of X8R8G8B8
+    Caps caps;
+    std::vector<Format> texture_formats;
+    std::vector<Format> render_target_formats;
+    std::vector<Format> depth_formats;
+    std::vector<std::uint32_t> multisample_types;  // besides 0
+};
+
+// One draw call as the device hands it over. Vertex and index bytes point at
+// the caller's memory or a buffer and are valid during the call only.
+struct DrawCall {
+    PrimitiveType type = PrimitiveType::kTriangleList;
+    std::uint32_t primitive_count = 0;
+    std::uint32_t fvf = 0;
+    const std::uint8_t* vertices = nullptr;
+    std::uint32_t vertex_stride = 0;
+    std::uint32_t vertex_count = 0;  // vertices reachable from `vertices`
+    const std::uint8_t* indices = nullptr;
+    Format index_format = kFmtUnknown;  // kFmtIndex16 or kFmtIndex32 when indexed
+    std::uint32_t index_count = 0;
+    std::int32_t base_vertex = 0;
+};
+
+// A linked shader program of an effect pass, made by the back end.
+class NativeProgram {
+public:
+    virtual ~NativeProgram() = default;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual const AdapterInfo& adapter() const = 0;
+
+    // Device life: Open once when the device is made; Reset when it is reset.
+    // Both (re)create what backs the back buffer and the automatic depth
+    // buffer, whose resources the device passes in.
+    virtual Hresult Open(Device& device, const PresentParameters& params) = 0;
+    virtual Hresult Reset(Device& device, const PresentParameters& params) = 0;
+    virtual Hresult Present(Device& device) = 0;
+
+    // Resources: create the GPU side (may fail with kErrOutOfVideoMemory);
+    // upload and download of one surface's pixels.
+    virtual Hresult CreateTexture(BaseTexture& texture) = 0;
+    virtual Hresult CreateSurface(Surface& surface) = 0;
+    virtual void Upload(Surface& surface) = 0;
+    virtual void Download(Surface& surface) = 0;
+    // Video memory left, in bytes.
+    virtual std::uint32_t AvailableTextureMem() const = 0;
+
+    virtual Hresult Clear(Device& device, std::uint32_t count, const Rect* rects,
+                          std::uint32_t flags, Color color, float z, std::uint32_t stencil) = 0;
+    virtual Hresult Draw(Device& device, const DrawCall& call) = 0;
+
+    // Compiles and links a GLSL vertex and fragment source; `log` receives the
+    // compiler's text on failure.
+    virtual Hresult CompileProgram(const std::string& vertex, const std::string& fragment,
+                                   std::unique_ptr<NativeProgram>* program, std::string* log) = 0;
+};
+
+// The back ends this layer has.
+std::shared_ptr<Backend> CreateRecordingBackend();
+// Null when no OpenGL 3.3 core context can be made; `why` tells the reason.
+std::shared_ptr<Backend> CreateOpenGlBackend(std::string* why);
+
+}  // namespace gpu

@@ -1,0 +1,99 @@
+// Effects: techniques of passes, each pass with its device states and a GLSL
+// vertex and fragment program, and parameters set by name. Shaped after the
+// D3DX effect interface; the file format is ours (docs/effect-format.md).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/device.h"
+#include "platform/gpu/math.h"
+#include "platform/gpu/types.h"
+#include "platform/gpu/unknown.h"
+
+namespace gpu {
+
+class NativeProgram;
+
+// Begin flags.
+inline constexpr std::uint32_t kFxDoNotSaveState = 0x1;
+
+class Effect : public Unknown {
+public:
+    // Parses and compiles an effect file. On failure `errors` receives the
+    // messages, one per line, as "<source>(<line>): error: <text>".
+    static Hresult Create(Device* device, const void* data, std::uint32_t size,
+                          const char* source_name, std::uint32_t flags, Effect** effect,
+                          std::string* errors);
+
+    Hresult SetTechnique(const char* name);
+    const std::string& technique() const;
+    bool HasTechnique(const char* name) const;
+    bool HasParameter(const char* name) const;
+
+    Hresult SetFloat(const char* name, float value);
+    Hresult SetInt(const char* name, std::int32_t value);
+    Hresult SetBool(const char* name, std::int32_t value);
+    Hresult SetVector(const char* name, const Vector4* value);
+    Hresult SetMatrix(const char* name, const Matrix* value);
+    Hresult SetFloatArray(const char* name, const float* values, std::uint32_t count);
+    Hresult SetMatrixArray(const char* name, const Matrix* values, std::uint32_t count);
+    Hresult SetTexture(const char* name, BaseTexture* texture);
+    // The floats (ints as floats) of a parameter; null for an unknown name.
+    const std::vector<float>* GetValues(const char* name) const;
+
+    // Begin saves the states the technique's passes change (unless
+    // kFxDoNotSaveState) and End puts them back.
+    Hresult Begin(std::uint32_t* passes, std::uint32_t flags);
+    Hresult BeginPass(std::uint32_t pass);
+    Hresult CommitChanges();
+    Hresult EndPass();
+    Hresult End();
+    bool begun() const { return begun_; }
+
+    Hresult OnLostDevice();
+    Hresult OnResetDevice();
+    bool lost() const { return lost_; }
+
+    struct StateSetting {
+        bool sampler = false;
+        std::uint32_t index = 0;  // sampler number
+        std::uint32_t state = 0;
+        std::uint32_t value = 0;
+    };
+    struct Pass {
+        std::string name;
+        std::vector<StateSetting> states;
+        std::string vertex, fragment;
+        std::unique_ptr<NativeProgram> program;
+    };
+    struct Technique {
+        std::string name;
+        std::vector<Pass> passes;
+    };
+
+private:
+    explicit Effect(Device* device);
+    ~Effect() override;
+    Hresult Compile(std::string* errors, const char* source_name);
+    ShaderConstant* Find(const char* name);
+    const ShaderConstant* Find(const char* name) const;
+    void Apply(const Pass& pass);
+
+    Ref<Device> device_;
+    std::vector<Technique> techniques_;
+    std::vector<ShaderConstant> parameters_;
+    std::vector<Ref<BaseTexture>> texture_refs_;
+    std::size_t current_ = 0;
+    bool begun_ = false;
+    std::int32_t pass_ = -1;
+    bool lost_ = false;
+    std::uint32_t begin_flags_ = 0;
+    std::vector<StateSetting> saved_;
+
+    friend class EffectParser;
+};
+
+}  // namespace gpu

@@ -1,0 +1,85 @@
+// The recording back end: no GPU. It keeps resources in system memory, applies
+// clears to render-target pixels, and records every draw call with the state
+// it was made in, so that tests can read back what was drawn. Video memory,
+// supported formats and program compilation can be set up to fail.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/backend.h"
+#include "platform/gpu/device.h"
+
+namespace gpu {
+
+struct RecordedDraw {
+    DrawCall call;  // pointers cleared; the bytes are below
+    std::vector<std::uint8_t> vertices;
+    std::vector<std::uint8_t> indices;
+    DeviceState state;
+};
+
+struct RecordedClear {
+    std::vector<Rect> rects;
+    std::uint32_t flags = 0;
+    Color color = 0;
+    float z = 0;
+    std::uint32_t stencil = 0;
+};
+
+class RecordingBackend : public Backend {
+public:
+    RecordingBackend();
+
+    const AdapterInfo& adapter() const override { return adapter_; }
+    // Tests change the adapter's offer (formats, modes, caps) here.
+    AdapterInfo& mutable_adapter() { return adapter_; }
+
+    Hresult Open(Device& device, const PresentParameters& params) override;
+    Hresult Reset(Device& device, const PresentParameters& params) override;
+    Hresult Present(Device& device) override;
+    Hresult CreateTexture(BaseTexture& texture) override;
+    Hresult CreateSurface(Surface& surface) override;
+    void Upload(Surface&) override {}
+    void Download(Surface&) override {}
+    std::uint32_t AvailableTextureMem() const override;
+    Hresult Clear(Device& device, std::uint32_t count, const Rect* rects, std::uint32_t flags,
+                  Color color, float z, std::uint32_t stencil) override;
+    Hresult Draw(Device& device, const DrawCall& call) override;
+    Hresult CompileProgram(const std::string& vertex, const std::string& fragment,
+                           std::unique_ptr<NativeProgram>* program, std::string* log) override;
+
+    // Video memory for default-pool resources, in bytes; creation beyond it
+    // fails with kErrOutOfVideoMemory.
+    void set_video_memory(std::uint64_t bytes) { video_memory_ = bytes; }
+    // System memory for system-memory resources; beyond it creation fails
+    // with kErrOutOfMemory.
+    void set_system_memory(std::uint64_t bytes) { system_memory_ = bytes; }
+    std::uint64_t video_memory_used() const { return *used_; }
+    // Programs fail to compile with this text while it is not empty.
+    void set_compile_error(std::string text) { compile_error_ = std::move(text); }
+
+    const std::vector<RecordedDraw>& draws() const { return draws_; }
+    const std::vector<RecordedClear>& clears() const { return clears_; }
+    std::uint32_t presents() const { return presents_; }
+    std::uint32_t resets() const { return resets_; }
+    void ClearRecords();
+
+private:
+    Hresult Reserve(Resource& resource, std::uint64_t bytes);
+
+    AdapterInfo adapter_;
+    std::uint64_t video_memory_ = 256ull << 20;
+    std::uint64_t system_memory_ = ~std::uint64_t(0);
+    std::shared_ptr<std::uint64_t> used_ = std::make_shared<std::uint64_t>(0);
+    std::shared_ptr<std::uint64_t> system_used_ = std::make_shared<std::uint64_t>(0);
+    std::string compile_error_;
+    std::vector<RecordedDraw> draws_;
+    std::vector<RecordedClear> clears_;
+    std::uint32_t presents_ = 0;
+    std::uint32_t resets_ = 0;
+};
+
+}  // namespace gpu

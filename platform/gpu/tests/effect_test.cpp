@@ -1,0 +1,102 @@
+#include "platform/gpu/effect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gpu/direct3d.h"
+#include "platform/gpu/recording_backend.h"
+
+namespace gpu {
+namespace {
+
+constexpr char kEffect[] = R"(effect 1
+// A tinted draw.
+parameter float4x4 mWVP
+parameter float4 tint = 1, 0.5, 0.25, 1
+parameter texture base
+shader vs <<END
+#version 330 core
+uniform mat4 mWVP;
+void main() { gl_Position = SolvenkClip(mWVP * vec4(a_position.xyz, 1.0)); }
+END
+technique Tinted
+pass P0
+state AlphaBlendEnable true
+state SrcBlend SrcAlpha
+sampler 0 MinFilter Linear
+vertex use vs
+fragment <<END
+#version 330 core
+uniform vec4 tint;
+out vec4 colour;
+void main() { colour = tint; }
+END
+)";
+
+class EffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend_ = std::make_shared<RecordingBackend>();
+        Direct3D::Create(backend_, d3d_.Put());
+        PresentParameters params;
+        params.back_buffer_width = params.back_buffer_height = 8;
+        ASSERT_EQ(d3d_->CreateDeviceEx(0, kDevTypeHal, nullptr, 0, &params, nullptr, device_.Put()),
+                  kOk);
+    }
+
+    Hresult Make(const std::string& text, std::string* errors) {
+        return Effect::Create(device_.Get(), text.data(), std::uint32_t(text.size()), "tint.fx", 0,
+                              effect_.Put(), errors);
+    }
+
+    std::shared_ptr<RecordingBackend> backend_;
+    Ref<Direct3D> d3d_;
+    Ref<Device> device_;
+    Ref<Effect> effect_;
+};
+
+TEST_F(EffectTest, PassStatesApplyAndAreRestoredAtEnd) {
+    std::string errors;
+    ASSERT_EQ(Make(kEffect, &errors), kOk) << errors;
+    EXPECT_TRUE(effect_->HasTechnique("tinted"));
+    EXPECT_EQ((*effect_->GetValues("tint"))[1], 0.5f);
+    std::uint32_t passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), kOk);
+    EXPECT_EQ(passes, 1u);
+    ASSERT_EQ(effect_->BeginPass(0), kOk);
+    EXPECT_EQ(device_->state().render[kRsAlphaBlendEnable], 1u);
+    EXPECT_EQ(device_->state().sampler[0][kSampMinFilter], kTexFLinear);
+    EXPECT_NE(device_->state().program.program, nullptr);
+    effect_->EndPass();
+    effect_->End();
+    EXPECT_EQ(device_->state().render[kRsAlphaBlendEnable], 0u);
+    EXPECT_EQ(device_->state().render[kRsSrcBlend], kBlendOne);
+    EXPECT_EQ(device_->state().program.program, nullptr);
+}
+
+TEST_F(EffectTest, ErrorsNameTheLine) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"effect 2\n", "tint.fx(1): error: the file must begin with \"effect 1\""},
+        {"effect 1\ntechnique T\npass P\nstate Foo 1\n",
+         "tint.fx(4): error: unknown render state 'Foo'"},
+        {"effect 1\ntechnique T\npass P\nvertex <<END\nvoid main(){}\n",
+         "tint.fx(4): error: no closing 'END'"},
+        {"effect 1\nparameter half x\n", "tint.fx(2): error: unknown parameter type 'half'"},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(Make(c.text, &errors), kErrInvalidData);
+        EXPECT_EQ(errors.substr(0, errors.find('\n')), c.expected);
+    }
+    backend_->set_compile_error("0:3(1): error: syntax error");
+    std::string errors;
+    EXPECT_EQ(Make(kEffect, &errors), kErrInvalidData);
+    EXPECT_NE(errors.find("0:3(1): error: syntax error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gpu
