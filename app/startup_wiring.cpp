@@ -1,0 +1,267 @@
+// The executable's wiring: the start-up hooks, the window's device and shell
+// hooks and the script host's file hooks, filled from the subsystems that own
+// them. Pieces still missing (screen placement, cursor, fonts, the frame
+// function of the screen layer) are stood in for here and named as such.
+#include "app/startup_wiring.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "app/emergency_dialog.h"
+#include "app/game_services.h"
+#include "app/input_hook.h"
+#include "app/loop_flags.h"
+#include "app/main_window.h"
+#include "app/message_loop.h"
+#include "app/settings_values.h"
+#include "app/shell_services.h"
+#include "app/startup.h"
+#include "audio_input/di_application.h"
+#include "audio_input/direct_sound.h"
+#include "audio_input/input_device_adapter.h"
+#include "audio_input/input_startup.h"
+#include "audio_input/music_stream.h"
+#include "core/environment_report.h"
+#include "core/input_device.h"
+#include "core/log.h"
+#include "graphics/d3d_application.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/texture_loader.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/shell_open.h"
+#include "platform/win/code_page.h"
+#include "platform/win/event.h"
+#include "platform/win/folders.h"
+#include "platform/win/format.h"
+#include "platform/win/instance_lock.h"
+#include "platform/win/local_alloc.h"
+#include "script/api/script_api.h"
+#include "script/lua_script.h"
+#include "script/prepare_script.h"
+#include "script/script_hooks.h"
+#include "vlib/file_access.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
+
+namespace app {
+namespace {
+
+constexpr int kCategoryData = 4;
+constexpr int kCategoryScript = 6;
+constexpr int kBaseWidth = 1280;
+constexpr int kBaseHeight = 720;
+
+vessik::di_input_device_t* g_input_device = nullptr;
+std::chrono::steady_clock::time_point g_process_start;
+bool g_first_frame_reported = false;
+
+std::optional<std::vector<char>> LoadWhole(const std::string& path) {
+    win::Dword size = 0;
+    const std::wstring wide = win::ToWide(win::kCodePageAnsi, path);
+    void* block = LoadFile(wide.c_str(), &size, 0);
+    if (block == nullptr) return std::nullopt;
+    const char* bytes = static_cast<const char*>(block);
+    std::vector<char> out(bytes, bytes + size);
+    win::LocalFree(block);
+    return out;
+}
+
+void WireScriptFiles() {
+    script_hooks::files().path = [](int category, const std::string& name) {
+        return std::string(CPathTable::Get(category, name.c_str()));
+    };
+    script_hooks::files().load = LoadWhole;
+}
+
+void WaitForPacks() {
+    const std::vector<win::Event*> events = pack_events();
+    if (events.empty()) return;
+    win::WaitForMultipleObjects(events, /*wait_all=*/true, win::kInfinite);
+}
+
+std::uint32_t CursorTableBytes() {
+    win::Dword size = 0;
+    const std::wstring path =
+        win::ToWide(win::kCodePageAnsi, CPathTable::Get(kCategoryData, "mainCursor"));
+    void* block = LoadFile(path.c_str(), &size, 0);
+    if (block == nullptr) return 0;
+    win::LocalFree(block);
+    return size;
+}
+
+bool CreateDevice() {
+    log_printf("\r\n[Direct3D]");
+    if (d3d_app == nullptr) return false;
+    d3d_present_parameters.back_buffer_width = kBaseWidth;
+    d3d_present_parameters.back_buffer_height = kBaseHeight;
+    d3d_present_parameters.windowed = 1;
+    ComposePresentParameters();
+    return gpu::Succeeded(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal));
+}
+
+void StartSound() {
+    log_printf("\r\n[DirectSound]");
+    DirectSound::Initialize(main_window());
+    bgm_destroy_window();
+    bgm_create_window();
+}
+
+void StartInput() {
+    log_printf("\r\n[Input]");
+    const settings_values_t& settings = settings_values();
+    input_pad_settings_t pads;
+    pads.pad_enable = settings.PadEnable != 0;
+    pads.pad_state = settings.PadState;
+    start_input_devices(main_window(), pads);
+    static vessik::di_input_device_t device;
+    g_input_device = &device;
+    vessik::core::set_input_device(g_input_device);
+}
+
+void PrepareGame() {
+    // The script variables are cleared by the scenario player once it exists.
+    if (game_services().init_var) game_services().init_var(false);
+    WireScriptFiles();
+    RegisterScriptApi();
+    PrepareScript();
+    CLuaScript* host = GetScriptHost();
+    if (host == nullptr) return;
+    const std::string path = CPathTable::Get(kCategoryScript, "trial");
+    if (!path.empty()) {
+        host->ExecScript(path, "top");
+    } else if (const char* last = host->GetCallFrameScript(0)) {
+        host->ExecScript(last, "top");
+    }
+}
+
+// Saves the back buffer as "ss\YYMMDD_HHMMSS.png" in the user folder.
+// Stand-in until the screen layer's screenshot service is wired in: no
+// capture format choice, no numbered names.
+void SaveHeadlessScreenshot() {
+    if (d3d_app == nullptr || d3d_app->device == nullptr) return;
+    gpu::Surface* target = nullptr;
+    if (gpu::Failed(d3d_app->device->GetRenderTarget(0, &target)) || target == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::wstring name = win::Format(
+        L"%sss\\%02d%02d%02d_%02d%02d%02d%s", GetBaseFolder(1).c_str(), local.tm_year % 100,
+        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, L".png");
+    std::error_code ignored;
+    std::filesystem::create_directories(win::ToHostPath(std::wstring_view(name)).parent_path(),
+                                        ignored);
+    gpu::SaveSurfaceToFile(name, gpu::ImageFileFormat::kPng, target, nullptr, nullptr);
+    target->Release();
+}
+
+// The frame until the screen layer's frame function is wired in: clears the
+// back buffer and presents it, at most 60 times a second.
+void StandInFrame(bool) {
+    if (d3d_app == nullptr || d3d_app->device == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    gpu::Device* device = d3d_app->device;
+    device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (!g_first_frame_reported) {
+        g_first_frame_reported = true;
+        if (std::getenv("SOLVENK_REPORT_FIRST_FRAME") != nullptr) {
+            const auto ms = std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - g_process_start)
+                                .count();
+            std::fprintf(stderr, "first frame presented after %.1f ms\n", ms);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+}
+
+int RunLoop() {
+    const int result = run_main_loop();
+    if (std::getenv("SOLVENK_RUN_SECONDS") != nullptr) SaveHeadlessScreenshot();
+    return result;
+}
+
+void WireShellServices() {
+    shell_services_t& shell = shell_services();
+    shell.device_exists = [] { return d3d_app != nullptr && d3d_app->device != nullptr; };
+    shell.input_exists = [] { return input_object() != nullptr; };
+    shell.input_message = [](win::Hwnd window, win::Uint message, std::uintptr_t wparam,
+                             std::intptr_t& lparam) {
+        DIApplication* input = DIApplication::Instance();
+        return input != nullptr && input->ProcessMessage(window, message, wparam, lparam);
+    };
+    shell.set_clock_running = [](bool running) { loop_flags().pause = running ? 0 : 1; };
+    shell.pause_game = [] { loop_flags().pause = 1; };
+    shell.resume_game = [] { loop_flags().pause = 0; };
+    shell.music_pause = [](bool paused) { bgm_pause(paused ? 1 : 0); };
+    shell.refresh_input = [] { input_refresh(loop_flags().pause); };
+    shell.message_box = [](const char* caption, const char* text, win::Uint style) {
+        return win::ShowMessageBox(caption, text, style);
+    };
+    shell.shell_open = [](const std::string& target) { win::ShellOpen(target); };
+    shell.support_mail = &SendSupportMail;
+    shell.save_screenshot = [] {
+        SaveHeadlessScreenshot();
+        return true;
+    };
+}
+
+}  // namespace
+
+void WireProgram(std::chrono::steady_clock::time_point process_start) {
+    g_process_start = process_start;
+    WireShellServices();
+    set_frame_function(&StandInFrame);
+    startup_hooks_t& hooks = program_hooks();
+    hooks.claim_single_instance = &win::ClaimSingleInstance;
+    hooks.init_path_tables = [] { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); };
+    hooks.emergency_dialog = &EmergencyDialog;
+    hooks.start_fresh_log = [] { SaveFileBuffer(log_file_path(), nullptr, 0, true); };
+    hooks.mount_packs = [] { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); };
+    hooks.environment_report = [] { environment_report(); };
+    hooks.log_header = &WriteLogHeader;
+    hooks.load_direct3d = [] { return LoadDirect3D9Ex(/*use_9on12=*/false); };
+    hooks.read_settings = [] { read_settings_values(settings_values()); };
+    hooks.message_box = [](const char* caption, const char* text, win::Uint style) {
+        return win::ShowMessageBox(caption, text, style);
+    };
+    // The launcher dialog is not built yet: it starts the game once every
+    // pack is indexed, as its start button would.
+    hooks.launcher = [] {
+        WaitForPacks();
+        return kIdOk;
+    };
+    hooks.wait_for_packs = &WaitForPacks;
+    hooks.cursor_table_bytes = &CursorTableBytes;
+    hooks.create_main_window = [] { return CreateMainWindow() != nullptr; };
+    hooks.start_sound = &StartSound;
+    hooks.create_device = &CreateDevice;
+    hooks.start_input = &StartInput;
+    hooks.prepare_game = &PrepareGame;
+    hooks.run_loop = &RunLoop;
+    hooks.reset_scenario = [] {
+        if (game_services().reset_scenario) game_services().reset_scenario();
+    };
+    hooks.close_script_state = &DestroyScriptHost;
+    hooks.set_quitting = [] { main_window_state().quitting = true; };
+    hooks.raw_input_off = [] {
+        vessik::core::set_input_device(nullptr);
+        DIApplication::Shutdown();
+    };
+    hooks.release_direct3d = [] {
+        if (d3d_app != nullptr) d3d_app->Release();
+    };
+    hooks.release_sound = [] {
+        bgm_destroy_window();
+        DirectSound::Shutdown();
+    };
+}
+
+}  // namespace app
