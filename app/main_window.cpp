@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "app/frame_hooks.h"
 #include "app/game_services.h"
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
@@ -70,10 +71,6 @@ main_window_state_t& main_window_state() {
     return g_state;
 }
 
-win::Hwnd main_window() {
-    return g_window;
-}
-
 win::Menu* main_menu() {
     return g_menu.get();
 }
@@ -86,6 +83,7 @@ win::Hwnd CreateMainWindow() {
     PrepareMainMenu(*g_menu);
     RegisterMainAccelerators();
     g_window = win::CreateWindowHandle(&MainWndProc);
+    set_main_window(g_window);
     win::SendMessage(g_window, win::kWmCreate, 0, 0);
     return g_window;
 }
@@ -180,6 +178,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             g_state.destroyed = true;
             g_state.quitting = true;
             g_window = nullptr;
+            set_main_window(nullptr);
             win::PostQuitMessage(0);
             return 0;
         case win::kWmPaint:
@@ -251,6 +250,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
 void reset_main_window_for_testing() {
     if (g_window != nullptr) win::DestroyWindowHandle(g_window);
     g_window = nullptr;
+    set_main_window(nullptr);
     g_menu.reset();
     g_state = main_window_state_t{};
 }

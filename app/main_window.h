@@ -50,11 +50,9 @@ struct message_box_request_t {
     int expected = 0;  // the answer that quits
 };
 
-// Creates the main window with its menu; null when another instance runs.
+// Creates the main window with its menu and makes it the main window of the
+// frame hooks; null when another instance runs.
 win::Hwnd CreateMainWindow();
-
-// The main window, or null.
-win::Hwnd main_window();
 
 // The main menu (null before CreateMainWindow).
 win::Menu* main_menu();

@@ -15,6 +15,7 @@
 #include "app/game_services.h"
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
+#include "app/frame_hooks.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
 #include "app/settings_values.h"

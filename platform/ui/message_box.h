@@ -3,6 +3,7 @@
 // runs and tests never wait for a player.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,18 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
 bool MessageBoxesShown();
 
 }  // namespace win
+
+namespace ui {
+
+inline constexpr std::uint32_t kMbYesNo = 0x4;
+inline constexpr std::uint32_t kMbDefButton2 = 0x100;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+// The Win32 argument order: text, then caption; the answer's id.
+inline int MessageBoxA(const char* text, const char* caption, std::uint32_t type) {
+    return win::ShowMessageBox(caption, text, type);
+}
+
+}  // namespace ui

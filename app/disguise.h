@@ -1,0 +1,112 @@
+// Disguises: F1 hides the game behind a black screen (or an icon in the
+// notification area) and a second F1 brings it back. While one is active the
+// game pauses, the sound is silenced and the music paused, and the main
+// window's title is replaced; ending it puts all of that back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/win/types.h"
+#include "platform/win/window.h"
+
+namespace app {
+
+inline constexpr int kCommandToggleDisguise = 41027;
+inline constexpr int kCommandTrayRestore = 41030;
+inline constexpr int kCommandTrayQuit = 41031;
+// The notification icon's callback message.
+inline constexpr win::Uint kMessageTrayIcon = 1035;
+// Asks the main window to quit.
+inline constexpr win::Uint kMessageQuit = 1034;
+inline constexpr int kIconSmall = 102;
+
+class _TDISGUISE {
+public:
+    virtual ~_TDISGUISE() = default;
+};
+
+class TDISGUISE : public _TDISGUISE {
+public:
+    TDISGUISE(const char* title, int icon);
+    ~TDISGUISE() override;
+    TDISGUISE(const TDISGUISE&) = delete;
+    TDISGUISE& operator=(const TDISGUISE&) = delete;
+
+    virtual bool ShouldConfirm();
+    virtual bool End();
+    // 1 when the answer was No (keep the disguise), else 0.
+    virtual int ConfirmRestore(win::Hwnd owner, const char* caption, int icon);
+    virtual int ConfirmQuit(win::Hwnd owner, const char* caption, int icon);
+    virtual int ShowCommand(int command);
+    virtual void OnLayoutChanged();
+    // Draws the disguise's frame; true when the frame is presented.
+    virtual bool DrawFrame();
+    // 0 when the disguise consumed the message, 1 to go on.
+    virtual int FilterMessage(win::Hwnd window, win::Uint message, win::WParam wparam,
+                              win::LParam lparam);
+
+    // The yes/no question: 6 (yes) or 7 (no).
+    int Confirm(const char* text, win::Hwnd owner, const char* caption, int icon);
+
+    const char* title() const { return title_; }
+
+private:
+    std::int32_t saved_master_volume_ = 0;
+    std::int32_t saved_music_limit_ = 10000;
+    const char* title_ = nullptr;
+    win::Hwnd title_window_ = nullptr;
+    std::string saved_title_;
+};
+
+class TDISGUISE_BLACK : public TDISGUISE {
+public:
+    TDISGUISE_BLACK();
+};
+
+class TDISGUISE_HIDE : public TDISGUISE {
+public:
+    TDISGUISE_HIDE();
+    ~TDISGUISE_HIDE() override;
+
+    bool ShouldConfirm() override;
+    int ShowCommand(int command) override;
+    int FilterMessage(win::Hwnd window, win::Uint message, win::WParam wparam,
+                      win::LParam lparam) override;
+
+    bool icon_added() const { return icon_added_; }
+
+private:
+    bool icon_added_ = false;
+    std::int32_t reentry_ = 0;
+    bool restore_ = true;
+    bool entered_full_screen_ = false;
+};
+
+bool ToggleDisguise();
+bool DisguiseAvailable();
+TDISGUISE* active_disguise();
+TDISGUISE* disguise_under_construction();
+
+// What the disguise needs of the sound system and the desktop.
+struct disguise_hooks_t {
+    std::function<std::int32_t()> get_master_volume;
+    std::function<void(std::int32_t)> set_master_volume;
+    std::function<std::int32_t()> get_music_limit;
+    std::function<void(std::int32_t)> set_music_limit;
+    std::function<std::int32_t()> music_volume;
+    std::function<win::Hwnd()> music_window;
+    // Adds (true) or removes the notification icon; false when it failed.
+    std::function<bool(bool add, win::Hwnd window)> tray_icon;
+    // The question box: text and caption; 6 or 7.
+    std::function<int(const char* text, const char* caption)> question;
+    // Pops up the icon menu at the pointer; the chosen command or 0.
+    std::function<int()> tray_menu;
+};
+
+disguise_hooks_t& disguise_hooks();
+
+void reset_disguise_for_testing();
+
+}  // namespace app

@@ -1,0 +1,110 @@
+// What the frame and the screen services need of higher subsystems: the
+// graphics device, the layers drawn outside the process list (sprites,
+// planes, menus, balloons), the script host and the camp's save snapshot.
+// The graphics layer and the program's top level register them; until then
+// there is no device and every layer is empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "platform/win/window.h"
+
+namespace app {
+
+// Device results with the device's numbering.
+inline constexpr win::Hresult kErrDeviceLost = static_cast<win::Hresult>(0x88760868);
+inline constexpr win::Hresult kErrDeviceNotReset = static_cast<win::Hresult>(0x88760869);
+inline constexpr win::Hresult kErrDriverInternalError = static_cast<win::Hresult>(0x88760827);
+
+struct content_rect_t {
+    std::int32_t left = 0, top = 0, right = 1280, bottom = 720;
+};
+
+// A picture read back from the render target: 32-bit 0xAARRGGBB pixels,
+// rows top to bottom.
+struct captured_picture_t {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class frame_device_i {
+public:
+    virtual ~frame_device_i() = default;
+    virtual win::Hresult TestCooperativeLevel() = 0;
+    virtual win::Hresult BeginScene() = 0;
+    virtual win::Hresult EndScene() = 0;
+    virtual win::Hresult Present() = 0;
+    // Resets the device with its current presentation parameters.
+    virtual win::Hresult Reset() = 0;
+    // Clears target, depth and stencil to colour, 1.0 and 0.
+    virtual void Clear(std::uint32_t colour) = 0;
+    // Point filtering on sampler 0; depth writes, depth test and fog off;
+    // alpha blending SRCALPHA / INVSRCALPHA.
+    virtual void SetOverlayStates() = 0;
+    // Alpha blending SRCALPHA / INVSRCALPHA only.
+    virtual void SetAlphaBlend() = 0;
+    virtual win::Hresult SetDialogBoxMode(bool on) = 0;
+    // The presentation settings say full screen.
+    virtual bool RendersFullScreen() = 0;
+    // The device can render windowed in the desktop format.
+    virtual bool CanRenderWindowed() = 0;
+    // The Windowed field and the back-buffer size of the presentation settings.
+    virtual void SetPresentation(bool windowed, int width, int height) = 0;
+    virtual bool Windowed() = 0;
+    virtual bool SupportsColourCursor() = 0;
+    virtual void ShowCursor(bool show) = 0;
+    // Reads render target 0 inside rect; false when it cannot be read.
+    virtual bool CaptureRenderTarget(const content_rect_t& rect, captured_picture_t& picture) = 0;
+    // The display mode's refresh rate and format name, the depth format name.
+    virtual int RefreshRate() = 0;
+    virtual const char* DisplayFormatName() = 0;
+    virtual const char* DepthFormatName() = 0;
+    // Draws text at (x, y) in colour; false when the font cannot be made.
+    virtual bool DrawOverlayText(int height, int x, int y, const char* text,
+                                 std::uint32_t colour) = 0;
+};
+
+// The device, or null when there is none.
+void set_frame_device(frame_device_i* device);
+frame_device_i* frame_device();
+
+struct frame_layers_t {
+    std::function<void(double)> update_sprites;
+    // Marks the planes that have an update callback and updates them.
+    std::function<void(double)> update_planes;
+    std::function<void(double)> update_menus;
+    std::function<void()> clear_balloon_flags;
+    std::function<void()> draw_after_scene_planes;
+    std::function<void()> draw_sprites;
+    std::function<void()> draw_menus;
+    std::function<void()> draw_balloons;
+    // A pending save snapshot is taken.
+    std::function<void()> snapshot_for_save;
+    // The script host exists and holds a call frame.
+    std::function<bool()> script_has_call_frame;
+    // The input object's accumulated time.
+    std::function<void(double)> add_input_time;
+    // Polls the input devices.
+    std::function<void()> poll_input;
+    // Releases the input devices before a screen switch.
+    std::function<void()> release_input;
+    // Draws the software cursor texture of size (w, h) at (x, y).
+    std::function<void(int, int, int, int)> draw_software_cursor;
+};
+
+frame_layers_t& frame_layers();
+
+// The main window (null before it exists).
+void set_main_window(win::Hwnd window);
+win::Hwnd main_window();
+
+// The game picture inside the back buffer.
+content_rect_t& content_rect();
+
+void reset_frame_hooks_for_testing();
+
+}  // namespace app

@@ -1,0 +1,261 @@
+#include "platform/win/window_display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace win {
+namespace {
+
+struct WindowState {
+    std::string title;
+    bool visible = false;
+    bool minimised = false;
+    Rect rect{0, 0, 1280, 720};
+    WindowFrame frame = WindowFrame::kWindowed;
+    std::uint32_t sdl_id = 0;
+};
+
+struct DisplayState {
+    std::mutex lock;
+    std::map<Hwnd, WindowState> windows;
+    std::optional<Point> test_screen;
+    std::vector<Point> test_modes;
+    Point cursor{-1, -1};
+    bool arrow = true;
+};
+
+DisplayState& State() {
+    static DisplayState state;
+    return state;
+}
+
+bool VideoReady() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+void Mirror(const WindowState& state) {
+    if (state.sdl_id == 0 || !VideoReady()) return;
+    SDL_Window* window = SDL_GetWindowFromID(state.sdl_id);
+    if (window == nullptr) return;
+    SDL_SetWindowTitle(window, state.title.c_str());
+    SDL_SetWindowFullscreen(window,
+                            state.frame == WindowFrame::kExclusive ? SDL_WINDOW_FULLSCREEN : 0);
+    SDL_SetWindowBordered(window, state.frame == WindowFrame::kWindowed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowPosition(window, state.rect.left, state.rect.top);
+    SDL_SetWindowSize(window, state.rect.right - state.rect.left,
+                      state.rect.bottom - state.rect.top);
+    if (!state.visible) {
+        SDL_HideWindow(window);
+    } else if (state.minimised) {
+        SDL_MinimizeWindow(window);
+    } else {
+        SDL_ShowWindow(window);
+        SDL_RestoreWindow(window);
+    }
+}
+
+template <typename Change>
+Bool Update(Hwnd window, Change change) {
+    if (!IsWindow(window)) return 0;
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    WindowState& entry = state.windows[window];
+    change(entry);
+    Mirror(entry);
+    return 1;
+}
+
+template <typename Result, typename Reader>
+Result Read(Hwnd window, Result fallback, Reader read) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    const auto found = state.windows.find(window);
+    if (found == state.windows.end() || !IsWindow(window)) return fallback;
+    return read(found->second);
+}
+
+}  // namespace
+
+Bool ShowWindow(Hwnd window, int command) {
+    const Bool was_visible = IsWindowVisible(window);
+    Update(window, [command](WindowState& entry) {
+        switch (command) {
+            case kSwHide:
+                entry.visible = false;
+                break;
+            case kSwShowMinimized:
+            case kSwMinimize:
+                entry.visible = true;
+                entry.minimised = true;
+                break;
+            case kSwShowNormal:
+            case kSwRestore:
+                entry.visible = true;
+                entry.minimised = false;
+                break;
+            default:
+                entry.visible = true;
+                break;
+        }
+    });
+    return was_visible;
+}
+
+Bool IsIconic(Hwnd window) {
+    return Read(window, Bool{0}, [](const WindowState& entry) { return Bool{entry.minimised}; });
+}
+
+Bool IsWindowVisible(Hwnd window) {
+    return Read(window, Bool{0}, [](const WindowState& entry) { return Bool{entry.visible}; });
+}
+
+Bool SetWindowTextA(Hwnd window, const char* text) {
+    return Update(window,
+                  [text](WindowState& entry) { entry.title = text != nullptr ? text : ""; });
+}
+
+std::string GetWindowTextA(Hwnd window, std::size_t max_chars) {
+    return Read(window, std::string(),
+                [max_chars](const WindowState& entry) { return entry.title.substr(0, max_chars); });
+}
+
+Bool GetWindowRect(Hwnd window, Rect* rect) {
+    if (rect == nullptr || !IsWindow(window)) return 0;
+    *rect =
+        Read(window, Rect{0, 0, 1280, 720}, [](const WindowState& entry) { return entry.rect; });
+    return 1;
+}
+
+Bool MoveWindow(Hwnd window, const Rect& rect) {
+    return Update(window, [&rect](WindowState& entry) { entry.rect = rect; });
+}
+
+void SetWindowFrame(Hwnd window, WindowFrame frame) {
+    Update(window, [frame](WindowState& entry) { entry.frame = frame; });
+}
+
+WindowFrame GetWindowFrame(Hwnd window) {
+    return Read(window, WindowFrame::kWindowed,
+                [](const WindowState& entry) { return entry.frame; });
+}
+
+void BindWindowDisplay(Hwnd window, std::uint32_t sdl_window_id) {
+    Update(window, [sdl_window_id](WindowState& entry) { entry.sdl_id = sdl_window_id; });
+}
+
+Point PrimaryScreenSize() {
+    {
+        DisplayState& state = State();
+        std::lock_guard hold(state.lock);
+        if (state.test_screen) return *state.test_screen;
+    }
+    SDL_DisplayMode mode;
+    if (VideoReady() && SDL_GetDesktopDisplayMode(0, &mode) == 0) return {mode.w, mode.h};
+    return {1280, 720};
+}
+
+std::vector<Point> PrimaryDisplayModes() {
+    {
+        DisplayState& state = State();
+        std::lock_guard hold(state.lock);
+        if (state.test_screen) return state.test_modes;
+    }
+    std::vector<Point> modes;
+    if (!VideoReady()) return modes;
+    const int count = std::min(SDL_GetNumDisplayModes(0), 999);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) break;
+        modes.push_back({mode.w, mode.h});
+    }
+    return modes;
+}
+
+bool MonitorRect(int index, Rect* rect) {
+    {
+        DisplayState& state = State();
+        std::lock_guard hold(state.lock);
+        if (state.test_screen) {
+            if (index != 0) return false;
+            *rect = {0, 0, state.test_screen->x, state.test_screen->y};
+            return true;
+        }
+    }
+    SDL_Rect bounds;
+    if (!VideoReady() || SDL_GetDisplayBounds(index, &bounds) != 0) return false;
+    *rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    return true;
+}
+
+int MonitorFromRect(const Rect& rect) {
+    int best = 0;
+    long long best_area = -1;
+    Rect monitor;
+    for (int index = 0; MonitorRect(index, &monitor); ++index) {
+        const long long width =
+            std::min(rect.right, monitor.right) - std::max(rect.left, monitor.left);
+        const long long height =
+            std::min(rect.bottom, monitor.bottom) - std::max(rect.top, monitor.top);
+        const long long area = width > 0 && height > 0 ? width * height : 0;
+        if (area > best_area) {
+            best_area = area;
+            best = index;
+        }
+    }
+    return best;
+}
+
+Point GetCursorPos() {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    if (state.cursor.x < 0 && VideoReady() && !state.test_screen) {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return {x, y};
+    }
+    return state.cursor;
+}
+
+Bool SetCursorPos(int x, int y) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.cursor = {x, y};
+    if (VideoReady() && !state.test_screen) SDL_WarpMouseGlobal(x, y);
+    return 1;
+}
+
+void SetArrowCursor(bool arrow) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.arrow = arrow;
+    if (VideoReady()) SDL_ShowCursor(arrow ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool ArrowCursorShown() {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    return state.arrow;
+}
+
+void SetDisplayForTesting(Point screen, std::vector<Point> modes) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.test_screen = screen;
+    state.test_modes = std::move(modes);
+}
+
+void reset_window_display_for_testing() {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.windows.clear();
+    state.test_screen.reset();
+    state.test_modes.clear();
+    state.cursor = {-1, -1};
+    state.arrow = true;
+}
+
+}  // namespace win

@@ -1,0 +1,68 @@
+// The main window's show state, title, rectangle and frame kind, the screen's
+// size, display modes and monitor rectangles, and the mouse pointer. Kept in
+// process for every window handle and mirrored onto the window system's
+// window when one is bound, so that tests run without a display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+
+namespace win {
+
+struct Rect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+inline constexpr int kSwHide = 0;
+inline constexpr int kSwShowNormal = 1;
+inline constexpr int kSwShowMinimized = 2;
+inline constexpr int kSwShow = 5;
+inline constexpr int kSwMinimize = 6;
+inline constexpr int kSwRestore = 9;
+
+// Windowed with caption, a borderless window over a monitor, exclusive full
+// screen.
+enum class WindowFrame { kWindowed, kBorderless, kExclusive };
+
+Bool ShowWindow(Hwnd window, int command);
+Bool IsIconic(Hwnd window);
+Bool IsWindowVisible(Hwnd window);
+Bool SetWindowTextA(Hwnd window, const char* text);
+// The title, at most max_chars bytes.
+std::string GetWindowTextA(Hwnd window, std::size_t max_chars);
+Bool GetWindowRect(Hwnd window, Rect* rect);
+Bool MoveWindow(Hwnd window, const Rect& rect);
+void SetWindowFrame(Hwnd window, WindowFrame frame);
+WindowFrame GetWindowFrame(Hwnd window);
+
+// Mirrors the window's state onto the window system's window (0 unbinds).
+void BindWindowDisplay(Hwnd window, std::uint32_t sdl_window_id);
+
+// The primary screen's size (SM_CXSCREEN, SM_CYSCREEN).
+Point PrimaryScreenSize();
+// The primary display's distinct modes (width, height), in the window
+// system's order.
+std::vector<Point> PrimaryDisplayModes();
+// The rectangle of display `index`; false when there is no such display.
+bool MonitorRect(int index, Rect* rect);
+// The display whose rectangle holds most of `rect` (the nearest one).
+int MonitorFromRect(const Rect& rect);
+
+// The mouse pointer in screen coordinates; warping moves it.
+Point GetCursorPos();
+Bool SetCursorPos(int x, int y);
+// The system cursor over the window: none or the arrow.
+void SetArrowCursor(bool arrow);
+bool ArrowCursorShown();
+
+// Tests: a screen of the given size and modes with one monitor, and a fresh
+// state for every window and the pointer.
+void SetDisplayForTesting(Point screen, std::vector<Point> modes);
+void reset_window_display_for_testing();
+
+}  // namespace win
