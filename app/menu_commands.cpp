@@ -112,11 +112,6 @@ void SetCaptureFormat(std::int32_t format) {
 
 }  // namespace
 
-bool& overlay_flag() {
-    static bool flag = false;
-    return flag;
-}
-
 std::shared_ptr<Menu> LoadMainMenu() {
     auto file = std::make_shared<Menu>();
     file->items = {Sub("ロード(&L)", SlotMenu(40200)),
@@ -320,7 +315,6 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             Call(shell.refresh_input);
             return true;
         case 41016:
-            overlay_flag() = !overlay_flag();
             Call(shell.toggle_overlay);
             return false;
         case 41017:

@@ -51,7 +51,4 @@ int SlotCommandMode(win::WParam wparam);
 // Handles WM_COMMAND; false when the command goes to the default handling.
 bool HandleMenuCommand(win::Hwnd window, win::WParam wparam);
 
-// The overlay flag the information overlay reads; toggled by Shift+I.
-bool& overlay_flag();
-
 }  // namespace app

@@ -11,13 +11,19 @@
 #include <string>
 #include <thread>
 
+#include "app/disguise.h"
 #include "app/emergency_dialog.h"
+#include "app/frame_device_glue.h"
+#include "app/frame_function.h"
+#include "app/frame_hooks.h"
 #include "app/game_services.h"
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
-#include "app/frame_hooks.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
+#include "app/mouse_cursor.h"
+#include "app/screen_mode.h"
+#include "app/screenshot.h"
 #include "app/settings_values.h"
 #include "app/shell_services.h"
 #include "app/startup.h"
@@ -31,7 +37,6 @@
 #include "core/log.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/device.h"
-#include "platform/gpu/texture_loader.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
 #include "platform/win/code_page.h"
@@ -53,8 +58,6 @@ namespace {
 
 constexpr int kCategoryData = 4;
 constexpr int kCategoryScript = 6;
-constexpr int kBaseWidth = 1280;
-constexpr int kBaseHeight = 720;
 
 vessik::di_input_device_t* g_input_device = nullptr;
 std::chrono::steady_clock::time_point g_process_start;
@@ -90,18 +93,33 @@ std::uint32_t CursorTableBytes() {
         win::ToWide(win::kCodePageAnsi, CPathTable::Get(kCategoryData, "mainCursor"));
     void* block = LoadFile(path.c_str(), &size, 0);
     if (block == nullptr) return 0;
+    cursor_table() = ParseCursorTable({static_cast<const std::uint8_t*>(block), size});
     win::LocalFree(block);
     return size;
+}
+
+// The 2D scale and the content rectangle centred in the base size.
+void ComputeContentRect() {
+    const screen_size_t size = base_screen_size();
+    const double scale = std::min(size.width / 1280.0, size.height / 720.0);
+    const int width = static_cast<int>(scale * 1280);
+    const int height = static_cast<int>(scale * 720);
+    content_rect_t& rect = content_rect();
+    rect.left = (size.width - width) / 2;
+    rect.top = (size.height - height) / 2;
+    rect.right = rect.left + width;
+    rect.bottom = rect.top + height;
 }
 
 bool CreateDevice() {
     log_printf("\r\n[Direct3D]");
     if (d3d_app == nullptr) return false;
-    d3d_present_parameters.back_buffer_width = kBaseWidth;
-    d3d_present_parameters.back_buffer_height = kBaseHeight;
-    d3d_present_parameters.windowed = 1;
     ComposePresentParameters();
-    return gpu::Succeeded(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal));
+    if (gpu::Failed(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal))) return false;
+    set_frame_device(&d3d_frame_device());
+    d3d_frame_device().Clear(0xFF000000u);
+    ComputeContentRect();
+    return true;
 }
 
 void StartSound() {
@@ -124,7 +142,10 @@ void StartInput() {
 }
 
 void PrepareGame() {
-    // The script variables are cleared by the scenario player once it exists.
+    SetCursorState(0);
+    PlaceFullScreenWindow();
+    // The save files and script variables belong to the scenario player.
+    if (game_services().prepare_save_files) game_services().prepare_save_files();
     if (game_services().init_var) game_services().init_var(false);
     WireScriptFiles();
     RegisterScriptApi();
@@ -139,53 +160,33 @@ void PrepareGame() {
     }
 }
 
-// Saves the back buffer as "ss\YYMMDD_HHMMSS.png" in the user folder.
-// Stand-in until the screen layer's screenshot service is wired in: no
-// capture format choice, no numbered names.
-void SaveHeadlessScreenshot() {
-    if (d3d_app == nullptr || d3d_app->device == nullptr) return;
-    gpu::Surface* target = nullptr;
-    if (gpu::Failed(d3d_app->device->GetRenderTarget(0, &target)) || target == nullptr) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::wstring name = win::Format(
-        L"%sss\\%02d%02d%02d_%02d%02d%02d%s", GetBaseFolder(1).c_str(), local.tm_year % 100,
-        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, L".png");
-    std::error_code ignored;
-    std::filesystem::create_directories(win::ToHostPath(std::wstring_view(name)).parent_path(),
-                                        ignored);
-    gpu::SaveSurfaceToFile(name, gpu::ImageFileFormat::kPng, target, nullptr, nullptr);
-    target->Release();
+// The frame function, reporting the first presented frame when asked.
+void Frame(bool advance) {
+    RunFrame(advance);
+    if (g_first_frame_reported || frame_state().draw_count == 0) return;
+    g_first_frame_reported = true;
+    if (std::getenv("SOLVENK_REPORT_FIRST_FRAME") != nullptr) {
+        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  g_process_start)
+                            .count();
+        std::fprintf(stderr, "first frame presented after %.1f ms\n", ms);
+    }
 }
 
-// The frame until the screen layer's frame function is wired in: clears the
-// back buffer and presents it, at most 60 times a second.
-void StandInFrame(bool) {
-    if (d3d_app == nullptr || d3d_app->device == nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return;
-    }
-    gpu::Device* device = d3d_app->device;
-    device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0);
-    device->BeginScene();
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-    if (!g_first_frame_reported) {
-        g_first_frame_reported = true;
-        if (std::getenv("SOLVENK_REPORT_FIRST_FRAME") != nullptr) {
-            const auto ms = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - g_process_start)
-                                .count();
-            std::fprintf(stderr, "first frame presented after %.1f ms\n", ms);
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+void ComputeScreenSize() {
+    base_screen_size() = GetDefaultScreenSize();
+    d3d_present_parameters.back_buffer_width = static_cast<std::uint32_t>(base_screen_size().width);
+    d3d_present_parameters.back_buffer_height =
+        static_cast<std::uint32_t>(base_screen_size().height);
 }
+
 
 int RunLoop() {
     const int result = run_main_loop();
-    if (std::getenv("SOLVENK_RUN_SECONDS") != nullptr) SaveHeadlessScreenshot();
+    if (std::getenv("SOLVENK_RUN_SECONDS") != nullptr) {
+        std::wstring name;
+        SaveScreenshot(&name);
+    }
     return result;
 }
 
@@ -198,7 +199,15 @@ void WireShellServices() {
         DIApplication* input = DIApplication::Instance();
         return input != nullptr && input->ProcessMessage(window, message, wparam, lparam);
     };
-    shell.set_clock_running = [](bool running) { loop_flags().pause = running ? 0 : 1; };
+    shell.disguise_active = [] { return active_disguise() != nullptr; };
+    shell.can_toggle_disguise = [] { return DisguiseAvailable(); };
+    shell.toggle_disguise = [] { ToggleDisguise(); };
+    shell.full_screen = [] { return windowed_flag() == 0; };
+    shell.save_window_rect = &SaveWindowRect;
+    shell.toggle_screen_mode = [] { ToggleScreenMode(); };
+    shell.change_to_windowed = [] { _ChangeScreen(0); };
+    shell.toggle_overlay = [] { frame_info_enabled() = !frame_info_enabled(); };
+    shell.set_clock_running = [](bool running) { frame_state().clock_running = running ? 1 : 0; };
     shell.pause_game = [] { loop_flags().pause = 1; };
     shell.resume_game = [] { loop_flags().pause = 0; };
     shell.music_pause = [](bool paused) { bgm_pause(paused ? 1 : 0); };
@@ -209,8 +218,8 @@ void WireShellServices() {
     shell.shell_open = [](const std::string& target) { win::ShellOpen(target); };
     shell.support_mail = &SendSupportMail;
     shell.save_screenshot = [] {
-        SaveHeadlessScreenshot();
-        return true;
+        std::wstring name;
+        return SaveScreenshot(&name);
     };
 }
 
@@ -219,13 +228,14 @@ void WireShellServices() {
 void WireProgram(std::chrono::steady_clock::time_point process_start) {
     g_process_start = process_start;
     WireShellServices();
-    set_frame_function(&StandInFrame);
+    set_frame_function(&Frame);
     startup_hooks_t& hooks = program_hooks();
     hooks.claim_single_instance = &win::ClaimSingleInstance;
     hooks.init_path_tables = [] { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); };
     hooks.emergency_dialog = &EmergencyDialog;
     hooks.start_fresh_log = [] { SaveFileBuffer(log_file_path(), nullptr, 0, true); };
     hooks.mount_packs = [] { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); };
+    hooks.compute_screen_size = &ComputeScreenSize;
     hooks.environment_report = [] { environment_report(); };
     hooks.log_header = &WriteLogHeader;
     hooks.load_direct3d = [] { return LoadDirect3D9Ex(/*use_9on12=*/false); };
@@ -241,7 +251,12 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     };
     hooks.wait_for_packs = &WaitForPacks;
     hooks.cursor_table_bytes = &CursorTableBytes;
+    hooks.set_cursor_image = [](std::int32_t image) { cursor_image() = image; };
     hooks.create_main_window = [] { return CreateMainWindow() != nullptr; };
+    hooks.apply_screen_mode = [] {
+        ApplyScreenMode(d3d_present_parameters.windowed != 0 ? 0 : 1);
+        KeepWindowOnMonitor();
+    };
     hooks.start_sound = &StartSound;
     hooks.create_device = &CreateDevice;
     hooks.start_input = &StartInput;
@@ -252,11 +267,13 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     };
     hooks.close_script_state = &DestroyScriptHost;
     hooks.set_quitting = [] { main_window_state().quitting = true; };
+    hooks.release_cursor = &ReleaseCursor;
     hooks.raw_input_off = [] {
         vessik::core::set_input_device(nullptr);
         DIApplication::Shutdown();
     };
     hooks.release_direct3d = [] {
+        set_frame_device(nullptr);
         if (d3d_app != nullptr) d3d_app->Release();
     };
     hooks.release_sound = [] {

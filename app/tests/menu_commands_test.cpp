@@ -179,9 +179,13 @@ TEST_F(CommandTest, NoDisguiseCommandsDoNothingWhileADisguiseIsActive) {
     }
     EXPECT_TRUE(saves.empty());
     EXPECT_EQ(toggled, 0);
-    const bool overlay = app::overlay_flag();
+    int overlay = 0;
+    app::shell_services().toggle_overlay = [&] { ++overlay; };
     app::HandleMenuCommand(window_, win::MakeWParam(41016, 0));
-    EXPECT_EQ(app::overlay_flag(), overlay);
+    EXPECT_EQ(overlay, 0);
+    disguise = false;
+    app::HandleMenuCommand(window_, win::MakeWParam(41016, 0));
+    EXPECT_EQ(overlay, 1);
 }
 
 TEST_F(CommandTest, BattleTextToggleStoresAndNotifies) {
