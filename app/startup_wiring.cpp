@@ -25,6 +25,7 @@
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
 #include "app/settings_values.h"
+#include "app/shell_queries.h"
 #include "app/shell_services.h"
 #include "app/startup.h"
 #include "audio_input/di_application.h"
@@ -45,6 +46,7 @@
 #include "platform/win/format.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/local_alloc.h"
+#include "platform/win/message_queue.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -79,6 +81,14 @@ void WireScriptFiles() {
         return std::string(CPathTable::Get(category, name.c_str()));
     };
     script_hooks::files().load = LoadWhole;
+    script_hooks::app_t& shell = script_hooks::app();
+    shell.login_param = &_GetLoginParam;
+    shell.post_message = [](std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
+        win::PostMessage(main_window(), message, wparam, lparam);
+    };
+    shell.send_message = [](std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
+        win::SendMessage(main_window(), message, wparam, lparam);
+    };
 }
 
 void WaitForPacks() {
@@ -180,7 +190,6 @@ void ComputeScreenSize() {
         static_cast<std::uint32_t>(base_screen_size().height);
 }
 
-
 int RunLoop() {
     const int result = run_main_loop();
     if (std::getenv("SOLVENK_RUN_SECONDS") != nullptr) {
@@ -191,6 +200,11 @@ int RunLoop() {
 }
 
 void WireShellServices() {
+    set_shader_versions_source([]() -> std::optional<shader_versions_t> {
+        if (d3d_app == nullptr || d3d_app->device == nullptr) return std::nullopt;
+        return shader_versions_t{d3d_app->caps.vertex_shader_version,
+                                 d3d_app->caps.pixel_shader_version};
+    });
     shell_services_t& shell = shell_services();
     shell.device_exists = [] { return d3d_app != nullptr && d3d_app->device != nullptr; };
     shell.input_exists = [] { return input_object() != nullptr; };
@@ -229,6 +243,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     g_process_start = process_start;
     WireShellServices();
     set_frame_function(&Frame);
+    // Screenshots go to "ss" in the user folder.
+    set_screenshot_folder(
+        [] { return std::wstring(CPathTable::GetW(/*user category=*/0, L"ss")); });
     startup_hooks_t& hooks = program_hooks();
     hooks.claim_single_instance = &win::ClaimSingleInstance;
     hooks.init_path_tables = [] { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); };

@@ -96,9 +96,10 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
           "[Input]", "trial: top"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+    // The screenshot lies in "ss" beside the log, in the user folder.
     bool screenshot = false;
     std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(home, ignored))
+    for (const auto& entry : fs::directory_iterator(log.parent_path() / "ss", ignored))
         screenshot = screenshot || entry.path().extension() == ".png";
     EXPECT_TRUE(screenshot);
     reset_registry_values_for_testing();
