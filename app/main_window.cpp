@@ -9,12 +9,16 @@
 #include "app/loop_flags.h"
 #include "app/menu_commands.h"
 #include "app/message_loop.h"
+#include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "app/shell_services.h"
 #include "core/registry_values.h"
+#include "core/version_info.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/system_window.h"
+#include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
@@ -23,6 +27,7 @@ namespace {
 
 main_window_state_t g_state;
 win::Hwnd g_window = nullptr;
+std::uint32_t g_system_window = 0;
 std::shared_ptr<win::Menu> g_menu;
 
 bool Query(const std::function<bool()>& query) {
@@ -71,6 +76,15 @@ main_window_state_t& main_window_state() {
     return g_state;
 }
 
+std::uint32_t main_system_window() {
+    return g_system_window;
+}
+
+void DestroyMainSystemWindow() {
+    win::DestroySystemWindow(g_system_window);
+    g_system_window = 0;
+}
+
 win::Menu* main_menu() {
     return g_menu.get();
 }
@@ -85,6 +99,10 @@ win::Hwnd CreateMainWindow() {
     g_window = win::CreateWindowHandle(&MainWndProc);
     set_main_window(g_window);
     win::SendMessage(g_window, win::kWmCreate, 0, 0);
+    const screen_size_t size = base_screen_size();
+    g_system_window = win::CreateSystemWindow(g_window, app_description(), size.width, size.height);
+    win::SetWindowTextA(g_window, app_description());
+    win::ShowWindow(g_window, win::kSwShow);
     return g_window;
 }
 
@@ -252,6 +270,7 @@ void reset_main_window_for_testing() {
     g_window = nullptr;
     set_main_window(nullptr);
     g_menu.reset();
+    DestroyMainSystemWindow();
     g_state = main_window_state_t{};
 }
 

@@ -54,6 +54,12 @@ struct message_box_request_t {
 // frame hooks; null when another instance runs.
 win::Hwnd CreateMainWindow();
 
+// The window system's window of the main window (0 without one).
+std::uint32_t main_system_window();
+
+// Destroys the window system's window (after the device that drew into it).
+void DestroyMainSystemWindow();
+
 // The main menu (null before CreateMainWindow).
 win::Menu* main_menu();
 

@@ -47,6 +47,7 @@
 #include "platform/win/instance_lock.h"
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/system_window.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -269,7 +270,11 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.wait_for_packs = &WaitForPacks;
     hooks.cursor_table_bytes = &CursorTableBytes;
     hooks.set_cursor_image = [](std::int32_t image) { cursor_image() = image; };
-    hooks.create_main_window = [] { return CreateMainWindow() != nullptr; };
+    hooks.create_main_window = [] {
+        if (CreateMainWindow() == nullptr) return false;
+        d3d_present_parameters.device_window = win::SystemWindowHandle(main_system_window());
+        return true;
+    };
     hooks.apply_screen_mode = [] {
         ApplyScreenMode(d3d_present_parameters.windowed != 0 ? 0 : 1);
         KeepWindowOnMonitor();
@@ -292,6 +297,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.release_direct3d = [] {
         set_frame_device(nullptr);
         if (d3d_app != nullptr) d3d_app->Release();
+        DestroyMainSystemWindow();
     };
     hooks.release_sound = [] {
         bgm_destroy_window();
