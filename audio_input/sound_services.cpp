@@ -15,6 +15,10 @@
 #include "core/result_text.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
+#include "platform/win/local_alloc.h"
+#include "vlib/file_access.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
 
 namespace sound {
 namespace {
@@ -26,38 +30,24 @@ std::filesystem::path HostPathOf(const char* path) {
     return win::ToHostPath(full);
 }
 
-bool DefaultLoadFile(const char* path, win::Dword limit, std::vector<std::uint8_t>* bytes) {
+bool LoadThroughFileLayer(const char* path, win::Dword limit, std::vector<std::uint8_t>* bytes) {
     bytes->clear();
-    std::ifstream file(path == nullptr ? std::filesystem::path() : HostPathOf(path),
-                       std::ios::binary);
-    if (path == nullptr || !file) {
-        const std::wstring wide = path == nullptr ? L"(NULL)" : win::ToWide(0, path);
-        log_wprintf(L"%s \"%s\"", L"File not found.", wide.c_str());
-        return false;
-    }
-    file.seekg(0, std::ios::end);
-    std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
-    file.seekg(0, std::ios::beg);
-    if (limit != 0 && size > limit) size = limit;
-    bytes->resize(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size));
-    bytes->resize(static_cast<std::size_t>(file.gcount()));
+    const std::wstring wide =
+        path == nullptr ? std::wstring() : win::ToWide(win::kCodePageThreadAnsi, path);
+    win::Dword size = 0;
+    win::LocalPtr<std::uint8_t> block(
+        static_cast<std::uint8_t*>(LoadFile(wide.c_str(), &size, limit)));
+    if (block == nullptr) return false;
+    bytes->assign(block.get(), block.get() + size);
     return true;
 }
 
-bool DefaultFileExists(const char* path) {
-    std::error_code error;
-    return path != nullptr && std::filesystem::is_regular_file(HostPathOf(path), error);
+bool FileExists(const char* path) {
+    return path != nullptr && FindFile(path, nullptr, nullptr);
 }
 
-std::string DefaultPathOf(int category, const std::string& name) {
-    const char* folder = category >= 10 ? "voice\\" : "sound\\";
-    const bool has_extension = name.find('.') != std::string::npos;
-    if (has_extension) return folder + name;
-    const std::string ogg = folder + name + ".ogg";
-    if (category == 9 || category == 11) return folder + name + ".wav";
-    if (DefaultFileExists(ogg.c_str())) return ogg;
-    return folder + name + ".wav";
+std::string PathOf(int category, const std::string& name) {
+    return CPathTable::Get(category, name.c_str());
 }
 
 std::string ResultText(win::Hresult result) {
@@ -68,12 +58,12 @@ std::string ResultText(win::Hresult result) {
 
 Services MakeDefaults() {
     Services s;
-    s.load_file = DefaultLoadFile;
-    s.file_exists = DefaultFileExists;
+    s.load_file = LoadThroughFileLayer;
+    s.file_exists = FileExists;
     s.open_file = [](const char* path) -> std::FILE* {
         return path != nullptr ? std::fopen(HostPathOf(path).c_str(), "rb") : nullptr;
     };
-    s.path_of = DefaultPathOf;
+    s.path_of = PathOf;
     s.result_text = ResultText;
     s.sound_volume = [] { return static_cast<int>(effective_volumes().sound); };
     s.voice_volume = [] { return static_cast<int>(effective_volumes().voice); };

@@ -1,8 +1,8 @@
 // What the sound layer needs of the rest of the program: files and their
 // paths, result texts, the volume settings, the speakers' own volumes, the
 // voice table's records, the random seed and the window timers. Each is a
-// replaceable function so that the owning subsystems (and tests) can install
-// theirs; the defaults below serve a program that has not installed any.
+// replaceable function so that tests can install their own; the defaults
+// call the file layer, the settings and the message loop's timers.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@ namespace sound {
 
 struct Services {
     // Reads at most `limit` bytes (0: all) of the file named by a system path
-    // (loose file under the program folder). False when it is missing, after
-    // the log line "File not found." with the path.
+    // through the file layer (loose file, then the packs). False when it is
+    // missing, after the log line "File not found." with the path.
     std::function<bool(const char* path, win::Dword limit, std::vector<std::uint8_t>* bytes)>
         load_file;
     std::function<bool(const char* path)> file_exists;

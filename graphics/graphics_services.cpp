@@ -7,25 +7,19 @@
 #include "app/settings_values.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
-#include "platform/win/file.h"
+#include "platform/win/local_alloc.h"
+#include "vlib/file_access.h"
 
 std::recursive_mutex model_layer_lock;
 
 namespace graphics {
 namespace {
 
-std::optional<std::vector<std::uint8_t>> ReadLooseFile(const std::wstring& path) {
-    win::File file = win::File::Open(path, win::FileAccess::kRead, win::Disposition::kOpenExisting);
-    const std::int64_t size = file.is_open() ? file.Size() : -1;
-    if (size < 0 || size > 0x7FFFFFFF) {
-        log_wprintf(L"File not found. \"%s\"", path.c_str());
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    win::Dword done = 0;
-    if (size > 0 && (!file.Read(bytes.data(), win::Dword(size), &done) || done != size))
-        return std::nullopt;
-    return bytes;
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path) {
+    win::Dword size = 0;
+    win::LocalPtr<std::uint8_t> block(static_cast<std::uint8_t*>(LoadFile(path.c_str(), &size, 0)));
+    if (block == nullptr) return std::nullopt;
+    return std::vector<std::uint8_t>(block.get(), block.get() + size);
 }
 
 Services Defaults() {
@@ -36,7 +30,7 @@ Services Defaults() {
                 return settings_values().*entry.field;
         return fallback;
     };
-    s.load_file = ReadLooseFile;
+    s.load_file = ReadFile;
     s.now = [] { return elapsed_clock(); };
     s.release_all_fonts = [] {};
     s.release_model_resources = [] {};

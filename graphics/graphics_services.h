@@ -18,8 +18,7 @@ struct Services {
     // running program's settings record.
     std::function<std::int32_t(const char* name, std::int32_t fallback)> setting;
     // Reads a file whole (loose file, then the packs); logs and returns
-    // nothing when it is missing. Default: the loose file only, with the
-    // same "File not found." line.
+    // nothing when it is missing. Default: the file layer's LoadFile.
     std::function<std::optional<std::vector<std::uint8_t>>(const std::wstring& path)> load_file;
     // Seconds of the elapsed-time clock (default: the runtime's).
     std::function<double()> now;

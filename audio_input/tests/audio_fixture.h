@@ -21,6 +21,8 @@
 #include "platform/win/folders.h"
 #include "platform/win/window.h"
 #include "tests/support/temp_home.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
 
 namespace audio_test {
 
@@ -81,6 +83,11 @@ protected:
         sound::reset_named_sounds();
         sound::SetOutputMode(sound::OutputMode::kManual);
         win::OverrideProgramFolder(solvenk::testing::TempHome());
+        // Sounds are named through the path tables and read through the file
+        // layer, rooted at this test's program folder.
+        reset_packs_for_testing();
+        reset_path_tables_for_testing();
+        CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
         timers_.Install();
         main_window_ = win::CreateWindowHandle(
             [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; });
@@ -92,6 +99,7 @@ protected:
         sound::reset_named_sounds();
         sound::reset_services_for_testing();
         win::OverrideProgramFolder({});
+        reset_path_tables_for_testing();
         sound::SetOutputMode(sound::OutputMode::kSystem);
         win::DestroyWindowHandle(main_window_);
     }

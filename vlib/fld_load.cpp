@@ -1,0 +1,18 @@
+// Loading master tables.
+#include "vlib/fld_load.h"
+
+#include "vlib/doc_load.h"
+#include "vlib/fld.h"
+
+vdl_table_t vdl_load_table(const char* name, bool container, std::uint32_t record_size) {
+    vdl_table_t result;
+    win::Dword size = 0;
+    result.buffer = vdl_load_data_file(name, &size);
+    if (result.buffer && size > 0) {
+        const fld_range_t range = vdl_table_records(result.buffer.get(), result.buffer.get() + size,
+                                                    name, container, record_size);
+        result.begin = range.begin;
+        result.end = range.end;
+    }
+    return result;
+}
