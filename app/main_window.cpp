@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "app/dialog_box_mode.h"
+#include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/game_services.h"
 #include "app/input_hook.h"
@@ -13,11 +15,13 @@
 #include "app/settings_values.h"
 #include "app/shell_services.h"
 #include "core/registry_values.h"
+#include "core/shell.h"
 #include "core/version_info.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "platform/win/timer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
@@ -68,6 +72,27 @@ menu_context_t MenuContext() {
     const char* top = game.top_process_name ? game.top_process_name() : "";
     context.top_process_is_script = top != nullptr && std::string_view(top) == "Script";
     return context;
+}
+
+// Sleeps `ms`; in steps of 80 ms while the main window stays in front when
+// `stepped` is set.
+void Wait(win::Dword ms, bool stepped) {
+    if (!stepped) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    const win::Dword steps = (ms + 79) / 80;
+    for (win::Dword i = 0; i < steps && vessik::core::shell().main_window_active(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+}
+
+// Every 10 ms until the clock runs again: then the input devices are taken
+// back, the input state is read again and the timer ends.
+void InputResumeTimerProc(win::Hwnd window, win::Uint, std::uintptr_t id, win::Dword) {
+    if (frame_state().clock_running == 0) return;
+    input_set_acquire(0xFFFFFFFFu, true);
+    input_refresh(loop_flags().pause);
+    win::KillTimer(window, id);
 }
 
 }  // namespace
@@ -215,7 +240,22 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             Quit(window);
             return 0;
         case kMsgWait:
-            std::this_thread::sleep_for(std::chrono::milliseconds(wparam));
+            Wait(static_cast<win::Dword>(wparam), lparam != 0);
+            return 0;
+        case kMessageInputResume:
+            if (input_object() != nullptr)
+                win::SetTimer(nullptr, 0, /*elapse_ms=*/10, &InputResumeTimerProc);
+            return 0;
+        case kMessageInputText:
+            ShowInputTextRequest(lparam, shell.text_input_dialog);
+            return 0;
+        case kWmEnterMenuLoop:
+            Call(shell.pause_game);
+            input_set_acquire(0xFFFFFFFFu, false);
+            return 0;
+        case kWmExitMenuLoop:
+            if (!disguise) Call(shell.resume_game);
+            input_refresh(1);
             return 0;
         case kMsgCloseInputMethod:
             if (!disguise) Call(shell.close_input_method);
@@ -224,12 +264,14 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             std::unique_ptr<message_box_request_t> request(
                 reinterpret_cast<message_box_request_t*>(lparam));
             if (request == nullptr) return 0;
+            EnableDialogBox(true);
             const int answer = shell.message_box
                                    ? shell.message_box(request->caption.c_str(),
                                                        request->text.c_str(), request->style)
                                    : win::ShowMessageBox(request->caption.c_str(),
                                                          request->text.c_str(), request->style);
             if (answer == request->expected) win::PostMessage(window, kMsgQuit, 0, 0);
+            EnableDialogBox(false);
             return 0;
         }
         case win::kWmChar:

@@ -14,6 +14,8 @@
 
 namespace app {
 
+struct INPUTTEXTINFO;
+
 struct shell_services_t {
     // Queries.
     std::function<bool()> disguise_active;
@@ -54,6 +56,8 @@ struct shell_services_t {
     std::function<void()> toggle_disguise;
     std::function<void()> close_input_method;
     std::function<void()> version_dialog;
+    // The text-input dialog that fills a text-input request.
+    std::function<void(INPUTTEXTINFO&)> text_input_dialog;
     std::function<void()> support_mail;
     // Opens a web address or folder (UTF-8) with the desktop's handler.
     std::function<void(const std::string& target)> shell_open;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_box_mode.h"
 #include "app/game_services.h"
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
@@ -31,6 +32,7 @@ protected:
         win::reset_message_queue_for_testing();
         win::reset_windows_for_testing();
         app::reset_main_window_for_testing();
+        app::reset_dialog_box_mode_for_testing();
         app::shell_services_t& shell = app::shell_services();
         shell.device_exists = [] { return true; };
         shell.full_screen = [this] { return full_screen; };
@@ -56,6 +58,7 @@ protected:
     }
     void TearDown() override {
         app::reset_main_window_for_testing();
+        app::reset_dialog_box_mode_for_testing();
         win::ReleaseSingleInstance();
         app::reset_shell_services_for_testing();
         app::reset_game_services_for_testing();
@@ -186,6 +189,24 @@ TEST_F(MainWindowTest, MessageBoxRequestQuitsOnTheExpectedAnswer) {
     win::Msg msg;
     ASSERT_TRUE(win::PeekMessage(&msg, window_, 0, 0, win::kPmRemove));
     EXPECT_EQ(msg.message, app::kMsgQuit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TextInputRequestIsShownOnceAndEnds) {
+    int shown = 0;
+    app::shell_services().text_input_dialog = [&](app::INPUTTEXTINFO& request) {
+        ++shown;
+        request.result = 1;
+    };
+    const auto request = app::RequestInputText("first", "second");
+    win::Msg msg;
+    while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(request->state, 3);
+    EXPECT_EQ(request->result, 1);
 }
 
 }  // namespace
