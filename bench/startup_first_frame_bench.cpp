@@ -25,7 +25,7 @@ double FirstFrameMilliseconds() {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return -1;
     std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                    "SOLVENK_RUN_SECONDS=1", "SOLVENK_REPORT_FIRST_FRAME=1",
+                                    "SOLVENK_RUN_SECONDS=3", "SOLVENK_REPORT_FIRST_FRAME=1",
                                     std::string("SOLVENK_HOME=") + home};
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
