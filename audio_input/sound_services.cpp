@@ -17,6 +17,7 @@
 #include "platform/win/folders.h"
 #include "platform/win/local_alloc.h"
 #include "vlib/file_access.h"
+#include "vlib/fld_load.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 
@@ -83,9 +84,11 @@ Services MakeDefaults() {
     s.speaker_volume = [](const char* name, bool) {
         return name != nullptr && name[0] == '*' ? 0 : 100;
     };
-    // The voice table reader of the game data installs itself here; until
-    // then the table has no records.
-    s.load_voice_table = [] { return std::vector<std::uint8_t>(); };
+    // "btVoice": 44-byte records in an FLD container in the data folder.
+    s.load_voice_table = [] {
+        const vdl_table_t table = vdl_load_table("btVoice", /*container=*/true, /*record_size=*/44);
+        return std::vector<std::uint8_t>(table.begin, table.end);
+    };
     s.clock = elapsed_clock;
     s.random_seed = [] {
         std::mt19937 twister(std::random_device{}());

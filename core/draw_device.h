@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "core/matrix.h"
@@ -19,6 +20,7 @@ inline constexpr int kFilterLinear = 2;
 // Clear flags.
 inline constexpr std::uint32_t kClearTarget = 1;
 inline constexpr std::uint32_t kClearZBuffer = 2;
+inline constexpr std::uint32_t kClearStencil = 4;
 
 struct rect_t {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -45,6 +47,9 @@ public:
     virtual bool capture_blend(blend_state_t& state) = 0;
     virtual void restore_blend(const blend_state_t& state) = 0;
     virtual void apply_blend_preset(int preset) = 0;
+    // Opens the state of 2D drawing until the handle is dropped; null when
+    // the device keeps no such state.
+    virtual std::shared_ptr<void> open_2d_state() { return nullptr; }
 };
 
 void set_draw_device(draw_device_i* device);

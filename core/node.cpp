@@ -135,11 +135,15 @@ std::shared_ptr<const graphic::matrix_t> make_translation(float x, float y) {
 
 namespace render {
 
-void container_t::call_each_render() {
+void container_t::call_each_prepare(const view_record_t* view) {
+    walk([view](node_t& node) { node.prepare(view); });
+}
+
+void container_t::call_each_render(const layer_record_t& layer) {
     sort_if_stale(
         ptr_container::draw_list_counter(),
         by_key<node_t>([](const node_t& a, const node_t& b) { return a.priority > b.priority; }));
-    walk([](node_t& node) { node.render(); });
+    walk([&layer](node_t& node) { node.render(layer); });
 }
 
 }  // namespace render

@@ -3,6 +3,7 @@
 // their change counter moved.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/advance_info.h"
@@ -171,14 +172,27 @@ private:
 
 namespace render {
 
+// The 3D layer's shared camera record (defined by the graphics layer).
+struct view_record_t;
+
+// What every render node receives for one layer of the 3D picture.
+struct layer_record_t {
+    const view_record_t* view = nullptr;
+    std::int32_t layer = 0;
+    std::int32_t frame = 0;  // counts 3D draws, so batches draw once a frame
+    bool fog = false;
+    bool second = false;
+};
+
 class node_t {
 public:
     node_t() = default;
     node_t(const node_t&) = delete;
     node_t& operator=(const node_t&) = delete;
     virtual ~node_t() = default;
-    virtual void prepare() {}
-    virtual void render() = 0;
+    // Once per frame before any layer.
+    virtual void prepare(const view_record_t*) {}
+    virtual void render(const layer_record_t& layer) = 0;
 
     float priority = 0.0f;  // lists render descending
 };
@@ -193,7 +207,8 @@ public:
         }
         return node;
     }
-    void call_each_render();
+    void call_each_prepare(const view_record_t* view);
+    void call_each_render(const layer_record_t& layer);
 };
 
 }  // namespace render

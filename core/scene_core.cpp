@@ -3,6 +3,7 @@
 #include "core/scene_core.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/cursor_manager.h"
 #include "core/shell.h"
@@ -110,7 +111,8 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* part_3d, has_adv_t
       draw_tree_(std::make_unique<draw::container_t>()),
       advancers_(std::make_unique<advancer::container_t>()),
       inputters_(std::make_unique<inputter::container_t>()),
-      pointer_(std::make_unique<input_info::cursor_t>()) {
+      pointer_(std::make_unique<input_info::cursor_t>()),
+      debug_(std::make_unique<debugdraw::debug_t>(*draw_tree_, *inputters_)) {
     creation_time = scene_clock();
     vsync_off = (shell().presentation_interval() & 0x8000000fu) == kPresentIntervalImmediate;
 
@@ -227,14 +229,99 @@ void core_t::keep_alive(double seconds, std::shared_ptr<const void> reference) {
     timed_.push_back({seconds, std::move(reference)});
 }
 
-bool core_t::draw(CProcess*) {
-    // Draws the 2D draw tree only; clearing the target, drawing the process
-    // below and the 3D layer are not built yet.
+namespace {
+
+std::shared_ptr<const graphic::matrix_t>& base_transform_holder() {
+    static std::shared_ptr<const graphic::matrix_t> holder;
+    return holder;
+}
+
+constexpr int kRootBlendPreset = 1;
+
+// A root context of the draw tree.
+draw::context_t root_context() {
     draw::context_t context;
-    draw_tree_->call_each_prepare(context);
-    draw_tree_->call_each(context);
-    advanced_since_draw_ = false;
+    context.transform = scene_base_transform();
+    context.word1 = 0;
+    context.filter = default_filter();
+    context.pixel_aligned = context.filter < 2;
+    context.blend = kRootBlendPreset;
+    return context;
+}
+
+}  // namespace
+
+const std::shared_ptr<const graphic::matrix_t>& scene_base_transform() {
+    auto& holder = base_transform_holder();
+    if (!holder) {
+        const game_area_t area = shell().game_area();
+        const float sx = static_cast<float>(area.right - area.left) / 1280.0f;
+        const float sy = static_cast<float>(area.bottom - area.top) / 720.0f;
+        graphic::matrix_t m = graphic::matrix_t::identity();
+        if (sx != 1.0f || sy != 1.0f) m = m * graphic::matrix_t::scaling(sx, sy, 1.0f);
+        if (area.left != 0 || area.top != 0) {
+            m = m * graphic::matrix_t::translation(static_cast<float>(area.left),
+                                                   static_cast<float>(area.top), 0.0f);
+        }
+        holder = m == graphic::matrix_t::identity() ? graphic::identity_matrix()
+                                                    : std::make_shared<const graphic::matrix_t>(m);
+    }
+    return holder;
+}
+
+bool core_t::draw(CProcess* body) {
+    auto& list = ProcessList();
+    const bool is_top = !list.empty() && list.back() == body;
+    if (draw_below) {
+        if (is_top) {
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                CProcess* below = *it;
+                if (below == nullptr || below == body || !below->visible) continue;
+                const bool was_visible = body != nullptr && body->visible;
+                if (was_visible) body->visible = false;
+                below->Draw();
+                if (was_visible) body->visible = true;
+                break;
+            }
+        }
+        draw_device().clear({}, kClearZBuffer | kClearStencil, 0, 1.0f, 0);
+    } else {
+        draw_device().clear({}, kClearTarget | kClearZBuffer | kClearStencil, kOpaqueBlack, 1.0f,
+                            0);
+    }
+    scene_base_transform();
+
+    if (part_3d_ != nullptr) {
+        part_3d_->draw(
+            [this](has_3d_t::LAYER layer) {
+                const auto state = draw_device().open_2d_state();
+                draw::context_t context = root_context();
+                filter_guard filter({0, context.filter});
+                blend_guard blend(-1, kRootBlendPreset);
+                if (layer == has_3d_t::LAYER_UNDER) {
+                    draw_tree_->call_each_ranged(context, std::numeric_limits<int>::min(), -1);
+                } else {
+                    draw_tree_->call_each_ranged(context, 0, std::numeric_limits<int>::max());
+                }
+            },
+            [this] {
+                draw::context_t context = root_context();
+                sampler_state_guard filter(static_cast<std::uint32_t>(context.filter));
+                draw_tree_->call_each_prepare(context);
+            });
+    } else {
+        const auto state = draw_device().open_2d_state();
+        draw::context_t prepare = root_context();
+        draw_tree_->call_each_prepare(prepare);
+        draw::context_t context = root_context();
+        filter_guard filter({0, context.filter});
+        blend_guard blend(-1, kRootBlendPreset);
+        draw_tree_->call_each(context);
+    }
+
+    if (requests_ != nullptr) requests_->on_draw(body, *liveness_);
     deferred_.clear();
+    advanced_since_draw_ = false;
     liveness_->prune();
     return !liveness_->entries.empty();
 }
@@ -264,6 +351,7 @@ void core_t::on_leave() {}
 
 void reset_scene_core_for_testing() {
     frame_state_holder().reset();
+    base_transform_holder().reset();
     reset_cursor_manager_for_testing();
     reset_frame_advance_for_testing();
 }

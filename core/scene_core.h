@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/advance_info.h"
+#include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/node.h"
 #include "core/pointer_record.h"
@@ -42,8 +43,15 @@ struct liveness_list_t {
 // The 3D layer of a scene, attached when the scene starts.
 class has_3d_t {
 public:
+    // Draw-tree layers: 0 draws priority ids below 0, 1 the others.
+    enum LAYER : int { LAYER_UNDER = 0, LAYER_OVER = 1 };
+    using layer_function_t = std::function<void(LAYER)>;
+    using prepare_function_t = std::function<void()>;
+
     virtual ~has_3d_t() = default;
     virtual void attach(core_t& core) = 0;
+    // The frame's 3D picture; calls prepare once and layer for each layer.
+    virtual void draw(const layer_function_t& layer, const prepare_function_t& prepare) = 0;
 };
 
 // The script request queue of a scene.
@@ -54,6 +62,8 @@ public:
     virtual bool on_frame(liveness_list_t& liveness) = 0;
     // After every step: true asks to stop this frame.
     virtual bool on_step(CProcess* body, advance_info_t& info, liveness_list_t& liveness) = 0;
+    // After every draw of the scene.
+    virtual void on_draw(CProcess*, liveness_list_t&) {}
 };
 
 class core_t : public pre_shared::enable_pre_shared_from_this<core_t> {
@@ -122,6 +132,7 @@ public:
     advancer::container_t& advancers() { return *advancers_; }
     inputter::container_t& inputters() { return *inputters_; }
     input_info::cursor_t& pointer() { return *pointer_; }
+    debugdraw::debug_t& debug() { return *debug_; }
     CProcess* current_body() const { return current_body_; }
     std::size_t timed_keep_alive_count() const { return timed_.size(); }
     std::size_t deferred_count() const { return deferred_.size(); }
@@ -163,6 +174,7 @@ private:
     std::unique_ptr<advancer::container_t> advancers_;
     std::unique_ptr<inputter::container_t> inputters_;
     std::unique_ptr<input_info::cursor_t> pointer_;
+    std::unique_ptr<debugdraw::debug_t> debug_;
     std::weak_ptr<advance_booster_t> booster_;
     std::vector<settings_listener_t> settings_listeners_;
     bool advanced_since_draw_ = false;
@@ -227,6 +239,10 @@ public:
 // The letterbox bars for a game area (both empty when the area fills the
 // buffer), or false when the area needs no letterbox node.
 bool letterbox_rects(const game_area_t& area, rect_t& first, rect_t& second);
+
+// The transform from the 1280 x 720 design resolution to the game area,
+// fixed by the first draw of any scene.
+const std::shared_ptr<const graphic::matrix_t>& scene_base_transform();
 
 // Registers a skip blocker: fast-forward does not apply while it lives.
 void weak_queue_push(std::weak_ptr<const void> object);

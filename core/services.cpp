@@ -5,6 +5,7 @@
 #include "core/draw_device.h"
 #include "core/elapsed_clock.h"
 #include "core/input_device.h"
+#include "core/random_engine.h"
 #include "core/shell.h"
 
 namespace vessik::core {
@@ -86,6 +87,15 @@ void set_scene_clock(std::function<double()> clock) {
 }
 double scene_clock() {
     return current_clock ? current_clock() : elapsed_clock();
+}
+
+}  // namespace vessik::core
+
+namespace vessik::core {
+
+xorshift128_t& global_random_state() {
+    static xorshift128_t state;
+    return state;
 }
 
 }  // namespace vessik::core

@@ -147,7 +147,7 @@ TEST(NodeListTest, DrawListsSortByPriorityIdThenDescendingDepthAndResortOnChange
 TEST(NodeListTest, RenderListsSortByDescendingPriority) {
     struct rendered_t : render::node_t {
         rendered_t(int id, float p, std::vector<int>& log) : id(id), log(log) { priority = p; }
-        void render() override { log.push_back(id); }
+        void render(const render::layer_record_t&) override { log.push_back(id); }
         int id;
         std::vector<int>& log;
     };
@@ -156,7 +156,7 @@ TEST(NodeListTest, RenderListsSortByDescendingPriority) {
     auto a = list.add(std::make_shared<rendered_t>(1, 0.5f, log));
     auto b = list.add(std::make_shared<rendered_t>(2, 2.0f, log));
     auto c = list.add(std::make_shared<rendered_t>(3, -1.0f, log));
-    list.call_each_render();
+    list.call_each_render({});
     EXPECT_EQ(log, (std::vector<int>{2, 1, 3}));
 }
 

@@ -37,10 +37,11 @@ TEST_F(SceneCoreTest, LetterboxBarsFollowTheGameArea) {
         scene->liveness().add(scene);
         CProcess body("Camp");
         EXPECT_TRUE(scene->draw(&body));
-        ASSERT_EQ(device.clears.size(), 1u);
-        EXPECT_EQ(device.clears[0].rects, (std::vector<rect_t>{row.first, row.second}));
-        EXPECT_EQ(device.clears[0].flags, core::kClearTarget | core::kClearZBuffer);
-        EXPECT_EQ(device.clears[0].colour, 0xff000000u);
+        // The scene's own clear of the whole target, then the letterbox.
+        ASSERT_EQ(device.clears.size(), 2u);
+        EXPECT_EQ(device.clears[1].rects, (std::vector<rect_t>{row.first, row.second}));
+        EXPECT_EQ(device.clears[1].flags, core::kClearTarget | core::kClearZBuffer);
+        EXPECT_EQ(device.clears[1].colour, 0xff000000u);
         EXPECT_EQ(device.worlds.size(), 1u) << "the transform reset draws too";
         device.worlds.clear();
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/iconv_run.h"
 #include "platform/win/last_error.h"
 
 namespace win {
@@ -52,46 +53,31 @@ Uint Resolve(Uint code_page) {
     }
 }
 
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (ok()) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
-
 // A pool of converters per code page and direction. iconv descriptors are
 // costly to open and not safe to share between threads, so a conversion
 // borrows one and gives it back. The pool is never destroyed, so conversions
 // still work while other static objects are destroyed at exit.
-class ConverterPool {
+class IconvDescriptorPool {
 public:
-    std::unique_ptr<Converter> Borrow(Uint code_page, bool to_wide) {
+    std::unique_ptr<IconvDescriptor> Borrow(Uint code_page, bool to_wide) {
         {
             std::lock_guard lock(mutex_);
             auto& free_list = free_[Key(code_page, to_wide)];
             if (!free_list.empty()) {
-                std::unique_ptr<Converter> converter = std::move(free_list.back());
+                std::unique_ptr<IconvDescriptor> converter = std::move(free_list.back());
                 free_list.pop_back();
                 return converter;
             }
         }
         const char* name = SystemIconvName(code_page);
         if (name == nullptr) return nullptr;
-        auto converter = to_wide ? std::make_unique<Converter>("WCHAR_T", name)
-                                 : std::make_unique<Converter>(name, "WCHAR_T");
+        auto converter = to_wide ? std::make_unique<IconvDescriptor>("WCHAR_T", name)
+                                 : std::make_unique<IconvDescriptor>(name, "WCHAR_T");
         if (!converter->ok()) return nullptr;
         return converter;
     }
 
-    void Return(Uint code_page, bool to_wide, std::unique_ptr<Converter> converter) {
+    void Return(Uint code_page, bool to_wide, std::unique_ptr<IconvDescriptor> converter) {
         std::lock_guard lock(mutex_);
         free_[Key(code_page, to_wide)].push_back(std::move(converter));
     }
@@ -102,55 +88,12 @@ private:
     }
 
     std::mutex mutex_;
-    std::map<std::uint64_t, std::vector<std::unique_ptr<Converter>>> free_;
+    std::map<std::uint64_t, std::vector<std::unique_ptr<IconvDescriptor>>> free_;
 };
 
-ConverterPool& Pool() {
-    static auto* pool = new ConverterPool;
+IconvDescriptorPool& Pool() {
+    static auto* pool = new IconvDescriptorPool;
     return *pool;
-}
-
-// Runs iconv over the whole input, replacing what does not convert. The output
-// is collected in bytes of the target encoding.
-std::vector<char> RunIconv(iconv_t cd, const char* input, size_t input_size, size_t unit_in,
-                           const char* replacement, size_t replacement_size) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::vector<char> output(input_size * 4 + 16);
-    char* in = const_cast<char*>(input);
-    size_t in_left = input_size;
-    size_t used = 0;
-    while (in_left > 0) {
-        char* out = output.data() + used;
-        size_t out_left = output.size() - used;
-        size_t result = iconv(cd, &in, &in_left, &out, &out_left);
-        used = output.size() - out_left;
-        if (result != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            output.resize(output.size() * 2);
-            continue;
-        }
-        // An invalid or incomplete sequence: skip one input unit, emit the
-        // replacement character and go on.
-        size_t skip = unit_in < in_left ? unit_in : in_left;
-        in += skip;
-        in_left -= skip;
-        if (output.size() - used < replacement_size)
-            output.resize(output.size() * 2 + replacement_size);
-        std::memcpy(output.data() + used, replacement, replacement_size);
-        used += replacement_size;
-    }
-    // Flush any shift state.
-    for (;;) {
-        char* out = output.data() + used;
-        size_t out_left = output.size() - used;
-        if (iconv(cd, nullptr, nullptr, &out, &out_left) != static_cast<size_t>(-1)) {
-            used = output.size() - out_left;
-            break;
-        }
-        output.resize(output.size() * 2);
-    }
-    output.resize(used);
-    return output;
 }
 
 }  // namespace
@@ -168,7 +111,7 @@ bool IsSystemCodePage(Uint code_page) {
 }
 
 bool IconvKnows(const char* encoding) {
-    Converter probe("WCHAR_T", encoding);
+    IconvDescriptor probe("WCHAR_T", encoding);
     return probe.ok();
 }
 
@@ -181,15 +124,19 @@ template <typename OutChar>
 int Convert(Uint code_page, bool to_wide, const char* input, size_t input_size, size_t unit_size,
             OutChar replacement, OutChar* out, int capacity) {
     code_page = Resolve(code_page);
-    std::unique_ptr<Converter> converter = Pool().Borrow(code_page, to_wide);
+    std::unique_ptr<IconvDescriptor> converter = Pool().Borrow(code_page, to_wide);
     if (converter == nullptr) {
         SetLastError(kErrorInvalidParameter);
         return 0;
     }
-    std::vector<char> bytes =
-        RunIconv(converter->get(), input, input_size, unit_size,
-                 reinterpret_cast<const char*>(&replacement), sizeof(OutChar));
+    std::vector<char> bytes;
+    const bool converted = IconvRun(converter->get(), input, input_size, unit_size, &replacement,
+                                    sizeof(OutChar), bytes);
     Pool().Return(code_page, to_wide, std::move(converter));
+    if (!converted) {
+        SetLastError(kErrorNoUnicodeTranslation);
+        return 0;
+    }
     const int count = static_cast<int>(bytes.size() / sizeof(OutChar));
     if (capacity == 0) return count;
     if (count > capacity) {

@@ -2,7 +2,7 @@
 // system converter refuses), so each call opens its own descriptor.
 #include "platform/win/mlang.h"
 
-#include <iconv.h>
+#include "platform/win/iconv_run.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,49 +39,6 @@ const char* IconvName(Dword code_page) {
     return nullptr;
 }
 
-// Converts `size` bytes with `cd`, skipping `unit` input bytes and emitting
-// `replacement` wherever the input does not convert. Returns false when iconv
-// fails otherwise.
-bool Run(iconv_t cd, const char* input, size_t size, size_t unit, const void* replacement,
-         size_t replacement_size, std::vector<char>& output) {
-    output.assign(size * 4 + 16, '\0');
-    char* in = const_cast<char*>(input);
-    size_t in_left = size;
-    size_t used = 0;
-    while (in_left > 0) {
-        char* out = output.data() + used;
-        size_t out_left = output.size() - used;
-        const size_t result = iconv(cd, &in, &in_left, &out, &out_left);
-        used = output.size() - out_left;
-        if (result != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            output.resize(output.size() * 2);
-        } else if (errno == EILSEQ || errno == EINVAL) {
-            const size_t skip = unit < in_left ? unit : in_left;
-            in += skip;
-            in_left -= skip;
-            if (output.size() - used < replacement_size)
-                output.resize(output.size() * 2 + replacement_size);
-            std::memcpy(output.data() + used, replacement, replacement_size);
-            used += replacement_size;
-        } else {
-            return false;
-        }
-    }
-    // Return to the initial shift state (ISO-2022-JP ends in ASCII).
-    for (;;) {
-        char* out = output.data() + used;
-        size_t out_left = output.size() - used;
-        const size_t result = iconv(cd, nullptr, nullptr, &out, &out_left);
-        used = output.size() - out_left;
-        if (result != static_cast<size_t>(-1)) break;
-        if (errno != E2BIG) return false;
-        output.resize(output.size() * 2);
-    }
-    output.resize(used);
-    return true;
-}
-
 template <class Out>
 Hresult Store(const std::vector<char>& bytes, Out* destination, int* destination_count) {
     const size_t count = bytes.size() / sizeof(Out);
@@ -94,21 +51,6 @@ Hresult Store(const std::vector<char>& bytes, Out* destination, int* destination
     *destination_count = static_cast<int>(count);
     return kSOk;
 }
-
-class Descriptor {
-public:
-    Descriptor(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Descriptor() {
-        if (ok()) iconv_close(cd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
 
 }  // namespace
 
@@ -124,13 +66,13 @@ Hresult ConvertINetMultiByteToUnicode(Dword* /*mode*/, Dword encoding, const cha
         *destination_count = 0;
         return kSFalse;
     }
-    Descriptor descriptor("WCHAR_T", name);
+    IconvDescriptor descriptor("WCHAR_T", name);
     if (!descriptor.ok()) return kSFalse;
     const size_t size =
         *source_count == -1 ? std::strlen(source) : static_cast<size_t>(*source_count);
     const wchar_t replacement = L'\uFFFD';
     std::vector<char> bytes;
-    if (!Run(descriptor.get(), source, size, 1, &replacement, sizeof(replacement), bytes)) {
+    if (!IconvRun(descriptor.get(), source, size, 1, &replacement, sizeof(replacement), bytes)) {
         return kEFail;
     }
     const Hresult result = Store(bytes, destination, destination_count);
@@ -150,13 +92,13 @@ Hresult ConvertINetUnicodeToMultiByte(Dword* /*mode*/, Dword encoding, const wch
         *destination_count = 0;
         return kSFalse;
     }
-    Descriptor descriptor(name, "WCHAR_T");
+    IconvDescriptor descriptor(name, "WCHAR_T");
     if (!descriptor.ok()) return kSFalse;
     const size_t count =
         *source_count == -1 ? std::wcslen(source) : static_cast<size_t>(*source_count);
     std::vector<char> bytes;
-    if (!Run(descriptor.get(), reinterpret_cast<const char*>(source), count * sizeof(wchar_t),
-             sizeof(wchar_t), "?", 1, bytes)) {
+    if (!IconvRun(descriptor.get(), reinterpret_cast<const char*>(source), count * sizeof(wchar_t),
+                  sizeof(wchar_t), "?", 1, bytes)) {
         return kEFail;
     }
     const Hresult result = Store(bytes, destination, destination_count);

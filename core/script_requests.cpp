@@ -1,0 +1,124 @@
+#include "core/script_requests.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vessik::core {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The file name without folders and extension.
+std::string stem(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+std::string resolve(const std::string& file) {
+    auto& resolver = script_request_services().resolve_script;
+    return resolver ? resolver(file) : file;
+}
+
+bool is_top(CProcess* body) {
+    const auto& list = ProcessList();
+    return !list.empty() && list.back() == body;
+}
+
+}  // namespace
+
+script_request_services_t& script_request_services() {
+    static script_request_services_t services;
+    return services;
+}
+
+std::optional<std::string> default_script_file(const std::vector<std::string>& frames) {
+    std::optional<std::string> newest;
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        if (it->empty()) break;
+        if (!newest) newest = *it;
+        const std::string name = lower(stem(*it));
+        if (name == "test" || name == "battle_test") continue;
+        return resolve(*it);
+    }
+    if (newest) return resolve(*newest);
+    return std::nullopt;
+}
+
+script_requests_t::script_requests_t() {
+    auto& frames = script_request_services().call_frames;
+    if (frames) default_file_ = default_script_file(frames());
+}
+
+script_requests_t::~script_requests_t() {
+    run_pending_after_call();
+    busy_.reset();
+    if (auto& collect = script_request_services().collect_garbage) collect();
+    requests_.clear();
+    default_file_.reset();
+}
+
+void script_requests_t::ensure_busy_token(liveness_list_t& liveness) {
+    if (requests_.empty() || busy_) return;
+    busy_ = std::make_shared<int>(1);
+    liveness.add(busy_);
+}
+
+void script_requests_t::run_pending_after_call() {
+    if (!pending_after_call_) return;
+    auto after = std::move(pending_after_call_);
+    pending_after_call_ = nullptr;
+    after();
+}
+
+bool script_requests_t::run_requests() {
+    auto& services = script_request_services();
+    while (!requests_.empty()) {
+        script_request_t request = std::move(requests_.front());
+        requests_.pop_front();
+        pending_after_call_ = std::move(request.after_call);
+        if (request.before_call) request.before_call();
+        if (services.update_skip_mode) services.update_skip_mode();
+        const std::string file =
+            request.file ? resolve(*request.file) : default_file_.value_or(std::string());
+        const std::string label = request.label.value_or(std::string());
+        const int result =
+            services.call_scenario_script ? services.call_scenario_script(file, label) : 0;
+        if (result != 0) {
+            stopped_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool script_requests_t::on_frame(liveness_list_t& liveness) {
+    ensure_busy_token(liveness);
+    run_pending_after_call();
+    return !requests_.empty() && run_requests();
+}
+
+bool script_requests_t::on_step(CProcess* body, advance_info_t& info, liveness_list_t& liveness) {
+    if (!info.advancing) return false;
+    ensure_busy_token(liveness);
+    const bool top = is_top(body);
+    run_pending_after_call();
+    return !requests_.empty() && top && run_requests();
+}
+
+void script_requests_t::on_draw(CProcess* body, liveness_list_t& liveness) {
+    ensure_busy_token(liveness);
+    if (requests_.empty() && busy_ && is_top(body)) {
+        busy_.reset();
+        if (core != nullptr) core->suppress_input();
+    }
+}
+
+}  // namespace vessik::core

@@ -1,0 +1,230 @@
+// The 3D layer of a scene: camera and projection easing, camera shake, the
+// light slots, the field map and its models, render nodes drawn layer by layer
+// with the effect passes between them, round shadow batches, and the two debug
+// lines of camera data. The scene's draw hands it one callback that draws a
+// layer of the 2D draw tree and one that runs the draw tree's prepare pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/debug_overlay.h"
+#include "core/node.h"
+#include "core/random_engine.h"
+#include "core/scene_core.h"
+#include "graphics/device_state_records.h"
+
+class D3DTexture;
+
+namespace vessik::render {
+
+// The camera every render node and effect reads, refreshed once per frame.
+struct view_record_t {
+    std::uint32_t version = 0;
+    gpu::Matrix view;
+    graphic::FLDPERS projection;
+    gpu::Vector3 eye, at, direction;
+    float distance = 0, pitch = 0, yaw = 0;
+};
+
+view_record_t& shared_view_record();
+
+}  // namespace vessik::render
+
+namespace vessik::core {
+
+// Stand-ins of the field map and models; their owners fill them in. A field
+// map carries the hook its renderer calls for each render phase.
+class CFieldMap {
+public:
+    std::function<void(int phase, int argument)> object_phase_hook;
+};
+
+struct CModel {
+    std::string name;
+    bool has_animation_controller = false;
+    std::function<int(int phase, bool start)> draw_hook;
+    std::shared_ptr<void> draw_hook_context;
+};
+
+// What the 3D layer uses of the model, field and effect layers. Empty
+// functions do nothing (the owning layers register theirs).
+struct scene_3d_services_t {
+    std::function<void(float width, float height, CFieldMap& field)> render_field_scene;
+    std::function<void(double dt)> update_all_models;
+    std::function<gpu::Hresult(CModel& model)> set_animation;
+    std::function<void(int pass, int group)> draw_effect_pass;
+    // Refreshes the effect camera and binds the effect lights.
+    std::function<void()> update_effect_camera;
+    std::function<void(double dt)> update_all_effects;
+    std::function<void()> clear_effect_camera_changed;
+};
+scene_3d_services_t& scene_3d_services();
+// Globals the effect update reads while it runs.
+bool& drawing_3d();
+int& effect_group_selector();
+
+struct field_light_t {
+    gpu::Light light;
+    std::int32_t enabled = 0;
+};
+
+// The values a field's files give a scene, each eased value with its factor.
+struct field_environment_t {
+    bool fog = false;
+    std::uint32_t ambient = 0;
+    std::array<field_light_t, 8> lights{};
+    bool specular = false;
+    std::array<float, 6> camera{};  // look-at x, y, z, yaw, pitch, distance
+    std::array<float, 6> camera_ease{};
+    std::array<float, 4> projection{};  // fov, aspect, near, far
+    std::array<float, 4> projection_ease{};
+};
+
+struct shake_t {
+    float current = 0, start = 0;
+    double elapsed = 0, duration = 0;
+};
+
+struct camera_ease_t {
+    std::array<float, 3> angles{};  // yaw, pitch, distance
+    std::array<float, 3> eye{};
+    std::array<float, 3> factors{};
+};
+
+struct scene_record_t {
+    field_environment_t loaded;   // as the loader filled it
+    field_environment_t working;  // what the frame uses
+    std::shared_ptr<graphic::raw_camera_t> camera;
+    std::optional<camera_ease_t> camera_ease;
+    std::shared_ptr<graphic::FLDPERS> projection;
+    std::vector<shake_t> shake;
+    float shake_amount = 0;
+};
+
+// value += (target - value) / (e / (dt * 60) + 1); e <= 1 jumps.
+void ease_value(float& value, float target, float factor, double dt);
+
+// A batch of round shadows that the figures fill during a frame.
+namespace ROUND_SHADOW {
+struct vertex_t {
+    float x, y, z;
+    std::uint32_t colour;
+    float u, v;
+};
+class shadow_t {
+public:
+    virtual ~shadow_t() = default;
+    // Draws once per frame counter; empties the batch in any case.
+    virtual void render(const render::layer_record_t& layer);
+
+    std::uint32_t calls = 0;
+    std::shared_ptr<D3DTexture> texture;
+    std::vector<vertex_t> vertices;
+    std::vector<std::uint16_t> indices;
+    std::int32_t last_frame = -1;
+    bool drawn_once = false;
+};
+}  // namespace ROUND_SHADOW
+
+class scene_3d_t : public has_3d_t {
+public:
+    class implement_t;
+    using loader_t =
+        std::function<bool(scene_record_t&, CFieldMap&, std::vector<std::shared_ptr<CModel>>&)>;
+
+    scene_3d_t();
+    ~scene_3d_t() override;
+
+    void attach(core_t& core) override;
+    void draw(const layer_function_t& layer, const prepare_function_t& prepare) override;
+
+    bool load_field(const loader_t& loader);
+    void update_camera(double dt);
+    void move_camera_to(const std::array<float, 3>& angles, const std::array<float, 3>& ease);
+    void add_shake(float start, double duration);
+    // The first free light slot, or -1.
+    int free_light_slot() const;
+    // False (nothing changed) for a slot outside 0..7.
+    bool set_light(int slot, const gpu::Light& light);
+    // Runs once after the next 3D draw, newest first.
+    void add_rendered(std::function<void()> function);
+    // Camera target setters: the look-at point with the ease factors of the
+    // working look-at values.
+    void set_look_at(const std::array<float, 3>& point, const std::array<float, 3>& ease);
+    void set_look_at(const std::array<float, 3>& point, float ease);
+    // Replace the projection target (with its four ease factors) or the
+    // camera target (with its six; any eye easing ends).
+    void set_projection_target(std::shared_ptr<graphic::FLDPERS> target,
+                               const std::array<float, 4>& ease);
+    void set_camera_target(std::shared_ptr<graphic::raw_camera_t> target,
+                           const std::array<float, 6>& ease);
+    graphic::raw_camera_t& raw_camera();
+    graphic::FLDPERS& projection();
+
+    implement_t& impl() { return *impl_; }
+    scene_record_t& scene();
+    render::container_t& nodes();
+    std::vector<std::weak_ptr<ROUND_SHADOW::shadow_t>>& shadows();
+    int& base_phase();
+
+private:
+    struct rendered_function_t {
+        std::function<void()> function;
+        std::shared_ptr<rendered_function_t> older;
+        ~rendered_function_t() {
+            function();
+            older.reset();
+        }
+    };
+    std::shared_ptr<implement_t> impl_;
+    std::shared_ptr<rendered_function_t> rendered_;
+};
+
+class scene_3d_t::implement_t : public advancer::node_t,
+                                public inputter::node_t,
+                                public debugdraw::supplier_t {
+public:
+    implement_t();
+    void advance(const advance_info_t& info) override;
+    void input(const inputter::state_t&) override {}
+    const char* line(int index) override;
+
+    void update_camera(double dt);
+    void draw(const layer_function_t& layer, const prepare_function_t& prepare);
+    void object_phase(int phase, int argument);
+
+    core_t* core = nullptr;
+    std::shared_ptr<CFieldMap> field;
+    std::vector<std::shared_ptr<CModel>> models;
+    bool fog = false;
+    layer_function_t layer_callback;
+    std::int32_t frame = 0;
+    std::array<std::string, 2> debug_lines;
+    std::weak_ptr<const void> effect_override;
+    std::vector<std::weak_ptr<ROUND_SHADOW::shadow_t>> shadows;
+    int base_phase = 1;
+    render::container_t nodes;
+    scene_record_t scene;
+
+private:
+    void apply_camera();
+    void apply_lights();
+    void render_nodes(int layer);
+    void layer_step(int layer, int preset, int pass, bool capture_first);
+    void draw_shadows();
+    void effect_pass(int pass);
+    void set_world_identity();
+    render::layer_record_t record(int layer) const;
+
+    core::xorshift128_t shake_random_;
+};
+
+void reset_scene_3d_for_testing();
+
+}  // namespace vessik::core
