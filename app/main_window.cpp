@@ -132,6 +132,7 @@ win::Hwnd CreateMainWindow() {
 }
 
 void OnActivationChange(win::Hwnd, bool active) {
+    g_state.active = active;
     shell_services_t& shell = shell_services();
     if (!Query(shell.device_exists)) return;
     const bool full_screen = Query(shell.full_screen);

@@ -35,6 +35,8 @@ struct main_window_state_t {
     bool closing = false;
     bool quitting = false;
     bool destroyed = false;
+    // The window is the active one (from creation until it is deactivated).
+    bool active = true;
     bool click_activation = false;
     // The most recent typed characters (code page 932 bytes), at most 79.
     std::string typed;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/core_shell.h"
 #include "app/disguise.h"
 #include "app/emergency_dialog.h"
 #include "app/frame_device_glue.h"
@@ -36,6 +37,7 @@
 #include "core/environment_report.h"
 #include "core/input_device.h"
 #include "core/log.h"
+#include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
@@ -128,6 +130,7 @@ bool CreateDevice() {
     ComposePresentParameters();
     if (gpu::Failed(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal))) return false;
     set_frame_device(&d3d_frame_device());
+    vessik::graphic::register_core_draw_device();
     d3d_frame_device().Clear(0xFF000000u);
     ComputeContentRect();
     return true;
@@ -243,6 +246,7 @@ void WireShellServices() {
 void WireProgram(std::chrono::steady_clock::time_point process_start) {
     g_process_start = process_start;
     WireShellServices();
+    register_core_shell();
     set_frame_function(&Frame);
     // Screenshots go to "ss" in the user folder.
     set_screenshot_folder(
@@ -295,6 +299,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
         DIApplication::Shutdown();
     };
     hooks.release_direct3d = [] {
+        vessik::graphic::unregister_core_draw_device();
         set_frame_device(nullptr);
         if (d3d_app != nullptr) d3d_app->Release();
         DestroyMainSystemWindow();
