@@ -5,52 +5,29 @@
 #include <lua.hpp>
 
 #include "core/log.h"
+#include "core/text_conversion.h"
 #include "platform/win/code_page.h"
-#include "platform/win/file.h"
-#include "platform/win/folders.h"
+#include "platform/win/local_alloc.h"
 #include "script/lua_script.h"
+#include "vlib/file_access.h"
+#include "vlib/path_table.h"
 
 std::int32_t system_flag_22_state = 0;
 
 namespace script_hooks {
 namespace {
 
-// Stand-in until the file layer is wired: loose files under the program
-// folder, no packs and no fallback categories.
 std::string DefaultPath(int category, const std::string& name) {
-    const std::size_t slash = name.find_last_of("\\/");
-    const bool has_extension =
-        name.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
-    switch (category) {
-        case kCategoryScript:
-            return "script\\" + name + (has_extension ? "" : ".scb");
-        case kCategoryPicture:
-            return "bmp\\" + name + (has_extension ? "" : ".png");
-        default:
-            return name;
-    }
+    return CPathTable::Get(category, name.c_str());
 }
 
 std::optional<std::vector<char>> DefaultLoad(const std::string& path) {
-    const int length = win::MultiByteToWide(win::kCodePageAnsi, path.data(),
-                                            static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) {
-        win::MultiByteToWide(win::kCodePageAnsi, path.data(), static_cast<int>(path.size()),
-                             wide.data(), length);
-    }
-    const std::wstring full = win::GetProgramFolder() + L"\\" + wide;
-    win::File file = win::File::Open(full, win::FileAccess::kRead, win::Disposition::kOpenExisting);
-    if (!file.is_open()) return std::nullopt;
-    const std::int64_t size = file.Size();
-    if (size < 0 || size > 0x7FFFFFFF) return std::nullopt;
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    win::Dword done = 0;
-    if (size > 0 &&
-        (!file.Read(bytes.data(), static_cast<win::Dword>(size), &done) || done != size)) {
-        return std::nullopt;
-    }
-    return bytes;
+    const std::wstring wide = to_wide_string(path.c_str(), -1, win::kCodePageAnsi);
+    win::Dword size = 0;
+    const win::LocalPtr<void> block(LoadFile(wide.c_str(), &size, 0));
+    if (!block) return std::nullopt;
+    const char* bytes = static_cast<const char*>(block.get());
+    return std::vector<char>(bytes, bytes + size);
 }
 
 // Without the scenario player: the script variables it owns are not here, so

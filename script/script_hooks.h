@@ -20,9 +20,9 @@ namespace script_hooks {
 inline constexpr int kCategoryScript = 6;    // "script\%s" with ".scb"
 inline constexpr int kCategoryPicture = 17;  // "bmp\%s" with ".png"
 
-// The file layer.
+// The file layer (CPathTable::Get and LoadFile at start; tests put their own).
 struct files_t {
-    // The path of a name in a path category (printf "%s" of the name).
+    // The path of a name in a path category (the name fills the pattern).
     std::function<std::string(int category, const std::string& name)> path;
     // The whole file at a path (loose file first, else pack entry); nullopt
     // when it is missing.

@@ -156,8 +156,10 @@ TEST_F(MusicTest, TheThreadKeepsItsOwnCopyOfThePath) {
     char path[32] = "music\\own.wav";
     bgm_send(sound::kBgmPlay, 1, reinterpret_cast<std::intptr_t>(path));
     std::memset(path, 'x', sizeof path - 1);
-    ASSERT_TRUE(WaitFor([] { return bgm_running(); }));
-    EXPECT_EQ(bgm_current_path(), "music\\own.wav");
+    // The thread publishes the path it plays once it has started; the caller's
+    // buffer was overwritten before that.
+    EXPECT_TRUE(WaitFor([] { return bgm_current_path() == "music\\own.wav"; }));
+    EXPECT_TRUE(bgm_running());
 }
 
 TEST_F(MusicTest, FadeToSilenceTakesTwentyStepsOfFiveHundred) {

@@ -232,7 +232,8 @@ TEST_F(LuaScriptTest, LongReportTextIsCut) {
     ASSERT_EQ(writes_.size(), 1u);
     const std::string prefix = "script/LuaScript : executing buffer : ";
     EXPECT_EQ(writes_[0].size(), prefix.size() + 4095 + 2);
-    EXPECT_EQ(writes_[0].rfind(prefix + "SCRIPT RUNTIME ERROR : [string \"chunk1\"]:1: mmm", 0), 0u);
+    EXPECT_EQ(writes_[0].rfind(prefix + "SCRIPT RUNTIME ERROR : [string \"chunk1\"]:1: mmm", 0),
+              0u);
 }
 
 TEST_F(LuaScriptTest, ClosedHostFailsQuietly) {

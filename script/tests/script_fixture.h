@@ -29,6 +29,14 @@ protected:
             for (const wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
             writes_.push_back(narrow);
         });
+        // Paths relative to the program folder, as the path tables give them
+        // below their base folder.
+        script_hooks::files().path = [](int category, const std::string& name) {
+            const bool has_extension = name.find('.') != std::string::npos;
+            if (category == script_hooks::kCategoryPicture)
+                return "bmp\\" + name + (has_extension ? "" : ".png");
+            return "script\\" + name + (has_extension ? "" : ".scb");
+        };
         script_hooks::files().load =
             [this](const std::string& path) -> std::optional<std::vector<char>> {
             const auto found = files_.find(path);

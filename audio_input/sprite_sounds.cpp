@@ -1,0 +1,69 @@
+// Sprite sound items over the sound device.
+#include "audio_input/sprite_sounds.h"
+
+#include <memory>
+#include <string>
+
+#include "audio_input/direct_sound.h"
+#include "audio_input/sound_services.h"
+#include "graphics/sprite_file.h"
+
+namespace {
+
+// Volume control and software mixing.
+constexpr sound::Dword kSpriteSoundFlags = 0x88;
+
+class SpriteSoundBuffer : public SpriteSound {
+public:
+    explicit SpriteSoundBuffer(DSSound* sound) : sound_(sound) {}
+    ~SpriteSoundBuffer() override {
+        std::lock_guard lock(SoundLock());
+        // The device's shut-down destroys every sound it still lists.
+        for (DSSound* listed : DirectSound::GetSoundList()) {
+            if (listed == sound_) {
+                sound_->Release();
+                break;
+            }
+        }
+    }
+
+    // The sound-effect volume, as an attenuation in hundredths of a decibel
+    // (unchanged values are not sent again), then one play from the current
+    // position.
+    void Play() override {
+        std::lock_guard lock(SoundLock());
+        if (!IsListed()) return;
+        const sound::Services& services = sound::services();
+        const int level = services.scale_sound_volume(services.sound_volume());
+        sound_->SetVolume(level - 10000);
+        sound_->Play(0);
+    }
+
+private:
+    bool IsListed() const {
+        for (DSSound* listed : DirectSound::GetSoundList()) {
+            if (listed == sound_) return true;
+        }
+        return false;
+    }
+
+    DSSound* sound_;
+};
+
+}  // namespace
+
+void InstallSpriteSounds() {
+    SpriteLoaderServices services = GetSpriteLoaderServices();
+    services.create_sound = [](std::string_view name) -> std::shared_ptr<SpriteSound> {
+        DirectSound* device = DirectSound::instance();
+        if (device == nullptr) return nullptr;
+        const std::string path = sound::services().path_of(8, std::string(name));
+        DSSound* created = nullptr;
+        if (device->CreateWaveBuffer(path.c_str(), &created, kSpriteSoundFlags, 0, 1.0f) < 0 ||
+            created == nullptr) {
+            return nullptr;
+        }
+        return std::make_shared<SpriteSoundBuffer>(created);
+    };
+    SetSpriteLoaderServices(std::move(services));
+}

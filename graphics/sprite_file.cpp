@@ -1,0 +1,415 @@
+// Loader of sprite-animation files and the registry of loaded sprite data.
+#include "graphics/sprite_file.h"
+
+#include "graphics/sprite_services.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+SpriteLoaderServices& Services() {
+    static SpriteLoaderServices services = DeviceSpriteLoaderServices();
+    return services;
+}
+
+std::unordered_map<std::string, std::unique_ptr<SpriteData>>& Registry() {
+    static std::unordered_map<std::string, std::unique_ptr<SpriteData>> registry;
+    return registry;
+}
+
+bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Bounds-checked little-endian reads over the file; every read that would
+// pass the end fails and leaves the reader failed.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    bool Seek(std::uint64_t offset) {
+        if (offset > bytes_.size()) return ok_ = false;
+        pos_ = static_cast<std::size_t>(offset);
+        return ok_;
+    }
+    bool Has(std::uint64_t count) const { return ok_ && count <= bytes_.size() - pos_; }
+    std::size_t pos() const { return pos_; }
+    bool ok() const { return ok_; }
+
+    std::uint16_t U16() {
+        if (!Has(2)) return Fail();
+        const std::uint16_t v = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+        pos_ += 2;
+        return v;
+    }
+    std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
+    std::uint32_t U32() {
+        if (!Has(4)) return Fail();
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_[pos_ + i];
+        pos_ += 4;
+        return v;
+    }
+    float F32() {
+        const std::uint32_t bits = U32();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    // A NUL-terminated text in a field of `size` bytes; fails without the
+    // terminator inside the field.
+    bool Text(std::size_t size, std::string& out) {
+        if (!Has(size)) return Fail() != 0;
+        const auto* begin = reinterpret_cast<const char*>(bytes_.data() + pos_);
+        const void* nul = std::memchr(begin, 0, size);
+        if (nul == nullptr) return ok_ = false;
+        out.assign(begin, static_cast<const char*>(nul));
+        pos_ += size;
+        return true;
+    }
+
+private:
+    std::uint16_t Fail() {
+        ok_ = false;
+        return 0;
+    }
+
+    std::span<const std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+struct Version {
+    SpriteCoordinates coordinates;
+    enum class Points { kNone, kPairs, kCounted } points;
+    bool section_table;
+};
+
+std::optional<Version> VersionOf(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 4) return std::nullopt;
+    const std::string_view magic(reinterpret_cast<const char*>(bytes.data()), 4);
+    using P = Version::Points;
+    static constexpr struct {
+        const char* magic;
+        Version version;
+    } kVersions[] = {
+        {"SPA5", {SpriteCoordinates::kSpa, P::kCounted, true}},
+        {"SPA4", {SpriteCoordinates::kSpa, P::kCounted, false}},
+        {"SPA3", {SpriteCoordinates::kSpa, P::kPairs, false}},
+        {"SPA2", {SpriteCoordinates::kSpa, P::kNone, false}},
+        {"SPX5", {SpriteCoordinates::kSpx, P::kCounted, true}},
+        {"SPX4", {SpriteCoordinates::kSpx, P::kCounted, false}},
+        {"SPX3", {SpriteCoordinates::kSpx, P::kPairs, false}},
+        {"SPX0", {SpriteCoordinates::kSpx, P::kNone, false}},
+    };
+    for (const auto& entry : kVersions) {
+        if (magic == entry.magic) return entry.version;
+    }
+    return std::nullopt;
+}
+
+constexpr std::uint32_t kPointListEnd = 0x7FFF7FFF;
+
+SpritePoint PointOf(std::uint32_t value) {
+    return {static_cast<std::int16_t>(value & 0xFFFF), static_cast<std::int16_t>(value >> 16)};
+}
+
+// The texture's path: the sprite file's path with its file-name part replaced.
+std::string SiblingPath(const std::string& sprite_path, const std::string& name) {
+    const std::size_t slash = sprite_path.find_last_of("\\/");
+    return slash == std::string::npos ? name : sprite_path.substr(0, slash + 1) + name;
+}
+
+class Loader {
+public:
+    Loader(std::span<const std::uint8_t> bytes, const std::string& sprite_path, SpriteData& data,
+           int mip_levels)
+        : bytes_(bytes), in_(bytes), path_(sprite_path), data_(data), mip_levels_(mip_levels) {}
+
+    bool Run() {
+        const std::optional<Version> version = VersionOf(bytes_);
+        if (!version) return false;
+        version_ = *version;
+        data_.coordinates = version_.coordinates;
+        in_.Seek(4);
+        const std::int16_t counts[4] = {in_.I16(), in_.I16(), in_.I16(), in_.I16()};
+        if (!in_.ok()) return false;
+        for (std::int16_t count : counts) {
+            if (count < 0) return false;
+        }
+        data_.texture_count = counts[0];
+        data_.part_count = counts[1];
+        data_.frame_count = counts[2];
+        data_.animation_count = counts[3];
+        if (data_.texture_count > kSpriteMaxTextures) return false;
+
+        std::uint32_t offsets[6] = {};
+        if (version_.section_table) {
+            for (std::uint32_t& offset : offsets) offset = in_.U32();
+            if (!in_.ok()) return false;
+        }
+        // Without the table each section follows the previous one.
+        const auto locate = [&](std::uint32_t offset) {
+            return !version_.section_table || in_.Seek(offset);
+        };
+        if (!locate(offsets[1]) || !Textures()) return false;
+        if (version_.points != Version::Points::kNone && (!locate(offsets[2]) || !Points())) {
+            return false;
+        }
+        if (!locate(offsets[3]) || !Parts()) return false;
+        if (version_.section_table && offsets[4] != 0) {
+            const std::size_t after_parts = in_.pos();
+            if (!in_.Seek(offsets[4]) || !Transforms()) return false;
+            in_.Seek(after_parts);
+        }
+        return locate(offsets[5]) && Animations();
+    }
+
+private:
+    bool Textures() {
+        const SpriteLoaderServices& services = Services();
+        const int levels = services.mip_map && services.mip_map() ? mip_levels_ : 1;
+        for (int i = 0; i < data_.texture_count; ++i) {
+            std::string name;
+            if (!in_.Text(252, name)) return false;
+            data_.blend_modes[i] = in_.U32();
+            if (!in_.ok() || !services.load_texture) return false;
+            data_.textures[i] = services.load_texture(SiblingPath(path_, name), levels);
+            if (!data_.textures[i]) return false;
+        }
+        return true;
+    }
+
+    bool Points() {
+        data_.frame_points.resize(data_.frame_count);
+        for (auto& list : data_.frame_points) {
+            if (version_.points == Version::Points::kPairs) {
+                const std::uint32_t values[2] = {in_.U32(), in_.U32()};
+                for (std::uint32_t value : values) {
+                    if (value == kPointListEnd) break;
+                    list.push_back(PointOf(value));
+                }
+            } else {
+                const std::uint32_t count = in_.U32();
+                if (!in_.Has(std::uint64_t{count} * 4)) return false;
+                list.reserve(count);
+                for (std::uint32_t i = 0; i < count; ++i) list.push_back(PointOf(in_.U32()));
+            }
+            if (!in_.ok()) return false;
+        }
+        return true;
+    }
+
+    bool Parts() {
+        if (!in_.Has(std::uint64_t(data_.part_count) * 16)) return false;
+        data_.parts.resize(data_.part_count);
+        for (SpritePart& part : data_.parts) {
+            part.texture = in_.U16();
+            part.frame = in_.U16();
+            const std::int32_t sx = in_.I16(), sy = in_.I16(), width = in_.I16(),
+                               height = in_.I16();
+            part.x = in_.I16();
+            part.y = in_.I16();
+            if (part.texture >= static_cast<std::uint32_t>(data_.texture_count)) return false;
+            part.left = sx;
+            part.top = sy;
+            part.right = sx + width;
+            part.bottom = sy + height;
+        }
+        return in_.ok();
+    }
+
+    bool Transforms() {
+        const std::uint32_t count = in_.U32();
+        if (!in_.Has(std::uint64_t{count} * 28)) return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint16_t frame = in_.U16();
+            const std::uint16_t index = in_.U16();
+            float values[6];
+            for (float& value : values) value = in_.F32();
+            std::size_t first = 0;
+            while (first < data_.parts.size() && data_.parts[first].frame != frame) ++first;
+            const std::size_t target = first + index;
+            if (target >= data_.parts.size() || data_.parts[target].frame != frame) continue;
+            SpritePart& part = data_.parts[target];
+            std::memcpy(part.rotation, values, sizeof part.rotation);
+            std::memcpy(part.scale, values + 3, sizeof part.scale);
+        }
+        return in_.ok();
+    }
+
+    int SoundSlot(std::string_view name) {
+        const SpriteLoaderServices& services = Services();
+        if (data_.sound_count >= kSpriteMaxSounds || !services.create_sound) return -1;
+        std::shared_ptr<SpriteSound> sound = services.create_sound(name);
+        if (!sound) return -1;
+        data_.sounds[data_.sound_count] = std::move(sound);
+        return data_.sound_count++;
+    }
+
+    bool Animations() {
+        if (!in_.Has(std::uint64_t(data_.animation_count) * 36)) return false;
+        constexpr std::size_t kWordLimit = kSpriteCommandBufferBytes / 2;
+        data_.animations.resize(data_.animation_count);
+        const SpriteSoundSlotFn sound_slot = [this](std::string_view name) {
+            return SoundSlot(name);
+        };
+        for (int index = 0; index < data_.animation_count; ++index) {
+            SpriteAnimation& animation = data_.animations[index];
+            if (!in_.Text(32, animation.name)) return false;
+            const std::uint16_t text_offset = in_.U16();
+            const std::uint16_t text_length = in_.U16();
+            if (!in_.ok() || std::size_t{text_offset} + text_length > bytes_.size()) return false;
+            const std::string_view text(reinterpret_cast<const char*>(bytes_.data()) + text_offset,
+                                        text_length);
+
+            animation.block = data_.commands.size();
+            const std::size_t name_words = (animation.name.size() + 2) / 2;
+            animation.first_command = animation.block + 1 + name_words;
+            if (animation.first_command + 1 > kWordLimit) return false;
+            const std::size_t room = kWordLimit - animation.first_command - 1;
+            CompiledSpriteCommands compiled;
+            if (!CompileSpriteCommands(text, data_.coordinates, sound_slot, room, compiled)) {
+                return false;
+            }
+            animation.total_duration = compiled.total_duration;
+            animation.frame_count = compiled.frame_count;
+            data_.name_map.try_emplace(SpriteNameKey(animation.name), index);
+
+            data_.commands.push_back(0);  // block size, set below
+            std::vector<std::uint8_t> name_bytes(animation.name.begin(), animation.name.end());
+            name_bytes.resize(name_words * 2, 0);
+            for (std::size_t i = 0; i < name_words; ++i) {
+                data_.commands.push_back(
+                    static_cast<std::uint16_t>(name_bytes[2 * i] | (name_bytes[2 * i + 1] << 8)));
+            }
+            data_.commands.insert(data_.commands.end(), compiled.words.begin(),
+                                  compiled.words.end());
+            data_.commands.push_back(kSpriteWordEnd);
+            data_.commands[animation.block] =
+                static_cast<std::uint16_t>((data_.commands.size() - animation.block) * 2);
+        }
+        data_.commands.shrink_to_fit();
+        return true;
+    }
+
+    std::span<const std::uint8_t> bytes_;
+    ByteReader in_;
+    const std::string& path_;
+    SpriteData& data_;
+    int mip_levels_;
+    Version version_{};
+};
+
+}  // namespace
+
+void SetSpriteLoaderServices(SpriteLoaderServices services) {
+    Services() = std::move(services);
+}
+
+const SpriteLoaderServices& GetSpriteLoaderServices() {
+    return Services();
+}
+
+std::string SpriteNameKey(std::string_view name) {
+    std::string key(name);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const auto c = static_cast<unsigned char>(key[i]);
+        if (IsLeadByte(c)) {
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            key[i] = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return key;
+}
+
+int SpriteData::FindAnimation(std::string_view wanted, int length) const {
+    if (length >= 0 && static_cast<std::size_t>(length) < wanted.size()) {
+        wanted = wanted.substr(0, length);
+    }
+    std::string key(wanted);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const auto found = name_map.find(key);
+    return found == name_map.end() ? -1 : found->second;
+}
+
+const SpriteAnimation* SpriteData::FindAnimationEntry(std::string_view wanted) const {
+    const int index = FindAnimation(wanted);
+    return index < 0 ? nullptr : &animations[index];
+}
+
+std::span<const SpritePoint> SpriteData::FramePoints(std::uint32_t frame) const {
+    if (frame >= frame_points.size()) return {};
+    return frame_points[frame];
+}
+
+SpriteData* SpriteData::Find(std::string_view sprite_name) {
+    const auto found = Registry().find(SpriteNameKey(sprite_name));
+    return found == Registry().end() ? nullptr : found->second.get();
+}
+
+SpriteData* SpriteData::CreateRegistered(std::string_view sprite_name) {
+    auto data = std::make_unique<SpriteData>();
+    data->name = std::string(sprite_name);
+    SpriteData* raw = data.get();
+    Registry()[SpriteNameKey(sprite_name)] = std::move(data);
+    return raw;
+}
+
+void SpriteData::Release() {
+    if (--references > 0) return;
+    auto& registry = Registry();
+    const auto found = registry.find(SpriteNameKey(name));
+    if (found != registry.end() && found->second.get() == this) {
+        registry.erase(found);  // destroys this
+        return;
+    }
+    for (auto it = registry.begin(); it != registry.end(); ++it) {
+        if (it->second.get() == this) {
+            registry.erase(it);
+            return;
+        }
+    }
+}
+
+std::size_t SpriteData::RegisteredCount() {
+    return Registry().size();
+}
+
+void SpriteData::reset_registry_for_testing() {
+    Registry().clear();
+}
+
+void SpriteData::Clear() {
+    texture_count = part_count = frame_count = animation_count = sound_count = 0;
+    frame_points.clear();
+    for (auto& texture : textures) texture.reset();
+    blend_modes.fill(0);
+    for (auto& sound : sounds) sound.reset();
+    parts.clear();
+    commands.clear();
+    animations.clear();
+    name_map.clear();
+}
+
+bool ParseSpriteAnimBytes(std::span<const std::uint8_t> bytes, const std::string& sprite_path,
+                          SpriteData& data, int mip_levels, std::string_view sprite_name) {
+    data.Clear();
+    data.name = std::string(sprite_name);
+    if (Loader(bytes, sprite_path, data, mip_levels).Run()) return true;
+    data.Clear();
+    return false;
+}
+
+bool ParseSpriteAnimFile(const std::string& path, SpriteData& data, int mip_levels,
+                         std::string_view sprite_name) {
+    const SpriteLoaderServices& services = Services();
+    if (!services.read_file) return false;
+    const std::optional<std::vector<std::uint8_t>> bytes = services.read_file(path);
+    if (!bytes || bytes->empty()) return false;
+    return ParseSpriteAnimBytes(*bytes, path, data, mip_levels, sprite_name);
+}

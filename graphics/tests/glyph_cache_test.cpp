@@ -1,0 +1,30 @@
+#include "graphics/glyph_cache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GlyphCache, CellsLieRowByRow) {
+    const GlyphCellTable table(64, 20, 30);
+    ASSERT_EQ(table.size(), 6u);  // 3 columns x 2 rows
+    EXPECT_EQ(table.cell(4).rect, (ScreenRect{20, 30, 40, 60}));
+}
+
+TEST(GlyphCache, FullCacheReplacesTheCellRenderedLongestAgo) {
+    GlyphCellTable table(64, 32, 32);  // four cells
+    for (std::uint32_t code = 1; code <= 4; ++code) {
+        const int cell = table.Choose();
+        EXPECT_EQ(cell, static_cast<int>(code) - 1);
+        table.Store(cell, code, 10);
+    }
+    EXPECT_EQ(table.Find(3), 2);
+    EXPECT_EQ(table.Find(5), -1);
+    int cell = table.Choose();
+    EXPECT_EQ(cell, 0);  // code 1 was rendered first
+    table.Store(cell, 5, 10);
+    EXPECT_EQ(table.Find(1), -1);
+    cell = table.Choose();
+    EXPECT_EQ(cell, 1);
+}
+
+}  // namespace
