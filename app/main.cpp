@@ -1,27 +1,18 @@
-// The executable's entry: the runtime's own start-up (log file, the window
-// system's event feed), then WinMain.
-#include <filesystem>
+// The executable's entry: the runtime's own start-up (the window system's
+// event feed, the wiring of the subsystems), then WinMain.
+#include <chrono>
 #include <string>
 
-#include "app/frame_function.h"
 #include "app/message_loop.h"
+#include "app/startup_wiring.h"
 #include "core/log.h"
-#include "core/product.h"
-#include "platform/win/folders.h"
 #include "platform/win/sdl_event_feed.h"
 
 int main(int argc, char** argv) {
-    std::error_code ignored;
-    const std::filesystem::path log_path = win::ToHostPath(std::wstring_view(log_file_path()));
-    std::filesystem::create_directories(log_path.parent_path(), ignored);
-    std::filesystem::remove(log_path, ignored);
-    log_printf("Product:         %s", product::kProductCode);
-    log_wprintf(L"LogPath:         %s", log_file_path());
-
+    const auto process_start = std::chrono::steady_clock::now();
     // Without the window system the queue still runs on posts and timers.
     win::StartEventFeed();
-    // Frames are timed (at most 990 a second) even before a device exists.
-    app::set_frame_function(app::RunFrame);
+    app::WireProgram(process_start);
 
     std::string command_line;
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,7 @@
 
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
+#include "app/startup.h"
 #include "core/registry_values.h"
 #include "platform/win/message_queue.h"
 
@@ -52,14 +53,16 @@ win::Hinstance program_instance() {
 
 }  // namespace app
 
+int app::run_main_loop() {
+    const win::Haccel accelerators = win::LoadAccelerators(kMainAcceleratorsId);
+    loop_flags().loop_running = 1;
+    // A failing queue ends the loop like quit: it is still a normal end.
+    run_message_loop(accelerators);
+    write_registry_dword(0, L"main", "SafetyQuit");
+    return 0;
+}
+
 int WinMain(win::Hinstance instance, win::Hinstance, char*, int) {
     app::g_instance = instance;
-    // COM initialisation, the "d3d9.dll" probe and the start-up sequence come here.
-    const win::Haccel accelerators = win::LoadAccelerators(app::kMainAcceleratorsId);
-    app::loop_flags().loop_running = 1;
-    // A failing queue ends the loop like quit: it is still a normal end.
-    app::run_message_loop(accelerators);
-    write_registry_dword(0, L"main", "SafetyQuit");
-    // The shut-down sequence comes here.
-    return 0;
+    return app::RunProgram(app::program_hooks());
 }

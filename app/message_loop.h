@@ -27,13 +27,17 @@ void run_one_frame(bool advance);
 // Runs the loop until the queue reports quit (result 0) or fails (-1).
 int run_message_loop(win::Haccel accelerators);
 
+// Loads the accelerators 103, runs the loop and, once it ends, records the
+// clean end ("SafetyQuit" = 0 in section "main"). Returns 0.
+int run_main_loop();
+
 // The program instance that WinMain was given, for loading resources.
 win::Hinstance program_instance();
 
 }  // namespace app
 
-// The program's entry point after the runtime's start-up: runs the message
-// loop and, once it ends, records the clean end ("SafetyQuit" = 0 in section
-// "main"). The previous instance, command line and show command are not used.
-// Always returns 0.
+// The program's entry point after the runtime's start-up: runs the start-up
+// sequence of program_hooks() (whose run_loop is normally run_main_loop), the
+// loop and the shut-down. The previous instance, command line and show
+// command are not used. Always returns 0.
 int WinMain(win::Hinstance instance, win::Hinstance previous, char* command_line, int show_command);

@@ -52,8 +52,11 @@ mlang_entries_t mlang_entries() {
     return g_mlang;
 }
 
-std::wstring mlang_to_wide(const char* text, int length, win::Uint code_page) {
-    const auto convert = mlang_entries().to_unicode;
+// One fallback conversion: a size query, then the conversion into a string
+// of that size plus the slack.
+template <typename Out, typename In, typename Convert>
+std::basic_string<Out> mlang_convert(Convert convert, const In* text, int length,
+                                     win::Uint code_page) {
     if (convert == nullptr) return {};
     const win::Dword encoding = mlang_code_page(code_page);
     win::Dword mode = 0;
@@ -61,33 +64,34 @@ std::wstring mlang_to_wide(const char* text, int length, win::Uint code_page) {
     int size = 0;
     if (!win::Succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
         return {};
-    std::wstring wide(static_cast<size_t>(size) + kSlack, L'\0');
+    std::basic_string<Out> out(static_cast<size_t>(size) + kSlack, Out{});
     mode = 0;
     source_count = length;
-    int written = static_cast<int>(wide.size());
-    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, wide.data(), &written)))
+    int written = static_cast<int>(out.size());
+    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, out.data(), &written)))
         return {};
-    wide.resize(static_cast<size_t>(written));
-    return wide;
+    out.resize(static_cast<size_t>(written));
+    return out;
 }
 
-std::string mlang_to_multibyte(const wchar_t* text, int length, win::Uint code_page) {
-    const auto convert = mlang_entries().to_multibyte;
-    if (convert == nullptr) return {};
-    const win::Dword encoding = mlang_code_page(code_page);
-    win::Dword mode = 0;
-    int source_count = length;
-    int size = 0;
-    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, nullptr, &size)) || size < 1)
-        return {};
-    std::string narrow(static_cast<size_t>(size) + kSlack, '\0');
-    mode = 0;
-    source_count = length;
-    int written = static_cast<int>(narrow.size());
-    if (!win::Succeeded(convert(&mode, encoding, text, &source_count, narrow.data(), &written)))
-        return {};
-    narrow.resize(static_cast<size_t>(written));
-    return narrow;
+// One primary conversion with the system converter `convert`, falling back
+// to the entry `fallback()` gives (looked up only then) when the code page is
+// one it does not know.
+template <typename Out, typename In, typename Convert, typename Fallback>
+std::basic_string<Out> convert_text(Convert convert, Fallback fallback, const In* text, int count,
+                                    win::Uint code_page) {
+    if (count <= 0) return {};
+    const int size = convert(code_page, text, count, nullptr, 0);
+    if (size >= 1) {
+        std::basic_string<Out> out(static_cast<size_t>(size) + kSlack, Out{});
+        const int written =
+            convert(code_page, text, count, out.data(), static_cast<int>(out.size()));
+        out.resize(static_cast<size_t>(written));
+        return out;
+    }
+    if (win::GetLastError() == win::kErrorInvalidParameter)
+        return mlang_convert<Out>(fallback(), text, count, code_page);
+    return {};
 }
 
 // Lengths above INT_MAX cannot be passed to the converters.
@@ -100,36 +104,15 @@ int measured(size_t length) {
 std::wstring to_wide_string(const char* text, std::int32_t length, win::Uint code_page) {
     if (text == nullptr) return {};
     const int count = length == -1 ? measured(std::strlen(text)) : length;
-    if (count <= 0) return {};
-    const int size = win::MultiByteToWide(code_page, text, count, nullptr, 0);
-    if (size >= 1) {
-        std::wstring wide(static_cast<size_t>(size) + kSlack, L'\0');
-        const int written = win::MultiByteToWide(code_page, text, count, wide.data(),
-                                                 static_cast<int>(wide.size()));
-        wide.resize(static_cast<size_t>(written));
-        return wide;
-    }
-    if (win::GetLastError() == win::kErrorInvalidParameter)
-        return mlang_to_wide(text, count, code_page);
-    return {};
+    return convert_text<wchar_t>(
+        win::MultiByteToWide, [] { return mlang_entries().to_unicode; }, text, count, code_page);
 }
 
 std::string to_multibyte_string(const wchar_t* text, std::int32_t length, win::Uint code_page) {
     if (text == nullptr) return {};
     const int count = length == -1 ? measured(std::wcslen(text)) : length;
-    if (count <= 0) return {};
-    const int size = win::WideToMultiByte(code_page, text, count, nullptr, 0);
-    if (size >= 1) {
-        std::string narrow(static_cast<size_t>(size) + kSlack, '\0');
-        const int written = win::WideToMultiByte(code_page, text, count, narrow.data(),
-                                                 static_cast<int>(narrow.size()));
-        narrow.resize(static_cast<size_t>(written));
-        return narrow;
-    }
-    if (win::GetLastError() == win::kErrorInvalidParameter) {
-        return mlang_to_multibyte(text, count, code_page);
-    }
-    return {};
+    return convert_text<char>(
+        win::WideToMultiByte, [] { return mlang_entries().to_multibyte; }, text, count, code_page);
 }
 
 win::Uint mlang_code_page(win::Uint code_page) {

@@ -29,6 +29,13 @@ struct AdapterInfo {
     std::vector<std::uint32_t> multisample_types;  // besides 0
 };
 
+// Fills the capabilities and format lists both back ends offer: fixed-function
+// transform and lighting, scissor test, 8 textures, stages and lights, one
+// stream, shader model 3.0 versions, and the common texture, render-target and
+// depth formats. Each back end then sets its own limits (texture size, render
+// targets, multisampling).
+void FillCommonAdapter(AdapterInfo& adapter);
+
 // One draw call as the device hands it over. Vertex and index bytes point at
 // the caller's memory or a buffer and are valid during the call only.
 struct DrawCall {

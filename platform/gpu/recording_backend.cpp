@@ -44,26 +44,9 @@ RecordingBackend::RecordingBackend() {
          {std::pair{640u, 480u}, {800u, 600u}, {1024u, 768u}, {1280u, 720u}, {1920u, 1080u}}) {
         adapter_.modes.push_back({w, h, 60, kFmtX8R8G8B8});
     }
-    Caps& caps = adapter_.caps;
-    caps.caps3 = kCaps3AlphaFullscreenFlipOrDiscard;
-    caps.dev_caps = kDevCapsHwTransformAndLight;
-    caps.raster_caps = kPRasterCapsScissorTest;
-    caps.max_texture_width = caps.max_texture_height = 8192;
-    caps.max_simultaneous_textures = 8;
-    caps.max_texture_blend_stages = 8;
-    caps.max_active_lights = 8;
-    caps.max_streams = 1;
-    caps.vertex_shader_version = 0xFFFE0300u;
-    caps.pixel_shader_version = 0xFFFF0300u;
-    caps.num_simultaneous_rts = 4;
-    adapter_.texture_formats = {kFmtA8R8G8B8, kFmtX8R8G8B8, kFmtR5G6B5,        kFmtX1R5G5B5,
-                                kFmtA1R5G5B5, kFmtA4R4G4B4, kFmtX4R4G4B4,      kFmtA8,
-                                kFmtL8,       kFmtA8L8,     kFmtA8B8G8R8,      kFmtX8B8G8R8,
-                                kFmtR8G8B8,   kFmtR32F,     kFmtA32B32G32R32F, kFmtDxt1,
-                                kFmtDxt2,     kFmtDxt3,     kFmtDxt4,          kFmtDxt5};
-    adapter_.render_target_formats = {kFmtA8R8G8B8, kFmtX8R8G8B8, kFmtR5G6B5,
-                                      kFmtA8B8G8R8, kFmtR32F,     kFmtA32B32G32R32F};
-    adapter_.depth_formats = {kFmtD16, kFmtD24S8, kFmtD24X8, kFmtD32, kFmtD15S1, kFmtD24X4S4};
+    FillCommonAdapter(adapter_);
+    adapter_.caps.max_texture_width = adapter_.caps.max_texture_height = 8192;
+    adapter_.caps.num_simultaneous_rts = 4;
     adapter_.multisample_types = {2, 4};
 }
 

@@ -1,49 +1,88 @@
+// Message boxes through SDL.
 #include "platform/ui/message_box.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "platform/win/code_page.h"
 
-namespace ui {
+namespace win {
 namespace {
 
-bool HasDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver != nullptr && std::string(driver) == "offscreen") return false;
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
 std::string Utf8(const char* text) {
-    return win::ToNarrow(65001, win::ToWide(932, text != nullptr ? text : ""));
+    return ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, text != nullptr ? text : ""));
 }
 
 }  // namespace
 
-int MessageBoxA(const char* text, const char* caption, std::uint32_t type) {
-    const bool yes_no = (type & 0xF) == kMbYesNo;
-    const int fallback = yes_no ? ((type & kMbDefButton2) != 0 ? kIdNo : kIdYes) : kIdOk;
-    if (!HasDisplay()) return fallback;
-    const std::string body = Utf8(text);
-    const std::string title = Utf8(caption);
-    SDL_MessageBoxButtonData buttons[2];
-    int count = 0;
-    if (yes_no) {
-        const bool no_default = (type & kMbDefButton2) != 0;
-        buttons[0] = {no_default ? 0u : SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdYes, "Yes"};
-        buttons[1] = {no_default ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0u, kIdNo, "No"};
-        count = 2;
-    } else {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdOk, "OK"};
-        count = 1;
+std::vector<MessageBoxButton> MessageBoxButtonsOf(Uint style, int* default_index) {
+    std::vector<MessageBoxButton> buttons;
+    switch (style & kMbTypeMask) {
+        case kMbOkCancel:
+            buttons = {{kIdOkAnswer, "OK"}, {kIdCancelAnswer, "Cancel"}};
+            break;
+        case kMbYesNoCancel:
+            buttons = {{kIdYesAnswer, "Yes"}, {kIdNoAnswer, "No"}, {kIdCancelAnswer, "Cancel"}};
+            break;
+        case kMbYesNoType:
+            buttons = {{kIdYesAnswer, "Yes"}, {kIdNoAnswer, "No"}};
+            break;
+        default:
+            buttons = {{kIdOkAnswer, "OK"}};
+            break;
     }
-    const SDL_MessageBoxData data{
-        SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), body.c_str(), count, buttons, nullptr};
-    int answer = fallback;
-    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) return fallback;
-    return answer;
+    const int wanted = static_cast<int>((style & kMbDefMask) >> 8);
+    *default_index = wanted < static_cast<int>(buttons.size()) ? wanted : 0;
+    return buttons;
 }
 
-}  // namespace ui
+bool MessageBoxesShown() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return false;
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+int ShowMessageBox(const char* caption, const char* text, Uint style) {
+    int default_index = 0;
+    const std::vector<MessageBoxButton> buttons = MessageBoxButtonsOf(style, &default_index);
+    return ShowMessageBoxButtons(caption, text, style, buttons, default_index);
+}
+
+int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
+                          const std::vector<MessageBoxButton>& buttons, int default_index) {
+    if (buttons.empty()) return 0;
+    if (default_index < 0 || default_index >= static_cast<int>(buttons.size())) default_index = 0;
+    const int fallback = buttons[static_cast<std::size_t>(default_index)].id;
+    if (!MessageBoxesShown()) return fallback;
+    std::vector<std::string> labels;
+    for (const MessageBoxButton& button : buttons) labels.push_back(Utf8(button.label.c_str()));
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SDL_MessageBoxButtonData item{};
+        item.buttonid = buttons[i].id;
+        item.text = labels[i].c_str();
+        if (static_cast<int>(i) == default_index)
+            item.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        data.push_back(item);
+    }
+    const std::string title = Utf8(caption);
+    const std::string message = Utf8(text);
+    SDL_MessageBoxData box{};
+    const Uint icon = style & kMbIconMask;
+    box.flags = icon == 0x10   ? SDL_MESSAGEBOX_ERROR
+                : icon == 0x30 ? SDL_MESSAGEBOX_WARNING
+                               : SDL_MESSAGEBOX_INFORMATION;
+    box.title = title.c_str();
+    box.message = message.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) return fallback;
+    return chosen;
+}
+
+}  // namespace win

@@ -1,5 +1,6 @@
 // The SDL event source of the message queue.
 #include "platform/win/sdl_event_feed.h"
+#include "platform/win/text_input.h"
 
 #include <SDL.h>
 #include <stdlib.h>
@@ -256,6 +257,9 @@ private:
                 break;
             case SDL_MOUSEWHEEL:
                 Wheel(event.wheel);
+                break;
+            case SDL_TEXTINPUT:
+                PostTextInput(WindowOf(event.text.windowID), event.text.text);
                 break;
             case SDL_WINDOWEVENT:
                 WindowEvent(event.window);

@@ -154,19 +154,7 @@ const KeyRow* FindKeyByScanCode(int scan_code, bool extended) {
 }
 
 int MessageVirtualKey(const KeyRow& row) {
-    switch (row.virtual_key) {
-        case kVkLShift:
-        case kVkRShift:
-            return kVkShift;
-        case kVkLControl:
-        case kVkRControl:
-            return kVkControl;
-        case kVkLMenu:
-        case kVkRMenu:
-            return kVkMenu;
-        default:
-            return row.virtual_key;
-    }
+    return UnsidedVirtualKey(row.virtual_key);
 }
 
 }  // namespace win

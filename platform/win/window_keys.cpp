@@ -15,23 +15,6 @@ constexpr std::uint8_t kToggled = 0x01;
 // Written on the thread that retrieves messages; other threads may read.
 std::array<std::atomic<std::uint8_t>, 256> g_keys{};
 
-// Left and right keys also count for their shared code.
-int SharedCode(int virtual_key) {
-    switch (virtual_key) {
-        case kVkLShift:
-        case kVkRShift:
-            return kVkShift;
-        case kVkLControl:
-        case kVkRControl:
-            return kVkControl;
-        case kVkLMenu:
-        case kVkRMenu:
-            return kVkMenu;
-        default:
-            return 0;
-    }
-}
-
 void SetKey(int virtual_key, bool down) {
     auto& key = g_keys[static_cast<std::size_t>(virtual_key)];
     std::uint8_t value = key.load(std::memory_order_relaxed);
@@ -75,7 +58,8 @@ void UpdateKeyState(Uint message, std::uintptr_t virtual_key) {
     if (virtual_key > 255) return;
     const int code = static_cast<int>(virtual_key);
     SetKey(code, down);
-    if (const int shared = SharedCode(code); shared != 0) SetKey(shared, down);
+    // Left and right keys also count for their shared code.
+    if (const int shared = UnsidedVirtualKey(code); shared != code) SetKey(shared, down);
 }
 
 int CharacterForKey(int virtual_key, bool shift, bool caps_lock, bool control) {
@@ -141,6 +125,22 @@ int CharacterForKey(int virtual_key, bool shift, bool caps_lock, bool control) {
 
 void reset_key_state_for_testing() {
     for (auto& key : g_keys) key.store(0, std::memory_order_relaxed);
+}
+
+int UnsidedVirtualKey(int virtual_key) {
+    switch (virtual_key) {
+        case kVkLShift:
+        case kVkRShift:
+            return kVkShift;
+        case kVkLControl:
+        case kVkRControl:
+            return kVkControl;
+        case kVkLMenu:
+        case kVkRMenu:
+            return kVkMenu;
+        default:
+            return virtual_key;
+    }
 }
 
 }  // namespace win

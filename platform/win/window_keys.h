@@ -81,4 +81,7 @@ int CharacterForKey(int virtual_key, bool shift, bool caps_lock, bool control);
 // Releases every key; for tests.
 void reset_key_state_for_testing();
 
+// The shared code of a sided Shift, Ctrl or Alt key; any other key unchanged.
+int UnsidedVirtualKey(int virtual_key);
+
 }  // namespace win

@@ -1,0 +1,95 @@
+// The emergency dialog and the support mail.
+#include "app/emergency_dialog.h"
+
+#include <vector>
+
+#include "core/log.h"
+#include "core/registry_values.h"
+#include "core/version_info.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/shell_open.h"
+#include "platform/win/code_page.h"
+#include "platform/win/format.h"
+#include "platform/win/local_alloc.h"
+#include "vlib/file_access.h"
+#include "vlib/path_table.h"
+
+namespace app {
+namespace {
+
+// The document category of the resource table ("doc\%s").
+constexpr int kCategoryDocument = 3;
+// The support address; the maker's real address is not part of this program.
+constexpr const char* kSupportAddress = "support@example.invalid";
+
+std::vector<std::uint8_t> ReadWhole(const wchar_t* path) {
+    win::Dword size = 0;
+    void* block = LoadFile(path, &size, 0);
+    if (block == nullptr) return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    std::vector<std::uint8_t> out(bytes, bytes + size);
+    win::LocalFree(block);
+    return out;
+}
+
+std::wstring DocumentPath(const char* name) {
+    return win::ToWide(win::kCodePageAnsi, CPathTable::Get(kCategoryDocument, name));
+}
+
+void AppendUtf16(std::wstring& out, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+}
+
+}  // namespace
+
+std::wstring SupportClipboardText(std::span<const std::uint8_t> log,
+                                  std::span<const std::uint8_t> support) {
+    std::wstring text;
+    AppendUtf16(text, log);
+    if (support.size() >= 2 && support[0] == 0xFF && support[1] == 0xFE)
+        support = support.subspan(2);
+    AppendUtf16(text, support);
+    return text;
+}
+
+std::string SupportMailLink(const char* description) {
+    return win::Format("mailto:%s?subject=%s%s&body=%s", kSupportAddress, description,
+                       ":サポート依頼",
+                       "%0D%0ACtrlキーを押しながら、Vを押してください。%0D%0A"
+                       "前回動作時のレポートが貼り付けられます。%0D%0A");
+}
+
+void SendSupportMail() {
+    const std::vector<std::uint8_t> log = ReadWhole(log_file_path());
+    const std::vector<std::uint8_t> support = ReadWhole(DocumentPath("support.txt").c_str());
+    win::SetClipboardUnicodeText(SupportClipboardText(log, support));
+    const std::wstring link = win::ToWide(win::kCodePageAnsi, SupportMailLink(app_description()));
+    win::ShellOpen(win::ToNarrow(win::kCodePageUtf8, link));
+}
+
+int EmergencyDialog() {
+    const std::vector<std::uint8_t> help = ReadWhole(DocumentPath("emergency.txt").c_str());
+    std::wstring wide;
+    AppendUtf16(wide, help);
+    const std::string text = win::ToNarrow(win::kCodePageAnsi, wide);
+    const std::vector<win::MessageBoxButton> buttons = {
+        {kEmergencyStartGame, "ゲームを起動する(&G)"},
+        {kEmergencyLeave, "Windowsに戻る(&X)"},
+        {kEmergencySupportMail, "サポートにメールを送る(&S)"},
+    };
+    for (;;) {
+        const int answer = win::ShowMessageBoxButtons(app_description(), text.c_str(), 0x40,
+                                                      buttons, /*default_index=*/0);
+        if (answer == kEmergencySupportMail) {
+            SendSupportMail();
+            continue;
+        }
+        if (answer == kEmergencyLeave) return kEmergencyLeave;
+        write_registry_dword(0, L"main", "SafetyQuit");
+        return kEmergencyStartGame;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+// What the shell needs of the scenario player and of the title, system-menu
+// and save-slot layer, which live far above it: hooks those subsystems fill in
+// when they start. Until then each answers as a program without them (nothing
+// allowed, nothing open, calls do nothing).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace app {
+
+// The scenario player's flags the menu reads.
+struct scenario_flags_t {
+    bool skip_mode = false;     // skip mode check mark
+    bool skip_running = false;  // skip currently running (distinct from the mark)
+    bool auto_mode = false;
+    bool load_allowed = false;
+    bool save_allowed = false;
+    bool title_allowed = false;
+    bool upload_allowed = false;
+    bool system_menu_allowed = false;
+    bool state_flag_1 = false;  // the first of two state flags that block reading back
+    bool state_flag_2 = false;
+    bool skip_blocked = false;  // the further flag skip mode needs clear
+    int backlog_entries = 0;
+    bool backlog_open = false;
+};
+
+// The top-level menu stack of the title and system-menu layer.
+struct menu_stack_t {
+    bool empty = true;
+    bool message_box_open = false;
+    bool quit_question_open = false;
+    bool save_load_menu_open = false;
+    bool quick_save_exists = false;
+    bool can_open_system_menu = false;
+};
+
+struct game_services_t {
+    std::function<scenario_flags_t()> scenario_flags;
+    std::function<menu_stack_t()> menu_stack;
+    // The save-and-load operation: command, mode, argument.
+    std::function<void(int command, int mode, int argument)> save_and_notify;
+    std::function<void()> ask_quit;
+    std::function<void()> ask_return_to_title;
+    std::function<void()> toggle_skip_mode;
+    std::function<void()> toggle_auto_mode;
+    std::function<void()> open_backlog;
+    // Opens or closes the system menu; true when it opened.
+    std::function<bool()> toggle_system_menu;
+    std::function<void()> restart_scenario;
+    // Start-up and shut-down.
+    std::function<void()> prepare_save_files;
+    std::function<void(bool reset)> init_var;
+    std::function<void()> prepare_script;
+    std::function<void()> reset_scenario;
+    std::function<void()> close_script_state;
+    // The name of the top process ("Script" when a script runs), empty without one.
+    std::function<const char*()> top_process_name;
+};
+
+game_services_t& game_services();
+
+void reset_game_services_for_testing();
+
+}  // namespace app

@@ -1,0 +1,351 @@
+// The main menu, its states and the command table.
+#include "app/menu_commands.h"
+
+#include <filesystem>
+
+#include "app/emergency_dialog.h"
+#include "app/settings_values.h"
+#include "app/shell_services.h"
+#include "app/startup.h"
+#include "core/registry_values.h"
+#include "core/version_info.h"
+#include "platform/win/folders.h"
+#include "platform/win/format.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window_accelerators.h"
+#include "platform/win/window_keys.h"
+#include "platform/win/window_messages.h"
+#include "vlib/path_table.h"
+
+namespace app {
+namespace {
+
+using win::Menu;
+using win::MenuItem;
+
+// File menu positions.
+constexpr std::size_t kPosLoad = 0;
+constexpr std::size_t kPosSave = 1;
+constexpr std::size_t kPosQuickLoad = 3;
+constexpr std::size_t kPosQuickSave = 4;
+constexpr std::size_t kPosTitle = 6;
+constexpr std::size_t kPosQuit = 8;
+
+// The question asked before leaving full screen for another program.
+constexpr const char* kLeaveFullScreenCaption = "警告！";
+constexpr const char* kLeaveFullScreenText =
+    "フルスクリーンモードが解除されますがよろしいですか？\n"
+    "動作が不安定になることがありますのでセーブをお奨めします。";
+
+// Web addresses of the two link items (placeholders).
+constexpr const char* kMakerSite = "https://www.example.invalid/";
+constexpr const char* kProductPage = "https://www.example.invalid/solvenk/";
+
+MenuItem Item(int id, const char* text) {
+    return MenuItem{id, text, false, true, nullptr};
+}
+MenuItem Separator() {
+    return MenuItem{};
+}
+MenuItem Sub(const char* text, std::shared_ptr<Menu> menu) {
+    return MenuItem{0, text, false, true, std::move(menu)};
+}
+
+std::shared_ptr<Menu> SlotMenu(int first) {
+    auto menu = std::make_shared<Menu>();
+    for (int i = 0; i < 100; ++i)
+        menu->items.push_back(Item(first + i, win::Format("%02d", i).c_str()));
+    return menu;
+}
+
+bool Ask(const shell_services_t& shell) {
+    return shell.message_box &&
+           shell.message_box(kLeaveFullScreenCaption, kLeaveFullScreenText,
+                             kMbYesNo | kMbIconExclamation | kMbDefButton2) == kIdYes;
+}
+
+// In full screen, asks before leaving it; false when the player said No.
+bool LeaveFullScreenFirst(const shell_services_t& shell) {
+    if (!(shell.full_screen && shell.full_screen())) return true;
+    if (!Ask(shell)) return false;
+    if (shell.change_to_windowed) shell.change_to_windowed();
+    return true;
+}
+
+bool Query(const std::function<bool()>& query) {
+    return query && query();
+}
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+// The web-link commands; false for any other command.
+bool OpenLinkCommand(int command) {
+    const char* target = command == 41021 ? kMakerSite : command == 41022 ? kProductPage : nullptr;
+    if (target == nullptr) return false;
+    shell_services_t& shell = shell_services();
+    if (Query(shell.disguise_active)) return true;
+    if (!LeaveFullScreenFirst(shell)) return true;
+    if (shell.shell_open) shell.shell_open(target);
+    return true;
+}
+
+void SaveAndNotify(int command, int mode, int argument) {
+    if (game_services().save_and_notify) game_services().save_and_notify(command, mode, argument);
+}
+
+void ToggleBattleText(win::Hwnd window) {
+    settings_values_t& settings = settings_values();
+    settings.BtlTextVisible = settings.BtlTextVisible != 0 ? 0 : 1;
+    // Turned on, it is stored only when the value already exists.
+    if (settings.BtlTextVisible == 0 || registry_value_exists(L"main", "BtlTextVisible") != 0)
+        write_registry_dword(static_cast<win::Dword>(settings.BtlTextVisible), L"main",
+                             "BtlTextVisible");
+    win::PostMessage(window, kMsgSettingsChanged, 0, 0);
+}
+
+void SetCaptureFormat(std::int32_t format) {
+    settings_values().CaptureFormat = format;
+    write_registry_dword_if_changed(static_cast<win::Dword>(format), 3, L"main", "CaptureFormat");
+}
+
+}  // namespace
+
+std::shared_ptr<Menu> LoadMainMenu() {
+    auto file = std::make_shared<Menu>();
+    file->items = {Sub("ロード(&L)", SlotMenu(40200)),
+                   Sub("セーブ(&S)", SlotMenu(40400)),
+                   Separator(),
+                   Item(41000, "クイックロード(&R)"),
+                   Item(41001, "クイックセーブ(&W)"),
+                   Separator(),
+                   Item(41002, "タイトルに戻る(&T)"),
+                   Separator(),
+                   Item(41003, "終了(&X)\tAlt+F4")};
+    auto game = std::make_shared<Menu>();
+    game->items = {Item(41017, "早送りモード(&S)\tF3"),
+                   Item(41018, "自動送りモード(&A)\tF4"),
+                   Item(41019, "読み返し(&L)\tF5"),
+                   Item(41020, "システムメニュー(&M)\tF6"),
+                   Separator(),
+                   Item(41050, "環境設定(&E)...")};
+    auto screen = std::make_shared<Menu>();
+    auto format = std::make_shared<Menu>();
+    format->items = {Item(41007, "&JPEG"), Item(41008, "&PNG")};
+    screen->items = {Item(41004, "画面モード切替(&F)\tAlt+Enter"),
+                     Separator(),
+                     Item(41005, "画像を保存する(&S)\tF12"),
+                     Item(41006, "画像を保存して投稿する(&P)...\tCtrl+F12"),
+                     Sub("画像形式(&T)", format),
+                     Item(41010, "画像フォルダを開く(&D)"),
+                     Separator(),
+                     Item(41027, "画面偽装(&D)\tF1")};
+    auto help = std::make_shared<Menu>();
+    help->items = {Item(41028, "マニュアル(&M)"),           Item(41023, "(&U)"),
+                   Item(41021, "公式サイトへ移動(&O)"),     Item(41022, "製品のページへ移動(&P)"),
+                   Item(41026, "サポートメールを送る(&S)"), Separator(),
+                   Item(41029, "バージョン情報(&A)")};
+    auto menu = std::make_shared<Menu>();
+    menu->items = {Sub("ファイル(&F)", file), Sub("ゲーム(&G)", game), Sub("画面(&S)", screen),
+                   Sub("ヘルプ(&H)", help)};
+    return menu;
+}
+
+void PrepareMainMenu(Menu& menu) {
+    menu.Delete(41028);
+    menu.Delete(41023);
+    menu.SetText(41021, win::Format("%sへ移動%s", app_company_name(), "(&O)"));
+    menu.SetText(41022, win::Format("%sのページへ移動%s", app_product_name(), "(&P)"));
+}
+
+void RegisterMainAccelerators() {
+    using win::Accel;
+    constexpr win::Byte v = win::kFVirtKey;
+    auto f = [](int n) { return static_cast<win::Word>(win::kVkF1 + n - 1); };
+    win::RegisterAcceleratorResource(
+        103,
+        {Accel{v, f(1), 41027}, Accel{v, f(3), 41017}, Accel{v, f(4), 41018}, Accel{v, f(5), 41019},
+         Accel{v, f(6), 41020}, Accel{v, f(7), 41011}, Accel{v, f(8), 41012}, Accel{v, f(9), 41013},
+         Accel{v, f(10), 41014}, Accel{v, f(11), 41015}, Accel{v, f(12), 41005},
+         Accel{v | win::kFControl, f(12), 41006}, Accel{v | win::kFShift, 'I', 41016},
+         Accel{v | win::kFAlt, f(4), 41003},
+         Accel{v | win::kFAlt, static_cast<win::Word>(win::kVkReturn), 41004}});
+    win::RegisterAcceleratorResource(kDisguiseAcceleratorsId, {Accel{v, f(1), 41027}});
+}
+
+void UpdateMenuStates(Menu& menu, Menu& popup, const menu_context_t& context,
+                      const scenario_flags_t& scenario, const menu_stack_t& stack) {
+    menu.SetText(41004, win::Format("%s\tAlt+Enter", context.full_screen ? "ウィンドウ表示にする"
+                                                                         : "フルスクリーンにする"));
+    menu.Check(41017, scenario.skip_mode);
+    menu.Check(41018, scenario.auto_mode);
+    menu.Check(41027, context.disguise_active);
+    menu.Check(41007, context.capture_format == 1);
+    menu.Check(41008, context.capture_format == 3);
+    menu.Check(41009, context.capture_format == 0);
+    if (context.disguise_active) {
+        for (std::size_t i = 0; i < popup.items.size(); ++i) popup.EnableByPosition(i, false);
+        for (int id : {41003, 41027, 41032}) menu.Enable(id, true);
+        return;
+    }
+    for (std::size_t i = 0; i < popup.items.size(); ++i) popup.EnableByPosition(i, true);
+    const bool base = !stack.message_box_open;
+    const bool no_slots = !stack.save_load_menu_open;
+    // The file menu is the first entry of the menu; its entries go by position.
+    if (!menu.items.empty() && menu.items[0].submenu) {
+        Menu& file = *menu.items[0].submenu;
+        file.EnableByPosition(kPosLoad, base && scenario.load_allowed && no_slots);
+        file.EnableByPosition(kPosSave, base && scenario.save_allowed && no_slots);
+        file.EnableByPosition(kPosQuickLoad,
+                              base && scenario.load_allowed && no_slots && stack.quick_save_exists);
+        file.EnableByPosition(kPosQuickSave, base && scenario.save_allowed && no_slots);
+        file.EnableByPosition(kPosTitle, base && scenario.title_allowed);
+        file.EnableByPosition(kPosQuit, !stack.quit_question_open);
+    }
+    const bool script_idle = context.top_process_is_script && stack.empty && no_slots;
+    menu.Enable(41019, base && script_idle && !scenario.state_flag_1 && !scenario.state_flag_2 &&
+                           scenario.backlog_entries >= 1);
+    menu.Enable(41020, base && stack.can_open_system_menu);
+    menu.Enable(41050, base);
+    const bool auto_rule =
+        script_idle && !scenario.state_flag_1 && !scenario.backlog_open && context.menus_idle;
+    menu.Enable(41018, scenario.auto_mode || auto_rule);
+    menu.Enable(41017, scenario.skip_running || (auto_rule && !scenario.skip_blocked));
+    menu.Enable(41027, context.can_show_disguise);
+    menu.Enable(41004, !context.full_screen);
+    menu.Enable(41006,
+                context.connect_network && context.user_account_stored && scenario.upload_allowed);
+}
+
+int SlotCommandMode(win::WParam wparam) {
+    const win::Word high = win::HiWord(wparam);
+    if (high == 0x7F01) return -1;
+    if (high == 0x7F00) return 1;
+    return 0;
+}
+
+bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
+    shell_services_t& shell = shell_services();
+    game_services_t& game = game_services();
+    const int command = win::LoWord(wparam);
+    const bool disguise = Query(shell.disguise_active);
+    switch (command) {
+        case 41003:
+            win::SendMessage(window, win::kWmClose, 0, 0);
+            return true;
+        case 41005:
+        case 41006:
+            if (shell.play_system_sound) shell.play_system_sound("se005");
+            if (shell.save_screenshot) shell.save_screenshot();
+            return true;
+        case 41007:
+            SetCaptureFormat(1);
+            return true;
+        case 41008:
+            SetCaptureFormat(3);
+            return true;
+        case 41009:
+            SetCaptureFormat(0);
+            return true;
+        case 41021:
+        case 41022:
+            return OpenLinkCommand(command);
+        case 41026:
+            if (!LeaveFullScreenFirst(shell)) return true;
+            if (shell.support_mail) shell.support_mail();
+            return false;
+        case 41027:
+        case 41032:
+            if (command == 41032 && !disguise) return true;
+            if (Query(shell.can_toggle_disguise)) Call(shell.toggle_disguise);
+            if (!Query(shell.disguise_active)) {
+                Call(shell.resume_game);
+                Call(shell.close_input_method);
+            }
+            Call(shell.refresh_input);
+            return true;
+        case 41042:
+            if (shell.play_system_sound) shell.play_system_sound("se002");
+            return false;
+        case kCommandBattleText:
+            ToggleBattleText(window);
+            return true;
+        default:
+            break;
+    }
+    // Everything below does nothing while a disguise window is active.
+    if (disguise) return false;
+    if ((command >= 40200 && command <= 40310) || (command >= 40400 && command <= 40499)) {
+        SaveAndNotify(command, SlotCommandMode(wparam), 0);
+        return true;
+    }
+    switch (command) {
+        case 41000:
+            SaveAndNotify(40200, 1, -1);
+            return true;
+        case 41001:
+            SaveAndNotify(40400, -1, -1);
+            return true;
+        case 41002:
+            Call(game.ask_return_to_title);
+            return true;
+        case 41004:
+            Call(shell.save_window_rect);
+            Call(shell.toggle_screen_mode);
+            return false;
+        case 41010:
+            if (!LeaveFullScreenFirst(shell)) return true;
+            if (shell.shell_open) {
+                std::error_code ignored;
+                const std::filesystem::path folder = win::ToHostPath(
+                    std::wstring_view(CPathTable::GetW(/*user category=*/0, L"ss")));
+                std::filesystem::create_directories(folder, ignored);
+                shell.shell_open(folder.string());
+            }
+            return true;
+        case 41011:
+        case 41012:
+        case 41013:
+        case 41014:
+        case 41015:
+        case 41050:
+        case 41051:
+            if (shell.open_config) shell.open_config(command);
+            Call(shell.refresh_input);
+            return true;
+        case 41016:
+            Call(shell.toggle_overlay);
+            return false;
+        case 41017:
+            Call(game.toggle_skip_mode);
+            return true;
+        case 41018:
+            Call(game.toggle_auto_mode);
+            return true;
+        case 41019:
+            Call(game.open_backlog);
+            return true;
+        case 41020: {
+            const scenario_flags_t flags =
+                game.scenario_flags ? game.scenario_flags() : scenario_flags_t{};
+            if (!flags.system_menu_allowed) return true;
+            const bool opened = game.toggle_system_menu && game.toggle_system_menu();
+            if (shell.play_system_sound) shell.play_system_sound(opened ? "se001" : "se003");
+            return true;
+        }
+        case 41029:
+            Call(shell.version_dialog);
+            Call(shell.refresh_input);
+            return true;
+        case 41036:
+            Call(game.restart_scenario);
+            return true;
+        default:
+            // Any other command is a save-and-load request.
+            SaveAndNotify(command, SlotCommandMode(wparam), 0);
+            return true;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,111 @@
+// Starts the real program headless on the sample content in a fresh user
+// folder, with a second copy started while it runs.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/settings_values.h"
+#include "core/registry_values.h"
+#include "platform/win/code_page.h"
+#include "tests/support/temp_home.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t Start(const std::string& seconds) {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                    "SOLVENK_RUN_SECONDS=" + seconds,
+                                    "SOLVENK_HOME=" + solvenk::testing::TempHome().string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("SOLVENK_", 0) == 0 || entry.rfind("SDL_", 0) == 0 ||
+            entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = SOLVENK_EXE;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+fs::path FindFile(const fs::path& root, const std::string& name) {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root, ignored)) {
+        if (entry.path().filename() == name) return entry.path();
+    }
+    return {};
+}
+
+std::string ReadLog(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::wstring wide;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return win::ToNarrow(win::kCodePageUtf8, wide);
+}
+
+TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
+    const fs::path home = solvenk::testing::TempHome();
+    const pid_t first = Start("3");
+    ASSERT_GT(first, 0);
+    // The second copy starts once the first holds the single-instance lock.
+    fs::path log;
+    for (int i = 0; i < 200 && log.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = FindFile(home, "solvenk_1.log");
+    }
+    ASSERT_FALSE(log.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string before_second = ReadLog(log);
+    const auto second_start = std::chrono::steady_clock::now();
+    const pid_t second = Start("3");
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(Wait(second), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - second_start, std::chrono::seconds(3));
+    EXPECT_EQ(ReadLog(log).rfind(before_second, 0), 0u) << "the second copy touched the log";
+
+    Wait(first);
+    const std::string text = ReadLog(log);
+    for (const char* expected :
+         {"Product:         ", "Locale:          ja-JP", "Time:            ", "ExecutePath:     ",
+          "WritePath:       ", "LogPath:         ", "[Information]", "[DirectSound]", "[Direct3D]",
+          "[Input]", "trial: top"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    // The screenshot lies in "ss" beside the log, in the user folder.
+    bool screenshot = false;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(log.parent_path() / "ss", ignored))
+        screenshot = screenshot || entry.path().extension() == ".png";
+    EXPECT_TRUE(screenshot);
+    reset_registry_values_for_testing();
+    std::int32_t safety = -1;
+    ASSERT_TRUE(read_setting_dword("SafetyQuit", &safety));
+    EXPECT_EQ(safety, 0);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Menu states, the command table and the accelerators of the main window.
+#include "app/menu_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "app/game_services.h"
+#include "app/settings_values.h"
+#include "app/shell_services.h"
+#include "core/registry_values.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window_accelerators.h"
+#include "platform/win/window_keys.h"
+#include "platform/win/window_messages.h"
+
+namespace {
+
+bool Enabled(win::Menu& menu, int id) {
+    win::MenuItem* item = menu.Find(id);
+    return item != nullptr && item->enabled;
+}
+
+win::Menu& File(win::Menu& menu) {
+    return *menu.items[0].submenu;
+}
+
+TEST(MenuStatesTest, DisguiseLeavesOnlyQuitAndDisguiseEnabled) {
+    auto menu = app::LoadMainMenu();
+    app::PrepareMainMenu(*menu);
+    app::menu_context_t context;
+    context.disguise_active = true;
+    app::UpdateMenuStates(*menu, File(*menu), context, {}, {});
+    for (std::size_t i = 0; i < File(*menu).items.size(); ++i) {
+        const win::MenuItem& item = File(*menu).items[i];
+        EXPECT_EQ(item.enabled, item.id == 41003) << i;
+    }
+    EXPECT_TRUE(Enabled(*menu, 41027));
+    EXPECT_TRUE(menu->Find(41027)->checked);
+}
+
+TEST(MenuStatesTest, FileEntriesByTable) {
+    struct Case {
+        const char* name;
+        app::scenario_flags_t scenario;
+        app::menu_stack_t stack;
+        bool load, save, quick_load, quick_save, title, quit;
+    };
+    app::scenario_flags_t allowed;
+    allowed.load_allowed = allowed.save_allowed = allowed.title_allowed = true;
+    app::menu_stack_t with_quick;
+    with_quick.quick_save_exists = true;
+    app::menu_stack_t slots_open = with_quick;
+    slots_open.save_load_menu_open = true;
+    app::menu_stack_t box_open = with_quick;
+    box_open.message_box_open = true;
+    app::menu_stack_t quit_open = with_quick;
+    quit_open.quit_question_open = true;
+    const Case cases[] = {
+        {"nothing allowed", {}, with_quick, false, false, false, false, false, true},
+        {"all allowed", allowed, with_quick, true, true, true, true, true, true},
+        {"no quick save", allowed, {}, true, true, false, true, true, true},
+        {"slot menu open", allowed, slots_open, false, false, false, false, true, true},
+        {"message box open", allowed, box_open, false, false, false, false, false, true},
+        {"quit question open", allowed, quit_open, true, true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        auto menu = app::LoadMainMenu();
+        app::UpdateMenuStates(*menu, File(*menu), {}, c.scenario, c.stack);
+        const auto& items = File(*menu).items;
+        EXPECT_EQ(items[0].enabled, c.load) << c.name;
+        EXPECT_EQ(items[1].enabled, c.save) << c.name;
+        EXPECT_EQ(items[3].enabled, c.quick_load) << c.name;
+        EXPECT_EQ(items[4].enabled, c.quick_save) << c.name;
+        EXPECT_EQ(items[6].enabled, c.title) << c.name;
+        EXPECT_EQ(items[8].enabled, c.quit) << c.name;
+    }
+}
+
+TEST(MenuStatesTest, UploadNeedsNetworkAccountAndPermission) {
+    const struct {
+        bool network, account, upload, enabled;
+    } cases[] = {{true, true, true, true},
+                 {false, true, true, false},
+                 {true, false, true, false},
+                 {true, true, false, false}};
+    for (const auto& c : cases) {
+        auto menu = app::LoadMainMenu();
+        app::menu_context_t context;
+        context.connect_network = c.network;
+        context.user_account_stored = c.account;
+        app::scenario_flags_t scenario;
+        scenario.upload_allowed = c.upload;
+        app::UpdateMenuStates(*menu, File(*menu), context, scenario, {});
+        EXPECT_EQ(Enabled(*menu, 41006), c.enabled) << c.network << c.account << c.upload;
+    }
+}
+
+TEST(MenuStatesTest, ScreenModeTextChecksAndPreparedItems) {
+    auto menu = app::LoadMainMenu();
+    app::PrepareMainMenu(*menu);
+    EXPECT_EQ(menu->Find(41028), nullptr);
+    EXPECT_EQ(menu->Find(41023), nullptr);
+    app::menu_context_t context;
+    context.full_screen = true;
+    context.capture_format = 1;
+    app::UpdateMenuStates(*menu, File(*menu), context, {}, {});
+    EXPECT_EQ(menu->Find(41004)->text, "ウィンドウ表示にする\tAlt+Enter");
+    EXPECT_FALSE(menu->Find(41004)->enabled);
+    EXPECT_TRUE(menu->Find(41007)->checked);
+    EXPECT_FALSE(menu->Find(41008)->checked);
+}
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_registry_values_for_testing();
+        reset_settings_values_for_testing();
+        app::reset_game_services_for_testing();
+        app::reset_shell_services_for_testing();
+        win::reset_message_queue_for_testing();
+        win::reset_windows_for_testing();
+        g_posted.clear();
+        window_ = win::CreateWindowHandle(&Record);
+        app::game_services().save_and_notify = [this](int command, int mode, int argument) {
+            saves.emplace_back(command, mode, argument);
+        };
+        app::shell_services().disguise_active = [this] { return disguise; };
+    }
+    void TearDown() override {
+        app::reset_game_services_for_testing();
+        app::reset_shell_services_for_testing();
+        win::reset_windows_for_testing();
+        win::reset_message_queue_for_testing();
+        reset_registry_values_for_testing();
+        reset_settings_values_for_testing();
+    }
+    static win::LResult Record(win::Hwnd, win::Uint message, win::WParam, win::LParam) {
+        g_posted.push_back(message);
+        return 0;
+    }
+    void Drain() {
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+    }
+
+    static inline std::vector<win::Uint> g_posted;
+    win::Hwnd window_ = nullptr;
+    bool disguise = false;
+    std::vector<std::tuple<int, int, int>> saves;
+};
+
+TEST_F(CommandTest, SaveAndLoadCommandsReachTheSaveLayer) {
+    const struct {
+        int command;
+        int high;
+        std::tuple<int, int, int> expected;
+    } cases[] = {
+        {40200, 0, {40200, 0, 0}},       {40299, 0x7F00, {40299, 1, 0}},
+        {40305, 0x7F01, {40305, -1, 0}}, {40310, 0x1234, {40310, 0, 0}},
+        {40499, 0x7F01, {40499, -1, 0}}, {41000, 0, {40200, 1, -1}},
+        {41001, 0, {40400, -1, -1}},     {45000, 0x7F00, {45000, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        saves.clear();
+        EXPECT_TRUE(app::HandleMenuCommand(window_, win::MakeWParam(c.command, c.high)));
+        ASSERT_EQ(saves.size(), 1u) << c.command;
+        EXPECT_EQ(saves[0], c.expected) << c.command;
+    }
+}
+
+TEST_F(CommandTest, NoDisguiseCommandsDoNothingWhileADisguiseIsActive) {
+    disguise = true;
+    int toggled = 0;
+    app::game_services().toggle_skip_mode = [&] { ++toggled; };
+    for (int command : {40200, 40450, 41000, 41001, 41017, 99}) {
+        EXPECT_FALSE(app::HandleMenuCommand(window_, win::MakeWParam(command, 0))) << command;
+    }
+    EXPECT_TRUE(saves.empty());
+    EXPECT_EQ(toggled, 0);
+    int overlay = 0;
+    app::shell_services().toggle_overlay = [&] { ++overlay; };
+    app::HandleMenuCommand(window_, win::MakeWParam(41016, 0));
+    EXPECT_EQ(overlay, 0);
+    disguise = false;
+    app::HandleMenuCommand(window_, win::MakeWParam(41016, 0));
+    EXPECT_EQ(overlay, 1);
+}
+
+TEST_F(CommandTest, BattleTextToggleStoresAndNotifies) {
+    ASSERT_EQ(settings_values().BtlTextVisible, 1);
+    app::HandleMenuCommand(window_, win::MakeWParam(app::kCommandBattleText, 0));
+    EXPECT_EQ(settings_values().BtlTextVisible, 0);
+    std::int32_t stored = -1;
+    ASSERT_TRUE(read_setting_dword("BtlTextVisible", &stored));
+    EXPECT_EQ(stored, 0);
+    Drain();
+    EXPECT_EQ(g_posted, (std::vector<win::Uint>{app::kMsgSettingsChanged}));
+    // Back on: stored because the value exists now.
+    app::HandleMenuCommand(window_, win::MakeWParam(app::kCommandBattleText, 0));
+    ASSERT_TRUE(read_setting_dword("BtlTextVisible", &stored));
+    EXPECT_EQ(stored, 1);
+}
+
+TEST_F(CommandTest, BattleTextTurnedOnIsNotStoredWhenNeverStored) {
+    settings_values().BtlTextVisible = 0;
+    app::HandleMenuCommand(window_, win::MakeWParam(app::kCommandBattleText, 0));
+    EXPECT_EQ(settings_values().BtlTextVisible, 1);
+    std::int32_t stored = -1;
+    EXPECT_FALSE(read_setting_dword("BtlTextVisible", &stored));
+}
+
+TEST_F(CommandTest, LinksInFullScreenAskFirstAndOpenNothingOnNo) {
+    std::vector<std::string> opened;
+    int answer = 7;
+    int switched = 0;
+    app::shell_services().full_screen = [] { return true; };
+    app::shell_services().message_box = [&](const char*, const char*, win::Uint) { return answer; };
+    app::shell_services().change_to_windowed = [&] { ++switched; };
+    app::shell_services().shell_open = [&](const std::string& target) { opened.push_back(target); };
+    app::HandleMenuCommand(window_, win::MakeWParam(41021, 0));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(switched, 0);
+    answer = 6;
+    app::HandleMenuCommand(window_, win::MakeWParam(41022, 0));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("https://", 0), 0u);
+    EXPECT_EQ(switched, 1);
+}
+
+TEST_F(CommandTest, AcceleratorsReachTheirCommands) {
+    app::RegisterMainAccelerators();
+    const struct {
+        int table;
+        int key;
+        int command;
+    } cases[] = {
+        {103, win::kVkF1 + 11, 41005}, {103, win::kVkF1 + 5, 41020}, {104, win::kVkF1, 41027}};
+    for (const auto& c : cases) {
+        const win::Msg msg{window_, win::kWmKeyDown, static_cast<win::WParam>(c.key), 0};
+        g_posted.clear();
+        ASSERT_NE(win::LoadAccelerators(c.table), nullptr);
+        EXPECT_NE(win::TranslateAccelerator(window_, win::LoadAccelerators(c.table), &msg), 0);
+        EXPECT_EQ(g_posted, (std::vector<win::Uint>{win::kWmCommand})) << c.key;
+    }
+    EXPECT_EQ(win::LoadAccelerators(104)->entries.size(), 1u);
+    EXPECT_EQ(win::LoadAccelerators(103)->entries.size(), 15u);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// xdg-open started with an argument vector.
+#include "platform/ui/shell_open.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace win {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char wanted, char c) {
+        return std::tolower(static_cast<unsigned char>(c)) == wanted;
+    });
+}
+
+}  // namespace
+
+bool ShellOpenAllowed(std::string_view target) {
+    if (target.empty() || target.front() == '-') return false;
+    if (StartsWithNoCase(target, "http://") || StartsWithNoCase(target, "https://") ||
+        StartsWithNoCase(target, "mailto:"))
+        return target.find_first_of("\r\n") == std::string_view::npos;
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(target), error);
+}
+
+bool ShellOpen(const std::string& target) {
+    if (!ShellOpenAllowed(target)) return false;
+    std::string program = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+    // The handler is reaped in the background so that it leaves no zombie.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+}  // namespace win
