@@ -70,7 +70,9 @@ std::string ReadLog(const fs::path& path) {
 
 TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     const fs::path home = solvenk::testing::TempHome();
-    const pid_t first = Start("3");
+    // Long enough that the first copy still runs when the second starts, even
+    // on a slow, loaded machine.
+    const pid_t first = Start("8");
     ASSERT_GT(first, 0);
     // The second copy starts once the first holds the single-instance lock.
     fs::path log;
