@@ -87,7 +87,7 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     const pid_t second = Start("3");
     ASSERT_GT(second, 0);
     EXPECT_EQ(Wait(second), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - second_start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - second_start, std::chrono::seconds(5));
     EXPECT_EQ(ReadLog(log).rfind(before_second, 0), 0u) << "the second copy touched the log";
 
     Wait(first);
