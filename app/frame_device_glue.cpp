@@ -1,11 +1,11 @@
-// The frame device over D3DApplication. The overlay text needs the text
-// fonts of the 2D layer, which are not connected yet: DrawOverlayText
-// answers false, so the overlay draws nothing.
+// The frame device over D3DApplication; the overlay text is drawn with the
+// 2D layer's device font.
 #include "app/frame_device_glue.h"
 
 #include <cstring>
 
 #include "graphics/d3d_application.h"
+#include "graphics/overlay_font.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
 #include "platform/win/hresult.h"
@@ -83,7 +83,10 @@ public:
     const char* DepthFormatName() override {
         return D3DFormatName(d3d_present_parameters.auto_depth_stencil_format, nullptr);
     }
-    bool DrawOverlayText(int, int, int, const char*, std::uint32_t) override { return false; }
+    bool DrawOverlayText(int height, int x, int y, const char* text,
+                         std::uint32_t colour) override {
+        return Device() != nullptr && DrawOverlayFontText(height, x, y, text, colour);
+    }
 };
 
 bool D3DFrameDevice::CaptureRenderTarget(const content_rect_t& rect, captured_picture_t& picture) {

@@ -1,13 +1,15 @@
 // The executable's wiring: the start-up hooks, the window's device and shell
 // hooks and the script host's file hooks, filled from the subsystems that own
-// them. Pieces still missing (screen placement, cursor, fonts, the frame
-// function of the screen layer) are stood in for here and named as such.
+// them. Pieces still missing (the launcher dialog) are stood in for here and
+// named as such.
 #include "app/startup_wiring.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -39,6 +41,11 @@
 #include "core/log.h"
 #include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_font.h"
+#include "graphics/d3d_plane.h"
+#include "graphics/font_preset.h"
+#include "graphics/gdiplus_resources.h"
+#include "graphics/overlay_font.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
@@ -67,6 +74,7 @@ constexpr int kCategoryScript = 6;
 vessik::di_input_device_t* g_input_device = nullptr;
 std::chrono::steady_clock::time_point g_process_start;
 bool g_first_frame_reported = false;
+bool g_font_callback_registered = false;
 
 std::optional<std::vector<char>> LoadWhole(const std::string& path) {
     win::Dword size = 0;
@@ -153,6 +161,64 @@ void StartInput() {
     static vessik::di_input_device_t device;
     g_input_device = &device;
     vessik::core::set_input_device(g_input_device);
+}
+
+// The text layer, the fonts' device-loss callback and the font presets, the
+// default one at the base font size.
+bool StartFonts() {
+    if (!InitGdiplus() || d3d_app == nullptr || d3d_app->device == nullptr) return false;
+    if (!g_font_callback_registered) {
+        RegisterDeviceLostCallback(&D3DFont::RestoreAll, nullptr);
+        g_font_callback_registered = true;
+    }
+    BuildFontPresets();
+    const screen_size_t size = base_screen_size();
+    const int base_font_size =
+        static_cast<int>(25 * std::min(size.width / 1280.0, size.height / 720.0));
+    FontPreset preset = DefaultFontPreset();
+    for (FontDescription* description :
+         {&preset.regular, &preset.bold, &preset.regular_plain, &preset.bold_plain}) {
+        description->log_font.height = base_font_size;
+    }
+    SetDefaultFontPreset(preset);
+    return true;
+}
+
+void ReleaseFonts() {
+    ReleaseOverlayFont();
+    ReleaseAllFonts();
+    if (g_font_callback_registered) {
+        UnregisterDeviceLostCallback(&D3DFont::RestoreAll, nullptr);
+        g_font_callback_registered = false;
+    }
+}
+
+// Marks every plane that has an update callback, then updates the first
+// marked plane in list order until none is left, so that an update may add
+// or remove planes; all under the device lock.
+void UpdatePlaneLayer(double dt) {
+    std::lock_guard lock(D3DLock);
+    for (D3DPlane* plane : PlaneList()) {
+        if (plane->update != nullptr) plane->flags |= D3DPlane::kUpdatePending;
+    }
+    while (true) {
+        D3DPlane* next = nullptr;
+        for (D3DPlane* plane : PlaneList()) {
+            if (plane->flags & D3DPlane::kUpdatePending) {
+                next = plane;
+                break;
+            }
+        }
+        if (next == nullptr) return;
+        next->flags &= ~D3DPlane::kUpdatePending;
+        next->Update(dt);
+    }
+}
+
+void DrawPlaneLayer() {
+    std::lock_guard lock(D3DLock);
+    if (frame_device() != nullptr) frame_device()->SetAlphaBlend();
+    DrawPlanesAfterScene();
 }
 
 void PrepareGame() {
@@ -248,6 +314,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     WireShellServices();
     register_core_shell();
     set_frame_function(&Frame);
+    frame_layers().update_planes = &UpdatePlaneLayer;
+    frame_layers().draw_after_scene_planes = &DrawPlaneLayer;
     // Screenshots go to "ss" in the user folder.
     set_screenshot_folder(
         [] { return std::wstring(CPathTable::GetW(/*user category=*/0, L"ss")); });
@@ -286,6 +354,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.start_sound = &StartSound;
     hooks.create_device = &CreateDevice;
     hooks.start_input = &StartInput;
+    hooks.start_gdiplus = &StartFonts;
     hooks.prepare_game = &PrepareGame;
     hooks.run_loop = &RunLoop;
     hooks.reset_scenario = [] {
@@ -294,6 +363,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.close_script_state = &DestroyScriptHost;
     hooks.set_quitting = [] { main_window_state().quitting = true; };
     hooks.release_cursor = &ReleaseCursor;
+    hooks.release_fonts = &ReleaseFonts;
+    hooks.shutdown_gdiplus = &ShutdownGdiplus;
     hooks.raw_input_off = [] {
         vessik::core::set_input_device(nullptr);
         DIApplication::Shutdown();
