@@ -6,6 +6,7 @@
 #include <list>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "graphics/d3d_application.h"
@@ -95,6 +96,101 @@ int TexelBytes(gpu::Format format) {
     }
 }
 
+// Creates a drawing texture of `side` pixels and its system-memory copy in
+// the first format the device takes, else one dynamic texture.
+gpu::Hresult CreateFontTextures(std::uint32_t side, bool antialiased, D3DTexture** copy,
+                                D3DTexture** drawing, gpu::Format* chosen) {
+    std::vector<gpu::Format> order{gpu::kFmtA8};
+    if (antialiased) {
+        order.insert(order.end(), {gpu::kFmtA8L8, gpu::kFmtA4L4});
+    } else {
+        order.insert(order.end(), {gpu::kFmtA4L4, gpu::kFmtA8L8});
+    }
+    order.insert(order.end(), {gpu::kFmtA4R4G4B4, gpu::kFmtA8R8G8B8});
+    gpu::Hresult hr = gpu::kErrFail;
+    for (gpu::Format format : order) {
+        if (!FormatSupported(format)) continue;
+        *copy = new D3DTexture();
+        *drawing = new D3DTexture();
+        hr = (*copy)->Create(side, side, 0, format, gpu::Pool::kSystemMem);
+        if (gpu::Succeeded(hr)) hr = (*drawing)->Create(side, side, 0, format, gpu::Pool::kDefault);
+        if (gpu::Failed(hr)) {
+            ReleaseTexture(*copy);
+            ReleaseTexture(*drawing);
+            *drawing = new D3DTexture();
+            hr = (*drawing)->Create(side, side, gpu::kUsageDynamic, format, gpu::Pool::kDefault);
+            if (gpu::Failed(hr)) ReleaseTexture(*drawing);
+        }
+        if (gpu::Succeeded(hr)) {
+            *chosen = format;
+            return hr;
+        }
+    }
+    return hr;
+}
+
+// Writes the alpha image into `rect` of the texture.
+bool WriteGlyphAlpha(D3DTexture* target, gpu::Format format, const ScreenRect& r,
+                     const GlyphCellImage& image) {
+    auto* texture = static_cast<gpu::Texture*>(target->texture.Get());
+    const gpu::Rect rect{r.left, r.top, r.right, r.bottom};
+    gpu::LockedRect locked;
+    if (gpu::Failed(texture->LockRect(0, &locked, &rect, 0))) return false;
+    const int bytes = TexelBytes(format);
+    const int w = std::min(image.width, r.right - r.left);
+    const int h = std::min(image.height, r.bottom - r.top);
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch;
+        for (int x = 0; x < w; ++x) {
+            WriteTexel(format, row + x * bytes, image.alpha[y * image.width + x]);
+        }
+    }
+    texture->UnlockRect(0);
+    return true;
+}
+
+// Lays the printable single-byte characters out in the smallest square from
+// 128 pixels up, renders them into the two atlas textures and sends the copy
+// to the drawing texture. On failure both atlas textures are released.
+bool BuildAtlas(D3DFont::SSharedObject& s, const SingleByteBoxes& boxes) {
+    const text::LogFontA& lf = s.description.log_font;
+    std::int32_t glyph_width = 0;
+    if (auto outline = GetOutlineMetrics(lf)) {
+        const text::TextMetrics& tm = outline->text_metrics;
+        if (tm.max_char_width - tm.ave_char_width < 2) glyph_width = tm.ave_char_width + 2;
+    }
+    const std::optional<std::int32_t> side = AsciiAtlasSide(boxes, glyph_width);
+    if (!side) return false;
+    const auto rects = LayoutAsciiAtlas(boxes, glyph_width, *side);
+    const auto size = static_cast<std::uint32_t>(*side);
+    GlyphCellImage image;
+    bool built = gpu::Succeeded(CreateFontTextures(size, lf.quality != text::kQualityNonAntialiased,
+                                                   &s.atlas_copy, &s.atlas, &s.atlas_format)) &&
+                 RenderAtlasGlyphs(*s.font, s.hint, boxes, *rects, *side, s.gamma_percent, image);
+    if (built) {
+        D3DTexture* target = s.atlas_copy ? s.atlas_copy : s.atlas;
+        built = WriteGlyphAlpha(target, s.atlas_format, {0, 0, *side, *side}, image);
+    }
+    if (built && s.atlas_copy) {
+        built = gpu::Succeeded(
+            Device()->UpdateTexture(s.atlas_copy->texture.Get(), s.atlas->texture.Get()));
+    }
+    if (!built) {
+        ReleaseTexture(s.atlas_copy);
+        ReleaseTexture(s.atlas);
+        return false;
+    }
+    char name[96];
+    std::snprintf(name, sizeof name, "ANSI:%s(%d)", lf.face_name, lf.height);
+    s.atlas->SetName(name);
+    if (s.atlas_copy) {
+        std::snprintf(name, sizeof name, "ANSI(Tmp):%s(%d)", lf.face_name, lf.height);
+        s.atlas_copy->SetName(name);
+    }
+    s.metrics.single_byte = *rects;
+    return true;
+}
+
 }  // namespace
 
 std::int32_t GetBaselineShift(const FontDescription& description) {
@@ -112,6 +208,8 @@ std::int32_t GetBaselineShift(const FontDescription& description) {
 }
 
 D3DFont::SSharedObject::~SSharedObject() {
+    ReleaseTexture(atlas_copy);
+    ReleaseTexture(atlas);
     ReleaseTexture(cache_copy);
     ReleaseTexture(cache);
 }
@@ -188,66 +286,39 @@ gpu::Hresult D3DFont::Create(const FontDescription& description, std::uint32_t t
     gpu::Device* device = Device();
     if (gpu::Succeeded(hr) && !device) hr = gpu::kErrFail;
     if (gpu::Succeeded(hr)) {
-        // The single-byte atlas is not built: every character comes from the
-        // glyph cache, as for fonts created without atlas.
         FontLayoutMetrics& m = made->metrics;
         float largest = 0;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const auto w = static_cast<std::int32_t>(std::ceil(boxes[i].width));
-            const auto h = static_cast<std::int32_t>(std::ceil(boxes[i].height));
-            m.single_byte[i] = {0, 0, w + 2, h};
-            largest = std::max(largest, boxes[i].height);
-        }
+        for (const CharacterBox& box : boxes) largest = std::max(largest, box.height);
         made->largest_height = static_cast<std::int32_t>(std::ceil(largest));
-        GlyphCellSize(description, largest, boxes[0].width * 2, &m.cell_width, &m.cell_height);
-        made->largest_height = std::max(made->largest_height, m.cell_height);
+        m.has_atlas = !(description.flags & kFontNoAtlas) && BuildAtlas(*made, boxes);
+        if (!m.has_atlas) {
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                const auto w = static_cast<std::int32_t>(std::ceil(boxes[i].width));
+                const auto h = static_cast<std::int32_t>(std::ceil(boxes[i].height));
+                m.single_byte[i] = {0, 0, w + 2, h};
+            }
+        }
         m.ansi = lf.char_set == text::kCharsetAnsi;
-        m.proportional = (description.flags & 0x2) != 0;
-        m.has_atlas = false;
+        m.proportional = (description.flags & kFontProportional) != 0;
         m.height = lf.height;
         m.baseline_shift = made->baseline_shift;
         m.baseline_shift_ratio = description.baseline_shift_ratio;
-        made->cells = GlyphCellTable(texture_size, m.cell_width, m.cell_height);
-
-        std::vector<gpu::Format> order{gpu::kFmtA8};
-        if (antialiased) {
-            order.insert(order.end(), {gpu::kFmtA8L8, gpu::kFmtA4L4});
-        } else {
-            order.insert(order.end(), {gpu::kFmtA4L4, gpu::kFmtA8L8});
-        }
-        order.insert(order.end(), {gpu::kFmtA4R4G4B4, gpu::kFmtA8R8G8B8});
-        hr = gpu::kErrFail;
-        for (gpu::Format format : order) {
-            if (!FormatSupported(format)) continue;
-            made->cache_copy = new D3DTexture();
-            made->cache = new D3DTexture();
-            hr = made->cache_copy->Create(texture_size, texture_size, 0, format,
-                                          gpu::Pool::kSystemMem);
+        if (!m.ansi || !m.has_atlas) {
+            GlyphCellSize(description, largest, boxes[0].width * 2, &m.cell_width, &m.cell_height);
+            made->largest_height = std::max(made->largest_height, m.cell_height);
+            made->cells = GlyphCellTable(texture_size, m.cell_width, m.cell_height);
+            hr = CreateFontTextures(texture_size, antialiased, &made->cache_copy, &made->cache,
+                                    &made->format);
             if (gpu::Succeeded(hr)) {
-                hr =
-                    made->cache->Create(texture_size, texture_size, 0, format, gpu::Pool::kDefault);
-            }
-            if (gpu::Failed(hr)) {
-                ReleaseTexture(made->cache_copy);
-                ReleaseTexture(made->cache);
-                made->cache = new D3DTexture();
-                hr = made->cache->Create(texture_size, texture_size, gpu::kUsageDynamic, format,
-                                         gpu::Pool::kDefault);
-                if (gpu::Failed(hr)) ReleaseTexture(made->cache);
-            }
-            if (gpu::Succeeded(hr)) {
-                made->format = format;
-                break;
-            }
-        }
-        if (gpu::Succeeded(hr)) {
-            char name[96];
-            std::snprintf(name, sizeof name, "SJIS:%s(%d,%d)", lf.face_name, lf.width, lf.height);
-            made->cache->SetName(name);
-            if (made->cache_copy) {
-                std::snprintf(name, sizeof name, "SJIS(Tmp):%s(%d,%d)", lf.face_name, lf.width,
+                char name[96];
+                std::snprintf(name, sizeof name, "SJIS:%s(%d,%d)", lf.face_name, lf.width,
                               lf.height);
-                made->cache_copy->SetName(name);
+                made->cache->SetName(name);
+                if (made->cache_copy) {
+                    std::snprintf(name, sizeof name, "SJIS(Tmp):%s(%d,%d)", lf.face_name, lf.width,
+                                  lf.height);
+                    made->cache_copy->SetName(name);
+                }
             }
         }
     }
@@ -275,24 +346,21 @@ int D3DFont::CachedCell(std::uint32_t code) {
         return -1;
     }
     D3DTexture* target = s.cache_copy ? s.cache_copy : s.cache;
-    auto* texture = static_cast<gpu::Texture*>(target->texture.Get());
-    const ScreenRect& r = s.cells.cell(index).rect;
-    const gpu::Rect rect{r.left, r.top, r.right, r.bottom};
-    gpu::LockedRect locked;
-    if (gpu::Failed(texture->LockRect(0, &locked, &rect, 0))) return -1;
-    const int bytes = TexelBytes(s.format);
-    const int w = std::min(image.width, r.right - r.left);
-    const int h = std::min(image.height, r.bottom - r.top);
-    for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch;
-        for (int x = 0; x < w; ++x) {
-            WriteTexel(s.format, row + x * bytes, image.alpha[y * image.width + x]);
-        }
-    }
-    texture->UnlockRect(0);
+    if (!WriteGlyphAlpha(target, s.format, s.cells.cell(index).rect, image)) return -1;
     if (s.cache_copy) s.dirty = true;
     s.cells.Store(index, code, image.advance);
     return index;
+}
+
+float D3DFont::CachedAdvance(std::uint32_t code) {
+    const SSharedObject& s = *shared;
+    // Atlas characters advance by their measured width (the rectangle has
+    // one pixel of margin on each side).
+    if (s.atlas && code >= 0x20 && code <= 0x7E) {
+        return static_cast<float>(s.metrics.single_byte[code - 0x20].width() - 2);
+    }
+    const int index = CachedCell(code);
+    return index < 0 ? 0.0f : shared->cells.cell(index).advance;
 }
 
 gpu::Hresult D3DFont::UploadCache() {
@@ -340,10 +408,7 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
     request.target_width = target_w;
     request.target_height = target_h;
     std::vector<PlacedGlyph> glyphs;
-    const auto advance = [this](std::uint32_t code) {
-        const int index = CachedCell(code);
-        return index < 0 ? 0.0f : shared->cells.cell(index).advance;
-    };
+    const auto advance = [this](std::uint32_t code) { return CachedAdvance(code); };
     const std::uint32_t end_colour = LayoutFontText(s.metrics, request, advance, glyphs);
     if (current) *current = end_colour;
 
@@ -355,7 +420,7 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
     // Render every cached glyph first so that one upload serves the draw.
     std::vector<int> cell_of(glyphs.size(), -1);
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        if (glyphs[i].source != GlyphSource::kIcon) cell_of[i] = CachedCell(glyphs[i].code);
+        if (glyphs[i].source == GlyphSource::kCache) cell_of[i] = CachedCell(glyphs[i].code);
     }
     gpu::Hresult hr = UploadCache();
 
@@ -363,11 +428,14 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
     device->GetTextureStageState(0, gpu::kTssColorArg1, &old_arg);
     device->GetTextureStageState(0, gpu::kTssConstant, &old_constant);
     device->GetSamplerState(0, gpu::kSampMagFilter, &old_filter);
-    const bool a_only = s.format == gpu::kFmtA8;
-    if (a_only) {
-        device->SetTextureStageState(0, gpu::kTssConstant, 0xFFFFFFFF);
-        device->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaConstant);
-    }
+    // A-only textures take their colour from the stage constant white.
+    device->SetTextureStageState(0, gpu::kTssConstant, 0xFFFFFFFF);
+    bool constant_colour = false;
+    const auto use_constant_colour = [&](bool on) {
+        if (on == constant_colour) return;
+        constant_colour = on;
+        device->SetTextureStageState(0, gpu::kTssColorArg1, on ? gpu::kTaConstant : old_arg);
+    };
     D3DTexture* icon_texture = FontIconTexture();
     for (std::size_t i = 0; i < glyphs.size() && gpu::Succeeded(hr); ++i) {
         const PlacedGlyph& g = glyphs[i];
@@ -378,7 +446,7 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
         std::uint32_t passes = offset_count;
         if (g.source == GlyphSource::kIcon) {
             if (!icon_texture || !icons) continue;
-            if (a_only) device->SetTextureStageState(0, gpu::kTssColorArg1, old_arg);
+            use_constant_colour(false);
             const std::int32_t n = icons->cell_size;
             const auto col = static_cast<std::int32_t>(g.code) % std::max(icons->columns, 1);
             const auto row = static_cast<std::int32_t>(g.code) / std::max(icons->columns, 1);
@@ -394,13 +462,16 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
             texture = icon_texture;
             if (!(draw_flags & kFontDrawIconsAtEveryOffset)) passes = 1;
         } else {
-            if (cell_of[i] < 0) continue;
-            const ScreenRect& r = s.cells.cell(cell_of[i]).rect;
+            const bool atlas = g.source == GlyphSource::kAtlas;
+            if (atlas ? !s.atlas : cell_of[i] < 0) continue;
+            const ScreenRect& r =
+                atlas ? s.metrics.single_byte[g.code - 0x20] : s.cells.cell(cell_of[i]).rect;
             source = {float(r.left), float(r.top), float(r.right), float(r.bottom)};
             dest = {g.x + g.shift_x, g.y + g.shift_y, 0, 0};
             dest.right = dest.left + (r.right - r.left) * scale_x;
             dest.bottom = dest.top + (r.bottom - r.top) * scale_y;
-            texture = s.cache;
+            texture = atlas ? s.atlas : s.cache;
+            use_constant_colour((atlas ? s.atlas_format : s.format) == gpu::kFmtA8);
         }
         for (std::uint32_t k = 0; k < passes && gpu::Succeeded(hr); ++k) {
             D3DTexture::FRect d = dest, src = source;
@@ -429,9 +500,6 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
             }
             hr = texture->DrawQuad(d, &src, g.color, g.angle * std::numbers::pi_v<float> / 180);
         }
-        if (g.source == GlyphSource::kIcon && a_only) {
-            device->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaConstant);
-        }
     }
     device->SetSamplerState(0, gpu::kSampMagFilter, old_filter);
     device->SetTextureStageState(0, gpu::kTssColorArg1, old_arg);
@@ -444,10 +512,7 @@ FontTextSize D3DFont::Measure(const char* begin, const char* end, std::uint32_t 
                               std::int32_t* lines, const FontIconSet* icons) {
     const std::string_view text(begin,
                                 end ? static_cast<std::size_t>(end - begin) : std::strlen(begin));
-    const auto advance = [this](std::uint32_t code) {
-        const int index = CachedCell(code);
-        return index < 0 ? 0.0f : shared->cells.cell(index).advance;
-    };
+    const auto advance = [this](std::uint32_t code) { return CachedAdvance(code); };
     const FontTextSize size = MeasureFontText(shared->metrics, text, draw_flags, icons, advance);
     if (lines) *lines = size.lines;
     return size;
@@ -457,7 +522,12 @@ void D3DFont::RestoreAll(int phase, int success, void*) {
     if (phase != 1 || !success || !Device()) return;
     std::lock_guard lock(font_lock);
     for (const auto& weak : Globals().registry) {
-        if (auto s = weak.lock(); s && s->cache_copy && s->cache) {
+        auto s = weak.lock();
+        if (!s) continue;
+        if (s->atlas_copy && s->atlas) {
+            Device()->UpdateTexture(s->atlas_copy->texture.Get(), s->atlas->texture.Get());
+        }
+        if (s->cache_copy && s->cache) {
             Device()->UpdateTexture(s->cache_copy->texture.Get(), s->cache->texture.Get());
             s->dirty = false;
         }

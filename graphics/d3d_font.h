@@ -1,5 +1,6 @@
-// Device fonts: text drawn as textured quads from a glyph cache texture that
-// the text layer renders characters into on first use. Fonts with equal
+// Device fonts: text drawn as textured quads from a pre-built atlas of the
+// printable single-byte characters and a glyph cache texture that the text
+// layer renders characters into on first use. Fonts with equal
 // descriptions share one glyph store; every font sits in the global list.
 #pragma once
 
@@ -18,6 +19,9 @@ class D3DTexture;
 class D3DFont {
 public:
     struct SSharedObject {
+        D3DTexture* atlas_copy = nullptr;  // system-memory copy, may be null
+        D3DTexture* atlas = nullptr;       // null: no single-byte atlas
+        gpu::Format atlas_format = gpu::kFmtUnknown;
         D3DTexture* cache_copy = nullptr;  // system-memory copy, may be null
         D3DTexture* cache = nullptr;       // the drawing texture
         bool dirty = false;
@@ -61,6 +65,9 @@ public:
 private:
     // The cell holding `code`, rendering it first when missing; -1 on failure.
     int CachedCell(std::uint32_t code);
+    // The advance of a proportional character: measured for atlas
+    // characters, else its cache cell's.
+    float CachedAdvance(std::uint32_t code);
     gpu::Hresult UploadCache();
 };
 

@@ -23,6 +23,23 @@ std::uint8_t GlyphCoverageToAlpha(std::uint32_t coverage, std::int32_t gamma_per
     return static_cast<std::uint8_t>(4 * coverage + 3);
 }
 
+void ConvertGlyphPixels(const text::Bitmap& scratch, std::int32_t width, std::int32_t height,
+                        std::int32_t gamma_percent, GlyphCellImage& out) {
+    out.width = width;
+    out.height = height;
+    out.alpha.assign(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < height && y < scratch.height(); ++y) {
+        const std::uint8_t* row = scratch.data() + y * scratch.stride();
+        for (int px = 0; px < width && px < scratch.width(); ++px) {
+            const std::uint16_t pixel =
+                static_cast<std::uint16_t>(row[2 * px] | (row[2 * px + 1] << 8));
+            const std::uint32_t green = (pixel >> 5) & 0x3F;
+            out.alpha[static_cast<std::size_t>(y) * width + px] =
+                GlyphCoverageToAlpha(green, gamma_percent);
+        }
+    }
+}
+
 bool RenderGlyphCell(const text::Font& font, text::TextRenderingHint hint, std::uint32_t code,
                      std::int32_t height, std::int32_t cell_width, std::int32_t cell_height,
                      bool proportional, std::int32_t gamma_percent, GlyphCellImage& out) {
@@ -61,18 +78,33 @@ bool RenderGlyphCell(const text::Font& font, text::TextRenderingHint hint, std::
         out.advance = static_cast<float>(length == 1 ? cell_width / 2 : cell_width);
     }
 
-    out.width = cell_width;
-    out.height = cell_height;
-    out.alpha.assign(static_cast<std::size_t>(cell_width) * cell_height, 0);
-    for (int y = 0; y < cell_height && y < scratch->height(); ++y) {
-        const std::uint8_t* row = scratch->data() + y * scratch->stride();
-        for (int px = 0; px < cell_width && px < scratch->width(); ++px) {
-            const std::uint16_t pixel =
-                static_cast<std::uint16_t>(row[2 * px] | (row[2 * px + 1] << 8));
-            const std::uint32_t green = (pixel >> 5) & 0x3F;
-            out.alpha[static_cast<std::size_t>(y) * cell_width + px] =
-                GlyphCoverageToAlpha(green, gamma_percent);
+    ConvertGlyphPixels(*scratch, cell_width, cell_height, gamma_percent, out);
+    return true;
+}
+
+bool RenderAtlasGlyphs(const text::Font& font, text::TextRenderingHint hint,
+                       const SingleByteBoxes& boxes, const std::array<ScreenRect, 95>& rects,
+                       std::int32_t side, std::int32_t gamma_percent, GlyphCellImage& out) {
+    const std::shared_ptr<text::Bitmap> scratch = GetScratchBitmap(side, side);
+    text::Graphics graphics(*scratch);
+    graphics.SetTextRenderingHint(hint);
+    graphics.SetPageUnit(text::Unit::kPixel);
+    graphics.SetPageScale(1.0f);
+    for (int y = 0; y < side && y < scratch->height(); ++y) {
+        std::fill_n(scratch->data() + y * scratch->stride(), side * 2, 0);
+    }
+    const text::StringFormat format;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const wchar_t character[1] = {static_cast<wchar_t>(0x20 + i)};
+        // The measured box starts at the glyph's ink: move it to the
+        // rectangle, one pixel in from its left edge.
+        const text::PointF at{static_cast<float>(rects[i].left) + 1 - boxes[i].x,
+                              static_cast<float>(rects[i].top) - boxes[i].y};
+        if (graphics.DrawString(std::wstring_view(character, 1), font, at, &format,
+                                kWhiteBrushColor) != text::Status::kOk) {
+            return false;
         }
     }
+    ConvertGlyphPixels(*scratch, side, side, gamma_percent, out);
     return true;
 }

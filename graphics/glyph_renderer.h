@@ -1,4 +1,5 @@
-// Rendering one character of a font into a glyph-cache cell: drawn white on
+// Rendering characters of a font into a glyph-cache cell or the
+// single-byte atlas: drawn white on
 // black into the shared scratch bitmap through the text layer, its advance
 // measured, and its coverage converted to 8-bit alpha with the font's gamma.
 // The device side copies the alpha into the cache texture.
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/font_setup.h"
+#include "graphics/screen_rect.h"
 #include "platform/text/gdiplus.h"
 
 struct GlyphCellImage {
@@ -30,3 +33,14 @@ std::uint8_t GlyphCoverageToAlpha(std::uint32_t coverage, std::int32_t gamma_per
 bool RenderGlyphCell(const text::Font& font, text::TextRenderingHint hint, std::uint32_t code,
                      std::int32_t height, std::int32_t cell_width, std::int32_t cell_height,
                      bool proportional, std::int32_t gamma_percent, GlyphCellImage& out);
+
+// Converts the top-left `width` x `height` pixels of a 5-6-5 scratch bitmap
+// (green is the coverage) into 8-bit alpha under a gamma percentage.
+void ConvertGlyphPixels(const text::Bitmap& scratch, std::int32_t width, std::int32_t height,
+                        std::int32_t gamma_percent, GlyphCellImage& out);
+
+// Renders the characters 0x20 to 0x7E white on black at their atlas
+// rectangles in a square of `side` pixels. False when the text layer fails.
+bool RenderAtlasGlyphs(const text::Font& font, text::TextRenderingHint hint,
+                       const SingleByteBoxes& boxes, const std::array<ScreenRect, 95>& rects,
+                       std::int32_t side, std::int32_t gamma_percent, GlyphCellImage& out);

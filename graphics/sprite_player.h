@@ -95,6 +95,10 @@ public:
     // each part's blend factors are set) and sets the drawn flag. Defined
     // with the device drawing.
     void Draw(bool set_blend);
+    // Places the current frame in the 3D scene as upright quads around the
+    // sprite's world point; `blend_pass` 5 draws the parts of texture blend
+    // modes below 5, another value the parts whose chosen mode equals it.
+    void Draw3D(int blend_pass);
 
     // The drawn rectangle, or (0, 0, -1, -1) without data.
     ScreenRect GetRect() const;

@@ -227,3 +227,85 @@ TEST_F(D3DFontTest, BaselineShiftAlignsOtherFacesToTheDefaultGothicFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Single-byte atlas: built unless the font asks for none, drawn from for
+// printable single bytes; a font whose atlas cannot be built still draws.
+TEST_F(D3DFontTest, AnsiFontDrawsSingleBytesFromItsAtlas) {
+    FontDescription ansi = Gothic(16);
+    ansi.log_font.char_set = text::kCharsetAnsi;
+    D3DFont* font = nullptr;
+    ASSERT_EQ(CreateD3DFont(ansi, &font, 0), gpu::kOk);
+    D3DFont::SSharedObject& s = *font->shared;
+    ASSERT_NE(s.atlas, nullptr);
+    ASSERT_NE(s.atlas_copy, nullptr);
+    EXPECT_EQ(s.atlas->name, "ANSI:ＭＳ ゴシック(16)");
+    EXPECT_EQ(s.atlas_copy->name, "ANSI(Tmp):ＭＳ ゴシック(16)");
+    EXPECT_EQ(s.cache, nullptr);  // an ANSI font with atlas needs no glyph cache
+    EXPECT_TRUE(s.metrics.has_atlas);
+    // Rectangles lie inside the atlas without overlapping their neighbours.
+    const std::int32_t side = static_cast<std::int32_t>(s.atlas->texture_width);
+    for (std::size_t i = 0; i < s.metrics.single_byte.size(); ++i) {
+        const ScreenRect& r = s.metrics.single_byte[i];
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= side && r.bottom <= side) << i;
+        if (i > 0 && r.top == s.metrics.single_byte[i - 1].top) {
+            EXPECT_GT(r.left, s.metrics.single_byte[i - 1].right) << i;
+        }
+    }
+    const std::string text = "AB";
+    EXPECT_EQ(font->Draw(2, 2, nullptr, 0, text.data(), text.data() + 2, 1, 1, 0, 0, 0xFFFFFFFF,
+                         nullptr, nullptr, nullptr),
+              gpu::kOk);
+    ASSERT_EQ(backend_->draws().size(), 2u);
+    EXPECT_EQ(backend_->draws()[0].state.textures[0], s.atlas->texture.Get());
+    // "B" follows "A" by A's rectangle width.
+    float ax = 0, bx = 0;
+    std::memcpy(&ax, backend_->draws()[0].vertices.data(), 4);
+    std::memcpy(&bx, backend_->draws()[1].vertices.data(), 4);
+    EXPECT_FLOAT_EQ(bx - ax, static_cast<float>(s.metrics.single_byte['A' - 0x20].width()));
+    // The atlas holds ink: the copy has texels with coverage.
+    auto* copy = static_cast<gpu::Texture*>(s.atlas_copy->texture.Get());
+    gpu::LockedRect locked;
+    ASSERT_EQ(copy->LockRect(0, &locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    const ScreenRect& a = s.metrics.single_byte['A' - 0x20];
+    int ink = 0;
+    for (int y = a.top; y < a.bottom; ++y) {
+        for (int x = a.left; x < a.right; ++x) {
+            const auto* texel = static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch;
+            if (s.atlas_format == gpu::kFmtA8) ink += texel[x] > 128;
+            if (s.atlas_format == gpu::kFmtA8L8) ink += texel[2 * x + 1] > 128;
+        }
+    }
+    copy->UnlockRect(0);
+    EXPECT_GT(ink, 5);
+    font->Release();
+}
+
+TEST_F(D3DFontTest, NoAtlasFlagOrAFailedAtlasLeavesTheGlyphCacheDrawing) {
+    FontDescription no_atlas = Gothic(16);
+    no_atlas.log_font.char_set = text::kCharsetAnsi;
+    no_atlas.flags = kFontNoAtlas;
+    // At this height the characters fit in no atlas the device could hold.
+    FontDescription huge = Gothic(1000);
+    huge.log_font.char_set = text::kCharsetAnsi;
+    for (const FontDescription& d : {no_atlas, huge}) {
+        D3DFont* font = nullptr;
+        ASSERT_EQ(CreateD3DFont(d, &font, 0), gpu::kOk);
+        const D3DFont::SSharedObject& s = *font->shared;
+        EXPECT_EQ(s.atlas, nullptr);
+        EXPECT_EQ(s.atlas_copy, nullptr);
+        EXPECT_FALSE(s.metrics.has_atlas);
+        ASSERT_NE(s.cache, nullptr);
+        backend_->ClearRecords();
+        const std::string text = "A";
+        EXPECT_EQ(font->Draw(0, 0, nullptr, 0, text.data(), text.data() + 1, 1, 1, 0, 0, 0xFFFFFFFF,
+                             nullptr, nullptr, nullptr),
+                  gpu::kOk);
+        ASSERT_EQ(backend_->draws().size(), 1u);
+        EXPECT_EQ(backend_->draws()[0].state.textures[0], s.cache->texture.Get());
+        font->Release();
+    }
+}
+
+}  // namespace
