@@ -193,28 +193,6 @@ void ReleaseFonts() {
     }
 }
 
-// Marks every plane that has an update callback, then updates the first
-// marked plane in list order until none is left, so that an update may add
-// or remove planes; all under the device lock.
-void UpdatePlaneLayer(double dt) {
-    std::lock_guard lock(D3DLock);
-    for (D3DPlane* plane : PlaneList()) {
-        if (plane->update != nullptr) plane->flags |= D3DPlane::kUpdatePending;
-    }
-    while (true) {
-        D3DPlane* next = nullptr;
-        for (D3DPlane* plane : PlaneList()) {
-            if (plane->flags & D3DPlane::kUpdatePending) {
-                next = plane;
-                break;
-            }
-        }
-        if (next == nullptr) return;
-        next->flags &= ~D3DPlane::kUpdatePending;
-        next->Update(dt);
-    }
-}
-
 void DrawPlaneLayer() {
     std::lock_guard lock(D3DLock);
     if (frame_device() != nullptr) frame_device()->SetAlphaBlend();
@@ -314,7 +292,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     WireShellServices();
     register_core_shell();
     set_frame_function(&Frame);
-    frame_layers().update_planes = &UpdatePlaneLayer;
+    frame_layers().update_planes = &UpdatePlanesForFrame;
     frame_layers().draw_after_scene_planes = &DrawPlaneLayer;
     // Screenshots go to "ss" in the user folder.
     set_screenshot_folder(

@@ -1,11 +1,13 @@
 #include "graphics/d3d_plane.h"
 
+#include "app/plane_update.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <numbers>
+#include <vector>
 
 #include "core/log.h"
 #include "graphics/d3d_application.h"
@@ -15,8 +17,9 @@
 
 namespace {
 
-std::list<D3DPlane*>& Planes() {
-    static std::list<D3DPlane*> planes;
+// A vector, so that the frame's update step can use indices (app/plane_update.h).
+std::vector<D3DPlane*>& Planes() {
+    static std::vector<D3DPlane*> planes;
     return planes;
 }
 
@@ -69,7 +72,7 @@ D3DPlane::~D3DPlane() {
     flags &= ~kHasSurface;
     DropTexture();
     ReleaseVB();
-    Planes().remove(this);
+    std::erase(Planes(), this);
 }
 
 void D3DPlane::Release() {
@@ -402,6 +405,12 @@ std::size_t UpdatePlanes(double elapsed) {
         plane->Update(elapsed);
     }
     return run;
+}
+
+void UpdatePlanesForFrame(double elapsed) {
+    static_assert(D3DPlane::kUpdatePending == app::kPlaneUpdatePending);
+    std::lock_guard lock(D3DLock);
+    app::UpdateMarkedPlanes(Planes(), elapsed);
 }
 
 gpu::Hresult DrawPlanesAfterScene() {

@@ -50,6 +50,7 @@ public:
     gpu::Pool pool = gpu::Pool::kDefault;
     UpdateCallback update = nullptr;
     void* update_data = nullptr;
+    bool has_update() const { return update != nullptr; }
     float bounds[4] = {};
     float position[3] = {};
     std::int32_t width = 0, height = 0;
@@ -104,6 +105,10 @@ std::size_t plane_count();
 // 0x80000). Planes that callbacks create are not visited in this pass; planes
 // they destroy are skipped. Returns the number of callbacks run.
 std::size_t UpdatePlanes(double elapsed);
+// The frame's plane step, under the device lock: marks every plane that has an
+// update callback, then updates the first marked plane in list order until
+// none is left, so that an update may add or remove planes.
+void UpdatePlanesForFrame(double elapsed);
 // Draws every plane marked to be drawn after the scene.
 gpu::Hresult DrawPlanesAfterScene();
 // Drops one reference of each plane until the list is empty (device release).

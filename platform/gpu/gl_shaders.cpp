@@ -3,16 +3,19 @@
 
 namespace gpu {
 
-const char* const kFixedVertexShader = R"(#version 330 core
-layout(location = 0) in vec4 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_diffuse;
-layout(location = 3) in vec4 a_specular;
-layout(location = 4) in vec4 a_tex0;
-layout(location = 5) in vec4 a_tex1;
-layout(location = 6) in vec4 a_tex2;
-layout(location = 7) in vec4 a_tex3;
+// The vertex attributes every vertex program reads, at the locations the
+// back end binds its vertex formats to.
+#define SOLVENK_VERTEX_INPUTS                    \
+    "layout(location = 0) in vec4 a_position;\n" \
+    "layout(location = 1) in vec3 a_normal;\n"   \
+    "layout(location = 2) in vec4 a_diffuse;\n"  \
+    "layout(location = 3) in vec4 a_specular;\n" \
+    "layout(location = 4) in vec4 a_tex0;\n"     \
+    "layout(location = 5) in vec4 a_tex1;\n"     \
+    "layout(location = 6) in vec4 a_tex2;\n"     \
+    "layout(location = 7) in vec4 a_tex3;\n"
 
+const char* const kFixedVertexShader = "#version 330 core\n" SOLVENK_VERTEX_INPUTS R"(
 uniform bool u_pretransformed;
 uniform vec2 u_target_size;
 uniform vec2 u_half_pixel;
@@ -193,16 +196,8 @@ void main() {
 }
 )";
 
-const char* const kEffectVertexPreamble = R"(
-layout(location = 0) in vec4 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_diffuse;
-layout(location = 3) in vec4 a_specular;
-layout(location = 4) in vec4 a_tex0;
-layout(location = 5) in vec4 a_tex1;
-layout(location = 6) in vec4 a_tex2;
-layout(location = 7) in vec4 a_tex3;
-layout(location = 8) in vec4 a_blend_weight;
+const char* const kEffectVertexPreamble =
+    "\n" SOLVENK_VERTEX_INPUTS R"(layout(location = 8) in vec4 a_blend_weight;
 uniform vec2 u_solvenk_half_pixel;
 vec4 SolvenkClip(vec4 c) {
     return vec4(c.x + c.w * u_solvenk_half_pixel.x, -c.y + c.w * u_solvenk_half_pixel.y,
