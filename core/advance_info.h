@@ -2,6 +2,8 @@
 // for one step, and the input state built from it.
 #pragma once
 
+#include <memory>
+
 namespace vessik {
 
 namespace inputter {
@@ -29,12 +31,16 @@ struct advance_info_t {
 
 namespace inputter {
 
+class node_t;
+
 // What an input receiver gets each step.
 struct state_t {
     const advance_info_t* info = nullptr;
     input_info::cursor_t* cursor = nullptr;
     bool accept_input = false;
     double dt = 0.0;
+    // The receiver being called by the dispatch; empty outside it.
+    std::weak_ptr<node_t> current;
 };
 
 }  // namespace inputter

@@ -66,8 +66,8 @@ void core_t::boost_advance(double seconds) {
 
 void core_t::input_pass(advance_info_t& info) {
     pointer_->update();
-    inputter::state_t state{&info, pointer_.get(), info.accept_input, info.dt};
-    inputters_->call_each(state);
+    inputter::state_t state{&info, pointer_.get(), info.accept_input, info.dt, {}};
+    inputters_->dispatch(state);
 }
 
 bool core_t::advance_step(CProcess* body, advance_info_t& info) {

@@ -38,8 +38,20 @@ void container_t::call_each_sorted(const advance_info_t& info) {
 
 namespace inputter {
 
-void container_t::call_each(const state_t& state) {
-    walk([&](node_t& node) { node.input(state); });
+void container_t::dispatch(state_t& state) {
+    // A strong reference for the whole dispatch, so that the primary stays
+    // itself while the list is walked even if its owner lets it go meanwhile.
+    const std::shared_ptr<node_t> primary = primary_.lock();
+    if (primary) {
+        state.current = primary;
+        primary->input(state);
+    }
+    walk_shared([&](const std::shared_ptr<node_t>& node) {
+        if (node == primary) return;
+        state.current = node;
+        node->input(state);
+    });
+    state.current.reset();
 }
 
 }  // namespace inputter

@@ -66,6 +66,9 @@ public:
     int priority = 0;
 };
 
+// A core's input receivers and its primary receiver, which gets every
+// dispatch first. The primary is held weakly: the receiver that makes itself
+// primary sets it, and a receiver that ends drops out by itself.
 class container_t : public ptr_container::container_t<node_t> {
 public:
     template <class T>
@@ -73,7 +76,21 @@ public:
         if (node) append(std::weak_ptr<node_t>(node));
         return node;
     }
-    void call_each(const state_t& state);
+
+    // An empty reference clears the primary receiver.
+    void set_primary(std::weak_ptr<node_t> node) { primary_ = std::move(node); }
+    const std::weak_ptr<node_t>& primary() const { return primary_; }
+
+    // Hands state to the live primary receiver, then to every other live
+    // receiver in the order they were added, with state.current naming the
+    // receiver being called; state.current is empty again afterwards. The
+    // primary is called once even when it is also in the list; a receiver that
+    // ends during the dispatch is not called. A dispatch started by a receiver
+    // leaves expired entries for the outermost one to unlink.
+    void dispatch(state_t& state);
+
+private:
+    std::weak_ptr<node_t> primary_;
 };
 
 }  // namespace inputter

@@ -70,13 +70,19 @@ public:
     // meanwhile included. Only the outermost walk erases expired entries.
     template <class Fn>
     void walk(Fn&& fn) {
+        walk_shared([&](const std::shared_ptr<Node>& node) { fn(*node); });
+    }
+
+    // walk, handing fn the strong reference it holds for the call.
+    template <class Fn>
+    void walk_shared(Fn&& fn) {
         struct depth_guard {
             int& depth;
             ~depth_guard() { --depth; }
         } guard{++depth_};
         for (auto it = entries_.begin(); it != entries_.end();) {
-            if (auto node = traits::lock(*it)) {
-                fn(*node);
+            if (std::shared_ptr<Node> node = traits::lock(*it)) {
+                fn(node);
                 node.reset();
             }
             // Also erases the entry of a node that ended during its own call.
