@@ -2,8 +2,7 @@
 #include "audio_input/input_device_adapter.h"
 
 #include "audio_input/di_application.h"
-#include "audio_input/input_info.h"
-#include "audio_input/key_assignment.h"
+#include "core/shell.h"
 
 namespace vessik {
 
@@ -42,7 +41,11 @@ std::uint8_t di_input_device_t::pad_button_state(int index, bool previous) const
 }
 
 unsigned di_input_device_t::mouse_capture_flags() const {
-    return vessik::mouse_capture_flags();
+    const DIApplication* input = DIApplication::Instance();
+    if (input == nullptr || input->xinput() == nullptr) return 0;
+    const win::Dword buttons = input->xinput()->buttons;
+    return ((buttons & kLeftTriggerBit) != 0 ? 1u : 0u) |
+           ((buttons & kRightTriggerBit) != 0 ? 2u : 0u);
 }
 
 core::pointer_position_t di_input_device_t::pointer() const {
@@ -53,12 +56,45 @@ core::pointer_position_t di_input_device_t::pointer() const {
     if (input == nullptr || !input->host().GetCursorClientPos(input->window(), point)) {
         return position;
     }
-    const input_info::picture_rect_t rect = input_info::picture_rect();
-    position.x = point.x - rect.left;
-    position.y = point.y - rect.top;
-    position.inside = point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
-                      point.y < rect.bottom;
+    const core::game_area_t area = core::shell().game_area();
+    position.x = point.x - area.left;
+    position.y = point.y - area.top;
+    position.inside = point.x >= area.left && point.x < area.right && point.y >= area.top &&
+                      point.y < area.bottom;
     return position;
+}
+
+bool di_input_device_t::read_snapshot(core::input_snapshot_t& snapshot) const {
+    const DIApplication* input = DIApplication::Instance();
+    if (input == nullptr) return false;
+    snapshot.keys = input->keys();
+    snapshot.previous_keys = input->previous_keys();
+    snapshot.repeat_delay = input->repeat_delay();
+    snapshot.repeat_interval = input->repeat_interval();
+    const xinput_record_t* pad = input->xinput();
+    snapshot.has_xinput = pad != nullptr;
+    if (pad != nullptr) {
+        snapshot.right_x = pad->gamepad.thumb_rx;
+        snapshot.right_y = pad->gamepad.thumb_ry;
+        snapshot.previous_right_x = pad->previous_gamepad.thumb_rx;
+        snapshot.previous_right_y = pad->previous_gamepad.thumb_ry;
+        snapshot.left_trigger = pad->gamepad.left_trigger;
+        snapshot.right_trigger = pad->gamepad.right_trigger;
+    } else {
+        snapshot.right_x = snapshot.right_y = 0;
+        snapshot.previous_right_x = snapshot.previous_right_y = 0;
+        snapshot.left_trigger = snapshot.right_trigger = 0;
+    }
+    snapshot.merged_x = input->pad().merged_x;
+    snapshot.merged_y = input->pad().merged_y;
+    snapshot.previous_merged_x = input->previous_pad().merged_x;
+    snapshot.previous_merged_y = input->previous_pad().merged_y;
+    snapshot.pad_minimum = input->pad_minimum();
+    snapshot.pad_maximum = input->pad_maximum();
+    snapshot.wheel = input->mouse().wheel;
+    snapshot.wheel_threshold = input->wheel_threshold();
+    snapshot.wheel_restart = input->wheel_restart();
+    return true;
 }
 
 void di_input_device_t::clear_sound_cache() {

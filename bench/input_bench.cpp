@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "audio_input/di_application.h"
-#include "audio_input/input_info.h"
-#include "audio_input/key_assignment.h"
+#include "audio_input/input_device_adapter.h"
+#include "core/input_device.h"
+#include "core/input_info.h"
+#include "core/key_assignment.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -23,8 +25,10 @@ struct input_rig_t {
         input->SetPadDevice(nullptr, 0);
         pads.controllers[0]->axes[0] = 20000;
         pads.controllers[0]->buttons[0] = true;
+        vessik::core::set_input_device(&device);
     }
     ~input_rig_t() {
+        vessik::core::set_input_device(nullptr);
         DIApplication::Shutdown();
         win::DestroyWindowHandle(window);
     }
@@ -33,6 +37,7 @@ struct input_rig_t {
     input::ScriptedPads pads;
     win::Hwnd window = nullptr;
     DIApplication* input = nullptr;
+    vessik::di_input_device_t device;  // the input object as the core's input layer
 };
 
 void BM_InputPoll(benchmark::State& state) {

@@ -11,7 +11,8 @@ class container_t;
 }
 namespace input_info {
 class cursor_t;
-}
+class input_inf_t;
+}  // namespace input_info
 
 struct advance_info_t {
     double dt = 0.0;          // scaled time of this step, seconds
@@ -39,6 +40,8 @@ struct state_t {
     input_info::cursor_t* cursor = nullptr;
     bool accept_input = false;
     double dt = 0.0;
+    // The core's input record, updated after this step's poll.
+    input_info::input_inf_t* input = nullptr;
     // The receiver being called by the dispatch; empty outside it.
     std::weak_ptr<node_t> current;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/cursor_manager.h"
+#include "core/input_info.h"
 #include "core/scene_core.h"
 #include "core/shell.h"
 #include "core/skip_input.h"
@@ -66,7 +67,10 @@ void core_t::boost_advance(double seconds) {
 
 void core_t::input_pass(advance_info_t& info) {
     pointer_->update();
-    inputter::state_t state{&info, pointer_.get(), info.accept_input, info.dt, {}};
+    input_record_->update();
+    input_record_->cursor().update();
+    inputter::state_t state{&info,   pointer_.get(),      info.accept_input,
+                            info.dt, input_record_.get(), {}};
     inputters_->dispatch(state);
 }
 

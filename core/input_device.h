@@ -3,9 +3,40 @@
 // only count and the pointer rests at (0, 0) inside the game area.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace vessik::core {
+
+// What a core's input record reads of the input layer's last poll.
+struct input_snapshot_t {
+    std::array<std::uint8_t, 256> keys{};  // by virtual key; 0x80 = held
+    std::array<std::uint8_t, 256> previous_keys{};
+    double repeat_delay = 0.5;  // seconds to the first repeat
+    double repeat_interval = 0.04;
+    // The XInput pad, when one is chosen: its right stick (-32768..32767) now
+    // and at the previous poll, and its triggers (0..255) now.
+    bool has_xinput = false;
+    std::int16_t right_x = 0;
+    std::int16_t right_y = 0;
+    std::int16_t previous_right_x = 0;
+    std::int16_t previous_right_y = 0;
+    std::uint8_t left_trigger = 0;
+    std::uint8_t right_trigger = 0;
+    // The pad's stick merged with its D-pad (+y down), now and at the previous
+    // poll, and the range they lie in.
+    std::int32_t merged_x = 0;
+    std::int32_t merged_y = 0;
+    std::int32_t previous_merged_x = 0;
+    std::int32_t previous_merged_y = 0;
+    std::int32_t pad_minimum = 0;
+    std::int32_t pad_maximum = 0;
+    // Wheel movement of the last poll (120 a click), the movement that counts
+    // a notch and the restart value after one; both 0 without a wheel.
+    std::int32_t wheel = 0;
+    std::int32_t wheel_threshold = 0;
+    std::int32_t wheel_restart = 0;
+};
 
 struct pointer_position_t {
     double x = 0.0;
@@ -35,6 +66,9 @@ public:
     virtual unsigned mouse_capture_flags() const = 0;
     // The pointer in game coordinates.
     virtual pointer_position_t pointer() const = 0;
+    // Fills snapshot from the last poll; false, leaving it as it was, when
+    // there is no input object.
+    virtual bool read_snapshot(input_snapshot_t& snapshot) const = 0;
 
     // Empties the cache of sound buffers when it holds any.
     virtual void clear_sound_cache() = 0;

@@ -13,6 +13,7 @@
 #include "core/advance_info.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
+#include "core/input_info.h"
 #include "core/node.h"
 #include "core/pointer_record.h"
 #include "core/pre_shared.h"
@@ -132,6 +133,8 @@ public:
     advancer::container_t& advancers() { return *advancers_; }
     inputter::container_t& inputters() { return *inputters_; }
     input_info::cursor_t& pointer() { return *pointer_; }
+    // Directions, trigger, wheel and cursor, updated after every poll.
+    input_info::input_inf_t& input_record() { return *input_record_; }
     debugdraw::debug_t& debug() { return *debug_; }
     CProcess* current_body() const { return current_body_; }
     std::size_t timed_keep_alive_count() const { return timed_.size(); }
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<advancer::container_t> advancers_;
     std::unique_ptr<inputter::container_t> inputters_;
     std::unique_ptr<input_info::cursor_t> pointer_;
+    std::unique_ptr<input_info::input_inf_t> input_record_;
     std::unique_ptr<debugdraw::debug_t> debug_;
     std::weak_ptr<advance_booster_t> booster_;
     std::vector<settings_listener_t> settings_listeners_;

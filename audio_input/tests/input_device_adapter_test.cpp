@@ -3,12 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include "audio_input/input_info.h"
+#include "core/shell.h"
 #include "core/skip_input.h"
 #include "input_fixture.h"
 #include "platform/win/window_keys.h"
 
 namespace {
+
+// A shell whose game area lies at (100, 50)-(740, 410) in the client area.
+class area_shell_t final : public vessik::core::shell_i {
+public:
+    bool main_window_active() const override { return true; }
+    bool pause_when_inactive() const override { return false; }
+    std::uint32_t presentation_interval() const override { return 0; }
+    int point_filter_setting() const override { return 0; }
+    vessik::core::game_area_t game_area() const override { return {100, 50, 740, 410, 1280, 720}; }
+    void post_command(int) override {}
+    void set_cursor_state(int) override {}
+    vessik::core::pointer_position_t system_pointer() const override { return {}; }
+};
 
 class InputDeviceAdapterTest : public InputTest {
 protected:
@@ -19,7 +32,7 @@ protected:
     void TearDown() override {
         vessik::core::set_input_device(nullptr);
         vessik::core::reset_skip_input_for_testing();
-        vessik::input_info::set_picture_rect({});
+        vessik::core::set_shell(nullptr);
         InputTest::TearDown();
     }
 
@@ -53,8 +66,9 @@ TEST_F(InputDeviceAdapterTest, KeysPadButtonsAndTheClock) {
     EXPECT_EQ(cleared_, 1);
 }
 
-TEST_F(InputDeviceAdapterTest, PointerRelativeToThePicture) {
-    vessik::input_info::set_picture_rect({100, 50, 740, 410});
+TEST_F(InputDeviceAdapterTest, PointerRelativeToTheGameArea) {
+    area_shell_t shell;
+    vessik::core::set_shell(&shell);
     host_.cursor = win::Point{120, 60};
     vessik::core::pointer_position_t pointer = device_.pointer();
     EXPECT_EQ(pointer.x, 20.0);

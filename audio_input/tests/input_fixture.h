@@ -8,7 +8,9 @@
 #include <string>
 
 #include "audio_input/di_application.h"
-#include "audio_input/key_assignment.h"
+#include "audio_input/input_device_adapter.h"
+#include "core/input_device.h"
+#include "core/key_assignment.h"
 #include "core/log.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/code_page.h"
@@ -24,9 +26,11 @@ protected:
             [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
         ASSERT_EQ(DIApplication::Initialize(window_, host_, pads_), win::kSOk);
         input_ = DIApplication::Instance();
+        vessik::core::set_input_device(&core_device_);
     }
 
     void TearDown() override {
+        vessik::core::set_input_device(nullptr);
         DIApplication::Shutdown();
         vessik::reset_key_assignments_for_testing();
         input::reset_raw_input_for_testing();
@@ -107,4 +111,6 @@ protected:
     win::Hwnd window_ = nullptr;
     DIApplication* input_ = nullptr;
     std::wstring log_;
+    // The input object as the game core's input device.
+    vessik::di_input_device_t core_device_;
 };

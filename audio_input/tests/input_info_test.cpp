@@ -1,35 +1,27 @@
-// The input record: directions from the input object, trigger axis, wheel
-// notches and the cursor.
-#include "audio_input/input_info.h"
+// The input record over the input object: directions, trigger axis and wheel
+// notches as the game core's input device hands them over.
+#include "core/input_info.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
+#include "core/shell.h"
 #include "input_fixture.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
 namespace {
 
-double g_now = 0.0;
-double TestClock() {
-    return g_now;
-}
-
 class InputInfoTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        vessik::input_info::set_clock_source_for_testing(TestClock);
+        vessik::core::set_scene_clock([this] { return now_; });
         vessik::input_info::set_wheel_enable(true);
-        g_now = 0.0;
         UseWindowMessages();
     }
     void TearDown() override {
-        vessik::input_info::set_clock_source_for_testing(nullptr);
+        vessik::core::set_scene_clock({});
         vessik::input_info::set_wheel_enable(true);
-        vessik::input_info::set_picture_rect({});
         InputTest::TearDown();
     }
 
@@ -40,6 +32,7 @@ protected:
         info_.update();
     }
 
+    double now_ = 0.0;
     vessik::input_info::input_inf_t info_;
 };
 
@@ -92,7 +85,7 @@ TEST_F(InputInfoTest, StampsAndKeyDirections) {
     EXPECT_EQ(info_.any.active, 1);
     EXPECT_EQ(info_.pad_stick.active, -1);
     EXPECT_EQ(info_.trigger_active, -1);
-    g_now = 0.6;
+    now_ = 0.6;
     Step();
     EXPECT_EQ(info_.keys.repeat, 1);
 }
@@ -118,24 +111,6 @@ TEST_F(InputInfoTest, PadSticksAndTriggers) {
     EXPECT_FLOAT_EQ(info_.trigger_axis, -20.0f / 255.0f);
     EXPECT_EQ(info_.any.active, 1);
     EXPECT_EQ(info_.any.dir8, 0);
-}
-
-TEST_F(InputInfoTest, CursorStoresNewPositionsOnly) {
-    vessik::input_info::set_picture_rect({10, 10, 110, 60});
-    host_.cursor = win::Point{10, 59};
-    auto& cursor = info_.cursor();
-    EXPECT_TRUE(std::isnan(cursor.x()));
-    cursor.update();
-    EXPECT_EQ(info_.cursor_stamp, 2u);
-    EXPECT_FLOAT_EQ(cursor.x(), 10.5f);
-    EXPECT_FLOAT_EQ(cursor.y(), 59.5f);
-    EXPECT_TRUE(cursor.inside());
-    cursor.update();
-    EXPECT_EQ(info_.cursor_stamp, 2u);
-    host_.cursor = win::Point{110, 20};  // right edge is outside
-    static_cast<vessik::input_info::input_inf_t::updater_t&>(cursor).update();
-    EXPECT_EQ(info_.cursor_stamp, 3u);
-    EXPECT_FALSE(cursor.inside());
 }
 
 }  // namespace

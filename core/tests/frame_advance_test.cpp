@@ -3,8 +3,10 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/input_info.h"
 #include "core/node.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
@@ -220,6 +222,47 @@ TEST_F(FrameAdvanceTest, TheBoosterEndsAfterItsTimeAndIsReleasedAtTheNextAdvance
     scene->advance(&body, false, 0.02);
     EXPECT_EQ(scene->deferred_count(), 0u);
     EXPECT_EQ(step_times(), std::vector<double>{0.02}) << "no booster: one plain step";
+}
+
+// Records, for each input it gets, its name and the input record's state.
+class record_probe_t : public inputter::node_t {
+public:
+    record_probe_t(std::string& calls, char name) : calls_(calls), name_(name) {}
+    void input(const inputter::state_t& state) override {
+        calls_ += name_;
+        records.push_back(state.input);
+        begin_stamps.push_back(state.input->update_begin_stamp);
+        dir8s.push_back(state.input->keys.dir8);
+    }
+    std::vector<const input_info::input_inf_t*> records;
+    std::vector<std::uint32_t> begin_stamps;
+    std::vector<std::int32_t> dir8s;
+
+private:
+    std::string& calls_;
+    char name_;
+};
+
+TEST_F(FrameAdvanceTest, EachStepHandsTheUpdatedInputRecordToThePrimaryFirst) {
+    auto scene = make_scene();
+    std::string calls;
+    auto other = scene->inputters().add(std::make_shared<record_probe_t>(calls, 'o'));
+    auto primary = scene->inputters().add(std::make_shared<record_probe_t>(calls, 'p'));
+    scene->inputters().set_primary(primary);
+    input.keys[0x26] = 0x80;  // up arrow
+    scene->advance(&body, false, 0.02);
+    input.poll();
+    input.keys[0x26] = 0;
+    input.keys[0x28] = 0x80;  // down arrow
+    scene->advance(&body, false, 0.02);
+
+    EXPECT_EQ(calls, "popo");
+    const input_info::input_inf_t* record = &scene->input_record();
+    for (const auto* probe : {primary.get(), other.get()}) {
+        EXPECT_EQ(probe->records, (std::vector<const input_info::input_inf_t*>{record, record}));
+        EXPECT_EQ(probe->begin_stamps, (std::vector<std::uint32_t>{2, 3}));
+        EXPECT_EQ(probe->dir8s, (std::vector<std::int32_t>{0, 4}));
+    }
 }
 
 }  // namespace

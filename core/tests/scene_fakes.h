@@ -42,6 +42,12 @@ public:
     }
     unsigned mouse_capture_flags() const override { return capture; }
     core::pointer_position_t pointer() const override { return position; }
+    bool read_snapshot(core::input_snapshot_t& out) const override {
+        out = snapshot;
+        out.keys = keys;
+        out.previous_keys = previous_keys;
+        return true;
+    }
     void clear_sound_cache() override { ++sound_cache_clears; }
 
     std::array<std::uint8_t, 256> keys{}, previous_keys{};
@@ -52,6 +58,7 @@ public:
     double clock = 0.0;
     unsigned capture = 0;
     core::pointer_position_t position{100.0, 100.0, true};
+    core::input_snapshot_t snapshot;  // all but the keys, which come from above
     std::function<void(int)> on_poll;  // called with the poll count after each poll
 };
 
@@ -64,8 +71,9 @@ public:
     core::game_area_t game_area() const override { return area; }
     void post_command(int command) override { commands.push_back(command); }
     void set_cursor_state(int state) override { cursor_states.push_back(state); }
-    core::pointer_position_t system_pointer() const override { return {0.5, 0.5, true}; }
+    core::pointer_position_t system_pointer() const override { return cursor; }
 
+    core::pointer_position_t cursor{0.5, 0.5, true};  // client pixels + 0.5
     bool active = true;
     bool pause_inactive = false;
     std::uint32_t interval = 0;

@@ -1,23 +1,17 @@
 // The input record's update and the cursor.
-#include "audio_input/input_info.h"
+#include "core/input_info.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "audio_input/di_application.h"
-#include "core/elapsed_clock.h"
+#include "core/input_device.h"
+#include "core/shell.h"
 
 namespace vessik::input_info {
 namespace {
 
-picture_rect_t g_picture_rect;
 bool g_wheel_enable = true;
-clock_source_t g_clock = nullptr;
-
-double now() {
-    return g_clock != nullptr ? g_clock() : elapsed_clock();
-}
 
 void next_stamp(std::uint32_t& stamp) {
     if (++stamp == 0) stamp = 1;
@@ -32,20 +26,11 @@ float pad_fraction(std::int32_t value, std::int32_t minimum, std::int32_t maximu
 
 }  // namespace
 
-void set_picture_rect(const picture_rect_t& rect) {
-    g_picture_rect = rect;
-}
-picture_rect_t picture_rect() {
-    return g_picture_rect;
-}
 void set_wheel_enable(bool enable) {
     g_wheel_enable = enable;
 }
 bool wheel_enable() {
     return g_wheel_enable;
-}
-void set_clock_source_for_testing(clock_source_t source) {
-    g_clock = source;
 }
 
 input_inf_t::input_inf_t() : cursor_(*this) {
@@ -54,33 +39,27 @@ input_inf_t::input_inf_t() : cursor_(*this) {
 }
 
 void input_inf_t::cursor_t::update() {
-    const DIApplication* input = DIApplication::Instance();
-    if (input == nullptr) return;
-    win::Point point;
-    if (!input->host().GetCursorClientPos(input->window(), point)) return;
-    const float x = static_cast<float>(point.x) + 0.5f;
-    const float y = static_cast<float>(point.y) + 0.5f;
+    const core::pointer_position_t pointer = core::shell().system_pointer();
+    const float x = static_cast<float>(pointer.x);
+    const float y = static_cast<float>(pointer.y);
     if (x == x_ && y == y_) return;
     x_ = x;
     y_ = y;
-    const picture_rect_t rect = g_picture_rect;
-    inside_ = point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
-              point.y < rect.bottom;
+    inside_ = pointer.inside ? 1 : 0;
     next_stamp(owner_.cursor_stamp);
 }
 
 void input_inf_t::update() {
     next_stamp(update_begin_stamp);
-    const DIApplication* input = DIApplication::Instance();
-    if (input != nullptr) {
-        const repeat_timing_t timing{now(), input->repeat_delay(), input->repeat_interval()};
-        if (const xinput_record_t* pad = input->xinput()) {
-            right_stick.update_from_stick(pad->gamepad.thumb_rx / 32767.0f,
-                                          pad->gamepad.thumb_ry / 32767.0f,
-                                          pad->previous_gamepad.thumb_rx / 32767.0f,
-                                          pad->previous_gamepad.thumb_ry / 32767.0f, timing);
-            trigger_axis =
-                static_cast<float>(pad->gamepad.left_trigger - pad->gamepad.right_trigger) / 255.0f;
+    core::input_snapshot_t input;
+    if (core::input_device().read_snapshot(input)) {
+        const repeat_timing_t timing{core::scene_clock(), input.repeat_delay,
+                                     input.repeat_interval};
+        if (input.has_xinput) {
+            right_stick.update_from_stick(input.right_x / 32767.0f, input.right_y / 32767.0f,
+                                          input.previous_right_x / 32767.0f,
+                                          input.previous_right_y / 32767.0f, timing);
+            trigger_axis = static_cast<float>(input.left_trigger - input.right_trigger) / 255.0f;
             if (std::fabs(trigger_axis) > 0.1f) {
                 trigger_active = 2;
                 trigger_axis = std::fmax(-1.0f, std::fmin(1.0f, trigger_axis));
@@ -93,16 +72,17 @@ void input_inf_t::update() {
             trigger_axis = 0.0f;
         }
 
-        const std::int32_t minimum = input->pad_minimum();
-        const std::int32_t maximum = input->pad_maximum();
-        const float x = pad_fraction(input->pad().merged_x, minimum, maximum);
-        const float z = -pad_fraction(input->pad().merged_y, minimum, maximum);
-        const float px = pad_fraction(input->previous_pad().merged_x, minimum, maximum);
-        const float pz = -pad_fraction(input->previous_pad().merged_y, minimum, maximum);
+        // The pad's +y is down; the direction states take +z up.
+        const float x = pad_fraction(input.merged_x, input.pad_minimum, input.pad_maximum);
+        const float z = -pad_fraction(input.merged_y, input.pad_minimum, input.pad_maximum);
+        const float px =
+            pad_fraction(input.previous_merged_x, input.pad_minimum, input.pad_maximum);
+        const float pz =
+            -pad_fraction(input.previous_merged_y, input.pad_minimum, input.pad_maximum);
         pad_stick.update_from_stick(x, z, px, pz, timing);
 
-        const direction_keys_t current = read_direction_keys(input->keys());
-        const direction_keys_t previous = read_direction_keys(input->previous_keys());
+        const direction_keys_t current = read_direction_keys(input.keys);
+        const direction_keys_t previous = read_direction_keys(input.previous_keys);
         keys.update_from_keys(current, previous, timing);
 
         if (any.active == 1) {
@@ -113,8 +93,8 @@ void input_inf_t::update() {
             if (any.active == -1) any.update_from_keys(current, previous, timing);
         }
 
-        if (g_wheel_enable && input->wheel_threshold() > 0 && input->mouse().wheel != 0) {
-            update_wheel(input->mouse().wheel, input->wheel_threshold(), input->wheel_restart());
+        if (g_wheel_enable && input.wheel_threshold > 0 && input.wheel != 0) {
+            update_wheel(input.wheel, input.wheel_threshold, input.wheel_restart);
         }
     }
     next_stamp(update_end_stamp);

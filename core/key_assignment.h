@@ -1,7 +1,7 @@
 // Key assignments and the keys that give directions: the stacks of direction
 // and diagonal keys that the battle pushes, the direction keys read from a key
 // table under the assignment in force, and the pad's trigger test. The skip
-// key stack and the other-side key test are the game core's (core/skip_input.h).
+// key stack and the other-side key test are in core/skip_input.h.
 #pragma once
 
 #include <array>
@@ -33,7 +33,8 @@ std::uint32_t push_key_assignment(key_assignment_stack_t& stack, const key_table
 bool erase_key_assignment(key_assignment_stack_t& stack, std::uint32_t id);
 
 // Bit 0 while the XInput left trigger is pressed, bit 1 for the right one;
-// 0 without an XInput pad. Callers ignore the pad's buttons while non-zero.
+// 0 without an XInput pad (asked of the input layer). Callers ignore the pad's
+// buttons while non-zero.
 unsigned mouse_capture_flags();
 
 // The direction keys held in one key table: the arrow part (opposite keys

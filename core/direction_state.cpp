@@ -1,5 +1,5 @@
 // Directions from keys and sticks.
-#include "audio_input/direction_state.h"
+#include "core/direction_state.h"
 
 #include <algorithm>
 #include <cmath>

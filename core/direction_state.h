@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "audio_input/key_assignment.h"
+#include "core/key_assignment.h"
 
 namespace vessik {
 

@@ -1,34 +1,18 @@
 // The input record of a game core: the four direction states (any source,
 // keys, the pad's merged stick, the XInput right stick), the trigger axis,
-// wheel notches and the cursor, refreshed from the input object after each
-// poll. Main thread only; reads the input object without its lock.
+// wheel notches and the cursor, refreshed from the input layer's snapshot
+// after each poll. Main thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "audio_input/direction_state.h"
+#include "core/direction_state.h"
 
 namespace vessik::input_info {
-
-// The picture rectangle in client pixels (left and top inclusive), set by the
-// shell when the window's layout changes.
-struct picture_rect_t {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
-void set_picture_rect(const picture_rect_t& rect);
-picture_rect_t picture_rect();
 
 // The "WheelEnable" setting: wheel notches count only while it is on.
 void set_wheel_enable(bool enable);
 bool wheel_enable();
-
-// The clock the direction repeats read (seconds); the elapsed clock unless
-// replaced. Null restores it.
-using clock_source_t = double (*)();
-void set_clock_source_for_testing(clock_source_t source);
 
 class input_inf_t {
 public:
@@ -43,7 +27,8 @@ public:
     };
 
     // The cursor: position in client pixels + 0.5 (NaN until the first
-    // update) and whether it lies in the picture rectangle.
+    // update) and whether it lies in the picture rectangle, as the shell
+    // reports the system pointer.
     class cursor_t final : public updater_t {
     public:
         explicit cursor_t(input_inf_t& owner) : owner_(owner) {}
@@ -64,7 +49,8 @@ public:
     input_inf_t(const input_inf_t&) = delete;
     input_inf_t& operator=(const input_inf_t&) = delete;
 
-    // Refreshes the directions, trigger axis and wheel from the input object.
+    // Refreshes the directions, trigger axis and wheel from the input layer's
+    // snapshot; only the stamps move when there is no input object.
     void update();
 
     cursor_t& cursor() { return cursor_; }

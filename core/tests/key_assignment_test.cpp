@@ -1,5 +1,5 @@
 // Direction keys under the key assignment in force, and the small key tests.
-#include "audio_input/key_assignment.h"
+#include "core/key_assignment.h"
 
 #include <gtest/gtest.h>
 

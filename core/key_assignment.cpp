@@ -1,9 +1,9 @@
 // Key-assignment stacks and the direction keys.
-#include "audio_input/key_assignment.h"
+#include "core/key_assignment.h"
 
 #include <algorithm>
 
-#include "audio_input/di_application.h"
+#include "core/input_device.h"
 
 namespace vessik {
 namespace {
@@ -44,11 +44,7 @@ bool erase_key_assignment(key_assignment_stack_t& stack, std::uint32_t id) {
 }
 
 unsigned mouse_capture_flags() {
-    const DIApplication* input = DIApplication::Instance();
-    if (input == nullptr || input->xinput() == nullptr) return 0;
-    const win::Dword buttons = input->xinput()->buttons;
-    return ((buttons & kLeftTriggerBit) != 0 ? 1u : 0u) |
-           ((buttons & kRightTriggerBit) != 0 ? 2u : 0u);
+    return core::input_device().mouse_capture_flags();
 }
 
 direction_keys_t read_direction_keys(const std::array<std::uint8_t, 256>& keys) {

@@ -1,5 +1,5 @@
 // Directions from keys and sticks, with press and repeat events.
-#include "audio_input/direction_state.h"
+#include "core/direction_state.h"
 
 #include <gtest/gtest.h>
 
