@@ -38,6 +38,7 @@
 #include "audio_input/music_stream.h"
 #include "core/environment_report.h"
 #include "core/input_device.h"
+#include "core/input_info.h"
 #include "core/log.h"
 #include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
@@ -158,6 +159,7 @@ void StartInput() {
     pads.pad_enable = settings.PadEnable != 0;
     pads.pad_state = settings.PadState;
     start_input_devices(main_window(), pads);
+    vessik::input_info::set_wheel_enable(settings.WheelEnable != 0);
     static vessik::di_input_device_t device;
     g_input_device = &device;
     vessik::core::set_input_device(g_input_device);

@@ -28,21 +28,6 @@ key_assignment_stack_t& diagonal_key_assignments() {
     return g_diagonal;
 }
 
-std::uint32_t push_key_assignment(key_assignment_stack_t& stack, const key_table4_t* table) {
-    const std::uint32_t id = stack.empty() ? 1 : stack.back().id + 1;
-    stack.push_back(key_assignment_t{id, table});
-    return id;
-}
-
-bool erase_key_assignment(key_assignment_stack_t& stack, std::uint32_t id) {
-    const auto found = std::lower_bound(
-        stack.begin(), stack.end(), id,
-        [](const key_assignment_t& entry, std::uint32_t value) { return entry.id < value; });
-    if (found == stack.end() || found->id != id) return false;
-    stack.erase(found);
-    return true;
-}
-
 unsigned mouse_capture_flags() {
     return core::input_device().mouse_capture_flags();
 }

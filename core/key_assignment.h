@@ -4,6 +4,7 @@
 // key stack and the other-side key test are in core/skip_input.h.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,23 +15,44 @@ namespace vessik {
 // table up-left, up-right, down-right, down-left.
 using key_table4_t = std::array<std::uint8_t, 4>;
 
-struct key_assignment_t {
+// One entry of a key-assignment stack: its id and the table in force while it
+// is the last entry (owned by the pusher; it outlives the entry).
+template <class Table>
+struct basic_key_assignment_t {
     std::uint32_t id = 0;
-    const key_table4_t* table = nullptr;  // owned by the pusher; outlives the entry
+    const Table* table = nullptr;
 };
 
 // Ascending ids; the last entry is in force; empty = the default keys.
-using key_assignment_stack_t = std::vector<key_assignment_t>;
+template <class Table>
+using basic_key_assignment_stack_t = std::vector<basic_key_assignment_t<Table>>;
+
+using key_assignment_t = basic_key_assignment_t<key_table4_t>;
+using key_assignment_stack_t = basic_key_assignment_stack_t<key_table4_t>;
 
 key_assignment_stack_t& direction_key_assignments();
 key_assignment_stack_t& diagonal_key_assignments();
 
 // Appends an entry with id 1 on an empty stack, else the last id + 1, and
 // returns the id that erases it.
-std::uint32_t push_key_assignment(key_assignment_stack_t& stack, const key_table4_t* table);
+template <class Table>
+std::uint32_t push_key_assignment(basic_key_assignment_stack_t<Table>& stack, const Table* table) {
+    const std::uint32_t id = stack.empty() ? 1 : stack.back().id + 1;
+    stack.push_back(basic_key_assignment_t<Table>{id, table});
+    return id;
+}
 
-// Removes the entry with that id; false when there is none.
-bool erase_key_assignment(key_assignment_stack_t& stack, std::uint32_t id);
+// Removes the entry with that id (found by binary search, the later entries
+// moving down); false when there is none.
+template <class Table>
+bool erase_key_assignment(basic_key_assignment_stack_t<Table>& stack, std::uint32_t id) {
+    const auto found = std::lower_bound(stack.begin(), stack.end(), id,
+                                        [](const basic_key_assignment_t<Table>& entry,
+                                           std::uint32_t value) { return entry.id < value; });
+    if (found == stack.end() || found->id != id) return false;
+    stack.erase(found);
+    return true;
+}
 
 // Bit 0 while the XInput left trigger is pressed, bit 1 for the right one;
 // 0 without an XInput pad (asked of the input layer). Callers ignore the pad's

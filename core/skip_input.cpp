@@ -14,7 +14,7 @@ constexpr int kLeftCtrl = 0xA2;
 constexpr int kRightCtrl = 0xA3;
 constexpr int kDefaultSkipPadButton = 2;
 
-std::vector<key_assign_t> key_assign_stack;
+skip_key_assignment_stack_t skip_stack;
 bool skip_mode = false;
 
 bool key_held(int virtual_key) {
@@ -23,16 +23,8 @@ bool key_held(int virtual_key) {
 
 }  // namespace
 
-void push_key_assign(key_assign_t entry) {
-    key_assign_stack.push_back(entry);
-}
-
-void pop_key_assign() {
-    if (!key_assign_stack.empty()) key_assign_stack.pop_back();
-}
-
-int key_assign_depth() {
-    return static_cast<int>(key_assign_stack.size());
+skip_key_assignment_stack_t& skip_key_assignments() {
+    return skip_stack;
 }
 
 bool pad_button_held(int button, bool previous) {
@@ -66,11 +58,11 @@ int paired_side_key(int virtual_key) {
 }
 
 bool is_skip_held() {
-    if (key_assign_stack.empty()) {
+    if (skip_stack.empty() || skip_stack.back().table == nullptr) {
         return key_held(kLeftCtrl) || key_held(kRightCtrl) ||
                pad_button_held(kDefaultSkipPadButton);
     }
-    const key_assign_t& top = key_assign_stack.back();
+    const key_assign_t& top = *skip_stack.back().table;
     return key_held(top.virtual_key) || key_held(paired_side_key(top.virtual_key)) ||
            pad_button_held(top.pad_button);
 }
@@ -93,7 +85,7 @@ bool message_skip_mode() {
 }
 
 void reset_skip_input_for_testing() {
-    key_assign_stack.clear();
+    skip_stack.clear();
     skip_mode = false;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/key_assignment.h"
+
 namespace vessik::core {
 
 // One key assignment: a virtual key and a pad button numbered from 1 (0 or
@@ -14,10 +16,11 @@ struct key_assign_t {
     std::uint8_t pad_button = 0;
 };
 
-void push_key_assign(key_assign_t entry);
-// Removes the top entry; nothing on an empty stack.
-void pop_key_assign();
-int key_assign_depth();
+// The skip keys in force: the battle pushes its binding with
+// push_key_assignment while it runs and erases it by id when it ends; the last
+// entry's binding is the skip input.
+using skip_key_assignment_stack_t = basic_key_assignment_stack_t<key_assign_t>;
+skip_key_assignment_stack_t& skip_key_assignments();
 
 // Pad button numbered from 1 (1..128) is held at this poll (previous = false)
 // or was at the previous one, and the pointer captures nothing. Buttons out
@@ -26,8 +29,9 @@ bool pad_button_held(int button, bool previous = false);
 // The same key of the other side (left/right Shift, Ctrl, Alt, Windows), else 0.
 int paired_side_key(int virtual_key);
 
-// The top key assignment's key or its twin, or its pad button; with an empty
-// stack the left or right Ctrl key or pad button 2.
+// The last skip binding's key or its twin, or its pad button; with an empty
+// stack (or an entry without a binding) the left or right Ctrl key or pad
+// button 2.
 bool is_skip_held();
 // Ctrl or pad button 2, else the message-skip mode while the top process is
 // named "Script".

@@ -20,9 +20,10 @@ TEST_F(SkipInputTest, PadButtonsOutsideOneTo128AreNeverHeld) {
                             row_t{255, false}, row_t{-1, false}}) {
         SCOPED_TRACE(row.button);
         EXPECT_EQ(core::pad_button_held(row.button), row.held);
-        core::push_key_assign({0, static_cast<std::uint8_t>(row.button)});
+        const core::key_assign_t binding{0, static_cast<std::uint8_t>(row.button)};
+        const std::uint32_t id = push_key_assignment(core::skip_key_assignments(), &binding);
         EXPECT_EQ(core::is_skip_held(), row.held && row.button <= 255);
-        core::pop_key_assign();
+        EXPECT_TRUE(erase_key_assignment(core::skip_key_assignments(), id));
     }
     input.capture = 1;
     EXPECT_FALSE(core::pad_button_held(1)) << "a pointer capture hides the pad";
@@ -38,11 +39,21 @@ TEST_F(SkipInputTest, TheTopKeyAssignmentOrItsTwinKeySkips) {
     EXPECT_FALSE(core::is_skip_held());
     input.keys[0xA2] = 0x80;  // left Ctrl: the default
     EXPECT_TRUE(core::is_skip_held());
-    core::push_key_assign({0xA0, 0});  // left Shift
+    auto& stack = core::skip_key_assignments();
+    const core::key_assign_t shift{0xA0, 0};  // left Shift
+    const core::key_assign_t f1{0x70, 0};
+    const std::uint32_t shift_id = push_key_assignment(stack, &shift);
     EXPECT_FALSE(core::is_skip_held()) << "Ctrl no longer counts";
     input.keys[0xA1] = 0x80;  // right Shift
     EXPECT_TRUE(core::is_skip_held());
-    core::pop_key_assign();
+    // The last entry is in force; erasing an earlier one leaves it so.
+    const std::uint32_t f1_id = push_key_assignment(stack, &f1);
+    EXPECT_FALSE(core::is_skip_held());
+    EXPECT_TRUE(erase_key_assignment(stack, shift_id));
+    EXPECT_FALSE(core::is_skip_held());
+    EXPECT_TRUE(erase_key_assignment(stack, f1_id));
+    EXPECT_FALSE(erase_key_assignment(stack, f1_id));
+    EXPECT_TRUE(core::is_skip_held()) << "Ctrl again: the stack is empty";
     input.keys[0xA2] = 0;
     input.pads[1] = 0x80;  // pad button 2
     EXPECT_TRUE(core::is_skip_held());
