@@ -14,7 +14,10 @@
 inline constexpr std::uint32_t kLogFontBytes = 60;
 
 // Face classes: a known Japanese face at the default weight, an unknown face
-// at the default weight, any face at another weight.
+// at the default weight, any face at another weight. The class becomes the
+// flags of the renderer's font description: a known face keeps the
+// single-byte atlas, an unknown one takes its pitch from the face, another
+// weight is drawn proportionally without the atlas.
 inline constexpr std::uint32_t kFaceClassKnown = 0;
 inline constexpr std::uint32_t kFaceClassUnknown = 4;
 inline constexpr std::uint32_t kFaceClassOtherWeight = 3;
