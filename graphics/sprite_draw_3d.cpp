@@ -149,39 +149,43 @@ void ISprite::Draw3D(int blend_pass) {
         if (mirror_x) std::swap(u0, u1);
         if (mirror_y) std::swap(v0, v1);
 
-        // Upright in world units, leaning back with the height above the
-        // quad's lowest corner; with ground fitting the lean follows the
-        // camera's pitch instead.
+        // Upright in world units about the point; a later part lies a step
+        // nearer the camera.
         float bottom = corners[0].y;
         for (const SpriteCorner& c : corners) bottom = std::max(bottom, c.y);
-        const float lean = fit_ground ? -(1 - std::fabs(view.y)) * std::numbers::pi_v<float>
-                                      : kUprightLean * depth_scale;
-        const float toward_camera = kPartDepthStep * depth_scale * static_cast<float>(index) / unit;
+        const float part_step = kPartDepthStep * depth_scale * static_cast<float>(index) / unit;
         gpu::Vector3 world[4];
         for (int i = 0; i < 4; ++i) {
-            world[i] = {point.x + corners[i].x / unit, point.y - corners[i].y / unit,
-                        point.z + lean * (bottom - corners[i].y) / unit};
+            world[i] = {point.x + corners[i].x / unit, point.y - corners[i].y / unit, point.z};
         }
-        bool fitted = fit_ground;
+        bool fitted = false;
         if (fit_ground) {
-            // Each corner slides along its camera ray onto the ground plane
-            // through the world point, so the part keeps its place on the
-            // screen and takes the ground's depth.
+            // Each corner keeps its place on the screen and takes the depth
+            // of the ground plane through the point where its camera ray
+            // meets it. The rays of higher corners meet the ground further
+            // back, so those corners come back along their rays by a lean
+            // that grows with their height and as the camera looks more
+            // level.
+            const float lean = (1 - std::fabs(view.y)) * std::numbers::pi_v<float>;
             GroundHit hits[4];
+            fitted = true;
             for (int i = 0; i < 4 && fitted; ++i) {
                 const auto hit = RayOnGround(Project(world[i], camera), point.y, viewport,
                                              d3d_app->inverse_camera);
                 if (hit) hits[i] = *hit;
                 fitted = hit.has_value();
             }
-            if (fitted) {
-                for (int i = 0; i < 4; ++i) {
-                    world[i] = hits[i].point + hits[i].toward_camera * toward_camera;
-                }
+            for (int i = 0; i < 4 && fitted; ++i) {
+                const float back = lean * (bottom - corners[i].y) / unit + part_step;
+                world[i] = hits[i].point + hits[i].toward_camera * back;
             }
         }
         if (!fitted) {
-            for (gpu::Vector3& corner : world) corner.z -= toward_camera;
+            // Leaning back with the height above the quad's lowest corner.
+            for (int i = 0; i < 4; ++i) {
+                world[i].z +=
+                    kUprightLean * depth_scale * (bottom - corners[i].y) / unit - part_step;
+            }
         }
 
         Projected screen[4];
