@@ -6,10 +6,14 @@
 #include <numbers>
 
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_texture.h"
+#include "graphics/graphics_services.h"
 #include "graphics/sprite_draw.h"
 #include "graphics/sprite_lighting.h"
 #include "graphics/sprite_services.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/backend.h"
+#include "platform/gpu/direct3d.h"
 #include "tools/sprite_writer.h"
 #include "vlib/path_table.h"
 
@@ -308,6 +312,104 @@ TEST_F(Sprite3D, GroundFittedPartsKeepTheirImageOnTheGroundLaterPartsInFront) {
         reset_sprites_for_testing();
         SpriteData::reset_registry_for_testing();
     }
+}
+
+// A texture of the device's texture cache, not owned.
+class CachedTexture : public SpriteTexture {
+public:
+    explicit CachedTexture(D3DTexture* texture) : texture_(texture) {}
+    std::uint32_t Width() const override { return texture_->texture_width; }
+    std::uint32_t Height() const override { return texture_->texture_height; }
+    D3DTexture* DeviceTexture() const override { return texture_; }
+
+private:
+    D3DTexture* texture_;
+};
+
+// The OpenGL back end, off-screen: a white lit sprite facing the camera
+// takes the colour of the light that reaches it, and stays dark when the
+// only light is out of range.
+TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
+    std::string why;
+    auto backend = gpu::CreateOpenGlBackend(&why);
+    if (!backend) GTEST_SKIP() << "no OpenGL 3.3 core context: " << why;
+    gpu::SetBackendFactory([backend](std::string*) { return backend; });
+    ASSERT_TRUE(LoadDirect3D9Ex(false));
+    d3d_present_parameters = {};
+    d3d_present_parameters.back_buffer_width = 32;
+    d3d_present_parameters.back_buffer_height = 32;
+    d3d_present_parameters.back_buffer_format = gpu::kFmtA8R8G8B8;
+    ASSERT_EQ(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal), gpu::kOk);
+    gpu::Device* device = d3d_app->device;
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(CreateEmptyTexture(&texture, 16, 16, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kDefault),
+              gpu::kOk);
+    ASSERT_EQ(texture->ColorFill(nullptr, 0xFFFFFFFF), gpu::kOk);
+
+    sprite_tools::SpriteFileDesc desc;
+    desc.magic = "SPA5";
+    desc.textures = {{"white.png", 0}};
+    desc.frame_count = 1;
+    desc.parts = {{0, 0, 0, 0, 16, 16, -8, -8}};
+    desc.animations = {{"A", "p0"}};
+    const std::vector<std::uint8_t> file = *sprite_tools::WriteSpriteFile(desc);
+    SpriteLoaderServices services;
+    services.read_file = [&file](const std::string&) {
+        return std::optional<std::vector<std::uint8_t>>(file);
+    };
+    services.load_texture = [texture](const std::string&, int) {
+        return std::make_shared<CachedTexture>(texture);
+    };
+    SetSpriteLoaderServices(services);
+    auto sprite = CreateSprite("lit", 1);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_TRUE(sprite->SetAnimation("A", ISprite::kVisible | ISprite::kPlaying, 0));
+    sprite->depth_bias = 0;
+    sprite->scale_x = sprite->scale_y = 2;  // 16 pixels at twice the unit depth
+
+    const gpu::Viewport viewport{0, 0, 32, 32, 0, 1};
+    D3D_SetViewport(&viewport);
+    D3D_SetPerspective(kPi / 4, 1, 0.1f, 100);
+    D3D_SetView({0, 0, -2}, {0, 0, 0}, {0, 1, 0});
+    D3D_UpdateCamera();
+    const auto centre = [&](const gpu::Light& light) {
+        device->SetLight(3, &light);
+        device->LightEnable(3, 1);
+        device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000, 1, 0);
+        device->BeginScene();
+        sprite->Draw3D(5);
+        device->EndScene();
+        gpu::Surface* surface = device->back_buffer();
+        gpu::LockedRect locked;
+        std::uint32_t pixel = 0;
+        if (gpu::Succeeded(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly))) {
+            std::memcpy(&pixel,
+                        static_cast<std::uint8_t*>(locked.bits) + 16 * locked.pitch + 16 * 4, 4);
+            surface->UnlockRect();
+        }
+        return pixel & 0xFFFFFF;
+    };
+    gpu::Light red;
+    red.diffuse = {1, 0, 0, 1};
+    red.direction[2] = 1;  // shining away from the camera onto the sprite's face
+    sprite->play_flags &= ~ISprite::kLit;
+    EXPECT_EQ(centre(red), 0xFFFFFFu);  // unlit: the white texture as it is
+    sprite->play_flags |= ISprite::kLit;
+    const std::uint32_t lit = centre(red);
+    EXPECT_GE(lit >> 16, 0xF0u);
+    EXPECT_LE(lit & 0xFFFF, 0x1010u);
+    const std::uint32_t dark =
+        centre(Point({1, 1, 1, 1}, {0, 0, -1}, /*range=*/0.5f, /*a0=*/1, /*a2=*/0));
+    EXPECT_EQ(dark, 0u);
+
+    sprite.reset();
+    reset_sprites_for_testing();
+    SpriteData::reset_registry_for_testing();
+    texture->Release();
+    reset_d3d_application_for_testing();
+    gpu::SetBackendFactory({});
+    graphics::reset_services_for_testing();
+    SetSpriteLoaderServices(DeviceSpriteLoaderServices());
 }
 
 }  // namespace
