@@ -169,8 +169,8 @@ void BuildSpriteQuads(ISprite& sprite, bool set_blend, std::vector<SpriteQuad>& 
             const float vs[2] = {quad.source.top / th, quad.source.bottom / th};
             RotateSpriteCorners(part, mirror_x, mirror_y, sprite.rotation, px, centre_y, corners);
             for (int i = 0; i < 4; ++i) {
-                quad.vertices[i] = {corners[i].x, corners[i].y, z,        1.0f,
-                                    sprite.color, us[i % 2],    vs[i / 2]};
+                const SpriteCorner& c = corners[i];
+                quad.vertices[i] = {c.x, c.y, z, 1.0f, sprite.color, us[i % 2], vs[i / 2]};
             }
         }
         ScreenRect& drawn = sprite.drawn_rect;

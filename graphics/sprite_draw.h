@@ -2,7 +2,8 @@
 // frame, its blend mode, texture, source rectangle and screen corners, with
 // mirroring, scale and whole-pixel placement, and the transformed vertices of
 // rotated parts. The device layer draws the list; the sprite's drawn
-// rectangle is widened here.
+// rectangle is widened here. The blend choice, the mip filter and the turning
+// of corners are shared with the frame placed in the 3D scene.
 #pragma once
 
 #include <cstdint>
