@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/message_font.h"
+
 namespace app {
 
 // The scenario player's flags the menu reads.
@@ -57,6 +59,11 @@ struct game_services_t {
     std::function<void()> close_script_state;
     // The name of the top process ("Script" when a script runs), empty without one.
     std::function<const char*()> top_process_name;
+    // Rebuilds the message text planes with a new message font.
+    std::function<void(const message_font_t& font)> set_message_font;
+    // The scenario player's wheel value: the input's wheel restart value
+    // (half a wheel step minus 1), copied at start-up before the entry script.
+    std::int32_t wheel_value = 0;
 };
 
 game_services_t& game_services();
