@@ -2,7 +2,6 @@
 #include "audio_input/input_device_adapter.h"
 
 #include "audio_input/di_application.h"
-#include "core/shell.h"
 
 namespace vessik {
 
@@ -46,22 +45,6 @@ unsigned di_input_device_t::mouse_capture_flags() const {
     const win::Dword buttons = input->xinput()->buttons;
     return ((buttons & kLeftTriggerBit) != 0 ? 1u : 0u) |
            ((buttons & kRightTriggerBit) != 0 ? 2u : 0u);
-}
-
-core::pointer_position_t di_input_device_t::pointer() const {
-    core::pointer_position_t position;
-    position.inside = true;
-    const DIApplication* input = DIApplication::Instance();
-    win::Point point;
-    if (input == nullptr || !input->host().GetCursorClientPos(input->window(), point)) {
-        return position;
-    }
-    const core::game_area_t area = core::shell().game_area();
-    position.x = point.x - area.left;
-    position.y = point.y - area.top;
-    position.inside = point.x >= area.left && point.x < area.right && point.y >= area.top &&
-                      point.y < area.bottom;
-    return position;
 }
 
 bool di_input_device_t::read_snapshot(core::input_snapshot_t& snapshot) const {

@@ -23,8 +23,6 @@ public:
     std::uint8_t key_state(int virtual_key, bool previous) const override;
     std::uint8_t pad_button_state(int index, bool previous) const override;
     unsigned mouse_capture_flags() const override;
-    // Client pixels relative to the game area's top-left corner (the shell's).
-    core::pointer_position_t pointer() const override;
     bool read_snapshot(core::input_snapshot_t& snapshot) const override;
     void clear_sound_cache() override;
 

@@ -4,15 +4,13 @@
 
 #include <memory>
 
+#include "core/input_info.h"
+
 namespace vessik {
 
 namespace inputter {
 class container_t;
 }
-namespace input_info {
-class cursor_t;
-class input_inf_t;
-}  // namespace input_info
 
 struct advance_info_t {
     double dt = 0.0;          // scaled time of this step, seconds
@@ -24,7 +22,7 @@ struct advance_info_t {
     bool held = false;
     bool boosted = false;  // this frame runs at the fast-forward factor
     inputter::container_t* inputters = nullptr;
-    input_info::cursor_t* cursor = nullptr;
+    input_info::input_inf_t::cursor_t* cursor = nullptr;
     bool accept_input = false;
     int word1 = 0;
     int word2 = 0;
@@ -37,7 +35,7 @@ class node_t;
 // What an input receiver gets each step.
 struct state_t {
     const advance_info_t* info = nullptr;
-    input_info::cursor_t* cursor = nullptr;
+    input_info::input_inf_t::cursor_t* cursor = nullptr;  // the core's pointer record
     bool accept_input = false;
     double dt = 0.0;
     // The core's input record, updated after this step's poll.

@@ -66,11 +66,10 @@ void core_t::boost_advance(double seconds) {
 }
 
 void core_t::input_pass(advance_info_t& info) {
-    pointer_->update();
-    input_record_->update();
     input_record_->cursor().update();
-    inputter::state_t state{&info,   pointer_.get(),      info.accept_input,
-                            info.dt, input_record_.get(), {}};
+    input_record_->update();
+    inputter::state_t state{&info,   &input_record_->cursor(), info.accept_input,
+                            info.dt, input_record_.get(),      {}};
     inputters_->dispatch(state);
 }
 
@@ -192,7 +191,7 @@ void core_t::advance(CProcess* body, bool held, double dt) {
     info.accept_input = info.advancing && info.focus && !input_unchanged && !held;
     info.boosted = frame_boosted;
     info.inputters = inputters_.get();
-    info.cursor = pointer_.get();
+    info.cursor = &input_record_->cursor();
 
     state.lost_focus = false;
     state.last_input_stamp = input_device().poll_counter();

@@ -1,6 +1,6 @@
 // What the scene core needs of the input and sound layer. The layer registers
-// its implementation with set_input_device; until then nothing is held, polls
-// only count and the pointer rests at (0, 0) inside the game area.
+// its implementation with set_input_device; until then nothing is held and
+// polls only count.
 #pragma once
 
 #include <array>
@@ -64,8 +64,6 @@ public:
     virtual std::uint8_t pad_button_state(int index, bool previous) const = 0;
     // The two capture flag bits of the pointer state; 0 = none.
     virtual unsigned mouse_capture_flags() const = 0;
-    // The pointer in game coordinates.
-    virtual pointer_position_t pointer() const = 0;
     // Fills snapshot from the last poll; false, leaving it as it was, when
     // there is no input object.
     virtual bool read_snapshot(input_snapshot_t& snapshot) const = 0;

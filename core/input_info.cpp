@@ -49,6 +49,12 @@ void input_inf_t::cursor_t::update() {
     next_stamp(owner_.cursor_stamp);
 }
 
+core::pointer_position_t input_inf_t::cursor_t::position() const {
+    const core::game_area_t area = core::shell().game_area();
+    return {static_cast<double>(x_) - 0.5 - area.left, static_cast<double>(y_) - 0.5 - area.top,
+            inside_ != 0};
+}
+
 void input_inf_t::update() {
     next_stamp(update_begin_stamp);
     core::input_snapshot_t input;

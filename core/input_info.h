@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/direction_state.h"
+#include "core/input_device.h"
 
 namespace vessik::input_info {
 
@@ -36,6 +37,9 @@ public:
         float x() const { return x_; }
         float y() const { return y_; }
         bool inside() const { return inside_ != 0; }
+        // The stored position in pixels from the game area's top-left corner
+        // (the shell's game area), as the cursor manager reads it.
+        core::pointer_position_t position() const;
 
     private:
         friend class input_inf_t;

@@ -111,10 +111,11 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* part_3d, has_adv_t
       draw_tree_(std::make_unique<draw::container_t>()),
       advancers_(std::make_unique<advancer::container_t>()),
       inputters_(std::make_unique<inputter::container_t>()),
-      pointer_(std::make_unique<input_info::cursor_t>()),
       input_record_(std::make_unique<input_info::input_inf_t>()),
       debug_(std::make_unique<debugdraw::debug_t>(*draw_tree_, *inputters_)) {
     creation_time = scene_clock();
+    // The pointer record starts where the pointer is.
+    input_record_->cursor().update();
     vsync_off = (shell().presentation_interval() & 0x8000000fu) == kPresentIntervalImmediate;
 
     rect_t first, second;

@@ -15,7 +15,6 @@
 #include "core/draw_device.h"
 #include "core/input_info.h"
 #include "core/node.h"
-#include "core/pointer_record.h"
 #include "core/pre_shared.h"
 #include "core/process.h"
 #include "core/shell.h"
@@ -132,9 +131,9 @@ public:
     draw::container_t& draw_tree() { return *draw_tree_; }
     advancer::container_t& advancers() { return *advancers_; }
     inputter::container_t& inputters() { return *inputters_; }
-    input_info::cursor_t& pointer() { return *pointer_; }
-    // Directions, trigger, wheel and cursor, updated after every poll.
+    // Directions, trigger, wheel and the pointer record, updated every step.
     input_info::input_inf_t& input_record() { return *input_record_; }
+    input_info::input_inf_t::cursor_t& pointer() { return input_record_->cursor(); }
     debugdraw::debug_t& debug() { return *debug_; }
     CProcess* current_body() const { return current_body_; }
     std::size_t timed_keep_alive_count() const { return timed_.size(); }
@@ -176,7 +175,6 @@ private:
     std::unique_ptr<draw::container_t> draw_tree_;
     std::unique_ptr<advancer::container_t> advancers_;
     std::unique_ptr<inputter::container_t> inputters_;
-    std::unique_ptr<input_info::cursor_t> pointer_;
     std::unique_ptr<input_info::input_inf_t> input_record_;
     std::unique_ptr<debugdraw::debug_t> debug_;
     std::weak_ptr<advance_booster_t> booster_;

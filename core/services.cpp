@@ -20,7 +20,6 @@ public:
     std::uint8_t key_state(int, bool) const override { return 0; }
     std::uint8_t pad_button_state(int, bool) const override { return 0; }
     unsigned mouse_capture_flags() const override { return 0; }
-    pointer_position_t pointer() const override { return {0.0, 0.0, true}; }
     bool read_snapshot(input_snapshot_t&) const override { return false; }
     void clear_sound_cache() override {}
 

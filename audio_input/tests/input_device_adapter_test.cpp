@@ -3,25 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shell.h"
 #include "core/skip_input.h"
 #include "input_fixture.h"
 #include "platform/win/window_keys.h"
 
 namespace {
-
-// A shell whose game area lies at (100, 50)-(740, 410) in the client area.
-class area_shell_t final : public vessik::core::shell_i {
-public:
-    bool main_window_active() const override { return true; }
-    bool pause_when_inactive() const override { return false; }
-    std::uint32_t presentation_interval() const override { return 0; }
-    int point_filter_setting() const override { return 0; }
-    vessik::core::game_area_t game_area() const override { return {100, 50, 740, 410, 1280, 720}; }
-    void post_command(int) override {}
-    void set_cursor_state(int) override {}
-    vessik::core::pointer_position_t system_pointer() const override { return {}; }
-};
 
 class InputDeviceAdapterTest : public InputTest {
 protected:
@@ -32,7 +18,6 @@ protected:
     void TearDown() override {
         vessik::core::set_input_device(nullptr);
         vessik::core::reset_skip_input_for_testing();
-        vessik::core::set_shell(nullptr);
         InputTest::TearDown();
     }
 
@@ -66,19 +51,12 @@ TEST_F(InputDeviceAdapterTest, KeysPadButtonsAndTheClock) {
     EXPECT_EQ(cleared_, 1);
 }
 
-TEST_F(InputDeviceAdapterTest, PointerRelativeToTheGameArea) {
-    area_shell_t shell;
-    vessik::core::set_shell(&shell);
-    host_.cursor = win::Point{120, 60};
-    vessik::core::pointer_position_t pointer = device_.pointer();
-    EXPECT_EQ(pointer.x, 20.0);
-    EXPECT_EQ(pointer.y, 10.0);
-    EXPECT_TRUE(pointer.inside);
-    host_.cursor = win::Point{10, 60};
-    EXPECT_FALSE(device_.pointer().inside);
+TEST_F(InputDeviceAdapterTest, WithoutAnInputObjectNothingIsHeld) {
     DIApplication::Shutdown();
     EXPECT_EQ(device_.poll_counter(), 0);
     EXPECT_EQ(device_.key_state('A', false), 0);
+    vessik::core::input_snapshot_t snapshot;
+    EXPECT_FALSE(device_.read_snapshot(snapshot));
 }
 
 }  // namespace

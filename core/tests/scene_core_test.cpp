@@ -177,7 +177,7 @@ protected:
 TEST_F(CursorManagerTest, AShapeZeroRequestDroppedAtRestKeepsStateZeroUntilThePointerMoves) {
     // Start without a registry, as when requests took over a free cursor.
     step();  // the core's refresh recorded the rest position: state 0
-    input.position = {300.0, 300.0, true};
+    shell.cursor = {300.5, 300.5, true};
     step();
     step();  // unset, then deleted
     ASSERT_FALSE(core::cursor_manager().has_registry());
@@ -189,10 +189,10 @@ TEST_F(CursorManagerTest, AShapeZeroRequestDroppedAtRestKeepsStateZeroUntilThePo
     request.reset();
     step();
     EXPECT_EQ(core::cursor_manager().applied_state(), 0);
-    input.position = {302.0, 302.0, true};  // 2.8 px: still resting
+    shell.cursor = {302.5, 302.5, true};  // 2.8 px: still resting
     step();
     EXPECT_EQ(core::cursor_manager().applied_state(), 0);
-    input.position = {304.0, 302.0, true};  // 4.5 px
+    shell.cursor = {304.5, 302.5, true};  // 4.5 px
     step();
     EXPECT_EQ(core::cursor_manager().applied_state(), 1);
     EXPECT_TRUE(core::cursor_manager().has_registry());
@@ -203,7 +203,7 @@ TEST_F(CursorManagerTest, AShapeZeroRequestDroppedAtRestKeepsStateZeroUntilThePo
 
 TEST_F(CursorManagerTest, AShapedRequestAppliesItsShapeAndDroppingItFreesTheCursor) {
     step();
-    input.position = {300.0, 300.0, true};
+    shell.cursor = {300.5, 300.5, true};
     step();
     step();
     ASSERT_FALSE(core::cursor_manager().has_registry());
@@ -231,12 +231,14 @@ TEST_F(CursorManagerTest, StateZeroIsPrecededByFourAndAFrameNotAdvancingShowsThe
 }
 
 TEST_F(CursorManagerTest, PositionComesFromTheTopmostLiveCore) {
-    input.position = {10.0, 20.0, true};
+    shell.cursor = {110.5, 70.5, true};
+    shell.area = {100, 50, 740, 410, 1280, 720};
     auto second = pre_shared::make<core::core_t>();
-    EXPECT_EQ(core::cursor_manager().position().x, 10.0);
+    EXPECT_EQ(core::cursor_manager().position().x, 10.0) << "from the game area's corner";
+    EXPECT_EQ(core::cursor_manager().position().y, 20.0);
     second.reset();
     scene.reset();
-    EXPECT_EQ(core::cursor_manager().position().x, 0.5) << "system pointer without a core";
+    EXPECT_EQ(core::cursor_manager().position().x, 110.5) << "system pointer without a core";
 }
 
 }  // namespace

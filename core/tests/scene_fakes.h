@@ -41,7 +41,6 @@ public:
         return previous ? previous_pads[index] : pads[index];
     }
     unsigned mouse_capture_flags() const override { return capture; }
-    core::pointer_position_t pointer() const override { return position; }
     bool read_snapshot(core::input_snapshot_t& out) const override {
         out = snapshot;
         out.keys = keys;
@@ -57,8 +56,7 @@ public:
     int sound_cache_clears = 0;
     double clock = 0.0;
     unsigned capture = 0;
-    core::pointer_position_t position{100.0, 100.0, true};
-    core::input_snapshot_t snapshot;  // all but the keys, which come from above
+    core::input_snapshot_t snapshot;   // all but the keys, which come from above
     std::function<void(int)> on_poll;  // called with the poll count after each poll
 };
 
