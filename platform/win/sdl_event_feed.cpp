@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/win/debug_output.h"
+#include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_keys.h"
 #include "platform/win/window_keys.h"
@@ -224,6 +225,25 @@ private:
             case SDL_WINDOWEVENT_CLOSE:
                 PostMessage(window, kWmClose, 0, 0);
                 break;
+            case SDL_WINDOWEVENT_LEAVE:
+                // The window system reports no pointer motion over the window's
+                // frame and caption; leaving the client area stands for it.
+                PostMessage(window, kWmNcMouseMove, kHtNowhere,
+                            MakeLParam(last_point_.x, last_point_.y));
+                break;
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
+                // The window system has no DPI-change event: a window moved to
+                // another display takes that display's DPI.
+                float dpi_x = 96.0f;
+                float dpi_y = 96.0f;
+                if (SDL_GetDisplayDPI(change.data1, nullptr, &dpi_x, &dpi_y) != 0)
+                    dpi_x = dpi_y = 96.0f;
+                PostMessage(window, kWmDpiChanged,
+                            MakeWParam(static_cast<int>(std::lround(dpi_x)),
+                                       static_cast<int>(std::lround(dpi_y))),
+                            0);
+                break;
+            }
             default:
                 break;
         }
@@ -258,7 +278,14 @@ private:
             case SDL_MOUSEWHEEL:
                 Wheel(event.wheel);
                 break;
+            case SDL_TEXTEDITING: {
+                const Hwnd window = WindowOf(event.edit.windowID);
+                if (NoteComposition(event.edit.text[0] != '\0') && window != nullptr)
+                    PostMessage(window, kWmImeNotify, kImnSetOpenStatus, 0);
+                break;
+            }
             case SDL_TEXTINPUT:
+                NoteComposition(false);
                 PostTextInput(WindowOf(event.text.windowID), event.text.text);
                 break;
             case SDL_WINDOWEVENT:
