@@ -56,11 +56,20 @@ void Typed(char c) {
     g_state.typed += c;
 }
 
-// The quit path (0x40a): store the window rectangle, then destroy.
+// The quit path (0x40a): a windowed window is brought back so that its
+// rectangle can be stored; then it is hidden and destroyed.
 void Quit(win::Hwnd window) {
     g_state.closing = true;
     g_state.quitting = true;
+    if (!Query(shell_services().full_screen)) {
+        if (win::IsIconic(window)) {
+            win::ShowWindow(window, win::kSwRestore);
+        } else if (!win::IsWindowVisible(window)) {
+            win::ShowWindow(window, win::kSwShowNa);
+        }
+    }
     Call(shell_services().save_window_rect);
+    win::ShowWindow(window, win::kSwHide);
     win::SendMessage(window, win::kWmDestroy, 0, 0);
     win::DestroyWindowHandle(window);
 }
@@ -138,7 +147,7 @@ win::Hwnd CreateMainWindow() {
     return g_window;
 }
 
-void OnActivationChange(win::Hwnd, bool active) {
+void OnActivationChange(win::Hwnd window, bool active) {
     g_state.active = active;
     shell_services_t& shell = shell_services();
     if (!Query(shell.device_exists)) return;
@@ -147,12 +156,16 @@ void OnActivationChange(win::Hwnd, bool active) {
     const bool disguise = Query(shell.disguise_active);
     bool running = true;
     if (full_screen && !active) {
-        if (shell.show_window) shell.show_window(/*minimize=*/true);
-    } else if (full_screen && active && Query(shell.minimized)) {
-        if (shell.show_window) shell.show_window(/*minimize=*/false);
+        win::ShowWindow(window, shell.disguise_show_command
+                                    ? shell.disguise_show_command(win::kSwMinimize)
+                                    : win::kSwMinimize);
+    } else if (full_screen && active && win::IsIconic(window)) {
+        // Restored here: this window system keeps a minimised window
+        // minimised when it is only shown.
+        win::ShowWindow(window, win::kSwRestore);
     }
     if (!active) {
-        running = settings_values().PauseInactive == 0 && !full_screen && !Query(shell.minimized);
+        running = settings_values().PauseInactive == 0 && !full_screen && !win::IsIconic(window);
     }
     if (shell.set_clock_running) shell.set_clock_running(running);
     write_registry_dword(!active && running ? 1 : 0, L"main", "SafetyPause");
@@ -345,6 +358,20 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             if (loop_flags().loop_running != 0) run_one_frame(false);
             return 0;
         case win::kWmClose:
+            if (disguise) {
+                // The disguise asks its own question; staying keeps everything.
+                if (shell.disguise_confirm_quit && shell.disguise_confirm_quit() == 1) {
+                    g_state.closing = false;
+                } else {
+                    Quit(window);
+                }
+                return 0;
+            }
+            if (win::IsIconic(window)) {
+                win::ShowWindow(window, win::kSwRestore);
+            } else if (!win::IsWindowVisible(window)) {
+                win::ShowWindow(window, win::kSwShowNa);
+            }
             // The game's own quit question follows; without it the window quits.
             if (game_services().ask_quit) {
                 game_services().ask_quit();

@@ -22,7 +22,6 @@ struct shell_services_t {
     std::function<bool()> can_toggle_disguise;
     std::function<bool()> device_exists;
     std::function<bool()> full_screen;  // not windowed
-    std::function<bool()> minimized;
     std::function<bool()> input_exists;
 
     // The active disguise window: offered every message first (0 when it
@@ -31,12 +30,17 @@ struct shell_services_t {
     std::function<int(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam)>
         disguise_filter;
     std::function<void()> disguise_layout_changed;
+    // The show command the window uses instead of minimising itself (the
+    // active disguise's, else the one under construction's); the command
+    // itself when there is none.
+    std::function<int(int command)> disguise_show_command;
+    // The disguise's quit question: 1 when the player chose to stay.
+    std::function<int()> disguise_confirm_quit;
 
     // Screen and window.
     std::function<void()> save_window_rect;
     std::function<void()> toggle_screen_mode;
     std::function<void()> change_to_windowed;
-    std::function<void(bool minimize)> show_window;  // minimise, or restore and show
     // The clock-running flag of the frame function.
     std::function<void(bool running)> set_clock_running;
     std::function<void()> pause_game;

@@ -272,6 +272,15 @@ void WireShellServices() {
     shell.disguise_layout_changed = [] {
         if (TDISGUISE* disguise = active_disguise()) disguise->OnLayoutChanged();
     };
+    shell.disguise_show_command = [](int command) {
+        TDISGUISE* disguise = active_disguise();
+        if (disguise == nullptr) disguise = disguise_under_construction();
+        return disguise != nullptr ? disguise->ShowCommand(command) : command;
+    };
+    shell.disguise_confirm_quit = [] {
+        TDISGUISE* disguise = active_disguise();
+        return disguise != nullptr ? disguise->ConfirmQuit(nullptr, nullptr, 0) : 0;
+    };
     shell.full_screen = [] { return windowed_flag() == 0; };
     shell.save_window_rect = &SaveWindowRect;
     shell.toggle_screen_mode = [] { ToggleScreenMode(); };

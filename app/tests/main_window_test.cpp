@@ -46,14 +46,9 @@ protected:
         app::shell_services_t& shell = app::shell_services();
         shell.device_exists = [] { return true; };
         shell.full_screen = [this] { return full_screen; };
-        shell.minimized = [this] { return minimized; };
         shell.set_clock_running = [this](bool running) { clock = running; };
         shell.pause_game = [this] { calls.push_back("pause"); };
         shell.resume_game = [this] { calls.push_back("resume"); };
-        shell.show_window = [this](bool minimize) {
-            calls.push_back(minimize ? "minimize" : "show");
-            minimized = minimize;
-        };
         shell.music_pause = [this](bool paused) {
             calls.push_back(paused ? "music pause" : "music resume");
         };
@@ -104,7 +99,6 @@ protected:
 
     win::Hwnd window_ = nullptr;
     bool full_screen = false;
-    bool minimized = false;
     bool clock = true;
     std::vector<std::string> calls;
 };
@@ -128,12 +122,19 @@ TEST_F(MainWindowTest, FullScreenDeactivationMinimisesAndActivationRestarts) {
     full_screen = true;
     Send(win::kWmActivateApp, 0);
     EXPECT_FALSE(clock);
-    EXPECT_EQ(calls, (std::vector<std::string>{"minimize", "pause", "music pause", "sounds stop"}));
+    EXPECT_TRUE(win::IsIconic(window_));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "music pause", "sounds stop"}));
     calls.clear();
     Send(win::kWmActivateApp, 1);
     EXPECT_TRUE(clock);
+    EXPECT_FALSE(win::IsIconic(window_));
     EXPECT_EQ(SafetyPause(), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"show", "resume", "music resume", "loops restart"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"resume", "music resume", "loops restart"}));
+    // A disguise may hide the window instead of minimising it.
+    app::shell_services().disguise_show_command = [](int) { return win::kSwHide; };
+    Send(win::kWmActivateApp, 0);
+    EXPECT_FALSE(win::IsIconic(window_));
+    EXPECT_FALSE(win::IsWindowVisible(window_));
 }
 
 TEST_F(MainWindowTest, FullScreenWhileClosingIgnoresDeactivation) {
@@ -206,6 +207,31 @@ TEST_F(MainWindowTest, CloseAsksTheGameAndQuitDestroys) {
     while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
         quit_posted = quit_posted || msg.message == win::kWmQuit;
     EXPECT_TRUE(quit_posted);
+}
+
+TEST_F(MainWindowTest, CloseRestoresAMinimisedWindowBeforeAsking) {
+    bool minimised_when_asked = true;
+    app::game_services().ask_quit = [&] { minimised_when_asked = win::IsIconic(window_) != 0; };
+    win::ShowWindow(window_, win::kSwMinimize);
+    Send(win::kWmClose);
+    EXPECT_FALSE(minimised_when_asked);
+}
+
+TEST_F(MainWindowTest, CloseWithADisguiseAsksItsQuestion) {
+    int stay = 1;
+    int asked_game = 0;
+    app::shell_services().disguise_active = [] { return true; };
+    app::shell_services().disguise_confirm_quit = [&] { return stay; };
+    app::game_services().ask_quit = [&] { ++asked_game; };
+    app::main_window_state().closing = true;
+    Send(win::kWmClose);
+    EXPECT_TRUE(win::IsWindow(window_));
+    EXPECT_FALSE(app::main_window_state().closing);
+    stay = 0;
+    Send(win::kWmClose);
+    EXPECT_FALSE(win::IsWindow(window_));
+    EXPECT_TRUE(app::main_window_state().quitting);
+    EXPECT_EQ(asked_game, 0);
 }
 
 TEST_F(MainWindowTest, MessageBoxRequestQuitsOnTheExpectedAnswer) {
