@@ -221,8 +221,7 @@ void OnMouseMove(win::Hwnd window, win::WParam wparam, win::LParam lparam, bool 
         win::kMkLButton | win::kMkRButton | win::kMkMButton | win::kMkXButton1 | win::kMkXButton2;
     if (y >= 1 || (wparam & kButtons) != 0) return;
     if (disguise && settings_values().FullScreenDisguiseType != 1) return;
-    EnsureFullScreenPopup();
-    win::PostMessage(window, win::kWmCommand, kCommandShowPopup, 0);
+    RequestFullScreenPopup(window);
 }
 
 // Windowed, the client area keeps the base screen size. With this window

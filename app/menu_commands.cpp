@@ -44,6 +44,7 @@ constexpr const char* kLeaveFullScreenText =
 // The full-screen pop-up's root menu and the copy it opens.
 std::shared_ptr<Menu> g_popup_root;
 Menu* g_popup = nullptr;
+bool g_popup_requested = false;
 
 // Web addresses of the two link items (placeholders).
 constexpr const char* kMakerSite = "https://www.example.invalid/";
@@ -183,9 +184,16 @@ void EnsureFullScreenPopup() {
     g_popup = g_popup_root->items[0].submenu.get();
 }
 
+void RequestFullScreenPopup(win::Hwnd window) {
+    EnsureFullScreenPopup();
+    if (g_popup_requested) return;
+    g_popup_requested = win::PostMessage(window, win::kWmCommand, kCommandShowPopup, 0) != 0;
+}
+
 void DestroyFullScreenPopup() {
     g_popup_root.reset();
     g_popup = nullptr;
+    g_popup_requested = false;
 }
 
 Menu* full_screen_popup() {
@@ -300,6 +308,7 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             return true;
         case kCommandShowPopup:
             // The chosen command arrives as a posted WM_COMMAND.
+            g_popup_requested = false;
             if (g_popup == nullptr) return false;
             if (shell.play_system_sound) shell.play_system_sound("se001");
             EnableDialogBox(true);

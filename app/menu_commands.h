@@ -33,6 +33,11 @@ inline constexpr int kCommandShowPopup = 41041;
 inline constexpr int kCommandPopupReturn = 41042;
 std::shared_ptr<win::Menu> BuildFullScreenPopup();
 void EnsureFullScreenPopup();
+// Builds the pop-up when needed and posts kCommandShowPopup to `window`,
+// unless one is already waiting: the pointer resting on the top edge sends
+// many moves before the first request is handled, and each would open the
+// pop-up again.
+void RequestFullScreenPopup(win::Hwnd window);
 void DestroyFullScreenPopup();
 win::Menu* full_screen_popup();
 

@@ -398,6 +398,16 @@ TEST_F(MainWindowTest, TopEdgeOpensThePopUpByTable) {
     }
 }
 
+TEST_F(MainWindowTest, PointerRestingOnTheTopEdgeRequestsThePopUpOnce) {
+    full_screen = true;
+    for (int x : {10, 11, 12}) Send(win::kWmMouseMove, 0, win::MakeLParam(x, 0));
+    std::vector<win::Msg> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    Send(posted[0].message, posted[0].wparam, posted[0].lparam);
+    Send(win::kWmMouseMove, 0, win::MakeLParam(13, 0));
+    EXPECT_EQ(Posted().size(), 1u);
+}
+
 TEST(FullScreenPopupTest, CopyOfTheMenuWithTheReturnItemAppended) {
     const auto root = app::BuildFullScreenPopup();
     ASSERT_EQ(root->items.size(), 1u);
