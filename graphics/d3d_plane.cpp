@@ -13,7 +13,11 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
+#include "graphics/graphics_services.h"
+#include "platform/gpu/image.h"
 #include "platform/gpu/math.h"
+#include "platform/gpu/texture_loader.h"
+#include "platform/win/code_page.h"
 
 namespace {
 
@@ -107,6 +111,7 @@ gpu::Hresult D3DPlane::CreateSurface(std::uint32_t w, std::uint32_t h, gpu::Form
     if (gpu::Failed(hr)) {
         surface.Reset();
         system_surface.Reset();
+        flags &= ~kHasSurface;
         LogDeviceResultNamed("D3DPlane::CreateSurface", hr, log_name, "(NULL)");
         return hr;
     }
@@ -115,6 +120,56 @@ gpu::Hresult D3DPlane::CreateSurface(std::uint32_t w, std::uint32_t h, gpu::Form
     height = static_cast<std::int32_t>(h);
     pool = surface_pool;
     return gpu::kOk;
+}
+
+gpu::Hresult D3DPlane::LoadSurface(const char* file_name, gpu::Format format,
+                                   gpu::Pool surface_pool) {
+    // Read directly, not through the file-data cache: the bytes are decoded
+    // once and dropped.
+    std::vector<std::uint8_t> bytes;
+    if (file_name) {
+        if (auto read = graphics::LoadWholeFile(win::ToWide(win::kCodePageAnsi, file_name)))
+            bytes = std::move(*read);
+    }
+    gpu::Hresult hr = bytes.empty() ? gpu::kErrFail : gpu::kOk;
+    bool drop_surfaces = gpu::Failed(hr);
+    if (surface_pool == gpu::Pool::kManaged) surface_pool = gpu::Pool::kDefault;
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    if (gpu::Succeeded(hr) && !surface) {
+        gpu::ImageInfo info;
+        hr = gpu::GetImageInfoFromMemory(bytes.data(), size, &info);
+        if (gpu::Succeeded(hr)) {
+            gpu::Format chosen = format != gpu::kFmtUnknown ? format : info.format;
+            hr = ChooseDeviceFormat(gpu::ResourceType::kSurface, &chosen);
+            if (gpu::Failed(hr)) {
+                drop_surfaces = true;
+            } else {
+                hr = CreateSurface(info.width, info.height, chosen, surface_pool, file_name);
+            }
+        }
+    }
+    if (gpu::Succeeded(hr)) {
+        // A default-pool surface is filled through its system-memory copy,
+        // which also serves to restore it after a device reset.
+        gpu::Surface* target = system_surface ? system_surface.Get() : surface.Get();
+        hr = gpu::LoadSurfaceFromFileInMemory(target, palette.data(), /*dest_rect=*/nullptr,
+                                              bytes.data(), size, /*source_rect=*/nullptr,
+                                              gpu::kFilterNone, /*color_key=*/0, nullptr);
+        if (gpu::Succeeded(hr) && system_surface) {
+            gpu::Device* device = Device();
+            hr = device
+                     ? device->UpdateSurface(system_surface.Get(), nullptr, surface.Get(), nullptr)
+                     : gpu::kErrFail;
+        }
+    }
+    if (gpu::Succeeded(hr) && name.empty()) name = FileNamePart(file_name);
+    if (drop_surfaces) {
+        surface.Reset();
+        system_surface.Reset();
+        flags &= ~kHasSurface;
+    }
+    if (gpu::Failed(hr)) LogDeviceResultNamed("D3DPlane::LoadSurface", hr, file_name, "(NULL)");
+    return hr;
 }
 
 void D3DPlane::ReleaseVB() {
@@ -364,23 +419,25 @@ gpu::Hresult CreateQuadPlane(D3DTexture* texture, D3DPlane** out, const gpu::Rec
         {-0.5f, h - 0.5f, 0, 1, 0xFFFFFFFF, u0, v1},
         {w - 0.5f, h - 0.5f, 0, 1, 0xFFFFFFFF, u1, v1},
     };
+    // The vertices live in system memory, so that a device reset need not
+    // release and rebuild them.
     const gpu::Hresult hr = plane->CreateVB(gpu::PrimitiveType::kTriangleStrip, D3DPlane::kFvfTex1,
-                                            quad, 4, 0, gpu::Pool::kDefault);
+                                            quad, 4, 0, gpu::Pool::kSystemMem);
     texture->AddRef();
     plane->texture = texture;
     plane->flags |= D3DPlane::kHasTexture;
     return hr;
 }
 
-gpu::Hresult CreatePlaneFromFile(const char* file_name, D3DPlane** out, std::uint32_t texture_flags,
-                                 std::uint32_t usage, gpu::Format format, gpu::Pool texture_pool) {
+gpu::Hresult CreatePlaneFromFile(const char* file_name, D3DPlane** out, bool as_texture,
+                                 std::uint32_t texture_flags, std::uint32_t usage,
+                                 gpu::Format format, gpu::Pool pool) {
     *out = nullptr;
     auto* plane = new (std::nothrow) D3DPlane();
     if (!plane) return gpu::kErrOutOfMemory;
     *out = plane;
-    // Pictures decoded into a plane's own surface are not offered here: planes
-    // load their pictures as textures.
-    return plane->LoadTexture(file_name, texture_flags, usage, format, texture_pool);
+    if (as_texture) return plane->LoadTexture(file_name, texture_flags, usage, format, pool);
+    return plane->LoadSurface(file_name, format, pool);
 }
 
 std::vector<D3DPlane*> PlaneList() {
@@ -391,20 +448,6 @@ std::vector<D3DPlane*> PlaneList() {
 std::size_t plane_count() {
     std::lock_guard lock(D3DLock);
     return Planes().size();
-}
-
-std::size_t UpdatePlanes(double elapsed) {
-    std::lock_guard lock(D3DLock);
-    const std::vector<D3DPlane*> snapshot(Planes().begin(), Planes().end());
-    std::size_t run = 0;
-    for (D3DPlane* plane : snapshot) {
-        // A callback may have destroyed a later plane: visit only live ones.
-        if (std::find(Planes().begin(), Planes().end(), plane) == Planes().end()) continue;
-        if (!(plane->flags & D3DPlane::kUpdatePending)) continue;
-        ++run;
-        plane->Update(elapsed);
-    }
-    return run;
 }
 
 void UpdatePlanesForFrame(double elapsed) {

@@ -5,6 +5,7 @@
 // the frame can run plane updates and draw planes after the scene.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,11 +36,18 @@ public:
 
     using UpdateCallback = bool (*)(D3DPlane* plane, double elapsed, void* data);
 
+    // One palette colour, in the order the picture decoder reads it.
+    struct PaletteEntry {
+        std::uint8_t red = 0, green = 0, blue = 0, flags = 0;
+    };
+
     std::int32_t references = 1;
     std::uint32_t flags = 0;
     std::string name;  // empty: none
     gpu::Ref<gpu::Surface> surface;
+    // The own surface's system-memory copy while that is in the default pool.
     gpu::Ref<gpu::Surface> system_surface;
+    std::array<PaletteEntry, 256> palette{};  // for pictures decoded into the own surface
     gpu::PrimitiveType primitive_type = gpu::PrimitiveType(1);
     std::uint32_t vertex_size = 0;
     std::uint32_t fvf = 0;
@@ -72,6 +80,11 @@ public:
     gpu::Hresult SetName(const char* text);
     gpu::Hresult CreateSurface(std::uint32_t w, std::uint32_t h, gpu::Format format,
                                gpu::Pool surface_pool, const char* log_name);
+    // Decodes a picture file into the own surface, made first (the picture's
+    // size; `format` 0 takes the picture's, substituted as the device needs)
+    // when there is none. A managed pool means the default pool. E_FAIL, with
+    // both surfaces released, when the file cannot be read.
+    gpu::Hresult LoadSurface(const char* file_name, gpu::Format format, gpu::Pool surface_pool);
     gpu::Hresult CreateVB(gpu::PrimitiveType type, std::uint32_t format, const void* data,
                           std::uint32_t count, std::uint32_t usage, gpu::Pool vb_pool);
     gpu::Hresult RemakeVB_TVertex2();
@@ -95,16 +108,15 @@ private:
 };
 
 gpu::Hresult CreateQuadPlane(D3DTexture* texture, D3DPlane** out, const gpu::Rect* source);
-gpu::Hresult CreatePlaneFromFile(const char* file_name, D3DPlane** out, std::uint32_t texture_flags,
-                                 std::uint32_t usage, gpu::Format format, gpu::Pool texture_pool);
+// A new plane showing the picture file as a texture (`as_texture`) or in its
+// own surface; the plane is returned in *out also when the load fails.
+gpu::Hresult CreatePlaneFromFile(const char* file_name, D3DPlane** out, bool as_texture,
+                                 std::uint32_t texture_flags, std::uint32_t usage,
+                                 gpu::Format format, gpu::Pool pool);
 
 // The plane list, in construction order (a copy taken under the device lock).
 std::vector<D3DPlane*> PlaneList();
 std::size_t plane_count();
-// Runs the update callback of every plane marked update-pending (flag
-// 0x80000). Planes that callbacks create are not visited in this pass; planes
-// they destroy are skipped. Returns the number of callbacks run.
-std::size_t UpdatePlanes(double elapsed);
 // The frame's plane step, under the device lock: marks every plane that has an
 // update callback, then updates the first marked plane in list order until
 // none is left, so that an update may add or remove planes.

@@ -74,6 +74,26 @@ std::string FileNamePart(const char* path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+gpu::Hresult ChooseDeviceFormat(gpu::ResourceType type, gpu::Format* format) {
+    if (!d3d_app || !d3d_app->d3d) return gpu::kErrFail;
+    gpu::Format f = *format;
+    for (;;) {
+        const gpu::Hresult hr = d3d_app->d3d->CheckDeviceFormat(
+            d3d_app->adapter, gpu::kDevTypeHal, d3d_app->present_parameters.back_buffer_format,
+            /*usage=*/0, type, f);
+        if (gpu::Succeeded(hr) || f == gpu::kFmtR5G6B5) {
+            *format = f;
+            return hr;
+        }
+        if (f == gpu::kFmtA8R8G8B8)
+            f = gpu::kFmtA4R4G4B4;
+        else if (f == gpu::kFmtX8R8G8B8)
+            f = gpu::kFmtR5G6B5;
+        else
+            f = gpu::kFmtX8R8G8B8;
+    }
+}
+
 D3DTexture::D3DTexture() {
     std::lock_guard lock(D3DLock);
     TheRegistry().textures.insert(this);
@@ -149,20 +169,7 @@ gpu::Hresult D3DTexture::CreateFromMemory(const void* bytes, std::uint32_t count
     gpu::Hresult hr = gpu::GetImageInfoFromMemory(bytes, count, &info);
     if (gpu::Succeeded(hr)) {
         gpu::Format f = format_in != gpu::kFmtUnknown ? format_in : info.format;
-        for (;;) {
-            hr = d3d_app->d3d->CheckDeviceFormat(d3d_app->adapter, gpu::kDevTypeHal,
-                                                 d3d_app->present_parameters.back_buffer_format, 0,
-                                                 gpu::ResourceType::kTexture, f);
-            if (gpu::Succeeded(hr)) break;
-            if (f == gpu::kFmtA8R8G8B8)
-                f = gpu::kFmtA4R4G4B4;
-            else if (f == gpu::kFmtX8R8G8B8)
-                f = gpu::kFmtR5G6B5;
-            else if (f == gpu::kFmtR5G6B5)
-                break;
-            else
-                f = gpu::kFmtX8R8G8B8;
-        }
+        hr = ChooseDeviceFormat(gpu::ResourceType::kTexture, &f);
         if (gpu::Succeeded(hr)) {
             const std::uint32_t shrink = std::max(1u, TextureShrink);
             const std::uint32_t width = info.width / shrink, height = info.height / shrink;

@@ -92,6 +92,12 @@ D3DTexture* FindTextureByDisplayName(const char* display_name);
 gpu::Hresult CreateEmptyTexture(D3DTexture** out, std::uint32_t width, std::uint32_t height,
                                 std::uint32_t usage, gpu::Format format, gpu::Pool pool);
 
+// The first format the device takes for a resource of `type` without usage,
+// starting at *format and substituting while it is refused: A8R8G8B8 becomes
+// A4R4G4B4, X8R8G8B8 becomes R5G6B5, any other becomes X8R8G8B8, and a refused
+// R5G6B5 gives up with the device's answer. *format holds the last one tried.
+gpu::Hresult ChooseDeviceFormat(gpu::ResourceType type, gpu::Format* format);
+
 // The lower-cased key of a name (A to Z only, the same rule as the cache).
 std::string MakeLowerKey(const char* name);
 // The file-name part of a path (after the last '\' or '/').

@@ -82,3 +82,32 @@ void LayerEntry::ReleaseResources() {
     if (texture) texture->Release();
     texture = nullptr;
 }
+
+PictureSlotDefaults& picture_slot_defaults() {
+    static PictureSlotDefaults defaults;
+    return defaults;
+}
+
+void reset_picture_slot_defaults_for_testing() {
+    picture_slot_defaults() = {};
+}
+
+PictureSlot::~PictureSlot() {
+    Release();
+}
+
+void PictureSlot::Reset() {
+    for (std::string& text : texts) text.clear();
+    text_list.clear();
+    const PictureSlotDefaults& defaults = picture_slot_defaults();
+    values = defaults.values;
+    values.scaled = defaults.base * 1.1;
+}
+
+void PictureSlot::Release() {
+    if (texture) texture->Release();
+    texture = nullptr;
+    if (plane) plane->Release();
+    plane = nullptr;
+    objects.clear();
+}

@@ -3,9 +3,11 @@
 // reset. The scenario player gives the layer's further fields their meaning.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/d3d_plane.h"
 
@@ -52,4 +54,51 @@ struct LayerEntry {
     std::unique_ptr<ISprite> sprite;  // owned, or null
     D3DEffect* effect = nullptr;      // one reference, or null
     D3DTexture* texture = nullptr;    // one reference, or null
+};
+
+// An object that a picture slot owns and destroys on release; the scenario
+// player derives the objects it hands to a slot from this.
+class PictureSlotObject {
+public:
+    virtual ~PictureSlotObject() = default;
+};
+
+// The plain values of a picture slot. The scenario player gives them their
+// meaning; a reset copies them from the process-wide defaults.
+struct PictureSlotValues {
+    std::vector<std::int32_t> words;
+    double scaled = 0;  // the defaults' base value x 1.1 after a reset
+};
+
+// What a picture slot's reset returns it to; the scenario player fills it.
+struct PictureSlotDefaults {
+    PictureSlotValues values;
+    double base = 0;  // a reset sets `scaled` to this x 1.1
+};
+PictureSlotDefaults& picture_slot_defaults();
+void reset_picture_slot_defaults_for_testing();
+
+// The scenario's picture slot: its texts, the picture's texture and plane and
+// the objects it owns. Reset clears the texts and values; release drops the
+// resources. A slot owns one reference of its texture and of its plane.
+struct PictureSlot {
+    PictureSlot() = default;
+    PictureSlot(const PictureSlot&) = delete;
+    PictureSlot& operator=(const PictureSlot&) = delete;
+    // Releases what is still held.
+    ~PictureSlot();
+
+    // Empties the three texts and the text list and takes the values from the
+    // process-wide defaults; the texture, plane and objects are kept.
+    void Reset();
+    // Drops the texture and plane references and destroys the owned objects;
+    // a second release does nothing.
+    void Release();
+
+    std::array<std::string, 3> texts;
+    std::vector<std::string> text_list;
+    D3DTexture* texture = nullptr;  // one reference, or null
+    D3DPlane* plane = nullptr;      // one reference, or null
+    std::vector<std::unique_ptr<PictureSlotObject>> objects;
+    PictureSlotValues values;
 };

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uint32_t kSpriteVertexFormat = 0x144;  // position with 1/w, colour, one uv
-constexpr std::uint32_t kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2;
 
 }  // namespace
 
@@ -32,11 +31,7 @@ void ISprite::Draw(bool set_blend) {
             }
             std::uint32_t saved_mip = 0;
             const bool mip_saved = device->GetSamplerState(0, gpu::kSampMipFilter, &saved_mip) >= 0;
-            std::uint32_t mip = kFilterNone;
-            if (mip_map && texture_filter > 1) {
-                mip = (play_flags & kPointMip) ? kFilterPoint : kFilterLinear;
-            }
-            device->SetSamplerState(0, gpu::kSampMipFilter, mip);
+            device->SetSamplerState(0, gpu::kSampMipFilter, SpriteMipFilter(*this, mip_map));
 
             const std::shared_ptr<SpriteTexture>& texture = data->textures[quad.texture];
             D3DTexture* cached = texture ? texture->DeviceTexture() : nullptr;

@@ -14,7 +14,6 @@ struct Vec2 {
 // x and y of points in the z = 0 plane are needed.
 struct Mat3 {
     float m[3][3];
-    static Mat3 Identity() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
     static Mat3 RotationX(float a) {
         const float c = std::cos(a), s = std::sin(a);
         return {{{1, 0, 0}, {0, c, s}, {0, -s, c}}};
@@ -64,6 +63,48 @@ void SpriteBlendFactors(std::uint32_t mode, std::uint32_t* source, std::uint32_t
     }
 }
 
+std::uint32_t SpriteChosenBlend(const ISprite& sprite, std::uint32_t texture_mode) {
+    if (sprite.blend_override == 5 || texture_mode == 2 || texture_mode == 3) return texture_mode;
+    return static_cast<std::uint32_t>(sprite.blend_override);
+}
+
+std::uint32_t SpriteMipFilter(const ISprite& sprite, bool mip_map_setting) {
+    constexpr std::uint32_t kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2;
+    if (!mip_map_setting || sprite.texture_filter <= 1) return kFilterNone;
+    return (sprite.play_flags & ISprite::kPointMip) ? kFilterPoint : kFilterLinear;
+}
+
+float SpriteRotationCentreY(const ISprite& sprite, float position_y, float y0, float y1) {
+    const float offset = sprite.rotation_center_offset;
+    if (std::isnan(offset)) return (y0 + y1) / 2;
+    return (sprite.play_flags & ISprite::kMirrorY) ? position_y + offset * sprite.scale_y
+                                                   : position_y - offset * sprite.scale_y;
+}
+
+void RotateSpriteCorners(const SpritePart& part, bool mirror_x, bool mirror_y,
+                         float sprite_rotation, float pivot_x, float pivot_y,
+                         SpriteCorner corners[4]) {
+    if (SpritePartRotated(part)) {
+        const float yaw = mirror_x ? -part.rotation[1] : part.rotation[1];
+        const float pitch = mirror_y ? part.rotation[0] : -part.rotation[0];
+        const float roll = mirror_x == mirror_y ? -part.rotation[2] : part.rotation[2];
+        // Roll, then pitch, then yaw.
+        const Mat3 rotation = Mat3::RotationZ(roll) * Mat3::RotationX(pitch) * Mat3::RotationY(yaw);
+        const Vec2 middle{(corners[0].x + corners[3].x) / 2, (corners[0].y + corners[3].y) / 2};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = rotation.Apply({corners[i].x - middle.x, corners[i].y - middle.y});
+            corners[i] = {p.x + middle.x, p.y + middle.y};
+        }
+    }
+    if (sprite_rotation != 0) {
+        const Mat3 screen = Mat3::RotationZ(sprite_rotation);
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = screen.Apply({corners[i].x - pivot_x, corners[i].y - pivot_y});
+            corners[i] = {p.x + pivot_x, p.y + pivot_y};
+        }
+    }
+}
+
 void BuildSpriteQuads(ISprite& sprite, bool set_blend, std::vector<SpriteQuad>& quads) {
     sprite.drawn_rect = {0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
     const SpriteData* data = sprite.data;
@@ -85,9 +126,7 @@ void BuildSpriteQuads(ISprite& sprite, bool set_blend, std::vector<SpriteQuad>& 
         quad.set_blend = set_blend;
         if (set_blend) {
             const std::uint32_t own = data->blend_modes[part.texture];
-            quad.blend_mode = (sprite.blend_override == 5 || own == 2 || own == 3)
-                                  ? own
-                                  : static_cast<std::uint32_t>(sprite.blend_override);
+            quad.blend_mode = SpriteChosenBlend(sprite, own);
             SpriteBlendFactors(quad.blend_mode, &quad.source_blend, &quad.destination_blend);
         }
         const std::int32_t width = part.right - part.left, height = part.bottom - part.top;
@@ -116,46 +155,22 @@ void BuildSpriteQuads(ISprite& sprite, bool set_blend, std::vector<SpriteQuad>& 
             quad.y1 = ty + std::trunc(products[3]);
         }
         if (sprite.rotation != 0 && !have_centre) {
-            const float offset = sprite.rotation_center_offset;
-            if (!std::isnan(offset)) {
-                centre_y = mirror_y ? py + offset * sprite.scale_y : py - offset * sprite.scale_y;
-            } else {
-                centre_y = (quad.y0 + quad.y1) / 2;
-            }
+            centre_y = SpriteRotationCentreY(sprite, py, quad.y0, quad.y1);
             have_centre = true;
         }
-        const bool part_rotated =
-            part.rotation[0] != 0 || part.rotation[1] != 0 || part.rotation[2] != 0;
-        if (sprite.rotation != 0 || part_rotated) {
+        if (sprite.rotation != 0 || SpritePartRotated(part)) {
             quad.transformed = true;
             const SpriteTexture* texture = data->textures[part.texture].get();
             const float tw = texture != nullptr ? static_cast<float>(texture->Width()) : 1.0f;
             const float th = texture != nullptr ? static_cast<float>(texture->Height()) : 1.0f;
-            const Vec2 corners[4] = {
+            SpriteCorner corners[4] = {
                 {quad.x0, quad.y0}, {quad.x1, quad.y0}, {quad.x0, quad.y1}, {quad.x1, quad.y1}};
             const float us[2] = {quad.source.left / tw, quad.source.right / tw};
             const float vs[2] = {quad.source.top / th, quad.source.bottom / th};
-            const Vec2 middle{(quad.x0 + quad.x1) / 2, (quad.y0 + quad.y1) / 2};
-            Mat3 rotation = Mat3::Identity();
-            if (part_rotated) {
-                const float yaw = mirror_x ? -part.rotation[1] : part.rotation[1];
-                const float pitch = mirror_y ? part.rotation[0] : -part.rotation[0];
-                const float roll = mirror_x == mirror_y ? -part.rotation[2] : part.rotation[2];
-                // Roll, then pitch, then yaw.
-                rotation = Mat3::RotationZ(roll) * Mat3::RotationX(pitch) * Mat3::RotationY(yaw);
-            }
-            const Mat3 screen = Mat3::RotationZ(sprite.rotation);
+            RotateSpriteCorners(part, mirror_x, mirror_y, sprite.rotation, px, centre_y, corners);
             for (int i = 0; i < 4; ++i) {
-                Vec2 p = corners[i];
-                if (part_rotated) {
-                    p = rotation.Apply({p.x - middle.x, p.y - middle.y});
-                    p = {p.x + middle.x, p.y + middle.y};
-                }
-                if (sprite.rotation != 0) {
-                    p = screen.Apply({p.x - px, p.y - centre_y});
-                    p = {p.x + px, p.y + centre_y};
-                }
-                quad.vertices[i] = {p.x, p.y, z, 1.0f, sprite.color, us[i % 2], vs[i / 2]};
+                const SpriteCorner& c = corners[i];
+                quad.vertices[i] = {c.x, c.y, z, 1.0f, sprite.color, us[i % 2], vs[i / 2]};
             }
         }
         ScreenRect& drawn = sprite.drawn_rect;

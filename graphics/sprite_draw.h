@@ -2,7 +2,8 @@
 // frame, its blend mode, texture, source rectangle and screen corners, with
 // mirroring, scale and whole-pixel placement, and the transformed vertices of
 // rotated parts. The device layer draws the list; the sprite's drawn
-// rectangle is widened here.
+// rectangle is widened here. The blend choice, the mip filter and the turning
+// of corners are shared with the frame placed in the 3D scene.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,36 @@ struct SpriteQuad {
 
 // Source and destination blend factors of a blend mode.
 void SpriteBlendFactors(std::uint32_t mode, std::uint32_t* source, std::uint32_t* destination);
+
+// The blend mode a part is drawn with: the texture's own mode when the
+// sprite's override is 5 or the texture is additive (2) or subtractive (3),
+// else the override.
+std::uint32_t SpriteChosenBlend(const ISprite& sprite, std::uint32_t texture_mode);
+
+// The mip filter of stage 0 while a sprite draws: none, or with the "MipMap"
+// setting on and a texture filter above point, point (flag 0x1000) or linear.
+std::uint32_t SpriteMipFilter(const ISprite& sprite, bool mip_map_setting);
+
+// The y about which the sprite's rotation turns its frame, given the sprite's
+// y and the first part's top and bottom (same units, y down): the rotation
+// centre offset above the position when it is set, else the part's middle.
+float SpriteRotationCentreY(const ISprite& sprite, float position_y, float y0, float y1);
+
+struct SpriteCorner {
+    float x, y;
+};
+
+// Turns a part's corners (top-left, top-right, bottom-left, bottom-right; y
+// down) by the part's own rotation about the quad's centre, then by
+// `sprite_rotation` about (pivot_x, pivot_y). Mirroring flips the part
+// rotation's angles as it flips the picture.
+void RotateSpriteCorners(const SpritePart& part, bool mirror_x, bool mirror_y,
+                         float sprite_rotation, float pivot_x, float pivot_y,
+                         SpriteCorner corners[4]);
+
+inline bool SpritePartRotated(const SpritePart& part) {
+    return part.rotation[0] != 0 || part.rotation[1] != 0 || part.rotation[2] != 0;
+}
 
 // Builds the quads of the current frame and widens the sprite's drawn
 // rectangle (which starts empty) by each part's unrotated corners.

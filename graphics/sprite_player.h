@@ -95,9 +95,11 @@ public:
     // each part's blend factors are set) and sets the drawn flag. Defined
     // with the device drawing.
     void Draw(bool set_blend);
-    // Places the current frame in the 3D scene as upright quads around the
-    // sprite's world point; `blend_pass` 5 draws the parts of texture blend
-    // modes below 5, another value the parts whose chosen mode equals it.
+    // Places the current frame in the 3D scene as quads around the sprite's
+    // world point (upright, or fitted to the ground with flag 0x400 or
+    // 0x40000; lit with flag 0x800) and sets the drawn flag; `blend_pass` 5
+    // draws the parts of texture blend modes below 5, another value the parts
+    // whose chosen mode equals it. Device states it changes are restored.
     void Draw3D(int blend_pass);
 
     // The drawn rectangle, or (0, 0, -1, -1) without data.
