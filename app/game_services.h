@@ -76,8 +76,6 @@ struct game_services_t {
     std::function<void()> prepare_script;
     std::function<void()> reset_scenario;
     std::function<void()> close_script_state;
-    // The name of the top process ("Script" when a script runs), empty without one.
-    std::function<const char*()> top_process_name;
     // State dump: the main save data's header (none before it exists) and the
     // script host's call frames, oldest first.
     std::function<std::optional<save_header_t>()> save_header;

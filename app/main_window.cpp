@@ -84,9 +84,9 @@ menu_context_t MenuContext() {
     context.capture_format = settings.CaptureFormat;
     context.connect_network = settings.ConnectNetwork != 0;
     context.user_account_stored = !settings.UserAccount.empty();
-    const game_services_t& game = game_services();
-    const char* top = game.top_process_name ? game.top_process_name() : "";
-    context.top_process_is_script = top != nullptr && std::string_view(top) == "Script";
+    const std::vector<CProcess*>& processes = ProcessList();
+    context.top_process_is_script = !processes.empty() && processes.back() != nullptr &&
+                                    std::string_view(processes.back()->Name()) == "Script";
     return context;
 }
 

@@ -408,6 +408,24 @@ TEST_F(MainWindowTest, PointerRestingOnTheTopEdgeRequestsThePopUpOnce) {
     EXPECT_EQ(Posted().size(), 1u);
 }
 
+TEST_F(MainWindowTest, OpenedMenuReadsTheTopProcess) {
+    app::game_services().scenario_flags = [] {
+        app::scenario_flags_t flags;
+        flags.backlog_entries = 1;
+        return flags;
+    };
+    win::Menu& game = *app::main_menu()->items[1].submenu;
+    const struct {
+        const char* top;
+        bool backlog;
+    } cases[] = {{"Script", true}, {"Title", false}};
+    for (const auto& c : cases) {
+        RecordingProcess top(c.top);
+        Send(win::kWmInitMenuPopup, reinterpret_cast<win::WParam>(&game), 1);
+        EXPECT_EQ(game.Find(41019)->enabled, c.backlog) << c.top;
+    }
+}
+
 TEST(FullScreenPopupTest, CopyOfTheMenuWithTheReturnItemAppended) {
     const auto root = app::BuildFullScreenPopup();
     ASSERT_EQ(root->items.size(), 1u);
