@@ -20,9 +20,10 @@ public:
     std::uint32_t presentation_interval() const override {
         return settings_values().Vsync != 0 ? 0 : vessik::core::kPresentIntervalImmediate;
     }
-    // Which display setting selects point filtering is not settled yet: 2D
-    // drawing keeps linear filtering.
-    int point_filter_setting() const override { return 0; }
+    int point_filter_setting() const override {
+        const settings_values_t& settings = settings_values();
+        return PointFilterSetting(settings.TextureFilterMin, settings.TextureFilterMag);
+    }
     vessik::core::game_area_t game_area() const override {
         const content_rect_t rect = content_rect();
         const screen_size_t size = base_screen_size();
@@ -45,6 +46,10 @@ public:
 core_shell_t g_shell;
 
 }  // namespace
+
+int PointFilterSetting(std::int32_t filter_min, std::int32_t filter_mag) {
+    return filter_min == kTextureFilterPoint && filter_mag == kTextureFilterPoint ? 1 : 0;
+}
 
 void register_core_shell() {
     vessik::core::set_shell(&g_shell);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/message_font.h"
+
 namespace app {
 
 // The scenario player's flags the menu reads.
@@ -76,6 +78,11 @@ struct game_services_t {
     std::function<void()> prepare_script;
     std::function<void()> reset_scenario;
     std::function<void()> close_script_state;
+    // Rebuilds the message text planes with a new message font.
+    std::function<void(const message_font_t& font)> set_message_font;
+    // The scenario player's wheel value: the input's wheel restart value
+    // (half a wheel step minus 1), copied at start-up before the entry script.
+    std::int32_t wheel_value = 0;
     // State dump: the main save data's header (none before it exists) and the
     // script host's call frames, oldest first.
     std::function<std::optional<save_header_t>()> save_header;

@@ -66,8 +66,9 @@ constexpr setting_entry_t kIntegerSettings[] = {
     SETTING(BtlReopen),
     SETTING(BtlExclamation),
     SETTING(BtlSortMode),
-    // Read later at start-up (after the device, or by their own loaders),
-    // kept here so that one table names every integer setting.
+    // Read at other steps of start-up (the Direct3D object, after the
+    // device, or by their own loaders), kept here so that one table names
+    // every integer setting.
     SETTING(WndColor),
     SETTING(TextureFilterMin),
     SETTING(TextureFilterMag),
@@ -100,6 +101,47 @@ constexpr setting_entry_t kIntegerSettings[] = {
 #undef VOICE_SETTING
 
 constexpr std::uint64_t kOneGibibyte = 1ull << 30;
+
+// Settings of the table that read_settings_values leaves to other steps.
+constexpr const char* kReadElsewhere[] = {"WndColor", "TextureFilterMin", "TextureFilterMag",
+                                          "male",     "female",           "D3D9On12"};
+
+// The ranges the game relies on. A stored value outside its range is brought
+// into it (a scale) or falls back to its default (a choice among kinds), so
+// that a broken store cannot index past a table or pick a kind that does not
+// exist. Volumes are not here: they have their own rule.
+struct setting_range_t {
+    std::int32_t settings_values_t::*field;
+    std::int32_t low;
+    std::int32_t high;
+    bool clamp;  // false: the default instead
+};
+
+constexpr setting_range_t kRanges[] = {
+    {&settings_values_t::TextSpeed, 0, 12, true},
+    {&settings_values_t::CursorSpeed, 1, 4, true},
+    {&settings_values_t::BalloonTime, 0, 1500, true},
+    {&settings_values_t::TextureFilterMin, 0, 5, true},
+    {&settings_values_t::TextureFilterMag, 0, 5, true},
+    {&settings_values_t::WindowDisguiseType, 0, 3, false},
+    {&settings_values_t::FullScreenDisguiseType, 0, 2, false},
+    {&settings_values_t::BtlSortMode, 0, 3, false},
+};
+
+void LimitToRanges(settings_values_t& settings) {
+    const settings_values_t defaults;
+    for (const setting_range_t& range : kRanges) {
+        std::int32_t& value = settings.*range.field;
+        if (value >= range.low && value <= range.high) continue;
+        value = range.clamp ? std::clamp(value, range.low, range.high) : defaults.*range.field;
+    }
+}
+
+bool ReadElsewhere(const char* name) {
+    for (const char* other : kReadElsewhere)
+        if (std::strcmp(other, name) == 0) return true;
+    return false;
+}
 
 settings_values_t g_settings;
 
@@ -171,10 +213,11 @@ void read_window_colour(settings_values_t& settings) {
 
 void read_settings_values(settings_values_t& settings) {
     for (const setting_entry_t& entry : kIntegerSettings) {
-        if (std::strcmp(entry.name, "WndColor") == 0) continue;  // part of the window colour
+        if (ReadElsewhere(entry.name)) continue;
         ReadDword(entry.section, entry.name, &(settings.*entry.field));
     }
     read_window_colour(settings);
+    LimitToRanges(settings);
 
     // A channel volume above 100 falls back to that channel's default.
     const settings_values_t defaults;
@@ -191,6 +234,17 @@ void read_settings_values(settings_values_t& settings) {
         account.resize(size);
         settings.UserAccount = std::move(account);
     }
+}
+
+void read_texture_filters(settings_values_t& settings) {
+    ReadDword(L"main", "TextureFilterMin", &settings.TextureFilterMin);
+    ReadDword(L"main", "TextureFilterMag", &settings.TextureFilterMag);
+    LimitToRanges(settings);
+}
+
+void read_voice_group_switches(settings_values_t& settings) {
+    ReadDword(L"voice", "male", &settings.male);
+    ReadDword(L"voice", "female", &settings.female);
 }
 
 void store_settings_values(const settings_values_t& settings) {

@@ -119,10 +119,20 @@ settings_values_t& settings_values();
 // memory (measured once).
 std::int32_t setting_initial_default(const setting_entry_t& entry);
 
-// Reads every integer setting into `settings` (absent values keep theirs),
-// then the window colour, then replaces a channel volume above 100 by its
-// default ("MasterVolume" stays as read), then reads "UserAccount".
+// Reads every integer setting into `settings` (absent values keep theirs)
+// except those start-up reads at other steps ("D3D9On12", the texture
+// filters, the voice group switches), then the window colour; brings the
+// scales and kinds with a fixed range into it, replaces a channel volume
+// above 100 by its default ("MasterVolume" stays as read), then reads
+// "UserAccount".
 void read_settings_values(settings_values_t& settings);
+
+// "TextureFilterMin" and "TextureFilterMag" (0 to 5), read once the device
+// exists.
+void read_texture_filters(settings_values_t& settings);
+
+// The voice group switches "male" and "female" of section "voice".
+void read_voice_group_switches(settings_values_t& settings);
 
 // Reads one integer value of section "main"; false (and `value` unchanged)
 // when it is absent or not 4 bytes.

@@ -1,10 +1,14 @@
 // The start-up and shut-down sequence.
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/message_loop.h"
+#include "app/screen_mode.h"
 #include "app/settings_values.h"
+#include "app/speaker_table.h"
+#include "app/volume_scale.h"
 #include "core/log.h"
 #include "core/registry_values.h"
 #include "core/version_info.h"
@@ -23,6 +27,8 @@ const char* const kNetworkQuestionText =
     "インターネットに接続するように設定しますか？";
 
 namespace {
+
+int g_base_font_size = 0;
 
 template <typename F, typename... A>
 void Run(const F& hook, A... args) {
@@ -75,11 +81,14 @@ void StartAndRun(const startup_hooks_t& hooks) {
     Run(hooks.compute_screen_size);
     Run(hooks.environment_report);
     Run(hooks.log_header);
-    if (!Passes(hooks.load_direct3d)) return;
+    settings_values_t& settings = settings_values();
+    read_setting_dword("D3D9On12", &settings.D3D9On12);
+    if (!hooks.nine_on_twelve_available || !hooks.nine_on_twelve_available()) settings.D3D9On12 = 0;
+    if (hooks.load_direct3d && !hooks.load_direct3d(settings.D3D9On12 != 0)) return;
     Run(hooks.read_settings);
+    effective_volumes() = compute_effective_volumes(settings);
     NetworkQuestion(hooks);
     Run(hooks.read_user_account);
-    const settings_values_t& settings = settings_values();
     if (settings.ConnectNetwork != 0 && settings.AutoUpdate != 0 && hooks.check_for_update &&
         hooks.check_for_update())
         return;
@@ -89,9 +98,10 @@ void StartAndRun(const startup_hooks_t& hooks) {
     // lookup waits for them here.
     Run(hooks.wait_for_packs);
     const std::uint32_t bytes = hooks.cursor_table_bytes ? hooks.cursor_table_bytes() : 0;
-    settings_values().CursorImage =
-        ClampCursorImage(settings.CursorImage, bytes / kCursorRecordBytes);
+    settings.CursorImage = ClampCursorImage(settings.CursorImage, bytes / kCursorRecordBytes);
     Run(hooks.set_cursor_image, settings.CursorImage);
+    const screen_size_t size = base_screen_size();
+    g_base_font_size = BaseFontSize(size.width, size.height);
     Run(hooks.load_message_font);
     write_registry_dword(1, L"main", "SafetyQuit");
     if (!Passes(hooks.create_main_window)) return;
@@ -105,7 +115,12 @@ void StartAndRun(const startup_hooks_t& hooks) {
     Run(hooks.start_input);
     log_printf("");
     if (!Passes(hooks.start_gdiplus)) return;
-    Run(hooks.prepare_game);
+    read_texture_filters(settings);
+    Run(hooks.place_full_screen_window);
+    Run(hooks.prepare_scenario);
+    read_voice_group_switches(settings);
+    load_speaker_words();
+    Run(hooks.start_entry_script);
     Run(hooks.run_loop);
 }
 
@@ -114,6 +129,14 @@ char VersionLetter(int third) {
 }
 
 }  // namespace
+
+int BaseFontSize(int width, int height) {
+    return static_cast<int>(25 * std::min(width / 1280.0, height / 720.0));
+}
+
+int& base_font_size() {
+    return g_base_font_size;
+}
 
 startup_hooks_t& program_hooks() {
     static startup_hooks_t hooks = [] {

@@ -53,7 +53,10 @@ struct startup_hooks_t {
     std::function<void()> compute_screen_size;
     std::function<void()> environment_report;
     std::function<void()> log_header;
-    std::function<bool()> load_direct3d;
+    // Whether the Direct3D-9-on-12 entry point exists (empty: it does not).
+    std::function<bool()> nine_on_twelve_available;
+    // Creates the Direct3D object, on 9-on-12 when asked; false on failure.
+    std::function<bool(bool use_9on12)> load_direct3d;
     std::function<void()> read_settings;
     // A message box without owner (network question) or on the main window
     // (device failure): caption, text, style; the answer.
@@ -71,15 +74,23 @@ struct startup_hooks_t {
     std::function<std::uint32_t()> cursor_table_bytes;
     // Sets the current cursor image (the clamped "CursorImage").
     std::function<void(std::int32_t image)> set_cursor_image;
+    // Loads the message font; the base font size is known by then.
     std::function<void()> load_message_font;
     std::function<bool()> create_main_window;
     std::function<void()> apply_screen_mode;
     std::function<void()> start_sound;
     std::function<bool()> create_device;
     std::function<void()> start_input;
+    // The text layer, the fonts' device-loss callback, the menu frame, the
+    // default font preset at the base font size and the cursor state.
     std::function<bool()> start_gdiplus;
-    // The rest of the preparation up to the entry script at "top".
-    std::function<void()> prepare_game;
+    std::function<void()> place_full_screen_window;
+    // The scenario layers' device-loss callback, the save files and the
+    // script variables.
+    std::function<void()> prepare_scenario;
+    // Prepares the script host, hands the wheel value to the scenario player
+    // and starts the script "trial" at "top".
+    std::function<void()> start_entry_script;
     // The message loop; it writes "SafetyQuit" 0 itself when it ends normally.
     std::function<int()> run_loop;
 
@@ -94,6 +105,12 @@ struct startup_hooks_t {
     std::function<void()> release_direct3d;
     std::function<void()> release_sound;
 };
+
+// The base font size: the integer part of 25 x min(width / 1280,
+// height / 720) of a base screen size.
+int BaseFontSize(int width, int height);
+// The base font size of this run, set before the message font is loaded.
+int& base_font_size();
 
 // The hooks WinMain runs with; the executable fills them in before WinMain.
 startup_hooks_t& program_hooks();

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <lua.hpp>
+
 #include "app/core_shell.h"
 #include "app/disguise.h"
 #include "app/emergency_dialog.h"
@@ -23,6 +25,7 @@
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
 #include "app/main_window.h"
+#include "app/message_font.h"
 #include "app/message_loop.h"
 #include "app/mouse_cursor.h"
 #include "app/screen_mode.h"
@@ -36,9 +39,13 @@
 #include "audio_input/input_device_adapter.h"
 #include "audio_input/input_startup.h"
 #include "audio_input/music_stream.h"
+#include "audio_input/sound_by_name.h"
+#include "audio_input/sprite_sounds.h"
+#include "core/debug_overlay.h"
 #include "core/environment_report.h"
 #include "core/input_device.h"
 #include "core/log.h"
+#include "core/script_requests.h"
 #include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
@@ -46,6 +53,7 @@
 #include "graphics/font_preset.h"
 #include "graphics/gdiplus_resources.h"
 #include "graphics/overlay_font.h"
+#include "graphics/sprite_file.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
@@ -139,6 +147,7 @@ bool CreateDevice() {
     if (gpu::Failed(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal))) return false;
     set_frame_device(&d3d_frame_device());
     vessik::graphic::register_core_draw_device();
+    D3D_DispInfo();
     d3d_frame_device().Clear(0xFF000000u);
     ComputeContentRect();
     return true;
@@ -149,6 +158,19 @@ void StartSound() {
     DirectSound::Initialize(main_window());
     bgm_destroy_window();
     bgm_create_window();
+    // Sprite sound items and the overlay's confirmations play through the
+    // device from here on.
+    InstallSpriteSounds();
+    vessik::debugdraw::set_sound_player([](const char* name) { PlaySoundByName(name); });
+}
+
+void ReleaseSound() {
+    vessik::debugdraw::set_sound_player(nullptr);
+    SpriteLoaderServices sprites = GetSpriteLoaderServices();
+    sprites.create_sound = nullptr;
+    SetSpriteLoaderServices(std::move(sprites));
+    bgm_destroy_window();
+    DirectSound::Shutdown();
 }
 
 void StartInput() {
@@ -163,25 +185,35 @@ void StartInput() {
     vessik::core::set_input_device(g_input_device);
 }
 
-// The text layer, the fonts' device-loss callback and the font presets, the
-// default one at the base font size.
+// The text layer, the fonts' device-loss callback and the default font
+// preset at the base font size; the cursor starts hidden.
 bool StartFonts() {
     if (!InitGdiplus() || d3d_app == nullptr || d3d_app->device == nullptr) return false;
     if (!g_font_callback_registered) {
         RegisterDeviceLostCallback(&D3DFont::RestoreAll, nullptr);
         g_font_callback_registered = true;
     }
-    BuildFontPresets();
-    const screen_size_t size = base_screen_size();
-    const int base_font_size =
-        static_cast<int>(25 * std::min(size.width / 1280.0, size.height / 720.0));
     FontPreset preset = DefaultFontPreset();
     for (FontDescription* description :
          {&preset.regular, &preset.bold, &preset.regular_plain, &preset.bold_plain}) {
-        description->log_font.height = base_font_size;
+        description->log_font.height = base_font_size();
     }
     SetDefaultFontPreset(preset);
+    SetCursorState(0);
     return true;
+}
+
+// The message font comes from the presets' default gothic face and goes to
+// the text renderer's message-font description.
+void WireMessageFont() {
+    message_font_hooks_t& hooks = message_font_hooks();
+    hooks.default_record = [] {
+        const FontDescription& regular = GetFontPresets().default_gothic.regular;
+        return message_font_t{regular.log_font, regular.baseline_shift_ratio, regular.flags};
+    };
+    hooks.apply = [](const message_font_t& font) {
+        SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
+    };
 }
 
 void ReleaseFonts() {
@@ -199,15 +231,47 @@ void DrawPlaneLayer() {
     DrawPlanesAfterScene();
 }
 
-void PrepareGame() {
-    SetCursorState(0);
-    PlaceFullScreenWindow();
-    // The save files and script variables belong to the scenario player.
+// The save files and script variables belong to the scenario player.
+void PrepareScenario() {
     if (game_services().prepare_save_files) game_services().prepare_save_files();
     if (game_services().init_var) game_services().init_var(false);
+}
+
+// What the battle scenes' script request queue needs of the script host; the
+// scenario player adds its own services (calling a scenario script, skip
+// mode) when it starts.
+void WireScriptRequests() {
+    vessik::core::script_request_services_t& services = vessik::core::script_request_services();
+    services.call_frames = [] {
+        std::vector<std::string> frames;
+        if (CLuaScript* host = GetScriptHost()) {
+            for (const ScriptCallFrame& frame : host->frames()) frames.push_back(frame.path);
+        }
+        return frames;
+    };
+    services.resolve_script = [](const std::string& file) {
+        return std::string(CPathTable::Get(kCategoryScript, file.c_str()));
+    };
+    services.collect_garbage = [] {
+        CLuaScript* host = GetScriptHost();
+        if (host != nullptr && host->state() != nullptr) lua_gc(host->state(), LUA_GCCOLLECT, 0);
+    };
+}
+
+void UnwireScriptRequests() {
+    vessik::core::script_request_services_t& services = vessik::core::script_request_services();
+    services.call_frames = nullptr;
+    services.resolve_script = nullptr;
+    services.collect_garbage = nullptr;
+}
+
+void StartEntryScript() {
     WireScriptFiles();
     RegisterScriptApi();
     PrepareScript();
+    WireScriptRequests();
+    if (DIApplication* input = DIApplication::Instance())
+        game_services().wheel_value = input->wheel_restart();
     CLuaScript* host = GetScriptHost();
     if (host == nullptr) return;
     const std::string path = CPathTable::Get(kCategoryScript, "trial");
@@ -283,8 +347,14 @@ void WireShellServices() {
     };
     shell.full_screen = [] { return windowed_flag() == 0; };
     shell.save_window_rect = &SaveWindowRect;
-    shell.toggle_screen_mode = [] { ToggleScreenMode(); };
-    shell.change_to_windowed = [] { _ChangeScreen(0); };
+    shell.toggle_screen_mode = [] {
+        ToggleScreenMode();
+        script_hooks::app().full_screen = windowed_flag() == 0;
+    };
+    shell.change_to_windowed = [] {
+        _ChangeScreen(0);
+        script_hooks::app().full_screen = windowed_flag() == 0;
+    };
     shell.toggle_overlay = [] { frame_info_enabled() = !frame_info_enabled(); };
     shell.set_clock_running = [](bool running) { frame_state().clock_running = running ? 1 : 0; };
     shell.pause_game = [] { loop_flags().pause = 1; };
@@ -332,8 +402,14 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.compute_screen_size = &ComputeScreenSize;
     hooks.environment_report = [] { environment_report(); };
     hooks.log_header = &WriteLogHeader;
-    hooks.load_direct3d = [] { return LoadDirect3D9Ex(/*use_9on12=*/false); };
-    hooks.read_settings = [] { read_settings_values(settings_values()); };
+    // No 9-on-12 device here: nine_on_twelve_available stays empty.
+    hooks.load_direct3d = [](bool use_9on12) { return LoadDirect3D9Ex(use_9on12); };
+    hooks.read_settings = [] {
+        read_settings_values(settings_values());
+        // The script API reads these scenario options from its own hooks.
+        script_hooks::app().adv_effect_enable = settings_values().AdvEffectEnable != 0;
+        script_hooks::app().hscene_skip = settings_values().HSceneSkip != 0;
+    };
     hooks.message_box = [](const char* caption, const char* text, win::Uint style) {
         return win::ShowMessageBox(caption, text, style);
     };
@@ -346,6 +422,14 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.wait_for_packs = &WaitForPacks;
     hooks.cursor_table_bytes = &CursorTableBytes;
     hooks.set_cursor_image = [](std::int32_t image) { cursor_image() = image; };
+    WireMessageFont();
+    hooks.load_message_font = [] {
+        // The presets choose among installed faces, which the text layer
+        // knows once it runs; the later text-layer step finds it running.
+        InitGdiplus();
+        BuildFontPresets();
+        load_message_font();
+    };
     hooks.create_main_window = [] {
         if (CreateMainWindow() == nullptr) return false;
         d3d_present_parameters.device_window = win::SystemWindowHandle(main_system_window());
@@ -354,17 +438,23 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.apply_screen_mode = [] {
         ApplyScreenMode(d3d_present_parameters.windowed != 0 ? 0 : 1);
         KeepWindowOnMonitor();
+        script_hooks::app().full_screen = windowed_flag() == 0;
     };
     hooks.start_sound = &StartSound;
     hooks.create_device = &CreateDevice;
     hooks.start_input = &StartInput;
     hooks.start_gdiplus = &StartFonts;
-    hooks.prepare_game = &PrepareGame;
+    hooks.place_full_screen_window = &PlaceFullScreenWindow;
+    hooks.prepare_scenario = &PrepareScenario;
+    hooks.start_entry_script = &StartEntryScript;
     hooks.run_loop = &RunLoop;
     hooks.reset_scenario = [] {
         if (game_services().reset_scenario) game_services().reset_scenario();
     };
-    hooks.close_script_state = &DestroyScriptHost;
+    hooks.close_script_state = [] {
+        UnwireScriptRequests();
+        DestroyScriptHost();
+    };
     hooks.set_quitting = [] { main_window_state().quitting = true; };
     hooks.release_cursor = &ReleaseCursor;
     hooks.release_fonts = &ReleaseFonts;
@@ -379,10 +469,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
         if (d3d_app != nullptr) d3d_app->Release();
         DestroyMainSystemWindow();
     };
-    hooks.release_sound = [] {
-        bgm_destroy_window();
-        DirectSound::Shutdown();
-    };
+    hooks.release_sound = &ReleaseSound;
 }
 
 }  // namespace app

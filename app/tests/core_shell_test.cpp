@@ -53,4 +53,22 @@ TEST(CoreShellTest, AnswersFromTheWindowTheScreenAndTheSettings) {
     win::reset_message_queue_for_testing();
 }
 
+TEST(CoreShellTest, PointFilteringOnlyWhenBothTextureFiltersArePoint) {
+    const struct {
+        std::int32_t min, mag;
+        int expected;
+    } cases[] = {
+        {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 5, 0}, {3, 3, 0},
+    };
+    reset_settings_values_for_testing();
+    app::register_core_shell();
+    for (const auto& c : cases) {
+        settings_values().TextureFilterMin = c.min;
+        settings_values().TextureFilterMag = c.mag;
+        EXPECT_EQ(vessik::core::shell().point_filter_setting(), c.expected) << c.min << c.mag;
+    }
+    app::unregister_core_shell();
+    reset_settings_values_for_testing();
+}
+
 }  // namespace

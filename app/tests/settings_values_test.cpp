@@ -69,6 +69,7 @@ TEST_F(SettingsValuesTest, StoredValuesAreReadAndOversizedVolumesFallBack) {
     StoreDword("TextSpeed", 12);
     StoreDword("EvrMode2", 0xFFFFFFFF);
     StoreDword("female", 0, L"voice");
+    StoreDword("TextureFilterMin", 0);
     StoreBytes("BtlSortMode", {1, 0});  // not 4 bytes: ignored
     StoreBytes("UserAccount", {1, 2, 3});
 
@@ -81,10 +82,42 @@ TEST_F(SettingsValuesTest, StoredValuesAreReadAndOversizedVolumesFallBack) {
     EXPECT_EQ(settings.BackVolume, 100);
     EXPECT_EQ(settings.TextSpeed, 12);
     EXPECT_EQ(settings.EvrMode2, -1);
+    // The group switches and the texture filters wait for their own steps.
+    EXPECT_EQ(settings.female, 1);
+    EXPECT_EQ(settings.TextureFilterMin, 1);
+    read_voice_group_switches(settings);
+    read_texture_filters(settings);
     EXPECT_EQ(settings.female, 0);
     EXPECT_EQ(settings.male, 1);
+    EXPECT_EQ(settings.TextureFilterMin, 0);
     EXPECT_EQ(settings.BtlSortMode, 2);
     EXPECT_EQ(settings.UserAccount, (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(SettingsValuesTest, OutOfRangeValuesAreBroughtIntoRange) {
+    const struct {
+        const char* name;
+        std::int32_t stored;
+        std::int32_t expected;
+    } cases[] = {
+        {"CursorSpeed", 0, 1},        {"CursorSpeed", 9, 4},
+        {"TextSpeed", -3, 0},         {"TextSpeed", 13, 12},
+        {"BalloonTime", 99999, 1500}, {"TextureFilterMag", 6, 5},
+        {"WindowDisguiseType", 4, 2}, {"FullScreenDisguiseType", 3, 2},
+        {"BtlSortMode", -1, 2},       {"CursorSpeed", 3, 3},
+    };
+    for (const auto& c : cases) {
+        reset_registry_values_for_testing();
+        StoreDword(c.name, static_cast<std::uint32_t>(c.stored));
+        settings_values_t settings;
+        read_settings_values(settings);
+        read_texture_filters(settings);
+        for (const setting_entry_t& entry : integer_settings()) {
+            if (std::strcmp(entry.name, c.name) == 0) {
+                EXPECT_EQ(settings.*entry.field, c.expected) << c.name << " " << c.stored;
+            }
+        }
+    }
 }
 
 TEST_F(SettingsValuesTest, SpeakerValuesLiveInTheVoiceSection) {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_mode.h"
 #include "app/settings_values.h"
+#include "app/speaker_table.h"
+#include "app/volume_scale.h"
 #include "core/registry_values.h"
 
 namespace {
@@ -28,6 +31,8 @@ protected:
     void SetUp() override {
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
+        reset_speaker_table_for_testing();
+        reset_volume_scale_for_testing();
         auto step = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
         auto passing = [this](const char* name) {
             return [this, name] {
@@ -45,7 +50,11 @@ protected:
         hooks.mount_packs = step("packs");
         hooks.environment_report = step("environment");
         hooks.log_header = step("header");
-        hooks.load_direct3d = passing("direct3d");
+        hooks.load_direct3d = [this](bool use_9on12) {
+            calls.push_back("direct3d");
+            direct3d_on_12 = use_9on12;
+            return true;
+        };
         hooks.read_settings = [this] {
             calls.push_back("settings");
             read_settings_values(settings_values());
@@ -63,6 +72,7 @@ protected:
             calls.push_back("cursor table");
             return cursor_bytes;
         };
+        hooks.load_message_font = step("message font");
         hooks.create_main_window = passing("window");
         hooks.start_sound = step("sound");
         hooks.create_device = [this] {
@@ -71,7 +81,9 @@ protected:
         };
         hooks.start_input = step("input");
         hooks.start_gdiplus = passing("gdiplus");
-        hooks.prepare_game = step("prepare");
+        hooks.place_full_screen_window = step("full-screen window");
+        hooks.prepare_scenario = step("prepare scenario");
+        hooks.start_entry_script = step("entry script");
         hooks.run_loop = [this] {
             calls.push_back("loop");
             safety_quit_in_loop = ReadDword("SafetyQuit");
@@ -87,6 +99,9 @@ protected:
     void TearDown() override {
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
+        reset_speaker_table_for_testing();
+        reset_volume_scale_for_testing();
+        app::reset_screen_mode_for_testing();
     }
 
     bool Called(const std::string& name) const {
@@ -103,25 +118,93 @@ protected:
     std::uint32_t cursor_bytes = 0;
     bool device_ok = true;
     std::int32_t safety_quit_in_loop = -1;
+    bool direct3d_on_12 = true;
 };
 
 TEST_F(StartupTest, NormalRunFollowsTheOrderAndEndsCleanly) {
     EXPECT_EQ(app::RunProgram(hooks), 0);
-    const std::vector<std::string> expected = {"instance",       "paths",
-                                               "fresh log",      "packs",
-                                               "environment",    "header",
-                                               "direct3d",       "settings",
-                                               "launcher",       "wait packs",
-                                               "cursor table",   "window",
-                                               "sound",          "device",
-                                               "input",          "gdiplus",
-                                               "prepare",        "loop",
-                                               "reset scenario", "close script",
-                                               "quitting",       "release direct3d",
+    const std::vector<std::string> expected = {"instance",
+                                               "paths",
+                                               "fresh log",
+                                               "packs",
+                                               "environment",
+                                               "header",
+                                               "direct3d",
+                                               "settings",
+                                               "launcher",
+                                               "wait packs",
+                                               "cursor table",
+                                               "message font",
+                                               "window",
+                                               "sound",
+                                               "device",
+                                               "input",
+                                               "gdiplus",
+                                               "full-screen window",
+                                               "prepare scenario",
+                                               "entry script",
+                                               "loop",
+                                               "reset scenario",
+                                               "close script",
+                                               "quitting",
+                                               "release direct3d",
                                                "release sound"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(safety_quit_in_loop, 1);
     EXPECT_EQ(ReadDword("SafetyQuit"), 0);
+    // The effective volumes follow the settings: music 100% x 35% (linear).
+    EXPECT_EQ(effective_volumes().music, 3500);
+}
+
+TEST_F(StartupTest, MessageFontIsLoadedAtTheBaseFontSizeBeforeTheRunningMark) {
+    hooks.compute_screen_size = [] { app::base_screen_size() = {1920, 1080}; };
+    std::int32_t safety_quit_at_font = 0;
+    int font_size_at_font = 0;
+    hooks.load_message_font = [&] {
+        safety_quit_at_font = ReadDword("SafetyQuit");
+        font_size_at_font = app::base_font_size();
+    };
+    app::RunProgram(hooks);
+    EXPECT_EQ(safety_quit_at_font, -1);
+    EXPECT_EQ(font_size_at_font, 37);  // 25 x 1.5, truncated
+    EXPECT_EQ(app::BaseFontSize(1280, 720), 25);
+    EXPECT_EQ(app::BaseFontSize(1366, 768), 26);  // min(1.067, 1.067)
+    EXPECT_EQ(app::BaseFontSize(1024, 768), 20);  // the width decides
+}
+
+TEST_F(StartupTest, TextureFiltersAndVoiceValuesAreReadAfterTheDevice) {
+    Store("TextureFilterMin", 0);
+    Store("TextureFilterMag", 0);
+    ASSERT_EQ(write_registry_dword(0, L"voice", "male"), 1);
+    ASSERT_EQ(write_registry_dword(0x10032, L"voice", "MENS"), 1);
+    std::vector<std::int32_t> filters;
+    std::vector<std::uint32_t> mens;
+    const auto observe = [&] {
+        filters.push_back(settings_values().TextureFilterMin + settings_values().TextureFilterMag);
+        mens.push_back(speaker_table()[0]);
+    };
+    hooks.start_input = observe;
+    hooks.place_full_screen_window = observe;
+    hooks.prepare_scenario = observe;
+    hooks.start_entry_script = observe;
+    app::RunProgram(hooks);
+    EXPECT_EQ(filters, (std::vector<std::int32_t>{2, 0, 0, 0}));
+    const std::uint32_t stored = 50 | kSpeakerOff | kSpeakerGroupOff;
+    EXPECT_EQ(mens, (std::vector<std::uint32_t>{100, 100, 100, stored}));
+    EXPECT_EQ(settings_values().male, 0);
+    EXPECT_EQ(speaker_table()[1], 100u);  // a female speaker: its group stays on
+}
+
+TEST_F(StartupTest, NineOnTwelveIsHonouredOnlyWhereItExists) {
+    Store("D3D9On12", 1);
+    app::RunProgram(hooks);
+    EXPECT_FALSE(direct3d_on_12);
+    EXPECT_EQ(settings_values().D3D9On12, 0);
+
+    reset_settings_values_for_testing();
+    hooks.nine_on_twelve_available = [] { return true; };
+    app::RunProgram(hooks);
+    EXPECT_TRUE(direct3d_on_12);
 }
 
 TEST_F(StartupTest, CrashStateShowsTheEmergencyDialogAndPausesWhenInactive) {

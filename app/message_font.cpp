@@ -1,0 +1,112 @@
+// The message-font loader.
+#include "app/message_font.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "app/game_services.h"
+#include "core/font_offsets.h"
+#include "core/registry_values.h"
+
+namespace {
+
+// Japanese faces whose vertical placement is known to match the default
+// face's (code page 932).
+constexpr const char* kKnownFaces[] = {
+    "BIZ UDゴシック",
+    "BIZ UD明朝",
+    "ＭＳ ゴシック",
+    "ＭＳ 明朝",
+    "UD デジタル 教科書体 N-R",
+    "UD デジタル 教科書体 N-B",
+    "HGｺﾞｼｯｸM",
+    "HGｺﾞｼｯｸE",
+    "HG明朝B",
+    "HG明朝E",
+    "HG教科書体",
+    "HG行書体",
+    "HG創英角ｺﾞｼｯｸUB",
+    "HG創英ﾌﾟﾚｾﾞﾝｽEB",
+    "HG創英角ﾎﾟｯﾌﾟ体",
+};
+
+message_font_hooks_t g_hooks;
+
+std::int32_t Le32(const std::uint8_t* bytes) {
+    return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                     static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+bool KnownFace(const char* face) {
+    for (const char* known : kKnownFaces)
+        if (std::strcmp(known, face) == 0) return true;
+    return false;
+}
+
+std::uint32_t FaceClass(const text::LogFontA& font, const message_font_t& default_record) {
+    if (font.weight != default_record.log_font.weight) return kFaceClassOtherWeight;
+    if (KnownFace(font.face_name)) return kFaceClassKnown;
+    return (default_record.face_class & 0x3) != 0 ? kFaceClassOtherWeight : kFaceClassUnknown;
+}
+
+}  // namespace
+
+std::optional<text::LogFontA> ParseLogFontA(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kLogFontBytes) return std::nullopt;
+    const std::uint8_t* b = bytes.data();
+    text::LogFontA font;
+    font.height = Le32(b);
+    font.width = Le32(b + 4);
+    font.escapement = Le32(b + 8);
+    font.orientation = Le32(b + 12);
+    font.weight = Le32(b + 16);
+    font.italic = b[20];
+    font.underline = b[21];
+    font.strike_out = b[22];
+    font.char_set = b[23];
+    font.out_precision = b[24];
+    font.clip_precision = b[25];
+    font.quality = b[26];
+    font.pitch_and_family = b[27];
+    std::memcpy(font.face_name, b + 28, sizeof font.face_name);
+    font.face_name[sizeof font.face_name - 1] = '\0';
+    return font;
+}
+
+message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
+                               const message_font_t& default_record,
+                               const std::function<float(const char* face)>& offset_of) {
+    const std::optional<text::LogFontA> font = ParseLogFontA(stored);
+    if (!font) return default_record;
+    message_font_t result;
+    result.log_font = *font;
+    result.log_font.height = 0;
+    result.log_font.width = 0;
+    result.offset_factor = offset_of ? offset_of(result.log_font.face_name) : 0.0f;
+    result.face_class = FaceClass(result.log_font, default_record);
+    return result;
+}
+
+message_font_hooks_t& message_font_hooks() {
+    return g_hooks;
+}
+
+void load_message_font() {
+    std::uint8_t bytes[kLogFontBytes];
+    win::Dword size = 0;
+    if (!read_registry_value(L"main", win::kHkeyCurrentUser, "MessageFont", bytes, sizeof bytes,
+                             &size)) {
+        size = 0;
+    }
+    const message_font_t default_record =
+        g_hooks.default_record ? g_hooks.default_record() : message_font_t{};
+    const message_font_t font =
+        MakeMessageFont(std::span<const std::uint8_t>(bytes, size), default_record,
+                        [](const char* face) { return font_baseline_adjust(face, true); });
+    if (g_hooks.apply) g_hooks.apply(font);
+    if (app::game_services().set_message_font) app::game_services().set_message_font(font);
+}
+
+void reset_message_font_for_testing() {
+    g_hooks = {};
+}

@@ -1,0 +1,59 @@
+// The message font: the font description the scenario's message text is
+// drawn with, made from the stored "MessageFont" record and the vertical
+// offset of its face, and handed to the text renderer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "platform/text/log_font.h"
+
+// Bytes of a stored LOGFONTA record.
+inline constexpr std::uint32_t kLogFontBytes = 60;
+
+// Face classes: a known Japanese face at the default weight, an unknown face
+// at the default weight, any face at another weight. The class becomes the
+// flags of the renderer's font description: a known face keeps the
+// single-byte atlas, an unknown one takes its pitch from the face, another
+// weight is drawn proportionally without the atlas.
+inline constexpr std::uint32_t kFaceClassKnown = 0;
+inline constexpr std::uint32_t kFaceClassUnknown = 4;
+inline constexpr std::uint32_t kFaceClassOtherWeight = 3;
+
+struct message_font_t {
+    text::LogFontA log_font;
+    float offset_factor = 0;  // the face's vertical text offset, in font sizes
+    std::uint32_t face_class = kFaceClassKnown;
+};
+
+// A LOGFONTA from the first 60 bytes of `bytes` (fields little-endian, the
+// face name always ends in a zero); nothing when fewer bytes are given.
+std::optional<text::LogFontA> ParseLogFontA(std::span<const std::uint8_t> bytes);
+
+// The message font from the stored record: with fewer than 60 bytes the
+// default record as it is; otherwise the stored font without height and
+// width, with the offset factor `offset_of` gives for its face and its
+// face class against the default record.
+message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
+                               const message_font_t& default_record,
+                               const std::function<float(const char* face)>& offset_of);
+
+// Where the message font comes from and goes to. The wiring fills both from
+// the font presets and the text renderer; the scenario player's own rebuild
+// of its message planes is its set_message_font service.
+struct message_font_hooks_t {
+    // The default message font of the font presets.
+    std::function<message_font_t()> default_record;
+    // The text renderer's message font.
+    std::function<void(const message_font_t&)> apply;
+};
+message_font_hooks_t& message_font_hooks();
+
+// Reads "MessageFont", makes the message font (face offsets from the
+// registry first, then the built-in table) and hands it to the text renderer
+// and the scenario player.
+void load_message_font();
+
+void reset_message_font_for_testing();

@@ -1,0 +1,56 @@
+// The speaker table and its words.
+#include "app/speaker_table.h"
+
+#include <algorithm>
+
+#include "app/settings_values.h"
+
+namespace {
+
+std::array<std::uint32_t, kSpeakers.size()> DefaultWords() {
+    std::array<std::uint32_t, kSpeakers.size()> words;
+    words.fill(kSpeakerDefaultWord);
+    return words;
+}
+
+std::array<std::uint32_t, kSpeakers.size()> g_words = DefaultWords();
+
+bool GroupSwitchOn(bool female) {
+    std::uint8_t bytes[4];
+    win::Dword size = 0;
+    if (!read_registry_value(L"voice", win::kHkeyCurrentUser, female ? "female" : "male", bytes,
+                             sizeof bytes, &size) ||
+        size != sizeof bytes) {
+        return true;
+    }
+    return (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
+}
+
+}  // namespace
+
+std::array<std::uint32_t, kSpeakers.size()>& speaker_table() {
+    return g_words;
+}
+
+void SetSpeakerWord(int check_box, int volume, bool on) {
+    for (std::size_t i = 0; i < kSpeakers.size(); ++i) {
+        if (kSpeakers[i].check_box != check_box) continue;
+        std::uint32_t word = static_cast<std::uint32_t>(std::clamp(volume, 0, 100));
+        if (!on) word |= kSpeakerOff;
+        if (!GroupSwitchOn(kSpeakers[i].female)) word |= kSpeakerGroupOff;
+        g_words[i] = word;
+        return;
+    }
+}
+
+void load_speaker_words() {
+    for (const speaker_t& speaker : kSpeakers) {
+        const auto word = static_cast<std::uint32_t>(speaker_voice_setting(speaker.key));
+        SetSpeakerWord(speaker.check_box, static_cast<int>(word & kSpeakerVolumeMask),
+                       (word & kSpeakerOff) == 0);
+    }
+}
+
+void reset_speaker_table_for_testing() {
+    g_words = DefaultWords();
+}

@@ -1,0 +1,42 @@
+// The speakers whose voices the scenario plays, and the word per speaker
+// that holds its volume and switches. The scenario player reads the words
+// when it plays a voice; the voice page and start-up set them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// One speaker of the fixed table.
+struct speaker_t {
+    int check_box;           // the speaker's check box on the voice page
+    bool female;             // the group switch that covers it: "female", else "male"
+    const char* short_code;  // the start of its voice file names
+    const char* key;         // its value name in section "voice"
+};
+
+inline constexpr std::array<speaker_t, 3> kSpeakers = {{
+    {/*check_box=*/1191, /*female=*/false, "Me", "MENS"},
+    {/*check_box=*/1036, /*female=*/true, "Fa", "FEMALE_A"},
+    {/*check_box=*/1192, /*female=*/true, "La", "LADIES"},
+}};
+
+// Speaker word: bits 0 to 15 the volume 0 to 100, bit 16 the speaker is off,
+// bit 17 its group is off.
+inline constexpr std::uint32_t kSpeakerVolumeMask = 0xFFFF;
+inline constexpr std::uint32_t kSpeakerOff = 1u << 16;
+inline constexpr std::uint32_t kSpeakerGroupOff = 1u << 17;
+inline constexpr std::uint32_t kSpeakerDefaultWord = 100;
+
+// The words in table order (initially volume 100, on, group on).
+std::array<std::uint32_t, kSpeakers.size()>& speaker_table();
+
+// Sets the word of the speaker with check box `check_box` (others: nothing):
+// the volume clamped to 0 to 100, bit 16 when not `on`, bit 17 when its
+// group switch ("male" or "female" in section "voice", 1 when absent) is off.
+void SetSpeakerWord(int check_box, int volume, bool on);
+
+// Start-up: every speaker's stored value (100 when absent) into the table,
+// its group bit taken from the current group switches.
+void load_speaker_words();
+
+void reset_speaker_table_for_testing();
