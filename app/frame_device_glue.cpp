@@ -13,6 +13,9 @@
 namespace app {
 namespace {
 
+// The device's cursor flag that moves the cursor at once.
+constexpr std::uint32_t kCursorImmediateUpdate = 1;
+
 gpu::Device* Device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
 }
@@ -67,6 +70,9 @@ public:
     bool SupportsColourCursor() override { return false; }
     void ShowCursor(bool show) override {
         if (Device()) Device()->ShowCursor(show ? 1 : 0);
+    }
+    void SetCursorPosition(int x, int y) override {
+        if (Device()) Device()->SetCursorPosition(x, y, kCursorImmediateUpdate);
     }
     bool CaptureRenderTarget(const content_rect_t& rect, captured_picture_t& picture) override;
     int RefreshRate() override {

@@ -57,6 +57,8 @@ public:
     virtual bool Windowed() = 0;
     virtual bool SupportsColourCursor() = 0;
     virtual void ShowCursor(bool show) = 0;
+    // Moves the hardware cursor to (x, y) at once, not at the next present.
+    virtual void SetCursorPosition(int x, int y) = 0;
     // Reads render target 0 inside rect; false when it cannot be read.
     virtual bool CaptureRenderTarget(const content_rect_t& rect, captured_picture_t& picture) = 0;
     // The display mode's refresh rate and format name, the depth format name.

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/message_font.h"
 
@@ -38,6 +41,24 @@ struct menu_stack_t {
     bool can_open_system_menu = false;
 };
 
+// The header of the main save data, as the scenario state dump writes it.
+struct save_header_t {
+    std::string caption;
+    std::uint32_t size = 0;
+    std::uint32_t version = 0;
+    std::uint32_t product_version = 0;  // major in bits 24-31, minor 16-23, build 0-15
+    std::string product_name;
+    std::string filename;
+    std::string label;
+};
+
+// One call frame of the script host: the script's file name without folder
+// and extension, and the label it was entered at.
+struct script_frame_t {
+    std::string base_name;
+    std::string label;
+};
+
 struct game_services_t {
     std::function<scenario_flags_t()> scenario_flags;
     std::function<menu_stack_t()> menu_stack;
@@ -57,13 +78,15 @@ struct game_services_t {
     std::function<void()> prepare_script;
     std::function<void()> reset_scenario;
     std::function<void()> close_script_state;
-    // The name of the top process ("Script" when a script runs), empty without one.
-    std::function<const char*()> top_process_name;
     // Rebuilds the message text planes with a new message font.
     std::function<void(const message_font_t& font)> set_message_font;
     // The scenario player's wheel value: the input's wheel restart value
     // (half a wheel step minus 1), copied at start-up before the entry script.
     std::int32_t wheel_value = 0;
+    // State dump: the main save data's header (none before it exists) and the
+    // script host's call frames, oldest first.
+    std::function<std::optional<save_header_t>()> save_header;
+    std::function<std::vector<script_frame_t>()> script_frames;
 };
 
 game_services_t& game_services();

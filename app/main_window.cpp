@@ -11,13 +11,20 @@
 #include "app/loop_flags.h"
 #include "app/menu_commands.h"
 #include "app/message_loop.h"
+#include "app/mouse_cursor.h"
+#include "app/scenario_dump.h"
 #include "app/screen_mode.h"
+#include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
 #include "app/shell_services.h"
+#include "core/debug_overlay.h"
+#include "core/process.h"
 #include "core/registry_values.h"
 #include "core/shell.h"
 #include "core/version_info.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/popup_menu.h"
+#include "platform/win/input_method.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
@@ -49,11 +56,20 @@ void Typed(char c) {
     g_state.typed += c;
 }
 
-// The quit path (0x40a): store the window rectangle, then destroy.
+// The quit path (0x40a): a windowed window is brought back so that its
+// rectangle can be stored; then it is hidden and destroyed.
 void Quit(win::Hwnd window) {
     g_state.closing = true;
     g_state.quitting = true;
+    if (!Query(shell_services().full_screen)) {
+        if (win::IsIconic(window)) {
+            win::ShowWindow(window, win::kSwRestore);
+        } else if (!win::IsWindowVisible(window)) {
+            win::ShowWindow(window, win::kSwShowNa);
+        }
+    }
     Call(shell_services().save_window_rect);
+    win::ShowWindow(window, win::kSwHide);
     win::SendMessage(window, win::kWmDestroy, 0, 0);
     win::DestroyWindowHandle(window);
 }
@@ -68,9 +84,9 @@ menu_context_t MenuContext() {
     context.capture_format = settings.CaptureFormat;
     context.connect_network = settings.ConnectNetwork != 0;
     context.user_account_stored = !settings.UserAccount.empty();
-    const game_services_t& game = game_services();
-    const char* top = game.top_process_name ? game.top_process_name() : "";
-    context.top_process_is_script = top != nullptr && std::string_view(top) == "Script";
+    const std::vector<CProcess*>& processes = ProcessList();
+    context.top_process_is_script = !processes.empty() && processes.back() != nullptr &&
+                                    std::string_view(processes.back()->Name()) == "Script";
     return context;
 }
 
@@ -131,7 +147,7 @@ win::Hwnd CreateMainWindow() {
     return g_window;
 }
 
-void OnActivationChange(win::Hwnd, bool active) {
+void OnActivationChange(win::Hwnd window, bool active) {
     g_state.active = active;
     shell_services_t& shell = shell_services();
     if (!Query(shell.device_exists)) return;
@@ -140,12 +156,16 @@ void OnActivationChange(win::Hwnd, bool active) {
     const bool disguise = Query(shell.disguise_active);
     bool running = true;
     if (full_screen && !active) {
-        if (shell.show_window) shell.show_window(/*minimize=*/true);
-    } else if (full_screen && active && Query(shell.minimized)) {
-        if (shell.show_window) shell.show_window(/*minimize=*/false);
+        win::ShowWindow(window, shell.disguise_show_command
+                                    ? shell.disguise_show_command(win::kSwMinimize)
+                                    : win::kSwMinimize);
+    } else if (full_screen && active && win::IsIconic(window)) {
+        // Restored here: this window system keeps a minimised window
+        // minimised when it is only shown.
+        win::ShowWindow(window, win::kSwRestore);
     }
     if (!active) {
-        running = settings_values().PauseInactive == 0 && !full_screen && !Query(shell.minimized);
+        running = settings_values().PauseInactive == 0 && !full_screen && !win::IsIconic(window);
     }
     if (shell.set_clock_running) shell.set_clock_running(running);
     write_registry_dword(!active && running ? 1 : 0, L"main", "SafetyPause");
@@ -166,20 +186,88 @@ void OnActivationChange(win::Hwnd, bool active) {
     }
 }
 
-win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam,
-                         win::LParam lparam) {
+void CloseInputMethod(win::Hwnd) {
+    if (win::InputMethodOpen()) win::CloseInputMethodComposition();
+}
+
+namespace {
+
+// System commands the window swallows: the screen saver and monitor power
+// always; in full screen, while the window is shown and not minimised,
+// everything but closing and restoring.
+bool SwallowSystemCommand(win::Hwnd window, win::WParam wparam) {
+    const win::Uint command = static_cast<win::Uint>(wparam) & 0xFFF0;
+    if (command == win::kScScreenSave || command == win::kScMonitorPower) return true;
+    if (!Query(shell_services().full_screen) || !win::IsWindowVisible(window) ||
+        win::IsIconic(window))
+        return false;
+    return command != win::kScClose && command != win::kScRestore;
+}
+
+// Over the client area a picture cursor replaces the system cursor; in full
+// screen, touching the top edge with no button down opens the pop-up menu.
+void OnMouseMove(win::Hwnd window, win::WParam wparam, win::LParam lparam, bool disguise) {
+    const int x = win::XFromLParam(lparam);
+    const int y = win::YFromLParam(lparam);
+    if (!cursor_table().empty() && !CursorImageIsWindowsCursor()) {
+        win::SetArrowCursor(false);
+        if (CanUseHardwareCursor()) {
+            ShowHardwareCursor(true, /*force=*/true);
+            MoveHardwareCursor(x, y);
+        }
+    }
+    if (!Query(shell_services().full_screen)) return;
+    constexpr win::WParam kButtons =
+        win::kMkLButton | win::kMkRButton | win::kMkMButton | win::kMkXButton1 | win::kMkXButton2;
+    if (y >= 1 || (wparam & kButtons) != 0) return;
+    if (disguise && settings_values().FullScreenDisguiseType != 1) return;
+    RequestFullScreenPopup(window);
+}
+
+// Windowed, the client area keeps the base screen size. With this window
+// system the frame lies outside the window's size, so the window's rectangle
+// is its client rectangle and refitting gives it the base size again.
+void RefitFrame(win::Hwnd window) {
+    if (windowed_flag() != 0) {
+        win::Rect rect;
+        const screen_size_t size = base_screen_size();
+        if (win::GetWindowRect(window, &rect) &&
+            (rect.right - rect.left != size.width || rect.bottom - rect.top != size.height))
+            win::MoveWindow(window,
+                            {rect.left, rect.top, rect.left + size.width, rect.top + size.height});
+    }
+    Call(shell_services().disguise_layout_changed);
+}
+
+// The states of an opened menu level: the menu bar's windowed, the
+// full-screen pop-up's otherwise.
+void OnInitMenuPopup(win::Menu* level) {
+    win::Menu* popup = full_screen_popup();
+    win::Menu* menu =
+        Query(shell_services().full_screen) && popup != nullptr ? popup : g_menu.get();
+    if (menu == nullptr || level == nullptr) return;
+    const game_services_t& game = game_services();
+    UpdateMenuStates(*menu, *level, MenuContext(),
+                     game.scenario_flags ? game.scenario_flags() : scenario_flags_t{},
+                     game.menu_stack ? game.menu_stack() : menu_stack_t{});
+}
+
+// The first stage: handlers that run before the top process sees the
+// message. True when the procedure returns `result` at once.
+bool FirstStage(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam,
+                win::LResult& result) {
     shell_services_t& shell = shell_services();
-    if (shell.input_message && shell.input_message(window, message, wparam, lparam)) return 1;
     const bool disguise = Query(shell.disguise_active);
+    result = 0;
     switch (message) {
         case win::kWmCreate:
             g_state.closing = false;
             win::PostMessage(window, kMsgCreated, 0, 0);
-            break;
+            return false;
         case win::kWmDestroy:
         case kMsgQuit:
             g_state.closing = true;
-            break;
+            return false;
         case win::kWmSize:
             if (wparam == win::kSizeRestored) {
                 win::SendMessage(window, kMsgActivation, 1, 0);
@@ -187,40 +275,80 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             } else if (wparam == win::kSizeMinimized) {
                 win::SendMessage(window, kMsgActivation, 0, 0);
             }
-            break;
+            return false;
         case win::kWmActivate:
             if (win::LoWord(wparam) == kWaClickActive) g_state.click_activation = true;
-            if (win::LoWord(wparam) != win::kWaInactive && !disguise)
-                Call(shell.close_input_method);
-            break;
+            if (win::LoWord(wparam) != win::kWaInactive && !disguise) CloseInputMethod(window);
+            return false;
         case win::kWmActivateApp:
             win::SendMessage(window, kMsgActivation, wparam != 0 ? 1 : 0, 0);
-            break;
+            return false;
+        case win::kWmGetMinMaxInfo:
+            if (auto* info = reinterpret_cast<win::MinMaxInfo*>(lparam)) {
+                info->max_size_x = info->max_size_y = kMaxWindowExtent;
+                info->max_track_size_x = info->max_track_size_y = kMaxWindowExtent;
+            }
+            return true;
+        case win::kWmNcMouseMove:
+            if (CanUseHardwareCursor()) {
+                ShowHardwareCursor(false, /*force=*/true);
+                win::SetArrowCursor(true);
+            }
+            return true;
+        case win::kWmSysCommand:
+            return SwallowSystemCommand(window, wparam);
+        case win::kWmMouseMove:
+            OnMouseMove(window, wparam, lparam, disguise);
+            return false;
         case win::kWmLButtonDown:
         case win::kWmRButtonDown:
         case win::kWmMButtonDown:
-            if (g_state.click_activation) {
-                g_state.click_activation = false;
-                input_refresh(loop_flags().pause);
-                return 0;
-            }
-            break;
+            if (!g_state.click_activation) return false;
+            g_state.click_activation = false;
+            input_refresh(loop_flags().pause);
+            return true;
         case kWmEnterSizeMove:
             Call(shell.pause_game);
-            break;
+            return false;
         case kWmExitSizeMove:
             if (!disguise) Call(shell.resume_game);
-            break;
+            return false;
+        case win::kWmImeNotify:
+            if (wparam == win::kImnOpenStatusWindow || wparam == win::kImnSetOpenStatus)
+                win::PostMessage(window, kMsgCloseInputMethod, 0, 0);
+            return false;
+        case win::kWmDpiChanged:
+        case kMsgRefitFrame:
+            RefitFrame(window);
+            return false;
         case kMsgActivation:
             OnActivationChange(window, wparam != 0);
-            break;
+            return false;
         default:
-            break;
+            return false;
     }
+}
+
+}  // namespace
+
+win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam,
+                         win::LParam lparam) {
+    shell_services_t& shell = shell_services();
+    if (Query(shell.disguise_active) && shell.disguise_filter &&
+        shell.disguise_filter(window, message, wparam, lparam) == 0)
+        return 0;
+    if (shell.input_message && shell.input_message(window, message, wparam, lparam)) return 1;
+    win::LResult result = 0;
+    if (FirstStage(window, message, wparam, lparam, result)) return result;
+    // The older menu layer has no message handler here; the top process's
+    // filter is the one that can consume the message.
+    if (InputProcessList(window, message, wparam, lparam) == 0) return 0;
+    const bool disguise = Query(shell.disguise_active);
     switch (message) {
         case win::kWmDestroy:
             g_state.destroyed = true;
             g_state.quitting = true;
+            DestroyFullScreenPopup();
             g_window = nullptr;
             set_main_window(nullptr);
             win::PostQuitMessage(0);
@@ -229,6 +357,20 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             if (loop_flags().loop_running != 0) run_one_frame(false);
             return 0;
         case win::kWmClose:
+            if (disguise) {
+                // The disguise asks its own question; staying keeps everything.
+                if (shell.disguise_confirm_quit && shell.disguise_confirm_quit() == 1) {
+                    g_state.closing = false;
+                } else {
+                    Quit(window);
+                }
+                return 0;
+            }
+            if (win::IsIconic(window)) {
+                win::ShowWindow(window, win::kSwRestore);
+            } else if (!win::IsWindowVisible(window)) {
+                win::ShowWindow(window, win::kSwShowNa);
+            }
             // The game's own quit question follows; without it the window quits.
             if (game_services().ask_quit) {
                 game_services().ask_quit();
@@ -259,7 +401,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             input_refresh(1);
             return 0;
         case kMsgCloseInputMethod:
-            if (!disguise) Call(shell.close_input_method);
+            if (!disguise) CloseInputMethod(window);
             return 1;
         case kMsgMessageBox: {
             std::unique_ptr<message_box_request_t> request(
@@ -275,8 +417,25 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             EnableDialogBox(false);
             return 0;
         }
+        case kMessageScreenSwitchFailed: {
+            EnableDialogBox(true);
+            const int to_window = static_cast<int>(lparam);
+            const int answer = shell.screen_switch_dialog ? shell.screen_switch_dialog(to_window)
+                                                          : ScreenSwitchErrorDialog(to_window);
+            if (answer == kScreenSwitchQuit) win::PostMessage(window, kMsgQuit, 0, 0);
+            EnableDialogBox(false);
+            return 0;
+        }
         case win::kWmChar:
             Typed(static_cast<char>(wparam));
+            vessik::debugdraw::type_character(static_cast<char>(wparam));
+            return 0;
+        case win::kWmKeyUp:
+            if (wparam == static_cast<win::WParam>(win::kVkSnapshot) &&
+                win::GetKeyState(win::kVkShift) < 0) {
+                DumpScenarioState();
+                return 0;
+            }
             return 0;
         case win::kWmKeyDown:
             if (wparam == static_cast<win::WParam>(win::kVkPause) && !disguise) {
@@ -291,14 +450,8 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
                 return 0;
             }
             return 0;
-        case kWmInitMenuPopup:
-            if (g_menu != nullptr && wparam < g_menu->items.size() &&
-                g_menu->items[wparam].submenu) {
-                const game_services_t& game = game_services();
-                UpdateMenuStates(*g_menu, *g_menu->items[wparam].submenu, MenuContext(),
-                                 game.scenario_flags ? game.scenario_flags() : scenario_flags_t{},
-                                 game.menu_stack ? game.menu_stack() : menu_stack_t{});
-            }
+        case win::kWmInitMenuPopup:
+            OnInitMenuPopup(reinterpret_cast<win::Menu*>(wparam));
             return 0;
         case win::kWmCommand:
             HandleMenuCommand(window, wparam);
@@ -313,6 +466,7 @@ void reset_main_window_for_testing() {
     g_window = nullptr;
     set_main_window(nullptr);
     g_menu.reset();
+    DestroyFullScreenPopup();
     DestroyMainSystemWindow();
     g_state = main_window_state_t{};
 }

@@ -27,7 +27,6 @@ inline constexpr win::Uint kWmEnterSizeMove = 0x0231;
 inline constexpr win::Uint kWmExitSizeMove = 0x0232;
 inline constexpr win::Uint kWmEnterMenuLoop = 0x0211;
 inline constexpr win::Uint kWmExitMenuLoop = 0x0212;
-inline constexpr win::Uint kWmInitMenuPopup = 0x0117;
 inline constexpr win::Uint kWaClickActive = 2;
 
 // The window's state flags (main thread).
@@ -70,6 +69,12 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
 
 // The activation change (0x412): clock, "SafetyPause", pause, sounds, input.
 void OnActivationChange(win::Hwnd window, bool active);
+
+// Closes the input method when it is open, so that keys reach the game.
+void CloseInputMethod(win::Hwnd window);
+
+// The largest window size and tracking size the window asks for.
+inline constexpr win::Long kMaxWindowExtent = 0x7FFFFFFF;
 
 void reset_main_window_for_testing();
 

@@ -3,16 +3,20 @@
 
 #include <filesystem>
 
+#include "app/dialog_box_mode.h"
 #include "app/emergency_dialog.h"
+#include "app/main_window.h"
 #include "app/settings_values.h"
 #include "app/shell_services.h"
 #include "app/startup.h"
 #include "core/registry_values.h"
 #include "core/version_info.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/win/folders.h"
 #include "platform/win/format.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_accelerators.h"
+#include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 #include "vlib/path_table.h"
@@ -36,6 +40,11 @@ constexpr const char* kLeaveFullScreenCaption = "警告！";
 constexpr const char* kLeaveFullScreenText =
     "フルスクリーンモードが解除されますがよろしいですか？\n"
     "動作が不安定になることがありますのでセーブをお奨めします。";
+
+// The full-screen pop-up's root menu and the copy it opens.
+std::shared_ptr<Menu> g_popup_root;
+Menu* g_popup = nullptr;
+bool g_popup_requested = false;
 
 // Web addresses of the two link items (placeholders).
 constexpr const char* kMakerSite = "https://www.example.invalid/";
@@ -159,6 +168,38 @@ void PrepareMainMenu(Menu& menu) {
     menu.SetText(41022, win::Format("%sのページへ移動%s", app_product_name(), "(&P)"));
 }
 
+std::shared_ptr<Menu> BuildFullScreenPopup() {
+    std::shared_ptr<Menu> copy = LoadMainMenu();
+    PrepareMainMenu(*copy);
+    copy->items.push_back(Separator());
+    copy->items.push_back(Item(kCommandPopupReturn, win::Format("%s(&R)", "もどる").c_str()));
+    auto root = std::make_shared<Menu>();
+    root->items.push_back(Sub("Menu", std::move(copy)));
+    return root;
+}
+
+void EnsureFullScreenPopup() {
+    if (g_popup_root) return;
+    g_popup_root = BuildFullScreenPopup();
+    g_popup = g_popup_root->items[0].submenu.get();
+}
+
+void RequestFullScreenPopup(win::Hwnd window) {
+    EnsureFullScreenPopup();
+    if (g_popup_requested) return;
+    g_popup_requested = win::PostMessage(window, win::kWmCommand, kCommandShowPopup, 0) != 0;
+}
+
+void DestroyFullScreenPopup() {
+    g_popup_root.reset();
+    g_popup = nullptr;
+    g_popup_requested = false;
+}
+
+Menu* full_screen_popup() {
+    return g_popup;
+}
+
 void RegisterMainAccelerators() {
     using win::Accel;
     constexpr win::Byte v = win::kFVirtKey;
@@ -261,11 +302,24 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             if (Query(shell.can_toggle_disguise)) Call(shell.toggle_disguise);
             if (!Query(shell.disguise_active)) {
                 Call(shell.resume_game);
-                Call(shell.close_input_method);
+                CloseInputMethod(window);
             }
             Call(shell.refresh_input);
             return true;
-        case 41042:
+        case kCommandShowPopup:
+            // The chosen command arrives as a posted WM_COMMAND.
+            g_popup_requested = false;
+            if (g_popup == nullptr) return false;
+            if (shell.play_system_sound) shell.play_system_sound("se001");
+            EnableDialogBox(true);
+            {
+                const win::Point at = win::GetCursorPos();
+                win::TrackPopupMenuEx(*g_popup, win::kTpmCenterAlign | win::kTpmNoAnimation, at.x,
+                                      at.y, window);
+            }
+            EnableDialogBox(false);
+            return false;
+        case kCommandPopupReturn:
             if (shell.play_system_sound) shell.play_system_sound("se002");
             return false;
         case kCommandBattleText:

@@ -25,6 +25,22 @@ std::shared_ptr<win::Menu> LoadMainMenu();
 // the company and the product.
 void PrepareMainMenu(win::Menu& menu);
 
+// The full-screen pop-up: a menu whose one entry "Menu" opens a prepared copy
+// of the main menu, to which a separator and the return item 41042 are
+// appended. Built by EnsureFullScreenPopup on first use, kept until
+// DestroyFullScreenPopup; full_screen_popup is the copy (null before).
+inline constexpr int kCommandShowPopup = 41041;
+inline constexpr int kCommandPopupReturn = 41042;
+std::shared_ptr<win::Menu> BuildFullScreenPopup();
+void EnsureFullScreenPopup();
+// Builds the pop-up when needed and posts kCommandShowPopup to `window`,
+// unless one is already waiting: the pointer resting on the top edge sends
+// many moves before the first request is handled, and each would open the
+// pop-up again.
+void RequestFullScreenPopup(win::Hwnd window);
+void DestroyFullScreenPopup();
+win::Menu* full_screen_popup();
+
 // Registers the accelerator tables 103 and 104.
 void RegisterMainAccelerators();
 

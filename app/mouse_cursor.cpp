@@ -211,6 +211,14 @@ void ShowHardwareCursor(bool show, bool force) {
     ApplyVisibility(force);
 }
 
+void MoveHardwareCursor(int x, int y) {
+    if (frame_device_i* device = frame_device()) device->SetCursorPosition(x, y);
+}
+
+bool CursorImageIsWindowsCursor() {
+    return IsWindowsCursor(CurrentEntry());
+}
+
 void SetCursorTarget(int x, int y) {
     g_cursor.target_x = x;
     g_cursor.target_y = y;

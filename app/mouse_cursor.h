@@ -38,6 +38,10 @@ int SetCursorState(int state);
 void ReleaseCursor();
 bool CanUseHardwareCursor();
 void ShowHardwareCursor(bool show, bool force);
+// Moves the hardware cursor to (x, y) at once (no device: nothing).
+void MoveHardwareCursor(int x, int y);
+// The table is empty or the image in use is the Windows arrow ("*").
+bool CursorImageIsWindowsCursor();
 void AutoMoveCursor(double dt);
 // The position the automatic move glides to (client coordinates; -1 none).
 void SetCursorTarget(int x, int y);

@@ -330,6 +330,23 @@ void WireShellServices() {
     shell.disguise_active = [] { return active_disguise() != nullptr; };
     shell.can_toggle_disguise = [] { return DisguiseAvailable(); };
     shell.toggle_disguise = [] { ToggleDisguise(); };
+    shell.disguise_filter = [](win::Hwnd window, win::Uint message, win::WParam wparam,
+                               win::LParam lparam) {
+        TDISGUISE* disguise = active_disguise();
+        return disguise != nullptr ? disguise->FilterMessage(window, message, wparam, lparam) : 1;
+    };
+    shell.disguise_layout_changed = [] {
+        if (TDISGUISE* disguise = active_disguise()) disguise->OnLayoutChanged();
+    };
+    shell.disguise_show_command = [](int command) {
+        TDISGUISE* disguise = active_disguise();
+        if (disguise == nullptr) disguise = disguise_under_construction();
+        return disguise != nullptr ? disguise->ShowCommand(command) : command;
+    };
+    shell.disguise_confirm_quit = [] {
+        TDISGUISE* disguise = active_disguise();
+        return disguise != nullptr ? disguise->ConfirmQuit(nullptr, nullptr, 0) : 0;
+    };
     shell.full_screen = [] { return windowed_flag() == 0; };
     shell.save_window_rect = &SaveWindowRect;
     shell.toggle_screen_mode = [] {
@@ -354,6 +371,15 @@ void WireShellServices() {
     shell.save_screenshot = [] {
         std::wstring name;
         return SaveScreenshot(&name);
+    };
+    // The state dump reads the script host's call frames.
+    game_services().script_frames = [] {
+        std::vector<script_frame_t> frames;
+        if (const CLuaScript* host = GetScriptHost()) {
+            for (const ScriptCallFrame& frame : host->frames())
+                frames.push_back({frame.base_name, frame.label});
+        }
+        return frames;
     };
 }
 

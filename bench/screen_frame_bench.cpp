@@ -29,6 +29,7 @@ public:
     bool Windowed() override { return true; }
     bool SupportsColourCursor() override { return false; }
     void ShowCursor(bool) override {}
+    void SetCursorPosition(int, int) override {}
     bool CaptureRenderTarget(const app::content_rect_t&, app::captured_picture_t&) override {
         return false;
     }

@@ -1,5 +1,6 @@
 // The main window procedure: activation, click swallowing, typed text, the
-// pause key, the quit path and the message-box request.
+// pause key, the quit path, message boxes, system commands, the cursor, the
+// full-screen pop-up menu, the screen-switch failure and the state dump.
 #include "app/main_window.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,18 @@
 #include "app/game_services.h"
 #include "app/input_hook.h"
 #include "app/loop_flags.h"
+#include "app/menu_commands.h"
+#include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
 #include "app/shell_services.h"
+#include "app/tests/screen_fixture.h"
+#include "core/debug_overlay.h"
+#include "core/log.h"
+#include "core/process.h"
 #include "core/registry_values.h"
+#include "platform/ui/popup_menu.h"
+#include "platform/win/code_page.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_keys.h"
@@ -36,14 +46,9 @@ protected:
         app::shell_services_t& shell = app::shell_services();
         shell.device_exists = [] { return true; };
         shell.full_screen = [this] { return full_screen; };
-        shell.minimized = [this] { return minimized; };
         shell.set_clock_running = [this](bool running) { clock = running; };
         shell.pause_game = [this] { calls.push_back("pause"); };
         shell.resume_game = [this] { calls.push_back("resume"); };
-        shell.show_window = [this](bool minimize) {
-            calls.push_back(minimize ? "minimize" : "show");
-            minimized = minimize;
-        };
         shell.music_pause = [this](bool paused) {
             calls.push_back(paused ? "music pause" : "music resume");
         };
@@ -57,6 +62,15 @@ protected:
         calls.clear();
     }
     void TearDown() override {
+        win::SetPopupAskForTesting(nullptr);
+        win::SetDebugOutputSink({});
+        app::set_frame_device(nullptr);
+        app::reset_mouse_cursor_for_testing();
+        app::cursor_table().clear();
+        win::reset_key_state_for_testing();
+        win::reset_window_display_for_testing();
+        vessik::debugdraw::typed_text().clear();
+        reset_log_for_testing();
         app::reset_main_window_for_testing();
         app::reset_dialog_box_mode_for_testing();
         win::ReleaseSingleInstance();
@@ -70,6 +84,13 @@ protected:
     win::LResult Send(win::Uint message, win::WParam wparam = 0, win::LParam lparam = 0) {
         return app::MainWndProc(window_, message, wparam, lparam);
     }
+    // The messages posted to the window so far, in order.
+    std::vector<win::Msg> Posted() {
+        std::vector<win::Msg> messages;
+        win::Msg msg;
+        while (win::PeekMessage(&msg, window_, 0, 0, win::kPmRemove)) messages.push_back(msg);
+        return messages;
+    }
     std::int32_t SafetyPause() {
         std::int32_t value = -1;
         read_setting_dword("SafetyPause", &value);
@@ -78,7 +99,6 @@ protected:
 
     win::Hwnd window_ = nullptr;
     bool full_screen = false;
-    bool minimized = false;
     bool clock = true;
     std::vector<std::string> calls;
 };
@@ -102,12 +122,19 @@ TEST_F(MainWindowTest, FullScreenDeactivationMinimisesAndActivationRestarts) {
     full_screen = true;
     Send(win::kWmActivateApp, 0);
     EXPECT_FALSE(clock);
-    EXPECT_EQ(calls, (std::vector<std::string>{"minimize", "pause", "music pause", "sounds stop"}));
+    EXPECT_TRUE(win::IsIconic(window_));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "music pause", "sounds stop"}));
     calls.clear();
     Send(win::kWmActivateApp, 1);
     EXPECT_TRUE(clock);
+    EXPECT_FALSE(win::IsIconic(window_));
     EXPECT_EQ(SafetyPause(), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"show", "resume", "music resume", "loops restart"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"resume", "music resume", "loops restart"}));
+    // A disguise may hide the window instead of minimising it.
+    app::shell_services().disguise_show_command = [](int) { return win::kSwHide; };
+    Send(win::kWmActivateApp, 0);
+    EXPECT_FALSE(win::IsIconic(window_));
+    EXPECT_FALSE(win::IsWindowVisible(window_));
 }
 
 TEST_F(MainWindowTest, FullScreenWhileClosingIgnoresDeactivation) {
@@ -182,6 +209,31 @@ TEST_F(MainWindowTest, CloseAsksTheGameAndQuitDestroys) {
     EXPECT_TRUE(quit_posted);
 }
 
+TEST_F(MainWindowTest, CloseRestoresAMinimisedWindowBeforeAsking) {
+    bool minimised_when_asked = true;
+    app::game_services().ask_quit = [&] { minimised_when_asked = win::IsIconic(window_) != 0; };
+    win::ShowWindow(window_, win::kSwMinimize);
+    Send(win::kWmClose);
+    EXPECT_FALSE(minimised_when_asked);
+}
+
+TEST_F(MainWindowTest, CloseWithADisguiseAsksItsQuestion) {
+    int stay = 1;
+    int asked_game = 0;
+    app::shell_services().disguise_active = [] { return true; };
+    app::shell_services().disguise_confirm_quit = [&] { return stay; };
+    app::game_services().ask_quit = [&] { ++asked_game; };
+    app::main_window_state().closing = true;
+    Send(win::kWmClose);
+    EXPECT_TRUE(win::IsWindow(window_));
+    EXPECT_FALSE(app::main_window_state().closing);
+    stay = 0;
+    Send(win::kWmClose);
+    EXPECT_FALSE(win::IsWindow(window_));
+    EXPECT_TRUE(app::main_window_state().quitting);
+    EXPECT_EQ(asked_game, 0);
+}
+
 TEST_F(MainWindowTest, MessageBoxRequestQuitsOnTheExpectedAnswer) {
     app::shell_services().message_box = [](const char*, const char*, win::Uint) { return 6; };
     auto* request = new app::message_box_request_t{"text", "caption", 4, 6};
@@ -207,6 +259,333 @@ TEST_F(MainWindowTest, TextInputRequestIsShownOnceAndEnds) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(request->state, 3);
     EXPECT_EQ(request->result, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A top process that sees every message the window procedure passes on.
+class RecordingProcess final : public CProcess {
+public:
+    explicit RecordingProcess(const char* name = "Recorder") : CProcess(name) {}
+    int Input(win::Hwnd, win::Uint message, win::WParam, win::LParam) override {
+        seen.push_back(message);
+        return 1;
+    }
+    std::vector<win::Uint> seen;
+};
+
+TEST_F(MainWindowTest, ActiveDisguiseSeesMessagesFirstAndMayStopThem) {
+    bool disguise = false;
+    int offered = 0;
+    app::shell_services().disguise_active = [&] { return disguise; };
+    app::shell_services().disguise_filter = [&](win::Hwnd, win::Uint message, win::WParam,
+                                                win::LParam) {
+        ++offered;
+        return message == win::kWmChar ? 0 : 1;
+    };
+    Send(win::kWmChar, 'a');
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(app::main_window_state().typed, "a");
+    disguise = true;
+    EXPECT_EQ(Send(win::kWmChar, 'b'), 0);
+    EXPECT_EQ(app::main_window_state().typed, "a");
+    Send(win::kWmKeyDown, win::kVkPause);
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(app::loop_flags().pause, 0) << "the pause key is the game's own while disguised";
+}
+
+TEST_F(MainWindowTest, TypedCharactersReachTheDebugOverlay) {
+    for (char c : std::string("debugdraw")) Send(win::kWmChar, static_cast<unsigned char>(c));
+    EXPECT_EQ(vessik::debugdraw::typed_text(), "debugdraw");
+}
+
+TEST_F(MainWindowTest, MinMaxInfoAllowsAnySize) {
+    win::MinMaxInfo info;
+    info.min_track_size_x = 10;
+    info.max_position_x = 7;
+    EXPECT_EQ(Send(win::kWmGetMinMaxInfo, 0, reinterpret_cast<win::LParam>(&info)), 0);
+    for (win::Long value :
+         {info.max_size_x, info.max_size_y, info.max_track_size_x, info.max_track_size_y})
+        EXPECT_EQ(value, 0x7FFFFFFF);
+    EXPECT_EQ(info.min_track_size_x, 10);
+    EXPECT_EQ(info.max_position_x, 7);
+}
+
+TEST_F(MainWindowTest, SystemCommandsSwallowedByTable) {
+    const struct {
+        const char* name;
+        win::Uint command;
+        bool full_screen, hidden, minimised, swallowed;
+    } cases[] = {
+        {"screen saver, windowed", win::kScScreenSave, false, false, false, true},
+        {"monitor power, windowed", win::kScMonitorPower | 2, false, false, false, true},
+        {"minimise, windowed", win::kScMinimize, false, false, false, false},
+        {"minimise, full screen", win::kScMinimize, true, false, false, true},
+        {"key menu, full screen", win::kScKeyMenu, true, false, false, true},
+        {"close, full screen", win::kScClose, true, false, false, false},
+        {"restore, full screen", win::kScRestore, true, false, false, false},
+        {"maximise, full screen, minimised", win::kScMaximize, true, false, true, false},
+        {"maximise, full screen, hidden", win::kScMaximize, true, true, false, false},
+        {"screen saver, full screen, minimised", win::kScScreenSave, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        full_screen = c.full_screen;
+        win::ShowWindow(window_, c.hidden      ? win::kSwHide
+                                 : c.minimised ? win::kSwMinimize
+                                               : win::kSwRestore);
+        RecordingProcess top;
+        Send(win::kWmSysCommand, c.command);
+        EXPECT_EQ(top.seen.empty(), c.swallowed) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, PictureCursorReplacesTheSystemCursorOverTheClientArea) {
+    FakeFrameDevice device;
+    device.colour_cursor = true;
+    app::set_frame_device(&device);
+    app::CursorEntry entry;
+    entry.picture_name = "cursor";
+    app::cursor_table().push_back(entry);
+    Send(win::kWmMouseMove, 0, win::MakeLParam(40, 30));
+    EXPECT_FALSE(win::ArrowCursorShown());
+    EXPECT_TRUE(device.cursor_shown);
+    EXPECT_EQ(device.cursor_at, (std::pair<int, int>{40, 30}));
+    EXPECT_EQ(Send(win::kWmNcMouseMove), 0);
+    EXPECT_TRUE(win::ArrowCursorShown());
+    EXPECT_FALSE(device.cursor_shown);
+    // The Windows arrow image leaves the system cursor alone.
+    app::cursor_table()[0].picture_name = "*";
+    Send(win::kWmMouseMove, 0, win::MakeLParam(41, 30));
+    EXPECT_TRUE(win::ArrowCursorShown());
+    EXPECT_EQ(device.cursor_at, (std::pair<int, int>{40, 30}));
+}
+
+TEST_F(MainWindowTest, TopEdgeOpensThePopUpByTable) {
+    bool disguise = false;
+    app::shell_services().disguise_active = [&] { return disguise; };
+    const struct {
+        const char* name;
+        bool full_screen;
+        int y;
+        win::WParam buttons;
+        bool disguise;
+        int disguise_type;
+        bool opens;
+    } cases[] = {
+        {"top row", true, 0, 0, false, 2, true},
+        {"above the client area", true, -3, 0, false, 2, true},
+        {"second row", true, 1, 0, false, 2, false},
+        {"left button down", true, 0, win::kMkLButton, false, 2, false},
+        {"right button down", true, 0, win::kMkRButton, false, 2, false},
+        {"shift is no button", true, 0, win::kMkShift, false, 2, true},
+        {"windowed", false, 0, 0, false, 2, false},
+        {"black-screen disguise", true, 0, 0, true, 1, true},
+        {"editor disguise", true, 0, 0, true, 2, false},
+    };
+    for (const auto& c : cases) {
+        full_screen = c.full_screen;
+        disguise = c.disguise;
+        settings_values().FullScreenDisguiseType = c.disguise_type;
+        app::DestroyFullScreenPopup();
+        Send(win::kWmMouseMove, c.buttons, win::MakeLParam(100, c.y));
+        const std::vector<win::Msg> posted = Posted();
+        const bool opened = posted.size() == 1 && posted[0].message == win::kWmCommand &&
+                            posted[0].wparam == static_cast<win::WParam>(app::kCommandShowPopup);
+        EXPECT_EQ(opened, c.opens) << c.name;
+        EXPECT_EQ(app::full_screen_popup() != nullptr, c.opens) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, PointerRestingOnTheTopEdgeRequestsThePopUpOnce) {
+    full_screen = true;
+    for (int x : {10, 11, 12}) Send(win::kWmMouseMove, 0, win::MakeLParam(x, 0));
+    std::vector<win::Msg> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    Send(posted[0].message, posted[0].wparam, posted[0].lparam);
+    Send(win::kWmMouseMove, 0, win::MakeLParam(13, 0));
+    EXPECT_EQ(Posted().size(), 1u);
+}
+
+TEST_F(MainWindowTest, OpenedMenuReadsTheTopProcess) {
+    app::game_services().scenario_flags = [] {
+        app::scenario_flags_t flags;
+        flags.backlog_entries = 1;
+        return flags;
+    };
+    win::Menu& game = *app::main_menu()->items[1].submenu;
+    const struct {
+        const char* top;
+        bool backlog;
+    } cases[] = {{"Script", true}, {"Title", false}};
+    for (const auto& c : cases) {
+        RecordingProcess top(c.top);
+        Send(win::kWmInitMenuPopup, reinterpret_cast<win::WParam>(&game), 1);
+        EXPECT_EQ(game.Find(41019)->enabled, c.backlog) << c.top;
+    }
+}
+
+TEST(FullScreenPopupTest, CopyOfTheMenuWithTheReturnItemAppended) {
+    const auto root = app::BuildFullScreenPopup();
+    ASSERT_EQ(root->items.size(), 1u);
+    EXPECT_EQ(root->items[0].text, "Menu");
+    ASSERT_TRUE(root->items[0].submenu);
+    win::Menu& copy = *root->items[0].submenu;
+    const auto main = app::LoadMainMenu();
+    ASSERT_EQ(copy.items.size(), main->items.size() + 2);
+    EXPECT_EQ(copy.items[copy.items.size() - 2].id, 0);
+    EXPECT_FALSE(copy.items[copy.items.size() - 2].submenu);
+    EXPECT_EQ(copy.items.back().id, app::kCommandPopupReturn);
+    EXPECT_EQ(copy.items.back().text, "もどる(&R)");
+    // Adapted as the main menu is.
+    EXPECT_EQ(copy.Find(41028), nullptr);
+    EXPECT_EQ(copy.Find(41023), nullptr);
+    EXPECT_NE(copy.Find(41021)->text, main->Find(41021)->text);
+}
+
+TEST_F(MainWindowTest, PopUpPlaysItsSoundsSetsStatesAndPostsTheChoice) {
+    std::vector<std::string> sounds;
+    app::shell_services().play_system_sound = [&](const char* name) { sounds.push_back(name); };
+    full_screen = true;
+    // Not built yet: nothing happens.
+    Send(win::kWmCommand, app::kCommandShowPopup);
+    EXPECT_TRUE(sounds.empty());
+    app::EnsureFullScreenPopup();
+    std::vector<std::vector<std::string>> boxes;
+    win::SetPopupAskForTesting(
+        [&](const std::string&, const std::vector<win::MessageBoxButton>& buttons) {
+            boxes.emplace_back();
+            for (const auto& button : buttons) boxes.back().push_back(button.label);
+            // The screen menu (third entry), then its first entry.
+            return boxes.size() == 1 ? 3 : 1;
+        });
+    Send(win::kWmCommand, app::kCommandShowPopup);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se001"}));
+    EXPECT_EQ(app::dialog_box_mode(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].back(), "キャンセル");
+    EXPECT_EQ(boxes[0][0], "ファイル(F)");
+    EXPECT_EQ(boxes[0][4], "もどる(R)");
+    // The screen menu was set for full screen before it was shown: 41004
+    // is disabled there and left out.
+    EXPECT_EQ(boxes[1][0], "画像を保存する(S)");
+    EXPECT_EQ(app::full_screen_popup()->Find(41004)->text, "ウィンドウ表示にする\tAlt+Enter");
+    std::vector<win::Msg> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, win::kWmCommand);
+    EXPECT_EQ(posted[0].wparam, 41005u);
+    win::SetPopupAskForTesting(
+        [](const std::string&, const std::vector<win::MessageBoxButton>&) { return 5; });
+    Send(win::kWmCommand, app::kCommandShowPopup);
+    posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wparam, static_cast<win::WParam>(app::kCommandPopupReturn));
+    Send(win::kWmCommand, app::kCommandPopupReturn);
+    EXPECT_EQ(sounds.back(), "se002");
+    Send(win::kWmDestroy);
+    EXPECT_EQ(app::full_screen_popup(), nullptr);
+}
+
+TEST_F(MainWindowTest, ScreenSwitchFailureQuitsOnlyOnTheQuitButton) {
+    std::vector<int> asked;
+    int answer = app::kScreenSwitchResume;
+    app::shell_services().screen_switch_dialog = [&](int to_window) {
+        asked.push_back(to_window);
+        EXPECT_EQ(app::dialog_box_mode(), 1);
+        return answer;
+    };
+    Send(app::kMessageScreenSwitchFailed, 0, 0);
+    EXPECT_TRUE(Posted().empty());
+    answer = app::kScreenSwitchQuit;
+    Send(app::kMessageScreenSwitchFailed, 0, 1);
+    const std::vector<win::Msg> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, app::kMsgQuit);
+    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+    EXPECT_EQ(app::dialog_box_mode(), 0);
+    // Without a display the box answers its default: go on.
+    app::shell_services().screen_switch_dialog = nullptr;
+    Send(app::kMessageScreenSwitchFailed, 0, 0);
+    EXPECT_TRUE(Posted().empty());
+}
+
+TEST(ScreenSwitchDialogTest, NamesTheModeThatFailed) {
+    EXPECT_EQ(
+        app::ScreenSwitchErrorText(0).rfind("フルスクリーンモードへの切り替えに失敗しました。", 0),
+        0u);
+    EXPECT_EQ(
+        app::ScreenSwitchErrorText(1).rfind("ウィンドウモードへの切り替えに失敗しました。", 0), 0u);
+    EXPECT_EQ(app::ScreenSwitchErrorButtons().back().id, app::kScreenSwitchQuit);
+}
+
+TEST_F(MainWindowTest, ImeNotificationsAskToCloseTheInputMethod) {
+    const struct {
+        win::WParam notification;
+        bool posts;
+    } cases[] = {{win::kImnOpenStatusWindow, true}, {win::kImnSetOpenStatus, true}, {1, false}};
+    for (const auto& c : cases) {
+        Send(win::kWmImeNotify, c.notification);
+        const std::vector<win::Msg> posted = Posted();
+        EXPECT_EQ(posted.size() == 1 && posted[0].message == app::kMsgCloseInputMethod, c.posts)
+            << c.notification;
+    }
+    EXPECT_EQ(Send(app::kMsgCloseInputMethod), 1);
+}
+
+TEST_F(MainWindowTest, RefitKeepsTheBaseClientSizeWindowedAndTellsTheDisguise) {
+    int told = 0;
+    app::shell_services().disguise_layout_changed = [&] { ++told; };
+    const std::uint8_t windowed = app::windowed_flag();
+    app::windowed_flag() = 1;
+    win::MoveWindow(window_, {10, 20, 500, 400});
+    Send(win::kWmDpiChanged, win::MakeWParam(144, 144));
+    win::Rect rect;
+    ASSERT_TRUE(win::GetWindowRect(window_, &rect));
+    EXPECT_EQ(rect, (win::Rect{10, 20, 10 + 1280, 20 + 720}));
+    app::windowed_flag() = 0;
+    win::MoveWindow(window_, {0, 0, 1920, 1080});
+    Send(app::kMsgRefitFrame);
+    ASSERT_TRUE(win::GetWindowRect(window_, &rect));
+    EXPECT_EQ(rect, (win::Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(told, 2);
+    app::windowed_flag() = windowed;
+}
+
+TEST_F(MainWindowTest, ShiftPrintScreenDumpsTheScenarioState) {
+    std::wstring written;
+    win::SetDebugOutputSink([&](std::wstring_view text) { written += text; });
+    const auto log_text = [&] { return win::ToNarrow(win::kCodePageUtf8, written); };
+    app::game_services().script_frames = [] {
+        return std::vector<app::script_frame_t>{{"trial", "top"}};
+    };
+    app::game_services().save_header = [] {
+        app::save_header_t header;
+        header.caption = "Auto 1";
+        header.product_version = 0x01020003;
+        header.product_name = "solvenk_1";
+        return std::optional<app::save_header_t>(header);
+    };
+    RecordingProcess title("Title");
+    RecordingProcess script("Script");
+    Send(win::kWmKeyUp, win::kVkSnapshot);
+    EXPECT_EQ(log_text().find("ProcessStack"), std::string::npos) << "Shift is not held";
+    win::UpdateKeyState(win::kWmKeyDown, win::kVkShift);
+    Send(win::kWmKeyUp, win::kVkSnapshot);
+    const std::string log = log_text();
+    for (const char* line :
+         {"AutoSave   : Auto 1\r\n", "ProductVer : 1.2.3\r\n", "ProductName: solvenk_1\r\n",
+          "\r\n\r\nProcessStack: 2\r\nScriptStack: 1\r\n"
+          "--------------------------------------------\r\n",
+          "\r\n|- Title\r\n  |- Script \"trial\" [top]\r\n\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The log switch off: nothing is written.
+    log_enabled = 0;
+    written.clear();
+    Send(win::kWmKeyUp, win::kVkSnapshot);
+    EXPECT_TRUE(written.empty());
+    log_enabled = 1;
+    win::SetDebugOutputSink({});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialog_box_mode.h"
@@ -54,8 +55,9 @@ public:
     bool CanRenderWindowed() override { return true; }
     void SetPresentation(bool window_mode, int, int) override { windowed = window_mode; }
     bool Windowed() override { return windowed; }
-    bool SupportsColourCursor() override { return false; }
-    void ShowCursor(bool) override {}
+    bool SupportsColourCursor() override { return colour_cursor; }
+    void ShowCursor(bool show) override { cursor_shown = show; }
+    void SetCursorPosition(int x, int y) override { cursor_at = {x, y}; }
     bool CaptureRenderTarget(const app::content_rect_t& rect,
                              app::captured_picture_t& picture) override {
         picture.width = rect.right - rect.left;
@@ -85,6 +87,9 @@ public:
     win::Hresult present_result = win::kSOk;
     win::Hresult reset_result = win::kSOk;
     bool windowed = true;
+    bool colour_cursor = false;
+    bool cursor_shown = false;
+    std::pair<int, int> cursor_at{-1, -1};
     std::vector<std::string> calls;
     std::vector<std::string> overlay_texts;
 };

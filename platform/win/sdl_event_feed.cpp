@@ -10,8 +10,11 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/win/debug_output.h"
+#include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_keys.h"
 #include "platform/win/window_keys.h"
@@ -177,6 +180,32 @@ private:
         }
     }
 
+    // The window system has no DPI-change event: a window that moved to
+    // another display, or whose display changed, takes that display's DPI.
+    static void PostDpiChanged(Hwnd window, int display) {
+        float dpi_x = 96.0f;
+        float dpi_y = 96.0f;
+        if (SDL_GetDisplayDPI(display, nullptr, &dpi_x, &dpi_y) != 0) dpi_x = dpi_y = 96.0f;
+        PostMessage(
+            window, kWmDpiChanged,
+            MakeWParam(static_cast<int>(std::lround(dpi_x)), static_cast<int>(std::lround(dpi_y))),
+            0);
+    }
+
+    static void DisplayEvent(const SDL_DisplayEvent& change) {
+        std::vector<std::pair<std::uint32_t, Hwnd>> windows;
+        {
+            std::lock_guard guard(g_windows_lock);
+            windows.assign(g_windows.begin(), g_windows.end());
+        }
+        for (const auto& [id, window] : windows) {
+            SDL_Window* sdl_window = SDL_GetWindowFromID(id);
+            if (sdl_window != nullptr &&
+                SDL_GetWindowDisplayIndex(sdl_window) == static_cast<int>(change.display))
+                PostDpiChanged(window, static_cast<int>(change.display));
+        }
+    }
+
     void WindowEvent(const SDL_WindowEvent& change) {
         const Hwnd window = WindowOf(change.windowID);
         if (window == nullptr) return;
@@ -224,6 +253,15 @@ private:
             case SDL_WINDOWEVENT_CLOSE:
                 PostMessage(window, kWmClose, 0, 0);
                 break;
+            case SDL_WINDOWEVENT_LEAVE:
+                // The window system reports no pointer motion over the window's
+                // frame and caption; leaving the client area stands for it.
+                PostMessage(window, kWmNcMouseMove, kHtNowhere,
+                            MakeLParam(last_point_.x, last_point_.y));
+                break;
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                PostDpiChanged(window, change.data1);
+                break;
             default:
                 break;
         }
@@ -258,11 +296,21 @@ private:
             case SDL_MOUSEWHEEL:
                 Wheel(event.wheel);
                 break;
+            case SDL_TEXTEDITING: {
+                const Hwnd window = WindowOf(event.edit.windowID);
+                if (NoteComposition(event.edit.text[0] != '\0') && window != nullptr)
+                    PostMessage(window, kWmImeNotify, kImnSetOpenStatus, 0);
+                break;
+            }
             case SDL_TEXTINPUT:
+                NoteComposition(false);
                 PostTextInput(WindowOf(event.text.windowID), event.text.text);
                 break;
             case SDL_WINDOWEVENT:
                 WindowEvent(event.window);
+                break;
+            case SDL_DISPLAYEVENT:
+                DisplayEvent(event.display);
                 break;
             default:
                 break;  // the wake event and what no window procedure handles

@@ -22,6 +22,7 @@ inline constexpr int kSwHide = 0;
 inline constexpr int kSwShowNormal = 1;
 inline constexpr int kSwShowMinimized = 2;
 inline constexpr int kSwShow = 5;
+inline constexpr int kSwShowNa = 8;  // shown, not activated
 inline constexpr int kSwMinimize = 6;
 inline constexpr int kSwRestore = 9;
 

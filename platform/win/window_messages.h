@@ -19,6 +19,8 @@ inline constexpr Uint kWmClose = 0x0010;
 inline constexpr Uint kWmQuit = 0x0012;
 inline constexpr Uint kWmShowWindow = 0x0018;
 inline constexpr Uint kWmActivateApp = 0x001C;
+inline constexpr Uint kWmGetMinMaxInfo = 0x0024;
+inline constexpr Uint kWmNcMouseMove = 0x00A0;
 inline constexpr Uint kWmKeyDown = 0x0100;
 inline constexpr Uint kWmKeyUp = 0x0101;
 inline constexpr Uint kWmChar = 0x0102;
@@ -26,6 +28,7 @@ inline constexpr Uint kWmSysKeyDown = 0x0104;
 inline constexpr Uint kWmSysKeyUp = 0x0105;
 inline constexpr Uint kWmSysChar = 0x0106;
 inline constexpr Uint kWmCommand = 0x0111;
+inline constexpr Uint kWmSysCommand = 0x0112;
 inline constexpr Uint kWmTimer = 0x0113;
 inline constexpr Uint kWmMouseMove = 0x0200;
 inline constexpr Uint kWmLButtonDown = 0x0201;
@@ -42,7 +45,35 @@ inline constexpr Uint kWmXButtonDown = 0x020B;
 inline constexpr Uint kWmXButtonUp = 0x020C;
 inline constexpr Uint kWmXButtonDblClk = 0x020D;
 inline constexpr Uint kWmMouseHWheel = 0x020E;
+inline constexpr Uint kWmImeNotify = 0x0282;
+inline constexpr Uint kWmDpiChanged = 0x02E0;
 inline constexpr Uint kWmUser = 0x0400;
+
+// System commands (first parameter of kWmSysCommand, low four bits masked).
+inline constexpr Uint kScMinimize = 0xF020;
+inline constexpr Uint kScMaximize = 0xF030;
+inline constexpr Uint kScClose = 0xF060;
+inline constexpr Uint kScKeyMenu = 0xF100;
+inline constexpr Uint kScRestore = 0xF120;
+inline constexpr Uint kScScreenSave = 0xF140;
+inline constexpr Uint kScMonitorPower = 0xF170;
+
+// Input-method notifications (first parameter of kWmImeNotify).
+inline constexpr Uint kImnOpenStatusWindow = 2;
+inline constexpr Uint kImnSetOpenStatus = 8;
+
+// Hit-test code of kWmNcMouseMove: the pointer is over no part of the window.
+inline constexpr Uint kHtNowhere = 0;
+
+// The size limits kWmGetMinMaxInfo asks for (its second parameter points to
+// one): sizes and positions in pixels.
+struct MinMaxInfo {
+    Long reserved_x = 0, reserved_y = 0;
+    Long max_size_x = 0, max_size_y = 0;
+    Long max_position_x = 0, max_position_y = 0;
+    Long min_track_size_x = 0, min_track_size_y = 0;
+    Long max_track_size_x = 0, max_track_size_y = 0;
+};
 
 // First parameter of kWmActivate.
 inline constexpr Uint kWaInactive = 0;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <thread>
 
+#include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/tests/queue_fixture.h"
 #include "platform/win/window_keys.h"
@@ -116,6 +118,8 @@ TEST_F(SdlEventFeedTest, WindowEventsBecomeWindowMessages) {
         {SDL_WINDOWEVENT_CLOSE, win::kWmClose},
         {SDL_WINDOWEVENT_FOCUS_GAINED, win::kWmActivateApp},
         {SDL_WINDOWEVENT_MINIMIZED, win::kWmSize},
+        {SDL_WINDOWEVENT_LEAVE, win::kWmNcMouseMove},
+        {SDL_WINDOWEVENT_DISPLAY_CHANGED, win::kWmDpiChanged},
     };
     for (const auto& [event_id, expected] : cases) {
         SDL_Event event{};
@@ -131,8 +135,41 @@ TEST_F(SdlEventFeedTest, WindowEventsBecomeWindowMessages) {
             EXPECT_EQ(Next().message, win::kWmActivate);
             EXPECT_EQ(Next().message, win::kWmSetFocus);
         }
-        if (expected == win::kWmSize) EXPECT_EQ(msg.wparam, win::kSizeMinimized);
+        if (expected == win::kWmSize) {
+            EXPECT_EQ(msg.wparam, win::kSizeMinimized);
+        }
+        if (expected == win::kWmDpiChanged) {
+            EXPECT_GT(win::LoWord(msg.wparam), 0);
+        }
     }
+}
+
+TEST_F(SdlEventFeedTest, CompositionOpensTheInputMethodOnceUntilTextArrives) {
+    win::reset_input_method_for_testing();
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    editing.edit.windowID = kSdlWindow;
+    std::snprintf(editing.edit.text, sizeof editing.edit.text, "%s", "k");
+    Push(editing);
+    Push(editing);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = kSdlWindow;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "a");
+    Push(text);
+    win::Msg msg = Next();
+    EXPECT_EQ(msg.message, win::kWmImeNotify);
+    EXPECT_EQ(msg.wparam, win::kImnSetOpenStatus);
+    msg = Next();
+    EXPECT_EQ(msg.message, win::kWmChar);
+    EXPECT_EQ(msg.wparam, static_cast<win::WParam>('a'));
+    EXPECT_FALSE(win::InputMethodOpen());
+    // Closing drops an open composition.
+    Push(editing);
+    EXPECT_EQ(Next().message, win::kWmImeNotify);
+    EXPECT_TRUE(win::InputMethodOpen());
+    win::CloseInputMethodComposition();
+    EXPECT_FALSE(win::InputMethodOpen());
 }
 
 TEST_F(SdlEventFeedTest, QuitRequestEndsGetMessage) {
