@@ -7,12 +7,15 @@
 
 #include "core/environment_report_format.h"
 #include "core/log.h"
+#include "core/system_library.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_surface.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/file_data_cache.h"
 #include "graphics/graphics_services.h"
+#include "platform/win/hresult.h"
+#include "platform/win/last_error.h"
 
 D3DApplication* d3d_app = nullptr;
 std::recursive_mutex D3DLock;
@@ -452,8 +455,18 @@ void D3D_DispInfo() {
             "\r\n%-24s: %s", "AvailableTextureMem",
             format_byte_size_signed(std::int64_t(d3d_app->device->GetAvailableTextureMem())));
     }
-    // There is no query of the video memory kinds here.
-    LogDeviceResult("D3D_DispInfo", gpu::kErrNotAvailable);
+    // The video memory kinds come from the display library's object; no
+    // display library of this platform offers it, so the report is the load
+    // or look-up failure.
+    const win::Hmodule display_library = load_system_library("ddraw.dll");
+    if (display_library == nullptr ||
+        win::GetProcAddress(display_library, "DirectDrawCreateEx") == nullptr) {
+        const win::Dword error = win::GetLastError();
+        if (display_library != nullptr) win::FreeLibrary(display_library);
+        LogDeviceResult("D3D_DispInfo", win::HresultFromWin32(error));
+        return;
+    }
+    win::FreeLibrary(display_library);
 }
 
 const char* D3DFormatName(gpu::Format format, int* bits) {

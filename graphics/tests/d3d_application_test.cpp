@@ -52,6 +52,20 @@ TEST_F(D3DApplicationTest, SetDeviceReportsTheAdapter) {
     EXPECT_EQ(d3d_app->viewport.width, 64u);
 }
 
+TEST_F(D3DApplicationTest, DisplayInfoReportsTextureMemoryAndTheMissingDisplayLibrary) {
+    D3D_DispInfo();
+    bool texture_memory = false;
+    for (const std::string& line : LogLines())
+        texture_memory |= line.rfind("AvailableTextureMem     : ", 0) == 0;
+    EXPECT_TRUE(texture_memory);
+    // The display library is not among the system modules: its load failure
+    // is the report, as a result of facility Win32.
+    bool failure = false;
+    for (const std::string& line : LogLines()) failure |= line.rfind("D3D_DispInfo: ", 0) == 0;
+    EXPECT_TRUE(failure);
+    EXPECT_FALSE(Logged("D3D_DispInfo: D3DERR_NOTAVAILABLE"));
+}
+
 TEST_F(D3DApplicationTest, VertexShaderOneOneStillMeansSoftwareProcessing) {
     backend_->mutable_adapter().caps.vertex_shader_version = 0xFFFE0101u;
     ASSERT_EQ(D3DApp::SetDevice(nullptr, gpu::kDevTypeHal), gpu::kOk);

@@ -25,5 +25,9 @@ constexpr bool Succeeded(Hresult result) {
 constexpr bool Failed(Hresult result) {
     return result < 0;
 }
+// A system error code as a result of facility Win32; 0 stays success.
+constexpr Hresult HresultFromWin32(std::uint32_t code) {
+    return code == 0 ? kSOk : static_cast<Hresult>((code & 0xFFFF) | 0x80070000u);
+}
 
 }  // namespace win
