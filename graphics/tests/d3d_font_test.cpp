@@ -158,16 +158,8 @@ TEST_F(D3DFontTest, TheCacheIsSentToTheDeviceBeforeDrawingAndAfterAReset) {
 // inside each glyph's advance and none past the text.
 TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     std::string why;
-    auto backend = gpu::CreateOpenGlBackend(&why);
-    if (!backend) GTEST_SKIP() << "no OpenGL 3.3 core context: " << why;
-    gpu::SetBackendFactory([backend](std::string*) { return backend; });
+    if (!graphics_testing::StartOpenGlDevice(96, 32, &why)) GTEST_SKIP() << why;
     ASSERT_TRUE(InitGdiplus());
-    ASSERT_TRUE(LoadDirect3D9Ex(false));
-    d3d_present_parameters = {};
-    d3d_present_parameters.back_buffer_width = 96;
-    d3d_present_parameters.back_buffer_height = 32;
-    d3d_present_parameters.back_buffer_format = gpu::kFmtA8R8G8B8;
-    ASSERT_EQ(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal), gpu::kOk);
     gpu::Device* device = d3d_app->device;
     D3DFont* font = nullptr;
     ASSERT_EQ(CreateD3DFont(Gothic(24), &font, 0), gpu::kOk);

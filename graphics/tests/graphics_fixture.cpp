@@ -6,6 +6,7 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/file_data_cache.h"
 #include "graphics/graphics_services.h"
+#include "platform/gpu/backend.h"
 #include "platform/gpu/image.h"
 #include "platform/win/debug_output.h"
 
@@ -81,6 +82,26 @@ bool GraphicsTest::Logged(const std::string& line) const {
     for (const std::string& l : LogLines())
         if (l == line) return true;
     return false;
+}
+
+bool StartOpenGlDevice(std::uint32_t width, std::uint32_t height, std::string* why) {
+    auto backend = gpu::CreateOpenGlBackend(why);
+    if (!backend) {
+        *why = "no OpenGL 3.3 core context: " + *why;
+        return false;
+    }
+    gpu::SetBackendFactory([backend](std::string*) { return backend; });
+    d3d_present_parameters = {};
+    d3d_present_parameters.back_buffer_width = width;
+    d3d_present_parameters.back_buffer_height = height;
+    d3d_present_parameters.back_buffer_format = gpu::kFmtA8R8G8B8;
+    if (!LoadDirect3D9Ex(false) ||
+        D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal) != gpu::kOk) {
+        ADD_FAILURE() << "the OpenGL device did not start";
+        *why = "no device";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace graphics_testing

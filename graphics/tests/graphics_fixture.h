@@ -34,4 +34,10 @@ protected:
     std::wstring log_;
 };
 
+// Puts the OpenGL back end under the device layer and starts a device with a
+// width x height A8R8G8B8 back buffer. False with `why` when there is no
+// OpenGL context (the caller skips) or the device does not start (also a
+// test failure).
+bool StartOpenGlDevice(std::uint32_t width, std::uint32_t height, std::string* why);
+
 }  // namespace graphics_testing

@@ -13,6 +13,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/device_state_records.h"
 #include "graphics/graphics_services.h"
+#include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/direct3d.h"
 
@@ -53,17 +54,9 @@ public:
 class ScenePixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string why;
-        auto backend = gpu::CreateOpenGlBackend(&why);
-        if (!backend) GTEST_SKIP() << "no OpenGL 3.3 core context: " << why;
-        gpu::SetBackendFactory([backend](std::string*) { return backend; });
         core::set_shell(&shell_);
-        ASSERT_TRUE(LoadDirect3D9Ex(false));
-        d3d_present_parameters = {};
-        d3d_present_parameters.back_buffer_width = 32;
-        d3d_present_parameters.back_buffer_height = 16;
-        d3d_present_parameters.back_buffer_format = gpu::kFmtA8R8G8B8;
-        ASSERT_EQ(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal), gpu::kOk);
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(32, 16, &why)) GTEST_SKIP() << why;
         graphic::register_core_draw_device();
         core::reset_scene_core_for_testing();
         graphic::reset_filter_2d_for_testing();

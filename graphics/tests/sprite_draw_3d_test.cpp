@@ -331,15 +331,7 @@ private:
 // only light is out of range.
 TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     std::string why;
-    auto backend = gpu::CreateOpenGlBackend(&why);
-    if (!backend) GTEST_SKIP() << "no OpenGL 3.3 core context: " << why;
-    gpu::SetBackendFactory([backend](std::string*) { return backend; });
-    ASSERT_TRUE(LoadDirect3D9Ex(false));
-    d3d_present_parameters = {};
-    d3d_present_parameters.back_buffer_width = 32;
-    d3d_present_parameters.back_buffer_height = 32;
-    d3d_present_parameters.back_buffer_format = gpu::kFmtA8R8G8B8;
-    ASSERT_EQ(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal), gpu::kOk);
+    if (!graphics_testing::StartOpenGlDevice(32, 32, &why)) GTEST_SKIP() << why;
     gpu::Device* device = d3d_app->device;
     D3DTexture* texture = nullptr;
     ASSERT_EQ(CreateEmptyTexture(&texture, 16, 16, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kDefault),
