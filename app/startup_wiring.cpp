@@ -148,6 +148,11 @@ bool CreateDevice() {
     if (gpu::Failed(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal))) return false;
     set_frame_device(&d3d_frame_device());
     vessik::graphic::register_core_draw_device();
+    // Mip-mapped pictures only where the device can sample mip levels.
+    gpu::Caps caps;
+    if (gpu::Succeeded(d3d_app->device->GetDeviceCaps(&caps)) &&
+        !(caps.texture_caps & gpu::kPTextureCapsMipMap))
+        settings_values().MipMap = 0;
     D3D_DispInfo();
     d3d_frame_device().Clear(0xFF000000u);
     ComputeContentRect();

@@ -8,6 +8,7 @@ void FillCommonAdapter(AdapterInfo& adapter) {
     caps.caps3 = kCaps3AlphaFullscreenFlipOrDiscard;
     caps.dev_caps = kDevCapsHwTransformAndLight;
     caps.raster_caps = kPRasterCapsScissorTest;
+    caps.texture_caps = kPTextureCapsMipMap;
     caps.max_simultaneous_textures = 8;
     caps.max_texture_blend_stages = 8;
     caps.max_active_lights = 8;

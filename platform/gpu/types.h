@@ -446,6 +446,7 @@ inline constexpr std::uint32_t kPresentFlagDiscardDepthStencil = 2;
 inline constexpr std::uint32_t kCaps3AlphaFullscreenFlipOrDiscard = 0x20;
 inline constexpr std::uint32_t kDevCapsHwTransformAndLight = 0x10000;
 inline constexpr std::uint32_t kPRasterCapsScissorTest = 0x1000000;
+inline constexpr std::uint32_t kPTextureCapsMipMap = 0x4000;
 
 struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -488,6 +489,7 @@ struct Caps {
     std::uint32_t caps3 = 0;
     std::uint32_t dev_caps = 0;
     std::uint32_t raster_caps = 0;
+    std::uint32_t texture_caps = 0;
     std::uint32_t max_texture_width = 0, max_texture_height = 0;
     std::uint32_t max_simultaneous_textures = 0;
     std::uint32_t max_texture_blend_stages = 0;
