@@ -56,18 +56,21 @@ void Typed(char c) {
     g_state.typed += c;
 }
 
+// Restores a minimised window and shows a hidden one.
+void BringBack(win::Hwnd window) {
+    if (win::IsIconic(window)) {
+        win::ShowWindow(window, win::kSwRestore);
+    } else if (!win::IsWindowVisible(window)) {
+        win::ShowWindow(window, win::kSwShowNa);
+    }
+}
+
 // The quit path (0x40a): a windowed window is brought back so that its
 // rectangle can be stored; then it is hidden and destroyed.
 void Quit(win::Hwnd window) {
     g_state.closing = true;
     g_state.quitting = true;
-    if (!Query(shell_services().full_screen)) {
-        if (win::IsIconic(window)) {
-            win::ShowWindow(window, win::kSwRestore);
-        } else if (!win::IsWindowVisible(window)) {
-            win::ShowWindow(window, win::kSwShowNa);
-        }
-    }
+    if (!Query(shell_services().full_screen)) BringBack(window);
     Call(shell_services().save_window_rect);
     win::ShowWindow(window, win::kSwHide);
     win::SendMessage(window, win::kWmDestroy, 0, 0);
@@ -366,11 +369,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
                 }
                 return 0;
             }
-            if (win::IsIconic(window)) {
-                win::ShowWindow(window, win::kSwRestore);
-            } else if (!win::IsWindowVisible(window)) {
-                win::ShowWindow(window, win::kSwShowNa);
-            }
+            BringBack(window);
             // The game's own quit question follows; without it the window quits.
             if (game_services().ask_quit) {
                 game_services().ask_quit();
@@ -432,10 +431,8 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             return 0;
         case win::kWmKeyUp:
             if (wparam == static_cast<win::WParam>(win::kVkSnapshot) &&
-                win::GetKeyState(win::kVkShift) < 0) {
+                win::GetKeyState(win::kVkShift) < 0)
                 DumpScenarioState();
-                return 0;
-            }
             return 0;
         case win::kWmKeyDown:
             if (wparam == static_cast<win::WParam>(win::kVkPause) && !disguise) {
