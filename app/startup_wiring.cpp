@@ -109,6 +109,9 @@ void WireScriptFiles() {
     shell.send_message = [](std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
         win::SendMessage(main_window(), message, wparam, lparam);
     };
+    shell.adv_effect_enable = [] { return settings_values().AdvEffectEnable != 0; };
+    shell.hscene_skip = [] { return settings_values().HSceneSkip != 0; };
+    shell.full_screen = [] { return windowed_flag() == 0; };
 }
 
 void WaitForPacks() {
@@ -354,14 +357,8 @@ void WireShellServices() {
     };
     shell.full_screen = [] { return windowed_flag() == 0; };
     shell.save_window_rect = &SaveWindowRect;
-    shell.toggle_screen_mode = [] {
-        ToggleScreenMode();
-        script_hooks::app().full_screen = windowed_flag() == 0;
-    };
-    shell.change_to_windowed = [] {
-        _ChangeScreen(0);
-        script_hooks::app().full_screen = windowed_flag() == 0;
-    };
+    shell.toggle_screen_mode = [] { ToggleScreenMode(); };
+    shell.change_to_windowed = [] { _ChangeScreen(0); };
     shell.toggle_overlay = [] { frame_info_enabled() = !frame_info_enabled(); };
     shell.set_clock_running = [](bool running) { frame_state().clock_running = running ? 1 : 0; };
     shell.pause_game = [] { loop_flags().pause = 1; };
@@ -411,12 +408,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.log_header = &WriteLogHeader;
     // No 9-on-12 device here: nine_on_twelve_available stays empty.
     hooks.load_direct3d = [](bool use_9on12) { return LoadDirect3D9Ex(use_9on12); };
-    hooks.read_settings = [] {
-        read_settings_values(settings_values());
-        // The script API reads these scenario options from its own hooks.
-        script_hooks::app().adv_effect_enable = settings_values().AdvEffectEnable != 0;
-        script_hooks::app().hscene_skip = settings_values().HSceneSkip != 0;
-    };
+    hooks.read_settings = [] { read_settings_values(settings_values()); };
     hooks.message_box = [](const char* caption, const char* text, win::Uint style) {
         return win::ShowMessageBox(caption, text, style);
     };
@@ -445,7 +437,6 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.apply_screen_mode = [] {
         ApplyScreenMode(d3d_present_parameters.windowed != 0 ? 0 : 1);
         KeepWindowOnMonitor();
-        script_hooks::app().full_screen = windowed_flag() == 0;
     };
     hooks.start_sound = &StartSound;
     hooks.create_device = &CreateDevice;

@@ -51,10 +51,11 @@ struct app_t {
     std::function<std::optional<version_t>()> exe_version;
     // The client area (left, top, right, bottom).
     std::function<std::array<std::int32_t, 4>()> client_rect;
-    // Settings the shell keeps.
-    bool adv_effect_enable = true;  // "AdvEffectEnable"
-    bool hscene_skip = false;       // "HSceneSkip"
-    bool full_screen = false;
+    // Settings and state the shell keeps, asked when a script needs them
+    // (empty: the defaults true, false and false).
+    std::function<bool()> adv_effect_enable;  // "AdvEffectEnable"
+    std::function<bool()> hscene_skip;        // "HSceneSkip"
+    std::function<bool()> full_screen;
 };
 
 // The fields of the scenario's script process that the API touches.

@@ -51,7 +51,9 @@ int GetVersion() {
 }
 
 bool IsEffectSkip() {
-    return script_hooks::text_settings().skip_active || !script_hooks::app().adv_effect_enable;
+    const script_hooks::app_t& app = script_hooks::app();
+    return script_hooks::text_settings().skip_active ||
+           (app.adv_effect_enable && !app.adv_effect_enable());
 }
 
 void ResetSystemFlag(int flag) {
@@ -191,12 +193,14 @@ int l_IsEffectSkip(lua_State* L) {
 
 int l_IsHSceneSkip(lua_State* L) {
     check_args(L, "_IsHSceneSkip", {});
-    return push_boolean(L, script_hooks::app().hscene_skip);
+    const script_hooks::app_t& app = script_hooks::app();
+    return push_boolean(L, app.hscene_skip && app.hscene_skip());
 }
 
 int l_IsFullScreen(lua_State* L) {
     check_args(L, "_IsFullScreen", {});
-    return push_boolean(L, script_hooks::app().full_screen);
+    const script_hooks::app_t& app = script_hooks::app();
+    return push_boolean(L, app.full_screen && app.full_screen());
 }
 
 int l_ResetSystemFlag(lua_State* L) {

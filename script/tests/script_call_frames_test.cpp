@@ -216,7 +216,9 @@ class FrameProtocolTest : public ScriptCallFramesTest,
 TEST_P(FrameProtocolTest, LoopResultDrivesFramesEventsAndLog) {
     const FrameCase& c = GetParam();
     ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
-    if (c.two_frames) ASSERT_TRUE(host_->EnterScript("script\\B.scb", "L", ": CallScript:"));
+    if (c.two_frames) {
+        ASSERT_TRUE(host_->EnterScript("script\\B.scb", "L", ": CallScript:"));
+    }
     ClearRecords();
     recorder_.returned_answer = c.returned_answer;
     ASSERT_TRUE(Run(std::string("queue = ") + c.queue));

@@ -221,13 +221,13 @@ TEST_F(SystemApiTest, SettingsQueries) {
     EXPECT_EQ(
         Eval("tostring(_IsEffectSkip()) .. tostring(_IsHSceneSkip()) .. tostring(_IsFullScreen())"),
         "falsefalsefalse");
-    script_hooks::app().adv_effect_enable = false;
-    script_hooks::app().hscene_skip = true;
-    script_hooks::app().full_screen = true;
+    script_hooks::app().adv_effect_enable = [] { return false; };
+    script_hooks::app().hscene_skip = [] { return true; };
+    script_hooks::app().full_screen = [] { return true; };
     EXPECT_EQ(
         Eval("tostring(_IsEffectSkip()) .. tostring(_IsHSceneSkip()) .. tostring(_IsFullScreen())"),
         "truetruetrue");
-    script_hooks::app().adv_effect_enable = true;
+    script_hooks::app().adv_effect_enable = [] { return true; };
     script_hooks::text_settings().skip_active = true;
     EXPECT_EQ(Eval("_IsEffectSkip()"), "true");
     EXPECT_EQ(Eval("_GetLoginParam('id')"), "nil");
