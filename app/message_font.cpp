@@ -7,6 +7,7 @@
 #include "app/game_services.h"
 #include "core/font_offsets.h"
 #include "core/registry_values.h"
+#include "platform/win/byte_order.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ constexpr const char* kKnownFaces[] = {
 
 message_font_hooks_t g_hooks;
 
-std::int32_t Le32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
-                                     static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
 bool KnownFace(const char* face) {
     for (const char* known : kKnownFaces)
         if (std::strcmp(known, face) == 0) return true;
@@ -55,11 +51,11 @@ std::optional<text::LogFontA> ParseLogFontA(std::span<const std::uint8_t> bytes)
     if (bytes.size() < kLogFontBytes) return std::nullopt;
     const std::uint8_t* b = bytes.data();
     text::LogFontA font;
-    font.height = Le32(b);
-    font.width = Le32(b + 4);
-    font.escapement = Le32(b + 8);
-    font.orientation = Le32(b + 12);
-    font.weight = Le32(b + 16);
+    font.height = win::ReadLeI32(b);
+    font.width = win::ReadLeI32(b + 4);
+    font.escapement = win::ReadLeI32(b + 8);
+    font.orientation = win::ReadLeI32(b + 12);
+    font.weight = win::ReadLeI32(b + 16);
     font.italic = b[20];
     font.underline = b[21];
     font.strike_out = b[22];

@@ -7,6 +7,7 @@
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
+#include "platform/win/byte_order.h"
 #include "platform/win/window_display.h"
 
 namespace app {
@@ -31,11 +32,6 @@ cursor_state_t g_cursor;
 int g_image = 0;
 
 constexpr double kGlideStep = 0.016666666666666666;
-
-std::int32_t Le32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
-}
 
 std::string FixedText(const std::uint8_t* bytes, std::size_t size) {
     const auto* text = reinterpret_cast<const char*>(bytes);
@@ -85,13 +81,14 @@ std::vector<CursorEntry> ParseCursorTable(std::span<const std::uint8_t> bytes) {
         CursorEntry entry;
         entry.display_name = FixedText(record, 64);
         entry.picture_name = FixedText(record + 64, 32);
-        entry.cell_width = Le32(record + 96);
-        entry.cell_height = Le32(record + 100);
+        entry.cell_width = win::ReadLeI32(record + 96);
+        entry.cell_height = win::ReadLeI32(record + 100);
         for (int s = 0; s < kCursorStates; ++s) {
-            entry.hot_spot[s][0] = Le32(record + 104 + 8 * s);
-            entry.hot_spot[s][1] = Le32(record + 108 + 8 * s);
-            entry.frame_count[s] = Le32(record + 232 + 8 * s);
-            entry.frame_interval_ms[s] = static_cast<std::uint32_t>(Le32(record + 236 + 8 * s));
+            entry.hot_spot[s][0] = win::ReadLeI32(record + 104 + 8 * s);
+            entry.hot_spot[s][1] = win::ReadLeI32(record + 108 + 8 * s);
+            entry.frame_count[s] = win::ReadLeI32(record + 232 + 8 * s);
+            entry.frame_interval_ms[s] =
+                static_cast<std::uint32_t>(win::ReadLeI32(record + 236 + 8 * s));
         }
         table.push_back(std::move(entry));
     }

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/registry_values.h"
 #include "core/result_text.h"
+#include "platform/win/byte_order.h"
 #include "platform/win/hresult.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/registry.h"
@@ -42,16 +43,6 @@ struct DisplayModeInfo {
     double area_ratio = 0;
 };
 
-std::int32_t ReadLe32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
-}
-
-void WriteLe32(std::uint8_t* bytes, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
 bool ReadStoredWindowRect(win::Rect& rect) {
     std::uint8_t bytes[16];
     win::Dword size = 0;
@@ -60,16 +51,17 @@ bool ReadStoredWindowRect(win::Rect& rect) {
         size != sizeof bytes) {
         return false;
     }
-    rect = {ReadLe32(bytes), ReadLe32(bytes + 4), ReadLe32(bytes + 8), ReadLe32(bytes + 12)};
+    rect = {win::ReadLeI32(bytes), win::ReadLeI32(bytes + 4), win::ReadLeI32(bytes + 8),
+            win::ReadLeI32(bytes + 12)};
     return true;
 }
 
 void StoreWindowRect(const win::Rect& rect) {
     std::uint8_t bytes[16];
-    WriteLe32(bytes, rect.left);
-    WriteLe32(bytes + 4, rect.top);
-    WriteLe32(bytes + 8, rect.right);
-    WriteLe32(bytes + 12, rect.bottom);
+    win::WriteLe32(bytes, static_cast<std::uint32_t>(rect.left));
+    win::WriteLe32(bytes + 4, static_cast<std::uint32_t>(rect.top));
+    win::WriteLe32(bytes + 8, static_cast<std::uint32_t>(rect.right));
+    win::WriteLe32(bytes + 12, static_cast<std::uint32_t>(rect.bottom));
     write_registry_value(L"main", win::kHkeyCurrentUser, "WindowRect", win::kRegBinary, bytes,
                          sizeof bytes);
 }
@@ -79,10 +71,10 @@ struct PairBytesLess {
     bool operator()(const std::pair<std::int32_t, std::int32_t>& a,
                     const std::pair<std::int32_t, std::int32_t>& b) const {
         std::uint8_t left[8], right[8];
-        WriteLe32(left, a.first);
-        WriteLe32(left + 4, a.second);
-        WriteLe32(right, b.first);
-        WriteLe32(right + 4, b.second);
+        win::WriteLe32(left, static_cast<std::uint32_t>(a.first));
+        win::WriteLe32(left + 4, static_cast<std::uint32_t>(a.second));
+        win::WriteLe32(right, static_cast<std::uint32_t>(b.first));
+        win::WriteLe32(right + 4, static_cast<std::uint32_t>(b.second));
         return std::memcmp(left, right, 8) < 0;
     }
 };

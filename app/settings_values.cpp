@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/environment_report.h"
+#include "platform/win/byte_order.h"
 
 namespace {
 
@@ -146,20 +147,10 @@ bool ReadElsewhere(const char* name) {
 settings_values_t g_settings;
 
 bool ReadDword(const wchar_t* section, const char* name, std::int32_t* value) {
-    std::uint8_t bytes[4];
-    win::Dword size = 0;
-    if (!read_registry_value(section, win::kHkeyCurrentUser, name, bytes, sizeof bytes, &size) ||
-        size != 4) {
-        return false;
-    }
-    *value = static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
-                                       static_cast<std::uint32_t>(bytes[3]) << 24);
+    win::Dword stored = 0;
+    if (!read_registry_dword(section, win::kHkeyCurrentUser, name, &stored)) return false;
+    *value = static_cast<std::int32_t>(stored);
     return true;
-}
-
-std::int32_t ReadLe32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
-                                     static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 // A colour read from the store is brought into range, so that a broken
@@ -200,8 +191,9 @@ void read_window_colour(settings_values_t& settings) {
     if (read_registry_value(L"main", win::kHkeyCurrentUser, "WndColorHSV", bytes, sizeof bytes,
                             &size) &&
         size == sizeof bytes) {
-        const window_colour_hsv_t colour = ClampColour(
-            {ReadLe32(bytes), ReadLe32(bytes + 4), ReadLe32(bytes + 8), ReadLe32(bytes + 12)});
+        const window_colour_hsv_t colour =
+            ClampColour({win::ReadLeI32(bytes), win::ReadLeI32(bytes + 4),
+                         win::ReadLeI32(bytes + 8), win::ReadLeI32(bytes + 12)});
         set_current_window_colour_hsv(colour);
         settings.WndColor = static_cast<std::int32_t>(
             hsv_to_argb(colour.hue, colour.saturation, colour.value, colour.fourth));

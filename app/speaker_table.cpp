@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/settings_values.h"
+#include "core/registry_values.h"
 
 namespace {
 
@@ -16,14 +17,9 @@ std::array<std::uint32_t, kSpeakers.size()> DefaultWords() {
 std::array<std::uint32_t, kSpeakers.size()> g_words = DefaultWords();
 
 bool GroupSwitchOn(bool female) {
-    std::uint8_t bytes[4];
-    win::Dword size = 0;
-    if (!read_registry_value(L"voice", win::kHkeyCurrentUser, female ? "female" : "male", bytes,
-                             sizeof bytes, &size) ||
-        size != sizeof bytes) {
-        return true;
-    }
-    return (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
+    win::Dword on = 1;
+    read_registry_dword(L"voice", win::kHkeyCurrentUser, female ? "female" : "male", &on);
+    return on != 0;
 }
 
 }  // namespace

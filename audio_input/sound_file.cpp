@@ -14,19 +14,12 @@
 #include "core/log.h"
 #include "platform/sound/acm.h"
 #include "platform/sound/device.h"
+#include "platform/win/byte_order.h"
 
 namespace sound {
 namespace {
 
 constexpr Dword kWaveHeaderSize = 44;
-
-Dword ReadU32(const std::uint8_t* p) {
-    return static_cast<Dword>(p[0]) | static_cast<Dword>(p[1]) << 8 |
-           static_cast<Dword>(p[2]) << 16 | static_cast<Dword>(p[3]) << 24;
-}
-Word ReadU16(const std::uint8_t* p) {
-    return static_cast<Word>(p[0] | p[1] << 8);
-}
 
 void* AllocateZeroed(Dword bytes) {
     return std::calloc(std::max<Dword>(bytes, 1), 1);
@@ -191,11 +184,11 @@ Dword DecodeWave(const std::uint8_t* bytes, Dword length, bool whole_file, WaveF
                  void** data, Dword limit) {
     // A file shorter than the header has no usable format.
     if (length < kWaveHeaderSize) return 0;
-    const Word channels = ReadU16(bytes + 22);
-    const Dword rate = ReadU32(bytes + 24);
-    const Word block_align = ReadU16(bytes + 32);
-    const Word bits = ReadU16(bytes + 34);
-    Dword data_length = ReadU32(bytes + 40);
+    const Word channels = win::ReadLe16(bytes + 22);
+    const Dword rate = win::ReadLe32(bytes + 24);
+    const Word block_align = win::ReadLe16(bytes + 32);
+    const Word bits = win::ReadLe16(bytes + 34);
+    Dword data_length = win::ReadLe32(bytes + 40);
     const Dword present = length - kWaveHeaderSize;
     // Only a whole file tells how many sample bytes really follow.
     if (whole_file) data_length = std::min(data_length, present);

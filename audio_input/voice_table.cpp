@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "audio_input/sound_services.h"
+#include "platform/win/byte_order.h"
 
 namespace sound {
 namespace {
@@ -117,10 +118,8 @@ std::vector<voiceinf_t> parse_voice_records(const std::vector<std::uint8_t>& byt
          offset += kVoiceRecordSize) {
         const std::uint8_t* p = bytes.data() + offset;
         voiceinf_t record;
-        record.key = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                     static_cast<std::uint32_t>(p[2]) << 16 |
-                     static_cast<std::uint32_t>(p[3]) << 24;
-        record.priority = static_cast<std::int16_t>(p[4] | p[5] << 8);
+        record.key = win::ReadLe32(p);
+        record.priority = static_cast<std::int16_t>(win::ReadLe16(p + 4));
         record.flags = p[6];
         record.name = TakeName(p + 8);
         record.alt1 = TakeName(p + 20);

@@ -51,13 +51,8 @@ constexpr FaceOffset kFaceOffsets[] = {
 float font_baseline_adjust(const char* face, bool use_registry) {
     if (face == nullptr) return 0.0f;
     if (use_registry) {
-        std::uint8_t bytes[4];
-        win::Dword size = 0;
-        if (read_registry_value(L"v1_font", kRegistryRootCommon, face, bytes, sizeof bytes,
-                                &size) &&
-            size == 4) {
-            const std::uint32_t bits = bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
-                                       static_cast<std::uint32_t>(bytes[3]) << 24;
+        win::Dword bits = 0;
+        if (read_registry_dword(L"v1_font", kRegistryRootCommon, face, &bits)) {
             float factor;
             std::memcpy(&factor, &bits, sizeof factor);
             if (!std::isnan(factor)) return factor;

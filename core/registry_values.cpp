@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/product.h"
+#include "platform/win/byte_order.h"
 #include "platform/win/last_error.h"
 
 namespace {
@@ -49,16 +50,6 @@ std::wstring KeyPath(const wchar_t* section, win::RegistryRoot root) {
 
 win::RegistryRoot HostRoot(win::RegistryRoot root) {
     return root == kRegistryRootCommon ? win::kHkeyCurrentUser : root;
-}
-
-void PutLe32(win::Byte* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<win::Byte>(value >> (8 * i));
-}
-
-std::uint32_t GetLe32(const win::Byte* in) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    return value;
 }
 
 }  // namespace
@@ -107,6 +98,17 @@ int read_registry_value(const wchar_t* section, win::RegistryRoot root, const ch
     return 1;
 }
 
+bool read_registry_dword(const wchar_t* section, win::RegistryRoot root, const char* name,
+                         win::Dword* value) {
+    win::Byte bytes[4];
+    win::Dword size = 0;
+    if (!read_registry_value(section, root, name, bytes, sizeof bytes, &size) ||
+        size != sizeof bytes)
+        return false;
+    *value = win::ReadLe32(bytes);
+    return true;
+}
+
 int write_registry_value(const wchar_t* section, win::RegistryRoot root, const char* name,
                          win::Dword type, const void* data, win::Dword size) {
     if (size == 0) size = registry_value_size(type, data);
@@ -143,7 +145,7 @@ int delete_registry_value(win::RegistryRoot root, const wchar_t* section, const 
 
 int write_registry_dword(win::Dword value, const wchar_t* section, const char* name) {
     win::Byte bytes[4];
-    PutLe32(bytes, value);
+    win::WriteLe32(bytes, value);
     return write_registry_value(section, win::kHkeyCurrentUser, name, win::kRegDword, bytes, 4);
 }
 
@@ -171,10 +173,10 @@ int save_window_colour_hsv() {
         return -1;
     }
     win::Byte bytes[kWindowColourBytes];
-    PutLe32(bytes + 0, static_cast<std::uint32_t>(colour.hue));
-    PutLe32(bytes + 4, static_cast<std::uint32_t>(colour.saturation));
-    PutLe32(bytes + 8, static_cast<std::uint32_t>(colour.value));
-    PutLe32(bytes + 12, static_cast<std::uint32_t>(colour.fourth));
+    win::WriteLe32(bytes + 0, static_cast<std::uint32_t>(colour.hue));
+    win::WriteLe32(bytes + 4, static_cast<std::uint32_t>(colour.saturation));
+    win::WriteLe32(bytes + 8, static_cast<std::uint32_t>(colour.value));
+    win::WriteLe32(bytes + 12, static_cast<std::uint32_t>(colour.fourth));
     return write_registry_value(L"main", win::kHkeyCurrentUser, "WndColorHSV", win::kRegBinary,
                                 bytes, kWindowColourBytes);
 }
@@ -191,7 +193,8 @@ win::Dword key_custom_entry(int index) {
             return state.builtin_keys[static_cast<size_t>(index)];
         }
         state.key_custom = state.builtin_keys;
-        for (win::Dword i = 0; i + 4 <= size; i += 4) state.key_custom[i / 4] = GetLe32(bytes + i);
+        for (win::Dword i = 0; i + 4 <= size; i += 4)
+            state.key_custom[i / 4] = win::ReadLe32(bytes + i);
         state.key_custom_read = true;
     }
     return state.key_custom[static_cast<size_t>(index)];

@@ -33,6 +33,11 @@ win::Dword registry_value_size(win::Dword type, const void* data);
 int read_registry_value(const wchar_t* section, win::RegistryRoot root, const char* name,
                         void* buffer, win::Dword buffer_size, win::Dword* size_out);
 
+// Reads a 4-byte value as a little-endian 32-bit number; false (and `value`
+// unchanged) when it is absent or not 4 bytes long.
+bool read_registry_dword(const wchar_t* section, win::RegistryRoot root, const char* name,
+                         win::Dword* value);
+
 // Creates the key when missing and sets the value; `size` 0 takes the size
 // from the type (registry_value_size).
 int write_registry_value(const wchar_t* section, win::RegistryRoot root, const char* name,

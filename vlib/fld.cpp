@@ -1,5 +1,6 @@
 // FLD container checks and the data library's error lines.
 #include "vlib/fld.h"
+#include "platform/win/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,11 +14,6 @@ namespace {
 
 constexpr const char* kFldSource = "vlib\\vdlFLD";
 constexpr const char* kDeserializeSource = "vlib\\vdlDeserialize";
-
-std::uint32_t read_u32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
 
 std::ostream& begin_line(const char* source, const char* level) {
     return vessik::LOG::get_logstream() << source << "(-1): " << level << ": ";
@@ -39,7 +35,7 @@ fld_records_t fld_view(const std::uint8_t* begin, const std::uint8_t* end, const
         begin_line(kFldSource, "error") << "unknown file format. " << name << log_endl;
         return {};
     }
-    const std::uint32_t total = read_u32(begin + 4);
+    const std::uint32_t total = win::ReadLe32(begin + 4);
     if (total != size) {
         begin_line(kFldSource, "error")
             << "file size."
@@ -67,8 +63,8 @@ fld_records_t fld_view(const std::uint8_t* begin, const std::uint8_t* end, const
     }
     fld_records_t result{begin + kFldHeaderSize1,
                          static_cast<std::uint32_t>((size - kFldHeaderSize1) / record_size)};
-    const std::uint32_t recorded_size = read_u32(begin + 8);
-    const std::uint32_t recorded_count = read_u32(begin + 12);
+    const std::uint32_t recorded_size = win::ReadLe32(begin + 8);
+    const std::uint32_t recorded_count = win::ReadLe32(begin + 12);
     if (recorded_size != record_size && result.count != 0) {
         begin_line(kFldSource, "error")
             << "element size."

@@ -1,5 +1,6 @@
 // The zlib wrapper and the ZF container.
 #include "vlib/zip.h"
+#include "platform/win/byte_order.h"
 
 #include <cstring>
 
@@ -15,20 +16,6 @@ constexpr int kDefaultWorkSize = 32768;
 // Deflate cannot expand data more than 1032 times; a size field beyond that
 // for its packed size cannot be true, and is refused before allocating.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
-
-void PutU16(unsigned char* out, std::uint16_t value) {
-    out[0] = static_cast<unsigned char>(value);
-    out[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void PutU32(unsigned char* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::uint32_t GetU32(const unsigned char* in) {
-    return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-           std::uint32_t{in[3]} << 24;
-}
 
 }  // namespace
 
@@ -156,8 +143,8 @@ void* ByteToZip(int level, const void* data, win::Dword size, win::Dword* total)
     unsigned char* header = container.get();
     header[0] = 'Z';
     header[1] = 'F';
-    PutU16(header + 2, 1);
-    PutU32(header + 4, size);
+    win::WriteLe16(header + 2, 1);
+    win::WriteLe32(header + 4, size);
     zip.set_input(data, size);
     zip.set_output(header + kZipHeaderSize, capacity);
     status = zip.flush(Z_FINISH);
@@ -167,7 +154,7 @@ void* ByteToZip(int level, const void* data, win::Dword size, win::Dword* total)
         return nullptr;
     }
     const auto packed = static_cast<win::Dword>(zip.produced());
-    PutU32(header + 8, packed);
+    win::WriteLe32(header + 8, packed);
     if (total) *total = packed + static_cast<win::Dword>(kZipHeaderSize);
     return container.release();
 }
@@ -180,8 +167,8 @@ void* ZipToByte(const void* zip, win::Dword zip_size, win::Dword* size) {
         log_printf("ZipToByte:header: error. --");
         return nullptr;
     }
-    const std::uint32_t expected = GetU32(bytes + 4);
-    const std::uint32_t packed = GetU32(bytes + 8);
+    const std::uint32_t expected = win::ReadLe32(bytes + 4);
+    const std::uint32_t packed = win::ReadLe32(bytes + 8);
     if (packed > zip_size - kZipHeaderSize || expected > packed * kMaxInflateRatio + 64) {
         log_printf("ZipToByte:header: error. --");
         return nullptr;

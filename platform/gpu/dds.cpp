@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gpu/format.h"
+#include "platform/win/byte_order.h"
 
 namespace gpu {
 namespace {
@@ -21,11 +22,6 @@ constexpr std::uint32_t kCaps2Cubemap = 0x200;
 constexpr std::uint32_t kCaps2AllFaces = 0xFC00;
 constexpr std::uint32_t kCaps2Volume = 0x200000;
 constexpr std::uint32_t kMaxEdge = 16384;
-
-std::uint32_t Read32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
@@ -54,10 +50,10 @@ constexpr Masks kMaskTable[] = {
 };
 
 Format FormatOfPixelFormat(const std::uint8_t* pf) {
-    if (Read32(pf) != kPixelFormatSize) return kFmtUnknown;
-    const std::uint32_t flags = Read32(pf + 4);
+    if (win::ReadLe32(pf) != kPixelFormatSize) return kFmtUnknown;
+    const std::uint32_t flags = win::ReadLe32(pf + 4);
     if (flags & kFlagFourCc) {
-        const std::uint32_t four_cc = Read32(pf + 8);
+        const std::uint32_t four_cc = win::ReadLe32(pf + 8);
         if (four_cc == kFmtDxt1 || four_cc == kFmtDxt2 || four_cc == kFmtDxt3 ||
             four_cc == kFmtDxt4 || four_cc == kFmtDxt5 || four_cc == kFmtR32F ||
             four_cc == kFmtA32B32G32R32F) {
@@ -65,8 +61,9 @@ Format FormatOfPixelFormat(const std::uint8_t* pf) {
         }
         return kFmtUnknown;
     }
-    const std::uint32_t bits = Read32(pf + 12), r = Read32(pf + 16), g = Read32(pf + 20),
-                        b = Read32(pf + 24), a = Read32(pf + 28);
+    const std::uint32_t bits = win::ReadLe32(pf + 12), r = win::ReadLe32(pf + 16),
+                        g = win::ReadLe32(pf + 20), b = win::ReadLe32(pf + 24),
+                        a = win::ReadLe32(pf + 28);
     const std::uint32_t kind = flags & (kFlagRgb | kFlagLuminance | kFlagAlpha);
     const bool alpha = (flags & (kFlagAlphaPixels | kFlagAlpha)) != 0;
     for (const Masks& m : kMaskTable) {
@@ -84,12 +81,12 @@ Format FormatOfPixelFormat(const std::uint8_t* pf) {
 
 Hresult ReadDds(const std::uint8_t* data, std::size_t size, DdsImage* image, bool header_only) {
     *image = {};
-    if (!data || size < 4 + kHeaderSize || Read32(data) != kMagic) return kErrInvalidData;
+    if (!data || size < 4 + kHeaderSize || win::ReadLe32(data) != kMagic) return kErrInvalidData;
     const std::uint8_t* h = data + 4;
-    if (Read32(h) != kHeaderSize) return kErrInvalidData;
-    const std::uint32_t height = Read32(h + 8), width = Read32(h + 12);
-    std::uint32_t levels = Read32(h + 24);
-    const std::uint32_t caps2 = Read32(h + 108);
+    if (win::ReadLe32(h) != kHeaderSize) return kErrInvalidData;
+    const std::uint32_t height = win::ReadLe32(h + 8), width = win::ReadLe32(h + 12);
+    std::uint32_t levels = win::ReadLe32(h + 24);
+    const std::uint32_t caps2 = win::ReadLe32(h + 108);
     if (width == 0 || height == 0 || width > kMaxEdge || height > kMaxEdge) return kErrInvalidData;
     if (caps2 & kCaps2Volume) return kErrInvalidData;
     const bool cube = (caps2 & kCaps2Cubemap) != 0;

@@ -1,0 +1,31 @@
+// Little-endian fields of stored records and file formats, read and written
+// byte by byte so that neither the host's byte order nor alignment matters.
+#pragma once
+
+#include <cstdint>
+
+namespace win {
+
+inline std::uint16_t ReadLe16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+inline std::uint32_t ReadLe32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+inline std::int32_t ReadLeI32(const std::uint8_t* bytes) {
+    return static_cast<std::int32_t>(ReadLe32(bytes));
+}
+
+inline void WriteLe16(std::uint8_t* out, std::uint16_t value) {
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+inline void WriteLe32(std::uint8_t* out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace win
