@@ -3,6 +3,8 @@
 // alpha end points with 3-bit indices.
 #include "platform/gpu/dxt.h"
 
+#include "platform/win/byte_order.h"
+
 namespace gpu {
 namespace {
 
@@ -15,7 +17,7 @@ void Rgb565(std::uint32_t c, std::uint32_t* r, std::uint32_t* g, std::uint32_t* 
 // Decodes a colour block into 16 ARGB values; `opaque_only` forces the
 // four-colour mode (DXT2 to DXT5).
 void DecodeColorBlock(const std::uint8_t* p, bool opaque_only, std::uint32_t out[16]) {
-    const std::uint32_t c0 = p[0] | (p[1] << 8), c1 = p[2] | (p[3] << 8);
+    const std::uint32_t c0 = win::ReadLe16(p), c1 = win::ReadLe16(p + 2);
     std::uint32_t r[4], g[4], b[4], a[4] = {255, 255, 255, 255};
     Rgb565(c0, &r[0], &g[0], &b[0]);
     Rgb565(c1, &r[1], &g[1], &b[1]);
@@ -27,7 +29,7 @@ void DecodeColorBlock(const std::uint8_t* p, bool opaque_only, std::uint32_t out
         r[3] = g[3] = b[3] = 0;
         a[3] = 0;
     }
-    const std::uint32_t indices = p[4] | (p[5] << 8) | (p[6] << 16) | (std::uint32_t(p[7]) << 24);
+    const std::uint32_t indices = win::ReadLe32(p + 4);
     for (int i = 0; i < 16; ++i) {
         const std::uint32_t k = (indices >> (i * 2)) & 3;
         out[i] = (a[k] << 24) | (r[k] << 16) | (g[k] << 8) | b[k];
