@@ -5,6 +5,7 @@
 
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/device_state_guards.h"
 #include "graphics/graphics_services.h"
 #include "graphics/sprite_draw.h"
 
@@ -29,9 +30,8 @@ void ISprite::Draw(bool set_blend) {
                 device->SetSamplerState(0, gpu::kSampMinFilter, texture_filter);
                 device->SetSamplerState(0, gpu::kSampMagFilter, texture_filter);
             }
-            std::uint32_t saved_mip = 0;
-            const bool mip_saved = device->GetSamplerState(0, gpu::kSampMipFilter, &saved_mip) >= 0;
-            device->SetSamplerState(0, gpu::kSampMipFilter, SpriteMipFilter(*this, mip_map));
+            const device_guard::SamplerStateGuard<gpu::kSampMipFilter> mip(
+                SpriteMipFilter(*this, mip_map));
 
             const std::shared_ptr<SpriteTexture>& texture = data->textures[quad.texture];
             D3DTexture* cached = texture ? texture->DeviceTexture() : nullptr;
@@ -50,7 +50,6 @@ void ISprite::Draw(bool set_blend) {
                     cached->DrawPrimitive(kSpriteVertexFormat, quad.vertices, sizeof(SpriteVertex));
                 }
             }
-            if (mip_saved) device->SetSamplerState(0, gpu::kSampMipFilter, saved_mip);
         }
     }
     drawn = 1;

@@ -10,6 +10,7 @@
 
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/device_state_guards.h"
 #include "graphics/graphics_services.h"
 #include "graphics/sprite_draw.h"
 #include "graphics/sprite_lighting.h"
@@ -90,18 +91,14 @@ void ISprite::Draw3D(int blend_pass) {
     const bool fit_ground =
         (play_flags & (kGroundFit | kSubPixel)) != 0 && d3d_app->camera_inverse_valid;
 
-    std::uint32_t saved_cull = 0;
-    const bool cull_saved = gpu::Succeeded(device->GetRenderState(gpu::kRsCullMode, &saved_cull));
-    device->SetRenderState(gpu::kRsCullMode, kCullNone);
+    // Cull mode, mip filter, material and lights come back when the draw ends.
+    const device_guard::RenderStateGuard<gpu::kRsCullMode> cull(kCullNone);
     if (texture_filter != 0) {
         device->SetSamplerState(0, gpu::kSampMinFilter, texture_filter);
         device->SetSamplerState(0, gpu::kSampMagFilter, texture_filter);
     }
-    std::uint32_t saved_mip = 0;
-    const bool mip_saved =
-        gpu::Succeeded(device->GetSamplerState(0, gpu::kSampMipFilter, &saved_mip));
-    device->SetSamplerState(0, gpu::kSampMipFilter,
-                            SpriteMipFilter(*this, graphics::ReadSetting("MipMap", 0) != 0));
+    const device_guard::SamplerStateGuard<gpu::kSampMipFilter> mip(
+        SpriteMipFilter(*this, graphics::ReadSetting("MipMap", 0) != 0));
     std::optional<LitSpriteScope> lit;
     if (play_flags & kLit) lit.emplace(*device, *this, point, view);
 
@@ -213,7 +210,4 @@ void ISprite::Draw3D(int blend_pass) {
             cached->DrawPrimitive(kSpriteVertexFormat, vertices, sizeof(SpriteVertex));
         }
     }
-    lit.reset();
-    if (mip_saved) device->SetSamplerState(0, gpu::kSampMipFilter, saved_mip);
-    if (cull_saved) device->SetRenderState(gpu::kRsCullMode, saved_cull);
 }
