@@ -8,8 +8,6 @@
 namespace win {
 namespace {
 
-constexpr Uint kWmCommandMessage = 0x0111;
-
 PopupAsk g_test_ask;
 constexpr const char* kMoreLabel = "次へ";
 constexpr const char* kCancelLabel = "キャンセル";
@@ -93,7 +91,7 @@ int TrackPopupMenuEx(Menu& menu, Uint flags, int /*x*/, int /*y*/, Hwnd owner) {
     const int command = RunPopupChooser(menu, owner, g_test_ask ? g_test_ask : boxes);
     if ((flags & kTpmReturnCmd) != 0) return command;
     if (command == 0) return 0;
-    PostMessage(owner, kWmCommandMessage, static_cast<WParam>(command), 0);
+    PostMessage(owner, kWmCommand, static_cast<WParam>(command), 0);
     return 1;
 }
 

@@ -12,10 +12,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/window.h"
+#include "platform/win/window_messages.h"
 
 namespace win {
-
-inline constexpr Uint kWmInitMenuPopup = 0x0117;
 
 // Flags of TrackPopupMenuEx.
 inline constexpr Uint kTpmCenterAlign = 0x0004;

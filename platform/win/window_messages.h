@@ -30,6 +30,7 @@ inline constexpr Uint kWmSysChar = 0x0106;
 inline constexpr Uint kWmCommand = 0x0111;
 inline constexpr Uint kWmSysCommand = 0x0112;
 inline constexpr Uint kWmTimer = 0x0113;
+inline constexpr Uint kWmInitMenuPopup = 0x0117;
 inline constexpr Uint kWmMouseMove = 0x0200;
 inline constexpr Uint kWmLButtonDown = 0x0201;
 inline constexpr Uint kWmLButtonUp = 0x0202;
