@@ -14,6 +14,7 @@
 #include "audio_input/sound_file.h"
 #include "audio_input/sound_services.h"
 #include "platform/win/clock.h"
+#include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_messages.h"
 
@@ -87,10 +88,6 @@ bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
         if (x != y) return false;
     }
     return true;
-}
-
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 // The thread's own files, totals and positions.
@@ -233,7 +230,7 @@ void Stream::Run() {
     if (mode_ == 2) {
         std::size_t dot = std::string::npos;
         for (std::size_t i = 0; i < path_.size(); ++i) {
-            if (IsLeadByte(static_cast<unsigned char>(path_[i]))) {
+            if (win::IsLeadByte932(static_cast<unsigned char>(path_[i]))) {
                 ++i;
             } else if (path_[i] == '.') {
                 dot = i;

@@ -14,6 +14,7 @@
 #include "audio_input/sound_services.h"
 #include "audio_input/voice_table.h"
 #include "core/log.h"
+#include "platform/win/code_page.h"
 
 namespace sound {
 namespace {
@@ -31,10 +32,6 @@ std::mutex& buffer_cache_lock() {
 std::unordered_map<std::string, CacheEntry>& buffer_cache() {
     static std::unordered_map<std::string, CacheEntry> cache;
     return cache;
-}
-
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 void EvictLeastRecentlyUsed() {
@@ -66,16 +63,7 @@ buffer_t::~buffer_t() {
 }
 
 std::string buffer_key(const std::string& name) {
-    std::string key = name;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const auto c = static_cast<unsigned char>(key[i]);
-        if (IsLeadByte(c)) {
-            ++i;
-        } else if (c >= 'a' && c <= 'z') {
-            key[i] = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return key;
+    return win::UpperCaseAscii932(name);
 }
 
 buffer_ptr get_buffer(int kind, const char* name, std::uint8_t speaker_flag) {

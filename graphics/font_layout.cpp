@@ -1,6 +1,8 @@
 // Font text layout, measuring and tag stripping.
 #include "graphics/font_layout.h"
 
+#include "platform/win/code_page.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -120,7 +122,7 @@ private:
     // Places the character at `i`; returns its length in bytes.
     std::size_t Character(std::size_t i) {
         const auto c = static_cast<std::uint8_t>(text_[i]);
-        if (IsShiftJisLeadByte(c) && i + 1 < text_.size()) {
+        if (win::IsLeadByte932(c) && i + 1 < text_.size()) {
             const std::uint32_t code = c | (static_cast<std::uint8_t>(text_[i + 1]) << 8);
             const float advance =
                 (m_.proportional && cached_advance_ ? cached_advance_(code) : m_.cell_width) * sx_;
@@ -170,10 +172,6 @@ std::uint32_t TagColor(std::uint32_t value, std::uint32_t base) {
 }
 
 }  // namespace
-
-bool IsShiftJisLeadByte(std::uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 void SetFontIconSet(const FontIconSet& icons) {
     GlobalIcons() = icons;
@@ -282,7 +280,7 @@ std::string StripTextTags(std::string_view text, std::uint32_t flags) {
         } else if (c == '\\' && i + 1 < text.size()) {
             out += text[i + 1];
             i += 2;
-        } else if (IsShiftJisLeadByte(static_cast<std::uint8_t>(c)) && i + 1 < text.size()) {
+        } else if (win::IsLeadByte932(static_cast<std::uint8_t>(c)) && i + 1 < text.size()) {
             out.append(text.substr(i, 2));
             i += 2;
         } else {

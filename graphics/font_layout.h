@@ -95,5 +95,3 @@ const FontIconSet& GetFontIconSet();
 // The colour icons take: white with the colour's alpha, or in grey mode the
 // grey of the colour (mean of its largest and smallest channel).
 std::uint32_t GrayOfColour(std::uint32_t color, bool grey_mode);
-
-bool IsShiftJisLeadByte(std::uint8_t byte);

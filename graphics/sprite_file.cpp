@@ -2,6 +2,7 @@
 #include "graphics/sprite_file.h"
 
 #include "graphics/sprite_services.h"
+#include "platform/win/code_page.h"
 
 #include <cstring>
 #include <utility>
@@ -16,10 +17,6 @@ SpriteLoaderServices& Services() {
 std::unordered_map<std::string, std::unique_ptr<SpriteData>>& Registry() {
     static std::unordered_map<std::string, std::unique_ptr<SpriteData>> registry;
     return registry;
-}
-
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 // Bounds-checked little-endian reads over the file; every read that would
@@ -313,16 +310,7 @@ const SpriteLoaderServices& GetSpriteLoaderServices() {
 }
 
 std::string SpriteNameKey(std::string_view name) {
-    std::string key(name);
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const auto c = static_cast<unsigned char>(key[i]);
-        if (IsLeadByte(c)) {
-            ++i;
-        } else if (c >= 'a' && c <= 'z') {
-            key[i] = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return key;
+    return win::UpperCaseAscii932(name);
 }
 
 int SpriteData::FindAnimation(std::string_view wanted, int length) const {

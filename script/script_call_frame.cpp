@@ -3,15 +3,12 @@
 
 #include <utility>
 
+#include "platform/win/code_page.h"
 #include "platform/win/format.h"
 
 namespace {
 
 constexpr std::size_t kNameLimit = 255;
-
-bool IsLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 bool IsIdentifierByte(unsigned char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
@@ -41,7 +38,7 @@ std::string ScriptSymbol(const std::string& base_name) {
     for (std::size_t i = 0; i < base_name.size(); ++i) {
         const auto byte = static_cast<unsigned char>(base_name[i]);
         // A lead byte without its trail byte is an ordinary odd byte.
-        if (IsLeadByte(byte) && i + 1 < base_name.size()) {
+        if (win::IsLeadByte932(byte) && i + 1 < base_name.size()) {
             symbol += "__";
             ++i;
         } else {

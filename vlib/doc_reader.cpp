@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/win/code_page.h"
 #include "vlib/doc_format.h"
 
 namespace {
@@ -180,21 +181,6 @@ scalar_t decode_leaf(const doc_node_t& node) {
     return node.is_leaf() ? decode(node.cursor()) : scalar_t{};
 }
 
-bool is_lead_byte_932(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-void lower_case_932(std::string& text) {
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const auto c = static_cast<unsigned char>(text[k]);
-        if (is_lead_byte_932(c)) {
-            ++k;
-        } else if (c >= 'A' && c <= 'Z') {
-            text[k] = static_cast<char>(c + ('a' - 'A'));
-        }
-    }
-}
-
 }  // namespace
 
 const std::uint8_t* doc_skip_value(const std::uint8_t* value, const std::uint8_t* end) {
@@ -254,7 +240,7 @@ doc_node_t doc_open(const std::uint8_t*& pos, const std::uint8_t* end, bool lowe
         const bool in_object = !open.empty() && open.back().is_object();
         if (in_object) {
             key = doc_to_text({p, end, shared}).value_or(std::string());
-            if (lower_keys) lower_case_932(key);
+            if (lower_keys) key = win::LowerCaseAscii932(key);
             p = doc_skip_value(p, end);
             if (p >= end) break;
             tag = *p;

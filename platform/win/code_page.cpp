@@ -192,4 +192,29 @@ std::string ToNarrow(Uint code_page, std::wstring_view text) {
     return narrow;
 }
 
+namespace {
+
+std::string CaseAscii932(std::string_view text, char from_first, char from_last, int shift) {
+    std::string result(text);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        const auto c = static_cast<unsigned char>(result[i]);
+        if (IsLeadByte932(c)) {
+            ++i;
+        } else if (c >= from_first && c <= from_last) {
+            result[i] = static_cast<char>(c + shift);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string UpperCaseAscii932(std::string_view text) {
+    return CaseAscii932(text, 'a', 'z', 'A' - 'a');
+}
+
+std::string LowerCaseAscii932(std::string_view text) {
+    return CaseAscii932(text, 'A', 'Z', 'a' - 'A');
+}
+
 }  // namespace win

@@ -39,6 +39,16 @@ int WideToMultiByte(Uint code_page, const wchar_t* text, int length, char* out, 
 
 // Whole-text conversions for the stand-ins' own use (paths, debugger output,
 // formatting): empty on empty input or failure.
+// Whether `c` starts a double-byte character of code page 932.
+inline bool IsLeadByte932(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// `text` (code page 932) with its ASCII letters upper- or lower-cased; the
+// bytes of double-byte characters, whose trail bytes may be letters, stay.
+std::string UpperCaseAscii932(std::string_view text);
+std::string LowerCaseAscii932(std::string_view text);
+
 std::wstring ToWide(Uint code_page, std::string_view text);
 std::string ToNarrow(Uint code_page, std::wstring_view text);
 

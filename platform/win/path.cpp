@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/win/code_page.h"
+
 namespace win {
 namespace {
 
@@ -15,10 +17,6 @@ bool HasDrive(std::wstring_view path) {
 std::size_t RootLength(std::wstring_view path) {
     if (HasDrive(path)) return path.size() >= 3 && path[2] == L'\\' ? 3 : 2;
     return !path.empty() && path[0] == L'\\' ? 1 : 0;
-}
-
-bool IsLeadByte932(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 }  // namespace
