@@ -1,6 +1,10 @@
 // What both back ends offer alike.
 #include "platform/gpu/backend.h"
 
+#include <algorithm>
+
+#include "platform/gpu/device.h"
+
 namespace gpu {
 
 void FillCommonAdapter(AdapterInfo& adapter) {
@@ -23,6 +27,19 @@ void FillCommonAdapter(AdapterInfo& adapter) {
     adapter.render_target_formats = {kFmtA8R8G8B8, kFmtX8R8G8B8, kFmtR5G6B5,
                                      kFmtA8B8G8R8, kFmtR32F,     kFmtA32B32G32R32F};
     adapter.depth_formats = {kFmtD16, kFmtD24S8, kFmtD24X8, kFmtD32, kFmtD15S1, kFmtD24X4S4};
+}
+
+Rect ClearArea(const DeviceState& state) {
+    const Viewport& v = state.viewport;
+    Rect area{std::int32_t(v.x), std::int32_t(v.y), std::int32_t(v.x + v.width),
+              std::int32_t(v.y + v.height)};
+    if (state.render[kRsScissorTestEnable]) {
+        area.left = std::max(area.left, state.scissor.left);
+        area.top = std::max(area.top, state.scissor.top);
+        area.right = std::min(area.right, state.scissor.right);
+        area.bottom = std::min(area.bottom, state.scissor.bottom);
+    }
+    return area;
 }
 
 }  // namespace gpu

@@ -36,6 +36,11 @@ struct AdapterInfo {
 // targets, multisampling).
 void FillCommonAdapter(AdapterInfo& adapter);
 
+struct DeviceState;
+// The pixels a clear covers: the viewport, narrowed to the scissor rectangle
+// while the scissor test is on.
+Rect ClearArea(const DeviceState& state);
+
 // One draw call as the device hands it over. Vertex and index bytes point at
 // the caller's memory or a buffer and are valid during the call only.
 struct DrawCall {

@@ -634,15 +634,7 @@ Hresult GlBackend::Clear(Device& device, std::uint32_t count, const Rect* rects,
     Surface* target = st.render_targets[0];
     if (target->cpu_dirty) Upload(*target);
     if (!BindTarget(target, st.depth_stencil)) return kErrInvalidCall;
-    Rect area{std::int32_t(st.viewport.x), std::int32_t(st.viewport.y),
-              std::int32_t(st.viewport.x + st.viewport.width),
-              std::int32_t(st.viewport.y + st.viewport.height)};
-    if (st.render[kRsScissorTestEnable]) {
-        area.left = std::max(area.left, st.scissor.left);
-        area.top = std::max(area.top, st.scissor.top);
-        area.right = std::min(area.right, st.scissor.right);
-        area.bottom = std::min(area.bottom, st.scissor.bottom);
-    }
+    const Rect area = ClearArea(st);
     float c[4];
     ColorOf(color, c);
     glClearColor(c[0], c[1], c[2], c[3]);

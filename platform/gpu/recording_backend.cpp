@@ -99,15 +99,7 @@ Hresult RecordingBackend::Clear(Device& device, std::uint32_t count, const Rect*
     if (!(flags & kClearTarget) || !target || target->pixels().empty()) return kOk;
     const DeviceState& st = device.state();
     const SurfaceDesc& d = target->desc();
-    Rect area{std::int32_t(st.viewport.x), std::int32_t(st.viewport.y),
-              std::int32_t(st.viewport.x + st.viewport.width),
-              std::int32_t(st.viewport.y + st.viewport.height)};
-    if (st.render[kRsScissorTestEnable]) {
-        area.left = std::max(area.left, st.scissor.left);
-        area.top = std::max(area.top, st.scissor.top);
-        area.right = std::min(area.right, st.scissor.right);
-        area.bottom = std::min(area.bottom, st.scissor.bottom);
-    }
+    const Rect area = ClearArea(st);
     std::vector<Rect> areas;
     if (count == 0) {
         areas.push_back(area);
