@@ -133,6 +133,22 @@ bool RectInside(const Rect& r, std::uint32_t width, std::uint32_t height) {
            r.right <= std::int32_t(width) && r.bottom <= std::int32_t(height);
 }
 
+// Writes pixels into `dest_rect` of the surface (the whole surface when
+// null), after the colour key and, unless the filter is none, scaled to fit.
+Hresult PlacePixels(Pixels pixels, Surface* surface, const Rect* dest_rect, std::uint32_t filter,
+                    Color color_key) {
+    ApplyColorKey(pixels, color_key);
+    const SurfaceDesc& d = surface->desc();
+    Rect r{0, 0, std::int32_t(d.width), std::int32_t(d.height)};
+    if (dest_rect) r = *dest_rect;
+    if (!RectInside(r, d.width, d.height)) return kErrInvalidCall;
+    if (filter == kDefault) filter = kFilterTriangle;
+    if ((filter & 0xFF) != kFilterNone)
+        pixels =
+            Scale(pixels, std::uint32_t(r.right - r.left), std::uint32_t(r.bottom - r.top), filter);
+    return WriteSurface(surface, pixels, &r);
+}
+
 // Fills every level of the surfaces of one face from the top-level pixels.
 Hresult FillLevels(const std::vector<Surface*>& levels, const DecodedImage& image,
                    std::uint32_t face, std::uint32_t filter, std::uint32_t mip_filter,
@@ -275,16 +291,7 @@ Hresult LoadSurfaceFromFileInMemory(Surface* surface, const void*, const Rect* d
                                                 source_rect->left + x]);
         pixels = std::move(part);
     }
-    ApplyColorKey(pixels, color_key);
-    const SurfaceDesc& d = surface->desc();
-    Rect r{0, 0, std::int32_t(d.width), std::int32_t(d.height)};
-    if (dest_rect) r = *dest_rect;
-    if (!RectInside(r, d.width, d.height)) return kErrInvalidCall;
-    if (filter == kDefault) filter = kFilterTriangle;
-    if ((filter & 0xFF) != kFilterNone)
-        pixels =
-            Scale(pixels, std::uint32_t(r.right - r.left), std::uint32_t(r.bottom - r.top), filter);
-    return WriteSurface(surface, pixels, &r);
+    return PlacePixels(std::move(pixels), surface, dest_rect, filter, color_key);
 }
 
 Hresult LoadSurfaceFromSurface(Surface* dest, const void*, const Rect* dest_rect, Surface* source,
@@ -294,16 +301,7 @@ Hresult LoadSurfaceFromSurface(Surface* dest, const void*, const Rect* dest_rect
     const SurfaceDesc& sd = source->desc();
     if (source_rect && !RectInside(*source_rect, sd.width, sd.height)) return kErrInvalidCall;
     Pixels pixels = ReadSurface(source, source_rect);
-    ApplyColorKey(pixels, color_key);
-    const SurfaceDesc& d = dest->desc();
-    Rect r{0, 0, std::int32_t(d.width), std::int32_t(d.height)};
-    if (dest_rect) r = *dest_rect;
-    if (!RectInside(r, d.width, d.height)) return kErrInvalidCall;
-    if (filter == kDefault) filter = kFilterTriangle;
-    if ((filter & 0xFF) != kFilterNone)
-        pixels =
-            Scale(pixels, std::uint32_t(r.right - r.left), std::uint32_t(r.bottom - r.top), filter);
-    return WriteSurface(dest, pixels, &r);
+    return PlacePixels(std::move(pixels), dest, dest_rect, filter, color_key);
 }
 
 Hresult SaveSurfaceToFileInMemory(std::vector<std::uint8_t>* out, ImageFileFormat format,
