@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/matrix.h"
+#include "core/seam.h"
 
 namespace vessik::core {
 
@@ -54,5 +55,6 @@ public:
 
 void set_draw_device(draw_device_i* device);
 draw_device_i& draw_device();
+const seam_base_t& draw_device_seam();
 
 }  // namespace vessik::core

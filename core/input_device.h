@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/seam.h"
+
 namespace vessik::core {
 
 // What a core's input record reads of the input layer's last poll.
@@ -76,5 +78,6 @@ public:
 // object must outlive its registration.
 void set_input_device(input_device_i* device);
 input_device_i& input_device();
+const seam_base_t& input_device_seam();
 
 }  // namespace vessik::core

@@ -6,6 +6,7 @@
 #include "core/elapsed_clock.h"
 #include "core/input_device.h"
 #include "core/random_engine.h"
+#include "core/seam.h"
 #include "core/shell.h"
 
 namespace vessik::core {
@@ -54,32 +55,41 @@ public:
 idle_input_t idle_input;
 idle_shell_t idle_shell;
 idle_draw_device_t idle_draw_device;
-input_device_i* current_input = &idle_input;
-shell_i* current_shell = &idle_shell;
-draw_device_i* current_draw_device = &idle_draw_device;
+seam_t<input_device_i> input_seam{"core input device", &idle_input};
+seam_t<shell_i> shell_seam_{"core shell", &idle_shell};
+seam_t<draw_device_i> draw_device_seam_{"core draw device", &idle_draw_device};
 std::function<double()> current_clock;
 
 }  // namespace
 
 void set_input_device(input_device_i* device) {
-    current_input = device != nullptr ? device : &idle_input;
+    input_seam.set(device);
 }
 input_device_i& input_device() {
-    return *current_input;
+    return *input_seam.get();
+}
+const seam_base_t& input_device_seam() {
+    return input_seam;
 }
 
 void set_shell(shell_i* shell) {
-    current_shell = shell != nullptr ? shell : &idle_shell;
+    shell_seam_.set(shell);
 }
 shell_i& shell() {
-    return *current_shell;
+    return *shell_seam_.get();
+}
+const seam_base_t& shell_seam() {
+    return shell_seam_;
 }
 
 void set_draw_device(draw_device_i* device) {
-    current_draw_device = device != nullptr ? device : &idle_draw_device;
+    draw_device_seam_.set(device);
 }
 draw_device_i& draw_device() {
-    return *current_draw_device;
+    return *draw_device_seam_.get();
+}
+const seam_base_t& draw_device_seam() {
+    return draw_device_seam_;
 }
 
 void set_scene_clock(std::function<double()> clock) {

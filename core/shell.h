@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/input_device.h"
+#include "core/seam.h"
 
 namespace vessik::core {
 
@@ -52,6 +53,7 @@ public:
 
 void set_shell(shell_i* shell);
 shell_i& shell();
+const seam_base_t& shell_seam();
 
 // The clock the scene core reads (seconds, never decreasing): elapsed_clock
 // unless a test replaced it. An empty function restores elapsed_clock.
