@@ -233,4 +233,8 @@ void reset_disguise_for_testing() {
     disguise_hooks() = {};
 }
 
+void set_active_disguise_for_testing(TDISGUISE* disguise) {
+    g_active = disguise;
+}
+
 }  // namespace app

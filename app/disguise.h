@@ -108,5 +108,8 @@ struct disguise_hooks_t {
 disguise_hooks_t& disguise_hooks();
 
 void reset_disguise_for_testing();
+// Makes `disguise` (not owned; null for none) the active disguise, as a
+// finished toggle does.
+void set_active_disguise_for_testing(TDISGUISE* disguise);
 
 }  // namespace app

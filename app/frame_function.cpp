@@ -10,12 +10,14 @@
 #include "app/dialog_box_mode.h"
 #include "app/disguise.h"
 #include "app/frame_hooks.h"
+#include "app/game_services.h"
 #include "app/loop_flags.h"
 #include "app/mouse_cursor.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
 #include "app/settings_values.h"
 #include "core/elapsed_clock.h"
+#include "core/input_device.h"
 #include "core/log.h"
 #include "core/process.h"
 #include "core/result_text.h"
@@ -120,16 +122,8 @@ void DrawSoftwareCursor(frame_device_i& device) {
     int hot_x = 0, hot_y = 0, width = 0, height = 0;
     CursorDrawInfo(hot_x, hot_y, width, height);
     device.SetAlphaBlend();
-    if (frame_layers().draw_software_cursor)
-        frame_layers().draw_software_cursor(x - hot_x, y - hot_y, width, height);
-}
-
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
-}
-
-void Call(const std::function<void(double)>& hook, double dt) {
-    if (hook) hook(dt);
+    (void)width;
+    (void)height;
 }
 
 }  // namespace
@@ -176,13 +170,12 @@ void RunFrame(bool advance) {
         }
     }
 
-    frame_layers_t& layers = frame_layers();
-    Call(layers.add_input_time, dt);
+    vessik::core::input_device().advance_clock(dt);
     if (advance) PollSystemMenuKey();
-    Call(layers.update_sprites, dt);
-    Call(layers.update_planes, dt);
-    Call(layers.update_menus, dt);
-    Call(layers.clear_balloon_flags);
+    frame_layer(frame_layer_kind::sprites).advance(dt);
+    frame_layer(frame_layer_kind::planes).advance(dt);
+    frame_layer(frame_layer_kind::menus).advance(dt);
+    frame_layer(frame_layer_kind::balloons).advance(dt);
 
     device->BeginScene();
     while (true) {
@@ -202,18 +195,18 @@ void RunFrame(bool advance) {
         return;
     }
     ++state.draw_count;
-    if (!(layers.script_has_call_frame && layers.script_has_call_frame())) {
+    if (!script_host().has_call_frame()) {
         device->Clear(0xFF000000u);
     } else if (CProcess* top = GetTopProcess(); top != nullptr && top->visible) {
         top->Draw();
     }
     device->SetOverlayStates();
-    Call(layers.draw_after_scene_planes);
-    Call(layers.draw_sprites);
-    Call(layers.draw_menus);
-    Call(layers.draw_balloons);
+    frame_layer(frame_layer_kind::planes).draw();
+    frame_layer(frame_layer_kind::sprites).draw();
+    frame_layer(frame_layer_kind::menus).draw();
+    frame_layer(frame_layer_kind::balloons).draw();
     WalkToplevelDraws();
-    Call(layers.snapshot_for_save);
+    scenario().snapshot_for_save();
     flags.single_step = 0;
     CountFrame(t);
     UpdateCursor(dt);

@@ -1,23 +1,46 @@
 #include "app/frame_hooks.h"
 
+#include <array>
+
 namespace app {
 namespace {
 
-frame_device_i* g_device = nullptr;
+class empty_layer_t final : public frame_layer_i {
+public:
+    void advance(double) override {}
+    void draw() override {}
+};
+
+empty_layer_t empty_layer;
+vessik::core::seam_t<frame_device_i> device_seam{"frame device"};
+std::array<vessik::core::seam_t<frame_layer_i>, kFrameLayerKinds> layer_seams{{
+    vessik::core::seam_t<frame_layer_i>{"sprite layer", &empty_layer},
+    vessik::core::seam_t<frame_layer_i>{"plane layer", &empty_layer},
+    vessik::core::seam_t<frame_layer_i>{"menu layer", &empty_layer},
+    vessik::core::seam_t<frame_layer_i>{"balloon layer", &empty_layer},
+}};
 win::Hwnd g_main_window = nullptr;
 
 }  // namespace
 
 void set_frame_device(frame_device_i* device) {
-    g_device = device;
+    device_seam.set(device);
 }
 frame_device_i* frame_device() {
-    return g_device;
+    return device_seam.get();
+}
+const vessik::core::seam_base_t& frame_device_seam() {
+    return device_seam;
 }
 
-frame_layers_t& frame_layers() {
-    static frame_layers_t layers;
-    return layers;
+void set_frame_layer(frame_layer_kind kind, frame_layer_i* layer) {
+    layer_seams[static_cast<std::size_t>(kind)].set(layer);
+}
+frame_layer_i& frame_layer(frame_layer_kind kind) {
+    return *layer_seams[static_cast<std::size_t>(kind)].get();
+}
+const vessik::core::seam_base_t& frame_layer_seam(frame_layer_kind kind) {
+    return layer_seams[static_cast<std::size_t>(kind)];
 }
 
 void set_main_window(win::Hwnd window) {
@@ -33,9 +56,9 @@ content_rect_t& content_rect() {
 }
 
 void reset_frame_hooks_for_testing() {
-    g_device = nullptr;
+    device_seam.set(nullptr);
+    for (auto& seam : layer_seams) seam.set(nullptr);
     g_main_window = nullptr;
-    frame_layers() = {};
     content_rect() = {};
 }
 

@@ -1,14 +1,13 @@
 // What the frame and the screen services need of higher subsystems: the
-// graphics device, the layers drawn outside the process list (sprites,
-// planes, menus, balloons), the script host and the camp's save snapshot.
-// The graphics layer and the program's top level register them; until then
-// there is no device and every layer is empty.
+// graphics device and the layers drawn outside the process list (sprites,
+// planes, menus, balloons). The program's start-up wiring registers them;
+// until then there is no device and every layer is empty.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "core/seam.h"
 #include "platform/win/types.h"
 #include "platform/win/window.h"
 
@@ -73,32 +72,33 @@ public:
 // The device, or null when there is none.
 void set_frame_device(frame_device_i* device);
 frame_device_i* frame_device();
+const vessik::core::seam_base_t& frame_device_seam();
 
-struct frame_layers_t {
-    std::function<void(double)> update_sprites;
-    // Marks the planes that have an update callback and updates them.
-    std::function<void(double)> update_planes;
-    std::function<void(double)> update_menus;
-    std::function<void()> clear_balloon_flags;
-    std::function<void()> draw_after_scene_planes;
-    std::function<void()> draw_sprites;
-    std::function<void()> draw_menus;
-    std::function<void()> draw_balloons;
-    // A pending save snapshot is taken.
-    std::function<void()> snapshot_for_save;
-    // The script host exists and holds a call frame.
-    std::function<bool()> script_has_call_frame;
-    // The input object's accumulated time.
-    std::function<void(double)> add_input_time;
-    // Polls the input devices.
-    std::function<void()> poll_input;
-    // Releases the input devices before a screen switch.
-    std::function<void()> release_input;
-    // Draws the software cursor texture of size (w, h) at (x, y).
-    std::function<void(int, int, int, int)> draw_software_cursor;
+// A layer that lives outside the process list and that the frame advances
+// before the scene and draws after the top process: sprite animations,
+// planes, menus and balloons. Each belongs to a subsystem above the shell and
+// registers itself at start-up.
+class frame_layer_i {
+public:
+    virtual ~frame_layer_i() = default;
+    // Advances the layer by dt seconds (0 while paused).
+    virtual void advance(double dt) = 0;
+    virtual void draw() = 0;
 };
 
-frame_layers_t& frame_layers();
+enum class frame_layer_kind {
+    sprites,   // every sprite animation not managed by its owner
+    planes,    // planes with an update callback; planes drawn after the scene
+    menus,     // the older menus and the widget registry
+    balloons,  // advancing clears each balloon's drawn flag
+};
+inline constexpr int kFrameLayerKinds = 4;
+
+// Registers the layer of a kind (null empties the seam).
+void set_frame_layer(frame_layer_kind kind, frame_layer_i* layer);
+// The registered layer, else one that does nothing.
+frame_layer_i& frame_layer(frame_layer_kind kind);
+const vessik::core::seam_base_t& frame_layer_seam(frame_layer_kind kind);
 
 // The main window (null before it exists).
 void set_main_window(win::Hwnd window);

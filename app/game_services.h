@@ -1,16 +1,17 @@
-// What the shell needs of the scenario player and of the title, system-menu
-// and save-slot layer, which live far above it: hooks those subsystems fill in
-// when they start. Until then each answers as a program without them (nothing
-// allowed, nothing open, calls do nothing).
+// What the shell needs of the subsystems far above it: the scenario player,
+// the title, system-menu and save-slot layer, and the script host. Each
+// registers its implementation at start-up through its seam; until then each
+// answers as a program without it (nothing allowed, nothing open, calls do
+// nothing).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/message_font.h"
+#include "core/seam.h"
 
 namespace app {
 
@@ -59,38 +60,78 @@ struct script_frame_t {
     std::string label;
 };
 
-struct game_services_t {
-    std::function<scenario_flags_t()> scenario_flags;
-    std::function<menu_stack_t()> menu_stack;
-    // The save-and-load operation: command, mode, argument.
-    std::function<void(int command, int mode, int argument)> save_and_notify;
-    std::function<void()> ask_quit;
-    std::function<void()> ask_return_to_title;
-    std::function<void()> toggle_skip_mode;
-    std::function<void()> toggle_auto_mode;
-    std::function<void()> open_backlog;
-    // Opens or closes the system menu; true when it opened.
-    std::function<bool()> toggle_system_menu;
-    std::function<void()> restart_scenario;
-    // Start-up and shut-down.
-    std::function<void()> prepare_save_files;
-    std::function<void(bool reset)> init_var;
-    std::function<void()> prepare_script;
-    std::function<void()> reset_scenario;
-    std::function<void()> close_script_state;
+struct INPUTTEXTINFO;
+
+// What the shell asks of the scenario player. The scenario player registers
+// its implementation when it starts; until then nothing is allowed or open
+// and the calls do nothing.
+class scenario_i {
+public:
+    virtual ~scenario_i() = default;
+
+    virtual scenario_flags_t flags() = 0;
+    virtual void toggle_skip_mode() = 0;
+    virtual void toggle_auto_mode() = 0;
+    virtual void open_backlog() = 0;
+    // Resets the scenario and runs the entry script again.
+    virtual void restart() = 0;
+    // Clears the script variables and the save work data.
+    virtual void init_var(bool reset) = 0;
+    // Resets music, layers, effects, text, backlog, sounds and flags.
+    virtual void reset() = 0;
+    // Takes the save snapshot (scene texts, thumbnail) when one is pending.
+    virtual void snapshot_for_save() = 0;
     // Rebuilds the message text planes with a new message font.
-    std::function<void(const message_font_t& font)> set_message_font;
-    // The scenario player's wheel value: the input's wheel restart value
-    // (half a wheel step minus 1), copied at start-up before the entry script.
-    std::int32_t wheel_value = 0;
-    // State dump: the main save data's header (none before it exists) and the
-    // script host's call frames, oldest first.
-    std::function<std::optional<save_header_t>()> save_header;
-    std::function<std::vector<script_frame_t>()> script_frames;
+    virtual void set_message_font(const message_font_t& font) = 0;
+    // The input's wheel restart value (half a wheel step minus 1), handed
+    // over at start-up before the entry script.
+    virtual void set_wheel_value(std::int32_t value) = 0;
+    // The main save data's header for the state dump (none before it exists).
+    virtual std::optional<save_header_t> save_header() = 0;
+    // The text-input dialog that fills a script's text-input request.
+    virtual void input_text_dialog(INPUTTEXTINFO& request) = 0;
 };
 
-game_services_t& game_services();
+void set_scenario(scenario_i* scenario);
+scenario_i& scenario();
+const vessik::core::seam_base_t& scenario_seam();
 
-void reset_game_services_for_testing();
+// What the shell asks of the title, system-menu and save-slot layer; until
+// it registers, no menu is open and the calls do nothing.
+class title_menus_i {
+public:
+    virtual ~title_menus_i() = default;
+
+    virtual menu_stack_t menu_stack() = 0;
+    // The save-and-load operation: command, mode, argument.
+    virtual void save_and_notify(int command, int mode, int argument) = 0;
+    // The quit question; false when the layer has none to show (the window
+    // then quits at once).
+    virtual bool ask_quit() = 0;
+    virtual void ask_return_to_title() = 0;
+    // Opens or closes the system menu; true when it opened.
+    virtual bool toggle_system_menu() = 0;
+    // Prepares the save files at start-up.
+    virtual void prepare_save_files() = 0;
+};
+
+void set_title_menus(title_menus_i* menus);
+title_menus_i& title_menus();
+const vessik::core::seam_base_t& title_menus_seam();
+
+// What the shell asks of the script host, which lives above it.
+class script_host_i {
+public:
+    virtual ~script_host_i() = default;
+
+    // The host exists and holds a call frame.
+    virtual bool has_call_frame() = 0;
+    // The host's call frames, oldest first.
+    virtual std::vector<script_frame_t> call_frames() = 0;
+};
+
+void set_script_host(script_host_i* host);
+script_host_i& script_host();
+const vessik::core::seam_base_t& script_host_seam();
 
 }  // namespace app

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "app/dialog_box_mode.h"
+#include "app/disguise.h"
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/game_services.h"
-#include "app/input_hook.h"
 #include "app/loop_flags.h"
 #include "app/menu_commands.h"
 #include "app/message_loop.h"
@@ -16,8 +16,9 @@
 #include "app/screen_mode.h"
 #include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
-#include "app/shell_services.h"
+#include "app/shell_sound.h"
 #include "core/debug_overlay.h"
+#include "core/input_device.h"
 #include "core/process.h"
 #include "core/registry_values.h"
 #include "core/shell.h"
@@ -41,13 +42,28 @@ win::Hwnd g_window = nullptr;
 std::uint32_t g_system_window = 0;
 std::shared_ptr<win::Menu> g_menu;
 
-bool Query(const std::function<bool()>& query) {
-    return query && query();
+bool FullScreen() {
+    return windowed_flag() == 0;
 }
 
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
+bool DisguiseActive() {
+    return active_disguise() != nullptr;
 }
+
+void PauseGame() {
+    loop_flags().pause = 1;
+}
+
+void ResumeGame() {
+    loop_flags().pause = 0;
+}
+
+// Re-reads the input state, or clears it while the game is paused.
+void RefreshInput(bool clear) {
+    vessik::core::input_device().refresh(clear);
+}
+
+constexpr std::uint32_t kAllInputDevices = 0xFFFFFFFFu;
 
 constexpr std::size_t kTypedLimit = 79;
 
@@ -70,20 +86,19 @@ void BringBack(win::Hwnd window) {
 void Quit(win::Hwnd window) {
     g_state.closing = true;
     g_state.quitting = true;
-    if (!Query(shell_services().full_screen)) BringBack(window);
-    Call(shell_services().save_window_rect);
+    if (!FullScreen()) BringBack(window);
+    SaveWindowRect();
     win::ShowWindow(window, win::kSwHide);
     win::SendMessage(window, win::kWmDestroy, 0, 0);
     win::DestroyWindowHandle(window);
 }
 
 menu_context_t MenuContext() {
-    const shell_services_t& shell = shell_services();
     const settings_values_t& settings = settings_values();
     menu_context_t context;
-    context.disguise_active = Query(shell.disguise_active);
-    context.can_show_disguise = Query(shell.can_toggle_disguise);
-    context.full_screen = Query(shell.full_screen);
+    context.disguise_active = DisguiseActive();
+    context.can_show_disguise = DisguiseAvailable();
+    context.full_screen = FullScreen();
     context.capture_format = settings.CaptureFormat;
     context.connect_network = settings.ConnectNetwork != 0;
     context.user_account_stored = !settings.UserAccount.empty();
@@ -109,8 +124,8 @@ void Wait(win::Dword ms, bool stepped) {
 // back, the input state is read again and the timer ends.
 void InputResumeTimerProc(win::Hwnd window, win::Uint, std::uintptr_t id, win::Dword) {
     if (frame_state().clock_running == 0) return;
-    input_set_acquire(0xFFFFFFFFu, true);
-    input_refresh(loop_flags().pause);
+    vessik::core::input_device().set_acquire(kAllInputDevices, true);
+    RefreshInput(loop_flags().pause != 0);
     win::KillTimer(window, id);
 }
 
@@ -152,16 +167,18 @@ win::Hwnd CreateMainWindow() {
 
 void OnActivationChange(win::Hwnd window, bool active) {
     g_state.active = active;
-    shell_services_t& shell = shell_services();
-    if (!Query(shell.device_exists)) return;
-    const bool full_screen = Query(shell.full_screen);
+    if (frame_device() == nullptr) return;
+    const bool full_screen = FullScreen();
     if (full_screen && g_state.closing) return;
-    const bool disguise = Query(shell.disguise_active);
+    const bool disguise = DisguiseActive();
     bool running = true;
     if (full_screen && !active) {
-        win::ShowWindow(window, shell.disguise_show_command
-                                    ? shell.disguise_show_command(win::kSwMinimize)
-                                    : win::kSwMinimize);
+        // The active disguise, or the one being built, chooses how the
+        // window leaves the screen.
+        TDISGUISE* shown = active_disguise();
+        if (shown == nullptr) shown = disguise_under_construction();
+        win::ShowWindow(window,
+                        shown != nullptr ? shown->ShowCommand(win::kSwMinimize) : win::kSwMinimize);
     } else if (full_screen && active && win::IsIconic(window)) {
         // Restored here: this window system keeps a minimised window
         // minimised when it is only shown.
@@ -170,23 +187,23 @@ void OnActivationChange(win::Hwnd window, bool active) {
     if (!active) {
         running = settings_values().PauseInactive == 0 && !full_screen && !win::IsIconic(window);
     }
-    if (shell.set_clock_running) shell.set_clock_running(running);
+    frame_state().clock_running = running ? 1 : 0;
     write_registry_dword(!active && running ? 1 : 0, L"main", "SafetyPause");
     if (!running) {
-        Call(shell.pause_game);
+        PauseGame();
     } else if (!disguise) {
-        Call(shell.resume_game);
+        ResumeGame();
     }
-    if (shell.music_pause) shell.music_pause(!running);
+    shell_sound_i& sound = shell_sound();
+    sound.pause_music(!running);
     if (running) {
-        Call(shell.restart_looping_sounds);
+        sound.restart_looping_sounds();
     } else {
-        Call(shell.stop_all_sounds);
+        sound.stop_all_sounds();
     }
-    if (input_object() != nullptr) {
-        input_set_acquire(0xFFFFFFFFu, active);
-        if (active) input_refresh(loop_flags().pause);
-    }
+    vessik::core::input_device_i& input = vessik::core::input_device();
+    input.set_acquire(kAllInputDevices, active);
+    if (active) RefreshInput(loop_flags().pause != 0);
 }
 
 void CloseInputMethod(win::Hwnd) {
@@ -201,9 +218,7 @@ namespace {
 bool SwallowSystemCommand(win::Hwnd window, win::WParam wparam) {
     const win::Uint command = static_cast<win::Uint>(wparam) & 0xFFF0;
     if (command == win::kScScreenSave || command == win::kScMonitorPower) return true;
-    if (!Query(shell_services().full_screen) || !win::IsWindowVisible(window) ||
-        win::IsIconic(window))
-        return false;
+    if (!FullScreen() || !win::IsWindowVisible(window) || win::IsIconic(window)) return false;
     return command != win::kScClose && command != win::kScRestore;
 }
 
@@ -219,7 +234,7 @@ void OnMouseMove(win::Hwnd window, win::WParam wparam, win::LParam lparam, bool 
             MoveHardwareCursor(x, y);
         }
     }
-    if (!Query(shell_services().full_screen)) return;
+    if (!FullScreen()) return;
     constexpr win::WParam kButtons =
         win::kMkLButton | win::kMkRButton | win::kMkMButton | win::kMkXButton1 | win::kMkXButton2;
     if (y >= 1 || (wparam & kButtons) != 0) return;
@@ -239,28 +254,23 @@ void RefitFrame(win::Hwnd window) {
             win::MoveWindow(window,
                             {rect.left, rect.top, rect.left + size.width, rect.top + size.height});
     }
-    Call(shell_services().disguise_layout_changed);
+    if (TDISGUISE* disguise = active_disguise()) disguise->OnLayoutChanged();
 }
 
 // The states of an opened menu level: the menu bar's windowed, the
 // full-screen pop-up's otherwise.
 void OnInitMenuPopup(win::Menu* level) {
     win::Menu* popup = full_screen_popup();
-    win::Menu* menu =
-        Query(shell_services().full_screen) && popup != nullptr ? popup : g_menu.get();
+    win::Menu* menu = FullScreen() && popup != nullptr ? popup : g_menu.get();
     if (menu == nullptr || level == nullptr) return;
-    const game_services_t& game = game_services();
-    UpdateMenuStates(*menu, *level, MenuContext(),
-                     game.scenario_flags ? game.scenario_flags() : scenario_flags_t{},
-                     game.menu_stack ? game.menu_stack() : menu_stack_t{});
+    UpdateMenuStates(*menu, *level, MenuContext(), scenario().flags(), title_menus().menu_stack());
 }
 
 // The first stage: handlers that run before the top process sees the
 // message. True when the procedure returns `result` at once.
 bool FirstStage(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam,
                 win::LResult& result) {
-    shell_services_t& shell = shell_services();
-    const bool disguise = Query(shell.disguise_active);
+    const bool disguise = DisguiseActive();
     result = 0;
     switch (message) {
         case win::kWmCreate:
@@ -308,13 +318,13 @@ bool FirstStage(win::Hwnd window, win::Uint message, win::WParam wparam, win::LP
         case win::kWmMButtonDown:
             if (!g_state.click_activation) return false;
             g_state.click_activation = false;
-            input_refresh(loop_flags().pause);
+            RefreshInput(loop_flags().pause != 0);
             return true;
         case kWmEnterSizeMove:
-            Call(shell.pause_game);
+            PauseGame();
             return false;
         case kWmExitSizeMove:
-            if (!disguise) Call(shell.resume_game);
+            if (!disguise) ResumeGame();
             return false;
         case win::kWmImeNotify:
             if (wparam == win::kImnOpenStatusWindow || wparam == win::kImnSetOpenStatus)
@@ -336,17 +346,16 @@ bool FirstStage(win::Hwnd window, win::Uint message, win::WParam wparam, win::LP
 
 win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam,
                          win::LParam lparam) {
-    shell_services_t& shell = shell_services();
-    if (Query(shell.disguise_active) && shell.disguise_filter &&
-        shell.disguise_filter(window, message, wparam, lparam) == 0)
+    if (TDISGUISE* disguise = active_disguise();
+        disguise != nullptr && disguise->FilterMessage(window, message, wparam, lparam) == 0)
         return 0;
-    if (shell.input_message && shell.input_message(window, message, wparam, lparam)) return 1;
+    if (vessik::core::input_device().process_message(window, message, wparam, lparam)) return 1;
     win::LResult result = 0;
     if (FirstStage(window, message, wparam, lparam, result)) return result;
     // The older menu layer has no message handler here; the top process's
     // filter is the one that can consume the message.
     if (InputProcessList(window, message, wparam, lparam) == 0) return 0;
-    const bool disguise = Query(shell.disguise_active);
+    const bool disguise = DisguiseActive();
     switch (message) {
         case win::kWmDestroy:
             g_state.destroyed = true;
@@ -362,7 +371,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
         case win::kWmClose:
             if (disguise) {
                 // The disguise asks its own question; staying keeps everything.
-                if (shell.disguise_confirm_quit && shell.disguise_confirm_quit() == 1) {
+                if (active_disguise()->ConfirmQuit(nullptr, nullptr, 0) == 1) {
                     g_state.closing = false;
                 } else {
                     Quit(window);
@@ -371,11 +380,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             }
             BringBack(window);
             // The game's own quit question follows; without it the window quits.
-            if (game_services().ask_quit) {
-                game_services().ask_quit();
-            } else {
-                win::PostMessage(window, kMsgQuit, 0, 0);
-            }
+            if (!title_menus().ask_quit()) win::PostMessage(window, kMsgQuit, 0, 0);
             g_state.closing = false;
             return 0;
         case kMsgQuit:
@@ -385,19 +390,20 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
             Wait(static_cast<win::Dword>(wparam), lparam != 0);
             return 0;
         case kMessageInputResume:
-            if (input_object() != nullptr)
+            if (vessik::core::input_device_seam().registered())
                 win::SetTimer(nullptr, 0, /*elapse_ms=*/10, &InputResumeTimerProc);
             return 0;
         case kMessageInputText:
-            ShowInputTextRequest(lparam, shell.text_input_dialog);
+            ShowInputTextRequest(
+                lparam, [](INPUTTEXTINFO& request) { scenario().input_text_dialog(request); });
             return 0;
         case kWmEnterMenuLoop:
-            Call(shell.pause_game);
-            input_set_acquire(0xFFFFFFFFu, false);
+            PauseGame();
+            vessik::core::input_device().set_acquire(kAllInputDevices, false);
             return 0;
         case kWmExitMenuLoop:
-            if (!disguise) Call(shell.resume_game);
-            input_refresh(1);
+            if (!disguise) ResumeGame();
+            RefreshInput(/*clear=*/true);
             return 0;
         case kMsgCloseInputMethod:
             if (!disguise) CloseInputMethod(window);
@@ -407,11 +413,8 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
                 reinterpret_cast<message_box_request_t*>(lparam));
             if (request == nullptr) return 0;
             EnableDialogBox(true);
-            const int answer = shell.message_box
-                                   ? shell.message_box(request->caption.c_str(),
-                                                       request->text.c_str(), request->style)
-                                   : win::ShowMessageBox(request->caption.c_str(),
-                                                         request->text.c_str(), request->style);
+            const int answer = win::ShowMessageBox(request->caption.c_str(), request->text.c_str(),
+                                                   request->style);
             if (answer == request->expected) win::PostMessage(window, kMsgQuit, 0, 0);
             EnableDialogBox(false);
             return 0;
@@ -419,8 +422,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
         case kMessageScreenSwitchFailed: {
             EnableDialogBox(true);
             const int to_window = static_cast<int>(lparam);
-            const int answer = shell.screen_switch_dialog ? shell.screen_switch_dialog(to_window)
-                                                          : ScreenSwitchErrorDialog(to_window);
+            const int answer = ScreenSwitchErrorDialog(to_window);
             if (answer == kScreenSwitchQuit) win::PostMessage(window, kMsgQuit, 0, 0);
             EnableDialogBox(false);
             return 0;

@@ -4,14 +4,22 @@
 #include <filesystem>
 
 #include "app/dialog_box_mode.h"
+#include "app/disguise.h"
 #include "app/emergency_dialog.h"
+#include "app/game_services.h"
+#include "app/loop_flags.h"
 #include "app/main_window.h"
+#include "app/screen_mode.h"
+#include "app/screenshot.h"
 #include "app/settings_values.h"
-#include "app/shell_services.h"
+#include "app/shell_sound.h"
 #include "app/startup.h"
+#include "core/input_device.h"
 #include "core/registry_values.h"
 #include "core/version_info.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/shell_open.h"
 #include "platform/win/folders.h"
 #include "platform/win/format.h"
 #include "platform/win/message_queue.h"
@@ -67,41 +75,33 @@ std::shared_ptr<Menu> SlotMenu(int first) {
     return menu;
 }
 
-bool Ask(const shell_services_t& shell) {
-    return shell.message_box &&
-           shell.message_box(kLeaveFullScreenCaption, kLeaveFullScreenText,
-                             kMbYesNo | kMbIconExclamation | kMbDefButton2) == kIdYes;
-}
-
 // In full screen, asks before leaving it; false when the player said No.
-bool LeaveFullScreenFirst(const shell_services_t& shell) {
-    if (!(shell.full_screen && shell.full_screen())) return true;
-    if (!Ask(shell)) return false;
-    if (shell.change_to_windowed) shell.change_to_windowed();
+bool LeaveFullScreenFirst() {
+    if (windowed_flag() != 0) return true;
+    if (win::ShowMessageBox(kLeaveFullScreenCaption, kLeaveFullScreenText,
+                            kMbYesNo | kMbIconExclamation | kMbDefButton2) != kIdYes)
+        return false;
+    _ChangeScreen(0);
     return true;
 }
 
-bool Query(const std::function<bool()>& query) {
-    return query && query();
-}
-
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
+// Re-reads the input state after a dialog, or clears it while paused.
+void RefreshInput() {
+    vessik::core::input_device().refresh(loop_flags().pause != 0);
 }
 
 // The web-link commands; false for any other command.
 bool OpenLinkCommand(int command) {
     const char* target = command == 41021 ? kMakerSite : command == 41022 ? kProductPage : nullptr;
     if (target == nullptr) return false;
-    shell_services_t& shell = shell_services();
-    if (Query(shell.disguise_active)) return true;
-    if (!LeaveFullScreenFirst(shell)) return true;
-    if (shell.shell_open) shell.shell_open(target);
+    if (active_disguise() != nullptr) return true;
+    if (!LeaveFullScreenFirst()) return true;
+    win::ShellOpen(target);
     return true;
 }
 
 void SaveAndNotify(int command, int mode, int argument) {
-    if (game_services().save_and_notify) game_services().save_and_notify(command, mode, argument);
+    title_menus().save_and_notify(command, mode, argument);
 }
 
 void ToggleBattleText(win::Hwnd window) {
@@ -267,18 +267,16 @@ int SlotCommandMode(win::WParam wparam) {
 }
 
 bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
-    shell_services_t& shell = shell_services();
-    game_services_t& game = game_services();
     const int command = win::LoWord(wparam);
-    const bool disguise = Query(shell.disguise_active);
+    const bool disguise = active_disguise() != nullptr;
     switch (command) {
         case 41003:
             win::SendMessage(window, win::kWmClose, 0, 0);
             return true;
         case 41005:
         case 41006:
-            if (shell.play_system_sound) shell.play_system_sound("se005");
-            if (shell.save_screenshot) shell.save_screenshot();
+            shell_sound().play_system_sound("se005");
+            SaveScreenshot(nullptr);
             return true;
         case 41007:
             SetCaptureFormat(1);
@@ -293,24 +291,24 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
         case 41022:
             return OpenLinkCommand(command);
         case 41026:
-            if (!LeaveFullScreenFirst(shell)) return true;
-            if (shell.support_mail) shell.support_mail();
+            if (!LeaveFullScreenFirst()) return true;
+            SendSupportMail();
             return false;
         case 41027:
         case 41032:
             if (command == 41032 && !disguise) return true;
-            if (Query(shell.can_toggle_disguise)) Call(shell.toggle_disguise);
-            if (!Query(shell.disguise_active)) {
-                Call(shell.resume_game);
+            if (DisguiseAvailable()) ToggleDisguise();
+            if (active_disguise() == nullptr) {
+                loop_flags().pause = 0;
                 CloseInputMethod(window);
             }
-            Call(shell.refresh_input);
+            RefreshInput();
             return true;
         case kCommandShowPopup:
             // The chosen command arrives as a posted WM_COMMAND.
             g_popup_requested = false;
             if (g_popup == nullptr) return false;
-            if (shell.play_system_sound) shell.play_system_sound("se001");
+            shell_sound().play_system_sound("se001");
             EnableDialogBox(true);
             {
                 const win::Point at = win::GetCursorPos();
@@ -320,7 +318,7 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             EnableDialogBox(false);
             return false;
         case kCommandPopupReturn:
-            if (shell.play_system_sound) shell.play_system_sound("se002");
+            shell_sound().play_system_sound("se002");
             return false;
         case kCommandBattleText:
             ToggleBattleText(window);
@@ -342,20 +340,20 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             SaveAndNotify(40400, -1, -1);
             return true;
         case 41002:
-            Call(game.ask_return_to_title);
+            title_menus().ask_return_to_title();
             return true;
         case 41004:
-            Call(shell.save_window_rect);
-            Call(shell.toggle_screen_mode);
+            SaveWindowRect();
+            ToggleScreenMode();
             return false;
         case 41010:
-            if (!LeaveFullScreenFirst(shell)) return true;
-            if (shell.shell_open) {
+            if (!LeaveFullScreenFirst()) return true;
+            {
                 std::error_code ignored;
                 const std::filesystem::path folder = win::ToHostPath(
                     std::wstring_view(CPathTable::GetW(/*user category=*/0, L"ss")));
                 std::filesystem::create_directories(folder, ignored);
-                shell.shell_open(folder.string());
+                win::ShellOpen(folder.string());
             }
             return true;
         case 41011:
@@ -365,35 +363,35 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
         case 41015:
         case 41050:
         case 41051:
-            if (shell.open_config) shell.open_config(command);
-            Call(shell.refresh_input);
+            // The settings dialog is not built yet: the command only re-reads
+            // the input state as it does after the dialog closed.
+            RefreshInput();
             return true;
         case 41016:
-            Call(shell.toggle_overlay);
+            frame_info_enabled() = !frame_info_enabled();
             return false;
         case 41017:
-            Call(game.toggle_skip_mode);
+            scenario().toggle_skip_mode();
             return true;
         case 41018:
-            Call(game.toggle_auto_mode);
+            scenario().toggle_auto_mode();
             return true;
         case 41019:
-            Call(game.open_backlog);
+            scenario().open_backlog();
             return true;
         case 41020: {
-            const scenario_flags_t flags =
-                game.scenario_flags ? game.scenario_flags() : scenario_flags_t{};
-            if (!flags.system_menu_allowed) return true;
-            const bool opened = game.toggle_system_menu && game.toggle_system_menu();
-            if (shell.play_system_sound) shell.play_system_sound(opened ? "se001" : "se003");
+            if (!scenario().flags().system_menu_allowed) return true;
+            const bool opened = title_menus().toggle_system_menu();
+            shell_sound().play_system_sound(opened ? "se001" : "se003");
             return true;
         }
         case 41029:
-            Call(shell.version_dialog);
-            Call(shell.refresh_input);
+            // The version dialog is not built yet: the command only re-reads
+            // the input state as it does after the dialog closed.
+            RefreshInput();
             return true;
         case 41036:
-            Call(game.restart_scenario);
+            scenario().restart();
             return true;
         default:
             // Any other command is a save-and-load request.

@@ -31,8 +31,6 @@ constexpr const char* kKnownFaces[] = {
     "HG創英角ﾎﾟｯﾌﾟ体",
 };
 
-message_font_hooks_t g_hooks;
-
 bool KnownFace(const char* face) {
     for (const char* known : kKnownFaces)
         if (std::strcmp(known, face) == 0) return true;
@@ -83,26 +81,16 @@ message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
     return result;
 }
 
-message_font_hooks_t& message_font_hooks() {
-    return g_hooks;
-}
-
-void load_message_font() {
+message_font_t load_message_font(const message_font_t& default_record) {
     std::uint8_t bytes[kLogFontBytes];
     win::Dword size = 0;
     if (!read_registry_value(L"main", win::kHkeyCurrentUser, "MessageFont", bytes, sizeof bytes,
                              &size)) {
         size = 0;
     }
-    const message_font_t default_record =
-        g_hooks.default_record ? g_hooks.default_record() : message_font_t{};
     const message_font_t font =
         MakeMessageFont(std::span<const std::uint8_t>(bytes, size), default_record,
                         [](const char* face) { return font_baseline_adjust(face, true); });
-    if (g_hooks.apply) g_hooks.apply(font);
-    if (app::game_services().set_message_font) app::game_services().set_message_font(font);
-}
-
-void reset_message_font_for_testing() {
-    g_hooks = {};
+    app::scenario().set_message_font(font);
+    return font;
 }

@@ -40,20 +40,8 @@ message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
                                const message_font_t& default_record,
                                const std::function<float(const char* face)>& offset_of);
 
-// Where the message font comes from and goes to. The wiring fills both from
-// the font presets and the text renderer; the scenario player's own rebuild
-// of its message planes is its set_message_font service.
-struct message_font_hooks_t {
-    // The default message font of the font presets.
-    std::function<message_font_t()> default_record;
-    // The text renderer's message font.
-    std::function<void(const message_font_t&)> apply;
-};
-message_font_hooks_t& message_font_hooks();
-
-// Reads "MessageFont", makes the message font (face offsets from the
-// registry first, then the built-in table) and hands it to the text renderer
-// and the scenario player.
-void load_message_font();
-
-void reset_message_font_for_testing();
+// Reads "MessageFont", makes the message font against `default_record` (the
+// font presets' default message font; face offsets from the registry first,
+// then the built-in table), hands it to the scenario player and returns it
+// for the text renderer.
+message_font_t load_message_font(const message_font_t& default_record);

@@ -1,9 +1,10 @@
 // The message loop and the entry point.
 #include "app/message_loop.h"
 
-#include "app/input_hook.h"
+#include "app/frame_function.h"
 #include "app/loop_flags.h"
 #include "app/startup.h"
+#include "core/input_device.h"
 #include "core/registry_values.h"
 #include "platform/win/message_queue.h"
 
@@ -11,6 +12,14 @@ namespace app {
 namespace {
 frame_function_t g_frame;
 win::Hinstance g_instance = nullptr;
+void Frame(bool advance) {
+    if (g_frame) {
+        g_frame(advance);
+    } else {
+        RunFrame(advance);
+    }
+}
+
 }  // namespace
 
 void set_frame_function(frame_function_t frame) {
@@ -21,10 +30,10 @@ void run_one_frame(bool advance) {
     // Frames compute with doubles at 53-bit precision. On x86-64 doubles are
     // SSE arithmetic, always 53 bits, so there is no precision mode to switch
     // around the frame and restore afterwards.
-    if (g_frame) g_frame(advance);
+    Frame(advance);
     if (loop_flags().frame_redo != 0) {
         loop_flags().frame_redo = 0;
-        if (g_frame) g_frame(advance);
+        Frame(advance);
     }
 }
 
@@ -43,7 +52,7 @@ int run_message_loop(win::Haccel accelerators) {
             win::TranslateMessage(&msg);
             win::DispatchMessage(&msg);
         }
-        if (take_input_changed()) run_one_frame(true);
+        if (vessik::core::input_device().take_input_changed()) run_one_frame(true);
     }
 }
 
@@ -64,5 +73,7 @@ int app::run_main_loop() {
 
 int WinMain(win::Hinstance instance, win::Hinstance, char*, int) {
     app::g_instance = instance;
-    return app::RunProgram(app::program_hooks());
+    // Without the program's steps there is nothing to start.
+    app::startup_steps_i* steps = app::startup_steps();
+    return steps != nullptr ? app::RunProgram(*steps) : 0;
 }

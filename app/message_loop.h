@@ -16,7 +16,7 @@ inline constexpr int kMainAcceleratorsId = 103;
 // One frame of the game; `advance` is false when only a redraw is wanted.
 using frame_function_t = std::function<void(bool advance)>;
 
-// Sets the frame function; an empty one makes frames do nothing.
+// Replaces the frame function (RunFrame); an empty one puts RunFrame back.
 void set_frame_function(frame_function_t frame);
 
 // One frame: the frame function with `advance`, run a second time when it set

@@ -30,13 +30,9 @@ void WriteHeader(const save_header_t& header) {
 // The set system flags, the backlog and the open choice belong to the
 // scenario player and are not written here yet.
 void DumpScenarioState() {
-    const game_services_t& game = game_services();
     log_printf("");
-    if (game.save_header) {
-        if (const std::optional<save_header_t> header = game.save_header()) WriteHeader(*header);
-    }
-    const std::vector<script_frame_t> frames =
-        game.script_frames ? game.script_frames() : std::vector<script_frame_t>{};
+    if (const std::optional<save_header_t> header = scenario().save_header()) WriteHeader(*header);
+    const std::vector<script_frame_t> frames = script_host().call_frames();
     const std::vector<CProcess*>& processes = ProcessList();
     log_printf("");
     log_printf("");

@@ -9,8 +9,8 @@
 
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
-#include "app/input_hook.h"
 #include "app/mouse_cursor.h"
+#include "core/input_device.h"
 #include "core/log.h"
 #include "core/registry_values.h"
 #include "core/result_text.h"
@@ -270,7 +270,7 @@ bool _ChangeScreen(int mode) {
     // dialog-box mode that the switch would have to give back.
     if (full_screen_device && !device->CanRenderWindowed()) return false;
     if (device != nullptr && device->TestCooperativeLevel() == kErrDeviceLost) return false;
-    if (frame_layers().release_input) frame_layers().release_input();
+    vessik::core::input_device().set_acquire(/*all devices=*/0xFFFFFFFFu, false);
     const bool was_windowed = device == nullptr || device->Windowed();
     int width = g_base.width, height = g_base.height;
     if (mode == 2) {
@@ -290,7 +290,8 @@ bool _ChangeScreen(int mode) {
     PlaceFullScreenWindow();
     LogDialogBoxResult(true, SetDialogBoxMode(true));
     LogDialogBoxResult(false, SetDialogBoxMode(false));
-    if (input_object() != nullptr) win::PostMessage(main_window(), kMessageInputResume, 0, 0);
+    if (vessik::core::input_device_seam().registered())
+        win::PostMessage(main_window(), kMessageInputResume, 0, 0);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "app/mouse_cursor.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
+#include "core/input_device.h"
 #include "platform/gpu/image.h"
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
@@ -174,7 +175,7 @@ void DrawFrameInfo() {
 }
 
 void PollSystemMenuKey() {
-    if (frame_layers().poll_input) frame_layers().poll_input();
+    vessik::core::input_device().poll();
     const bool down = win::GetKeyState(win::kVkF1 + 5) < 0;
     if (down && !g_f6_was_down) {
         win::PostMessage(main_window(), win::kWmCommand, kCommandSystemMenu, 0);

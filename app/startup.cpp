@@ -29,23 +29,14 @@ const char* const kNetworkQuestionText =
 namespace {
 
 int g_base_font_size = 0;
-
-template <typename F, typename... A>
-void Run(const F& hook, A... args) {
-    if (hook) hook(args...);
-}
-
-// A step that may end start-up: an empty hook goes on.
-bool Passes(const std::function<bool()>& hook) {
-    return !hook || hook();
-}
+vessik::core::seam_t<startup_steps_i> g_steps{"start-up steps"};
 
 bool ReadMain(const char* name, std::int32_t* value) {
     return read_setting_dword(name, value);
 }
 
 // The crash check: false when the player left through the emergency dialog.
-bool CrashCheck(const startup_hooks_t& hooks) {
+bool CrashCheck(startup_steps_i& steps) {
     std::int32_t running = 0;
     if (!ReadMain("SafetyQuit", &running) || running == 0) return true;
     std::int32_t paused = 0;
@@ -53,16 +44,14 @@ bool CrashCheck(const startup_hooks_t& hooks) {
         settings_values().PauseInactive = 1;
         write_registry_dword(1, L"main", "PauseInactive");
     }
-    return !hooks.emergency_dialog || hooks.emergency_dialog() != kIdCancel;
+    return steps.emergency_dialog() != kIdCancel;
 }
 
-void NetworkQuestion(const startup_hooks_t& hooks) {
+void NetworkQuestion(startup_steps_i& steps) {
     settings_values_t& settings = settings_values();
     if (registry_value_exists(L"main", "ConnectNetwork") == 0) {
-        const int answer = hooks.message_box
-                               ? hooks.message_box(kNetworkQuestionCaption, kNetworkQuestionText,
-                                                   kMbYesNo | kMbIconInformation)
-                               : kIdNo;
+        const int answer = steps.message_box(kNetworkQuestionCaption, kNetworkQuestionText,
+                                             kMbYesNo | kMbIconInformation);
         settings.ConnectNetwork = answer == kIdYes ? 1 : 0;
         write_registry_dword(static_cast<win::Dword>(settings.ConnectNetwork), L"main",
                              "ConnectNetwork");
@@ -75,53 +64,51 @@ void NetworkQuestion(const startup_hooks_t& hooks) {
 
 // Everything from the fresh log to the end of the loop; false when start-up
 // stopped early (the shut-down follows either way).
-void StartAndRun(const startup_hooks_t& hooks) {
-    Run(hooks.start_fresh_log);
-    Run(hooks.mount_packs);
-    Run(hooks.compute_screen_size);
-    Run(hooks.environment_report);
-    Run(hooks.log_header);
+void StartAndRun(startup_steps_i& steps) {
+    steps.start_fresh_log();
+    steps.mount_packs();
+    steps.compute_screen_size();
+    steps.environment_report();
+    steps.log_header();
     settings_values_t& settings = settings_values();
     read_setting_dword("D3D9On12", &settings.D3D9On12);
-    if (!hooks.nine_on_twelve_available || !hooks.nine_on_twelve_available()) settings.D3D9On12 = 0;
-    if (hooks.load_direct3d && !hooks.load_direct3d(settings.D3D9On12 != 0)) return;
-    Run(hooks.read_settings);
+    if (!steps.nine_on_twelve_available()) settings.D3D9On12 = 0;
+    if (!steps.load_direct3d(settings.D3D9On12 != 0)) return;
+    steps.read_settings();
     effective_volumes() = compute_effective_volumes(settings);
-    NetworkQuestion(hooks);
-    Run(hooks.read_user_account);
-    if (settings.ConnectNetwork != 0 && settings.AutoUpdate != 0 && hooks.check_for_update &&
-        hooks.check_for_update())
+    NetworkQuestion(steps);
+    steps.read_user_account();
+    if (settings.ConnectNetwork != 0 && settings.AutoUpdate != 0 && steps.check_for_update())
         return;
-    if (hooks.launcher && hooks.launcher() == kIdCancel) return;
+    if (steps.launcher() == kIdCancel) return;
     // The launcher enables its start button only once the packs are indexed,
     // but when it could not be shown the workers may still run: every later
     // lookup waits for them here.
-    Run(hooks.wait_for_packs);
-    const std::uint32_t bytes = hooks.cursor_table_bytes ? hooks.cursor_table_bytes() : 0;
+    steps.wait_for_packs();
+    const std::uint32_t bytes = steps.cursor_table_bytes();
     settings.CursorImage = ClampCursorImage(settings.CursorImage, bytes / kCursorRecordBytes);
-    Run(hooks.set_cursor_image, settings.CursorImage);
+    steps.set_cursor_image(settings.CursorImage);
     const screen_size_t size = base_screen_size();
     g_base_font_size = BaseFontSize(size.width, size.height);
-    Run(hooks.load_message_font);
+    steps.load_message_font();
     write_registry_dword(1, L"main", "SafetyQuit");
-    if (!Passes(hooks.create_main_window)) return;
-    Run(hooks.apply_screen_mode);
-    Run(hooks.start_sound);
-    if (!Passes(hooks.create_device)) {
-        if (hooks.message_box)
-            hooks.message_box(kDeviceFailureCaption, kDeviceFailureText, kMbOk | kMbIconError);
+    if (!steps.create_main_window()) return;
+    steps.apply_screen_mode();
+    steps.start_sound();
+    if (!steps.create_device()) {
+        steps.message_box(kDeviceFailureCaption, kDeviceFailureText, kMbOk | kMbIconError);
         return;
     }
-    Run(hooks.start_input);
+    steps.start_input();
     log_printf("");
-    if (!Passes(hooks.start_gdiplus)) return;
+    if (!steps.start_gdiplus()) return;
     read_texture_filters(settings);
-    Run(hooks.place_full_screen_window);
-    Run(hooks.prepare_scenario);
+    steps.place_full_screen_window();
+    steps.prepare_scenario();
     read_voice_group_switches(settings);
     load_speaker_words();
-    Run(hooks.start_entry_script);
-    Run(hooks.run_loop);
+    steps.start_entry_script();
+    steps.run_loop();
 }
 
 char VersionLetter(int third) {
@@ -138,36 +125,37 @@ int& base_font_size() {
     return g_base_font_size;
 }
 
-startup_hooks_t& program_hooks() {
-    static startup_hooks_t hooks = [] {
-        startup_hooks_t initial;
-        initial.run_loop = &run_main_loop;
-        return initial;
-    }();
-    return hooks;
+void set_startup_steps(startup_steps_i* steps) {
+    g_steps.set(steps);
+}
+startup_steps_i* startup_steps() {
+    return g_steps.get();
+}
+const vessik::core::seam_base_t& startup_steps_seam() {
+    return g_steps;
 }
 
-int RunProgram(const startup_hooks_t& hooks) {
+int RunProgram(startup_steps_i& steps) {
     // A second copy ends here, before it could empty the running copy's log
     // or mistake the running copy's "SafetyQuit" for a crash.
-    if (!Passes(hooks.claim_single_instance)) return 0;
-    Run(hooks.init_path_tables);
-    if (!CrashCheck(hooks)) return 0;
-    StartAndRun(hooks);
-    RunShutdown(hooks);
+    if (!steps.claim_single_instance()) return 0;
+    steps.init_path_tables();
+    if (!CrashCheck(steps)) return 0;
+    StartAndRun(steps);
+    RunShutdown(steps);
     return 0;
 }
 
-void RunShutdown(const startup_hooks_t& hooks) {
-    Run(hooks.reset_scenario);
-    Run(hooks.close_script_state);
-    Run(hooks.set_quitting);
-    Run(hooks.release_cursor);
-    Run(hooks.release_fonts);
-    Run(hooks.shutdown_gdiplus);
-    Run(hooks.raw_input_off);
-    Run(hooks.release_direct3d);
-    Run(hooks.release_sound);
+void RunShutdown(startup_steps_i& steps) {
+    steps.reset_scenario();
+    steps.close_script_state();
+    steps.set_quitting();
+    steps.release_cursor();
+    steps.release_fonts();
+    steps.shutdown_gdiplus();
+    steps.raw_input_off();
+    steps.release_direct3d();
+    steps.release_sound();
 }
 
 std::int32_t ClampCursorImage(std::int32_t image, std::uint32_t records) {

@@ -1,16 +1,16 @@
 // The order in which the program comes up before the message loop, the
 // conditions under which it stops early, and the order of the shut-down.
-// Each step that belongs to another subsystem is a hook that the executable's
-// wiring fills in (tests fill them with recording fakes); the decisions this
+// Each step that belongs to another subsystem is a call of the steps that the
+// program's wiring registers (tests register recording fakes); the decisions this
 // sequence takes itself (crash check, network question, cursor table size,
 // device failure message, "SafetyQuit") live here.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
 
+#include "core/seam.h"
 #include "platform/win/types.h"
 
 namespace app {
@@ -38,73 +38,83 @@ extern const char* const kDeviceFailureText;
 extern const char* const kNetworkQuestionCaption;
 extern const char* const kNetworkQuestionText;
 
-// The steps of other subsystems, in the order they run. An empty hook is
-// skipped; a hook answering false ends start-up and goes to the shut-down.
-struct startup_hooks_t {
+// The steps of other subsystems, in the order they run. The program's
+// start-up wiring implements them with direct calls; a step answering false
+// ends start-up and goes to the shut-down.
+class startup_steps_i {
+public:
+    virtual ~startup_steps_i() = default;
+
     // Before anything else: false when another copy of the program runs
     // (the program then ends silently, touching neither the log nor the
     // crash state).
-    std::function<bool()> claim_single_instance;
-    std::function<void()> init_path_tables;
+    virtual bool claim_single_instance() = 0;
+    virtual void init_path_tables() = 0;
     // The emergency dialog after a crash: kIdCancel leaves the program.
-    std::function<int()> emergency_dialog;
-    std::function<void()> start_fresh_log;
-    std::function<void()> mount_packs;
-    std::function<void()> compute_screen_size;
-    std::function<void()> environment_report;
-    std::function<void()> log_header;
+    virtual int emergency_dialog() = 0;
+    virtual void start_fresh_log() = 0;
+    virtual void mount_packs() = 0;
+    virtual void compute_screen_size() = 0;
+    virtual void environment_report() = 0;
+    virtual void log_header() = 0;
     // Whether the Direct3D-9-on-12 entry point exists (empty: it does not).
-    std::function<bool()> nine_on_twelve_available;
+    virtual bool nine_on_twelve_available() = 0;
     // Creates the Direct3D object, on 9-on-12 when asked; false on failure.
-    std::function<bool(bool use_9on12)> load_direct3d;
-    std::function<void()> read_settings;
+    virtual bool load_direct3d(bool use_9on12) = 0;
+    virtual void read_settings() = 0;
     // A message box without owner (network question) or on the main window
     // (device failure): caption, text, style; the answer.
-    std::function<int(const char* caption, const char* text, win::Uint style)> message_box;
-    std::function<void()> read_user_account;
+    virtual int message_box(const char* caption, const char* text, win::Uint style) = 0;
+    virtual void read_user_account() = 0;
     // The update check (only with ConnectNetwork and AutoUpdate): true when
     // an installer was started.
-    std::function<bool()> check_for_update;
+    virtual bool check_for_update() = 0;
     // The launcher dialog: kIdCancel when the player left.
-    std::function<int()> launcher;
+    virtual int launcher() = 0;
     // Waits for every pack event; runs before the first file lookup whatever
     // the launcher did.
-    std::function<void()> wait_for_packs;
+    virtual void wait_for_packs() = 0;
     // The bytes of the cursor table file; 0 when it cannot be read.
-    std::function<std::uint32_t()> cursor_table_bytes;
+    virtual std::uint32_t cursor_table_bytes() = 0;
     // Sets the current cursor image (the clamped "CursorImage").
-    std::function<void(std::int32_t image)> set_cursor_image;
+    virtual void set_cursor_image(std::int32_t image) = 0;
     // Loads the message font; the base font size is known by then.
-    std::function<void()> load_message_font;
-    std::function<bool()> create_main_window;
-    std::function<void()> apply_screen_mode;
-    std::function<void()> start_sound;
-    std::function<bool()> create_device;
-    std::function<void()> start_input;
+    virtual void load_message_font() = 0;
+    virtual bool create_main_window() = 0;
+    virtual void apply_screen_mode() = 0;
+    virtual void start_sound() = 0;
+    virtual bool create_device() = 0;
+    virtual void start_input() = 0;
     // The text layer, the fonts' device-loss callback, the menu frame, the
     // default font preset at the base font size and the cursor state.
-    std::function<bool()> start_gdiplus;
-    std::function<void()> place_full_screen_window;
+    virtual bool start_gdiplus() = 0;
+    virtual void place_full_screen_window() = 0;
     // The scenario layers' device-loss callback, the save files and the
     // script variables.
-    std::function<void()> prepare_scenario;
+    virtual void prepare_scenario() = 0;
     // Prepares the script host, hands the wheel value to the scenario player
     // and starts the script "trial" at "top".
-    std::function<void()> start_entry_script;
+    virtual void start_entry_script() = 0;
     // The message loop; it writes "SafetyQuit" 0 itself when it ends normally.
-    std::function<int()> run_loop;
+    virtual int run_loop() = 0;
 
     // Shut-down, in order.
-    std::function<void()> reset_scenario;
-    std::function<void()> close_script_state;
-    std::function<void()> set_quitting;
-    std::function<void()> release_cursor;
-    std::function<void()> release_fonts;
-    std::function<void()> shutdown_gdiplus;
-    std::function<void()> raw_input_off;
-    std::function<void()> release_direct3d;
-    std::function<void()> release_sound;
+    virtual void reset_scenario() = 0;
+    virtual void close_script_state() = 0;
+    virtual void set_quitting() = 0;
+    virtual void release_cursor() = 0;
+    virtual void release_fonts() = 0;
+    virtual void shutdown_gdiplus() = 0;
+    virtual void raw_input_off() = 0;
+    virtual void release_direct3d() = 0;
+    virtual void release_sound() = 0;
 };
+
+// Registers the program's steps (null empties the seam).
+void set_startup_steps(startup_steps_i* steps);
+// The registered steps, or null.
+startup_steps_i* startup_steps();
+const vessik::core::seam_base_t& startup_steps_seam();
 
 // The base font size: the integer part of 25 x min(width / 1280,
 // height / 720) of a base screen size.
@@ -112,14 +122,11 @@ int BaseFontSize(int width, int height);
 // The base font size of this run, set before the message font is loaded.
 int& base_font_size();
 
-// The hooks WinMain runs with; the executable fills them in before WinMain.
-startup_hooks_t& program_hooks();
-
 // Runs start-up, the loop and the shut-down; the value WinMain returns (0).
-int RunProgram(const startup_hooks_t& hooks);
+int RunProgram(startup_steps_i& steps);
 
 // The shut-down sequence alone.
-void RunShutdown(const startup_hooks_t& hooks);
+void RunShutdown(startup_steps_i& steps);
 
 // "CursorImage" limited to a table of `records` records (unchanged when the
 // table is empty).

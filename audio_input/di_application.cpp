@@ -125,7 +125,6 @@ win::Hresult DIApplication::Initialize(win::Hwnd window, input::Host& host,
     Shutdown();
     g_instance = std::make_unique<DIApplication>(window, host, pads);
     BuildKeyboardMap();
-    app::set_input_object(g_instance.get());
     return win::kSOk;
 }
 
@@ -136,7 +135,6 @@ void DIApplication::Shutdown() {
     if (self.keyboard_) self.host_.RegisterRawInput(input::kUsageKeyboard, /*remove=*/true);
     if (self.mouse_record_) self.host_.RegisterRawInput(input::kUsageMouse, /*remove=*/true);
     self.ReleasePad();
-    if (app::input_object() == g_instance.get()) app::set_input_object(nullptr);
     g_instance.reset();
 }
 

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <optional>
 
-#include "app/input_hook.h"
 #include "platform/input/host.h"
 #include "platform/input/pads.h"
 #include "platform/input/raw_input.h"
@@ -86,11 +85,11 @@ std::int32_t MergeStickAndDpad(std::int32_t stick, std::int32_t dpad, std::int32
 void XInputToJoyState(const input::XInputGamepad& gamepad, std::int32_t minimum,
                       std::int32_t maximum, input::DiJoyState2& state);
 
-class DIApplication final : public app::input_object_t {
+class DIApplication final {
 public:
     // Creates the one instance for `window` over the desktop and pads given
-    // (not owned; they must outlive it) and registers it as the shell's input
-    // object; shuts down an earlier one first. Logs and returns the failure.
+    // (not owned; they must outlive it); shuts down an earlier one first. Logs and returns the
+    // failure.
     static win::Hresult Initialize(win::Hwnd window, input::Host& host = input::SdlHost(),
                                    input::PadDevices& pads = input::SdlPads());
     // The instance, or null.
@@ -101,7 +100,7 @@ public:
     static std::recursive_mutex& Lock();
 
     DIApplication(win::Hwnd window, input::Host& host, input::PadDevices& pads);
-    ~DIApplication() override;
+    ~DIApplication();
 
     void SetKeyboardDevice();
     void SetMouseDevice();
@@ -110,7 +109,7 @@ public:
     // lowest id. Returns 1 when there is no device.
     win::Hresult SetPadDevice(const win::Guid* instance, win::Dword user_index);
     win::Hresult SetPadRange();
-    win::Hresult SetAcquire(win::Dword mask, bool acquire) override;
+    win::Hresult SetAcquire(win::Dword mask, bool acquire);
     win::Hresult Poll();
     win::Hresult Refresh(bool clear);
     // The main window procedure's messages; true when handled here.
@@ -122,9 +121,8 @@ public:
     // Writes the start-up report of mouse and keyboard, then ReportDevice.
     void ReportInputDevices();
 
-    // The shell's input-object calls.
-    bool take_input_changed() override;
-    void Refresh(int flag) override { Refresh(flag != 0); }
+    // Tests and clears the flag that keyboard, mouse or pad input changed.
+    bool take_input_changed();
 
     // The input clock (seconds), advanced by the callers before each poll.
     double& input_clock() { return input_clock_; }

@@ -2,6 +2,7 @@
 #include "audio_input/input_device_adapter.h"
 
 #include "audio_input/di_application.h"
+#include "platform/win/hresult.h"
 
 namespace vessik {
 
@@ -12,8 +13,24 @@ void di_input_device_t::poll() {
     if (DIApplication* input = DIApplication::Instance()) input->Poll();
 }
 
-void di_input_device_t::refresh() {
-    if (DIApplication* input = DIApplication::Instance()) input->Refresh(false);
+void di_input_device_t::refresh(bool clear) {
+    if (DIApplication* input = DIApplication::Instance()) input->Refresh(clear);
+}
+
+bool di_input_device_t::take_input_changed() {
+    DIApplication* input = DIApplication::Instance();
+    return input != nullptr && input->take_input_changed();
+}
+
+std::int32_t di_input_device_t::set_acquire(std::uint32_t mask, bool acquire) {
+    DIApplication* input = DIApplication::Instance();
+    return input != nullptr ? input->SetAcquire(mask, acquire) : win::kEFail;
+}
+
+bool di_input_device_t::process_message(win::Hwnd window, std::uint32_t message,
+                                        std::uintptr_t wparam, std::intptr_t& lparam) {
+    DIApplication* input = DIApplication::Instance();
+    return input != nullptr && input->ProcessMessage(window, message, wparam, lparam);
 }
 
 std::int32_t di_input_device_t::poll_counter() const {

@@ -17,7 +17,11 @@ public:
     // Each call reaches the input object of the moment (DIApplication::Instance);
     // without one nothing is held, polls do nothing and the counter reads 0.
     void poll() override;
-    void refresh() override;
+    void refresh(bool clear) override;
+    bool take_input_changed() override;
+    std::int32_t set_acquire(std::uint32_t mask, bool acquire) override;
+    bool process_message(win::Hwnd window, std::uint32_t message, std::uintptr_t wparam,
+                         std::intptr_t& lparam) override;
     std::int32_t poll_counter() const override;
     void advance_clock(double dt) override;
     std::uint8_t key_state(int virtual_key, bool previous) const override;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/seam.h"
+#include "platform/win/window.h"
 
 namespace vessik::core {
 
@@ -52,8 +53,18 @@ public:
 
     // Polls keyboard, mouse and pads; increases the poll counter.
     virtual void poll() = 0;
-    // Re-reads the mouse buttons and the virtual keys.
-    virtual void refresh() = 0;
+    // Re-reads the mouse buttons and the virtual keys, or clears the input
+    // state when `clear` is set (paused, or a dialog over the game).
+    virtual void refresh(bool clear = false) = 0;
+    // Tests and clears the flag that keyboard, mouse or pad input changed.
+    virtual bool take_input_changed() = 0;
+    // Acquires or releases the devices of `mask` (all bits: every device);
+    // the result code (a failure code without an input object).
+    virtual std::int32_t set_acquire(std::uint32_t mask, bool acquire) = 0;
+    // The main window procedure's messages, offered before the window
+    // handles them; true when the input layer took the message.
+    virtual bool process_message(win::Hwnd window, std::uint32_t message, std::uintptr_t wparam,
+                                 std::intptr_t& lparam) = 0;
     virtual std::int32_t poll_counter() const = 0;
     // Adds dt seconds to the input clock.
     virtual void advance_clock(double dt) = 0;

@@ -12,10 +12,18 @@
 namespace vessik::core {
 namespace {
 
+// The result a call reports without an input object.
+constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);
+
 class idle_input_t final : public input_device_i {
 public:
     void poll() override { ++polls_; }
-    void refresh() override {}
+    void refresh(bool) override {}
+    bool take_input_changed() override { return false; }
+    std::int32_t set_acquire(std::uint32_t, bool) override { return kFail; }
+    bool process_message(win::Hwnd, std::uint32_t, std::uintptr_t, std::intptr_t&) override {
+        return false;
+    }
     std::int32_t poll_counter() const override { return polls_; }
     void advance_clock(double) override {}
     std::uint8_t key_state(int, bool) const override { return 0; }

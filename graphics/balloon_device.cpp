@@ -1,5 +1,7 @@
 #include "graphics/balloon_device.h"
 
+#include "app/frame_hooks.h"
+
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_texture.h"
@@ -82,11 +84,10 @@ void InstallDeviceBalloonServices(const std::string& frame_picture) {
         return picture;
     };
     services.create_font = MakeDeviceBalloonFont;
+    // Balloons stay inside the game picture, not the whole back buffer.
     services.screen_rect = [] {
-        if (!d3d_app) return ScreenRect{};
-        const auto& p = d3d_app->present_parameters;
-        return ScreenRect{0, 0, std::int32_t(p.back_buffer_width),
-                          std::int32_t(p.back_buffer_height)};
+        const app::content_rect_t& rect = app::content_rect();
+        return ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
     };
     services.begin_draw = [] {
         gpu::Device* device = d3d_app ? d3d_app->device : nullptr;

@@ -355,6 +355,19 @@ void UpdateAllSprites(double frame_time) {
     }
 }
 
+void DrawAllSprites() {
+    SpriteList& list = List();
+    std::vector<std::pair<ISprite*, std::int32_t>> snapshot;
+    snapshot.reserve(list.live.size());
+    for (ISprite* sprite : list.live) snapshot.emplace_back(sprite, sprite->serial);
+    for (const auto& [sprite, serial] : snapshot) {
+        if (!ISprite::IsAlive(sprite, serial) || sprite->owner_managed || !sprite->data ||
+            (sprite->play_flags & 1) == 0 || sprite->drawn != 0)
+            continue;
+        sprite->Draw(/*set_blend=*/true);
+    }
+}
+
 void reset_sprites_for_testing() {
     SpriteList& list = List();
     auto owned = std::move(list.owned);

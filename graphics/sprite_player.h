@@ -128,5 +128,10 @@ std::unique_ptr<ISprite> CreateSprite(std::string_view sprite_name, int mip_leve
 // callbacks may create and destroy sprites.
 void UpdateAllSprites(double frame_time);
 
+// The frame's sprite pass: draws, with blending set, every sprite of the list
+// that is not owner-managed, has data, is visible (play flag bit 0) and is not
+// yet drawn this frame. Draw callbacks may create and destroy sprites.
+void DrawAllSprites();
+
 // Destroys the sprites the list owns and restarts the serial numbers.
 void reset_sprites_for_testing();

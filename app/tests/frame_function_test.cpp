@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/frame_hooks.h"
+#include "app/game_services.h"
 #include "core/process.h"
 #include "screen_fixture.h"
 
@@ -37,6 +39,26 @@ private:
     std::vector<std::string>* log_;
 };
 
+// A script host whose call frame the test switches.
+class FakeScriptHost final : public app::script_host_i {
+public:
+    bool has_call_frame() override { return call_frame; }
+    std::vector<app::script_frame_t> call_frames() override { return {}; }
+    bool call_frame = true;
+};
+
+// A layer that records its advances and draws in the shared log.
+class RecordingLayer final : public app::frame_layer_i {
+public:
+    RecordingLayer(const char* name, std::vector<std::string>* log) : name_(name), log_(log) {}
+    void advance(double) override { log_->push_back(std::string("advance ") + name_); }
+    void draw() override { log_->push_back(std::string("draw ") + name_); }
+
+private:
+    const char* name_;
+    std::vector<std::string>* log_;
+};
+
 class FrameTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -47,9 +69,10 @@ protected:
             ++sleeps;
             now += sleep_advance;
         });
-        app::frame_layers().script_has_call_frame = [] { return true; };
+        app::set_script_host(&script_host);
     }
     void TearDown() override {
+        app::set_script_host(nullptr);
         processes.clear();
         ScreenTest::TearDown();
     }
@@ -60,6 +83,7 @@ protected:
     }
 
     FakeFrameDevice device;
+    FakeScriptHost script_host;
     double now = 10.0;
     double sleep_advance = 0.001;
     int sleeps = 0;
@@ -185,14 +209,29 @@ TEST_F(FrameTest, SystemMenuAdvancesFirstAndLetsTheProcessBelowAdvance) {
 
 TEST_F(FrameTest, WithoutScriptCallFrameTheBackBufferIsClearedBlack) {
     RecordingProcess& top = Add("Top");
-    app::frame_layers().script_has_call_frame = [] { return false; };
+    script_host.call_frame = false;
     app::RunFrame(true);
     EXPECT_EQ(top.draws, 0);
     EXPECT_EQ(device.Count("clear 4278190080"), 1);
     EXPECT_EQ(device.Count("present"), 1);
-    app::frame_layers().script_has_call_frame = nullptr;
+    app::set_script_host(nullptr);
     app::RunFrame(true);
     EXPECT_EQ(top.draws, 0);
+}
+
+TEST_F(FrameTest, LayersAdvanceBeforeTheSceneAndDrawAfterTheTopProcess) {
+    Add("Top");
+    RecordingLayer sprites("sprites", &log), planes("planes", &log), menus("menus", &log),
+        balloons("balloons", &log);
+    app::set_frame_layer(app::frame_layer_kind::sprites, &sprites);
+    app::set_frame_layer(app::frame_layer_kind::planes, &planes);
+    app::set_frame_layer(app::frame_layer_kind::menus, &menus);
+    app::set_frame_layer(app::frame_layer_kind::balloons, &balloons);
+    app::RunFrame(true);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"advance sprites", "advance planes", "advance menus",
+                                        "advance balloons", "update Top", "draw Top", "draw planes",
+                                        "draw sprites", "draw menus", "draw balloons"}));
 }
 
 TEST_F(FrameTest, DrawSkipEndsTheSceneWithoutPresenting) {

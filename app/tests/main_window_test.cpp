@@ -5,22 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/dialog_box_mode.h"
+#include "app/disguise.h"
 #include "app/game_services.h"
-#include "app/input_hook.h"
 #include "app/loop_flags.h"
 #include "app/menu_commands.h"
 #include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
-#include "app/shell_services.h"
 #include "app/tests/screen_fixture.h"
+#include "app/tests/shell_fakes.h"
 #include "core/debug_overlay.h"
 #include "core/log.h"
 #include "core/process.h"
 #include "core/registry_values.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/win/code_page.h"
 #include "platform/win/debug_output.h"
@@ -31,29 +34,81 @@
 
 namespace {
 
+// A disguise whose answers the test sets.
+class TestDisguise final : public app::TDISGUISE {
+public:
+    TestDisguise() : TDISGUISE(nullptr, 0) {}
+    int ConfirmQuit(win::Hwnd, const char*, int) override { return stay; }
+    int ShowCommand(int command) override { return show_command >= 0 ? show_command : command; }
+    void OnLayoutChanged() override { ++layout_changes; }
+    int FilterMessage(win::Hwnd, win::Uint message, win::WParam, win::LParam) override {
+        ++offered;
+        return message == win::kWmChar ? 0 : 1;
+    }
+    int stay = 1;
+    int show_command = -1;
+    int layout_changes = 0;
+    int offered = 0;
+};
+
+// An always-present device answering every call with success.
+class NullDevice final : public app::frame_device_i {
+public:
+    win::Hresult TestCooperativeLevel() override { return 0; }
+    win::Hresult BeginScene() override { return 0; }
+    win::Hresult EndScene() override { return 0; }
+    win::Hresult Present() override { return 0; }
+    win::Hresult Reset() override { return 0; }
+    void Clear(std::uint32_t) override {}
+    void SetOverlayStates() override {}
+    void SetAlphaBlend() override {}
+    win::Hresult SetDialogBoxMode(bool) override { return 0; }
+    bool RendersFullScreen() override { return false; }
+    bool CanRenderWindowed() override { return true; }
+    void SetPresentation(bool, int, int) override {}
+    bool Windowed() override { return true; }
+    bool SupportsColourCursor() override { return false; }
+    void ShowCursor(bool) override {}
+    void SetCursorPosition(int, int) override {}
+    bool CaptureRenderTarget(const app::content_rect_t&, app::captured_picture_t&) override {
+        return false;
+    }
+    int RefreshRate() override { return 60; }
+    const char* DisplayFormatName() override { return ""; }
+    const char* DepthFormatName() override { return ""; }
+    bool DrawOverlayText(int, int, int, const char*, std::uint32_t) override { return true; }
+};
+
+// A title layer that counts quit questions.
+class CountingTitle final : public app::title_menus_i {
+public:
+    app::menu_stack_t menu_stack() override { return {}; }
+    void save_and_notify(int, int, int) override {}
+    bool ask_quit() override {
+        ++asked;
+        if (on_ask) on_ask();
+        return true;
+    }
+    void ask_return_to_title() override {}
+    bool toggle_system_menu() override { return false; }
+    void prepare_save_files() override {}
+    int asked = 0;
+    std::function<void()> on_ask;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
-        app::reset_shell_services_for_testing();
-        app::reset_game_services_for_testing();
         app::reset_loop_flags_for_testing();
+        app::reset_screen_mode_for_testing();
         win::reset_message_queue_for_testing();
         win::reset_windows_for_testing();
         app::reset_main_window_for_testing();
         app::reset_dialog_box_mode_for_testing();
-        app::shell_services_t& shell = app::shell_services();
-        shell.device_exists = [] { return true; };
-        shell.full_screen = [this] { return full_screen; };
-        shell.set_clock_running = [this](bool running) { clock = running; };
-        shell.pause_game = [this] { calls.push_back("pause"); };
-        shell.resume_game = [this] { calls.push_back("resume"); };
-        shell.music_pause = [this](bool paused) {
-            calls.push_back(paused ? "music pause" : "music resume");
-        };
-        shell.restart_looping_sounds = [this] { calls.push_back("loops restart"); };
-        shell.stop_all_sounds = [this] { calls.push_back("sounds stop"); };
+        app::set_frame_device(&null_device);
+        SetFullScreen(false);
         window_ = app::CreateMainWindow();
         ASSERT_NE(window_, nullptr);
         win::Msg created;
@@ -63,6 +118,7 @@ protected:
     }
     void TearDown() override {
         win::SetPopupAskForTesting(nullptr);
+        win::SetMessageBoxAnswerForTesting(nullptr);
         win::SetDebugOutputSink({});
         app::set_frame_device(nullptr);
         app::reset_mouse_cursor_for_testing();
@@ -74,8 +130,12 @@ protected:
         app::reset_main_window_for_testing();
         app::reset_dialog_box_mode_for_testing();
         win::ReleaseSingleInstance();
-        app::reset_shell_services_for_testing();
-        app::reset_game_services_for_testing();
+        app::reset_disguise_for_testing();
+        app::set_title_menus(nullptr);
+        app::set_scenario(nullptr);
+        app::set_script_host(nullptr);
+        app::reset_screen_mode_for_testing();
+        app::reset_frame_function_for_testing();
         win::reset_windows_for_testing();
         win::reset_message_queue_for_testing();
         reset_registry_values_for_testing();
@@ -97,64 +157,71 @@ protected:
         return value;
     }
 
+    static void SetFullScreen(bool on) { app::windowed_flag() = on ? 0 : 1; }
+    static bool Clock() { return app::frame_state().clock_running != 0; }
+    static bool Paused() { return app::loop_flags().pause != 0; }
+    // Makes a test disguise the active one (freed by the fixture).
+    static TestDisguise& Disguise() {
+        auto* disguise = new TestDisguise;
+        app::set_active_disguise_for_testing(disguise);
+        return *disguise;
+    }
+
     win::Hwnd window_ = nullptr;
-    bool full_screen = false;
-    bool clock = true;
+    NullDevice null_device;
     std::vector<std::string> calls;
+    app_testing::RecordingSound sound{&calls};
+    app_testing::FakeInput input;
 };
 
 TEST_F(MainWindowTest, WindowedInactiveKeepsTheClockWhenPauseInactiveIsOff) {
     Send(app::kMsgActivation, 0);
-    EXPECT_TRUE(clock);
+    EXPECT_TRUE(Clock());
+    EXPECT_FALSE(Paused());
     EXPECT_EQ(SafetyPause(), 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"resume", "music resume", "loops restart"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"music resume", "loops restart"}));
+    EXPECT_EQ(input.releases, 1);
 }
 
 TEST_F(MainWindowTest, WindowedInactivePausesWithPauseInactive) {
     settings_values().PauseInactive = 1;
     Send(app::kMsgActivation, 0);
-    EXPECT_FALSE(clock);
+    EXPECT_FALSE(Clock());
+    EXPECT_TRUE(Paused());
     EXPECT_EQ(SafetyPause(), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "music pause", "sounds stop"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"music pause", "sounds stop"}));
 }
 
 TEST_F(MainWindowTest, FullScreenDeactivationMinimisesAndActivationRestarts) {
-    full_screen = true;
+    SetFullScreen(true);
     Send(win::kWmActivateApp, 0);
-    EXPECT_FALSE(clock);
+    EXPECT_FALSE(Clock());
+    EXPECT_TRUE(Paused());
     EXPECT_TRUE(win::IsIconic(window_));
-    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "music pause", "sounds stop"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"music pause", "sounds stop"}));
     calls.clear();
     Send(win::kWmActivateApp, 1);
-    EXPECT_TRUE(clock);
+    EXPECT_TRUE(Clock());
+    EXPECT_FALSE(Paused());
     EXPECT_FALSE(win::IsIconic(window_));
     EXPECT_EQ(SafetyPause(), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"resume", "music resume", "loops restart"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"music resume", "loops restart"}));
+    EXPECT_EQ(input.acquires, 1);
     // A disguise may hide the window instead of minimising it.
-    app::shell_services().disguise_show_command = [](int) { return win::kSwHide; };
+    Disguise().show_command = win::kSwHide;
     Send(win::kWmActivateApp, 0);
     EXPECT_FALSE(win::IsIconic(window_));
     EXPECT_FALSE(win::IsWindowVisible(window_));
 }
 
 TEST_F(MainWindowTest, FullScreenWhileClosingIgnoresDeactivation) {
-    full_screen = true;
+    SetFullScreen(true);
     app::main_window_state().closing = true;
     Send(app::kMsgActivation, 0);
     EXPECT_TRUE(calls.empty());
 }
 
-class CountingInput final : public app::input_object_t {
-public:
-    bool take_input_changed() override { return false; }
-    void Refresh(int) override { ++refreshes; }
-    win::Hresult SetAcquire(win::Dword, bool) override { return 0; }
-    int refreshes = 0;
-};
-
 TEST_F(MainWindowTest, TheFirstActivatingClickIsSwallowed) {
-    CountingInput input;
-    app::set_input_object(&input);
     Send(win::kWmActivate, app::kWaClickActive);
     EXPECT_TRUE(app::main_window_state().click_activation);
     Send(win::kWmLButtonDown);
@@ -162,13 +229,10 @@ TEST_F(MainWindowTest, TheFirstActivatingClickIsSwallowed) {
     EXPECT_EQ(input.refreshes, 1);
     Send(win::kWmLButtonDown);
     EXPECT_EQ(input.refreshes, 1);
-    app::set_input_object(nullptr);
 }
 
 TEST_F(MainWindowTest, InputLayerTakesMessagesFirst) {
-    app::shell_services().input_message = [](win::Hwnd, win::Uint, std::uintptr_t, std::intptr_t&) {
-        return true;
-    };
+    input.takes_messages = true;
     EXPECT_EQ(Send(win::kWmChar, 'a'), 1);
     EXPECT_TRUE(app::main_window_state().typed.empty());
 }
@@ -194,10 +258,10 @@ TEST_F(MainWindowTest, PauseKeyTogglesAndSpaceSteps) {
 }
 
 TEST_F(MainWindowTest, CloseAsksTheGameAndQuitDestroys) {
-    int asked = 0;
-    app::game_services().ask_quit = [&] { ++asked; };
+    CountingTitle title;
+    app::set_title_menus(&title);
     Send(win::kWmClose);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(title.asked, 1);
     EXPECT_TRUE(win::IsWindow(window_));
     Send(app::kMsgQuit);
     EXPECT_FALSE(win::IsWindow(window_));
@@ -211,31 +275,31 @@ TEST_F(MainWindowTest, CloseAsksTheGameAndQuitDestroys) {
 
 TEST_F(MainWindowTest, CloseRestoresAMinimisedWindowBeforeAsking) {
     bool minimised_when_asked = true;
-    app::game_services().ask_quit = [&] { minimised_when_asked = win::IsIconic(window_) != 0; };
+    CountingTitle title;
+    title.on_ask = [&] { minimised_when_asked = win::IsIconic(window_) != 0; };
+    app::set_title_menus(&title);
     win::ShowWindow(window_, win::kSwMinimize);
     Send(win::kWmClose);
     EXPECT_FALSE(minimised_when_asked);
 }
 
 TEST_F(MainWindowTest, CloseWithADisguiseAsksItsQuestion) {
-    int stay = 1;
-    int asked_game = 0;
-    app::shell_services().disguise_active = [] { return true; };
-    app::shell_services().disguise_confirm_quit = [&] { return stay; };
-    app::game_services().ask_quit = [&] { ++asked_game; };
+    TestDisguise& disguise = Disguise();
+    CountingTitle title;
+    app::set_title_menus(&title);
     app::main_window_state().closing = true;
     Send(win::kWmClose);
     EXPECT_TRUE(win::IsWindow(window_));
     EXPECT_FALSE(app::main_window_state().closing);
-    stay = 0;
+    disguise.stay = 0;
     Send(win::kWmClose);
     EXPECT_FALSE(win::IsWindow(window_));
     EXPECT_TRUE(app::main_window_state().quitting);
-    EXPECT_EQ(asked_game, 0);
+    EXPECT_EQ(title.asked, 0);
 }
 
 TEST_F(MainWindowTest, MessageBoxRequestQuitsOnTheExpectedAnswer) {
-    app::shell_services().message_box = [](const char*, const char*, win::Uint) { return 6; };
+    // Without a display the box answers its default button, Yes (6).
     auto* request = new app::message_box_request_t{"text", "caption", 4, 6};
     Send(app::kMsgMessageBox, 0, reinterpret_cast<win::LParam>(request));
     win::Msg msg;
@@ -248,15 +312,11 @@ TEST_F(MainWindowTest, MessageBoxRequestQuitsOnTheExpectedAnswer) {
 namespace {
 
 TEST_F(MainWindowTest, TextInputRequestIsShownOnceAndEnds) {
-    int shown = 0;
-    app::shell_services().text_input_dialog = [&](app::INPUTTEXTINFO& request) {
-        ++shown;
-        request.result = 1;
-    };
+    app_testing::FakeScenario scenario;
     const auto request = app::RequestInputText("first", "second");
     win::Msg msg;
     while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(scenario.calls, (std::vector<std::string>{"text input"}));
     EXPECT_EQ(request->state, 3);
     EXPECT_EQ(request->result, 1);
 }
@@ -277,22 +337,13 @@ public:
 };
 
 TEST_F(MainWindowTest, ActiveDisguiseSeesMessagesFirstAndMayStopThem) {
-    bool disguise = false;
-    int offered = 0;
-    app::shell_services().disguise_active = [&] { return disguise; };
-    app::shell_services().disguise_filter = [&](win::Hwnd, win::Uint message, win::WParam,
-                                                win::LParam) {
-        ++offered;
-        return message == win::kWmChar ? 0 : 1;
-    };
     Send(win::kWmChar, 'a');
-    EXPECT_EQ(offered, 0);
     EXPECT_EQ(app::main_window_state().typed, "a");
-    disguise = true;
+    TestDisguise& disguise = Disguise();
     EXPECT_EQ(Send(win::kWmChar, 'b'), 0);
     EXPECT_EQ(app::main_window_state().typed, "a");
     Send(win::kWmKeyDown, win::kVkPause);
-    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(disguise.offered, 2);
     EXPECT_EQ(app::loop_flags().pause, 0) << "the pause key is the game's own while disguised";
 }
 
@@ -331,7 +382,7 @@ TEST_F(MainWindowTest, SystemCommandsSwallowedByTable) {
         {"screen saver, full screen, minimised", win::kScScreenSave, true, false, true, true},
     };
     for (const auto& c : cases) {
-        full_screen = c.full_screen;
+        SetFullScreen(c.full_screen);
         win::ShowWindow(window_, c.hidden      ? win::kSwHide
                                  : c.minimised ? win::kSwMinimize
                                                : win::kSwRestore);
@@ -363,8 +414,6 @@ TEST_F(MainWindowTest, PictureCursorReplacesTheSystemCursorOverTheClientArea) {
 }
 
 TEST_F(MainWindowTest, TopEdgeOpensThePopUpByTable) {
-    bool disguise = false;
-    app::shell_services().disguise_active = [&] { return disguise; };
     const struct {
         const char* name;
         bool full_screen;
@@ -385,8 +434,13 @@ TEST_F(MainWindowTest, TopEdgeOpensThePopUpByTable) {
         {"editor disguise", true, 0, 0, true, 2, false},
     };
     for (const auto& c : cases) {
-        full_screen = c.full_screen;
-        disguise = c.disguise;
+        SetFullScreen(c.full_screen);
+        app::set_active_disguise_for_testing(nullptr);
+        std::unique_ptr<TestDisguise> disguise;
+        if (c.disguise) {
+            disguise = std::make_unique<TestDisguise>();
+            app::set_active_disguise_for_testing(disguise.get());
+        }
         settings_values().FullScreenDisguiseType = c.disguise_type;
         app::DestroyFullScreenPopup();
         Send(win::kWmMouseMove, c.buttons, win::MakeLParam(100, c.y));
@@ -395,11 +449,12 @@ TEST_F(MainWindowTest, TopEdgeOpensThePopUpByTable) {
                             posted[0].wparam == static_cast<win::WParam>(app::kCommandShowPopup);
         EXPECT_EQ(opened, c.opens) << c.name;
         EXPECT_EQ(app::full_screen_popup() != nullptr, c.opens) << c.name;
+        app::set_active_disguise_for_testing(nullptr);
     }
 }
 
 TEST_F(MainWindowTest, PointerRestingOnTheTopEdgeRequestsThePopUpOnce) {
-    full_screen = true;
+    SetFullScreen(true);
     for (int x : {10, 11, 12}) Send(win::kWmMouseMove, 0, win::MakeLParam(x, 0));
     std::vector<win::Msg> posted = Posted();
     ASSERT_EQ(posted.size(), 1u);
@@ -409,11 +464,8 @@ TEST_F(MainWindowTest, PointerRestingOnTheTopEdgeRequestsThePopUpOnce) {
 }
 
 TEST_F(MainWindowTest, OpenedMenuReadsTheTopProcess) {
-    app::game_services().scenario_flags = [] {
-        app::scenario_flags_t flags;
-        flags.backlog_entries = 1;
-        return flags;
-    };
+    app_testing::FakeScenario scenario;
+    scenario.scenario_flags.backlog_entries = 1;
     win::Menu& game = *app::main_menu()->items[1].submenu;
     const struct {
         const char* top;
@@ -445,9 +497,8 @@ TEST(FullScreenPopupTest, CopyOfTheMenuWithTheReturnItemAppended) {
 }
 
 TEST_F(MainWindowTest, PopUpPlaysItsSoundsSetsStatesAndPostsTheChoice) {
-    std::vector<std::string> sounds;
-    app::shell_services().play_system_sound = [&](const char* name) { sounds.push_back(name); };
-    full_screen = true;
+    std::vector<std::string>& sounds = calls;
+    SetFullScreen(true);
     // Not built yet: nothing happens.
     Send(win::kWmCommand, app::kCommandShowPopup);
     EXPECT_TRUE(sounds.empty());
@@ -488,13 +539,14 @@ TEST_F(MainWindowTest, PopUpPlaysItsSoundsSetsStatesAndPostsTheChoice) {
 }
 
 TEST_F(MainWindowTest, ScreenSwitchFailureQuitsOnlyOnTheQuitButton) {
-    std::vector<int> asked;
+    std::vector<std::string> asked;
     int answer = app::kScreenSwitchResume;
-    app::shell_services().screen_switch_dialog = [&](int to_window) {
-        asked.push_back(to_window);
-        EXPECT_EQ(app::dialog_box_mode(), 1);
-        return answer;
-    };
+    win::SetMessageBoxAnswerForTesting(
+        [&](const std::string&, const std::vector<win::MessageBoxButton>& buttons, int) {
+            asked.push_back(buttons.back().label);
+            EXPECT_EQ(app::dialog_box_mode(), 1);
+            return answer;
+        });
     Send(app::kMessageScreenSwitchFailed, 0, 0);
     EXPECT_TRUE(Posted().empty());
     answer = app::kScreenSwitchQuit;
@@ -502,10 +554,10 @@ TEST_F(MainWindowTest, ScreenSwitchFailureQuitsOnlyOnTheQuitButton) {
     const std::vector<win::Msg> posted = Posted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, app::kMsgQuit);
-    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(app::dialog_box_mode(), 0);
     // Without a display the box answers its default: go on.
-    app::shell_services().screen_switch_dialog = nullptr;
+    win::SetMessageBoxAnswerForTesting(nullptr);
     Send(app::kMessageScreenSwitchFailed, 0, 0);
     EXPECT_TRUE(Posted().empty());
 }
@@ -534,8 +586,7 @@ TEST_F(MainWindowTest, ImeNotificationsAskToCloseTheInputMethod) {
 }
 
 TEST_F(MainWindowTest, RefitKeepsTheBaseClientSizeWindowedAndTellsTheDisguise) {
-    int told = 0;
-    app::shell_services().disguise_layout_changed = [&] { ++told; };
+    TestDisguise& disguise = Disguise();
     const std::uint8_t windowed = app::windowed_flag();
     app::windowed_flag() = 1;
     win::MoveWindow(window_, {10, 20, 500, 400});
@@ -548,7 +599,7 @@ TEST_F(MainWindowTest, RefitKeepsTheBaseClientSizeWindowedAndTellsTheDisguise) {
     Send(app::kMsgRefitFrame);
     ASSERT_TRUE(win::GetWindowRect(window_, &rect));
     EXPECT_EQ(rect, (win::Rect{0, 0, 1920, 1080}));
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(disguise.layout_changes, 2);
     app::windowed_flag() = windowed;
 }
 
@@ -556,16 +607,14 @@ TEST_F(MainWindowTest, ShiftPrintScreenDumpsTheScenarioState) {
     std::wstring written;
     win::SetDebugOutputSink([&](std::wstring_view text) { written += text; });
     const auto log_text = [&] { return win::ToNarrow(win::kCodePageUtf8, written); };
-    app::game_services().script_frames = [] {
-        return std::vector<app::script_frame_t>{{"trial", "top"}};
-    };
-    app::game_services().save_header = [] {
-        app::save_header_t header;
-        header.caption = "Auto 1";
-        header.product_version = 0x01020003;
-        header.product_name = "solvenk_1";
-        return std::optional<app::save_header_t>(header);
-    };
+    app_testing::FakeScriptHost host;
+    host.frames = {{"trial", "top"}};
+    app_testing::FakeScenario scenario;
+    app::save_header_t header;
+    header.caption = "Auto 1";
+    header.product_version = 0x01020003;
+    header.product_name = "solvenk_1";
+    scenario.header = header;
     RecordingProcess title("Title");
     RecordingProcess script("Script");
     Send(win::kWmKeyUp, win::kVkSnapshot);

@@ -6,10 +6,16 @@
 #include <tuple>
 #include <vector>
 
+#include "app/disguise.h"
+#include "app/frame_function.h"
 #include "app/game_services.h"
+#include "app/screen_mode.h"
+#include "app/screenshot.h"
 #include "app/settings_values.h"
-#include "app/shell_services.h"
+#include "app/tests/shell_fakes.h"
 #include "core/registry_values.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/shell_open.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_accelerators.h"
 #include "platform/win/window_keys.h"
@@ -117,20 +123,21 @@ protected:
     void SetUp() override {
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
-        app::reset_game_services_for_testing();
-        app::reset_shell_services_for_testing();
+        app::reset_screen_mode_for_testing();
         win::reset_message_queue_for_testing();
         win::reset_windows_for_testing();
         g_posted.clear();
         window_ = win::CreateWindowHandle(&Record);
-        app::game_services().save_and_notify = [this](int command, int mode, int argument) {
-            saves.emplace_back(command, mode, argument);
-        };
-        app::shell_services().disguise_active = [this] { return disguise; };
+        app::set_title_menus(&title);
+        win::SetShellOpenRecorderForTesting(&opened);
     }
     void TearDown() override {
-        app::reset_game_services_for_testing();
-        app::reset_shell_services_for_testing();
+        win::SetShellOpenRecorderForTesting(nullptr);
+        win::SetMessageBoxAnswerForTesting(nullptr);
+        app::set_title_menus(nullptr);
+        app::reset_disguise_for_testing();
+        app::reset_screen_mode_for_testing();
+        app::reset_screenshot_for_testing();
         win::reset_windows_for_testing();
         win::reset_message_queue_for_testing();
         reset_registry_values_for_testing();
@@ -145,10 +152,28 @@ protected:
         while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
     }
 
+    // A title layer that records the save-and-load requests.
+    class RecordingTitle final : public app::title_menus_i {
+    public:
+        explicit RecordingTitle(std::vector<std::tuple<int, int, int>>* saves) : saves_(saves) {}
+        app::menu_stack_t menu_stack() override { return {}; }
+        void save_and_notify(int command, int mode, int argument) override {
+            saves_->emplace_back(command, mode, argument);
+        }
+        bool ask_quit() override { return false; }
+        void ask_return_to_title() override {}
+        bool toggle_system_menu() override { return false; }
+        void prepare_save_files() override {}
+
+    private:
+        std::vector<std::tuple<int, int, int>>* saves_;
+    };
+
     static inline std::vector<win::Uint> g_posted;
     win::Hwnd window_ = nullptr;
-    bool disguise = false;
     std::vector<std::tuple<int, int, int>> saves;
+    RecordingTitle title{&saves};
+    std::vector<std::string> opened;
 };
 
 TEST_F(CommandTest, SaveAndLoadCommandsReachTheSaveLayer) {
@@ -171,21 +196,19 @@ TEST_F(CommandTest, SaveAndLoadCommandsReachTheSaveLayer) {
 }
 
 TEST_F(CommandTest, NoDisguiseCommandsDoNothingWhileADisguiseIsActive) {
-    disguise = true;
-    int toggled = 0;
-    app::game_services().toggle_skip_mode = [&] { ++toggled; };
+    app_testing::FakeScenario scenario;
+    app::set_active_disguise_for_testing(new app::TDISGUISE_BLACK);
     for (int command : {40200, 40450, 41000, 41001, 41017, 99}) {
         EXPECT_FALSE(app::HandleMenuCommand(window_, win::MakeWParam(command, 0))) << command;
     }
     EXPECT_TRUE(saves.empty());
-    EXPECT_EQ(toggled, 0);
-    int overlay = 0;
-    app::shell_services().toggle_overlay = [&] { ++overlay; };
+    EXPECT_TRUE(scenario.calls.empty());
+    const bool overlay = app::frame_info_enabled();
     app::HandleMenuCommand(window_, win::MakeWParam(41016, 0));
-    EXPECT_EQ(overlay, 0);
-    disguise = false;
+    EXPECT_EQ(app::frame_info_enabled(), overlay);
+    app::reset_disguise_for_testing();
     app::HandleMenuCommand(window_, win::MakeWParam(41016, 0));
-    EXPECT_EQ(overlay, 1);
+    EXPECT_NE(app::frame_info_enabled(), overlay);
 }
 
 TEST_F(CommandTest, BattleTextToggleStoresAndNotifies) {
@@ -212,21 +235,18 @@ TEST_F(CommandTest, BattleTextTurnedOnIsNotStoredWhenNeverStored) {
 }
 
 TEST_F(CommandTest, LinksInFullScreenAskFirstAndOpenNothingOnNo) {
-    std::vector<std::string> opened;
     int answer = 7;
-    int switched = 0;
-    app::shell_services().full_screen = [] { return true; };
-    app::shell_services().message_box = [&](const char*, const char*, win::Uint) { return answer; };
-    app::shell_services().change_to_windowed = [&] { ++switched; };
-    app::shell_services().shell_open = [&](const std::string& target) { opened.push_back(target); };
+    win::SetMessageBoxAnswerForTesting(
+        [&](const std::string&, const std::vector<win::MessageBoxButton>&, int) { return answer; });
+    app::windowed_flag() = 0;
     app::HandleMenuCommand(window_, win::MakeWParam(41021, 0));
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(switched, 0);
+    EXPECT_EQ(app::windowed_flag(), 0) << "No keeps full screen";
     answer = 6;
     app::HandleMenuCommand(window_, win::MakeWParam(41022, 0));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("https://", 0), 0u);
-    EXPECT_EQ(switched, 1);
+    EXPECT_EQ(app::windowed_flag(), 1) << "Yes switches to a window first";
 }
 
 TEST_F(CommandTest, AcceleratorsReachTheirCommands) {

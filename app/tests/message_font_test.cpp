@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_services.h"
+#include "app/tests/shell_fakes.h"
 #include "core/registry_values.h"
 
 namespace {
@@ -90,23 +91,10 @@ TEST(MessageFontTest, FaceNameWithoutItsZeroIsCut) {
 
 class MessageFontLoadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_registry_values_for_testing();
-        reset_message_font_for_testing();
-        app::reset_game_services_for_testing();
-        message_font_hooks().default_record = [] { return DefaultRecord(); };
-        message_font_hooks().apply = [this](const message_font_t& font) {
-            applied.push_back(font);
-        };
-        app::game_services().set_message_font = [this](const message_font_t& font) {
-            handed_to_scenario.push_back(font);
-        };
-    }
-    void TearDown() override {
-        reset_registry_values_for_testing();
-        reset_message_font_for_testing();
-        app::reset_game_services_for_testing();
-    }
+    void SetUp() override { reset_registry_values_for_testing(); }
+    void TearDown() override { reset_registry_values_for_testing(); }
+    // Loads the font as start-up does: against the presets' default.
+    void Load() { applied.push_back(load_message_font(DefaultRecord())); }
     void Store(const std::vector<std::uint8_t>& bytes) {
         ASSERT_EQ(
             write_registry_value(L"main", win::kHkeyCurrentUser, "MessageFont", win::kRegBinary,
@@ -115,7 +103,7 @@ protected:
     }
 
     std::vector<message_font_t> applied;
-    std::vector<message_font_t> handed_to_scenario;
+    app_testing::FakeScenario scenario;
 };
 
 TEST_F(MessageFontLoadTest, StoredFontReachesTheRendererAndTheScenario) {
@@ -123,20 +111,19 @@ TEST_F(MessageFontLoadTest, StoredFontReachesTheRendererAndTheScenario) {
     ASSERT_EQ(write_registry_value(L"v1_font", kRegistryRootCommon, "Gabriola", win::kRegDword,
                                    "\x00\x00\xA0\x3F", 4),  // 1.25f
               1);
-    load_message_font();
+    Load();
     ASSERT_EQ(applied.size(), 1u);
-    ASSERT_EQ(handed_to_scenario.size(), 1u);
     EXPECT_STREQ(applied[0].log_font.face_name, "Gabriola");
     EXPECT_FLOAT_EQ(applied[0].offset_factor, 1.25f);
     EXPECT_EQ(applied[0].face_class, kFaceClassUnknown);
-    EXPECT_STREQ(handed_to_scenario[0].log_font.face_name, "Gabriola");
+    EXPECT_EQ(scenario.calls, (std::vector<std::string>{"message font"}));
 }
 
 TEST_F(MessageFontLoadTest, OverlongStoredRecordFallsBackToTheDefault) {
     std::vector<std::uint8_t> stored = Record(-22, 700, "Gabriola");
     stored.push_back(0);
     Store(stored);
-    load_message_font();
+    Load();
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_STREQ(applied[0].log_font.face_name, "ＭＳ ゴシック");
 }

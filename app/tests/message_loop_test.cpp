@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/input_hook.h"
 #include "app/loop_flags.h"
+#include "app/tests/hook_steps.h"
+#include "app/tests/shell_fakes.h"
 #include "core/registry_values.h"
 #include "platform/win/hresult.h"
 #include "platform/win/message_queue.h"
@@ -15,23 +16,6 @@
 #include "platform/win/window_messages.h"
 
 namespace {
-
-// An input object whose changed flag the test window procedure sets.
-class FakeInput : public app::input_object_t {
-public:
-    bool take_input_changed() override {
-        const bool was = changed;
-        changed = false;
-        return was;
-    }
-    void Refresh(int flag) override { refreshed.push_back(flag); }
-    win::Hresult SetAcquire(win::Dword mask, bool acquire) override {
-        return acquire ? static_cast<win::Hresult>(mask) : win::kSFalse;
-    }
-
-    bool changed = false;
-    std::vector<int> refreshed;
-};
 
 // A queue feed driven by a script: each time the queue would block, the next
 // step runs (it may post messages) and its result says whether waiting worked.
@@ -60,7 +44,7 @@ private:
 constexpr win::Uint kInputMessage = win::kWmMouseMove;
 constexpr win::Uint kOtherMessage = win::kWmUser + 20;
 
-FakeInput* g_input = nullptr;
+app_testing::FakeInput* g_input = nullptr;
 std::vector<win::Msg> g_handled;
 
 win::LResult TestWindowProc(win::Hwnd window, win::Uint message, win::WParam wparam,
@@ -92,7 +76,6 @@ protected:
         win::reset_windows_for_testing();
         win::reset_accelerators_for_testing();
         app::reset_loop_flags_for_testing();
-        app::set_input_object(nullptr);
         app::set_frame_function(nullptr);
     }
 
@@ -110,14 +93,24 @@ protected:
         return true;
     }
 
-    FakeInput input_;
+    // WinMain with steps that only run the message loop.
+    static int RunWinMain() {
+        app_testing::startup_hooks_t hooks;
+        hooks.run_loop = &app::run_main_loop;
+        app_testing::hook_steps_t steps(hooks);
+        app::set_startup_steps(&steps);
+        const int result = WinMain(win::GetModuleHandle(), nullptr, nullptr, 1);
+        app::set_startup_steps(nullptr);
+        return result;
+    }
+
+    app_testing::FakeInput input_;
     win::Hwnd window_ = nullptr;
     std::vector<bool> frames_;
     std::function<void()> on_frame_;
 };
 
 TEST_F(MessageLoopTest, PausedWithoutInputRunsNoFrameAndBlocks) {
-    app::set_input_object(&input_);
     app::loop_flags().pause = 1;
     const auto source = Script({Quit});
     EXPECT_EQ(app::run_message_loop(nullptr), 0);
@@ -126,7 +119,6 @@ TEST_F(MessageLoopTest, PausedWithoutInputRunsNoFrameAndBlocks) {
 }
 
 TEST_F(MessageLoopTest, PausedRunsOneFramePerMessageThatChangedInput) {
-    app::set_input_object(&input_);
     app::loop_flags().pause = 1;
     const auto source =
         Script({Post(kInputMessage), Post(kOtherMessage), Post(kInputMessage), Quit});
@@ -138,6 +130,7 @@ TEST_F(MessageLoopTest, PausedRunsOneFramePerMessageThatChangedInput) {
 }
 
 TEST_F(MessageLoopTest, PausedWithoutInputObjectRunsNoFrameAfterMessages) {
+    vessik::core::set_input_device(nullptr);
     app::loop_flags().pause = 1;
     Script({Post(kInputMessage), Quit});
     EXPECT_EQ(app::run_message_loop(nullptr), 0);
@@ -201,7 +194,7 @@ TEST_F(MessageLoopTest, WinMainTranslatesAcceleratorsAndCharactersAndEnds) {
     win::PostMessage(window_, win::kWmKeyDown, 'Q', 1);
     on_frame_ = [] { win::PostQuitMessage(0); };
 
-    EXPECT_EQ(WinMain(win::GetModuleHandle(), nullptr, nullptr, 1), 0);
+    EXPECT_EQ(RunWinMain(), 0);
     EXPECT_EQ(app::loop_flags().loop_running, 1);
     EXPECT_EQ(app::program_instance(), win::GetModuleHandle());
     ASSERT_EQ(g_handled.size(), 3u);
@@ -216,7 +209,7 @@ TEST_F(MessageLoopTest, WinMainRecordsTheCleanEndAlsoAfterAQueueFailure) {
     ASSERT_EQ(write_registry_dword(1, L"main", "SafetyQuit"), 1);
     app::loop_flags().pause = 1;
     Script({[] { return false; }});
-    EXPECT_EQ(WinMain(win::GetModuleHandle(), nullptr, nullptr, 1), 0);
+    EXPECT_EQ(RunWinMain(), 0);
     win::Dword value = 1;
     win::Dword size = 0;
     ASSERT_EQ(read_registry_value(L"main", win::kHkeyCurrentUser, "SafetyQuit", &value,
@@ -224,25 +217,6 @@ TEST_F(MessageLoopTest, WinMainRecordsTheCleanEndAlsoAfterAQueueFailure) {
               1);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(value, 0u);
-}
-
-TEST(InputHookTest, AbsentInputObjectDoesNothing) {
-    app::set_input_object(nullptr);
-    EXPECT_FALSE(app::take_input_changed());
-    app::input_refresh(1);
-    EXPECT_EQ(app::input_set_acquire(7, true), win::kEFail);
-}
-
-TEST(InputHookTest, RegisteredInputObjectReceivesTheCalls) {
-    FakeInput input;
-    app::set_input_object(&input);
-    input.changed = true;
-    EXPECT_TRUE(app::take_input_changed());
-    EXPECT_FALSE(app::take_input_changed());
-    app::input_refresh(1);
-    EXPECT_EQ(input.refreshed, (std::vector<int>{1}));
-    EXPECT_EQ(app::input_set_acquire(7, true), 7);
-    app::set_input_object(nullptr);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "app/speaker_table.h"
+#include "app/tests/hook_steps.h"
 #include "app/volume_scale.h"
 #include "core/registry_values.h"
 
@@ -110,7 +112,8 @@ protected:
         return false;
     }
 
-    app::startup_hooks_t hooks;
+    app_testing::startup_hooks_t hooks;
+    app_testing::hook_steps_t steps{hooks};
     std::vector<std::string> calls;
     std::vector<std::string> boxes;
     int emergency_answer = app::kIdOk;
@@ -122,7 +125,7 @@ protected:
 };
 
 TEST_F(StartupTest, NormalRunFollowsTheOrderAndEndsCleanly) {
-    EXPECT_EQ(app::RunProgram(hooks), 0);
+    EXPECT_EQ(app::RunProgram(steps), 0);
     const std::vector<std::string> expected = {"instance",
                                                "paths",
                                                "fresh log",
@@ -164,7 +167,7 @@ TEST_F(StartupTest, MessageFontIsLoadedAtTheBaseFontSizeBeforeTheRunningMark) {
         safety_quit_at_font = ReadDword("SafetyQuit");
         font_size_at_font = app::base_font_size();
     };
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_EQ(safety_quit_at_font, -1);
     EXPECT_EQ(font_size_at_font, 37);  // 25 x 1.5, truncated
     EXPECT_EQ(app::BaseFontSize(1280, 720), 25);
@@ -187,7 +190,7 @@ TEST_F(StartupTest, TextureFiltersAndVoiceValuesAreReadAfterTheDevice) {
     hooks.place_full_screen_window = observe;
     hooks.prepare_scenario = observe;
     hooks.start_entry_script = observe;
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_EQ(filters, (std::vector<std::int32_t>{2, 0, 0, 0}));
     const std::uint32_t stored = 50 | kSpeakerOff | kSpeakerGroupOff;
     EXPECT_EQ(mens, (std::vector<std::uint32_t>{100, 100, 100, stored}));
@@ -197,20 +200,20 @@ TEST_F(StartupTest, TextureFiltersAndVoiceValuesAreReadAfterTheDevice) {
 
 TEST_F(StartupTest, NineOnTwelveIsHonouredOnlyWhereItExists) {
     Store("D3D9On12", 1);
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_FALSE(direct3d_on_12);
     EXPECT_EQ(settings_values().D3D9On12, 0);
 
     reset_settings_values_for_testing();
     hooks.nine_on_twelve_available = [] { return true; };
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_TRUE(direct3d_on_12);
 }
 
 TEST_F(StartupTest, CrashStateShowsTheEmergencyDialogAndPausesWhenInactive) {
     Store("SafetyQuit", 1);
     Store("SafetyPause", 1);
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[2], "emergency");
     EXPECT_EQ(ReadDword("PauseInactive"), 1);
@@ -219,7 +222,7 @@ TEST_F(StartupTest, CrashStateShowsTheEmergencyDialogAndPausesWhenInactive) {
 
 TEST_F(StartupTest, CrashWithoutInactivePauseLeavesPauseInactiveAlone) {
     Store("SafetyQuit", 1);
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_TRUE(Called("emergency"));
     EXPECT_EQ(ReadDword("PauseInactive"), -1);
 }
@@ -227,7 +230,7 @@ TEST_F(StartupTest, CrashWithoutInactivePauseLeavesPauseInactiveAlone) {
 TEST_F(StartupTest, EmergencyCancelEndsBeforeAnythingElse) {
     Store("SafetyQuit", 1);
     emergency_answer = app::kIdCancel;
-    EXPECT_EQ(app::RunProgram(hooks), 0);
+    EXPECT_EQ(app::RunProgram(steps), 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"instance", "paths", "emergency"}));
     EXPECT_EQ(ReadDword("SafetyQuit"), 1);
 }
@@ -238,12 +241,12 @@ TEST_F(StartupTest, SecondCopyEndsSilentlyBeforeTheCrashCheckAndTheLog) {
         calls.push_back("instance");
         return false;
     };
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_EQ(calls, (std::vector<std::string>{"instance"}));
 }
 
 TEST_F(StartupTest, FirstRunAsksTheNetworkQuestionOnce) {
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], app::kNetworkQuestionCaption);
     EXPECT_EQ(ReadDword("ConnectNetwork"), 1);
@@ -251,7 +254,7 @@ TEST_F(StartupTest, FirstRunAsksTheNetworkQuestionOnce) {
 
     boxes.clear();
     reset_settings_values_for_testing();
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -262,7 +265,7 @@ TEST_F(StartupTest, AutoUpdateFollowsANoAnswer) {
         update_checked = true;
         return false;
     };
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_EQ(ReadDword("ConnectNetwork"), 0);
     EXPECT_EQ(ReadDword("AutoUpdate"), 0);
     EXPECT_FALSE(update_checked);
@@ -272,7 +275,7 @@ TEST_F(StartupTest, DeviceFailureShowsTheMessageAndLeavesTheRunningMark) {
     Store("ConnectNetwork", 0);
     Store("AutoUpdate", 0);
     device_ok = false;
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], app::kDeviceFailureCaption);
     EXPECT_FALSE(Called("input"));
@@ -283,7 +286,7 @@ TEST_F(StartupTest, DeviceFailureShowsTheMessageAndLeavesTheRunningMark) {
 
 TEST_F(StartupTest, LeavingTheLauncherGoesToTheShutDown) {
     launcher_answer = app::kIdCancel;
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_FALSE(Called("wait packs"));
     EXPECT_FALSE(Called("window"));
     EXPECT_TRUE(Called("release sound"));
@@ -291,7 +294,7 @@ TEST_F(StartupTest, LeavingTheLauncherGoesToTheShutDown) {
 
 TEST_F(StartupTest, PacksAreAwaitedEvenWithoutALauncher) {
     hooks.launcher = nullptr;
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     const auto wait = std::find(calls.begin(), calls.end(), "wait packs");
     const auto cursor = std::find(calls.begin(), calls.end(), "cursor table");
     ASSERT_NE(wait, calls.end());
@@ -303,7 +306,7 @@ TEST_F(StartupTest, CursorImageIsLimitedToTheTable) {
     cursor_bytes = 3 * app::kCursorRecordBytes + 100;  // a partial record is ignored
     std::int32_t applied = -1;
     hooks.set_cursor_image = [&](std::int32_t image) { applied = image; };
-    app::RunProgram(hooks);
+    app::RunProgram(steps);
     EXPECT_EQ(applied, 2);
     EXPECT_EQ(app::ClampCursorImage(1, 3), 1);
     EXPECT_EQ(app::ClampCursorImage(7, 0), 7);

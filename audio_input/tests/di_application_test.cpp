@@ -1,6 +1,7 @@
 // The input object: repeat timers, key codes from scan codes, pads, the
 // inactive window, refresh and the device report.
 #include "audio_input/di_application.h"
+#include "audio_input/input_device_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -436,14 +437,15 @@ TEST_F(InputTest, ALostJoystickIsAcquiredAgainAndLogsOnlyRealFailures) {
     EXPECT_NE(Log().find("DIApplication::SetAcquire: 0x8007001e"), std::string::npos);
 }
 
-TEST_F(InputTest, TheShellSeesTheInputObject) {
-    EXPECT_EQ(app::input_object(), input_);
+TEST_F(InputTest, TheCoreInputDeviceReachesTheInputObject) {
+    vessik::di_input_device_t device;
     UseWindowMessages();
     Key('B', true, 0x30);
-    EXPECT_TRUE(app::take_input_changed());
+    EXPECT_TRUE(device.take_input_changed());
+    EXPECT_FALSE(device.take_input_changed());
     DIApplication::Shutdown();
-    EXPECT_EQ(app::input_object(), nullptr);
-    EXPECT_EQ(app::input_set_acquire(kAcquirePad, true), win::kEFail);
+    EXPECT_FALSE(device.take_input_changed());
+    EXPECT_EQ(device.set_acquire(kAcquirePad, true), win::kEFail);
 }
 
 }  // namespace

@@ -29,7 +29,12 @@ public:
         ++polls;
         if (on_poll) on_poll(polls);
     }
-    void refresh() override { ++refreshes; }
+    void refresh(bool) override { ++refreshes; }
+    bool take_input_changed() override { return false; }
+    std::int32_t set_acquire(std::uint32_t, bool) override { return 0; }
+    bool process_message(win::Hwnd, std::uint32_t, std::uintptr_t, std::intptr_t&) override {
+        return false;
+    }
     std::int32_t poll_counter() const override { return polls; }
     void advance_clock(double dt) override { clock += dt; }
     std::uint8_t key_state(int key, bool previous) const override {

@@ -52,11 +52,24 @@ int ShowMessageBox(const char* caption, const char* text, Uint style) {
     return ShowMessageBoxButtons(caption, text, style, buttons, default_index);
 }
 
+namespace {
+MessageBoxAnswer& TestAnswer() {
+    static MessageBoxAnswer answer;
+    return answer;
+}
+}  // namespace
+
+void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer) {
+    TestAnswer() = std::move(answer);
+}
+
 int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
                           const std::vector<MessageBoxButton>& buttons, int default_index) {
     if (buttons.empty()) return 0;
     if (default_index < 0 || default_index >= static_cast<int>(buttons.size())) default_index = 0;
     const int fallback = buttons[static_cast<std::size_t>(default_index)].id;
+    if (TestAnswer())
+        return TestAnswer()(caption != nullptr ? caption : "", buttons, default_index);
     if (!MessageBoxesShown()) return fallback;
     std::vector<std::string> labels;
     for (const MessageBoxButton& button : buttons) labels.push_back(Utf8(button.label.c_str()));

@@ -32,8 +32,20 @@ bool ShellOpenAllowed(std::string_view target) {
     return std::filesystem::is_directory(std::filesystem::path(target), error);
 }
 
+namespace {
+std::vector<std::string>* g_test_opened = nullptr;
+}  // namespace
+
+void SetShellOpenRecorderForTesting(std::vector<std::string>* opened) {
+    g_test_opened = opened;
+}
+
 bool ShellOpen(const std::string& target) {
     if (!ShellOpenAllowed(target)) return false;
+    if (g_test_opened != nullptr) {
+        g_test_opened->push_back(target);
+        return true;
+    }
     std::string program = "xdg-open";
     std::string argument = target;
     char* argv[] = {program.data(), argument.data(), nullptr};

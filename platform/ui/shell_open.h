@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -16,5 +17,9 @@ bool ShellOpenAllowed(std::string_view target);
 // Starts the handler with `target` as its one argument (no shell); false when
 // the target is refused or the handler cannot be started. Does not wait.
 bool ShellOpen(const std::string& target);
+
+// Tests see the accepted targets here instead of starting the handler; null
+// puts the handler back.
+void SetShellOpenRecorderForTesting(std::vector<std::string>* opened);
 
 }  // namespace win

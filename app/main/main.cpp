@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "app/main/startup_wiring.h"
 #include "app/message_loop.h"
-#include "app/startup_wiring.h"
 #include "core/log.h"
 #include "platform/win/sdl_event_feed.h"
 

@@ -1,6 +1,6 @@
 // The frame device over D3DApplication; the overlay text is drawn with the
 // 2D layer's device font.
-#include "app/frame_device_glue.h"
+#include "app/main/frame_device_glue.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // hooks and the script host's file hooks, filled from the subsystems that own
 // them. Pieces still missing (the launcher dialog) are stood in for here and
 // named as such.
-#include "app/startup_wiring.h"
+#include "app/main/startup_wiring.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +18,11 @@
 #include "app/core_shell.h"
 #include "app/disguise.h"
 #include "app/emergency_dialog.h"
-#include "app/frame_device_glue.h"
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/game_services.h"
-#include "app/input_hook.h"
 #include "app/loop_flags.h"
+#include "app/main/frame_device_glue.h"
 #include "app/main_window.h"
 #include "app/message_font.h"
 #include "app/message_loop.h"
@@ -32,7 +31,7 @@
 #include "app/screenshot.h"
 #include "app/settings_values.h"
 #include "app/shell_queries.h"
-#include "app/shell_services.h"
+#include "app/shell_sound.h"
 #include "app/startup.h"
 #include "audio_input/di_application.h"
 #include "audio_input/direct_sound.h"
@@ -47,6 +46,8 @@
 #include "core/input_info.h"
 #include "core/log.h"
 #include "core/script_requests.h"
+#include "graphics/balloon.h"
+#include "graphics/balloon_device.h"
 #include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
@@ -55,6 +56,7 @@
 #include "graphics/gdiplus_resources.h"
 #include "graphics/overlay_font.h"
 #include "graphics/sprite_file.h"
+#include "graphics/sprite_player.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
@@ -209,21 +211,9 @@ bool StartFonts() {
         description->log_font.height = base_font_size();
     }
     SetDefaultFontPreset(preset);
+    InstallDeviceBalloonServices(CPathTable::Get(/*interface pictures=*/17, "balloon"));
     SetCursorState(0);
     return true;
-}
-
-// The message font comes from the presets' default gothic face and goes to
-// the text renderer's message-font description.
-void WireMessageFont() {
-    message_font_hooks_t& hooks = message_font_hooks();
-    hooks.default_record = [] {
-        const FontDescription& regular = GetFontPresets().default_gothic.regular;
-        return message_font_t{regular.log_font, regular.baseline_shift_ratio, regular.flags};
-    };
-    hooks.apply = [](const message_font_t& font) {
-        SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
-    };
 }
 
 void ReleaseFonts() {
@@ -233,18 +223,6 @@ void ReleaseFonts() {
         UnregisterDeviceLostCallback(&D3DFont::RestoreAll, nullptr);
         g_font_callback_registered = false;
     }
-}
-
-void DrawPlaneLayer() {
-    std::lock_guard lock(D3DLock);
-    if (frame_device() != nullptr) frame_device()->SetAlphaBlend();
-    DrawPlanesAfterScene();
-}
-
-// The save files and script variables belong to the scenario player.
-void PrepareScenario() {
-    if (game_services().prepare_save_files) game_services().prepare_save_files();
-    if (game_services().init_var) game_services().init_var(false);
 }
 
 // What the battle scenes' script request queue needs of the script host; the
@@ -281,7 +259,7 @@ void StartEntryScript() {
     PrepareScript();
     WireScriptRequests();
     if (DIApplication* input = DIApplication::Instance())
-        game_services().wheel_value = input->wheel_restart();
+        scenario().set_wheel_value(input->wheel_restart());
     CLuaScript* host = GetScriptHost();
     if (host == nullptr) return;
     const std::string path = CPathTable::Get(kCategoryScript, "trial");
@@ -321,153 +299,198 @@ int RunLoop() {
     return result;
 }
 
-void WireShellServices() {
-    set_shader_versions_source([]() -> std::optional<shader_versions_t> {
-        if (d3d_app == nullptr || d3d_app->device == nullptr) return std::nullopt;
-        return shader_versions_t{d3d_app->caps.vertex_shader_version,
-                                 d3d_app->caps.pixel_shader_version};
-    });
-    shell_services_t& shell = shell_services();
-    shell.device_exists = [] { return d3d_app != nullptr && d3d_app->device != nullptr; };
-    shell.input_exists = [] { return input_object() != nullptr; };
-    shell.input_message = [](win::Hwnd window, win::Uint message, std::uintptr_t wparam,
-                             std::intptr_t& lparam) {
-        DIApplication* input = DIApplication::Instance();
-        return input != nullptr && input->ProcessMessage(window, message, wparam, lparam);
-    };
-    shell.disguise_active = [] { return active_disguise() != nullptr; };
-    shell.can_toggle_disguise = [] { return DisguiseAvailable(); };
-    shell.toggle_disguise = [] { ToggleDisguise(); };
-    shell.disguise_filter = [](win::Hwnd window, win::Uint message, win::WParam wparam,
-                               win::LParam lparam) {
-        TDISGUISE* disguise = active_disguise();
-        return disguise != nullptr ? disguise->FilterMessage(window, message, wparam, lparam) : 1;
-    };
-    shell.disguise_layout_changed = [] {
-        if (TDISGUISE* disguise = active_disguise()) disguise->OnLayoutChanged();
-    };
-    shell.disguise_show_command = [](int command) {
-        TDISGUISE* disguise = active_disguise();
-        if (disguise == nullptr) disguise = disguise_under_construction();
-        return disguise != nullptr ? disguise->ShowCommand(command) : command;
-    };
-    shell.disguise_confirm_quit = [] {
-        TDISGUISE* disguise = active_disguise();
-        return disguise != nullptr ? disguise->ConfirmQuit(nullptr, nullptr, 0) : 0;
-    };
-    shell.full_screen = [] { return windowed_flag() == 0; };
-    shell.save_window_rect = &SaveWindowRect;
-    shell.toggle_screen_mode = [] { ToggleScreenMode(); };
-    shell.change_to_windowed = [] { _ChangeScreen(0); };
-    shell.toggle_overlay = [] { frame_info_enabled() = !frame_info_enabled(); };
-    shell.set_clock_running = [](bool running) { frame_state().clock_running = running ? 1 : 0; };
-    shell.pause_game = [] { loop_flags().pause = 1; };
-    shell.resume_game = [] { loop_flags().pause = 0; };
-    shell.music_pause = [](bool paused) { bgm_pause(paused ? 1 : 0); };
-    shell.refresh_input = [] { input_refresh(loop_flags().pause); };
-    shell.message_box = [](const char* caption, const char* text, win::Uint style) {
-        return win::ShowMessageBox(caption, text, style);
-    };
-    shell.shell_open = [](const std::string& target) { win::ShellOpen(target); };
-    shell.support_mail = &SendSupportMail;
-    shell.save_screenshot = [] {
-        std::wstring name;
-        return SaveScreenshot(&name);
-    };
-    // The state dump reads the script host's call frames.
-    game_services().script_frames = [] {
+// The layers the frame advances and draws outside the process list.
+class sprite_layer_t final : public frame_layer_i {
+public:
+    void advance(double dt) override { UpdateAllSprites(dt); }
+    void draw() override { DrawAllSprites(); }
+};
+
+class plane_layer_t final : public frame_layer_i {
+public:
+    void advance(double dt) override { UpdatePlanesForFrame(dt); }
+    void draw() override {
+        std::lock_guard lock(D3DLock);
+        if (frame_device() != nullptr) frame_device()->SetAlphaBlend();
+        DrawPlanesAfterScene();
+    }
+};
+
+class balloon_layer_t final : public frame_layer_i {
+public:
+    void advance(double) override { ClearBalloonDrawnFlags(); }
+    void draw() override { DrawAllBalloons(); }
+};
+
+// What the shell asks of the script host.
+class shell_script_host_t final : public script_host_i {
+public:
+    bool has_call_frame() override {
+        const CLuaScript* host = GetScriptHost();
+        return host != nullptr && !host->frames().empty();
+    }
+    std::vector<script_frame_t> call_frames() override {
         std::vector<script_frame_t> frames;
         if (const CLuaScript* host = GetScriptHost()) {
             for (const ScriptCallFrame& frame : host->frames())
                 frames.push_back({frame.base_name, frame.label});
         }
         return frames;
+    }
+};
+
+sprite_layer_t sprite_layer;
+plane_layer_t plane_layer;
+balloon_layer_t balloon_layer;
+shell_script_host_t shell_script_host;
+
+// Every seam the program fills, in one table; a seam listed here and left
+// empty after start-up is named in the log.
+std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
+    return {
+        &vessik::core::shell_seam(),
+        &vessik::core::input_device_seam(),
+        &vessik::core::draw_device_seam(),
+        &startup_steps_seam(),
+        &frame_device_seam(),
+        &frame_layer_seam(frame_layer_kind::sprites),
+        &frame_layer_seam(frame_layer_kind::planes),
+        &frame_layer_seam(frame_layer_kind::menus),
+        &frame_layer_seam(frame_layer_kind::balloons),
+        &script_host_seam(),
+        &scenario_seam(),
+        &title_menus_seam(),
+        &shell_sound_seam(),
     };
 }
 
-}  // namespace
+void LogEmptySeams() {
+    for (const std::string& name : EmptySeams())
+        log_printf("Seam not registered: %s", name.c_str());
+}
 
-void WireProgram(std::chrono::steady_clock::time_point process_start) {
-    g_process_start = process_start;
-    WireShellServices();
-    register_core_shell();
-    set_frame_function(&Frame);
-    frame_layers().update_planes = &UpdatePlanesForFrame;
-    frame_layers().draw_after_scene_planes = &DrawPlaneLayer;
-    // Screenshots go to "ss" in the user folder.
-    set_screenshot_folder(
-        [] { return std::wstring(CPathTable::GetW(/*user category=*/0, L"ss")); });
-    startup_hooks_t& hooks = program_hooks();
-    hooks.claim_single_instance = &win::ClaimSingleInstance;
-    hooks.init_path_tables = [] { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); };
-    hooks.emergency_dialog = &EmergencyDialog;
-    hooks.start_fresh_log = [] { SaveFileBuffer(log_file_path(), nullptr, 0, true); };
-    hooks.mount_packs = [] { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); };
-    hooks.compute_screen_size = &ComputeScreenSize;
-    hooks.environment_report = [] { environment_report(); };
-    hooks.log_header = &WriteLogHeader;
-    // No 9-on-12 device here: nine_on_twelve_available stays empty.
-    hooks.load_direct3d = [](bool use_9on12) { return LoadDirect3D9Ex(use_9on12); };
-    hooks.read_settings = [] { read_settings_values(settings_values()); };
-    hooks.message_box = [](const char* caption, const char* text, win::Uint style) {
+// The program's start-up and shut-down steps, each a direct call into the
+// subsystem that owns it.
+class program_steps_t final : public startup_steps_i {
+public:
+    bool claim_single_instance() override { return win::ClaimSingleInstance(); }
+    void init_path_tables() override { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); }
+    int emergency_dialog() override { return EmergencyDialog(); }
+    void start_fresh_log() override { SaveFileBuffer(log_file_path(), nullptr, 0, true); }
+    void mount_packs() override { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); }
+    void compute_screen_size() override { ComputeScreenSize(); }
+    void environment_report() override { ::environment_report(); }
+    void log_header() override { WriteLogHeader(); }
+    // There is no Direct3D-9-on-12 layer on this system.
+    bool nine_on_twelve_available() override { return false; }
+    bool load_direct3d(bool use_9on12) override { return LoadDirect3D9Ex(use_9on12); }
+    void read_settings() override { read_settings_values(settings_values()); }
+    int message_box(const char* caption, const char* text, win::Uint style) override {
         return win::ShowMessageBox(caption, text, style);
-    };
-    // The launcher dialog is not built yet: it starts the game once every
-    // pack is indexed, as its start button would.
-    hooks.launcher = [] {
+    }
+    // No user account store or update check is built yet: nothing is read
+    // and no installer starts.
+    void read_user_account() override {}
+    bool check_for_update() override { return false; }
+    // The launcher dialog is not built yet: the game starts once every pack
+    // is indexed, as its start button would.
+    int launcher() override {
         WaitForPacks();
         return kIdOk;
-    };
-    hooks.wait_for_packs = &WaitForPacks;
-    hooks.cursor_table_bytes = &CursorTableBytes;
-    hooks.set_cursor_image = [](std::int32_t image) { cursor_image() = image; };
-    WireMessageFont();
-    hooks.load_message_font = [] {
+    }
+    void wait_for_packs() override { WaitForPacks(); }
+    std::uint32_t cursor_table_bytes() override { return CursorTableBytes(); }
+    void set_cursor_image(std::int32_t image) override { cursor_image() = image; }
+    void load_message_font() override {
         // The presets choose among installed faces, which the text layer
         // knows once it runs; the later text-layer step finds it running.
         InitGdiplus();
         BuildFontPresets();
-        load_message_font();
-    };
-    hooks.create_main_window = [] {
+        const FontDescription& regular = GetFontPresets().default_gothic.regular;
+        const message_font_t font =
+            ::load_message_font({regular.log_font, regular.baseline_shift_ratio, regular.flags});
+        SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
+    }
+    bool create_main_window() override {
         if (CreateMainWindow() == nullptr) return false;
         d3d_present_parameters.device_window = win::SystemWindowHandle(main_system_window());
         return true;
-    };
-    hooks.apply_screen_mode = [] {
+    }
+    void apply_screen_mode() override {
         ApplyScreenMode(d3d_present_parameters.windowed != 0 ? 0 : 1);
         KeepWindowOnMonitor();
-    };
-    hooks.start_sound = &StartSound;
-    hooks.create_device = &CreateDevice;
-    hooks.start_input = &StartInput;
-    hooks.start_gdiplus = &StartFonts;
-    hooks.place_full_screen_window = &PlaceFullScreenWindow;
-    hooks.prepare_scenario = &PrepareScenario;
-    hooks.start_entry_script = &StartEntryScript;
-    hooks.run_loop = &RunLoop;
-    hooks.reset_scenario = [] {
-        if (game_services().reset_scenario) game_services().reset_scenario();
-    };
-    hooks.close_script_state = [] {
+    }
+    void start_sound() override { StartSound(); }
+    bool create_device() override { return CreateDevice(); }
+    void start_input() override { StartInput(); }
+    bool start_gdiplus() override { return StartFonts(); }
+    void place_full_screen_window() override { PlaceFullScreenWindow(); }
+    void prepare_scenario() override {
+        title_menus().prepare_save_files();
+        scenario().init_var(false);
+    }
+    void start_entry_script() override { StartEntryScript(); }
+    int run_loop() override {
+        LogEmptySeams();
+        return RunLoop();
+    }
+
+    void reset_scenario() override { scenario().reset(); }
+    void close_script_state() override {
         UnwireScriptRequests();
         DestroyScriptHost();
-    };
-    hooks.set_quitting = [] { main_window_state().quitting = true; };
-    hooks.release_cursor = &ReleaseCursor;
-    hooks.release_fonts = &ReleaseFonts;
-    hooks.shutdown_gdiplus = &ShutdownGdiplus;
-    hooks.raw_input_off = [] {
+    }
+    void set_quitting() override { main_window_state().quitting = true; }
+    void release_cursor() override { ReleaseCursor(); }
+    void release_fonts() override { ReleaseFonts(); }
+    void shutdown_gdiplus() override { ShutdownGdiplus(); }
+    void raw_input_off() override {
         vessik::core::set_input_device(nullptr);
         DIApplication::Shutdown();
-    };
-    hooks.release_direct3d = [] {
+    }
+    void release_direct3d() override {
         vessik::graphic::unregister_core_draw_device();
         set_frame_device(nullptr);
         if (d3d_app != nullptr) d3d_app->Release();
         DestroyMainSystemWindow();
-    };
-    hooks.release_sound = &ReleaseSound;
+    }
+    void release_sound() override { ReleaseSound(); }
+};
+
+program_steps_t program_steps_instance;
+
+}  // namespace
+
+startup_steps_i& program_steps() {
+    return program_steps_instance;
+}
+
+std::vector<std::string> EmptySeams() {
+    std::vector<std::string> names;
+    for (const vessik::core::seam_base_t* seam : ProgramSeams())
+        if (!seam->registered()) names.emplace_back(seam->name());
+    return names;
+}
+
+void WireProgram(std::chrono::steady_clock::time_point process_start) {
+    g_process_start = process_start;
+    register_core_shell();
+    set_frame_function(&Frame);
+    // Screenshots go to "ss" in the user folder.
+    set_screenshot_folder(
+        [] { return std::wstring(CPathTable::GetW(/*user category=*/0, L"ss")); });
+    set_shader_versions_source([]() -> std::optional<shader_versions_t> {
+        if (d3d_app == nullptr || d3d_app->device == nullptr) return std::nullopt;
+        return shader_versions_t{d3d_app->caps.vertex_shader_version,
+                                 d3d_app->caps.pixel_shader_version};
+    });
+    // The layers answer from their own lists and draw only inside a frame,
+    // which runs only while the device exists.
+    set_frame_layer(frame_layer_kind::sprites, &sprite_layer);
+    set_frame_layer(frame_layer_kind::planes, &plane_layer);
+    set_frame_layer(frame_layer_kind::balloons, &balloon_layer);
+    set_script_host(&shell_script_host);
+    set_startup_steps(&program_steps_instance);
 }
 
 }  // namespace app

@@ -1,0 +1,124 @@
+// Recording test doubles of the seams the shell reaches above it: the sound
+// layer and the input layer. Each registers itself while it lives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/dialog_box_mode.h"
+#include "app/game_services.h"
+#include "app/shell_sound.h"
+#include "core/input_device.h"
+
+namespace app_testing {
+
+// Records the sound calls as words in `calls`.
+class RecordingSound final : public app::shell_sound_i {
+public:
+    explicit RecordingSound(std::vector<std::string>* calls) : calls_(calls) {
+        app::set_shell_sound(this);
+    }
+    ~RecordingSound() override { app::set_shell_sound(nullptr); }
+
+    void play_system_sound(const char* name) override { calls_->push_back(name); }
+    void stop_all_sounds() override { calls_->push_back("sounds stop"); }
+    void restart_looping_sounds() override { calls_->push_back("loops restart"); }
+    void pause_music(bool paused) override {
+        calls_->push_back(paused ? "music pause" : "music resume");
+    }
+    std::int32_t master_volume() override { return master; }
+    void set_master_volume(std::int32_t volume) override { master = volume; }
+    std::int32_t music_limit() override { return limit; }
+    void set_music_limit(std::int32_t volume) override { limit = volume; }
+    std::int32_t music_volume() override { return 0; }
+    win::Hwnd music_window() override { return nullptr; }
+
+    std::int32_t master = 0;
+    std::int32_t limit = 10000;
+
+private:
+    std::vector<std::string>* calls_;
+};
+
+// An input layer that counts refreshes and acquisitions and takes the
+// messages it is told to.
+class FakeInput final : public vessik::core::input_device_i {
+public:
+    FakeInput() { vessik::core::set_input_device(this); }
+    ~FakeInput() override { vessik::core::set_input_device(nullptr); }
+
+    void poll() override { ++polls; }
+    void refresh(bool clear) override { clear ? ++clears : ++refreshes; }
+    bool take_input_changed() override {
+        const bool was = changed;
+        changed = false;
+        return was;
+    }
+    std::int32_t set_acquire(std::uint32_t, bool acquire) override {
+        acquire ? ++acquires : ++releases;
+        return 0;
+    }
+    bool process_message(win::Hwnd, std::uint32_t, std::uintptr_t, std::intptr_t&) override {
+        return takes_messages;
+    }
+    std::int32_t poll_counter() const override { return polls; }
+    void advance_clock(double dt) override { clock += dt; }
+    std::uint8_t key_state(int, bool) const override { return 0; }
+    std::uint8_t pad_button_state(int, bool) const override { return 0; }
+    unsigned mouse_capture_flags() const override { return 0; }
+    bool read_snapshot(vessik::core::input_snapshot_t&) const override { return false; }
+    void clear_sound_cache() override {}
+
+    int polls = 0;
+    int refreshes = 0;
+    int clears = 0;
+    int acquires = 0;
+    int releases = 0;
+    double clock = 0;
+    bool changed = false;
+    bool takes_messages = false;
+};
+
+// A scenario player whose flags and save header the test sets; it counts
+// the calls the shell makes.
+class FakeScenario final : public app::scenario_i {
+public:
+    FakeScenario() { app::set_scenario(this); }
+    ~FakeScenario() override { app::set_scenario(nullptr); }
+
+    app::scenario_flags_t flags() override { return scenario_flags; }
+    void toggle_skip_mode() override { calls.push_back("skip"); }
+    void toggle_auto_mode() override { calls.push_back("auto"); }
+    void open_backlog() override { calls.push_back("backlog"); }
+    void restart() override { calls.push_back("restart"); }
+    void init_var(bool) override { calls.push_back("init var"); }
+    void reset() override { calls.push_back("reset"); }
+    void snapshot_for_save() override { calls.push_back("snapshot"); }
+    void set_message_font(const message_font_t&) override { calls.push_back("message font"); }
+    void set_wheel_value(std::int32_t value) override { wheel_value = value; }
+    std::optional<app::save_header_t> save_header() override { return header; }
+    void input_text_dialog(app::INPUTTEXTINFO& request) override {
+        calls.push_back("text input");
+        request.result = text_result;
+    }
+
+    app::scenario_flags_t scenario_flags;
+    std::optional<app::save_header_t> header;
+    std::int32_t wheel_value = 0;
+    int text_result = 1;
+    std::vector<std::string> calls;
+};
+
+// A script host with the call frames the test gives.
+class FakeScriptHost final : public app::script_host_i {
+public:
+    FakeScriptHost() { app::set_script_host(this); }
+    ~FakeScriptHost() override { app::set_script_host(nullptr); }
+    bool has_call_frame() override { return !frames.empty(); }
+    std::vector<app::script_frame_t> call_frames() override { return frames; }
+    std::vector<app::script_frame_t> frames;
+};
+
+}  // namespace app_testing
