@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,37 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     std::int32_t safety = -1;
     ASSERT_TRUE(read_setting_dword("SafetyQuit", &safety));
     EXPECT_EQ(safety, 0);
+}
+
+// The seams the program's start-up may leave empty, each with the subsystem
+// that will fill it. Any other empty seam is a wiring fault.
+const std::map<std::string, std::string> kUnbuiltSeams = {
+    {"menu layer", "menus"},
+    {"scenario player", "scenario"},
+    {"title and system menus", "title and save slots"},
+    {"shell sound", "sound (being wired)"},
+};
+
+TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
+    const fs::path home = solvenk::testing::TempHome();
+    const pid_t program = Start("1");
+    ASSERT_GT(program, 0);
+    Wait(program);
+    const fs::path log = FindFile(home, "solvenk_1.log");
+    ASSERT_FALSE(log.empty());
+    const std::string text = ReadLog(log);
+    const std::string prefix = "Seam not registered: ";
+    std::set<std::string> empty;
+    for (std::size_t at = text.find(prefix); at != std::string::npos;
+         at = text.find(prefix, at + 1)) {
+        const std::size_t begin = at + prefix.size();
+        empty.insert(text.substr(begin, text.find('\r', begin) - begin));
+    }
+    for (const std::string& name : empty)
+        EXPECT_TRUE(kUnbuiltSeams.contains(name)) << "empty seam: " << name;
+    for (const auto& [name, subsystem] : kUnbuiltSeams)
+        EXPECT_TRUE(empty.contains(name))
+            << name << " is filled now: take it off the list (" << subsystem << ")";
 }
 
 }  // namespace
