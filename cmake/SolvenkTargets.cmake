@@ -14,10 +14,10 @@
 #     SOLVENK_FUZZ (a clang build, `make fuzz`) it also builds the libFuzzer
 #     binary <name>.
 #
-#   solvenk_tests(<library> [DEPS <dep>...])
+#   solvenk_tests(<library> [DEPS <dep>...] [ENVIRONMENT <VAR=value>...])
 #     Builds tests/*_test.cpp of the current folder into <library>_tests, one
 #     GoogleTest executable registered with CTest. Each test runs with a fresh
-#     SOLVENK_HOME.
+#     SOLVENK_HOME, and with the given environment.
 
 function(solvenk_apply_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
@@ -62,7 +62,7 @@ function(solvenk_tests library)
   if(NOT SOLVENK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT sources)
     return()
@@ -72,7 +72,11 @@ function(solvenk_tests library)
   solvenk_apply_options(${target})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} solvenk_testing GTest::gtest
                         GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  if(ARG_ENVIRONMENT)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 function(solvenk_fuzz_target name)

@@ -1,0 +1,308 @@
+// Frames of the program's own wiring, off-screen on the OpenGL back end: the
+// program starts as it does for a player (packs, window, sound, device,
+// input, script host, entry script), the test runs its frames in place of the
+// message loop, and the program shuts down.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame_function.h"
+#include "app/frame_hooks.h"
+#include "app/main/startup_wiring.h"
+#include "app/main_window.h"
+#include "app/settings_values.h"
+#include "app/startup.h"
+#include "audio_input/di_application.h"
+#include "core/input_device.h"
+#include "core/process.h"
+#include "core/registry_values.h"
+#include "graphics/balloon.h"
+#include "graphics/sprite_player.h"
+#include "platform/gpu/image.h"
+#include "platform/input/raw_input.h"
+#include "platform/win/code_page.h"
+#include "platform/win/folders.h"
+#include "platform/win/instance_lock.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/sdl_event_feed.h"
+#include "script/lua_script.h"
+#include "tests/support/temp_home.h"
+#include "tools/sprite_writer.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCategorySprite = 5;
+constexpr int kCategoryInterfacePicture = 17;
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+
+// The program's steps with the message loop replaced by the test's body.
+class test_run_steps_t final : public app::startup_steps_i {
+public:
+    test_run_steps_t(app::startup_steps_i& program, std::function<void()> body)
+        : program_(program), body_(std::move(body)) {}
+
+    bool claim_single_instance() override { return program_.claim_single_instance(); }
+    void init_path_tables() override { program_.init_path_tables(); }
+    int emergency_dialog() override { return program_.emergency_dialog(); }
+    void start_fresh_log() override { program_.start_fresh_log(); }
+    void mount_packs() override { program_.mount_packs(); }
+    void compute_screen_size() override { program_.compute_screen_size(); }
+    void environment_report() override { program_.environment_report(); }
+    void log_header() override { program_.log_header(); }
+    bool nine_on_twelve_available() override { return program_.nine_on_twelve_available(); }
+    bool load_direct3d(bool use_9on12) override { return program_.load_direct3d(use_9on12); }
+    void read_settings() override { program_.read_settings(); }
+    int message_box(const char* caption, const char* text, win::Uint style) override {
+        return program_.message_box(caption, text, style);
+    }
+    void read_user_account() override { program_.read_user_account(); }
+    bool check_for_update() override { return program_.check_for_update(); }
+    int launcher() override { return program_.launcher(); }
+    void wait_for_packs() override { program_.wait_for_packs(); }
+    std::uint32_t cursor_table_bytes() override { return program_.cursor_table_bytes(); }
+    void set_cursor_image(std::int32_t image) override { program_.set_cursor_image(image); }
+    void load_message_font() override { program_.load_message_font(); }
+    bool create_main_window() override { return program_.create_main_window(); }
+    void apply_screen_mode() override { program_.apply_screen_mode(); }
+    void start_sound() override { program_.start_sound(); }
+    bool create_device() override { return program_.create_device(); }
+    void start_input() override { program_.start_input(); }
+    bool start_gdiplus() override { return program_.start_gdiplus(); }
+    void place_full_screen_window() override { program_.place_full_screen_window(); }
+    void prepare_scenario() override { program_.prepare_scenario(); }
+    void start_entry_script() override {
+        program_.start_entry_script();
+        started_ = true;
+    }
+    // The loop's normal end records the clean end, as the message loop does.
+    int run_loop() override {
+        body_();
+        write_registry_dword(0, L"main", "SafetyQuit");
+        return 0;
+    }
+    void reset_scenario() override { program_.reset_scenario(); }
+    void close_script_state() override { program_.close_script_state(); }
+    void set_quitting() override { program_.set_quitting(); }
+    void release_cursor() override { program_.release_cursor(); }
+    void release_fonts() override { program_.release_fonts(); }
+    void shutdown_gdiplus() override { program_.shutdown_gdiplus(); }
+    void raw_input_off() override { program_.raw_input_off(); }
+    void release_direct3d() override { program_.release_direct3d(); }
+    void release_sound() override { program_.release_sound(); }
+
+    bool started() const { return started_; }
+
+private:
+    app::startup_steps_i& program_;
+    std::function<void()> body_;
+    bool started_ = false;
+};
+
+// A top process that fills the back buffer with red when it draws.
+class RedProcess final : public CProcess {
+public:
+    RedProcess() : CProcess("Red") {}
+    int Draw() override {
+        ++draws;
+        app::frame_device()->Clear(kRed);
+        return 0;
+    }
+    int draws = 0;
+};
+
+class ProgramFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_registry_values_for_testing();
+        reset_settings_values_for_testing();
+        setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/1);
+        setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/1);
+        program_folder_ = solvenk::testing::TempHome() / "program";
+        fs::create_directories(program_folder_);
+        fs::copy_file(SOLVENK_CONTENT_PAK, program_folder_ / "content.pak");
+        win::OverrideProgramFolder(program_folder_);
+        reset_path_tables_for_testing();
+        win::StartEventFeed();
+        app::WireProgram(std::chrono::steady_clock::now());
+        // The fixtures name their files through the path tables.
+        app::program_steps().init_path_tables();
+        app::set_frame_clock([this] { return now_; });
+    }
+    void TearDown() override {
+        app::set_frame_clock(nullptr);
+        app::set_startup_steps(nullptr);
+        win::StopEventFeed();
+        win::ReleaseSingleInstance();
+        win::OverrideProgramFolder({});
+        reset_path_tables_for_testing();
+        reset_registry_values_for_testing();
+        reset_settings_values_for_testing();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+    }
+
+    // Runs the program with `body` in place of the message loop.
+    void RunProgram(const std::function<void()>& body) {
+        test_run_steps_t steps(app::program_steps(), body);
+        app::RunProgram(steps);
+        ASSERT_TRUE(steps.started()) << "the program did not start:\n" << LogText();
+    }
+
+    // Writes a loose file of the program folder, named by its system path.
+    static void WriteFile(const std::string& system_path, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = win::ToHostPath(std::string_view(system_path));
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The program's log (ASCII lines only).
+    static std::string LogText() {
+        std::error_code ignored;
+        for (const auto& entry :
+             fs::recursive_directory_iterator(solvenk::testing::TempHome(), ignored)) {
+            if (entry.path().extension() != ".log") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string text;
+            for (char c; in.get(c);)
+                if (c != 0) text += c;
+            return text;
+        }
+        return "(no log)";
+    }
+
+    static std::vector<std::uint8_t> Png(std::uint32_t argb, std::uint32_t width,
+                                         std::uint32_t height) {
+        const std::vector<std::uint32_t> pixels(std::size_t(width) * height, argb);
+        std::vector<std::uint8_t> bytes;
+        gpu::EncodeImage(gpu::ImageFileFormat::kPng, pixels.data(), width, height,
+                         /*alpha=*/true, &bytes);
+        return bytes;
+    }
+
+    // One advancing frame at clock time `at`, then the game picture.
+    app::captured_picture_t FrameAt(double at) {
+        now_ = at;
+        app::RunFrame(true);
+        app::captured_picture_t picture;
+        app::frame_device()->CaptureRenderTarget(app::content_rect(), picture);
+        return picture;
+    }
+
+    // The leftmost column holding a pixel of `colour` (RGB only), or -1.
+    static int LeftmostColumn(const app::captured_picture_t& picture, std::uint32_t colour) {
+        for (int x = 0; x < picture.width; ++x)
+            for (int y = 0; y < picture.height; ++y)
+                if ((picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF) ==
+                    (colour & 0xFFFFFF))
+                    return x;
+        return -1;
+    }
+
+    static std::size_t CountNotBlack(const app::captured_picture_t& picture) {
+        std::size_t count = 0;
+        for (std::uint32_t pixel : picture.pixels) count += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
+        return count;
+    }
+
+    fs::path program_folder_;
+    double now_ = 10.0;
+};
+
+// The program starts once per process, as it does for a player, so one run
+// shows each layer of the frame in turn.
+TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
+    const std::string sprite_path = CPathTable::Get(kCategorySprite, "mover");
+    sprite_tools::SpriteFileDesc desc;
+    desc.magic = "SPA4";
+    desc.textures = {{"mover.png", 0}};
+    desc.frame_count = 20;
+    for (std::uint16_t frame = 0; frame < 20; ++frame)
+        desc.parts.push_back({0, frame, 0, 0, 16, 16, 0, 0});
+    // Ten frames of 20 ms, then a move of 100 pixels to the right.
+    desc.animations = {{"A", "p0-9m100,0p10-19"}};
+    WriteFile(sprite_path, *sprite_tools::WriteSpriteFile(desc));
+    WriteFile(sprite_path.substr(0, sprite_path.find_last_of('\\') + 1) + "mover.png",
+              Png(kGreen, 16, 16));
+    WriteFile(CPathTable::Get(kCategoryInterfacePicture, "balloon"), Png(0xFFFFFFFFu, 24, 24));
+
+    RunProgram([&] {
+        {
+            SCOPED_TRACE("the top process is drawn only while a script call frame exists");
+            RedProcess red;
+            CLuaScript* host = GetScriptHost();
+            ASSERT_NE(host, nullptr);
+            // The entry script's frame stays while its process waits.
+            ASSERT_FALSE(host->frames().empty());
+            app::captured_picture_t picture = FrameAt(10.0);
+            ASSERT_FALSE(picture.pixels.empty());
+            EXPECT_EQ(red.draws, 1);
+            EXPECT_EQ(picture.pixels[picture.pixels.size() / 2] & 0xFFFFFF, kRed & 0xFFFFFF);
+            host->Close();
+            picture = FrameAt(10.02);
+            EXPECT_EQ(red.draws, 1);
+            EXPECT_EQ(CountNotBlack(picture), 0u);
+        }
+        {
+            SCOPED_TRACE("a sprite of the sprite list moves between frames");
+            std::unique_ptr<ISprite> made = CreateSprite("mover", 1);
+            ASSERT_NE(made, nullptr);
+            ASSERT_TRUE(made->SetAnimation("A", ISprite::kVisible | ISprite::kPlaying, 0));
+            made->position[0] = 200;
+            made->position[1] = 200;
+            ISprite::ReleaseToSpriteList(std::move(made));
+            const int first = LeftmostColumn(FrameAt(10.04), kGreen);
+            int last = first;
+            // The move comes once the ten 20 ms frames have passed.
+            for (double at = 10.1; at < 10.35; at += 0.06)
+                last = LeftmostColumn(FrameAt(at), kGreen);
+            ASSERT_GE(first, 0) << "the sprite was not drawn";
+            EXPECT_GE(last - first, 50);
+            reset_sprites_for_testing();
+        }
+        {
+            SCOPED_TRACE("a text balloon is drawn inside the game picture");
+            EXPECT_EQ(CountNotBlack(FrameAt(10.4)), 0u);
+            std::unique_ptr<CBalloon> balloon =
+                CreateTextBalloon(300, 300, "balloon", /*description=*/nullptr, /*flags=*/0);
+            ASSERT_NE(balloon, nullptr);
+            EXPECT_GT(CountNotBlack(FrameAt(10.42)), 100u);
+        }
+        {
+            SCOPED_TRACE("a key from the event queue is held after one frame");
+            constexpr int kVirtualKeyA = 'A';
+            vessik::core::input_device_i& input = vessik::core::input_device();
+            DIApplication* object = DIApplication::Instance();
+            ASSERT_NE(object, nullptr);
+            const double clock_before = object->input_clock();
+            EXPECT_EQ(input.key_state(kVirtualKeyA, false) & 0x80, 0);
+            input::RawInput report;
+            report.type = input::kRimTypeKeyboard;
+            report.size = input::kRawKeyboardSize;
+            report.keyboard.make_code = 0x1E;
+            report.keyboard.virtual_key = kVirtualKeyA;
+            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+            win::Msg msg;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                win::DispatchMessage(&msg);
+            FrameAt(10.47);
+            EXPECT_NE(input.key_state(kVirtualKeyA, false) & 0x80, 0);
+            // The repeat timers run on the input clock, which the frame advances.
+            EXPECT_NEAR(object->input_clock() - clock_before, 0.05, 1e-9);
+        }
+    });
+}
+
+}  // namespace
