@@ -39,6 +39,7 @@
 #include "audio_input/input_device_adapter.h"
 #include "audio_input/input_startup.h"
 #include "audio_input/music_stream.h"
+#include "audio_input/shell_sound_player.h"
 #include "audio_input/sound_by_name.h"
 #include "audio_input/sprite_sounds.h"
 #include "core/debug_overlay.h"
@@ -171,9 +172,11 @@ void StartSound() {
     // device from here on.
     InstallSpriteSounds();
     vessik::debugdraw::set_sound_player([](const char* name) { PlaySoundByName(name); });
+    sound::register_shell_sound();
 }
 
 void ReleaseSound() {
+    sound::unregister_shell_sound();
     vessik::debugdraw::set_sound_player(nullptr);
     SpriteLoaderServices sprites = GetSpriteLoaderServices();
     sprites.create_sound = nullptr;
