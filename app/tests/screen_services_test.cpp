@@ -5,7 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/shell_sound.h"
 #include "platform/gpu/image.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/notify_icon.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/win/folders.h"
 #include "platform/win/registry.h"
 #include "platform/win/window_keys.h"
@@ -112,7 +116,6 @@ TEST_F(ScreenServicesTest, NestedDialogBoxModeReachesTheDeviceOnceEachWay) {
 }
 
 TEST_F(ScreenServicesTest, LeavingDialogBoxModeUnderADisguiseKeepsThePause) {
-    app::disguise_hooks().question = [](const char*, const char*) { return 6; };
     ASSERT_TRUE(app::ToggleDisguise());
     app::EnableDialogBox(true);
     app::EnableDialogBox(false);
@@ -337,33 +340,71 @@ TEST_F(ScreenServicesTest, HoldingF6PostsTheSystemMenuCommandOnce) {
 
 // Disguises.
 
+// The sound layer as the disguise sees it: the volumes it keeps and the
+// music window's messages.
+class FakeShellSound final : public app::shell_sound_i {
+public:
+    void play_system_sound(const char*) override {}
+    void stop_all_sounds() override {}
+    void restart_looping_sounds() override {}
+    void pause_music(bool) override {}
+    std::int32_t master_volume() override { return master; }
+    void set_master_volume(std::int32_t volume) override { master = volume; }
+    std::int32_t music_limit() override { return limit; }
+    void set_music_limit(std::int32_t volume) override { limit = volume; }
+    std::int32_t music_volume() override { return 6000; }
+    win::Hwnd music_window() override { return window; }
+
+    std::int32_t master = -500;
+    std::int32_t limit = 8000;
+    win::Hwnd window = nullptr;
+};
+
 class DisguiseTest : public ScreenServicesTest {
 protected:
     void SetUp() override {
         ScreenServicesTest::SetUp();
         win::SetWindowTextA(window, "Game");
-        app::disguise_hooks_t& hooks = app::disguise_hooks();
-        hooks.get_master_volume = [this] { return master; };
-        hooks.set_master_volume = [this](std::int32_t value) { master = value; };
-        hooks.get_music_limit = [this] { return limit; };
-        hooks.set_music_limit = [this](std::int32_t value) { limit = value; };
-        hooks.question = [this](const char* text, const char*) {
-            questions.push_back(text);
-            return answer;
-        };
+        sound.window = win::CreateWindowHandle(RecordMusic);
+        music_messages().clear();
+        app::set_shell_sound(&sound);
+        win::SetMessageBoxAnswerForTesting(
+            [this](const char* caption, const char* text, win::Uint) {
+                questions.push_back(text);
+                captions.push_back(caption);
+                return answer;
+            });
+    }
+    void TearDown() override {
+        win::SetMessageBoxAnswerForTesting({});
+        win::SetNotificationAreaForTesting(false);
+        win::SetPopupAskForTesting({});
+        app::set_shell_sound(nullptr);
+        win::DestroyWindowHandle(sound.window);
+        ScreenServicesTest::TearDown();
     }
 
-    std::int32_t master = -500;
-    std::int32_t limit = 8000;
+    // The music window's pause and volume messages, as (message, value).
+    static std::vector<std::pair<win::Uint, win::WParam>>& music_messages() {
+        static std::vector<std::pair<win::Uint, win::WParam>> messages;
+        return messages;
+    }
+    static win::LResult RecordMusic(win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) {
+        music_messages().emplace_back(message, wparam);
+        return 0;
+    }
+
+    FakeShellSound sound;
     int answer = 6;
     std::vector<std::string> questions;
+    std::vector<std::string> captions;
 };
 
 TEST_F(DisguiseTest, BlackScreenClearsTheTitleAndPutsEverythingBack) {
     ASSERT_TRUE(app::ToggleDisguise());
     EXPECT_EQ(win::GetWindowTextA(window, 4096), "");
-    EXPECT_EQ(master, -10000);
-    EXPECT_EQ(limit, 0);
+    EXPECT_EQ(sound.master, -10000);
+    EXPECT_EQ(sound.limit, 0);
 
     answer = 7;  // No keeps the disguise
     EXPECT_FALSE(app::ToggleDisguise());
@@ -372,9 +413,18 @@ TEST_F(DisguiseTest, BlackScreenClearsTheTitleAndPutsEverythingBack) {
     EXPECT_TRUE(app::ToggleDisguise());
     EXPECT_EQ(app::active_disguise(), nullptr);
     EXPECT_EQ(win::GetWindowTextA(window, 4096), "Game");
-    EXPECT_EQ(master, -500);
-    EXPECT_EQ(limit, 8000);
+    EXPECT_EQ(sound.master, -500);
+    EXPECT_EQ(sound.limit, 8000);
     EXPECT_EQ(questions, (std::vector<std::string>{"戻しますか？", "戻しますか？"}));
+    // The black screen's empty title is its questions' caption.
+    EXPECT_EQ(captions, (std::vector<std::string>{"", ""}));
+    // Volume then pause on the way in; volume then resume on the way out.
+    const win::WParam volume = 6000;
+    EXPECT_EQ(music_messages(),
+              (std::vector<std::pair<win::Uint, win::WParam>>{{win::kWmUser + 3, volume},
+                                                              {win::kWmUser + 2, 1},
+                                                              {win::kWmUser + 3, volume},
+                                                              {win::kWmUser + 2, 0}}));
 }
 
 TEST_F(DisguiseTest, FramesUnderTheBlackScreenArePausedAndClearedBlack) {
@@ -416,24 +466,46 @@ win::LResult ToggleOnCommand(win::Hwnd, win::Uint message, win::WParam wparam, w
 
 TEST_F(DisguiseTest, IconClickEndsTheHideDisguiseWithoutTouchingItAfterwards) {
     win::SetWindowProc(window, ToggleOnCommand);
-    int icons = 0;
-    app::disguise_hooks().tray_icon = [&icons](bool add, win::Hwnd) {
-        icons += add ? 1 : -1;
-        return true;
-    };
+    win::SetNotificationAreaForTesting(true);
     settings_values().WindowDisguiseType = 3;
     ASSERT_TRUE(app::ToggleDisguise());
     app::TDISGUISE* hide = app::active_disguise();
     ASSERT_NE(dynamic_cast<app::TDISGUISE_HIDE*>(hide), nullptr);
     EXPECT_FALSE(win::IsWindowVisible(window));
+    EXPECT_EQ(win::notify_icon_count(), 1u);
     EXPECT_EQ(hide->ShowCommand(win::kSwShow), win::kSwHide);
     EXPECT_EQ(hide->FilterMessage(window, win::kWmCommand, 0, 0), 1);
     // The click deletes the disguise inside the handler.
     EXPECT_EQ(hide->FilterMessage(window, app::kMessageTrayIcon, 1, win::kWmLButtonUp), 0);
     EXPECT_EQ(app::active_disguise(), nullptr);
     EXPECT_TRUE(win::IsWindowVisible(window));
-    EXPECT_EQ(icons, 0);
+    EXPECT_EQ(win::notify_icon_count(), 0u);
     EXPECT_EQ(questions.size(), 1u);
+}
+
+TEST_F(DisguiseTest, IconMenuQuitWhileHiddenAsksAndQuitsWithoutShowingTheWindow) {
+    win::SetNotificationAreaForTesting(true);
+    // The icon menu's chooser picks "終了(X)".
+    win::SetPopupAskForTesting(
+        [](const std::string&, const std::vector<win::MessageBoxButton>& buttons) {
+            for (const win::MessageBoxButton& button : buttons)
+                if (button.label == "終了(X)") return button.id;
+            return 0;
+        });
+    settings_values().WindowDisguiseType = 3;
+    ASSERT_TRUE(app::ToggleDisguise());
+    app::TDISGUISE* hide = app::active_disguise();
+    ASSERT_NE(dynamic_cast<app::TDISGUISE_HIDE*>(hide), nullptr);
+    Posted(window);
+
+    EXPECT_EQ(hide->FilterMessage(window, app::kMessageTrayIcon, 1, win::kWmRButtonUp), 0);
+    EXPECT_EQ(questions, (std::vector<std::string>{"終了しますか？"}));
+    EXPECT_EQ(win::notify_icon_count(), 0u);
+    bool quit = false;
+    for (const win::Msg& msg : Posted(window)) quit = quit || msg.message == app::kMessageQuit;
+    EXPECT_TRUE(quit);
+    ASSERT_TRUE(hide->End());
+    EXPECT_FALSE(win::IsWindowVisible(window));
 }
 
 }  // namespace

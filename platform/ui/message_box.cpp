@@ -5,11 +5,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/win/code_page.h"
 
 namespace win {
 namespace {
+
+MessageBoxAnswer& TestAnswer() {
+    static MessageBoxAnswer answer;
+    return answer;
+}
 
 std::string Utf8(const char* text) {
     return ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, text != nullptr ? text : ""));
@@ -46,6 +52,10 @@ bool MessageBoxesShown() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer) {
+    TestAnswer() = std::move(answer);
+}
+
 int ShowMessageBox(const char* caption, const char* text, Uint style) {
     int default_index = 0;
     const std::vector<MessageBoxButton> buttons = MessageBoxButtonsOf(style, &default_index);
@@ -55,6 +65,7 @@ int ShowMessageBox(const char* caption, const char* text, Uint style) {
 int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
                           const std::vector<MessageBoxButton>& buttons, int default_index) {
     if (buttons.empty()) return 0;
+    if (TestAnswer()) return TestAnswer()(caption, text, style);
     if (default_index < 0 || default_index >= static_cast<int>(buttons.size())) default_index = 0;
     const int fallback = buttons[static_cast<std::size_t>(default_index)].id;
     if (!MessageBoxesShown()) return fallback;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
 
 // Whether boxes are shown at all (false without a display).
 bool MessageBoxesShown();
+
+// Tests: every box is answered by `answer` (caption, text, style) instead of
+// the window system, display or not; empty restores the window system.
+using MessageBoxAnswer = std::function<int(const char* caption, const char* text, Uint style)>;
+void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer);
 
 }  // namespace win
 
