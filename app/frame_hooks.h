@@ -94,8 +94,6 @@ struct frame_layers_t {
     std::function<void()> poll_input;
     // Releases the input devices before a screen switch.
     std::function<void()> release_input;
-    // Draws the software cursor texture of size (w, h) at (x, y).
-    std::function<void(int, int, int, int)> draw_software_cursor;
 };
 
 frame_layers_t& frame_layers();

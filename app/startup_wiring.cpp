@@ -49,6 +49,7 @@
 #include "core/log.h"
 #include "core/script_requests.h"
 #include "graphics/core_draw_device.h"
+#include "graphics/cursor_graphics.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_plane.h"
@@ -152,6 +153,7 @@ bool CreateDevice() {
     if (gpu::Failed(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal))) return false;
     set_frame_device(&d3d_frame_device());
     vessik::graphic::register_core_draw_device();
+    vessik::graphic::register_cursor_graphics();
     // Mip-mapped pictures only where the device can sample mip levels.
     gpu::Caps caps;
     if (gpu::Succeeded(d3d_app->device->GetDeviceCaps(&caps)) &&
@@ -465,6 +467,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
         DIApplication::Shutdown();
     };
     hooks.release_direct3d = [] {
+        vessik::graphic::unregister_cursor_graphics();
         vessik::graphic::unregister_core_draw_device();
         set_frame_device(nullptr);
         if (d3d_app != nullptr) d3d_app->Release();

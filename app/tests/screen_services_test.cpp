@@ -173,35 +173,108 @@ TEST_F(ScreenServicesTest, CursorTableRecordsAreParsedAndAPartialOneIgnored) {
     EXPECT_EQ(table[0].frame_interval_ms[1], 100u);
 }
 
-TEST_F(ScreenServicesTest, CursorAnimationAdvancesEveryIntervalAndWraps) {
-    app::set_main_window(nullptr);
-    app::set_frame_device(&device);
-    app::cursor_table() = {Entry("sheet")};
-    bool loaded = false;
-    std::vector<int> rows, columns;
-    app::cursor_graphics().sheet_loaded = [&] { return loaded; };
-    app::cursor_graphics().load_sheet = [&](const std::string& name, bool) {
-        return loaded = name == "sheet";
-    };
-    app::cursor_graphics().set_software_cursor = [&](int x, int y, int, int) {
-        columns.push_back(x / 32);
-        rows.push_back(y / 32);
+// The graphics layer's cursor planes as the cursor sees them: the cells
+// copied, the hot spots set and the software cursor's draws.
+class FakeCursorGraphics final : public app::cursor_graphics_i {
+public:
+    bool load_sheet(const std::string& picture, bool with_argb) override {
+        argb = with_argb;
+        return loaded = picture == "sheet";
+    }
+    bool sheet_loaded() override { return loaded; }
+    bool set_hardware_cursor(int x, int y, int, int, int hot_x, int hot_y) override {
+        cells.push_back({x / 32, y / 32});
+        hot_spots.push_back({hot_x, hot_y});
         return true;
-    };
+    }
+    bool set_software_cursor(int x, int y, int, int) override {
+        cells.push_back({x / 32, y / 32});
+        software = true;
+        return true;
+    }
+    bool software_plane_exists() override { return software; }
+    void draw_software_cursor(int x, int y) override { draws.push_back({x, y}); }
+    void release() override { loaded = software = false; }
+
+    bool loaded = false;
+    bool software = false;
+    bool argb = false;
+    std::vector<std::pair<int, int>> cells;  // (column, row)
+    std::vector<std::pair<int, int>> hot_spots;
+    std::vector<std::pair<int, int>> draws;
+};
+
+class CursorTest : public ScreenServicesTest {
+protected:
+    void SetUp() override {
+        ScreenServicesTest::SetUp();
+        app::set_main_window(nullptr);
+        app::set_frame_device(&device);
+        app::set_cursor_graphics(&graphics);
+        app::cursor_table() = {Entry("sheet")};
+    }
+    void TearDown() override {
+        app::set_cursor_graphics(nullptr);
+        ScreenServicesTest::TearDown();
+    }
+
+    FakeCursorGraphics graphics;
+};
+
+TEST_F(CursorTest, AnimationAdvancesEveryIntervalAndWraps) {
     app::SetCursorState(1);
     EXPECT_TRUE(app::UpdateCursor(0.0));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(app::UpdateCursor(0.1));
-    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 0}));
-    EXPECT_EQ(columns, (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(graphics.cells,
+              (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 0}}));
     // A single-frame state never changes frame.
     app::SetCursorState(2);
     app::UpdateCursor(0.0);
-    rows.clear();
+    graphics.cells.clear();
     for (int i = 0; i < 3; ++i) app::UpdateCursor(0.1);
-    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(graphics.cells.empty());
     // State 4 redraws at once.
     app::SetCursorState(4);
-    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(graphics.cells.size(), 1u);
+}
+
+TEST_F(CursorTest, HardwareCursorOnlyWhereTheDeviceShowsColourAndTheSettingAllows) {
+    struct Case {
+        bool colour;
+        int setting;
+        bool hardware;
+    };
+    for (const Case& c : {Case{true, 1, true}, Case{false, 1, false}, Case{true, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.colour << " " << c.setting);
+        app::ReleaseCursor();
+        graphics.hot_spots.clear();
+        device.colour_cursor = c.colour;
+        settings_values().HWCursor = c.setting;
+        app::SetCursorState(1);
+        ASSERT_TRUE(app::UpdateCursor(0.0));
+        EXPECT_EQ(graphics.argb, c.hardware);
+        EXPECT_EQ(graphics.software, !c.hardware);
+        if (c.hardware) {
+            EXPECT_EQ(graphics.hot_spots, (std::vector<std::pair<int, int>>{{3, 0}}));
+        } else {
+            EXPECT_TRUE(graphics.hot_spots.empty());
+        }
+    }
+}
+
+TEST_F(CursorTest, SoftwareCursorIsDrawnAtThePointerLessTheHotSpotOutsideDialogBoxes) {
+    win::SetDisplayForTesting({1920, 1080}, {});
+    win::SetCursorPos(40, 30);
+    app::DrawSoftwareCursor();  // no plane yet
+    EXPECT_TRUE(graphics.draws.empty());
+    app::SetCursorState(1);
+    ASSERT_TRUE(app::UpdateCursor(0.0));
+    app::DrawSoftwareCursor();
+    EXPECT_EQ(graphics.draws, (std::vector<std::pair<int, int>>{{37, 30}}));
+    app::EnableDialogBox(true);
+    app::DrawSoftwareCursor();
+    app::EnableDialogBox(false);
+    EXPECT_EQ(graphics.draws.size(), 1u);
 }
 
 TEST_F(ScreenServicesTest, StarImageShowsTheArrowForStatesOneToThree) {
