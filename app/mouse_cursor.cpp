@@ -27,6 +27,9 @@ struct cursor_state_t {
     double last_x = -1, last_y = -1;
     int deviations = 0;
     double accumulator = 0;
+    // The last cursor picture that could not be read: it is not read again,
+    // so that a missing picture is not looked for and logged every frame.
+    std::string unreadable_picture;
 };
 
 cursor_state_t g_cursor;
@@ -168,7 +171,10 @@ bool UpdateCursor(double dt) {
     } else if (frame_device() != nullptr) {
         cursor_graphics_i& graphics = cursor_graphics();
         const bool argb = CanUseHardwareCursor();
-        if (!graphics.sheet_loaded() && !graphics.load_sheet(entry->picture_name, argb)) {
+        if (!graphics.sheet_loaded() && (entry->picture_name == g_cursor.unreadable_picture ||
+                                         !graphics.load_sheet(entry->picture_name, argb))) {
+            // Without a graphics layer nothing was read, so nothing is known.
+            if (graphics_seam.registered()) g_cursor.unreadable_picture = entry->picture_name;
             g_image = 0;
             return false;
         }

@@ -178,6 +178,7 @@ TEST_F(ScreenServicesTest, CursorTableRecordsAreParsedAndAPartialOneIgnored) {
 class FakeCursorGraphics final : public app::cursor_graphics_i {
 public:
     bool load_sheet(const std::string& picture, bool with_argb) override {
+        ++loads;
         argb = with_argb;
         return loaded = picture == "sheet";
     }
@@ -199,6 +200,7 @@ public:
     bool loaded = false;
     bool software = false;
     bool argb = false;
+    int loads = 0;
     std::vector<std::pair<int, int>> cells;  // (column, row)
     std::vector<std::pair<int, int>> hot_spots;
     std::vector<std::pair<int, int>> draws;
@@ -260,6 +262,16 @@ TEST_F(CursorTest, HardwareCursorOnlyWhereTheDeviceShowsColourAndTheSettingAllow
             EXPECT_TRUE(graphics.hot_spots.empty());
         }
     }
+}
+
+TEST_F(CursorTest, AMissingPictureFallsBackToTheFirstImageAndIsNotReadAgain) {
+    app::cursor_table() = {Entry("missing"), Entry("absent")};
+    app::cursor_image() = 1;
+    app::SetCursorState(1);
+    EXPECT_FALSE(app::UpdateCursor(0.0));
+    EXPECT_EQ(app::cursor_image(), 0);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(app::UpdateCursor(0.1));
+    EXPECT_EQ(graphics.loads, 2);  // image 1's picture, then image 0's once
 }
 
 TEST_F(CursorTest, SoftwareCursorIsDrawnAtThePointerLessTheHotSpotOutsideDialogBoxes) {
