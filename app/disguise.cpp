@@ -1,11 +1,17 @@
 #include "app/disguise.h"
 
+#include <utility>
+
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
+#include "app/shell_sound.h"
 #include "core/version_info.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/notify_icon.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
@@ -20,20 +26,38 @@ constexpr std::size_t kMaxTitle = 4096;
 constexpr win::Uint kMusicPause = win::kWmUser + 2;
 constexpr win::Uint kMusicVolume = win::kWmUser + 3;
 
-std::int32_t HookValue(const std::function<std::int32_t()>& hook, std::int32_t fallback) {
-    return hook ? hook() : fallback;
-}
-
 void SendMusic(win::Uint message, win::WParam wparam) {
-    const disguise_hooks_t& hooks = disguise_hooks();
-    const win::Hwnd music = hooks.music_window ? hooks.music_window() : nullptr;
+    const win::Hwnd music = shell_sound().music_window();
     if (music != nullptr) win::SendMessage(music, message, wparam, 0);
 }
 
 // The music window takes the volume again, so that a changed limit applies.
 void ApplyMusicVolume() {
-    const disguise_hooks_t& hooks = disguise_hooks();
-    SendMusic(kMusicVolume, static_cast<win::WParam>(HookValue(hooks.music_volume, 0)));
+    SendMusic(kMusicVolume, static_cast<win::WParam>(shell_sound().music_volume()));
+}
+
+bool AddTrayIcon(win::Hwnd window) {
+    win::NotifyIcon icon;
+    icon.window = window;
+    icon.id = kTrayIconId;
+    icon.callback_message = kMessageTrayIcon;
+    icon.tip = app_description();
+    return win::AddNotifyIcon(icon);
+}
+
+// The icon's menu: "元に戻す(&R)" and "終了(&X)" at the pointer; the chosen
+// command or 0.
+int TrackTrayMenu(win::Hwnd owner) {
+    win::Menu menu;
+    for (const auto& [command, text] : {std::pair{kCommandTrayRestore, "元に戻す(&R)"},
+                                        std::pair{kCommandTrayQuit, "終了(&X)"}}) {
+        win::MenuItem item;
+        item.id = command;
+        item.text = text;
+        menu.items.push_back(std::move(item));
+    }
+    const win::Point at = win::GetCursorPos();
+    return win::TrackPopupMenuEx(menu, win::kTpmReturnCmd, at.x, at.y, owner);
 }
 
 int DisguiseType() {
@@ -53,26 +77,26 @@ bool Activate(Disguise* disguise) {
 TDISGUISE::TDISGUISE(const char* title, int /*icon*/) : title_(title) {
     // The window system here has no class icons: the icon is not swapped.
     g_under_construction = this;
-    const disguise_hooks_t& hooks = disguise_hooks();
-    saved_master_volume_ = HookValue(hooks.get_master_volume, 0);
-    saved_music_limit_ = HookValue(hooks.get_music_limit, 10000);
+    shell_sound_i& sound = shell_sound();
+    saved_master_volume_ = sound.master_volume();
+    saved_music_limit_ = sound.music_limit();
     const win::Hwnd window = main_window();
     if (title != nullptr && window != nullptr && win::IsWindow(window)) {
         saved_title_ = win::GetWindowTextA(window, kMaxTitle);
         title_window_ = window;
         win::SetWindowTextA(window, title);
     }
-    if (hooks.set_master_volume) hooks.set_master_volume(-10000);
-    if (hooks.set_music_limit) hooks.set_music_limit(0);
+    sound.set_master_volume(-10000);
+    sound.set_music_limit(0);
     ApplyMusicVolume();
     SendMusic(kMusicPause, 1);
 }
 
 TDISGUISE::~TDISGUISE() {
-    const disguise_hooks_t& hooks = disguise_hooks();
-    if (hooks.set_music_limit) hooks.set_music_limit(saved_music_limit_);
+    shell_sound_i& sound = shell_sound();
+    sound.set_music_limit(saved_music_limit_);
     ApplyMusicVolume();
-    if (hooks.set_master_volume) hooks.set_master_volume(saved_master_volume_);
+    sound.set_master_volume(saved_master_volume_);
     SendMusic(kMusicPause, 0);
     if (title_window_ != nullptr) win::SetWindowTextA(title_window_, saved_title_.c_str());
     if (g_under_construction == this) g_under_construction = nullptr;
@@ -119,10 +143,7 @@ int TDISGUISE::Confirm(const char* text, win::Hwnd /*owner*/, const char* captio
     if (text == nullptr) text = "";
     if (caption == nullptr) caption = title_ != nullptr ? title_ : app_description();
     EnableDialogBox(true);
-    const disguise_hooks_t& hooks = disguise_hooks();
-    const int answer = hooks.question
-                           ? hooks.question(text, caption)
-                           : ui::MessageBoxA(text, caption, ui::kMbYesNo | ui::kMbDefButton2);
+    const int answer = ui::MessageBoxA(text, caption, ui::kMbYesNo | ui::kMbDefButton2);
     EnableDialogBox(false);
     return answer;
 }
@@ -133,8 +154,7 @@ TDISGUISE_HIDE::TDISGUISE_HIDE() : TDISGUISE(nullptr, kIconSmall) {
     entered_full_screen_ = windowed_flag() == 0;
     const win::Hwnd window = main_window();
     if (window != nullptr) win::ShowWindow(window, win::kSwHide);
-    const disguise_hooks_t& hooks = disguise_hooks();
-    icon_added_ = hooks.tray_icon && hooks.tray_icon(true, window);
+    icon_added_ = AddTrayIcon(window);
 }
 
 TDISGUISE_HIDE::~TDISGUISE_HIDE() {
@@ -142,8 +162,7 @@ TDISGUISE_HIDE::~TDISGUISE_HIDE() {
     if (restore_ && window != nullptr) {
         win::ShowWindow(window, win::IsIconic(window) ? win::kSwRestore : win::kSwShow);
     }
-    const disguise_hooks_t& hooks = disguise_hooks();
-    if (icon_added_ && hooks.tray_icon) hooks.tray_icon(false, window);
+    if (icon_added_) win::DeleteNotifyIcon(window, kTrayIconId);
 }
 
 bool TDISGUISE_HIDE::ShouldConfirm() {
@@ -171,8 +190,7 @@ int TDISGUISE_HIDE::FilterMessage(win::Hwnd, win::Uint message, win::WParam, win
         --reentry_;
         return 1;
     }
-    const disguise_hooks_t& hooks = disguise_hooks();
-    const int choice = hooks.tray_menu ? hooks.tray_menu() : 0;
+    const int choice = TrackTrayMenu(window);
     if (choice == kCommandTrayRestore) return restore();
     if (choice != kCommandTrayQuit) {
         --reentry_;
@@ -187,7 +205,7 @@ int TDISGUISE_HIDE::FilterMessage(win::Hwnd, win::Uint message, win::WParam, win
         restore_ = false;
         win::PostMessage(window, kMessageQuit, 0, 0);
     }
-    if (icon_added_ && hooks.tray_icon) hooks.tray_icon(false, window);
+    if (icon_added_) win::DeleteNotifyIcon(window, kTrayIconId);
     icon_added_ = false;
     --reentry_;
     return 0;
@@ -221,16 +239,10 @@ TDISGUISE* disguise_under_construction() {
     return g_under_construction;
 }
 
-disguise_hooks_t& disguise_hooks() {
-    static disguise_hooks_t hooks;
-    return hooks;
-}
-
 void reset_disguise_for_testing() {
     delete g_active;
     g_active = nullptr;
     g_under_construction = nullptr;
-    disguise_hooks() = {};
 }
 
 void set_active_disguise_for_testing(TDISGUISE* disguise) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/win/types.h"
@@ -21,6 +20,8 @@ inline constexpr win::Uint kMessageTrayIcon = 1035;
 // Asks the main window to quit.
 inline constexpr win::Uint kMessageQuit = 1034;
 inline constexpr int kIconSmall = 102;
+// The notification icon's id for the main window.
+inline constexpr win::Uint kTrayIconId = 1;
 
 class _TDISGUISE {
 public:
@@ -88,24 +89,6 @@ bool ToggleDisguise();
 bool DisguiseAvailable();
 TDISGUISE* active_disguise();
 TDISGUISE* disguise_under_construction();
-
-// What the disguise needs of the sound system and the desktop.
-struct disguise_hooks_t {
-    std::function<std::int32_t()> get_master_volume;
-    std::function<void(std::int32_t)> set_master_volume;
-    std::function<std::int32_t()> get_music_limit;
-    std::function<void(std::int32_t)> set_music_limit;
-    std::function<std::int32_t()> music_volume;
-    std::function<win::Hwnd()> music_window;
-    // Adds (true) or removes the notification icon; false when it failed.
-    std::function<bool(bool add, win::Hwnd window)> tray_icon;
-    // The question box: text and caption; 6 or 7.
-    std::function<int(const char* text, const char* caption)> question;
-    // Pops up the icon menu at the pointer; the chosen command or 0.
-    std::function<int()> tray_menu;
-};
-
-disguise_hooks_t& disguise_hooks();
 
 void reset_disguise_for_testing();
 // Makes `disguise` (not owned; null for none) the active disguise, as a

@@ -111,21 +111,6 @@ void CountFrame(double t) {
     }
 }
 
-void DrawSoftwareCursor(frame_device_i& device) {
-    const cursor_graphics_t& graphics = cursor_graphics();
-    if (!(graphics.software_plane_exists && graphics.software_plane_exists()) ||
-        dialog_box_mode() != 0)
-        return;
-    int x = 0, y = 0;
-    CursorClientPosition(x, y);
-    if (x < 0 || y < 0) return;
-    int hot_x = 0, hot_y = 0, width = 0, height = 0;
-    CursorDrawInfo(hot_x, hot_y, width, height);
-    device.SetAlphaBlend();
-    (void)width;
-    (void)height;
-}
-
 }  // namespace
 
 void RunFrame(bool advance) {
@@ -211,7 +196,7 @@ void RunFrame(bool advance) {
     CountFrame(t);
     UpdateCursor(dt);
     AutoMoveCursor(dt);
-    DrawSoftwareCursor(*device);
+    DrawSoftwareCursor();
 
     TDISGUISE* disguise = active_disguise();
     const bool present = disguise == nullptr || disguise->DrawFrame();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialog_box_mode.h"
 #include "app/disguise.h"
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
@@ -26,10 +27,28 @@ struct cursor_state_t {
     double last_x = -1, last_y = -1;
     int deviations = 0;
     double accumulator = 0;
+    // The last cursor picture that could not be read: it is not read again,
+    // so that a missing picture is not looked for and logged every frame.
+    std::string unreadable_picture;
 };
 
 cursor_state_t g_cursor;
 int g_image = 0;
+
+// A program without a graphics layer: no sheet loads and no plane exists.
+class no_cursor_graphics_t final : public cursor_graphics_i {
+public:
+    bool load_sheet(const std::string&, bool) override { return false; }
+    bool sheet_loaded() override { return false; }
+    bool set_hardware_cursor(int, int, int, int, int, int) override { return false; }
+    bool set_software_cursor(int, int, int, int) override { return false; }
+    bool software_plane_exists() override { return false; }
+    void draw_software_cursor(int, int) override {}
+    void release() override {}
+};
+
+no_cursor_graphics_t no_cursor_graphics;
+vessik::core::seam_t<cursor_graphics_i> graphics_seam{"cursor graphics", &no_cursor_graphics};
 
 constexpr double kGlideStep = 0.016666666666666666;
 
@@ -150,23 +169,22 @@ bool UpdateCursor(double dt) {
     if (windows_cursor) {
         win::SetArrowCursor(state != 0 && state != 4);
     } else if (frame_device() != nullptr) {
-        cursor_graphics_t& graphics = cursor_graphics();
+        cursor_graphics_i& graphics = cursor_graphics();
         const bool argb = CanUseHardwareCursor();
-        if (!(graphics.sheet_loaded && graphics.sheet_loaded())) {
-            if (!(graphics.load_sheet && graphics.load_sheet(entry->picture_name, argb))) {
-                g_image = 0;
-                return false;
-            }
+        if (!graphics.sheet_loaded() && (entry->picture_name == g_cursor.unreadable_picture ||
+                                         !graphics.load_sheet(entry->picture_name, argb))) {
+            // Without a graphics layer nothing was read, so nothing is known.
+            if (graphics_seam.registered()) g_cursor.unreadable_picture = entry->picture_name;
+            g_image = 0;
+            return false;
         }
         const int x = column * entry->cell_width;
         const int y = frame * entry->cell_height;
         const bool copied =
-            argb ? graphics.set_hardware_cursor &&
-                       graphics.set_hardware_cursor(x, y, entry->cell_width, entry->cell_height,
-                                                    entry->hot_spot[column][0],
-                                                    entry->hot_spot[column][1])
-                 : graphics.set_software_cursor &&
-                       graphics.set_software_cursor(x, y, entry->cell_width, entry->cell_height);
+            argb ? graphics.set_hardware_cursor(x, y, entry->cell_width, entry->cell_height,
+                                                entry->hot_spot[column][0],
+                                                entry->hot_spot[column][1])
+                 : graphics.set_software_cursor(x, y, entry->cell_width, entry->cell_height);
         if (!copied) {
             ReleaseCursor();
             return false;
@@ -189,7 +207,7 @@ int SetCursorState(int state) {
 }
 
 void ReleaseCursor() {
-    if (cursor_graphics().release) cursor_graphics().release();
+    cursor_graphics().release();
     g_cursor.requested_state = 4;
     g_cursor.applied_state = 4;
     g_cursor.applied_visible = false;
@@ -285,16 +303,35 @@ void CursorDrawInfo(int& hot_x, int& hot_y, int& width, int& height) {
     height = entry->cell_height;
 }
 
-cursor_graphics_t& cursor_graphics() {
-    static cursor_graphics_t graphics;
-    return graphics;
+void DrawSoftwareCursor() {
+    frame_device_i* device = frame_device();
+    if (device == nullptr || !cursor_graphics().software_plane_exists() || dialog_box_mode() != 0)
+        return;
+    int x = 0, y = 0;
+    CursorClientPosition(x, y);
+    if (x < 0 || y < 0) return;
+    int hot_x = 0, hot_y = 0, width = 0, height = 0;
+    CursorDrawInfo(hot_x, hot_y, width, height);
+    device->SetAlphaBlend();
+    cursor_graphics().draw_software_cursor(x - hot_x, y - hot_y);
+}
+
+void set_cursor_graphics(cursor_graphics_i* graphics) {
+    graphics_seam.set(graphics);
+}
+
+cursor_graphics_i& cursor_graphics() {
+    return *graphics_seam.get();
+}
+
+const vessik::core::seam_base_t& cursor_graphics_seam() {
+    return graphics_seam;
 }
 
 void reset_mouse_cursor_for_testing() {
     g_cursor = {};
     g_image = 0;
     cursor_table().clear();
-    cursor_graphics() = {};
 }
 
 }  // namespace app

@@ -6,10 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "core/seam.h"
 
 namespace app {
 
@@ -54,21 +55,38 @@ void CursorDrawInfo(int& hot_x, int& hot_y, int& width, int& height);
 // The pointer in client coordinates (screen coordinates in primary full screen).
 void CursorClientPosition(int& x, int& y);
 
-// What the cursor needs of the graphics layer: the cursor sheet and the two
-// cursor planes.
-struct cursor_graphics_t {
-    // Loads the sheet of picture (A8R8G8B8 when argb, else A1R5G5B5).
-    std::function<bool(const std::string& picture, bool argb)> load_sheet;
-    std::function<bool()> sheet_loaded;
-    // Copies the sheet's cell (x, y, w, h) into the hardware cursor and sets
-    // the hot spot, or into the software cursor plane.
-    std::function<bool(int x, int y, int w, int h, int hot_x, int hot_y)> set_hardware_cursor;
-    std::function<bool(int x, int y, int w, int h)> set_software_cursor;
-    std::function<bool()> software_plane_exists;
-    std::function<void()> release;
+// The frame's software cursor step: while the software cursor plane exists
+// and dialog-box mode is off, draws it unscaled in white at the pointer minus
+// the hot spot, with alpha blending set again first. The pointer is in client
+// coordinates unless the program is full screen on the primary adapter.
+void DrawSoftwareCursor();
+
+// What the cursor needs of the graphics layer, which lives above it: the
+// cursor sheet and the two cursor planes. Main thread only.
+class cursor_graphics_i {
+public:
+    virtual ~cursor_graphics_i() = default;
+    // Loads the picture named `picture` from the pictures category as the
+    // sheet (A8R8G8B8 when argb, else A1R5G5B5); false when it cannot.
+    virtual bool load_sheet(const std::string& picture, bool argb) = 0;
+    virtual bool sheet_loaded() = 0;
+    // Copies the sheet's cell (x, y, w, h) into the hardware cursor and makes
+    // it the device's cursor with the hot spot, or into the software cursor
+    // plane; false after the failure was logged.
+    virtual bool set_hardware_cursor(int x, int y, int w, int h, int hot_x, int hot_y) = 0;
+    virtual bool set_software_cursor(int x, int y, int w, int h) = 0;
+    virtual bool software_plane_exists() = 0;
+    // Draws the software cursor plane unscaled in white, its top left at (x, y).
+    virtual void draw_software_cursor(int x, int y) = 0;
+    // Releases the planes and the sheet.
+    virtual void release() = 0;
 };
 
-cursor_graphics_t& cursor_graphics();
+// Registers the graphics layer's implementation (null empties the seam).
+void set_cursor_graphics(cursor_graphics_i* graphics);
+// The registered implementation, else one without a sheet or planes.
+cursor_graphics_i& cursor_graphics();
+const vessik::core::seam_base_t& cursor_graphics_seam();
 
 void reset_mouse_cursor_for_testing();
 

@@ -19,7 +19,7 @@ public:
 
     // Plays a named system sound ("se001" …) once.
     virtual void play_system_sound(const char* name) = 0;
-    // Stops the looping sounds, empties the sound cache and stops the voices.
+    // Stops the looping sounds and the voices.
     virtual void stop_all_sounds() = 0;
     // Starts the looping sounds again after the window regained activation.
     virtual void restart_looping_sounds() = 0;

@@ -20,6 +20,8 @@ namespace {
 // The started device (null while there is none).
 std::unique_ptr<DirectSound> g_device;
 DirectSound* g_direct_sound = nullptr;
+// The master volume kept while there is no device.
+Long g_master_without_device = 0;
 
 void LogResult(const char* method, Hresult result) {
     log_printf("%s: %s", method, sound::services().result_text(result).c_str());
@@ -142,11 +144,24 @@ Hresult DirectSound::CreateBuffer(DSSound** out, Dword flags, const sound::WaveF
     created->owner_ = this;
     ++created->refcount_;
     created->flags_ = flags;
+    // The sound's master starts as the current one, so that a later master
+    // change reaches it: a sound made during silence comes back with the rest.
+    created->volume_limit_ = volume_cap_;
     created->buffer_->SetVolume(std::min(
         volume_cap_, g_direct_sound != nullptr ? g_direct_sound->volume_cap_ : volume_cap_));
     *out = created;
     created->Release();
     return result;
+}
+
+void DirectSound::SetVolumeCap(Long volume) {
+    std::lock_guard lock(SoundLock());
+    volume_cap_ = volume;
+    for (DSSound* sound : sounds_) {
+        if (sound->volume_limit_ == volume) continue;
+        sound->volume_limit_ = volume;
+        if (sound->buffer_ != nullptr) sound->buffer_->SetVolume(std::min(sound->volume_, volume));
+    }
 }
 
 Hresult DirectSound::CreateWaveBuffer(const char* path, DSSound** out, Dword flags, Dword size,
@@ -378,6 +393,20 @@ Hresult CreateSoundByName(const char* path, Long volume, Dword flags, float gain
     if (result < 0) return result;
     if (volume != created->volume()) created->SetVolume(volume);
     return created->PlayAndDelete();
+}
+
+void SetMasterVolume(Long volume) {
+    std::lock_guard lock(SoundLock());
+    if (g_direct_sound == nullptr) {
+        g_master_without_device = volume;
+        return;
+    }
+    g_direct_sound->SetVolumeCap(volume);
+}
+
+Long GetMasterVolume() {
+    std::lock_guard lock(SoundLock());
+    return g_direct_sound != nullptr ? g_direct_sound->volume_cap() : g_master_without_device;
 }
 
 Long RatioToAttenuation(double ratio) {

@@ -46,6 +46,9 @@ public:
     sound::Device* device() { return device_.get(); }
     win::Hwnd window() const { return window_; }
     sound::Long volume_cap() const { return volume_cap_; }
+    // Makes `volume` the cap and every listed sound's own master; a sound
+    // whose master changes sends min(its volume, the master) to its buffer.
+    void SetVolumeCap(sound::Long volume);
 
 private:
     friend class DSSound;
@@ -122,6 +125,13 @@ private:
 // Plays a sound file once and forgets it (E_FAIL without a device).
 sound::Hresult CreateSoundByName(const char* path, sound::Long volume, sound::Dword flags,
                                  float gain);
+
+// The master volume in hundredths of a decibel (-10000 silent, 0 full). With a
+// device it is the device's volume cap, applied at once to every listed sound
+// under SoundLock; without one the value is only kept, and read back here. A
+// device started later begins at 0 again.
+void SetMasterVolume(sound::Long volume);
+sound::Long GetMasterVolume();
 
 // A linear ratio as an attenuation: 3320 x log10(ratio), truncated toward
 // zero and limited to -10000..0.

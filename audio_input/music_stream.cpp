@@ -519,6 +519,9 @@ void bgm_set_paused(int paused) {
 int bgm_paused() {
     return state().paused;
 }
+int bgm_cap() {
+    return state().cap;
+}
 void bgm_set_cap(int cap) {
     state().cap = cap;
 }

@@ -52,6 +52,9 @@ int bgm_volume();
 int bgm_target();
 void bgm_set_paused(int paused);
 int bgm_paused();
+// The cap on the music's volume (0..10000, 10000 at start), applied by the
+// next volume message.
+int bgm_cap();
 void bgm_set_cap(int cap);
 std::string bgm_current_path();
 bool bgm_running();

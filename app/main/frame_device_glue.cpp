@@ -67,7 +67,9 @@ public:
         d3d_present_parameters.back_buffer_height = static_cast<std::uint32_t>(height);
     }
     bool Windowed() override { return d3d_present_parameters.windowed != 0; }
-    bool SupportsColourCursor() override { return false; }
+    bool SupportsColourCursor() override {
+        return Device() != nullptr && (d3d_app->caps.cursor_caps & gpu::kCursorCapsColor) != 0;
+    }
     void ShowCursor(bool show) override {
         if (Device()) Device()->ShowCursor(show ? 1 : 0);
     }

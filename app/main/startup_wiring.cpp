@@ -38,6 +38,7 @@
 #include "audio_input/input_device_adapter.h"
 #include "audio_input/input_startup.h"
 #include "audio_input/music_stream.h"
+#include "audio_input/shell_sound_player.h"
 #include "audio_input/sound_by_name.h"
 #include "audio_input/sprite_sounds.h"
 #include "core/debug_overlay.h"
@@ -49,6 +50,7 @@
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
 #include "graphics/core_draw_device.h"
+#include "graphics/cursor_graphics.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_plane.h"
@@ -153,6 +155,7 @@ bool CreateDevice() {
     if (gpu::Failed(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal))) return false;
     set_frame_device(&d3d_frame_device());
     vessik::graphic::register_core_draw_device();
+    vessik::graphic::register_cursor_graphics();
     // Mip-mapped pictures only where the device can sample mip levels.
     gpu::Caps caps;
     if (gpu::Succeeded(d3d_app->device->GetDeviceCaps(&caps)) &&
@@ -173,9 +176,11 @@ void StartSound() {
     // device from here on.
     InstallSpriteSounds();
     vessik::debugdraw::set_sound_player([](const char* name) { PlaySoundByName(name); });
+    sound::register_shell_sound();
 }
 
 void ReleaseSound() {
+    sound::unregister_shell_sound();
     vessik::debugdraw::set_sound_player(nullptr);
     SpriteLoaderServices sprites = GetSpriteLoaderServices();
     sprites.create_sound = nullptr;
@@ -361,6 +366,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &scenario_seam(),
         &title_menus_seam(),
         &shell_sound_seam(),
+        &cursor_graphics_seam(),
     };
 }
 
@@ -449,6 +455,7 @@ public:
         DIApplication::Shutdown();
     }
     void release_direct3d() override {
+        vessik::graphic::unregister_cursor_graphics();
         vessik::graphic::unregister_core_draw_device();
         set_frame_device(nullptr);
         if (d3d_app != nullptr) d3d_app->Release();

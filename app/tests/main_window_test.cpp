@@ -541,12 +541,12 @@ TEST_F(MainWindowTest, PopUpPlaysItsSoundsSetsStatesAndPostsTheChoice) {
 TEST_F(MainWindowTest, ScreenSwitchFailureQuitsOnlyOnTheQuitButton) {
     std::vector<std::string> asked;
     int answer = app::kScreenSwitchResume;
-    win::SetMessageBoxAnswerForTesting(
-        [&](const std::string&, const std::vector<win::MessageBoxButton>& buttons, int) {
-            asked.push_back(buttons.back().label);
-            EXPECT_EQ(app::dialog_box_mode(), 1);
-            return answer;
-        });
+    win::SetMessageBoxAnswerForTesting([&](const std::string&, const std::string&,
+                                           const std::vector<win::MessageBoxButton>& buttons, int) {
+        asked.push_back(buttons.back().label);
+        EXPECT_EQ(app::dialog_box_mode(), 1);
+        return answer;
+    });
     Send(app::kMessageScreenSwitchFailed, 0, 0);
     EXPECT_TRUE(Posted().empty());
     answer = app::kScreenSwitchQuit;

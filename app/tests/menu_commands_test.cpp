@@ -236,8 +236,9 @@ TEST_F(CommandTest, BattleTextTurnedOnIsNotStoredWhenNeverStored) {
 
 TEST_F(CommandTest, LinksInFullScreenAskFirstAndOpenNothingOnNo) {
     int answer = 7;
-    win::SetMessageBoxAnswerForTesting(
-        [&](const std::string&, const std::vector<win::MessageBoxButton>&, int) { return answer; });
+    win::SetMessageBoxAnswerForTesting([&](const std::string&, const std::string&,
+                                           const std::vector<win::MessageBoxButton>&,
+                                           int) { return answer; });
     app::windowed_flag() = 0;
     app::HandleMenuCommand(window_, win::MakeWParam(41021, 0));
     EXPECT_TRUE(opened.empty());

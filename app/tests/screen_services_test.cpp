@@ -5,7 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/shell_sound.h"
 #include "platform/gpu/image.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/notify_icon.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/win/folders.h"
 #include "platform/win/registry.h"
 #include "platform/win/window_keys.h"
@@ -112,7 +116,6 @@ TEST_F(ScreenServicesTest, NestedDialogBoxModeReachesTheDeviceOnceEachWay) {
 }
 
 TEST_F(ScreenServicesTest, LeavingDialogBoxModeUnderADisguiseKeepsThePause) {
-    app::disguise_hooks().question = [](const char*, const char*) { return 6; };
     ASSERT_TRUE(app::ToggleDisguise());
     app::EnableDialogBox(true);
     app::EnableDialogBox(false);
@@ -170,35 +173,120 @@ TEST_F(ScreenServicesTest, CursorTableRecordsAreParsedAndAPartialOneIgnored) {
     EXPECT_EQ(table[0].frame_interval_ms[1], 100u);
 }
 
-TEST_F(ScreenServicesTest, CursorAnimationAdvancesEveryIntervalAndWraps) {
-    app::set_main_window(nullptr);
-    app::set_frame_device(&device);
-    app::cursor_table() = {Entry("sheet")};
-    bool loaded = false;
-    std::vector<int> rows, columns;
-    app::cursor_graphics().sheet_loaded = [&] { return loaded; };
-    app::cursor_graphics().load_sheet = [&](const std::string& name, bool) {
-        return loaded = name == "sheet";
-    };
-    app::cursor_graphics().set_software_cursor = [&](int x, int y, int, int) {
-        columns.push_back(x / 32);
-        rows.push_back(y / 32);
+// The graphics layer's cursor planes as the cursor sees them: the cells
+// copied, the hot spots set and the software cursor's draws.
+class FakeCursorGraphics final : public app::cursor_graphics_i {
+public:
+    bool load_sheet(const std::string& picture, bool with_argb) override {
+        ++loads;
+        argb = with_argb;
+        return loaded = picture == "sheet";
+    }
+    bool sheet_loaded() override { return loaded; }
+    bool set_hardware_cursor(int x, int y, int, int, int hot_x, int hot_y) override {
+        cells.push_back({x / 32, y / 32});
+        hot_spots.push_back({hot_x, hot_y});
         return true;
-    };
+    }
+    bool set_software_cursor(int x, int y, int, int) override {
+        cells.push_back({x / 32, y / 32});
+        software = true;
+        return true;
+    }
+    bool software_plane_exists() override { return software; }
+    void draw_software_cursor(int x, int y) override { draws.push_back({x, y}); }
+    void release() override { loaded = software = false; }
+
+    bool loaded = false;
+    bool software = false;
+    bool argb = false;
+    int loads = 0;
+    std::vector<std::pair<int, int>> cells;  // (column, row)
+    std::vector<std::pair<int, int>> hot_spots;
+    std::vector<std::pair<int, int>> draws;
+};
+
+class CursorTest : public ScreenServicesTest {
+protected:
+    void SetUp() override {
+        ScreenServicesTest::SetUp();
+        app::set_main_window(nullptr);
+        app::set_frame_device(&device);
+        app::set_cursor_graphics(&graphics);
+        app::cursor_table() = {Entry("sheet")};
+    }
+    void TearDown() override {
+        app::set_cursor_graphics(nullptr);
+        ScreenServicesTest::TearDown();
+    }
+
+    FakeCursorGraphics graphics;
+};
+
+TEST_F(CursorTest, AnimationAdvancesEveryIntervalAndWraps) {
     app::SetCursorState(1);
     EXPECT_TRUE(app::UpdateCursor(0.0));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(app::UpdateCursor(0.1));
-    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 0}));
-    EXPECT_EQ(columns, (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(graphics.cells,
+              (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 0}}));
     // A single-frame state never changes frame.
     app::SetCursorState(2);
     app::UpdateCursor(0.0);
-    rows.clear();
+    graphics.cells.clear();
     for (int i = 0; i < 3; ++i) app::UpdateCursor(0.1);
-    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(graphics.cells.empty());
     // State 4 redraws at once.
     app::SetCursorState(4);
-    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(graphics.cells.size(), 1u);
+}
+
+TEST_F(CursorTest, HardwareCursorOnlyWhereTheDeviceShowsColourAndTheSettingAllows) {
+    struct Case {
+        bool colour;
+        int setting;
+        bool hardware;
+    };
+    for (const Case& c : {Case{true, 1, true}, Case{false, 1, false}, Case{true, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.colour << " " << c.setting);
+        app::ReleaseCursor();
+        graphics.hot_spots.clear();
+        device.colour_cursor = c.colour;
+        settings_values().HWCursor = c.setting;
+        app::SetCursorState(1);
+        ASSERT_TRUE(app::UpdateCursor(0.0));
+        EXPECT_EQ(graphics.argb, c.hardware);
+        EXPECT_EQ(graphics.software, !c.hardware);
+        if (c.hardware) {
+            EXPECT_EQ(graphics.hot_spots, (std::vector<std::pair<int, int>>{{3, 0}}));
+        } else {
+            EXPECT_TRUE(graphics.hot_spots.empty());
+        }
+    }
+}
+
+TEST_F(CursorTest, AMissingPictureFallsBackToTheFirstImageAndIsNotReadAgain) {
+    app::cursor_table() = {Entry("missing"), Entry("absent")};
+    app::cursor_image() = 1;
+    app::SetCursorState(1);
+    EXPECT_FALSE(app::UpdateCursor(0.0));
+    EXPECT_EQ(app::cursor_image(), 0);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(app::UpdateCursor(0.1));
+    EXPECT_EQ(graphics.loads, 2);  // image 1's picture, then image 0's once
+}
+
+TEST_F(CursorTest, SoftwareCursorIsDrawnAtThePointerLessTheHotSpotOutsideDialogBoxes) {
+    win::SetDisplayForTesting({1920, 1080}, {});
+    win::SetCursorPos(40, 30);
+    app::DrawSoftwareCursor();  // no plane yet
+    EXPECT_TRUE(graphics.draws.empty());
+    app::SetCursorState(1);
+    ASSERT_TRUE(app::UpdateCursor(0.0));
+    app::DrawSoftwareCursor();
+    EXPECT_EQ(graphics.draws, (std::vector<std::pair<int, int>>{{37, 30}}));
+    app::EnableDialogBox(true);
+    app::DrawSoftwareCursor();
+    app::EnableDialogBox(false);
+    EXPECT_EQ(graphics.draws.size(), 1u);
 }
 
 TEST_F(ScreenServicesTest, StarImageShowsTheArrowForStatesOneToThree) {
@@ -337,33 +425,72 @@ TEST_F(ScreenServicesTest, HoldingF6PostsTheSystemMenuCommandOnce) {
 
 // Disguises.
 
+// The sound layer as the disguise sees it: the volumes it keeps and the
+// music window's messages.
+class FakeShellSound final : public app::shell_sound_i {
+public:
+    void play_system_sound(const char*) override {}
+    void stop_all_sounds() override {}
+    void restart_looping_sounds() override {}
+    void pause_music(bool) override {}
+    std::int32_t master_volume() override { return master; }
+    void set_master_volume(std::int32_t volume) override { master = volume; }
+    std::int32_t music_limit() override { return limit; }
+    void set_music_limit(std::int32_t volume) override { limit = volume; }
+    std::int32_t music_volume() override { return 6000; }
+    win::Hwnd music_window() override { return window; }
+
+    std::int32_t master = -500;
+    std::int32_t limit = 8000;
+    win::Hwnd window = nullptr;
+};
+
 class DisguiseTest : public ScreenServicesTest {
 protected:
     void SetUp() override {
         ScreenServicesTest::SetUp();
         win::SetWindowTextA(window, "Game");
-        app::disguise_hooks_t& hooks = app::disguise_hooks();
-        hooks.get_master_volume = [this] { return master; };
-        hooks.set_master_volume = [this](std::int32_t value) { master = value; };
-        hooks.get_music_limit = [this] { return limit; };
-        hooks.set_music_limit = [this](std::int32_t value) { limit = value; };
-        hooks.question = [this](const char* text, const char*) {
+        sound.window = win::CreateWindowHandle(RecordMusic);
+        music_messages().clear();
+        app::set_shell_sound(&sound);
+        win::SetMessageBoxAnswerForTesting([this](const std::string& caption,
+                                                  const std::string& text,
+                                                  const std::vector<win::MessageBoxButton>&, int) {
             questions.push_back(text);
+            captions.push_back(caption);
             return answer;
-        };
+        });
+    }
+    void TearDown() override {
+        win::SetMessageBoxAnswerForTesting({});
+        win::SetNotificationAreaForTesting(false);
+        win::SetPopupAskForTesting({});
+        app::set_shell_sound(nullptr);
+        win::DestroyWindowHandle(sound.window);
+        ScreenServicesTest::TearDown();
     }
 
-    std::int32_t master = -500;
-    std::int32_t limit = 8000;
+    // The music window's pause and volume messages, as (message, value).
+    static std::vector<std::pair<win::Uint, win::WParam>>& music_messages() {
+        static std::vector<std::pair<win::Uint, win::WParam>> messages;
+        return messages;
+    }
+    static win::LResult RecordMusic(win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) {
+        music_messages().emplace_back(message, wparam);
+        return 0;
+    }
+
+    FakeShellSound sound;
     int answer = 6;
     std::vector<std::string> questions;
+    std::vector<std::string> captions;
 };
 
 TEST_F(DisguiseTest, BlackScreenClearsTheTitleAndPutsEverythingBack) {
     ASSERT_TRUE(app::ToggleDisguise());
     EXPECT_EQ(win::GetWindowTextA(window, 4096), "");
-    EXPECT_EQ(master, -10000);
-    EXPECT_EQ(limit, 0);
+    EXPECT_EQ(sound.master, -10000);
+    EXPECT_EQ(sound.limit, 0);
 
     answer = 7;  // No keeps the disguise
     EXPECT_FALSE(app::ToggleDisguise());
@@ -372,9 +499,18 @@ TEST_F(DisguiseTest, BlackScreenClearsTheTitleAndPutsEverythingBack) {
     EXPECT_TRUE(app::ToggleDisguise());
     EXPECT_EQ(app::active_disguise(), nullptr);
     EXPECT_EQ(win::GetWindowTextA(window, 4096), "Game");
-    EXPECT_EQ(master, -500);
-    EXPECT_EQ(limit, 8000);
+    EXPECT_EQ(sound.master, -500);
+    EXPECT_EQ(sound.limit, 8000);
     EXPECT_EQ(questions, (std::vector<std::string>{"戻しますか？", "戻しますか？"}));
+    // The black screen's empty title is its questions' caption.
+    EXPECT_EQ(captions, (std::vector<std::string>{"", ""}));
+    // Volume then pause on the way in; volume then resume on the way out.
+    const win::WParam volume = 6000;
+    EXPECT_EQ(music_messages(),
+              (std::vector<std::pair<win::Uint, win::WParam>>{{win::kWmUser + 3, volume},
+                                                              {win::kWmUser + 2, 1},
+                                                              {win::kWmUser + 3, volume},
+                                                              {win::kWmUser + 2, 0}}));
 }
 
 TEST_F(DisguiseTest, FramesUnderTheBlackScreenArePausedAndClearedBlack) {
@@ -416,24 +552,46 @@ win::LResult ToggleOnCommand(win::Hwnd, win::Uint message, win::WParam wparam, w
 
 TEST_F(DisguiseTest, IconClickEndsTheHideDisguiseWithoutTouchingItAfterwards) {
     win::SetWindowProc(window, ToggleOnCommand);
-    int icons = 0;
-    app::disguise_hooks().tray_icon = [&icons](bool add, win::Hwnd) {
-        icons += add ? 1 : -1;
-        return true;
-    };
+    win::SetNotificationAreaForTesting(true);
     settings_values().WindowDisguiseType = 3;
     ASSERT_TRUE(app::ToggleDisguise());
     app::TDISGUISE* hide = app::active_disguise();
     ASSERT_NE(dynamic_cast<app::TDISGUISE_HIDE*>(hide), nullptr);
     EXPECT_FALSE(win::IsWindowVisible(window));
+    EXPECT_EQ(win::notify_icon_count(), 1u);
     EXPECT_EQ(hide->ShowCommand(win::kSwShow), win::kSwHide);
     EXPECT_EQ(hide->FilterMessage(window, win::kWmCommand, 0, 0), 1);
     // The click deletes the disguise inside the handler.
     EXPECT_EQ(hide->FilterMessage(window, app::kMessageTrayIcon, 1, win::kWmLButtonUp), 0);
     EXPECT_EQ(app::active_disguise(), nullptr);
     EXPECT_TRUE(win::IsWindowVisible(window));
-    EXPECT_EQ(icons, 0);
+    EXPECT_EQ(win::notify_icon_count(), 0u);
     EXPECT_EQ(questions.size(), 1u);
+}
+
+TEST_F(DisguiseTest, IconMenuQuitWhileHiddenAsksAndQuitsWithoutShowingTheWindow) {
+    win::SetNotificationAreaForTesting(true);
+    // The icon menu's chooser picks "終了(X)".
+    win::SetPopupAskForTesting(
+        [](const std::string&, const std::vector<win::MessageBoxButton>& buttons) {
+            for (const win::MessageBoxButton& button : buttons)
+                if (button.label == "終了(X)") return button.id;
+            return 0;
+        });
+    settings_values().WindowDisguiseType = 3;
+    ASSERT_TRUE(app::ToggleDisguise());
+    app::TDISGUISE* hide = app::active_disguise();
+    ASSERT_NE(dynamic_cast<app::TDISGUISE_HIDE*>(hide), nullptr);
+    Posted(window);
+
+    EXPECT_EQ(hide->FilterMessage(window, app::kMessageTrayIcon, 1, win::kWmRButtonUp), 0);
+    EXPECT_EQ(questions, (std::vector<std::string>{"終了しますか？"}));
+    EXPECT_EQ(win::notify_icon_count(), 0u);
+    bool quit = false;
+    for (const win::Msg& msg : Posted(window)) quit = quit || msg.message == app::kMessageQuit;
+    EXPECT_TRUE(quit);
+    ASSERT_TRUE(hide->End());
+    EXPECT_FALSE(win::IsWindowVisible(window));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/gpu/backend.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/fvf.h"
+#include "platform/win/window_display.h"
 
 namespace gpu {
 
@@ -79,6 +80,11 @@ Device::Device(std::shared_ptr<Backend> backend, std::uint32_t behavior)
     : backend_(std::move(backend)), behavior_(behavior) {}
 
 Device::~Device() {
+    // The window layer lets go of the cursor this device gave it.
+    if (cursor_.width != 0) {
+        win::ShowColourCursor(false);
+        win::SetColourCursor(0, 0, nullptr, 0, 0);
+    }
     ReleaseBindings();
     back_buffer_.Reset();
     auto_depth_.Reset();
@@ -932,6 +938,7 @@ Hresult Device::SetCursorProperties(std::uint32_t hot_x, std::uint32_t hot_y, Su
     cursor_.width = d.width;
     cursor_.height = d.height;
     cursor_.argb = ReadArgb(d.format, image->pixels().data(), image->pitch(), d.width, d.height);
+    win::SetColourCursor(d.width, d.height, cursor_.argb.data(), hot_x, hot_y);
     return kOk;
 }
 
@@ -943,6 +950,7 @@ void Device::SetCursorPosition(std::int32_t x, std::int32_t y, std::uint32_t) {
 std::int32_t Device::ShowCursor(std::int32_t show) {
     const bool was = cursor_.shown;
     cursor_.shown = show != 0;
+    win::ShowColourCursor(cursor_.shown);
     return was ? 1 : 0;
 }
 

@@ -166,7 +166,8 @@ public:
                                    const void* indices, Format index_format, const void* vertices,
                                    std::uint32_t stride);
 
-    // ---- hardware cursor (kept as state; the windowing layer shows it)
+    // ---- hardware cursor (kept as state and handed to the window layer,
+    // which shows it where the window system can make colour cursors)
     Hresult SetCursorProperties(std::uint32_t hot_x, std::uint32_t hot_y, Surface* image);
     void SetCursorPosition(std::int32_t x, std::int32_t y, std::uint32_t flags);
     std::int32_t ShowCursor(std::int32_t show);

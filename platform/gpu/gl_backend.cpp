@@ -17,6 +17,7 @@
 #include "platform/gpu/format.h"
 #include "platform/gpu/fvf.h"
 #include "platform/gpu/gl_shaders.h"
+#include "platform/win/window_display.h"
 
 namespace gpu {
 namespace {
@@ -427,6 +428,7 @@ bool GlBackend::Init(std::string* why) {
     FillCommonAdapter(adapter_);
     adapter_.caps.max_texture_width = adapter_.caps.max_texture_height = std::uint32_t(max_size);
     adapter_.caps.num_simultaneous_rts = 1;
+    if (win::ColourCursorsAvailable()) adapter_.caps.cursor_caps |= kCursorCapsColor;
     return true;
 }
 

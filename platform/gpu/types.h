@@ -447,6 +447,8 @@ inline constexpr std::uint32_t kCaps3AlphaFullscreenFlipOrDiscard = 0x20;
 inline constexpr std::uint32_t kDevCapsHwTransformAndLight = 0x10000;
 inline constexpr std::uint32_t kPRasterCapsScissorTest = 0x1000000;
 inline constexpr std::uint32_t kPTextureCapsMipMap = 0x4000;
+// The hardware cursor can show colour pictures.
+inline constexpr std::uint32_t kCursorCapsColor = 0x1;
 
 struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -487,6 +489,7 @@ struct Caps {
     std::uint32_t device_type = kDevTypeHal;
     std::uint32_t adapter_ordinal = 0;
     std::uint32_t caps3 = 0;
+    std::uint32_t cursor_caps = 0;
     std::uint32_t dev_caps = 0;
     std::uint32_t raster_caps = 0;
     std::uint32_t texture_caps = 0;

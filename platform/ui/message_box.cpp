@@ -5,11 +5,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/win/code_page.h"
 
 namespace win {
 namespace {
+
+MessageBoxAnswer& TestAnswer() {
+    static MessageBoxAnswer answer;
+    return answer;
+}
 
 std::string Utf8(const char* text) {
     return ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, text != nullptr ? text : ""));
@@ -46,21 +52,14 @@ bool MessageBoxesShown() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer) {
+    TestAnswer() = std::move(answer);
+}
+
 int ShowMessageBox(const char* caption, const char* text, Uint style) {
     int default_index = 0;
     const std::vector<MessageBoxButton> buttons = MessageBoxButtonsOf(style, &default_index);
     return ShowMessageBoxButtons(caption, text, style, buttons, default_index);
-}
-
-namespace {
-MessageBoxAnswer& TestAnswer() {
-    static MessageBoxAnswer answer;
-    return answer;
-}
-}  // namespace
-
-void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer) {
-    TestAnswer() = std::move(answer);
 }
 
 int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
@@ -69,7 +68,8 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
     if (default_index < 0 || default_index >= static_cast<int>(buttons.size())) default_index = 0;
     const int fallback = buttons[static_cast<std::size_t>(default_index)].id;
     if (TestAnswer())
-        return TestAnswer()(caption != nullptr ? caption : "", buttons, default_index);
+        return TestAnswer()(caption != nullptr ? caption : "", text != nullptr ? text : "", buttons,
+                            default_index);
     if (!MessageBoxesShown()) return fallback;
     std::vector<std::string> labels;
     for (const MessageBoxButton& button : buttons) labels.push_back(Utf8(button.label.c_str()));

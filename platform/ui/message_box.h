@@ -43,11 +43,12 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
 // Whether boxes are shown at all (false without a display).
 bool MessageBoxesShown();
 
-// Tests answer boxes in place of a player: the function gets the caption,
-// the buttons and the default index and returns the chosen id. Empty puts
-// the window system's box back.
-using MessageBoxAnswer = std::function<int(
-    const std::string& caption, const std::vector<MessageBoxButton>& buttons, int default_index)>;
+// Tests answer boxes in place of a player, display or not: the function gets
+// the caption, the text, the buttons and the default index and returns the
+// chosen id. Empty puts the window system's box back.
+using MessageBoxAnswer =
+    std::function<int(const std::string& caption, const std::string& text,
+                      const std::vector<MessageBoxButton>& buttons, int default_index)>;
 void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer);
 
 }  // namespace win

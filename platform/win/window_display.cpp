@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -19,6 +20,19 @@ struct WindowState {
     std::uint32_t sdl_id = 0;
 };
 
+// Quitting the video subsystem frees every cursor already.
+struct CursorDeleter {
+    void operator()(SDL_Cursor* cursor) const {
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_FreeCursor(cursor);
+    }
+};
+using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
 struct DisplayState {
     std::mutex lock;
     std::map<Hwnd, WindowState> windows;
@@ -26,6 +40,8 @@ struct DisplayState {
     std::vector<Point> test_modes;
     Point cursor{-1, -1};
     bool arrow = true;
+    bool colour_shown = false;
+    CursorPtr colour_cursor;  // null without a display or when SDL made none
 };
 
 DisplayState& State() {
@@ -35,6 +51,30 @@ DisplayState& State() {
 
 bool VideoReady() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+// An SDL colour cursor of the pixels; null when the driver makes none.
+CursorPtr MakeColourCursor(std::uint32_t width, std::uint32_t height, const std::uint32_t* argb,
+                           std::uint32_t hot_x, std::uint32_t hot_y) {
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(argb), static_cast<int>(width), static_cast<int>(height),
+        /*depth=*/32, static_cast<int>(width * 4), SDL_PIXELFORMAT_ARGB8888));
+    if (surface == nullptr) return nullptr;
+    return CursorPtr(
+        SDL_CreateColorCursor(surface.get(), static_cast<int>(hot_x), static_cast<int>(hot_y)));
+}
+
+// Shows the colour cursor while it is shown and exists, else the arrow or
+// nothing. Called with the state's lock held.
+void ApplyCursor(const DisplayState& state) {
+    if (!VideoReady()) return;
+    if (state.colour_shown && state.colour_cursor != nullptr) {
+        SDL_SetCursor(state.colour_cursor.get());
+        SDL_ShowCursor(SDL_ENABLE);
+        return;
+    }
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(state.arrow ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Mirror(const WindowState& state) {
@@ -232,13 +272,45 @@ void SetArrowCursor(bool arrow) {
     DisplayState& state = State();
     std::lock_guard hold(state.lock);
     state.arrow = arrow;
-    if (VideoReady()) SDL_ShowCursor(arrow ? SDL_ENABLE : SDL_DISABLE);
+    ApplyCursor(state);
 }
 
 bool ArrowCursorShown() {
     DisplayState& state = State();
     std::lock_guard hold(state.lock);
     return state.arrow;
+}
+
+bool ColourCursorsAvailable() {
+    if (!VideoReady()) return false;
+    const std::uint32_t pixel = 0xFFFFFFFFu;
+    return MakeColourCursor(1, 1, &pixel, 0, 0) != nullptr;
+}
+
+void SetColourCursor(std::uint32_t width, std::uint32_t height, const std::uint32_t* argb,
+                     std::uint32_t hot_x, std::uint32_t hot_y) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    // The cursor in use is replaced only once the new one exists.
+    CursorPtr made = VideoReady() && argb != nullptr && width != 0 && height != 0
+                         ? MakeColourCursor(width, height, argb, hot_x, hot_y)
+                         : nullptr;
+    if (made != nullptr) SDL_SetCursor(made.get());
+    state.colour_cursor = std::move(made);
+    ApplyCursor(state);
+}
+
+void ShowColourCursor(bool show) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.colour_shown = show;
+    ApplyCursor(state);
+}
+
+bool ColourCursorShown() {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    return state.colour_shown;
 }
 
 void SetDisplayForTesting(Point screen, std::vector<Point> modes) {
@@ -256,6 +328,9 @@ void reset_window_display_for_testing() {
     state.test_modes.clear();
     state.cursor = {-1, -1};
     state.arrow = true;
+    state.colour_shown = false;
+    state.colour_cursor.reset();
+    ApplyCursor(state);
 }
 
 }  // namespace win

@@ -61,6 +61,17 @@ Bool SetCursorPos(int x, int y);
 void SetArrowCursor(bool arrow);
 bool ArrowCursorShown();
 
+// Whether the window system can make colour cursors (a display whose driver
+// has cursors; the off-screen driver has none).
+bool ColourCursorsAvailable();
+// The colour cursor: width x height 32-bit ARGB pixels, rows top to bottom,
+// with its hot spot (no pixels drop it). While shown it replaces the system
+// cursor over the window. Without a display only the state is kept.
+void SetColourCursor(std::uint32_t width, std::uint32_t height, const std::uint32_t* argb,
+                     std::uint32_t hot_x, std::uint32_t hot_y);
+void ShowColourCursor(bool show);
+bool ColourCursorShown();
+
 // Tests: a screen of the given size and modes with one monitor, and a fresh
 // state for every window and the pointer.
 void SetDisplayForTesting(Point screen, std::vector<Point> modes);

@@ -118,7 +118,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"menu layer", "menus"},
     {"scenario player", "scenario"},
     {"title and system menus", "title and save slots"},
-    {"shell sound", "sound (being wired)"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
