@@ -55,6 +55,8 @@ public:
     virtual void SetPresentation(bool windowed, int width, int height) = 0;
     virtual bool Windowed() = 0;
     virtual bool SupportsColourCursor() = 0;
+    // The device's vertex and pixel shader versions; false without a device.
+    virtual bool ShaderVersions(std::uint32_t& vertex, std::uint32_t& pixel) = 0;
     virtual void ShowCursor(bool show) = 0;
     // Moves the hardware cursor to (x, y) at once, not at the next present.
     virtual void SetCursorPosition(int x, int y) = 0;

@@ -18,6 +18,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "vlib/path_table.h"
 
 namespace app {
 namespace {
@@ -25,7 +26,6 @@ namespace {
 bool g_overlay = false;
 bool g_f6_was_down = false;
 std::function<std::tm()> g_local_time;
-std::function<std::wstring()> g_folder;
 
 std::tm LocalTime() {
     if (g_local_time) return g_local_time();
@@ -37,7 +37,7 @@ std::tm LocalTime() {
 
 std::wstring ScreenshotFolder() {
     // Until the user folder exists, the screenshots go to the documents folder.
-    return g_folder ? g_folder() : win::GetDocumentsFolder() + L"\\ss";
+    return CPathTable::GetW(/*user folder=*/0, L"ss");
 }
 
 bool FileExists(const std::wstring& path) {
@@ -186,15 +186,11 @@ void PollSystemMenuKey() {
 void set_local_time_source(std::function<std::tm()> source) {
     g_local_time = std::move(source);
 }
-void set_screenshot_folder(std::function<std::wstring()> folder) {
-    g_folder = std::move(folder);
-}
 
 void reset_screenshot_for_testing() {
     g_overlay = false;
     g_f6_was_down = false;
     g_local_time = nullptr;
-    g_folder = nullptr;
     frame_statistics() = {};
 }
 

@@ -34,9 +34,8 @@ void DrawFrameInfo();
 bool& frame_info_enabled();
 void PollSystemMenuKey();
 
-// Replaceable sources: the local time and the screenshot folder.
+// The local time screenshots are named by; tests replace it.
 void set_local_time_source(std::function<std::tm()> source);
-void set_screenshot_folder(std::function<std::wstring()> folder);
 
 void reset_screenshot_for_testing();
 

@@ -3,28 +3,27 @@
 
 #include <strings.h>
 
+#include "app/frame_hooks.h"
 #include "app/settings_values.h"
 
 namespace app {
 namespace {
 
-std::function<std::optional<shader_versions_t>()> g_shader_source;
 std::int32_t g_shader_switch = 1;
 std::vector<std::pair<std::string, std::string>> g_login_params;
 std::size_t g_login_cursor = 0;
 std::string g_login_name;
 
 std::optional<shader_versions_t> Versions() {
-    if (settings_values().ShaderEnable == 0 || g_shader_switch == 0 || !g_shader_source)
+    shader_versions_t versions;
+    frame_device_i* device = frame_device();
+    if (settings_values().ShaderEnable == 0 || g_shader_switch == 0 || device == nullptr ||
+        !device->ShaderVersions(versions.vertex, versions.pixel))
         return std::nullopt;
-    return g_shader_source();
+    return versions;
 }
 
 }  // namespace
-
-void set_shader_versions_source(std::function<std::optional<shader_versions_t>()> source) {
-    g_shader_source = std::move(source);
-}
 
 std::int32_t& shader_switch() {
     return g_shader_switch;
@@ -62,7 +61,6 @@ const char* _GetLoginParam(const char* name) {
 }
 
 void reset_shell_queries_for_testing() {
-    g_shader_source = nullptr;
     g_shader_switch = 1;
     g_login_params.clear();
     g_login_cursor = 0;

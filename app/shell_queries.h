@@ -13,12 +13,11 @@
 namespace app {
 
 // The device's shader versions (0xFFFE0000 | major << 8 | minor for vertex,
-// 0xFFFF0000 | ... for pixel shaders); nullopt without a device.
+// 0xFFFF0000 | ... for pixel shaders).
 struct shader_versions_t {
     std::uint32_t vertex = 0;
     std::uint32_t pixel = 0;
 };
-void set_shader_versions_source(std::function<std::optional<shader_versions_t>()> source);
 
 // The game core's shader switch (1 at start).
 std::int32_t& shader_switch();

@@ -67,6 +67,12 @@ public:
         d3d_present_parameters.back_buffer_height = static_cast<std::uint32_t>(height);
     }
     bool Windowed() override { return d3d_present_parameters.windowed != 0; }
+    bool ShaderVersions(std::uint32_t& vertex, std::uint32_t& pixel) override {
+        if (Device() == nullptr) return false;
+        vertex = d3d_app->caps.vertex_shader_version;
+        pixel = d3d_app->caps.pixel_shader_version;
+        return true;
+    }
     bool SupportsColourCursor() override {
         return Device() != nullptr && (d3d_app->caps.cursor_caps & gpu::kCursorCapsColor) != 0;
     }

@@ -483,14 +483,6 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     g_process_start = process_start;
     register_core_shell();
     set_frame_function(&Frame);
-    // Screenshots go to "ss" in the user folder.
-    set_screenshot_folder(
-        [] { return std::wstring(CPathTable::GetW(/*user category=*/0, L"ss")); });
-    set_shader_versions_source([]() -> std::optional<shader_versions_t> {
-        if (d3d_app == nullptr || d3d_app->device == nullptr) return std::nullopt;
-        return shader_versions_t{d3d_app->caps.vertex_shader_version,
-                                 d3d_app->caps.pixel_shader_version};
-    });
     // The layers answer from their own lists and draw only inside a frame,
     // which runs only while the device exists.
     set_frame_layer(frame_layer_kind::sprites, &sprite_layer);

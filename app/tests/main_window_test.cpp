@@ -68,6 +68,7 @@ public:
     void SetPresentation(bool, int, int) override {}
     bool Windowed() override { return true; }
     bool SupportsColourCursor() override { return false; }
+    bool ShaderVersions(std::uint32_t&, std::uint32_t&) override { return false; }
     void ShowCursor(bool) override {}
     void SetCursorPosition(int, int) override {}
     bool CaptureRenderTarget(const app::content_rect_t&, app::captured_picture_t&) override {

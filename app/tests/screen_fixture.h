@@ -22,6 +22,7 @@
 #include "platform/win/hresult.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
+#include "vlib/path_table.h"
 
 class FakeFrameDevice : public app::frame_device_i {
 public:
@@ -56,6 +57,11 @@ public:
     void SetPresentation(bool window_mode, int, int) override { windowed = window_mode; }
     bool Windowed() override { return windowed; }
     bool SupportsColourCursor() override { return colour_cursor; }
+    bool ShaderVersions(std::uint32_t& vertex, std::uint32_t& pixel) override {
+        vertex = vertex_shader;
+        pixel = pixel_shader;
+        return true;
+    }
     void ShowCursor(bool show) override { cursor_shown = show; }
     void SetCursorPosition(int x, int y) override { cursor_at = {x, y}; }
     bool CaptureRenderTarget(const app::content_rect_t& rect,
@@ -88,6 +94,8 @@ public:
     win::Hresult reset_result = win::kSOk;
     bool windowed = true;
     bool colour_cursor = false;
+    std::uint32_t vertex_shader = 0;
+    std::uint32_t pixel_shader = 0;
     bool cursor_shown = false;
     std::pair<int, int> cursor_at{-1, -1};
     std::vector<std::string> calls;
@@ -109,6 +117,7 @@ protected:
         app::reset_screen_mode_for_testing();
         app::reset_screenshot_for_testing();
         reset_settings_values_for_testing();
+        reset_path_tables_for_testing();
         vessik::reset_toplevel_menus_for_testing();
         win::reset_window_display_for_testing();
         win::reset_message_queue_for_testing();

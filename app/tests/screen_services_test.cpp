@@ -355,8 +355,9 @@ TEST_F(ScreenServicesTest, ScreenshotsInOneSecondAreNumberedAndCropped) {
         local.tm_sec = 9;
         return local;
     });
-    const std::wstring folder = win::FromHostPath(solvenk::testing::TempHome() / "ss");
-    app::set_screenshot_folder([folder] { return folder; });
+    // Screenshots go to "ss" in the user folder.
+    CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
+    std::wstring folder = CPathTable::GetW(/*user folder=*/0, L"ss");
     app::content_rect() = {10, 20, 30, 25};
     std::wstring first, second;
     ASSERT_TRUE(app::SaveScreenshot(&first));

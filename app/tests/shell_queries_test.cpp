@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_values.h"
+#include "screen_fixture.h"
 
 namespace {
 
@@ -11,11 +12,13 @@ TEST(ShellQueriesTest, ShaderModel20NeedsSettingSwitchDeviceAndVersion) {
     app::reset_shell_queries_for_testing();
     reset_settings_values_for_testing();
     EXPECT_FALSE(app::CanUseVertexShader20());  // no device
-    app::shader_versions_t versions{0xFFFE0101u, 0xFFFF0200u};
-    app::set_shader_versions_source([&] { return std::optional(versions); });
+    FakeFrameDevice device;
+    device.vertex_shader = 0xFFFE0101u;
+    device.pixel_shader = 0xFFFF0200u;
+    app::set_frame_device(&device);
     EXPECT_FALSE(app::CanUseVertexShader20());  // 1.1
     EXPECT_TRUE(app::CanUsePixelShader20());
-    versions.vertex = 0xFFFE0300u;
+    device.vertex_shader = 0xFFFE0300u;
     EXPECT_TRUE(app::CanUseVertexShader20());
     app::shader_switch() = 0;
     EXPECT_FALSE(app::CanUseVertexShader20());
@@ -24,6 +27,7 @@ TEST(ShellQueriesTest, ShaderModel20NeedsSettingSwitchDeviceAndVersion) {
     EXPECT_FALSE(app::CanUsePixelShader20());
     reset_settings_values_for_testing();
     app::reset_shell_queries_for_testing();
+    app::set_frame_device(nullptr);
 }
 
 TEST(ShellQueriesTest, LoginParamsWalkRepeatedNames) {

@@ -57,6 +57,7 @@ public:
     bool CanRenderWindowed() override { return true; }
     void SetPresentation(bool, int, int) override {}
     bool Windowed() override { return true; }
+    bool ShaderVersions(std::uint32_t&, std::uint32_t&) override { return false; }
     bool SupportsColourCursor() override {
         return (d3d_app->caps.cursor_caps & gpu::kCursorCapsColor) != 0;
     }
