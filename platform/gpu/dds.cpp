@@ -32,7 +32,8 @@ struct Masks {
     std::uint32_t flags, bits, r, g, b, a;
 };
 
-// Uncompressed layouts by their masks.
+// Uncompressed layouts by their masks. A format's first row is the one
+// written.
 constexpr Masks kMaskTable[] = {
     {kFmtA8R8G8B8, kFlagRgb | kFlagAlphaPixels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
     {kFmtX8R8G8B8, kFlagRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0},
@@ -45,6 +46,8 @@ constexpr Masks kMaskTable[] = {
     {kFmtA4R4G4B4, kFlagRgb | kFlagAlphaPixels, 16, 0xF00, 0xF0, 0xF, 0xF000},
     {kFmtX4R4G4B4, kFlagRgb, 16, 0xF00, 0xF0, 0xF, 0},
     {kFmtL8, kFlagLuminance, 8, 0xFF, 0, 0, 0},
+    // Luminance as many tools write it: one 8-bit "red" channel.
+    {kFmtL8, kFlagRgb, 8, 0xFF, 0, 0, 0},
     {kFmtA8L8, kFlagLuminance | kFlagAlphaPixels, 16, 0xFF, 0, 0, 0xFF00},
     {kFmtA8, kFlagAlpha, 8, 0, 0, 0, 0xFF},
 };
@@ -133,8 +136,12 @@ std::vector<std::uint8_t> WriteDds(Format format, std::uint32_t width, std::uint
     const FormatInfo* info = FindFormat(format);
     // Formats without a DDS layout of ours are written as A8R8G8B8.
     const Masks* masks = nullptr;
-    for (const Masks& m : kMaskTable)
-        if (m.format == format) masks = &m;
+    for (const Masks& m : kMaskTable) {
+        if (m.format == format) {
+            masks = &m;
+            break;
+        }
+    }
     const bool four_cc = info && (info->block || format == kFmtR32F || format == kFmtA32B32G32R32F);
     std::vector<std::uint32_t> converted;
     Format stored = format;
