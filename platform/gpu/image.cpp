@@ -9,6 +9,7 @@
 #include "platform/gpu/dds.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/stb_codecs.h"
+#include "platform/win/byte_order.h"
 
 namespace gpu {
 namespace {
@@ -28,6 +29,44 @@ bool TgaSizePlausible(const std::uint8_t* data, std::uint32_t size, std::uint64_
     const std::uint64_t body = size - 18;
     if (type >= 9) return body >= (pixels / 128) * (bytes_per_pixel + 1);
     return body >= pixels * bytes_per_pixel;
+}
+
+// BMP rows are stored whole, each padded to 4 bytes, from the pixel data
+// offset on; a header that claims more rows than the file holds is refused
+// before the decoder allocates for them. The last row's padding may be
+// missing.
+bool BmpSizePlausible(const std::uint8_t* data, std::uint32_t size, std::uint32_t width,
+                      std::uint32_t height) {
+    if (size < 30) return false;
+    const std::uint32_t offset = win::ReadLe32(data + 10);
+    const std::uint32_t header_size = win::ReadLe32(data + 14);
+    // The old 12-byte header keeps its bit count at 24, every later one at 28.
+    const std::uint32_t bits =
+        std::max<std::uint32_t>(1, win::ReadLe16(data + (header_size == 12 ? 24 : 28)));
+    const std::uint64_t row_bits = std::uint64_t(width) * bits;
+    const std::uint64_t stride = (row_bits + 31) / 32 * 4;
+    const std::uint64_t needed = stride * (height - 1) + (row_bits + 7) / 8;
+    const std::uint64_t body = offset < size ? size - offset : 0;
+    return body >= needed;
+}
+
+// Walks the chunks of a PNG file up to IEND: an IDAT chunk must hold data
+// and lie inside the file. The decoder trusts both: an empty first chunk
+// makes it copy to a null buffer, a huge one makes it allocate its length.
+bool PngDataChunksSane(const std::uint8_t* data, std::uint32_t size) {
+    auto be32 = [data](std::uint64_t at) {
+        return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
+               std::uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    std::uint64_t pos = 8;  // after the signature
+    while (pos + 8 <= size) {
+        const std::uint32_t length = be32(pos);
+        const bool image_data = std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+        if (image_data && (length == 0 || length > size - (pos + 8))) return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
+        pos += 12 + std::uint64_t(length);  // length, type, data and CRC
+    }
+    return true;
 }
 
 // Walks the segments of a JPEG file and checks every Huffman table: the code
@@ -212,6 +251,8 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
     }
     if (file_format == ImageFileFormat::kJpg && !JpegHuffmanTablesSane(bytes, size))
         return kErrInvalidData;
+    if (file_format == ImageFileFormat::kPng && !PngDataChunksSane(bytes, size))
+        return kErrInvalidData;
     int w = 0, h = 0, channels = 0;
     if (!StbInfo(StbOf(file_format), bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
                  &channels) ||
@@ -221,6 +262,10 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
     }
     if (file_format == ImageFileFormat::kTga &&
         !TgaSizePlausible(bytes, size, std::uint64_t(w) * std::uint64_t(h))) {
+        return kErrInvalidData;
+    }
+    if (file_format == ImageFileFormat::kBmp &&
+        !BmpSizePlausible(bytes, size, std::uint32_t(w), std::uint32_t(h))) {
         return kErrInvalidData;
     }
     out.width = std::uint32_t(w);
