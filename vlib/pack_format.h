@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/win/byte_writer.h"
 #include "platform/win/file.h"
 
 inline constexpr std::size_t kPackHeaderSize = 16;
@@ -58,10 +59,11 @@ struct SPackEntry {
     std::uint32_t packed_read_size() const { return static_cast<std::uint32_t>(packed_size); }
 };
 
-// Field-by-field (de)serialisation; `bytes` holds at least the record's size.
+// Field-by-field (de)serialisation. A record cut short reads its missing
+// fields as zeros (the magic as NULs); writing appends the record.
 SPackHeader ReadPackHeader(std::span<const std::uint8_t> bytes);
 SPackInfo ReadPackInfo(std::span<const std::uint8_t> bytes);
 SPackEntry ReadPackEntryRecord(std::span<const std::uint8_t> bytes);
-void WritePackHeader(const SPackHeader& header, std::uint8_t* out);
-void WritePackInfo(const SPackInfo& info, std::uint8_t* out);
-void WritePackEntryRecord(const SPackEntry& entry, std::uint8_t* out);
+void WritePackHeader(const SPackHeader& header, win::ByteWriter& out);
+void WritePackInfo(const SPackInfo& info, win::ByteWriter& out);
+void WritePackEntryRecord(const SPackEntry& entry, win::ByteWriter& out);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/byte_writer.h"
 #include "vlib/tests/vlib_test_support.h"
 
 namespace {
@@ -231,10 +232,15 @@ struct RawArchive {
         return out;
     }
 
+    static std::vector<std::uint8_t> EntryBytes(const SPackEntry& entry) {
+        win::ByteWriter out;
+        WritePackEntryRecord(entry, out);
+        return out.Take();
+    }
+
     void Record(const SPackEntry& entry, const std::string& name) {
-        const size_t at = directory.size();
-        directory.resize(at + kPackEntrySize);
-        WritePackEntryRecord(entry, directory.data() + at);
+        const std::vector<std::uint8_t> record = EntryBytes(entry);
+        directory.insert(directory.end(), record.begin(), record.end());
         directory.insert(directory.end(), name.begin(), name.end());
         directory.push_back(0);
     }
@@ -245,9 +251,10 @@ struct RawArchive {
         if (info.directory_size == 0)
             info.directory_size = static_cast<std::uint32_t>(directory.size());
         info.packed_directory_size = static_cast<std::uint32_t>(packed.size());
-        std::vector<std::uint8_t> bytes(kPackHeaderSize + kPackInfoSize);
-        WritePackHeader(header, bytes.data());
-        WritePackInfo(info, bytes.data() + kPackHeaderSize);
+        win::ByteWriter head;
+        WritePackHeader(header, head);
+        WritePackInfo(info, head);
+        std::vector<std::uint8_t> bytes = head.Take();
         bytes.insert(bytes.end(), packed.begin(), packed.end());
         bytes.insert(bytes.end(), data.begin(), data.end());
         std::ofstream(path, std::ios::binary)
@@ -299,7 +306,8 @@ TEST_F(PackTest, BrokenArchivesAreRejectedWhole) {
         {"more roots than records", [](RawArchive& a) { a.info.root_count = 3; }},
         {"more children than records",
          [](RawArchive& a) {
-             WritePackEntryRecord(DirEntry(2), a.directory.data() + kPackEntrySize + 5);
+             const std::vector<std::uint8_t> record = RawArchive::EntryBytes(DirEntry(2));
+             std::copy(record.begin(), record.end(), a.directory.begin() + kPackEntrySize + 5);
          }},
         {"name without its NUL", [](RawArchive& a) { a.directory.pop_back(); }},
         {"nesting too deep",

@@ -110,7 +110,9 @@ TEST_F(ZipTest, HeaderIsCheckedBeforeInflating) {
         std::vector<std::uint8_t> restored;
         const bool expect_bytes = *c.log == L'\0';
         EXPECT_EQ(Restore(c.zip, &restored), expect_bytes);
-        if (expect_bytes) EXPECT_EQ(restored, hello);
+        if (expect_bytes) {
+            EXPECT_EQ(restored, hello);
+        }
         EXPECT_EQ(Log().substr(before.size()), c.log);
     }
     win::Dword size = 1;
