@@ -10,6 +10,7 @@
 #include "platform/gpu/format.h"
 #include "platform/gpu/stb_codecs.h"
 #include "platform/win/byte_order.h"
+#include "platform/win/byte_writer.h"
 
 namespace gpu {
 namespace {
@@ -160,60 +161,48 @@ void Append(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // A bottom-up BMP: 24-bit, or 32-bit with an alpha mask (version 4 header).
 std::vector<std::uint8_t> WriteBmp(const std::uint32_t* argb, std::uint32_t width,
                                    std::uint32_t height, bool alpha) {
     const std::uint32_t header = alpha ? 108 : 40;
     const std::uint32_t row = alpha ? width * 4 : (width * 3 + 3) & ~3u;
     const std::uint32_t offset = 14 + header;
-    std::vector<std::uint8_t> out;
-    out.reserve(offset + std::size_t(row) * height);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offset + row * height);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, header);
-    Put32(out, width);
-    Put32(out, height);
-    Put16(out, 1);
-    Put16(out, alpha ? 32 : 24);
-    Put32(out, alpha ? 3 : 0);  // bit fields or plain
-    Put32(out, row * height);
-    Put32(out, 2835);  // 72 dpi
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
+    win::ByteWriter out;
+    out.U8('B');
+    out.U8('M');
+    out.U32(offset + row * height);
+    out.U32(0);
+    out.U32(offset);
+    out.U32(header);
+    out.U32(width);
+    out.U32(height);
+    out.U16(1);
+    out.U16(alpha ? 32 : 24);
+    out.U32(alpha ? 3 : 0);  // bit fields or plain
+    out.U32(row * height);
+    out.U32(2835);  // 72 dpi
+    out.U32(2835);
+    out.U32(0);
+    out.U32(0);
     if (alpha) {
-        Put32(out, 0x00FF0000);
-        Put32(out, 0x0000FF00);
-        Put32(out, 0x000000FF);
-        Put32(out, 0xFF000000);
-        Put32(out, 0x73524742);  // sRGB
-        for (int i = 0; i < 12; ++i) Put32(out, 0);
+        out.U32(0x00FF0000);
+        out.U32(0x0000FF00);
+        out.U32(0x000000FF);
+        out.U32(0xFF000000);
+        out.U32(0x73524742);  // sRGB
+        out.Zeros(48);
     }
     for (std::uint32_t y = height; y-- > 0;) {
         const std::uint32_t* src = argb + std::size_t(y) * width;
         for (std::uint32_t x = 0; x < width; ++x) {
-            out.push_back(std::uint8_t(src[x]));
-            out.push_back(std::uint8_t(src[x] >> 8));
-            out.push_back(std::uint8_t(src[x] >> 16));
-            if (alpha) out.push_back(std::uint8_t(src[x] >> 24));
+            out.U8(std::uint8_t(src[x]));
+            out.U8(std::uint8_t(src[x] >> 8));
+            out.U8(std::uint8_t(src[x] >> 16));
+            if (alpha) out.U8(std::uint8_t(src[x] >> 24));
         }
-        if (!alpha)
-            for (std::uint32_t pad = width * 3; pad < row; ++pad) out.push_back(0);
+        if (!alpha) out.Zeros(row - width * 3);
     }
-    return out;
+    return out.Take();
 }
 
 }  // namespace
