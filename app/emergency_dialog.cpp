@@ -12,6 +12,7 @@
 #include "platform/win/code_page.h"
 #include "platform/win/format.h"
 #include "platform/win/local_alloc.h"
+#include "platform/win/utf16le.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 
@@ -38,8 +39,7 @@ std::wstring DocumentPath(const char* name) {
 }
 
 void AppendUtf16(std::wstring& out, std::span<const std::uint8_t> bytes) {
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    out += win::Utf16LeToWide(bytes);
 }
 
 }  // namespace

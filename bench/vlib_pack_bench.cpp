@@ -1,10 +1,13 @@
 // The pack layer: mounting 10 archives of 10,000 entries (time until the
-// last event), reading a packed entry beside bare zlib raw inflate of the
-// same bytes, and path lookups.
+// last event), reading packed entries (one of 1 MB; 2,000 of 1 to 16 KB)
+// beside bare zlib raw inflate of the same streams in the same run, and path
+// lookups.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -23,6 +26,51 @@ namespace {
 constexpr int kArchives = 10;
 constexpr int kEntriesPerArchive = 10000;
 constexpr size_t kEntryBytes = 1 << 20;
+constexpr int kSmallEntries = 2000;
+constexpr size_t kSmallMinBytes = 1 << 10;
+constexpr size_t kSmallMaxBytes = 16 << 10;
+
+// Text-like data that compresses about 3:1, as game tables do.
+std::string TextLike(std::mt19937& random, size_t size) {
+    std::string text(size, '\0');
+    const char* words[] = {"monster", "level", "item ", "0x1F ", "script", "\r\n", "skill", "=42,"};
+    for (size_t i = 0; i < text.size();) {
+        for (const char* c = words[random() % 8]; *c && i < text.size(); ++c) text[i++] = *c;
+        if (random() % 4 == 0 && i < text.size()) text[i++] = static_cast<char>(random());
+    }
+    return text;
+}
+
+// The raw deflate stream the pack builder stores for `data`.
+std::vector<std::uint8_t> RawDeflate(const std::string& data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::uint8_t> packed(deflateBound(&stream, data.size()));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// Entries read in one benchmark iteration: their paths in the packs, their
+// sizes, and the same streams held in memory for the bare inflate.
+struct Workload {
+    std::vector<std::wstring> paths;
+    std::vector<size_t> sizes;
+    std::vector<std::vector<std::uint8_t>> packed;
+    size_t total = 0;
+
+    void Add(std::wstring path, const std::string& data) {
+        paths.push_back(std::move(path));
+        sizes.push_back(data.size());
+        packed.push_back(RawDeflate(data));
+        total += data.size();
+    }
+};
 
 // A program folder of its own holding the archives, removed at exit.
 class PackFolder {
@@ -33,14 +81,19 @@ public:
         if (mkdtemp(pattern.data()) == nullptr) return;
         path_ = pattern;
         std::mt19937 random(1);
-        // Text-like data that compresses about 3:1, as game tables do.
-        entry_.resize(kEntryBytes);
-        const char* words[] = {"monster", "level", "item ", "0x1F ",
-                               "script",  "\r\n",  "skill", "=42,"};
-        for (size_t i = 0; i < entry_.size();) {
-            for (const char* c = words[random() % 8]; *c && i < entry_.size(); ++c)
-                entry_[i++] = *c;
-            if (random() % 4 == 0 && i < entry_.size()) entry_[i++] = static_cast<char>(random());
+        const std::string big = TextLike(random, kEntryBytes);
+        one_big_.Add(L"big.bin", big);
+        tools::PackItem small_folder;
+        small_folder.name = "small";
+        small_folder.directory = true;
+        std::uniform_int_distribution<size_t> small_size(kSmallMinBytes, kSmallMaxBytes);
+        for (int e = 0; e < kSmallEntries; ++e) {
+            const std::string data = TextLike(random, small_size(random));
+            tools::PackItem file;
+            file.name = "s" + std::to_string(e) + ".dat";
+            file.data.assign(data.begin(), data.end());
+            small_folder.children.push_back(std::move(file));
+            many_small_.Add(L"small\\s" + std::to_wstring(e) + L".dat", data);
         }
         for (int a = 0; a < kArchives; ++a) {
             std::vector<tools::PackItem> folders;
@@ -58,25 +111,15 @@ public:
                 folders.push_back(std::move(folder));
             }
             if (a == 0) {
-                tools::PackItem big;
-                big.name = "big.bin";
-                big.data.assign(entry_.begin(), entry_.end());
-                folders.push_back(std::move(big));
+                tools::PackItem big_file;
+                big_file.name = "big.bin";
+                big_file.data.assign(big.begin(), big.end());
+                folders.push_back(std::move(big_file));
+                folders.push_back(small_folder);
             }
             std::string error;
             tools::WritePack(folders, path_ / ("bench" + std::to_string(a) + ".pak"), {}, &error);
         }
-        // The same raw deflate stream the archive stores, for the bare inflate.
-        z_stream stream{};
-        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        packed_.resize(deflateBound(&stream, entry_.size()));
-        stream.next_in = reinterpret_cast<Bytef*>(entry_.data());
-        stream.avail_in = static_cast<uInt>(entry_.size());
-        stream.next_out = packed_.data();
-        stream.avail_out = static_cast<uInt>(packed_.size());
-        deflate(&stream, Z_FINISH);
-        packed_.resize(stream.total_out);
-        deflateEnd(&stream);
     }
     ~PackFolder() {
         win::OverrideProgramFolder({});
@@ -96,12 +139,13 @@ public:
         win::WaitForMultipleObjects(pack_events(), /*wait_all=*/true, win::kInfinite);
     }
 
-    const std::vector<std::uint8_t>& packed() const { return packed_; }
+    const Workload& one_big() const { return one_big_; }
+    const Workload& many_small() const { return many_small_; }
 
 private:
     std::filesystem::path path_;
-    std::string entry_;
-    std::vector<std::uint8_t> packed_;
+    Workload one_big_;
+    Workload many_small_;
 };
 
 const PackFolder& Folder() {
@@ -116,34 +160,54 @@ void BM_MountTenArchivesOf10000Entries(benchmark::State& state) {
 }
 BENCHMARK(BM_MountTenArchivesOf10000Entries)->Unit(benchmark::kMillisecond);
 
-void BM_ReadPackedEntry1MB(benchmark::State& state) {
-    Folder().Mount();
-    std::vector<std::uint8_t> out(kEntryBytes);
+// Each iteration reads every entry through ReadPackEntry (the reported,
+// manually timed part), then inflates the same streams from memory with bare
+// zlib; the counters give the bare time and the ratio of the two.
+void BM_PackReadAgainstBareInflate(benchmark::State& state,
+                                   const Workload& (PackFolder::*workload)() const) {
+    const PackFolder& folder = Folder();
+    folder.Mount();
+    const Workload& w = (folder.*workload)();
+    std::vector<std::uint8_t> out(*std::max_element(w.sizes.begin(), w.sizes.end()));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration pack_time{}, bare_time{};
     for (auto _ : state) {
-        win::Dword read = 0;
-        const bool done = ReadPackEntry(L"big.bin", out.data(), kEntryBytes, &read);
-        benchmark::DoNotOptimize(done);
+        const Clock::time_point start = Clock::now();
+        for (size_t i = 0; i < w.paths.size(); ++i) {
+            win::Dword read = 0;
+            const bool done = ReadPackEntry(w.paths[i].c_str(), out.data(),
+                                            static_cast<win::Dword>(w.sizes[i]), &read);
+            if (!done || read != w.sizes[i]) state.SkipWithError("a pack read failed");
+        }
+        const Clock::time_point packed = Clock::now();
+        for (size_t i = 0; i < w.packed.size(); ++i) {
+            z_stream stream{};
+            inflateInit2(&stream, -15);
+            stream.next_in = const_cast<Bytef*>(w.packed[i].data());
+            stream.avail_in = static_cast<uInt>(w.packed[i].size());
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(w.sizes[i]);
+            benchmark::DoNotOptimize(inflate(&stream, Z_FINISH));
+            inflateEnd(&stream);
+        }
+        const Clock::time_point bare = Clock::now();
+        pack_time += packed - start;
+        bare_time += bare - packed;
+        state.SetIterationTime(std::chrono::duration<double>(packed - start).count());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntryBytes);
+    const double pack_seconds = std::chrono::duration<double>(pack_time).count();
+    const double bare_seconds = std::chrono::duration<double>(bare_time).count();
+    state.counters["entries"] = static_cast<double>(w.paths.size());
+    state.counters["bare_us"] = bare_seconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = bare_seconds > 0 ? pack_seconds / bare_seconds : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.total));
 }
-BENCHMARK(BM_ReadPackedEntry1MB)->Unit(benchmark::kMicrosecond);
-
-void BM_BareRawInflate1MB(benchmark::State& state) {
-    const std::vector<std::uint8_t>& packed = Folder().packed();
-    std::vector<std::uint8_t> out(kEntryBytes);
-    for (auto _ : state) {
-        z_stream stream{};
-        inflateInit2(&stream, -15);
-        stream.next_in = const_cast<Bytef*>(packed.data());
-        stream.avail_in = static_cast<uInt>(packed.size());
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<uInt>(out.size());
-        benchmark::DoNotOptimize(inflate(&stream, Z_FINISH));
-        inflateEnd(&stream);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntryBytes);
-}
-BENCHMARK(BM_BareRawInflate1MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PackReadAgainstBareInflate, one_1MB_entry, &PackFolder::one_big)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PackReadAgainstBareInflate, entries_2000_of_1_to_16KB, &PackFolder::many_small)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FindPackEntry(benchmark::State& state) {
     Folder().Mount();

@@ -12,6 +12,7 @@
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
 #include "platform/win/format.h"
+#include "platform/win/utf16le.h"
 
 std::int32_t log_enabled = 1;
 
@@ -49,27 +50,14 @@ void log_write(const wchar_t* text) {
     if (!file.is_open()) return;
     const std::int64_t end = file.Seek(0, win::SeekOrigin::kEnd);
     if (end < 0) return;
-    std::vector<unsigned char> bytes;
+    std::vector<std::uint8_t> bytes;
     bytes.reserve(length * 2 + 2);
     if (end == 0) {
         bytes.push_back(0xFF);
         bytes.push_back(0xFE);
     }
     // wchar_t is 32-bit here; the file holds UTF-16 little-endian units.
-    for (size_t i = 0; i < length; ++i) {
-        auto code = static_cast<std::uint32_t>(text[i]);
-        auto put = [&bytes](std::uint32_t unit) {
-            bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(unit >> 8));
-        };
-        if (code >= 0x10000 && code <= 0x10FFFF) {
-            code -= 0x10000;
-            put(0xD800 + (code >> 10));
-            put(0xDC00 + (code & 0x3FF));
-        } else {
-            put(code & 0xFFFF);
-        }
-    }
+    win::AppendUtf16Le(std::wstring_view(text, length), bytes);
     win::Dword written = 0;
     file.Write(bytes.data(), static_cast<win::Dword>(bytes.size()), &written);
 }

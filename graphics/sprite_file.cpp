@@ -2,6 +2,8 @@
 #include "graphics/sprite_file.h"
 
 #include "graphics/sprite_services.h"
+#include "platform/win/byte_order.h"
+#include "platform/win/byte_reader.h"
 #include "platform/win/code_page.h"
 
 #include <cstring>
@@ -19,63 +21,19 @@ std::unordered_map<std::string, std::unique_ptr<SpriteData>>& Registry() {
     return registry;
 }
 
-// Bounds-checked little-endian reads over the file; every read that would
-// pass the end fails and leaves the reader failed.
-class ByteReader {
-public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    bool Seek(std::uint64_t offset) {
-        if (offset > bytes_.size()) return ok_ = false;
-        pos_ = static_cast<std::size_t>(offset);
-        return ok_;
+// A NUL-terminated text in a field of `size` bytes; fails without the
+// terminator inside the field.
+bool ReadTextField(win::ByteReader& in, std::size_t size, std::string& out) {
+    const std::span<const std::uint8_t> field = in.Bytes(size);
+    const auto* begin = reinterpret_cast<const char*>(field.data());
+    const void* nul = in.ok() ? std::memchr(begin, 0, size) : nullptr;
+    if (nul == nullptr) {
+        in.Fail();
+        return false;
     }
-    bool Has(std::uint64_t count) const { return ok_ && count <= bytes_.size() - pos_; }
-    std::size_t pos() const { return pos_; }
-    bool ok() const { return ok_; }
-
-    std::uint16_t U16() {
-        if (!Has(2)) return Fail();
-        const std::uint16_t v = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-        pos_ += 2;
-        return v;
-    }
-    std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
-    std::uint32_t U32() {
-        if (!Has(4)) return Fail();
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_[pos_ + i];
-        pos_ += 4;
-        return v;
-    }
-    float F32() {
-        const std::uint32_t bits = U32();
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    // A NUL-terminated text in a field of `size` bytes; fails without the
-    // terminator inside the field.
-    bool Text(std::size_t size, std::string& out) {
-        if (!Has(size)) return Fail() != 0;
-        const auto* begin = reinterpret_cast<const char*>(bytes_.data() + pos_);
-        const void* nul = std::memchr(begin, 0, size);
-        if (nul == nullptr) return ok_ = false;
-        out.assign(begin, static_cast<const char*>(nul));
-        pos_ += size;
-        return true;
-    }
-
-private:
-    std::uint16_t Fail() {
-        ok_ = false;
-        return 0;
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
-    bool ok_ = true;
-};
+    out.assign(begin, static_cast<const char*>(nul));
+    return true;
+}
 
 struct Version {
     SpriteCoordinates coordinates;
@@ -156,7 +114,7 @@ public:
         }
         if (!locate(offsets[3]) || !Parts()) return false;
         if (version_.section_table && offsets[4] != 0) {
-            const std::size_t after_parts = in_.pos();
+            const std::size_t after_parts = in_.position();
             if (!in_.Seek(offsets[4]) || !Transforms()) return false;
             in_.Seek(after_parts);
         }
@@ -169,7 +127,7 @@ private:
         const int levels = services.mip_map && services.mip_map() ? mip_levels_ : 1;
         for (int i = 0; i < data_.texture_count; ++i) {
             std::string name;
-            if (!in_.Text(252, name)) return false;
+            if (!ReadTextField(in_, 252, name)) return false;
             data_.blend_modes[i] = in_.U32();
             if (!in_.ok() || !services.load_texture) return false;
             data_.textures[i] = services.load_texture(SiblingPath(path_, name), levels);
@@ -254,7 +212,7 @@ private:
         };
         for (int index = 0; index < data_.animation_count; ++index) {
             SpriteAnimation& animation = data_.animations[index];
-            if (!in_.Text(32, animation.name)) return false;
+            if (!ReadTextField(in_, 32, animation.name)) return false;
             const std::uint16_t text_offset = in_.U16();
             const std::uint16_t text_length = in_.U16();
             if (!in_.ok() || std::size_t{text_offset} + text_length > bytes_.size()) return false;
@@ -278,8 +236,7 @@ private:
             std::vector<std::uint8_t> name_bytes(animation.name.begin(), animation.name.end());
             name_bytes.resize(name_words * 2, 0);
             for (std::size_t i = 0; i < name_words; ++i) {
-                data_.commands.push_back(
-                    static_cast<std::uint16_t>(name_bytes[2 * i] | (name_bytes[2 * i + 1] << 8)));
+                data_.commands.push_back(win::ReadLe16(name_bytes.data() + 2 * i));
             }
             data_.commands.insert(data_.commands.end(), compiled.words.begin(),
                                   compiled.words.end());
@@ -292,7 +249,7 @@ private:
     }
 
     std::span<const std::uint8_t> bytes_;
-    ByteReader in_;
+    win::ByteReader in_;
     const std::string& path_;
     SpriteData& data_;
     int mip_levels_;

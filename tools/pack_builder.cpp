@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/win/byte_writer.h"
 #include "platform/win/code_page.h"
 #include "vlib/pack_format.h"
 
@@ -53,7 +54,7 @@ bool EncodeName(const std::string& utf8, bool to_utf8, std::string* out) {
 
 struct Builder {
     const PackOptions& options;
-    std::vector<std::uint8_t> directory;
+    win::ByteWriter directory;
     std::vector<std::uint8_t> data;
     std::string error;
 
@@ -83,11 +84,9 @@ struct Builder {
             error = "cannot store the name \"" + item.name + "\"";
             return false;
         }
-        const std::size_t at = directory.size();
-        directory.resize(at + kPackEntrySize);
-        WritePackEntryRecord(entry, directory.data() + at);
-        directory.insert(directory.end(), name.begin(), name.end());
-        directory.push_back(0);
+        WritePackEntryRecord(entry, directory);
+        directory.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+        directory.U8(0);
         for (const PackItem& child : item.children) {
             if (!Add(child)) return false;
         }
@@ -107,7 +106,7 @@ bool WritePack(const std::vector<PackItem>& roots, const std::filesystem::path& 
         }
     }
     std::vector<std::uint8_t> packed_directory;
-    if (!Deflate(builder.directory.data(), builder.directory.size(), options.level,
+    if (!Deflate(builder.directory.bytes().data(), builder.directory.size(), options.level,
                  &packed_directory)) {
         *error = "cannot compress the directory";
         return false;
@@ -119,12 +118,13 @@ bool WritePack(const std::vector<PackItem>& roots, const std::filesystem::path& 
     info.root_count = static_cast<std::uint32_t>(roots.size());
     info.directory_size = static_cast<std::uint32_t>(builder.directory.size());
     info.packed_directory_size = static_cast<std::uint32_t>(packed_directory.size());
-    std::uint8_t head[kPackHeaderSize + kPackInfoSize];
+    win::ByteWriter head;
     WritePackHeader(header, head);
-    WritePackInfo(info, head + kPackHeaderSize);
+    WritePackInfo(info, head);
 
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(head), sizeof head);
+    file.write(reinterpret_cast<const char*>(head.bytes().data()),
+               static_cast<std::streamsize>(head.size()));
     file.write(reinterpret_cast<const char*>(packed_directory.data()),
                static_cast<std::streamsize>(packed_directory.size()));
     file.write(reinterpret_cast<const char*>(builder.data.data()),

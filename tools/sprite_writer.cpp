@@ -1,40 +1,18 @@
 // Sprite-animation file writer and its text description.
 #include "tools/sprite_writer.h"
 
-#include <cstring>
 #include <sstream>
+
+#include "platform/win/byte_writer.h"
 
 namespace sprite_tools {
 namespace {
 
-class Out {
-public:
-    void U16(std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void F32(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        U32(bits);
-    }
-    void Field(const std::string& text, std::size_t size) {
-        std::vector<std::uint8_t> field(size, 0);
-        std::memcpy(field.data(), text.data(), text.size());
-        bytes.insert(bytes.end(), field.begin(), field.end());
-    }
-    void PatchU32(std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-    void PatchU16(std::size_t at, std::uint16_t v) {
-        bytes[at] = static_cast<std::uint8_t>(v);
-        bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    }
-    std::vector<std::uint8_t> bytes;
-};
+// A text in a zero-filled field of `size` bytes.
+void Field(win::ByteWriter& out, const std::string& text, std::size_t size) {
+    out.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    out.Zeros(size - text.size());
+}
 
 constexpr std::uint32_t kPointListEnd = 0x7FFF7FFF;
 
@@ -61,8 +39,9 @@ std::optional<std::vector<std::uint8_t>> WriteSpriteFile(const SpriteFileDesc& d
         if (animation.name.size() > 31) return std::nullopt;
     }
 
-    Out out;
-    out.bytes.insert(out.bytes.end(), desc.magic.begin(), desc.magic.end());
+    win::ByteWriter out;
+    out.Bytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(desc.magic.data()), desc.magic.size()));
     out.U16(static_cast<std::uint16_t>(desc.textures.size()));
     out.U16(static_cast<std::uint16_t>(desc.parts.size()));
     out.U16(static_cast<std::uint16_t>(desc.frame_count));
@@ -72,12 +51,12 @@ std::optional<std::vector<std::uint8_t>> WriteSpriteFile(const SpriteFileDesc& d
         for (int i = 0; i < 6; ++i) out.U32(0);
     }
 
-    offsets[1] = static_cast<std::uint32_t>(out.bytes.size());
+    offsets[1] = static_cast<std::uint32_t>(out.size());
     for (const auto& texture : desc.textures) {
-        out.Field(texture.name, 252);
+        Field(out, texture.name, 252);
         out.U32(texture.blend);
     }
-    offsets[2] = static_cast<std::uint32_t>(out.bytes.size());
+    offsets[2] = static_cast<std::uint32_t>(out.size());
     if (has_points) {
         for (int frame = 0; frame < desc.frame_count; ++frame) {
             const std::vector<std::uint32_t> none;
@@ -94,7 +73,7 @@ std::optional<std::vector<std::uint8_t>> WriteSpriteFile(const SpriteFileDesc& d
             }
         }
     }
-    offsets[3] = static_cast<std::uint32_t>(out.bytes.size());
+    offsets[3] = static_cast<std::uint32_t>(out.size());
     for (const auto& part : desc.parts) {
         out.U16(part.texture);
         out.U16(part.frame);
@@ -104,7 +83,7 @@ std::optional<std::vector<std::uint8_t>> WriteSpriteFile(const SpriteFileDesc& d
         }
     }
     if (table && !desc.transforms.empty()) {
-        offsets[4] = static_cast<std::uint32_t>(out.bytes.size());
+        offsets[4] = static_cast<std::uint32_t>(out.size());
         out.U32(static_cast<std::uint32_t>(desc.transforms.size()));
         for (const auto& transform : desc.transforms) {
             out.U16(transform.frame);
@@ -113,19 +92,19 @@ std::optional<std::vector<std::uint8_t>> WriteSpriteFile(const SpriteFileDesc& d
             for (float v : transform.scale) out.F32(v);
         }
     }
-    offsets[5] = static_cast<std::uint32_t>(out.bytes.size());
+    offsets[5] = static_cast<std::uint32_t>(out.size());
     std::vector<std::size_t> text_fields;
     for (const auto& animation : desc.animations) {
-        out.Field(animation.name, 32);
-        text_fields.push_back(out.bytes.size());
+        Field(out, animation.name, 32);
+        text_fields.push_back(out.size());
         out.U16(0);
         out.U16(0);
     }
     for (std::size_t i = 0; i < desc.animations.size(); ++i) {
         const std::string& text = desc.animations[i].commands;
-        const std::size_t at = out.bytes.size();
+        const std::size_t at = out.size();
         if (at + text.size() > 65535 || text.size() > 65535) return std::nullopt;
-        out.bytes.insert(out.bytes.end(), text.begin(), text.end());
+        out.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         out.PatchU16(text_fields[i], static_cast<std::uint16_t>(at));
         out.PatchU16(text_fields[i] + 2, static_cast<std::uint16_t>(text.size()));
     }
@@ -133,7 +112,7 @@ std::optional<std::vector<std::uint8_t>> WriteSpriteFile(const SpriteFileDesc& d
         offsets[0] = offsets[1] - 12;
         for (int i = 0; i < 6; ++i) out.PatchU32(12 + 4 * i, offsets[i]);
     }
-    return std::move(out.bytes);
+    return out.Take();
 }
 
 std::optional<SpriteFileDesc> ParseSpriteDescription(std::string_view text, std::string& error) {

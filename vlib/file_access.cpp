@@ -82,20 +82,27 @@ void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size) {
 
     win::Dword done = 0;
     bool read = false;
+    const wchar_t* step = L"ReadPackEntry";
     if (from_pack) {
         read = ReadPackEntry(path, block.get(), wanted, &done);
     } else {
         // The disk path found: a relative path is taken from the program
         // folder, not from the working folder.
         _CFile file;
+        step = L"_CFile::open";
         if (file.open(info.path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting,
                       kOpenFlags)) {
+            step = L"_CFile::read";
             read = file.handle.Read(block.get(), wanted, &done);
             file.close();
         }
     }
     if (size) *size = done;
-    if (!read) return nullptr;
+    if (!read) {
+        // Found but not readable: told apart from a missing file.
+        log_wprintf(L"LoadFile:%s: error. \"%s\"", step, path);
+        return nullptr;
+    }
     // A file that shrank since it was found still ends in zeros.
     if (done < wanted) std::memset(block.get() + done, 0, kTerminatorSize);
     return block.release();

@@ -33,7 +33,9 @@ private:
 // Reads the file loose or from the packs: at most `max_size` bytes (0: the
 // whole file). Returns a LocalAlloc block holding the bytes followed by 4
 // zero bytes (free it with LocalFree) and the count in `*size`, or null. A
-// missing file logs "File not found." with the path in double quotes.
+// missing file logs "File not found." with the path in double quotes; a file
+// found but not read logs the failed step ("LoadFile:ReadPackEntry: error."
+// for a pack entry) with the path.
 void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size);
 
 // Saves through a temporary "QOR*.tmp" file beside the target, then moves it

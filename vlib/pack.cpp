@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -167,7 +168,7 @@ bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event) {
     packed.reset();
     std::vector<PackRecord> records;
     if (!ParsePackDirectory(std::span(directory.get(), info.directory_size), info.root_count,
-                            size - archive->data_start, &records)) {
+                            &records)) {
         return Reject(path, L"directory", event);
     }
 
@@ -240,17 +241,20 @@ bool ReadPackEntry(const wchar_t* path, void* buffer, win::Dword count, win::Dwo
     std::lock_guard lock(set.pack_lock);
     if (node->archive >= set.archives.size()) return false;
     SPackArchive& archive = *set.archives[node->archive];
-    if (!archive.file.seek(static_cast<std::int64_t>(archive.data_start + node->entry.data_offset)))
+    // An offset past any file position belongs to a data area cut short.
+    constexpr auto kMaxPosition = std::uint64_t{std::numeric_limits<std::int64_t>::max()};
+    if (node->entry.data_offset > kMaxPosition - archive.data_start ||
+        !archive.file.seek(static_cast<std::int64_t>(archive.data_start + node->entry.data_offset)))
         return false;
     _CZip zip(0);
     if (zip.start_inflate() != Z_OK) return false;
     zip.set_output(buffer, wanted);
-    std::uint64_t left = node->entry.packed_size;
+    std::uint32_t left = node->entry.packed_read_size();
     // Decoding stops once the wanted bytes are out; the rest is never read.
     while (zip.produced() < wanted) {
         if (zip.input_left() == 0 && left > 0) {
             const auto chunk =
-                static_cast<win::Dword>(std::min<std::uint64_t>(left, kReadBufferSize));
+                static_cast<win::Dword>(std::min<std::size_t>(left, kReadBufferSize));
             if (!ReadExactly(archive.file, set.read_buffer.data(), chunk)) return false;
             left -= chunk;
             zip.set_input(set.read_buffer.data(), chunk);

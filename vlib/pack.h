@@ -51,7 +51,8 @@ bool MountPacks(const wchar_t* pattern);
 // when indexing ends or the open fails. False for a missing, unreadable or
 // broken archive (bad magic, major version other than 0, a directory that
 // does not inflate completely or whose records leave their bounds), of which
-// nothing is mounted.
+// nothing is mounted. A data area cut short still mounts: only the entries
+// whose data lies past the end fail to read.
 bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event);
 
 // The events of the archives MountPacks found, in mounting order.
@@ -64,8 +65,10 @@ bool FindPackEntry(SPackFind& find, const wchar_t* path);
 
 // Inflates the first `count` bytes of the entry (fewer when it is smaller)
 // into `buffer`; `*read` receives that count. With no buffer, `*read`
-// receives the entry's size (low 32 bits). False when the entry is missing,
-// the archive cannot be read, or the stream is damaged or ends early.
+// receives the entry's size (low 32 bits). The packed size is taken by its
+// low 32 bits. False when the entry is missing, its data lies past the
+// archive's end, the archive cannot be read, or the stream is damaged or
+// ends early.
 bool ReadPackEntry(const wchar_t* path, void* buffer, win::Dword count, win::Dword* read);
 
 // Whether the file exists loose (a relative path is taken from the program

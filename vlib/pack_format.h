@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/win/byte_writer.h"
 #include "platform/win/file.h"
 
 inline constexpr std::size_t kPackHeaderSize = 16;
@@ -45,20 +46,24 @@ struct SPackInfo {
 struct SPackEntry {
     std::uint64_t data_offset = 0;  // from the start of the data area
     std::uint64_t size = 0;         // inflated bytes; children of a directory
-    std::uint64_t packed_size = 0;
-    std::uint32_t attributes = 0;  // 0x10: directory
+    std::uint64_t packed_size = 0;  // stored as 64 bits; reading takes the low 32
+    std::uint32_t attributes = 0;   // 0x10: directory
     win::FileTime creation_time;
     win::FileTime last_access_time;
     win::FileTime last_write_time;
 
     bool is_directory() const { return (attributes & win::kFileAttributeDirectory) != 0; }
     std::uint32_t child_count() const { return static_cast<std::uint32_t>(size); }
+    // The bytes an entry read streams from the data area: archives written
+    // with garbage in the high dword still read.
+    std::uint32_t packed_read_size() const { return static_cast<std::uint32_t>(packed_size); }
 };
 
-// Field-by-field (de)serialisation; `bytes` holds at least the record's size.
+// Field-by-field (de)serialisation. A record cut short reads its missing
+// fields as zeros (the magic as NULs); writing appends the record.
 SPackHeader ReadPackHeader(std::span<const std::uint8_t> bytes);
 SPackInfo ReadPackInfo(std::span<const std::uint8_t> bytes);
 SPackEntry ReadPackEntryRecord(std::span<const std::uint8_t> bytes);
-void WritePackHeader(const SPackHeader& header, std::uint8_t* out);
-void WritePackInfo(const SPackInfo& info, std::uint8_t* out);
-void WritePackEntryRecord(const SPackEntry& entry, std::uint8_t* out);
+void WritePackHeader(const SPackHeader& header, win::ByteWriter& out);
+void WritePackInfo(const SPackInfo& info, win::ByteWriter& out);
+void WritePackEntryRecord(const SPackEntry& entry, win::ByteWriter& out);

@@ -11,7 +11,6 @@ namespace {
 
 struct Parser {
     std::span<const std::uint8_t> directory;
-    std::uint64_t data_limit;
     std::vector<PackRecord>* records;
     std::size_t cursor = 0;
 
@@ -30,13 +29,9 @@ struct Parser {
             const std::size_t length = static_cast<const char*>(end) - name;
             record.name = std::string_view(name, length);
             cursor += length + 1;
-            const SPackEntry& entry = record.entry;
-            if (!entry.is_directory() && (entry.data_offset > data_limit ||
-                                          entry.packed_size > data_limit - entry.data_offset)) {
-                return false;
-            }
             records->push_back(record);
-            if (entry.is_directory() && !Level(entry.child_count(), depth + 1)) return false;
+            if (record.entry.is_directory() && !Level(record.entry.child_count(), depth + 1))
+                return false;
         }
         return true;
     }
@@ -77,10 +72,10 @@ struct Merger {
 }  // namespace
 
 bool ParsePackDirectory(std::span<const std::uint8_t> directory, std::uint32_t root_count,
-                        std::uint64_t data_limit, std::vector<PackRecord>* records) {
+                        std::vector<PackRecord>* records) {
     records->clear();
     records->reserve(directory.size() / 64);  // about one record per 64 bytes
-    Parser parser{directory, data_limit, records};
+    Parser parser{directory, records};
     return parser.Level(root_count, 0);
 }
 

@@ -33,12 +33,12 @@ struct PackRecord {
 inline constexpr int kMaxPackDepth = 64;
 
 // Reads `root_count` records (and their children) from `directory`. Every
-// record and name must lie inside it, nesting may not pass kMaxPackDepth,
-// and each file's data (offset plus packed size) must lie inside
-// `data_limit` bytes. False for a directory that breaks any of these;
-// `records` is then incomplete.
+// record and name must lie inside it and nesting may not pass kMaxPackDepth.
+// False for a directory that breaks either; `records` is then incomplete.
+// Where a file's data lies is not checked here: an entry whose data lies
+// past the archive's end fails only its own read.
 bool ParsePackDirectory(std::span<const std::uint8_t> directory, std::uint32_t root_count,
-                        std::uint64_t data_limit, std::vector<PackRecord>* records);
+                        std::vector<PackRecord>* records);
 
 // The key of a name: converted from `code_page` to wide text and
 // upper-cased.

@@ -2,6 +2,7 @@
 #include "vlib/zip.h"
 #include "platform/win/byte_order.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/log.h"
@@ -14,7 +15,7 @@ constexpr int kRawWindowBits = -15;
 constexpr int kMemoryLevel = 8;
 constexpr int kDefaultWorkSize = 32768;
 // Deflate cannot expand data more than 1032 times; a size field beyond that
-// for its packed size cannot be true, and is refused before allocating.
+// for its packed size cannot be true.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 }  // namespace
@@ -169,12 +170,16 @@ void* ZipToByte(const void* zip, win::Dword zip_size, win::Dword* size) {
     }
     const std::uint32_t expected = win::ReadLe32(bytes + 4);
     const std::uint32_t packed = win::ReadLe32(bytes + 8);
-    if (packed > zip_size - kZipHeaderSize || expected > packed * kMaxInflateRatio + 64) {
+    if (packed > zip_size - kZipHeaderSize) {
         log_printf("ZipToByte:header: error. --");
         return nullptr;
     }
+    // A size field beyond what the stream can hold is not believed: the
+    // block is only as large as the stream could fill.
+    const auto capacity =
+        static_cast<win::Dword>(std::min<std::uint64_t>(expected, packed * kMaxInflateRatio + 64));
     win::LocalPtr<unsigned char> block(
-        static_cast<unsigned char*>(win::LocalAlloc(win::kLmemFixed, expected)));
+        static_cast<unsigned char*>(win::LocalAlloc(win::kLmemFixed, capacity)));
     if (!block) {
         log_printf("ZipToByte:LocalAlloc: error. %lu", win::GetLastError());
         return nullptr;
@@ -183,16 +188,16 @@ void* ZipToByte(const void* zip, win::Dword zip_size, win::Dword* size) {
     int status = stream.start_inflate();
     if (status == Z_OK) {
         stream.set_input(bytes + kZipHeaderSize, packed);
-        stream.set_output(block.get(), expected);
+        stream.set_output(block.get(), capacity);
         status = stream.flush(Z_FINISH);
-        // The stream must end, and exactly fill the size the header gives.
-        if (status == Z_STREAM_END && stream.produced() != expected) status = Z_DATA_ERROR;
+        // A stream that needs more room than the size field gives fails; one
+        // that ends early gives the bytes it produced.
         if (status >= 0 && status != Z_STREAM_END) status = Z_BUF_ERROR;
     }
     if (status != Z_STREAM_END) {
         log_printf("ZipToByte:_CZip::flush: error. %s(%d)", zlib_status_name(status), status);
         return nullptr;
     }
-    if (size) *size = expected;
+    if (size) *size = static_cast<win::Dword>(stream.produced());
     return block.release();
 }

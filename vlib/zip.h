@@ -78,5 +78,6 @@ void* ByteToZip(int level, const void* data, win::Dword size, win::Dword* total)
 // LocalAlloc block of the uncompressed bytes and their count in `*size`
 // (when given), or null with `*size` 0 after logging the failure. The header
 // must say "ZF" version 1, its packed size must lie inside `zip_size`, and
-// the stream must end after exactly the header's size in bytes.
+// the stream must end within the header's size in bytes: a size field larger
+// than the data gives the bytes the stream produced.
 void* ZipToByte(const void* zip, win::Dword zip_size, win::Dword* size);

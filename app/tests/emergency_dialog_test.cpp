@@ -19,6 +19,9 @@ TEST(SupportMailTest, ClipboardTextJoinsLogAndSupportText) {
     EXPECT_EQ(app::SupportClipboardText({}, {}), L"");
     const std::vector<std::uint8_t> plain = {'x', 0};
     EXPECT_EQ(app::SupportClipboardText({}, plain), L"x");
+    // The log stores characters past the basic plane as surrogate pairs.
+    const std::vector<std::uint8_t> pair = {0x3D, 0xD8, 0x00, 0xDE};
+    EXPECT_EQ(app::SupportClipboardText(pair, {}), L"\U0001F600");
 }
 
 TEST(SupportMailTest, LinkCarriesTheSubjectAndBody) {

@@ -2,10 +2,10 @@
 #include "platform/gpu/dds.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/gpu/format.h"
-#include "platform/win/byte_order.h"
+#include "platform/win/byte_reader.h"
+#include "platform/win/byte_writer.h"
 
 namespace gpu {
 namespace {
@@ -23,16 +23,13 @@ constexpr std::uint32_t kCaps2AllFaces = 0xFC00;
 constexpr std::uint32_t kCaps2Volume = 0x200000;
 constexpr std::uint32_t kMaxEdge = 16384;
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
 struct Masks {
     Format format;
     std::uint32_t flags, bits, r, g, b, a;
 };
 
-// Uncompressed layouts by their masks.
+// Uncompressed layouts by their masks. A format's first row is the one
+// written.
 constexpr Masks kMaskTable[] = {
     {kFmtA8R8G8B8, kFlagRgb | kFlagAlphaPixels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
     {kFmtX8R8G8B8, kFlagRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0},
@@ -45,15 +42,46 @@ constexpr Masks kMaskTable[] = {
     {kFmtA4R4G4B4, kFlagRgb | kFlagAlphaPixels, 16, 0xF00, 0xF0, 0xF, 0xF000},
     {kFmtX4R4G4B4, kFlagRgb, 16, 0xF00, 0xF0, 0xF, 0},
     {kFmtL8, kFlagLuminance, 8, 0xFF, 0, 0, 0},
+    // Luminance as many tools write it: one 8-bit "red" channel.
+    {kFmtL8, kFlagRgb, 8, 0xFF, 0, 0, 0},
     {kFmtA8L8, kFlagLuminance | kFlagAlphaPixels, 16, 0xFF, 0, 0, 0xFF00},
     {kFmtA8, kFlagAlpha, 8, 0, 0, 0, 0xFF},
 };
 
-Format FormatOfPixelFormat(const std::uint8_t* pf) {
-    if (win::ReadLe32(pf) != kPixelFormatSize) return kFmtUnknown;
-    const std::uint32_t flags = win::ReadLe32(pf + 4);
-    if (flags & kFlagFourCc) {
-        const std::uint32_t four_cc = win::ReadLe32(pf + 8);
+// The fields of the header that the reader uses, after the magic.
+struct Header {
+    std::uint32_t size = 0, height = 0, width = 0, levels = 0;
+    std::uint32_t pf_size = 0, pf_flags = 0, four_cc = 0, bits = 0, r = 0, g = 0, b = 0, a = 0;
+    std::uint32_t caps2 = 0;
+};
+
+Header ReadHeader(win::ByteReader& in) {
+    Header h;
+    h.size = in.U32();
+    in.Skip(4);  // flags
+    h.height = in.U32();
+    h.width = in.U32();
+    in.Skip(8);  // pitch or linear size, depth
+    h.levels = in.U32();
+    in.Skip(44);  // reserved
+    h.pf_size = in.U32();
+    h.pf_flags = in.U32();
+    h.four_cc = in.U32();
+    h.bits = in.U32();
+    h.r = in.U32();
+    h.g = in.U32();
+    h.b = in.U32();
+    h.a = in.U32();
+    in.Skip(4);  // caps
+    h.caps2 = in.U32();
+    in.Skip(12);  // caps3, caps4, reserved
+    return h;
+}
+
+Format FormatOfPixelFormat(const Header& h) {
+    if (h.pf_size != kPixelFormatSize) return kFmtUnknown;
+    if (h.pf_flags & kFlagFourCc) {
+        const std::uint32_t four_cc = h.four_cc;
         if (four_cc == kFmtDxt1 || four_cc == kFmtDxt2 || four_cc == kFmtDxt3 ||
             four_cc == kFmtDxt4 || four_cc == kFmtDxt5 || four_cc == kFmtR32F ||
             four_cc == kFmtA32B32G32R32F) {
@@ -61,16 +89,13 @@ Format FormatOfPixelFormat(const std::uint8_t* pf) {
         }
         return kFmtUnknown;
     }
-    const std::uint32_t bits = win::ReadLe32(pf + 12), r = win::ReadLe32(pf + 16),
-                        g = win::ReadLe32(pf + 20), b = win::ReadLe32(pf + 24),
-                        a = win::ReadLe32(pf + 28);
-    const std::uint32_t kind = flags & (kFlagRgb | kFlagLuminance | kFlagAlpha);
-    const bool alpha = (flags & (kFlagAlphaPixels | kFlagAlpha)) != 0;
+    const std::uint32_t kind = h.pf_flags & (kFlagRgb | kFlagLuminance | kFlagAlpha);
+    const bool alpha = (h.pf_flags & (kFlagAlphaPixels | kFlagAlpha)) != 0;
     for (const Masks& m : kMaskTable) {
         const std::uint32_t m_kind = m.flags & (kFlagRgb | kFlagLuminance | kFlagAlpha);
         const bool m_alpha = (m.flags & (kFlagAlphaPixels | kFlagAlpha)) != 0;
-        if (m_kind == kind && m.bits == bits && m.r == r && m.g == g && m.b == b &&
-            m_alpha == alpha && (!alpha || m.a == a)) {
+        if (m_kind == kind && m.bits == h.bits && m.r == h.r && m.g == h.g && m.b == h.b &&
+            m_alpha == alpha && (!alpha || m.a == h.a)) {
             return m.format;
         }
     }
@@ -81,18 +106,19 @@ Format FormatOfPixelFormat(const std::uint8_t* pf) {
 
 Hresult ReadDds(const std::uint8_t* data, std::size_t size, DdsImage* image, bool header_only) {
     *image = {};
-    if (!data || size < 4 + kHeaderSize || win::ReadLe32(data) != kMagic) return kErrInvalidData;
-    const std::uint8_t* h = data + 4;
-    if (win::ReadLe32(h) != kHeaderSize) return kErrInvalidData;
-    const std::uint32_t height = win::ReadLe32(h + 8), width = win::ReadLe32(h + 12);
-    std::uint32_t levels = win::ReadLe32(h + 24);
-    const std::uint32_t caps2 = win::ReadLe32(h + 108);
+    if (!data) return kErrInvalidData;
+    win::ByteReader in(data, size);
+    if (in.U32() != kMagic) return kErrInvalidData;
+    const Header h = ReadHeader(in);
+    if (!in.ok() || h.size != kHeaderSize) return kErrInvalidData;
+    const std::uint32_t width = h.width, height = h.height;
+    std::uint32_t levels = h.levels;
     if (width == 0 || height == 0 || width > kMaxEdge || height > kMaxEdge) return kErrInvalidData;
-    if (caps2 & kCaps2Volume) return kErrInvalidData;
-    const bool cube = (caps2 & kCaps2Cubemap) != 0;
-    if (cube && ((caps2 & kCaps2AllFaces) != kCaps2AllFaces || width != height))
+    if (h.caps2 & kCaps2Volume) return kErrInvalidData;
+    const bool cube = (h.caps2 & kCaps2Cubemap) != 0;
+    if (cube && ((h.caps2 & kCaps2AllFaces) != kCaps2AllFaces || width != height))
         return kErrInvalidData;
-    const Format format = FormatOfPixelFormat(h + 72);
+    const Format format = FormatOfPixelFormat(h);
     if (format == kFmtUnknown || !FindFormat(format)) return kErrInvalidData;
     std::uint32_t chain = 1;
     for (std::uint32_t s = std::max(width, height); s > 1; s >>= 1) ++chain;
@@ -112,17 +138,16 @@ Hresult ReadDds(const std::uint8_t* data, std::size_t size, DdsImage* image, boo
         needed += std::uint64_t(RowPitch(format, w)) * RowCount(format, h2);
     }
     needed *= faces;
-    if (needed > size - 4 - kHeaderSize) return kErrInvalidData;
+    if (!in.Has(needed)) return kErrInvalidData;
     if (header_only) return kOk;
 
-    std::size_t offset = 4 + kHeaderSize;
     for (std::uint32_t face = 0; face < faces; ++face) {
         for (std::uint32_t level = 0; level < levels; ++level) {
             const std::uint32_t w = std::max(1u, width >> level),
                                 h2 = std::max(1u, height >> level);
-            const std::size_t bytes = std::size_t(RowPitch(format, w)) * RowCount(format, h2);
-            image->surfaces.emplace_back(data + offset, data + offset + bytes);
-            offset += bytes;
+            const std::span<const std::uint8_t> surface =
+                in.Bytes(std::size_t(RowPitch(format, w)) * RowCount(format, h2));
+            image->surfaces.emplace_back(surface.begin(), surface.end());
         }
     }
     return kOk;
@@ -133,8 +158,12 @@ std::vector<std::uint8_t> WriteDds(Format format, std::uint32_t width, std::uint
     const FormatInfo* info = FindFormat(format);
     // Formats without a DDS layout of ours are written as A8R8G8B8.
     const Masks* masks = nullptr;
-    for (const Masks& m : kMaskTable)
-        if (m.format == format) masks = &m;
+    for (const Masks& m : kMaskTable) {
+        if (m.format == format) {
+            masks = &m;
+            break;
+        }
+    }
     const bool four_cc = info && (info->block || format == kFmtR32F || format == kFmtA32B32G32R32F);
     std::vector<std::uint32_t> converted;
     Format stored = format;
@@ -147,38 +176,36 @@ std::vector<std::uint8_t> WriteDds(Format format, std::uint32_t width, std::uint
     }
     const std::uint32_t row = RowPitch(stored, width);
     const std::uint32_t rows = RowCount(stored, height);
-    std::vector<std::uint8_t> out;
-    Put32(out, kMagic);
-    Put32(out, kHeaderSize);
+    win::ByteWriter out;
+    out.U32(kMagic);
+    out.U32(kHeaderSize);
     // Caps, height, width, pitch, and linear size flags.
-    Put32(out, 0x1 | 0x2 | 0x4 | 0x1000 | (four_cc && info->block ? 0x80000 : 0x8));
-    Put32(out, height);
-    Put32(out, width);
-    Put32(out, four_cc && info->block ? row * rows : row);
-    Put32(out, 0);  // depth
-    Put32(out, 1);  // mipmap count
-    for (int i = 0; i < 11; ++i) Put32(out, 0);
-    Put32(out, kPixelFormatSize);
+    out.U32(0x1 | 0x2 | 0x4 | 0x1000 | (four_cc && info->block ? 0x80000 : 0x8));
+    out.U32(height);
+    out.U32(width);
+    out.U32(four_cc && info->block ? row * rows : row);
+    out.U32(0);  // depth
+    out.U32(1);  // mipmap count
+    out.Zeros(44);
+    out.U32(kPixelFormatSize);
     if (four_cc) {
-        Put32(out, kFlagFourCc);
-        Put32(out, stored);
-        for (int i = 0; i < 5; ++i) Put32(out, 0);
+        out.U32(kFlagFourCc);
+        out.U32(stored);
+        out.Zeros(20);
     } else {
-        Put32(out, masks->flags);
-        Put32(out, 0);
-        Put32(out, masks->bits);
-        Put32(out, masks->r);
-        Put32(out, masks->g);
-        Put32(out, masks->b);
-        Put32(out, masks->a);
+        out.U32(masks->flags);
+        out.U32(0);
+        out.U32(masks->bits);
+        out.U32(masks->r);
+        out.U32(masks->g);
+        out.U32(masks->b);
+        out.U32(masks->a);
     }
-    Put32(out, 0x1000);  // caps: texture
-    for (int i = 0; i < 4; ++i) Put32(out, 0);
-    for (std::uint32_t y = 0; y < rows; ++y) {
-        const std::uint8_t* src = bits + std::ptrdiff_t(y) * pitch;
-        out.insert(out.end(), src, src + row);
-    }
-    return out;
+    out.U32(0x1000);  // caps: texture
+    out.Zeros(16);
+    for (std::uint32_t y = 0; y < rows; ++y)
+        out.Bytes(std::span(bits + std::ptrdiff_t(y) * pitch, row));
+    return out.Take();
 }
 
 }  // namespace gpu

@@ -3,15 +3,16 @@
 // alpha end points with 3-bit indices.
 #include "platform/gpu/dxt.h"
 
+#include "platform/gpu/format.h"
 #include "platform/win/byte_order.h"
 
 namespace gpu {
 namespace {
 
 void Rgb565(std::uint32_t c, std::uint32_t* r, std::uint32_t* g, std::uint32_t* b) {
-    *r = ((c >> 11) & 31) * 255 / 31;
-    *g = ((c >> 5) & 63) * 255 / 63;
-    *b = (c & 31) * 255 / 31;
+    *r = ExpandChannel((c >> 11) & 31, 5);
+    *g = ExpandChannel((c >> 5) & 63, 6);
+    *b = ExpandChannel(c & 31, 5);
 }
 
 // Decodes a colour block into 16 ARGB values; `opaque_only` forces the
@@ -70,7 +71,7 @@ void DecodeDxt(Format format, const std::uint8_t* bits, std::int32_t pitch, std:
                 if (explicit_alpha) {
                     for (int i = 0; i < 16; ++i) {
                         const std::uint32_t nibble = (p[i / 2] >> ((i & 1) * 4)) & 15;
-                        block[i] = (block[i] & 0x00FFFFFFu) | ((nibble * 17) << 24);
+                        block[i] = (block[i] & 0x00FFFFFFu) | (ExpandChannel(nibble, 4) << 24);
                     }
                 } else {
                     DecodeInterpolatedAlpha(p, block);

@@ -44,11 +44,6 @@ constexpr FormatInfo kFormats[] = {
     {kFmtD24FS8, 32, false, true, false},
 };
 
-std::uint32_t Expand(std::uint32_t value, int bits) {
-    const std::uint32_t max = (1u << bits) - 1;
-    return (value * 255 + max / 2) / max;
-}
-
 std::uint32_t Shrink(std::uint32_t value, int bits) {
     const std::uint32_t max = (1u << bits) - 1;
     return (value * max + 127) / 255;
@@ -82,18 +77,18 @@ std::uint32_t ReadOne(Format format, const std::uint8_t* p) {
         case kFmtX8B8G8R8:
             return 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
         case kFmtR5G6B5:
-            return ColorArgb(255, Expand(v16 >> 11, 5), Expand((v16 >> 5) & 63, 6),
-                             Expand(v16 & 31, 5));
+            return ColorArgb(255, ExpandChannel(v16 >> 11, 5), ExpandChannel((v16 >> 5) & 63, 6),
+                             ExpandChannel(v16 & 31, 5));
         case kFmtX1R5G5B5:
         case kFmtA1R5G5B5:
             return ColorArgb(format == kFmtX1R5G5B5 || (v16 & 0x8000) ? 255 : 0,
-                             Expand((v16 >> 10) & 31, 5), Expand((v16 >> 5) & 31, 5),
-                             Expand(v16 & 31, 5));
+                             ExpandChannel((v16 >> 10) & 31, 5), ExpandChannel((v16 >> 5) & 31, 5),
+                             ExpandChannel(v16 & 31, 5));
         case kFmtA4R4G4B4:
         case kFmtX4R4G4B4:
-            return ColorArgb(format == kFmtX4R4G4B4 ? 255 : Expand(v16 >> 12, 4),
-                             Expand((v16 >> 8) & 15, 4), Expand((v16 >> 4) & 15, 4),
-                             Expand(v16 & 15, 4));
+            return ColorArgb(format == kFmtX4R4G4B4 ? 255 : ExpandChannel(v16 >> 12, 4),
+                             ExpandChannel((v16 >> 8) & 15, 4), ExpandChannel((v16 >> 4) & 15, 4),
+                             ExpandChannel(v16 & 15, 4));
         case kFmtA8:
             return std::uint32_t(p[0]) << 24;
         case kFmtL8:

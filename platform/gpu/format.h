@@ -17,6 +17,17 @@ struct FormatInfo {
     bool alpha;          // carries an alpha channel
 };
 
+// A channel of `bits` bits (1 to 8) widened to 8 bits by bit replication,
+// as hardware decoders do: the high bits repeat below the low ones, so 0
+// stays 0, the maximum becomes 255, and the 5-bit 16 becomes 132. DXT end
+// points and the uncompressed 16-bit formats share this rule.
+constexpr std::uint32_t ExpandChannel(std::uint32_t value, int bits) {
+    std::uint32_t wide = 0;
+    int filled = 0;
+    for (; filled < 8; filled += bits) wide = (wide << bits) | value;
+    return wide >> (filled - 8);
+}
+
 // Null for a format this layer cannot hold.
 const FormatInfo* FindFormat(Format format);
 

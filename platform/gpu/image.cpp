@@ -9,6 +9,8 @@
 #include "platform/gpu/dds.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/stb_codecs.h"
+#include "platform/win/byte_order.h"
+#include "platform/win/byte_writer.h"
 
 namespace gpu {
 namespace {
@@ -28,6 +30,44 @@ bool TgaSizePlausible(const std::uint8_t* data, std::uint32_t size, std::uint64_
     const std::uint64_t body = size - 18;
     if (type >= 9) return body >= (pixels / 128) * (bytes_per_pixel + 1);
     return body >= pixels * bytes_per_pixel;
+}
+
+// BMP rows are stored whole, each padded to 4 bytes, from the pixel data
+// offset on; a header that claims more rows than the file holds is refused
+// before the decoder allocates for them. The last row's padding may be
+// missing.
+bool BmpSizePlausible(const std::uint8_t* data, std::uint32_t size, std::uint32_t width,
+                      std::uint32_t height) {
+    if (size < 30) return false;
+    const std::uint32_t offset = win::ReadLe32(data + 10);
+    const std::uint32_t header_size = win::ReadLe32(data + 14);
+    // The old 12-byte header keeps its bit count at 24, every later one at 28.
+    const std::uint32_t bits =
+        std::max<std::uint32_t>(1, win::ReadLe16(data + (header_size == 12 ? 24 : 28)));
+    const std::uint64_t row_bits = std::uint64_t(width) * bits;
+    const std::uint64_t stride = (row_bits + 31) / 32 * 4;
+    const std::uint64_t needed = stride * (height - 1) + (row_bits + 7) / 8;
+    const std::uint64_t body = offset < size ? size - offset : 0;
+    return body >= needed;
+}
+
+// Walks the chunks of a PNG file up to IEND: an IDAT chunk must hold data
+// and lie inside the file. The decoder trusts both: an empty first chunk
+// makes it copy to a null buffer, a huge one makes it allocate its length.
+bool PngDataChunksSane(const std::uint8_t* data, std::uint32_t size) {
+    auto be32 = [data](std::uint64_t at) {
+        return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
+               std::uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    std::uint64_t pos = 8;  // after the signature
+    while (pos + 8 <= size) {
+        const std::uint32_t length = be32(pos);
+        const bool image_data = std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+        if (image_data && (length == 0 || length > size - (pos + 8))) return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
+        pos += 12 + std::uint64_t(length);  // length, type, data and CRC
+    }
+    return true;
 }
 
 // Walks the segments of a JPEG file and checks every Huffman table: the code
@@ -121,60 +161,48 @@ void Append(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // A bottom-up BMP: 24-bit, or 32-bit with an alpha mask (version 4 header).
 std::vector<std::uint8_t> WriteBmp(const std::uint32_t* argb, std::uint32_t width,
                                    std::uint32_t height, bool alpha) {
     const std::uint32_t header = alpha ? 108 : 40;
     const std::uint32_t row = alpha ? width * 4 : (width * 3 + 3) & ~3u;
     const std::uint32_t offset = 14 + header;
-    std::vector<std::uint8_t> out;
-    out.reserve(offset + std::size_t(row) * height);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offset + row * height);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, header);
-    Put32(out, width);
-    Put32(out, height);
-    Put16(out, 1);
-    Put16(out, alpha ? 32 : 24);
-    Put32(out, alpha ? 3 : 0);  // bit fields or plain
-    Put32(out, row * height);
-    Put32(out, 2835);  // 72 dpi
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
+    win::ByteWriter out;
+    out.U8('B');
+    out.U8('M');
+    out.U32(offset + row * height);
+    out.U32(0);
+    out.U32(offset);
+    out.U32(header);
+    out.U32(width);
+    out.U32(height);
+    out.U16(1);
+    out.U16(alpha ? 32 : 24);
+    out.U32(alpha ? 3 : 0);  // bit fields or plain
+    out.U32(row * height);
+    out.U32(2835);  // 72 dpi
+    out.U32(2835);
+    out.U32(0);
+    out.U32(0);
     if (alpha) {
-        Put32(out, 0x00FF0000);
-        Put32(out, 0x0000FF00);
-        Put32(out, 0x000000FF);
-        Put32(out, 0xFF000000);
-        Put32(out, 0x73524742);  // sRGB
-        for (int i = 0; i < 12; ++i) Put32(out, 0);
+        out.U32(0x00FF0000);
+        out.U32(0x0000FF00);
+        out.U32(0x000000FF);
+        out.U32(0xFF000000);
+        out.U32(0x73524742);  // sRGB
+        out.Zeros(48);
     }
     for (std::uint32_t y = height; y-- > 0;) {
         const std::uint32_t* src = argb + std::size_t(y) * width;
         for (std::uint32_t x = 0; x < width; ++x) {
-            out.push_back(std::uint8_t(src[x]));
-            out.push_back(std::uint8_t(src[x] >> 8));
-            out.push_back(std::uint8_t(src[x] >> 16));
-            if (alpha) out.push_back(std::uint8_t(src[x] >> 24));
+            out.U8(std::uint8_t(src[x]));
+            out.U8(std::uint8_t(src[x] >> 8));
+            out.U8(std::uint8_t(src[x] >> 16));
+            if (alpha) out.U8(std::uint8_t(src[x] >> 24));
         }
-        if (!alpha)
-            for (std::uint32_t pad = width * 3; pad < row; ++pad) out.push_back(0);
+        if (!alpha) out.Zeros(row - width * 3);
     }
-    return out;
+    return out.Take();
 }
 
 }  // namespace
@@ -212,6 +240,8 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
     }
     if (file_format == ImageFileFormat::kJpg && !JpegHuffmanTablesSane(bytes, size))
         return kErrInvalidData;
+    if (file_format == ImageFileFormat::kPng && !PngDataChunksSane(bytes, size))
+        return kErrInvalidData;
     int w = 0, h = 0, channels = 0;
     if (!StbInfo(StbOf(file_format), bytes, int(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &w, &h,
                  &channels) ||
@@ -221,6 +251,10 @@ Hresult GetImageInfoFromMemory(const void* data, std::uint32_t size, ImageInfo* 
     }
     if (file_format == ImageFileFormat::kTga &&
         !TgaSizePlausible(bytes, size, std::uint64_t(w) * std::uint64_t(h))) {
+        return kErrInvalidData;
+    }
+    if (file_format == ImageFileFormat::kBmp &&
+        !BmpSizePlausible(bytes, size, std::uint32_t(w), std::uint32_t(h))) {
         return kErrInvalidData;
     }
     out.width = std::uint32_t(w);

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <iterator>
 #include <map>
 #include <mutex>
 
 #include "platform/sysinfo/version_record.h"
+#include "platform/win/byte_order.h"
+#include "platform/win/byte_reader.h"
+#include "platform/win/byte_writer.h"
 #include "platform/win/folders.h"
+#include "platform/win/utf16le.h"
 
 namespace win {
 namespace {
@@ -16,66 +19,21 @@ namespace {
 constexpr Word kBinary = 0;
 constexpr Word kText = 1;
 
-void PutWord(std::vector<Byte>& out, Word value) {
-    out.push_back(static_cast<Byte>(value & 0xFF));
-    out.push_back(static_cast<Byte>(value >> 8));
-}
-
-void PutDword(std::vector<Byte>& out, Dword value) {
-    PutWord(out, static_cast<Word>(value & 0xFFFF));
-    PutWord(out, static_cast<Word>(value >> 16));
-}
-
-void SetWord(std::vector<Byte>& out, size_t at, Word value) {
-    out[at] = static_cast<Byte>(value & 0xFF);
-    out[at + 1] = static_cast<Byte>(value >> 8);
-}
-
-Word GetWord(const Byte* bytes) {
-    return static_cast<Word>(bytes[0] | (bytes[1] << 8));
-}
-
-Dword GetDword(const Byte* bytes) {
-    return GetWord(bytes) | (static_cast<Dword>(GetWord(bytes + 2)) << 16);
-}
-
-void Align(std::vector<Byte>& out) {
-    while (out.size() % 4 != 0) out.push_back(0);
-}
-
-// Appends the text as UTF-16LE units (no terminator); gives the unit count.
-Word PutText(std::vector<Byte>& out, const std::wstring& text) {
-    Word units = 0;
-    for (wchar_t c : text) {
-        auto code = static_cast<Dword>(c);
-        if (code >= 0x10000 && code <= 0x10FFFF) {
-            code -= 0x10000;
-            PutWord(out, static_cast<Word>(0xD800 + (code >> 10)));
-            PutWord(out, static_cast<Word>(0xDC00 + (code & 0x3FF)));
-            units += 2;
-        } else {
-            PutWord(out, static_cast<Word>(code));
-            ++units;
-        }
-    }
-    return units;
-}
-
 // Writes a node header and key; gives the node's start for EndNode.
-size_t BeginNode(std::vector<Byte>& out, const std::wstring& key, Word value_length, Word type) {
-    Align(out);
+size_t BeginNode(ByteWriter& out, const std::wstring& key, Word value_length, Word type) {
+    out.Align(4);
     const size_t start = out.size();
-    PutWord(out, 0);
-    PutWord(out, value_length);
-    PutWord(out, type);
-    PutText(out, key);
-    PutWord(out, 0);
-    Align(out);
+    out.U16(0);
+    out.U16(value_length);
+    out.U16(type);
+    out.Utf16(key);
+    out.U16(0);
+    out.Align(4);
     return start;
 }
 
-void EndNode(std::vector<Byte>& out, size_t start) {
-    SetWord(out, start, static_cast<Word>(out.size() - start));
+void EndNode(ByteWriter& out, size_t start) {
+    out.PatchU16(start, static_cast<Word>(out.size() - start));
 }
 
 std::wstring HexKey(Word language, Word code_page) {
@@ -98,26 +56,26 @@ struct Node {
 
 // Reads the node at `offset`; false when it does not fit in `limit`.
 bool ReadNode(const Byte* block, size_t offset, size_t limit, Node* node) {
-    if (offset + 6 > limit) return false;
-    const size_t length = GetWord(block + offset);
-    if (length < 6 || offset + length > limit) return false;
+    ByteReader header(block, limit);
+    header.Seek(offset);
+    const size_t length = header.U16();
+    node->value_length = header.U16();
+    node->type = header.U16();
+    if (!header.ok() || length < 6 || offset + length > limit) return false;
     node->end = offset + length;
-    node->value_length = GetWord(block + offset + 2);
-    node->type = GetWord(block + offset + 4);
-    node->key.clear();
-    size_t pos = offset + 6;
-    for (;;) {
-        if (pos + 2 > node->end) return false;
-        const Word unit = GetWord(block + pos);
-        pos += 2;
-        if (unit == 0) break;
-        node->key.push_back(static_cast<wchar_t>(unit));
-    }
-    pos = (pos + 3) & ~size_t{3};
+    // The key, the value and the padding between them lie inside the node.
+    ByteReader in(block, node->end);
+    in.Seek(header.position());
+    const size_t key_start = in.position();
+    size_t key_units = 0;
+    while (in.U16() != 0) ++key_units;
+    if (!in.ok()) return false;
+    node->key = Utf16LeToWide({block + key_start, key_units * 2});
+    in.Seek((in.position() + 3) & ~size_t{3});
     node->value_bytes = node->type == kText ? size_t{node->value_length} * 2 : node->value_length;
-    if (pos + node->value_bytes > node->end) return false;
-    node->value = block + pos;
-    node->children_begin = (pos + node->value_bytes + 3) & ~size_t{3};
+    node->value = in.Bytes(node->value_bytes).data();
+    if (!in.ok()) return false;
+    node->children_begin = (in.position() + 3) & ~size_t{3};
     return true;
 }
 
@@ -181,7 +139,7 @@ const VersionResource& ExecutableVersionResource() {
 }
 
 std::vector<Byte> BuildVersionBlock(const VersionResource& resource) {
-    std::vector<Byte> out;
+    ByteWriter out;
     const size_t root =
         BeginNode(out, L"VS_VERSION_INFO",
                   resource.fixed ? static_cast<Word>(kFixedFileInfoSize) : Word{0}, kBinary);
@@ -191,7 +149,7 @@ std::vector<Byte> BuildVersionBlock(const VersionResource& resource) {
              {f.signature, f.struc_version, f.file_version_ms, f.file_version_ls,
               f.product_version_ms, f.product_version_ls, f.file_flags_mask, f.file_flags,
               f.file_os, f.file_type, f.file_subtype, f.file_date_ms, f.file_date_ls}) {
-            PutDword(out, field);
+            out.U32(field);
         }
     }
     if (!resource.string_tables.empty()) {
@@ -201,9 +159,9 @@ std::vector<Byte> BuildVersionBlock(const VersionResource& resource) {
                 BeginNode(out, HexKey(table.language, table.code_page), 0, kText);
             for (const auto& [name, text] : table.entries) {
                 const size_t entry = BeginNode(out, name, 0, kText);
-                const Word units = PutText(out, text);
-                PutWord(out, 0);
-                SetWord(out, entry + 2, static_cast<Word>(units + 1));
+                const size_t units = out.Utf16(text);
+                out.U16(0);
+                out.PatchU16(entry + 2, static_cast<Word>(units + 1));
                 EndNode(out, entry);
             }
             EndNode(out, table_start);
@@ -215,14 +173,14 @@ std::vector<Byte> BuildVersionBlock(const VersionResource& resource) {
         const size_t var = BeginNode(out, L"Translation",
                                      static_cast<Word>(resource.translations.size() * 4), kBinary);
         for (const auto& [language, code_page] : resource.translations) {
-            PutWord(out, language);
-            PutWord(out, code_page);
+            out.U16(language);
+            out.U16(code_page);
         }
         EndNode(out, var);
         EndNode(out, info);
     }
     EndNode(out, root);
-    return out;
+    return out.Take();
 }
 
 Dword GetFileVersionInfoSize(const std::wstring& path) {
@@ -242,7 +200,7 @@ Bool VerQueryValue(const void* block, Dword block_size, const std::wstring& sub_
     const auto* bytes = static_cast<const Byte*>(block);
     if (bytes == nullptr) return 0;
     size_t limit = block_size;
-    if (limit >= 2) limit = std::min<size_t>(limit, GetWord(bytes));
+    if (limit >= 2) limit = std::min<size_t>(limit, ReadLe16(bytes));
     Node node;
     if (!ReadNode(bytes, 0, limit, &node)) return 0;
     size_t pos = 0;
@@ -278,7 +236,8 @@ FixedFileInfo ReadFixedFileInfo(const Byte* bytes) {
                        &f.file_flags_mask, &f.file_flags,         &f.file_os,
                        &f.file_type,       &f.file_subtype,       &f.file_date_ms,
                        &f.file_date_ls};
-    for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = GetDword(bytes + i * 4);
+    ByteReader in(bytes, kFixedFileInfoSize);
+    for (Dword* field : fields) *field = in.U32();
     return f;
 }
 

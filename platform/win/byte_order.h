@@ -1,5 +1,7 @@
 // Little-endian fields of stored records and file formats, read and written
 // byte by byte so that neither the host's byte order nor alignment matters.
+// The caller checks the bounds; byte_reader.h and byte_writer.h walk a whole
+// record with the bounds checked.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,10 @@ inline std::int32_t ReadLeI32(const std::uint8_t* bytes) {
     return static_cast<std::int32_t>(ReadLe32(bytes));
 }
 
+inline std::uint64_t ReadLe64(const std::uint8_t* bytes) {
+    return std::uint64_t{ReadLe32(bytes)} | std::uint64_t{ReadLe32(bytes + 4)} << 32;
+}
+
 inline void WriteLe16(std::uint8_t* out, std::uint16_t value) {
     out[0] = static_cast<std::uint8_t>(value);
     out[1] = static_cast<std::uint8_t>(value >> 8);
@@ -26,6 +32,11 @@ inline void WriteLe16(std::uint8_t* out, std::uint16_t value) {
 
 inline void WriteLe32(std::uint8_t* out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+inline void WriteLe64(std::uint8_t* out, std::uint64_t value) {
+    WriteLe32(out, static_cast<std::uint32_t>(value));
+    WriteLe32(out + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
 }  // namespace win

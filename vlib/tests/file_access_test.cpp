@@ -65,6 +65,21 @@ TEST_F(FileAccessTest, LoadFileOfAMissingFileLogsItsPath) {
     EXPECT_EQ(Log(), L"File not found. \"data\\none.dat\"\r\nFile not found. \"(NULL)\"\r\n");
 }
 
+TEST_F(FileAccessTest, LoadFileOfAFoundButUnreadableFileLogsTheFailedStep) {
+    // The pack's data area is cut inside the entry's stream.
+    WritePack("a.pak", {vlib_test::File("cut.bin", std::string(4000, 'c'))});
+    std::filesystem::resize_file(program_ / "a.pak",
+                                 std::filesystem::file_size(program_ / "a.pak") - 4);
+    ASSERT_TRUE(MountAll());
+    WriteLoose("folder/inside.txt", "x");
+    win::Dword count = 0;
+    EXPECT_EQ(LoadFile(L"cut.bin", &count, 0), nullptr);
+    EXPECT_EQ(LoadFile(L"folder", &count, 0), nullptr);
+    EXPECT_EQ(Log(),
+              L"LoadFile:ReadPackEntry: error. \"cut.bin\"\r\n"
+              L"LoadFile:_CFile::open: error. \"folder\"\r\n");
+}
+
 TEST_F(FileAccessTest, LoadFileRefusesFilesOf4GiBAndMore) {
     // A sparse file: its size does not fit a 32-bit count with the four
     // terminating bytes.

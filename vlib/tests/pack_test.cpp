@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/byte_writer.h"
 #include "vlib/tests/vlib_test_support.h"
 
 namespace {
@@ -231,10 +232,15 @@ struct RawArchive {
         return out;
     }
 
+    static std::vector<std::uint8_t> EntryBytes(const SPackEntry& entry) {
+        win::ByteWriter out;
+        WritePackEntryRecord(entry, out);
+        return out.Take();
+    }
+
     void Record(const SPackEntry& entry, const std::string& name) {
-        const size_t at = directory.size();
-        directory.resize(at + kPackEntrySize);
-        WritePackEntryRecord(entry, directory.data() + at);
+        const std::vector<std::uint8_t> record = EntryBytes(entry);
+        directory.insert(directory.end(), record.begin(), record.end());
         directory.insert(directory.end(), name.begin(), name.end());
         directory.push_back(0);
     }
@@ -245,9 +251,10 @@ struct RawArchive {
         if (info.directory_size == 0)
             info.directory_size = static_cast<std::uint32_t>(directory.size());
         info.packed_directory_size = static_cast<std::uint32_t>(packed.size());
-        std::vector<std::uint8_t> bytes(kPackHeaderSize + kPackInfoSize);
-        WritePackHeader(header, bytes.data());
-        WritePackInfo(info, bytes.data() + kPackHeaderSize);
+        win::ByteWriter head;
+        WritePackHeader(header, head);
+        WritePackInfo(info, head);
+        std::vector<std::uint8_t> bytes = head.Take();
         bytes.insert(bytes.end(), packed.begin(), packed.end());
         bytes.insert(bytes.end(), data.begin(), data.end());
         std::ofstream(path, std::ios::binary)
@@ -299,13 +306,10 @@ TEST_F(PackTest, BrokenArchivesAreRejectedWhole) {
         {"more roots than records", [](RawArchive& a) { a.info.root_count = 3; }},
         {"more children than records",
          [](RawArchive& a) {
-             WritePackEntryRecord(DirEntry(2), a.directory.data() + kPackEntrySize + 5);
+             const std::vector<std::uint8_t> record = RawArchive::EntryBytes(DirEntry(2));
+             std::copy(record.begin(), record.end(), a.directory.begin() + kPackEntrySize + 5);
          }},
         {"name without its NUL", [](RawArchive& a) { a.directory.pop_back(); }},
-        {"data past the end",
-         [](RawArchive& a) {
-             WritePackEntryRecord(FileEntry(1, 2, 0xFFFFFFFFFFFFFFFFull), a.directory.data());
-         }},
         {"nesting too deep",
          [](RawArchive& a) {
              a.directory.clear();
@@ -329,6 +333,51 @@ TEST_F(PackTest, BrokenArchivesAreRejectedWhole) {
         EXPECT_EQ(FindFileW(L"good", nullptr, nullptr), valid_case);
         EXPECT_EQ(FindFileW(L"dir\\inner", nullptr, nullptr), valid_case);
     }
+}
+
+TEST_F(PackTest, EntryDataFieldsFailOnlyTheirOwnEntry) {
+    const std::vector<std::uint8_t> payload = RawArchive::Deflate({'o', 'k'});
+    struct Case {
+        const char* what;
+        SPackEntry good;  // the entry under test; "dir\inner" is always valid
+        const char* read;
+    };
+    const Case cases[] = {
+        {"packed size with a high dword", FileEntry(0, 2, 0xABCD00000000ull | payload.size()),
+         "ok"},
+        {"data past the end", FileEntry(1, 2, 0xFFFFFFFFFFFFFFFFull), "<failed>"},
+        {"offset past any file position", FileEntry(0xFFFFFFFFFFFFFFF0ull, 2, payload.size()),
+         "<failed>"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_packs_for_testing();
+        RawArchive archive;
+        archive.data = payload;
+        archive.info.root_count = 2;
+        archive.Record(c.good, "good");
+        archive.Record(DirEntry(1), "dir");
+        archive.Record(FileEntry(0, 2, payload.size()), "inner");
+        const std::filesystem::path path = program_ / ("case" + std::to_string(number++) + ".bin");
+        archive.Write(path);
+        auto event = win::CreateEvent(/*manual_reset=*/true, /*initial_state=*/false);
+        EXPECT_TRUE(OpenPack(win::FromHostPath(path).c_str(), event));
+        ASSERT_EQ(event->Wait(60000), win::kWaitObject0);
+        EXPECT_EQ(ReadEntry(L"good"), c.read);
+        EXPECT_EQ(ReadEntry(L"dir\\inner"), "ok");
+    }
+}
+
+TEST_F(PackTest, DataAreaCutShortFailsOnlyTheEntriesPastItsEnd) {
+    WritePack("a.pak", {File("first.txt", "first"), File("last.txt", std::string(4000, 'x'))});
+    WritePack("b.pak", {File("later.txt", "later")});
+    const std::string bytes = vlib_test::ReadHost(program_ / "a.pak");
+    std::filesystem::resize_file(program_ / "a.pak", bytes.size() - 4);
+    EXPECT_TRUE(MountAll());
+    EXPECT_EQ(ReadEntry(L"first.txt"), "first");
+    EXPECT_EQ(ReadEntry(L"last.txt"), "<failed>");
+    EXPECT_EQ(ReadEntry(L"later.txt"), "later");
 }
 
 TEST_F(PackTest, DamagedEntryDataFailsTheRead) {

@@ -75,8 +75,8 @@ TEST_F(ZipTest, CorruptStreamLogsDataError) {
 }
 
 TEST_F(ZipTest, HeaderIsCheckedBeforeInflating) {
-    const std::vector<std::uint8_t> good =
-        Container({'h', 'e', 'l', 'l', 'o', 'h', 'e', 'l', 'l', 'o'});
+    const std::vector<std::uint8_t> hello = {'h', 'e', 'l', 'l', 'o', 'h', 'e', 'l', 'l', 'o'};
+    const std::vector<std::uint8_t> good = Container(hello);
     auto with = [&good](size_t offset, std::uint32_t value, int bytes) {
         std::vector<std::uint8_t> zip = good;
         for (int i = 0; i < bytes; ++i)
@@ -86,31 +86,35 @@ TEST_F(ZipTest, HeaderIsCheckedBeforeInflating) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> zip;
-        const wchar_t* log;
+        const wchar_t* log;  // empty: the container restores to "hellohello"
     };
     const wchar_t* header = L"ZipToByte:header: error. --\r\n";
     const Case cases[] = {
+        // A size field larger than the data gives the bytes the stream holds.
+        {"size larger than the stream", with(4, 11, 4), L""},
+        {"size no stream can reach", with(4, 0xFFFFFFF0u, 4), L""},
+        {"as written", good, L""},
         {"shorter than its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 11),
          header},
         {"wrong marker", with(0, 'Q', 1), header},
         {"version 2", with(2, 2, 2), header},
         {"packed size past the end", with(8, static_cast<std::uint32_t>(good.size()), 4), header},
-        {"size no stream can reach", with(4, 0xFFFFFFF0u, 4), header},
         {"size smaller than the stream", with(4, 5, 4),
          L"ZipToByte:_CZip::flush: error. Buf error(-5)\r\n"},
-        {"size larger than the stream", with(4, 11, 4),
-         L"ZipToByte:_CZip::flush: error. Data error(-3)\r\n"},
         {"stream cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 2), header},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         reset_log_for_testing();
         const std::wstring before = Log();
         std::vector<std::uint8_t> restored;
-        EXPECT_FALSE(Restore(c.zip, &restored)) << c.what;
-        EXPECT_EQ(Log().substr(before.size()), c.log) << c.what;
+        const bool expect_bytes = *c.log == L'\0';
+        EXPECT_EQ(Restore(c.zip, &restored), expect_bytes);
+        if (expect_bytes) {
+            EXPECT_EQ(restored, hello);
+        }
+        EXPECT_EQ(Log().substr(before.size()), c.log);
     }
-    std::vector<std::uint8_t> restored;
-    EXPECT_TRUE(Restore(good, &restored));
     win::Dword size = 1;
     EXPECT_EQ(ZipToByte(nullptr, 100, &size), nullptr);
 }

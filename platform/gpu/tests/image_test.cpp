@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gpu/dds.h"
@@ -9,6 +10,7 @@
 #include "platform/gpu/format.h"
 #include "platform/gpu/recording_backend.h"
 #include "platform/gpu/texture_loader.h"
+#include "platform/win/byte_order.h"
 
 namespace gpu {
 namespace {
@@ -71,6 +73,61 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
         WriteDds(kFmtA8R8G8B8, 3, 2, reinterpret_cast<const std::uint8_t*>(kPicture), 12);
     dds.pop_back();  // one byte short of the last pixel
     EXPECT_EQ(DecodeImage(dds.data(), std::uint32_t(dds.size()), &image), kErrInvalidData);
+}
+
+// The picture with a chunk of `length` (claimed) and `data` (stored) in
+// front of its first IDAT chunk. The decoder does not check CRCs.
+std::vector<std::uint8_t> PngWithChunkBeforeData(const char* type, std::uint32_t length,
+                                                 std::size_t data) {
+    std::vector<std::uint8_t> png;
+    EncodeImage(ImageFileFormat::kPng, kPicture, 3, 2, true, &png);
+    const std::size_t at =
+        std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4) - png.begin() - 4;
+    std::vector<std::uint8_t> chunk = {std::uint8_t(length >> 24), std::uint8_t(length >> 16),
+                                       std::uint8_t(length >> 8), std::uint8_t(length)};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.resize(chunk.size() + data + 4);
+    png.insert(png.begin() + std::ptrdiff_t(at), chunk.begin(), chunk.end());
+    return png;
+}
+
+// A 24-bit BMP of the picture (rows of 9 bytes padded to 12), changed.
+std::vector<std::uint8_t> Bmp(void (*change)(std::vector<std::uint8_t>&)) {
+    std::vector<std::uint8_t> bmp;
+    EncodeImage(ImageFileFormat::kBmp, kPicture, 3, 2, false, &bmp);
+    change(bmp);
+    return bmp;
+}
+
+TEST_F(ImageTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"bmp of 4000 x 4000 in 60 bytes of pixels", Bmp([](std::vector<std::uint8_t>& b) {
+             win::WriteLe32(b.data() + 18, 4000);
+             win::WriteLe32(b.data() + 22, 4000);
+         }),
+         false},
+        {"png with an empty first IDAT", PngWithChunkBeforeData("IDAT", 0, 0), false},
+        {"png with an IDAT past the end", PngWithChunkBeforeData("IDAT", 0x7FFFFFF0, 16), false},
+        {"bmp one row short",
+         Bmp([](std::vector<std::uint8_t>& b) { b.erase(b.end() - 12, b.end()); }), false},
+        {"bmp without the last row's padding",
+         Bmp([](std::vector<std::uint8_t>& b) { b.erase(b.end() - 3, b.end()); }), true},
+        {"png with an empty ancillary chunk", PngWithChunkBeforeData("tEXt", 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedImage image;
+        const Hresult hr = DecodeImage(c.file.data(), std::uint32_t(c.file.size()), &image);
+        EXPECT_EQ(hr, c.decodes ? kOk : kErrInvalidData);
+        if (c.decodes) {
+            EXPECT_EQ(image.Argb(0, 0).at(3), kPicture[3]);  // an opaque pixel
+        }
+    }
 }
 
 TEST_F(ImageTest, DxtSurvivesWritingAndReading) {

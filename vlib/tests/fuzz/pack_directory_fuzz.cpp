@@ -13,10 +13,9 @@
 
 namespace {
 
-void Index(std::span<const std::uint8_t> directory, std::uint32_t root_count,
-           std::uint64_t data_limit, unsigned code_page) {
+void Index(std::span<const std::uint8_t> directory, std::uint32_t root_count, unsigned code_page) {
     std::vector<PackRecord> records;
-    if (!ParsePackDirectory(directory, root_count, data_limit, &records)) return;
+    if (!ParsePackDirectory(directory, root_count, &records)) return;
     PackDirectory root;
     BuildPackIndex(records, root_count, root, 0, code_page);
     BuildPackIndex(records, root_count, root, 1, code_page);  // merging into itself
@@ -37,8 +36,7 @@ void Archive(std::span<const std::uint8_t> file) {
     zip.set_input(file.data() + start, info.packed_directory_size);
     zip.set_output(directory.data(), directory.size());
     if (zip.flush(Z_FINISH) != Z_STREAM_END || zip.produced() != directory.size()) return;
-    const std::uint64_t data_start = start + info.packed_directory_size;
-    Index(directory, info.root_count, file.size() - data_start,
+    Index(directory, info.root_count,
           header.name_encoding ? win::kCodePageUtf8 : win::kCodePageShiftJis);
 }
 
@@ -52,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (input.size() >= 4) {
         const std::uint32_t root_count =
             input[0] | input[1] << 8 | input[2] << 16 | std::uint32_t{input[3]} << 24;
-        Index(input.subspan(4), root_count, 1u << 20,
+        Index(input.subspan(4), root_count,
               (data[0] & 2) ? win::kCodePageUtf8 : win::kCodePageShiftJis);
     }
     return 0;
