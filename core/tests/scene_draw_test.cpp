@@ -245,6 +245,8 @@ TEST_F(ScriptRequestsTest, TheDefaultFileSkipsTestScripts) {
         std::optional<std::string> expected;
     };
     const row_t rows[] = {
+        // "\x83\x5C" is one character: the name is not "test".
+        {{"third.lua", "\x83\x5Ctest.lua"}, "script\\\x83\x5Ctest.lua"},
         {{"third.lua", "Test.lua", "battle_test.lua"}, "script\\third.lua"},
         {{"test.lua", "battle_test.lua"}, "script\\battle_test.lua"},
         {{"", "test.lua", "battle_test.lua"}, "script\\battle_test.lua"},
