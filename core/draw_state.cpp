@@ -1,6 +1,7 @@
 // Draw-state record, filter choice and the filter and blend guards.
 #include "core/draw_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -10,6 +11,7 @@ namespace vessik {
 namespace {
 
 std::optional<int> cached_default_filter;
+std::optional<int> cached_filter_2d;
 
 }  // namespace
 
@@ -23,6 +25,20 @@ int default_filter() {
 
 void reset_default_filter_for_testing() {
     cached_default_filter.reset();
+}
+
+int graphic::filter_2d() {
+    if (!cached_filter_2d) {
+        const core::game_area_t area = core::shell().game_area();
+        const double sx = (area.right - area.left) / 1280.0;
+        const double sy = (area.bottom - area.top) / 720.0;
+        cached_filter_2d = std::min(sx, sy) == 1.0 ? core::kFilterPoint : core::kFilterLinear;
+    }
+    return *cached_filter_2d;
+}
+
+void graphic::reset_filter_2d_for_testing() {
+    cached_filter_2d.reset();
 }
 
 draw_state_t::draw_state_t()

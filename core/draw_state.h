@@ -31,6 +31,16 @@ struct draw_state_t {
 int default_filter();
 void reset_default_filter_for_testing();
 
+namespace graphic {
+
+// The texture filter of 2D drawing and of a scene's root: point (1) when the
+// game area is the design size (unscaled), else linear (2). Decided on first
+// use.
+int filter_2d();
+void reset_filter_2d_for_testing();
+
+}  // namespace graphic
+
 // Identity shortcut: the shared identity gives scale 1, no rotation and no
 // translation without computing.
 bool decompose_transform(const std::shared_ptr<const graphic::matrix_t>& transform,

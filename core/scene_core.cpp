@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/cursor_manager.h"
+#include "core/draw_state.h"
 #include "core/shell.h"
 #include "core/toplevel_menu.h"
 
@@ -245,7 +246,7 @@ draw::context_t root_context() {
     draw::context_t context;
     context.transform = scene_base_transform();
     context.word1 = 0;
-    context.filter = default_filter();
+    context.filter = graphic::filter_2d();
     context.pixel_aligned = context.filter < 2;
     context.blend = kRootBlendPreset;
     return context;

@@ -1,26 +1,11 @@
 #include "core/script_requests.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/win/code_page.h"
+#include "platform/win/path.h"
 
 namespace vessik::core {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The file name without folders and extension.
-std::string stem(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name;
-}
 
 std::string resolve(const std::string& file) {
     auto& resolver = script_request_services().resolve_script;
@@ -44,7 +29,7 @@ std::optional<std::string> default_script_file(const std::vector<std::string>& f
     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
         if (it->empty()) break;
         if (!newest) newest = *it;
-        const std::string name = lower(stem(*it));
+        const std::string name = win::LowerCaseAscii932(win::PathFindBaseName(*it));
         if (name == "test" || name == "battle_test") continue;
         return resolve(*it);
     }

@@ -75,6 +75,16 @@ void WriteTexel(gpu::Format format, std::uint8_t* p, std::uint8_t a) {
             std::memcpy(p, &v, 2);
             break;
         }
+        case gpu::kFmtA1R5G5B5: {  // the bit is set from half coverage up
+            const std::uint16_t v = static_cast<std::uint16_t>((a >> 7) << 15 | 0x7FFF);
+            std::memcpy(p, &v, 2);
+            break;
+        }
+        case gpu::kFmtA2B10G10R10: {
+            const std::uint32_t v = std::uint32_t(a >> 6) << 30 | 0x3FFFFFFF;
+            std::memcpy(p, &v, 4);
+            break;
+        }
         default: {  // A8R8G8B8
             const std::uint32_t v = std::uint32_t(a) << 24 | 0xFFFFFF;
             std::memcpy(p, &v, 4);
@@ -90,6 +100,7 @@ int TexelBytes(gpu::Format format) {
             return 1;
         case gpu::kFmtA8L8:
         case gpu::kFmtA4R4G4B4:
+        case gpu::kFmtA1R5G5B5:
             return 2;
         default:
             return 4;
@@ -106,7 +117,8 @@ gpu::Hresult CreateFontTextures(std::uint32_t side, bool antialiased, D3DTexture
     } else {
         order.insert(order.end(), {gpu::kFmtA4L4, gpu::kFmtA8L8});
     }
-    order.insert(order.end(), {gpu::kFmtA4R4G4B4, gpu::kFmtA8R8G8B8});
+    order.insert(order.end(),
+                 {gpu::kFmtA4R4G4B4, gpu::kFmtA8R8G8B8, gpu::kFmtA2B10G10R10, gpu::kFmtA1R5G5B5});
     gpu::Hresult hr = gpu::kErrFail;
     for (gpu::Format format : order) {
         if (!FormatSupported(format)) continue;
@@ -363,6 +375,21 @@ float D3DFont::CachedAdvance(std::uint32_t code) {
     return index < 0 ? 0.0f : shared->cells.cell(index).advance;
 }
 
+std::size_t D3DFont::RenderRound(const std::vector<PlacedGlyph>& glyphs, std::size_t first,
+                                 std::vector<int>& cell_of) {
+    GlyphCellTable& cells = shared->cells;
+    cells.UnpinAll();
+    std::size_t i = first;
+    for (; i < glyphs.size(); ++i) {
+        if (glyphs[i].source != GlyphSource::kCache) continue;
+        const std::uint32_t code = glyphs[i].code;
+        if (cells.AllPinned() && cells.Find(code) < 0) break;
+        cell_of[i] = CachedCell(code);
+        if (cell_of[i] >= 0) cells.Pin(cell_of[i]);
+    }
+    return i;
+}
+
 gpu::Hresult D3DFont::UploadCache() {
     SSharedObject& s = *shared;
     if (!s.dirty || !s.cache_copy) return gpu::kOk;
@@ -417,12 +444,9 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
         offsets = kZero;
         offset_count = 1;
     }
-    // Render every cached glyph first so that one upload serves the draw.
     std::vector<int> cell_of(glyphs.size(), -1);
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        if (glyphs[i].source == GlyphSource::kCache) cell_of[i] = CachedCell(glyphs[i].code);
-    }
-    gpu::Hresult hr = UploadCache();
+    std::size_t round_end = 0;
+    gpu::Hresult hr = gpu::kOk;
 
     std::uint32_t old_arg = 0, old_constant = 0, old_filter = 0;
     device->GetTextureStageState(0, gpu::kTssColorArg1, &old_arg);
@@ -438,6 +462,11 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
     };
     D3DTexture* icon_texture = FontIconTexture();
     for (std::size_t i = 0; i < glyphs.size() && gpu::Succeeded(hr); ++i) {
+        if (i == round_end) {
+            round_end = RenderRound(glyphs, i, cell_of);
+            hr = UploadCache();
+            if (gpu::Failed(hr)) break;
+        }
         const PlacedGlyph& g = glyphs[i];
         const bool linear = scale_x != 1 || scale_y != 1 || g.angle != 0;
         device->SetSamplerState(0, gpu::kSampMagFilter, linear ? 2 : 1);
@@ -501,6 +530,7 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
             hr = texture->DrawQuad(d, &src, g.color, g.angle * std::numbers::pi_v<float> / 180);
         }
     }
+    s.cells.UnpinAll();
     device->SetSamplerState(0, gpu::kSampMagFilter, old_filter);
     device->SetTextureStageState(0, gpu::kTssColorArg1, old_arg);
     device->SetTextureStageState(0, gpu::kTssConstant, old_constant);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "graphics/font_layout.h"
 #include "graphics/font_preset.h"
@@ -68,6 +69,13 @@ private:
     // The advance of a proportional character: measured for atlas
     // characters, else its cache cell's.
     float CachedAdvance(std::uint32_t code);
+    // Renders the cache glyphs of `glyphs` from `first` on into cells that it
+    // pins, until a new character finds every cell pinned, and records each
+    // glyph's cell (-1: not drawable) in `cell_of`. Returns the end of the
+    // round, past `first`. A draw whose glyphs fit in the cache is one round:
+    // one upload, then every quad; a longer one is drawn round by round.
+    std::size_t RenderRound(const std::vector<PlacedGlyph>& glyphs, std::size_t first,
+                            std::vector<int>& cell_of);
     gpu::Hresult UploadCache();
 };
 

@@ -9,6 +9,8 @@
 #include "graphics/device_log.h"
 #include "graphics/graphics_services.h"
 #include "platform/gpu/texture_loader.h"
+#include "platform/win/code_page.h"
+#include "platform/win/path.h"
 
 std::uint32_t TextureMipLevels = 1;
 std::uint32_t TextureShrink = 1;
@@ -62,16 +64,12 @@ struct QuadVertex {
 }  // namespace
 
 std::string MakeLowerKey(const char* name) {
-    std::string key = name ? name : "";
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return key;
+    return win::LowerCaseAscii932(name ? name : "");
 }
 
 std::string FileNamePart(const char* path) {
-    const std::string p = path ? path : "";
-    const auto slash = p.find_last_of("\\/");
-    return slash == std::string::npos ? p : p.substr(slash + 1);
+    const std::string_view p = path ? path : "";
+    return std::string(p.substr(win::PathFindFileName(p)));
 }
 
 gpu::Hresult ChooseDeviceFormat(gpu::ResourceType type, gpu::Format* format) {

@@ -98,9 +98,11 @@ gpu::Hresult CreateEmptyTexture(D3DTexture** out, std::uint32_t width, std::uint
 // R5G6B5 gives up with the device's answer. *format holds the last one tried.
 gpu::Hresult ChooseDeviceFormat(gpu::ResourceType type, gpu::Format* format);
 
-// The lower-cased key of a name (A to Z only, the same rule as the cache).
+// The lower-cased key of a name: A to Z only, and never the trail byte of a
+// double-byte character, so that two different characters never share a key.
 std::string MakeLowerKey(const char* name);
-// The file-name part of a path (after the last '\' or '/').
+// The file-name part of a path (after the last '\', '/' or ':' that is not
+// the trail byte of a double-byte character).
 std::string FileNamePart(const char* path);
 
 // The reset and release steps of the texture registry.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/shell.h"
+#include "core/draw_state.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 
@@ -14,8 +14,6 @@ namespace {
 bool read_render(gpu::Device* d, std::uint32_t state, std::uint32_t& value) {
     return d != nullptr && gpu::Succeeded(d->GetRenderState(state, &value));
 }
-
-std::optional<int> cached_filter_2d;
 
 }  // namespace
 
@@ -353,20 +351,6 @@ std::function<int(int, bool)> invert_draw_hook(std::weak_ptr<invert_slot_t> slot
         if (start && inverted_phase) guard->emplace();
         return 0;
     };
-}
-
-int filter_2d() {
-    if (!cached_filter_2d) {
-        const core::game_area_t area = core::shell().game_area();
-        const double sx = (area.right - area.left) / 1280.0;
-        const double sy = (area.bottom - area.top) / 720.0;
-        cached_filter_2d = std::min(sx, sy) == 1.0 ? gpu::kTexFPoint : gpu::kTexFLinear;
-    }
-    return *cached_filter_2d;
-}
-
-void reset_filter_2d_for_testing() {
-    cached_filter_2d.reset();
 }
 
 gpu::Matrix camera_view(const raw_camera_t& camera) {

@@ -185,11 +185,6 @@ using invert_slot_t = std::optional<auto_invert_texture01_t>;
 // other call closes an open one. Nothing happens once the slot is gone.
 std::function<int(int phase, bool start)> invert_draw_hook(std::weak_ptr<invert_slot_t> slot);
 
-// Point filtering (1) when the game area is unscaled, else linear (2);
-// decided on first use.
-int filter_2d();
-void reset_filter_2d_for_testing();
-
 // The view matrix of a camera and the normalised projection of a field
 // perspective (first three columns divided by element (3, 4) unless it is 0
 // or 1).

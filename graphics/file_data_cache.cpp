@@ -54,10 +54,7 @@ Cache& TheCache() {
 }
 
 std::string LowerKey(const char* path) {
-    std::string key = path ? path : "";
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return key;
+    return win::LowerCaseAscii932(path ? path : "");
 }
 
 std::unique_ptr<std::vector<std::uint8_t>> ReadStraight(const char* path) {

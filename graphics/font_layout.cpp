@@ -277,15 +277,16 @@ std::string StripTextTags(std::string_view text, std::uint32_t flags) {
             (c == '{' && HexTag(text, i, '}', end, value)) ||
             ((flags & kFontTransformTags) && c == '<' && TransformTag(text, i, end, transform))) {
             i = end;
-        } else if (c == '\\' && i + 1 < text.size()) {
-            out += text[i + 1];
-            i += 2;
-        } else if (win::IsLeadByte932(static_cast<std::uint8_t>(c)) && i + 1 < text.size()) {
-            out.append(text.substr(i, 2));
-            i += 2;
         } else {
-            out += c;
-            ++i;
+            // A backslash makes the whole next character literal, both bytes
+            // of a double-byte one, whose trail byte may be a "[", "{" or
+            // backslash byte.
+            if (c == '\\' && i + 1 < text.size()) ++i;
+            const bool double_byte =
+                win::IsLeadByte932(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size();
+            const std::size_t length = double_byte ? 2 : 1;
+            out.append(text.substr(i, length));
+            i += length;
         }
     }
     return out;

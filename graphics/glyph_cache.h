@@ -1,6 +1,6 @@
 // The cell table of a font's glyph cache: equal cells in a square texture,
 // each holding one rendered character, replaced least recently rendered
-// first.
+// first. Cells pinned by a draw are not replaced until the draw unpins them.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +29,24 @@ public:
 
     // The cell holding the character, or -1.
     int Find(std::uint32_t code) const;
-    // Ages every cell by one and picks the cell for a new character: the
-    // first free cell, else the first of the oldest. -1 without cells.
+    // Ages every cell by one and picks the cell for a new character among
+    // the unpinned ones: the first free cell, else the first of the oldest.
+    // -1 when no cell is unpinned.
     int Choose();
     // Records a rendered character in the chosen cell.
     void Store(int index, std::uint32_t code, float advance);
 
+    // A draw renders all its glyphs before one upload and then draws them,
+    // so it pins each cell it uses: a later glyph of the same draw must not
+    // replace a picture that is still to be drawn.
+    void Pin(int index);
+    void UnpinAll();
+    // Whether a new character would find no cell (false without cells, as
+    // then no draw can ever make room).
+    bool AllPinned() const { return !cells_.empty() && pinned_count_ == cells_.size(); }
+
 private:
     std::vector<GlyphCell> cells_;
+    std::vector<bool> pinned_;
+    std::size_t pinned_count_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/win/byte_order.h"
 #include "platform/win/byte_reader.h"
 #include "platform/win/code_page.h"
+#include "platform/win/path.h"
 
 #include <cstring>
 #include <utility>
@@ -72,8 +73,18 @@ SpritePoint PointOf(std::uint32_t value) {
 
 // The texture's path: the sprite file's path with its file-name part replaced.
 std::string SiblingPath(const std::string& sprite_path, const std::string& name) {
-    const std::size_t slash = sprite_path.find_last_of("\\/");
-    return slash == std::string::npos ? name : sprite_path.substr(0, slash + 1) + name;
+    return sprite_path.substr(0, win::PathFindFileName(sprite_path)) + name;
+}
+
+// The name-map key of an animation: every byte from "a" to "z" upper-cased,
+// trail bytes of double-byte characters too. Files and callers name
+// animations with the same rule, so both sides of the map use it.
+std::string AnimationNameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
 }
 
 class Loader {
@@ -230,7 +241,7 @@ private:
             }
             animation.total_duration = compiled.total_duration;
             animation.frame_count = compiled.frame_count;
-            data_.name_map.try_emplace(SpriteNameKey(animation.name), index);
+            data_.name_map.try_emplace(AnimationNameKey(animation.name), index);
 
             data_.commands.push_back(0);  // block size, set below
             std::vector<std::uint8_t> name_bytes(animation.name.begin(), animation.name.end());
@@ -274,11 +285,7 @@ int SpriteData::FindAnimation(std::string_view wanted, int length) const {
     if (length >= 0 && static_cast<std::size_t>(length) < wanted.size()) {
         wanted = wanted.substr(0, length);
     }
-    std::string key(wanted);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    const auto found = name_map.find(key);
+    const auto found = name_map.find(AnimationNameKey(wanted));
     return found == name_map.end() ? -1 : found->second;
 }
 

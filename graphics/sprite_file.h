@@ -103,7 +103,7 @@ public:
     // length), command words, terminator.
     std::vector<std::uint16_t> commands;
     std::vector<SpriteAnimation> animations;
-    std::unordered_map<std::string, int> name_map;  // upper-case name -> index
+    std::unordered_map<std::string, int> name_map;  // name upper-cased byte by byte -> index
 
     // Index of the animation, or -1. `length` -1 takes the whole name.
     int FindAnimation(std::string_view name, int length = -1) const;

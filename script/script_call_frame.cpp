@@ -5,6 +5,7 @@
 
 #include "platform/win/code_page.h"
 #include "platform/win/format.h"
+#include "platform/win/path.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ ScriptCallFrame::ScriptCallFrame(std::string path_, std::string label_)
       symbol(ScriptSymbol(base_name)) {}
 
 std::string ScriptBaseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.resize(dot);
+    std::string name(win::PathFindBaseName(path));
     if (name.size() > kNameLimit) name.resize(kNameLimit);
     return name;
 }

@@ -125,6 +125,52 @@ TEST_F(SceneDrawTest, TheBaseTransformScalesTheDesignResolutionIntoTheGameArea) 
     EXPECT_EQ(core::scene_base_transform(), graphic::identity_matrix());
 }
 
+// Records the filter of the contexts it is prepared and drawn with, and
+// sampler 0's filter while it is drawn.
+class filter_node_t : public draw::node_t {
+public:
+    void prepare(draw::context_t& context) override { prepared = context.filter; }
+    void draw(draw::context_t& context) override {
+        drawn = context.filter;
+        core::draw_device().get_sampler_state(0, core::kSamplerMagFilter, sampler);
+    }
+    int prepared = 0;
+    int drawn = 0;
+    std::uint32_t sampler = 0;
+};
+
+TEST_F(SceneDrawTest, TheRootFilterFollowsTheGameAreaScaleNotTheFilterSetting) {
+    struct row_t {
+        const char* name;
+        core::game_area_t area;
+        int point_filter_setting;
+        int expected;
+    };
+    const row_t rows[] = {
+        {"unscaled, linear setting", {0, 0, 1280, 720, 1280, 720}, 0, core::kFilterPoint},
+        {"scaled, point setting", {0, 0, 1600, 900, 1600, 900}, 1, core::kFilterLinear},
+    };
+    for (const row_t& row : rows) {
+        reset();  // both filters are decided on first use
+        shell.area = row.area;
+        shell.point_filter = row.point_filter_setting;
+        std::vector<int> log;
+        fake_3d_t part(log);
+        CProcess body("Scene");
+        core::has_3d_t* const parts[] = {nullptr, &part};  // a 2D scene, a 3D scene
+        for (core::has_3d_t* three_d : parts) {
+            auto scene = pre_shared::make<scene3d_t>(three_d);
+            auto node = std::make_shared<filter_node_t>();
+            scene->draw_tree().add(node);
+            scene->draw(&body);
+            EXPECT_EQ(node->prepared, row.expected) << row.name;
+            EXPECT_EQ(node->drawn, row.expected) << row.name;
+            EXPECT_EQ(node->sampler, static_cast<std::uint32_t>(row.expected)) << row.name;
+        }
+    }
+    ProcessList().clear();
+}
+
 // The overlay.
 
 class recording_renderer_t : public debugdraw::renderer_i {
@@ -245,6 +291,8 @@ TEST_F(ScriptRequestsTest, TheDefaultFileSkipsTestScripts) {
         std::optional<std::string> expected;
     };
     const row_t rows[] = {
+        // "\x83\x5C" is one character: the name is not "test".
+        {{"third.lua", "\x83\x5Ctest.lua"}, "script\\\x83\x5Ctest.lua"},
         {{"third.lua", "Test.lua", "battle_test.lua"}, "script\\third.lua"},
         {{"test.lua", "battle_test.lua"}, "script\\battle_test.lua"},
         {{"", "test.lua", "battle_test.lua"}, "script\\battle_test.lua"},

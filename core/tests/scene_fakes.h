@@ -151,6 +151,7 @@ protected:
         core::reset_skip_input_for_testing();
         reset_toplevel_menus_for_testing();
         reset_default_filter_for_testing();
+        graphic::reset_filter_2d_for_testing();
     }
 
     fake_input_t input;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "graphics/d3d_texture.h"
@@ -10,6 +12,8 @@
 #include "graphics/graphics_services.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/backend.h"
+#include "platform/gpu/format.h"
+#include "platform/gpu/resource.h"
 
 namespace {
 
@@ -154,6 +158,52 @@ TEST_F(D3DFontTest, TheCacheIsSentToTheDeviceBeforeDrawingAndAfterAReset) {
     EXPECT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
 }
 
+// Devices that offer none of the alpha formats before them still get a glyph
+// cache: white texels whose alpha has the width of the format.
+TEST_F(D3DFontTest, LastFallbackFormatsHoldWhiteGlyphsWithCoverageAlpha) {
+    struct Case {
+        gpu::Format format;
+        std::set<std::uint32_t> alphas;  // every alpha a texel may have
+    };
+    const Case cases[] = {
+        {gpu::kFmtA2B10G10R10, {0, 85, 170, 255}},
+        {gpu::kFmtA1R5G5B5, {0, 255}},
+    };
+    std::int32_t height = 14;  // a new description for each case: no sharing
+    for (const Case& c : cases) {
+        backend_->mutable_adapter().texture_formats = {c.format};
+        D3DFont* font = nullptr;
+        ASSERT_EQ(CreateD3DFont(Gothic(height++), &font, 0), gpu::kOk) << c.format;
+        EXPECT_EQ(font->shared->format, c.format);
+        const std::string kanji = "\x8A\xBF";
+        EXPECT_EQ(font->Draw(2, 2, nullptr, 0, kanji.data(), kanji.data() + 2, 1, 1, 0, 0,
+                             0xFFFFFFFF, nullptr, nullptr, nullptr),
+                  gpu::kOk);
+        D3DTexture* cache =
+            font->shared->cache_copy ? font->shared->cache_copy : font->shared->cache;
+        auto* texture = static_cast<gpu::Texture*>(cache->texture.Get());
+        const std::uint32_t side = font->shared->texture_size;
+        gpu::LockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
+        const std::vector<std::uint32_t> texels = gpu::ReadArgb(
+            c.format, static_cast<const std::uint8_t*>(locked.bits), locked.pitch, side, side);
+        texture->UnlockRect(0);
+        const ScreenRect cell = font->shared->cells.cell(0).rect;
+        std::set<std::uint32_t> seen;
+        for (std::int32_t y = cell.top; y < cell.bottom; ++y) {
+            for (std::int32_t x = cell.left; x < cell.right; ++x) {
+                const std::uint32_t texel = texels[y * side + x];
+                seen.insert(texel >> 24);
+                if (texel >> 24) EXPECT_EQ(texel & 0xFFFFFF, 0xFFFFFFu) << c.format;
+            }
+        }
+        EXPECT_TRUE(std::includes(c.alphas.begin(), c.alphas.end(), seen.begin(), seen.end()))
+            << c.format;
+        EXPECT_TRUE(seen.count(0) && seen.count(255)) << c.format;
+        font->Release();
+    }
+}
+
 // The OpenGL back end, off-screen: kanji drawn white on black leave ink
 // inside each glyph's advance and none past the text.
 TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
@@ -199,6 +249,87 @@ TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
     graphics::reset_services_for_testing();
+}
+
+// The OpenGL back end, off-screen, with a font cleaned up after each test.
+class D3DFontPixelTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 96, kHeight = 48;
+    void SetUp() override {
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(kWidth, kHeight, &why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(InitGdiplus());
+        gpu::Device* device = d3d_app->device;
+        device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+        device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    }
+    void TearDown() override {
+        ReleaseAllFonts();
+        ShutdownGdiplus();
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+        graphics::reset_services_for_testing();
+    }
+    void Draw(D3DFont* font, const std::string& text, float x, float y) {
+        EXPECT_EQ(font->Draw(x, y, nullptr, 0, text.data(), text.data() + text.size(), 1, 1, 0, 0,
+                             0xFFFFFFFF, nullptr, nullptr, nullptr),
+                  gpu::kOk);
+    }
+    // The back buffer's blue channel, row by row.
+    std::vector<std::uint8_t> ReadBack() {
+        std::vector<std::uint8_t> pixels;
+        gpu::Surface* surface = d3d_app->device->back_buffer();
+        gpu::LockedRect locked;
+        if (surface->LockRect(&locked, nullptr, gpu::kLockReadOnly) != gpu::kOk) return pixels;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch;
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(row[x * 4]);
+        }
+        surface->UnlockRect();
+        return pixels;
+    }
+};
+
+// A draw renders its glyphs into the cache before one upload; with more
+// glyphs than cells, no glyph may lose its cell before it is drawn.
+TEST_F(D3DFontPixelTest, SixKanjiThroughAFourCellCacheDrawSixDistinctPictures) {
+    D3DFont* font = nullptr;
+    ASSERT_EQ(CreateD3DFont(Gothic(12), &font, 32), gpu::kOk);
+    ASSERT_EQ(font->shared->cells.size(), 4u);
+    const std::vector<std::string> kanji = {"\x8A\xBF", "\x8E\x9A", "\x8E\x52",
+                                            "\x90\xEC", "\x93\xFA", "\x96\x7B"};
+    std::string line;
+    for (const std::string& k : kanji) line += k;
+    const int cell_w = font->shared->metrics.cell_width;
+    const int cell_h = font->shared->metrics.cell_height;
+    ASSERT_LE(4 + 6 * cell_w, kWidth);
+    ASSERT_LE(24 + cell_h, kHeight);
+    gpu::Device* device = d3d_app->device;
+    ASSERT_EQ(device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000, 1, 0), gpu::kOk);
+    ASSERT_EQ(device->BeginScene(), gpu::kOk);
+    Draw(font, line, 4, 2);  // one draw, row A
+    for (std::size_t k = 0; k < kanji.size(); ++k) {
+        Draw(font, kanji[k], 4.0f + k * cell_w, 24);  // one draw each, row B
+    }
+    device->EndScene();
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    ASSERT_EQ(pixels.size(), std::size_t(kWidth * kHeight));
+    // The picture of glyph k in the row starting at `top`.
+    const auto picture = [&](std::size_t k, int top) {
+        std::vector<std::uint8_t> block;
+        for (int y = top; y < top + cell_h; ++y) {
+            const auto row = pixels.begin() + y * kWidth + 4 + k * cell_w;
+            block.insert(block.end(), row, row + cell_w);
+        }
+        return block;
+    };
+    for (std::size_t k = 0; k < kanji.size(); ++k) {
+        EXPECT_EQ(picture(k, 2), picture(k, 24)) << "glyph " << k;
+        for (std::size_t other = 0; other < k; ++other) {
+            EXPECT_NE(picture(k, 24), picture(other, 24)) << k << " and " << other;
+        }
+    }
 }
 
 }  // namespace

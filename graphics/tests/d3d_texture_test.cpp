@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "graphics/file_data_cache.h"
 #include "graphics_fixture.h"
@@ -47,6 +48,38 @@ TEST_F(D3DTextureTest, OneNameInTwoCasesIsOneTextureWithTwoReferences) {
     second->Release();
     first->Release();
     EXPECT_EQ(texture_registry_size(), 0u);
+}
+
+// Code page 932 names: "\x83\x5C" (U+30BD) ends in a backslash's byte;
+// "\x83\x41" (U+30A2) and "\x83\x61" (U+30C2) differ only in a trail byte
+// that is a letter.
+TEST_F(D3DTextureTest, DoubleByteNamesKeepTheirTrailBytes) {
+    files_[L"data\\\u30BD.png"] = Png({0xFFFF0000}, 1, 1);
+    files_[L"data\\\u30A2.png"] = Png({0xFF00FF00}, 1, 1);
+    files_[L"data\\\u30C2.png"] = Png({0xFF0000FF, 0xFF0000FF}, 2, 1);
+    struct Case {
+        const char* path;
+        const char* display_name;
+        std::uint32_t width;
+    };
+    const Case cases[] = {
+        {"data\\\x83\x5C.png", "\x83\x5C.png", 1},
+        {"data\\\x83\x41.png", "\x83\x41.png", 1},
+        {"data\\\x83\x61.png", "\x83\x61.png", 2},
+    };
+    std::vector<D3DTexture*> loaded;
+    for (const Case& c : cases) {
+        D3DTexture* texture = nullptr;
+        ASSERT_EQ(GetTextureByName(c.path, &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
+                  gpu::kOk)
+            << c.display_name;
+        loaded.push_back(texture);
+        EXPECT_EQ(texture->display_name, c.display_name);
+        EXPECT_EQ(texture->image_width, c.width) << c.display_name;
+        EXPECT_EQ(FindTextureByName(c.path, 0, gpu::kFmtUnknown), texture) << c.display_name;
+        EXPECT_EQ(FindTextureByDisplayName(c.display_name), texture) << c.display_name;
+    }
+    for (D3DTexture* texture : loaded) texture->Release();
 }
 
 TEST_F(D3DTextureTest, PrivateTexturesAreNeverReturnedByName) {

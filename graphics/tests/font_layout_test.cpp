@@ -64,6 +64,19 @@ TEST(FontLayout, NoMarkupDrawsTagCharactersLiterally) {
     EXPECT_EQ(StripTextTags("a[FF]b{3}c\\[d<90>e", 0), "abc[d<90>e");
     EXPECT_EQ(StripTextTags("a<90:10,5>b<>", kFontTransformTags), "ab");
     EXPECT_EQ(StripTextTags("a[zz]", 0), "a[zz]");  // not a tag
+    // An escaped double-byte character keeps both bytes; its trail byte
+    // 0x5C, 0x5B or 0x7B escapes or opens nothing.
+    EXPECT_EQ(StripTextTags("\\\x83\x5C[FF]x", 0), "\x83\x5Cx");
+    EXPECT_EQ(StripTextTags("\\\x83\x5B"
+                            "1]x",
+                            0),
+              "\x83\x5B"
+              "1]x");
+    EXPECT_EQ(StripTextTags("\x83\x7B"
+                            "1}",
+                            0),
+              "\x83\x7B"
+              "1}");
 }
 
 TEST(FontLayout, DoubleByteCharactersAreOneGlyphAndVoicedMarksMoveBack) {

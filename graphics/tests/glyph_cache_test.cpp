@@ -27,4 +27,21 @@ TEST(GlyphCache, FullCacheReplacesTheCellRenderedLongestAgo) {
     EXPECT_EQ(cell, 1);
 }
 
+TEST(GlyphCache, PinnedCellsAreNeverChosenUntilUnpinned) {
+    GlyphCellTable table(64, 32, 32);  // four cells
+    for (std::uint32_t code = 1; code <= 4; ++code) {
+        const int cell = table.Choose();
+        table.Store(cell, code, 10);
+        table.Pin(cell);
+    }
+    EXPECT_TRUE(table.AllPinned());
+    EXPECT_EQ(table.Choose(), -1);
+    EXPECT_EQ(table.Find(1), 0);  // pinned cells are still found
+    table.UnpinAll();
+    EXPECT_FALSE(table.AllPinned());
+    table.Pin(0);
+    EXPECT_EQ(table.Choose(), 1);  // the oldest cell that is not pinned
+    EXPECT_FALSE(GlyphCellTable().AllPinned());
+}
+
 }  // namespace

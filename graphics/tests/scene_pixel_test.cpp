@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/draw_state.h"
 #include "core/pre_shared.h"
 #include "core/process.h"
 #include "core/scene_core.h"

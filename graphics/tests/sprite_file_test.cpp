@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "graphics/tests/sprite_fixture.h"
 
@@ -305,6 +306,24 @@ TEST(SpriteRegistry, OneDataPerNameReleasedWithTheLastSprite) {
 
     EXPECT_EQ(CreateSprite("absent", 1), nullptr);
     EXPECT_EQ(SpriteData::RegisteredCount(), 0u);
+}
+
+// Code page 932 names: the trail byte of "\x83\x61" is a lower-case letter,
+// that of "\x83\x5C" a backslash's byte.
+TEST(SpriteFile, DoubleByteNamesFindTheirAnimationsAndTextures) {
+    SpriteFiles files;
+    files.Add("chr\\\x83\x5C", SpriteFiles::Simple({{"\x83\x61", "p0"}, {"Walk", "p1"}}));
+    SpriteData data;
+    ASSERT_TRUE(ParseSpriteAnimFile("sprite\\chr\\\x83\x5C.spr", data, 1, "chr\\\x83\x5C"));
+    ASSERT_EQ(files.loaded_textures.size(), 1u);
+    EXPECT_EQ(files.loaded_textures[0], "sprite\\chr\\tex.png");
+    const std::pair<const char*, int> lookups[] = {
+        {"\x83\x61", 0},
+        {"\x83\x41", 0},  // byte by byte, the trail byte is upper-cased too
+        {"wALK", 1},
+        {"\x83", -1},
+    };
+    for (const auto& [name, index] : lookups) EXPECT_EQ(data.FindAnimation(name), index) << name;
 }
 
 TEST(SpriteRegistry, NameKeyUpperCasesSingleByteLettersOnly) {

@@ -26,6 +26,7 @@ constexpr FormatInfo kFormats[] = {
     {kFmtL8, 8, false, false, false},
     {kFmtA8L8, 16, false, false, true},
     {kFmtA8B8G8R8, 32, false, false, true},
+    {kFmtA2B10G10R10, 32, false, false, true},  // a fallback of font glyph caches
     {kFmtX8B8G8R8, 32, false, false, false},
     {kFmtR32F, 32, false, false, false},
     {kFmtA32B32G32R32F, 128, false, false, true},
@@ -76,6 +77,12 @@ std::uint32_t ReadOne(Format format, const std::uint8_t* p) {
             return (p[3] << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
         case kFmtX8B8G8R8:
             return 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
+        case kFmtA2B10G10R10: {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return ColorArgb(Expand(v >> 30, 2), Expand(v & 1023, 10), Expand((v >> 10) & 1023, 10),
+                             Expand((v >> 20) & 1023, 10));
+        }
         case kFmtR5G6B5:
             return ColorArgb(255, ExpandChannel(v16 >> 11, 5), ExpandChannel((v16 >> 5) & 63, 6),
                              ExpandChannel(v16 & 31, 5));
@@ -132,6 +139,12 @@ void WriteOne(Format format, std::uint32_t argb, std::uint8_t* p) {
             p[2] = std::uint8_t(b);
             p[3] = std::uint8_t(a);
             return;
+        case kFmtA2B10G10R10: {
+            const std::uint32_t v =
+                Shrink(a, 2) << 30 | Shrink(b, 10) << 20 | Shrink(g, 10) << 10 | Shrink(r, 10);
+            std::memcpy(p, &v, 4);
+            return;
+        }
         case kFmtR5G6B5:
             v16 = (Shrink(r, 5) << 11) | (Shrink(g, 6) << 5) | Shrink(b, 5);
             break;

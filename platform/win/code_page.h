@@ -37,8 +37,6 @@ int MultiByteToWide(Uint code_page, const char* text, int length, wchar_t* out, 
 // The reverse direction; characters that do not convert become '?'.
 int WideToMultiByte(Uint code_page, const wchar_t* text, int length, char* out, int capacity);
 
-// Whole-text conversions for the stand-ins' own use (paths, debugger output,
-// formatting): empty on empty input or failure.
 // Whether `c` starts a double-byte character of code page 932.
 inline bool IsLeadByte932(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
@@ -49,6 +47,8 @@ inline bool IsLeadByte932(unsigned char c) {
 std::string UpperCaseAscii932(std::string_view text);
 std::string LowerCaseAscii932(std::string_view text);
 
+// Whole-text conversions for the stand-ins' own use (paths, debugger output,
+// formatting): empty on empty input or failure.
 std::wstring ToWide(Uint code_page, std::string_view text);
 std::string ToNarrow(Uint code_page, std::wstring_view text);
 

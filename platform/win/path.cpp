@@ -71,6 +71,24 @@ std::size_t PathFindExtension(std::string_view path) {
     return dot == std::string_view::npos ? path.size() : dot;
 }
 
+std::size_t PathFindFileName(std::string_view path) {
+    std::size_t name = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (IsLeadByte932(c) && i + 1 < path.size()) {
+            ++i;  // the trail byte is never a separator
+        } else if (c == '\\' || c == '/' || c == ':') {
+            name = i + 1;
+        }
+    }
+    return name;
+}
+
+std::string_view PathFindBaseName(std::string_view path) {
+    const std::string_view name = path.substr(PathFindFileName(path));
+    return name.substr(0, PathFindExtension(name));
+}
+
 bool PathIsRelative(std::wstring_view path) {
     return RootLength(path) == 0;
 }

@@ -26,8 +26,13 @@ void PathRemoveBackslash(std::wstring& path);
 std::size_t PathFindExtension(std::wstring_view path);
 std::size_t PathFindExtension(std::string_view path);
 
-// Offset of the last component.
+// Offset of the last component. The narrow form also splits at "/", as
+// script and picture names may use either slash.
 std::size_t PathFindFileName(std::wstring_view path);
+std::size_t PathFindFileName(std::string_view path);
+
+// The last component without its extension: "a\b.c.d" -> "b.c".
+std::string_view PathFindBaseName(std::string_view path);
 
 // Whether the path is relative: neither rooted ("\...") nor with a drive.
 bool PathIsRelative(std::wstring_view path);

@@ -334,6 +334,18 @@ TEST_F(ScriptCallFramesTest, HasScriptLabelAndFrameQueries) {
     EXPECT_EQ(host_->GetCallFrameLabel(-1), nullptr);
 }
 
+// "\x83\x5C" is a double-byte character whose trail byte is a backslash's
+// byte: the name splits at the real backslash only.
+TEST_F(ScriptCallFramesTest, AScriptNamedWithATrailByteBackslashRunsItsOwnLabelFunctions) {
+    const std::string path = "script\\a\x83\x5C.scb";
+    AddFile(path, FrameScript("a__"));
+    ASSERT_TRUE(host_->ExecScript(path, "top"));
+    EXPECT_TRUE(host_->RunScript());
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"a\x83\x5C:top"}));
+    EXPECT_EQ(Global("trace"), "ja__:top;la__:top;");
+    EXPECT_TRUE(host_->HasScriptLabel(path.c_str(), "L"));
+}
+
 TEST(ScriptCallFrameNamesTest, BaseNameAndSymbol) {
     EXPECT_EQ(ScriptBaseName("script\\sub/name.ext.scb"), "name.ext");
     EXPECT_EQ(ScriptBaseName("plain"), "plain");

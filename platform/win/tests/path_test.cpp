@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,6 +46,28 @@ TEST(PathTest, ExtensionOfTheLastComponentOnly) {
     const std::string sjis = "dir.v\\x.d\x83\x5C";
     EXPECT_EQ(win::PathFindExtension(std::string_view(sjis)), 7u);
     EXPECT_EQ(win::PathFindExtension(std::string_view("dir.v\\x")), 7u);
+}
+
+TEST(PathTest, NarrowFileNameAndBaseNameSplitOnlyAtRealSeparators) {
+    struct Case {
+        std::string_view path;
+        std::size_t file_name;
+        std::string_view base_name;
+    };
+    // "\x83\x5C" is one code page 932 character whose trail byte is 0x5C.
+    const Case cases[] = {
+        {"script\\a\x83\x5C.scb", 7, "a\x83\x5C"},
+        {"\x83\x5C\\b.png", 3, "b"},
+        {"chr/sub\\name.ext.spr", 8, "name.ext"},
+        {"C:plain", 2, "plain"},
+        {"plain", 0, "plain"},
+        {"dir\\", 4, ""},
+        {"ab\x83", 0, "ab\x83"},  // a lone lead byte at the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::PathFindFileName(c.path), c.file_name) << c.path;
+        EXPECT_EQ(win::PathFindBaseName(c.path), c.base_name) << c.path;
+    }
 }
 
 TEST(PathTest, CombineJoinsRelativeAndKeepsRooted) {
