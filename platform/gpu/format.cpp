@@ -80,8 +80,9 @@ std::uint32_t ReadOne(Format format, const std::uint8_t* p) {
         case kFmtA2B10G10R10: {
             std::uint32_t v;
             std::memcpy(&v, p, 4);
-            return ColorArgb(Expand(v >> 30, 2), Expand(v & 1023, 10), Expand((v >> 10) & 1023, 10),
-                             Expand((v >> 20) & 1023, 10));
+            return ColorArgb(ExpandChannel(v >> 30, 2), ExpandChannel(v & 1023, 10),
+                             ExpandChannel((v >> 10) & 1023, 10),
+                             ExpandChannel((v >> 20) & 1023, 10));
         }
         case kFmtR5G6B5:
             return ColorArgb(255, ExpandChannel(v16 >> 11, 5), ExpandChannel((v16 >> 5) & 63, 6),

@@ -17,7 +17,8 @@ struct FormatInfo {
     bool alpha;          // carries an alpha channel
 };
 
-// A channel of `bits` bits (1 to 8) widened to 8 bits by bit replication,
+// A channel of `bits` bits widened to 8 bits by bit replication (wider
+// channels keep their top 8 bits),
 // as hardware decoders do: the high bits repeat below the low ones, so 0
 // stays 0, the maximum becomes 255, and the 5-bit 16 becomes 132. DXT end
 // points and the uncompressed 16-bit formats share this rule.
