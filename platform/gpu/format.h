@@ -17,11 +17,11 @@ struct FormatInfo {
     bool alpha;          // carries an alpha channel
 };
 
-// A channel of `bits` bits widened to 8 bits by bit replication (wider
-// channels keep their top 8 bits),
-// as hardware decoders do: the high bits repeat below the low ones, so 0
-// stays 0, the maximum becomes 255, and the 5-bit 16 becomes 132. DXT end
-// points and the uncompressed 16-bit formats share this rule.
+// A channel of `bits` bits widened to 8 bits by bit replication, as hardware
+// decoders do: the high bits repeat below the low ones, so 0 stays 0, the
+// maximum becomes 255, and the 5-bit 16 becomes 132; a channel wider than 8
+// bits keeps its top 8. DXT end points and the uncompressed formats share
+// this rule.
 constexpr std::uint32_t ExpandChannel(std::uint32_t value, int bits) {
     std::uint32_t wide = 0;
     int filled = 0;
