@@ -1,0 +1,65 @@
+// A picture drawn by code: an RGBA canvas with fills, boxes, gradients,
+// circles, rings and polygons, for the sample content's pictures.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tools {
+
+// Straight (not premultiplied) 8-bit colour.
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba&) const = default;
+};
+
+struct CanvasPoint {
+    double x = 0, y = 0;
+};
+
+enum class GradientDirection { kHorizontal, kVertical };
+
+// Shapes are blended over what is there ("source over"). Pixel (x, y) covers
+// the square from (x, y) to (x + 1, y + 1): boxes and gradients take whole
+// pixels, while circles, rings and polygons take the share of 4x4 sample
+// points inside them, which smooths their edges. Anything outside the canvas
+// is clipped.
+class PictureCanvas {
+public:
+    // A transparent canvas; sizes below 0 count as 0.
+    PictureCanvas(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rgba At(int x, int y) const;
+    // Rows top to bottom, 4 bytes R, G, B, A per pixel.
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+    // Every pixel becomes `colour`, without blending.
+    void Fill(Rgba colour);
+    void Box(int x, int y, int width, int height, Rgba colour);
+    // The border of the box, `thickness` pixels wide inside it.
+    void Frame(int x, int y, int width, int height, int thickness, Rgba colour);
+    // From `from` at the first column (row) to `to` at the last.
+    void Gradient(int x, int y, int width, int height, GradientDirection direction, Rgba from,
+                  Rgba to);
+    void Circle(double cx, double cy, double radius, Rgba colour);
+    // The band between `radius` and `radius - thickness`.
+    void Ring(double cx, double cy, double radius, double thickness, Rgba colour);
+    // Filled by the even-odd rule; fewer than 3 points draw nothing.
+    void Polygon(std::span<const CanvasPoint> points, Rgba colour);
+
+private:
+    void Blend(int x, int y, Rgba colour, double coverage);
+    // Blends `colour` over the pixels of the box (left, top, right, bottom)
+    // by the share of their sample points for which `inside(x, y)` holds.
+    template <typename Inside>
+    void Cover(double left, double top, double right, double bottom, Rgba colour, Inside inside);
+
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace tools
