@@ -145,4 +145,31 @@ void PictureCanvas::Polygon(std::span<const CanvasPoint> points, Rgba colour) {
     });
 }
 
+void PictureCanvas::Outline(std::span<const CanvasPoint> points, double thickness, Rgba colour) {
+    if (points.size() < 2 || thickness <= 0) return;
+    const double half = thickness / 2;
+    double left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (const CanvasPoint& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    Cover(left - half, top - half, right + half, bottom + half, colour, [&](double x, double y) {
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const CanvasPoint& a = points[j];
+            const CanvasPoint& b = points[i];
+            // The distance from (x, y) to the segment a-b.
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double length2 = dx * dx + dy * dy;
+            const double t = length2 > 0
+                                 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0)
+                                 : 0.0;
+            const double ex = a.x + t * dx - x, ey = a.y + t * dy - y;
+            if (ex * ex + ey * ey <= half * half) return true;
+        }
+        return false;
+    });
+}
+
 }  // namespace tools

@@ -1,5 +1,5 @@
 // A picture drawn by code: an RGBA canvas with fills, boxes, gradients,
-// circles, rings and polygons, for the sample content's pictures.
+// circles, rings, polygons and outlines, for the sample content's pictures.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ enum class GradientDirection { kHorizontal, kVertical };
 
 // Shapes are blended over what is there ("source over"). Pixel (x, y) covers
 // the square from (x, y) to (x + 1, y + 1): boxes and gradients take whole
-// pixels, while circles, rings and polygons take the share of 4x4 sample
+// pixels, while circles, rings, polygons and outlines take the share of 4x4 sample
 // points inside them, which smooths their edges. Anything outside the canvas
 // is clipped.
 class PictureCanvas {
@@ -49,6 +49,10 @@ public:
     void Ring(double cx, double cy, double radius, double thickness, Rgba colour);
     // Filled by the even-odd rule; fewer than 3 points draw nothing.
     void Polygon(std::span<const CanvasPoint> points, Rgba colour);
+    // The closed path through the points, `thickness` wide and centred on
+    // it, with round corners; two points draw a line. Each pixel is blended
+    // once, so translucent outlines stay even where edges meet.
+    void Outline(std::span<const CanvasPoint> points, double thickness, Rgba colour);
 
 private:
     void Blend(int x, int y, Rgba colour, double coverage);

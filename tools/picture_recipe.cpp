@@ -31,8 +31,6 @@ class Words {
 public:
     explicit Words(const RecipeLine& line) : line_(line) {}
 
-    std::size_t left() const { return line_.words.size() - next_; }
-
     double Position() {
         const auto value = Take<double>(ParseRecipeNumber);
         if (value && std::abs(*value) <= kMaxPosition) return *value;
@@ -50,17 +48,22 @@ public:
         if (!value) Fail("expected a colour #rrggbb or #rrggbbaa");
         return value.value_or(Rgba{});
     }
-    CanvasPoint Point() {
-        const std::string word = next_ < line_.words.size() ? line_.words[next_++] : "";
-        const std::size_t comma = word.find(',');
-        const auto x = ParseRecipeNumber(word.substr(0, comma));
-        const auto y =
-            comma == std::string::npos ? std::nullopt : ParseRecipeNumber(word.substr(comma + 1));
-        if (!x || !y || std::abs(*x) > kMaxPosition || std::abs(*y) > kMaxPosition) {
-            Fail("expected a point x,y");
-            return {};
+    // The remaining words as points "x,y", moved by (dx, dy).
+    std::vector<CanvasPoint> Points(double dx, double dy) {
+        std::vector<CanvasPoint> points;
+        for (; next_ < line_.words.size(); ++next_) {
+            const std::string& word = line_.words[next_];
+            const std::size_t comma = word.find(',');
+            const auto x = ParseRecipeNumber(word.substr(0, comma));
+            const auto y = comma == std::string::npos ? std::nullopt
+                                                      : ParseRecipeNumber(word.substr(comma + 1));
+            if (!x || !y || std::abs(*x) > kMaxPosition || std::abs(*y) > kMaxPosition) {
+                Fail("expected a point x,y");
+            } else {
+                points.push_back({*x + dx, *y + dy});
+            }
         }
-        return {*x, *y};
+        return points;
     }
     std::string Word() { return next_ < line_.words.size() ? line_.words[next_++] : ""; }
     void Fail(std::string_view message) {
@@ -148,13 +151,15 @@ std::optional<PictureCanvas> DrawPictureRecipe(std::string_view text, std::strin
             }
         } else if (command == "polygon") {
             const Rgba colour = in.Colour();
-            std::vector<CanvasPoint> points;
-            while (in.left() > 0) {
-                const CanvasPoint p = in.Point();
-                points.push_back({p.x + origin_x, p.y + origin_y});
-            }
+            const std::vector<CanvasPoint> points = in.Points(origin_x, origin_y);
             if (points.size() < 3) in.Fail("a polygon needs at least 3 points");
             if (in.Error().empty()) canvas->Polygon(points, colour);
+        } else if (command == "outline") {
+            const double thickness = in.Position();
+            const Rgba colour = in.Colour();
+            const std::vector<CanvasPoint> points = in.Points(origin_x, origin_y);
+            if (points.size() < 2) in.Fail("an outline needs at least 2 points");
+            if (in.Error().empty()) canvas->Outline(points, thickness, colour);
         } else {
             in.Fail("unknown command " + command);
         }

@@ -11,9 +11,12 @@
 //   circle <cx> <cy> <radius> <colour>
 //   ring <cx> <cy> <radius> <thickness> <colour>
 //   polygon <colour> <x>,<y> <x>,<y> <x>,<y> ...
+//   outline <thickness> <colour> <x>,<y> <x>,<y> ...
+//                                             the closed path through the
+//                                             points; two points are a line
 // Colours are "#rrggbb" or "#rrggbbaa" (alpha 255 when left out). Box,
-// frame and gradient take whole pixels; circle, ring and polygon positions
-// may have fractions. Positions lie within -65536 to 65536.
+// frame and gradient take whole pixels; the positions and sizes of the
+// other shapes may have fractions. Positions lie within -65536 to 65536.
 #pragma once
 
 #include <optional>

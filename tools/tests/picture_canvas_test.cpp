@@ -101,4 +101,22 @@ TEST(PictureCanvas, PolygonFillsByTheEvenOddRule) {
     EXPECT_EQ(empty.pixels(), PictureCanvas(10, 10).pixels());
 }
 
+TEST(PictureCanvas, OutlineFollowsTheClosedPathAndBlendsEachPixelOnce) {
+    PictureCanvas canvas(12, 12);
+    const CanvasPoint square[] = {{2, 2}, {10, 2}, {10, 10}, {2, 10}};
+    canvas.Outline(square, 2, {255, 0, 0, 128});
+    EXPECT_EQ(canvas.At(5, 1), (Rgba{255, 0, 0, 128}));  // on the top edge
+    EXPECT_EQ(canvas.At(2, 1), (Rgba{255, 0, 0, 128}));  // where two edges meet: not doubled
+    EXPECT_EQ(canvas.At(9, 5), (Rgba{255, 0, 0, 128}));  // the closing edge's neighbour
+    EXPECT_EQ(canvas.At(5, 5), kClear);
+    EXPECT_EQ(canvas.At(5, 4), kClear);
+    // Two points are a line.
+    PictureCanvas line(10, 3);
+    const CanvasPoint ends[] = {{1, 1.5}, {9, 1.5}};
+    line.Outline(ends, 1, kBlue);
+    EXPECT_EQ(line.At(4, 1), kBlue);
+    EXPECT_EQ(line.At(4, 0), kClear);
+    EXPECT_EQ(line.At(4, 2), kClear);
+}
+
 }  // namespace

@@ -66,6 +66,7 @@ TEST(PictureRecipe, BadRecipesNameTheirLine) {
         {"size 4 4\ncircle 1 1 99999 #ff0000\n", "line 2: expected a position"},
         {"size 4 4\npolygon #ff0000 0,0 1,1\n", "line 2: a polygon needs at least 3 points"},
         {"size 4 4\npolygon #ff0000 0,0 1;1 2,2\n", "line 2: expected a point x,y"},
+        {"size 4 4\noutline 1 #ff0000 0,0\n", "line 2: an outline needs at least 2 points"},
         {"size 4 4\ngradient 0 0 4 4 diagonal #000000 #ffffff\n",
          "line 2: expected horizontal or vertical"},
         {"size 4 4\nstar 1 1\n", "line 2: unknown command star"},
