@@ -39,6 +39,24 @@ void PictureCanvas::Fill(Rgba colour) {
     }
 }
 
+void PictureCanvas::Copy(int x, int y, int width, int height, int to_x, int to_y) {
+    const std::vector<std::uint8_t> source = pixels_;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const int from_x = x + column, from_y = y + row;
+            const int dest_x = to_x + column, dest_y = to_y + row;
+            if (from_x < 0 || from_y < 0 || from_x >= width_ || from_y >= height_ || dest_x < 0 ||
+                dest_y < 0 || dest_x >= width_ || dest_y >= height_) {
+                continue;
+            }
+            const auto from =
+                source.begin() + (static_cast<std::size_t>(from_y) * width_ + from_x) * 4;
+            std::copy(from, from + 4,
+                      pixels_.begin() + (static_cast<std::size_t>(dest_y) * width_ + dest_x) * 4);
+        }
+    }
+}
+
 void PictureCanvas::Blend(int x, int y, Rgba colour, double coverage) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
     std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];

@@ -38,6 +38,10 @@ public:
 
     // Every pixel becomes `colour`, without blending.
     void Fill(Rgba colour);
+    // Copies the pixels of the box at (x, y) to (to_x, to_y), replacing what
+    // is there; parts outside the canvas on either side are left out. The two
+    // boxes may overlap.
+    void Copy(int x, int y, int width, int height, int to_x, int to_y);
     void Box(int x, int y, int width, int height, Rgba colour);
     // The border of the box, `thickness` pixels wide inside it.
     void Frame(int x, int y, int width, int height, int thickness, Rgba colour);

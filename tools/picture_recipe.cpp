@@ -115,6 +115,12 @@ std::optional<PictureCanvas> DrawPictureRecipe(std::string_view text, std::strin
         } else if (command == "fill") {
             const Rgba colour = in.Colour();
             if (in.Error().empty()) canvas->Fill(colour);
+        } else if (command == "copy") {
+            const int x = in.Whole(), y = in.Whole(), w = in.Whole(), h = in.Whole();
+            const int to_x = in.Whole(), to_y = in.Whole();
+            if (in.Error().empty()) {
+                canvas->Copy(x + origin_x, y + origin_y, w, h, to_x + origin_x, to_y + origin_y);
+            }
         } else if (command == "box") {
             const int x = in.Whole(), y = in.Whole(), w = in.Whole(), h = in.Whole();
             const Rgba colour = in.Colour();

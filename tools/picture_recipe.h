@@ -5,6 +5,9 @@
 //   origin <x> <y>                            offset added to the positions of
 //                                             the commands that follow
 //   fill <colour>                             every pixel becomes the colour
+//   copy <x> <y> <width> <height> <to x> <to y>
+//                                             copies pixels drawn so far, as
+//                                             they are (the origin moves both)
 //   box <x> <y> <width> <height> <colour>
 //   frame <x> <y> <width> <height> <thickness> <colour>
 //   gradient <x> <y> <width> <height> horizontal|vertical <from> <to>

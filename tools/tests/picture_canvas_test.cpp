@@ -37,6 +37,23 @@ TEST(PictureCanvas, FrameLeavesTheInsideUntouched) {
     EXPECT_EQ(canvas.At(3, 3), kClear);
 }
 
+TEST(PictureCanvas, CopyReplacesPixelsEvenWhereTheBoxesOverlap) {
+    PictureCanvas canvas(4, 1);
+    canvas.Box(0, 0, 1, 1, kRed);
+    canvas.Box(1, 0, 1, 1, {0, 255, 0, 100});
+    canvas.Copy(0, 0, 2, 1, 1, 0);  // shifts right by one over itself
+    EXPECT_EQ(canvas.At(1, 0), kRed);
+    EXPECT_EQ(canvas.At(2, 0), (Rgba{0, 255, 0, 100}));
+    canvas.Copy(3, 0, 1, 1, 0, 0);  // a clear pixel replaces, not blends
+    EXPECT_EQ(canvas.At(0, 0), kClear);
+    // Now clear, red, green, clear; the box runs past both ends.
+    canvas.Copy(1, 0, 4, 1, -1, 0);
+    EXPECT_EQ(canvas.At(0, 0), (Rgba{0, 255, 0, 100}));
+    EXPECT_EQ(canvas.At(1, 0), kClear);
+    EXPECT_EQ(canvas.At(2, 0), (Rgba{0, 255, 0, 100}));
+    EXPECT_EQ(canvas.At(3, 0), kClear);
+}
+
 TEST(PictureCanvas, TranslucentShapesBlendOverWhatIsThere) {
     PictureCanvas canvas(2, 1);
     canvas.Fill(kBlue);
