@@ -40,19 +40,19 @@ void PictureCanvas::Fill(Rgba colour) {
 }
 
 void PictureCanvas::Copy(int x, int y, int width, int height, int to_x, int to_y) {
+    // Only the part inside the canvas on both sides.
+    const int first_column = std::max({0, -x, -to_x});
+    const int last_column = std::min({width, width_ - x, width_ - to_x});
+    const int first_row = std::max({0, -y, -to_y});
+    const int last_row = std::min({height, height_ - y, height_ - to_y});
     const std::vector<std::uint8_t> source = pixels_;
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            const int from_x = x + column, from_y = y + row;
-            const int dest_x = to_x + column, dest_y = to_y + row;
-            if (from_x < 0 || from_y < 0 || from_x >= width_ || from_y >= height_ || dest_x < 0 ||
-                dest_y < 0 || dest_x >= width_ || dest_y >= height_) {
-                continue;
-            }
-            const auto from =
-                source.begin() + (static_cast<std::size_t>(from_y) * width_ + from_x) * 4;
-            std::copy(from, from + 4,
-                      pixels_.begin() + (static_cast<std::size_t>(dest_y) * width_ + dest_x) * 4);
+    const auto offset = [this](int column, int row) {
+        return (static_cast<std::size_t>(row) * width_ + column) * 4;
+    };
+    for (int row = first_row; row < last_row; ++row) {
+        for (int column = first_column; column < last_column; ++column) {
+            const auto from = source.begin() + offset(x + column, y + row);
+            std::copy(from, from + 4, pixels_.begin() + offset(to_x + column, to_y + row));
         }
     }
 }
@@ -71,6 +71,7 @@ void PictureCanvas::Blend(int x, int y, Rgba colour, double coverage) {
 }
 
 void PictureCanvas::Box(int x, int y, int width, int height, Rgba colour) {
+    // A box is a frame whose border fills it.
     Frame(x, y, width, height, std::max(width, height), colour);
 }
 
