@@ -1,8 +1,8 @@
 // Reading picture recipes and drawing them.
 #include "tools/picture_recipe.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "tools/recipe_lines.h"
@@ -17,11 +17,9 @@ std::optional<Rgba> ParseColour(const std::string& word) {
     if ((word.size() != 7 && word.size() != 9) || word[0] != '#') return std::nullopt;
     std::uint8_t channels[4] = {0, 0, 0, 255};
     for (std::size_t i = 0; 1 + 2 * i < word.size(); ++i) {
-        const std::string pair = word.substr(1 + 2 * i, 2);
-        char* end = nullptr;
-        const long value = std::strtol(pair.c_str(), &end, 16);
-        if (end != pair.c_str() + 2 || pair[0] == '-' || pair[0] == '+') return std::nullopt;
-        channels[i] = static_cast<std::uint8_t>(value);
+        const char* pair = word.data() + 1 + 2 * i;
+        const auto [end, code] = std::from_chars(pair, pair + 2, channels[i], 16);
+        if (code != std::errc() || end != pair + 2) return std::nullopt;
     }
     return Rgba{channels[0], channels[1], channels[2], channels[3]};
 }

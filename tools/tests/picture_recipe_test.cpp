@@ -61,6 +61,8 @@ TEST(PictureRecipe, BadRecipesNameTheirLine) {
         {"size 4 4\n\nbox 0 0 1 1 #fff\n", "line 3: expected a colour #rrggbb or #rrggbbaa"},
         {"size 4 4\nbox 0 0 1 #fff\n", "line 2: expected a whole number"},
         {"size 4 4\nbox 0 0 1 1 #ff00zz\n", "line 2: expected a colour #rrggbb or #rrggbbaa"},
+        {"size 4 4\nbox 0 0 1 1 \"# f0000\"\n", "line 2: expected a colour #rrggbb or #rrggbbaa"},
+        {"size 4 4\nbox 0 0 1 1 #-10000\n", "line 2: expected a colour #rrggbb or #rrggbbaa"},
         {"size 4 4\nbox 0 0 1 1 #ff0000 7\n", "line 2: too many words"},
         {"size 4 4\nbox 0 0.5 1 1 #ff0000\n", "line 2: expected a whole number"},
         {"size 4 4\ncircle 1 1 99999 #ff0000\n", "line 2: expected a position"},
