@@ -80,7 +80,7 @@ Picture Decode(const std::vector<std::uint8_t>& png) {
     return picture;
 }
 
-TEST_F(SampleContent, CursorTableNamesSheetsWhoseHotSpotsLieOnTheShapes) {
+TEST_F(SampleContent, CursorSheetsHideStateZeroAndPutEachHotSpotOnItsShape) {
     const auto table = app::ParseCursorTable(Load(CPathTable::Get(kCategoryData, "mainCursor")));
     ASSERT_FALSE(table.empty());
     EXPECT_EQ(table.front().picture_name, "*");  // the fallback image is the Windows arrow
@@ -95,15 +95,22 @@ TEST_F(SampleContent, CursorTableNamesSheetsWhoseHotSpotsLieOnTheShapes) {
         const Picture sheet =
             Decode(Load(CPathTable::Get(kCategoryPicture, image.picture_name.c_str())));
         ASSERT_GT(sheet.width, 0) << "the sheet does not load";
-        // Column 0 (hidden and redraw) and the three shapes game code picks.
-        for (int state = 0; state <= 3; ++state) {
+        ASSERT_LE(4 * image.cell_width, sheet.width);
+        ASSERT_LE(image.cell_height, sheet.height);
+        // Column 0 is what a software cursor shows for the hidden state: nothing.
+        for (int y = 0; y < image.cell_height; ++y) {
+            for (int x = 0; x < image.cell_width; ++x) {
+                ASSERT_EQ(sheet.Alpha(x, y), 0) << x << "," << y;
+            }
+        }
+        // The three shapes game code picks: each frame's hot spot is on the shape.
+        for (int state = 1; state <= 3; ++state) {
             SCOPED_TRACE(state);
             const int frames = image.frame_count[state];
             ASSERT_GE(frames, 1);
             if (frames > 1) {
                 EXPECT_GT(image.frame_interval_ms[state], 0u);
             }
-            ASSERT_LE((state + 1) * image.cell_width, sheet.width);
             ASSERT_LE(frames * image.cell_height, sheet.height);
             const int hot_x = image.hot_spot[state][0], hot_y = image.hot_spot[state][1];
             ASSERT_TRUE(hot_x >= 0 && hot_y >= 0 && hot_x < image.cell_width &&
