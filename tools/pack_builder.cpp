@@ -5,11 +5,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "platform/win/byte_writer.h"
-#include "platform/win/code_page.h"
+#include "tools/code_page_932_text.h"
 #include "vlib/pack_format.h"
 
 namespace tools {
@@ -31,25 +32,11 @@ bool Deflate(const std::uint8_t* data, std::size_t size, int level,
 }
 
 bool EncodeName(const std::string& utf8, bool to_utf8, std::string* out) {
-    if (to_utf8 || utf8.empty()) {
+    if (to_utf8) {
         *out = utf8;
         return true;
     }
-    const int length = static_cast<int>(utf8.size());
-    const int wide_size = win::MultiByteToWide(win::kCodePageUtf8, utf8.data(), length, nullptr, 0);
-    if (wide_size <= 0) return false;
-    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-    win::MultiByteToWide(win::kCodePageUtf8, utf8.data(), length, wide.data(), wide_size);
-    const int size =
-        win::WideToMultiByte(win::kCodePageShiftJis, wide.data(), wide_size, nullptr, 0);
-    if (size <= 0) return false;
-    out->assign(static_cast<std::size_t>(size), '\0');
-    win::WideToMultiByte(win::kCodePageShiftJis, wide.data(), wide_size, out->data(), size);
-    // Characters code page 932 lacks come back as '?': refuse them.
-    std::wstring back(static_cast<std::size_t>(wide_size), L'\0');
-    return win::MultiByteToWide(win::kCodePageShiftJis, out->data(), size, back.data(),
-                                wide_size) == wide_size &&
-           back == wide;
+    return Utf8ToCodePage932(utf8, out);
 }
 
 struct Builder {
@@ -174,6 +161,31 @@ bool ReadPackTree(const std::filesystem::path& folder, std::vector<PackItem>* ro
         }
         roots->push_back(std::move(item));
     }
+    return true;
+}
+
+bool MergePackTrees(std::vector<PackItem> from, std::vector<PackItem>* into, std::string* error) {
+    const auto same_name = [](const std::string& a, const std::string& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) ==
+                   std::toupper(static_cast<unsigned char>(y));
+        });
+    };
+    for (PackItem& item : from) {
+        const auto match = std::find_if(into->begin(), into->end(), [&](const PackItem& existing) {
+            return same_name(existing.name, item.name);
+        });
+        if (match == into->end()) {
+            into->push_back(std::move(item));
+        } else if (match->directory && item.directory) {
+            if (!MergePackTrees(std::move(item.children), &match->children, error)) return false;
+        } else {
+            *error = "two sources hold " + item.name;
+            return false;
+        }
+    }
+    std::sort(into->begin(), into->end(),
+              [](const PackItem& a, const PackItem& b) { return a.name < b.name; });
     return true;
 }
 

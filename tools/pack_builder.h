@@ -1,6 +1,8 @@
 // The pack builder: writes a tree of files and folders as a "*.pak" archive
 // in the format the game's pack reader mounts (see vlib/pack_format.h).
-// Used by the pack command, by tests and by the build of the sample content.
+// Used by the pack command, by tests and by the build of the sample content,
+// which packs its committed files and the files generated from its recipes
+// into one archive.
 #pragma once
 
 #include <cstdint>
@@ -38,5 +40,11 @@ bool WritePack(const std::vector<PackItem>& roots, const std::filesystem::path& 
 // last write times) into `roots`; false with `*error` set on failure.
 bool ReadPackTree(const std::filesystem::path& folder, std::vector<PackItem>* roots,
                   std::string* error);
+
+// Adds the items of `from` to `into`, sorted by name: folders of the same
+// name become one. False with `*error` set when a file of one tree has the
+// name of a file or folder of the other, compared without regard to ASCII
+// case as the game looks names up.
+bool MergePackTrees(std::vector<PackItem> from, std::vector<PackItem>* into, std::string* error);
 
 }  // namespace tools

@@ -1,5 +1,6 @@
-// solvenk_pack: packs a folder into a "*.pak" archive.
-//   solvenk_pack [--ansi-names] [--level N] <folder> <archive>
+// solvenk_pack: packs one or more folders into a "*.pak" archive.
+//   solvenk_pack [--ansi-names] [--level N] <folder>... <archive>
+// The folders' trees are merged (a file present in two of them is an error).
 // Names are stored as UTF-8 unless --ansi-names stores them in code page 932.
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +22,24 @@ int main(int argc, char** argv) {
             paths.push_back(arg);
         }
     }
-    if (paths.size() != 2) {
-        std::fprintf(stderr, "usage: solvenk_pack [--ansi-names] [--level N] <folder> <archive>\n");
+    if (paths.size() < 2) {
+        std::fprintf(stderr,
+                     "usage: solvenk_pack [--ansi-names] [--level N] <folder>... <archive>\n");
         return 2;
     }
+    const std::string archive = paths.back();
+    paths.pop_back();
     std::vector<tools::PackItem> roots;
     std::string error;
-    if (!tools::ReadPackTree(paths[0], &roots, &error) ||
-        !tools::WritePack(roots, paths[1], options, &error)) {
+    for (const std::string& folder : paths) {
+        std::vector<tools::PackItem> tree;
+        if (!tools::ReadPackTree(folder, &tree, &error) ||
+            !tools::MergePackTrees(std::move(tree), &roots, &error)) {
+            std::fprintf(stderr, "solvenk_pack: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!tools::WritePack(roots, archive, options, &error)) {
         std::fprintf(stderr, "solvenk_pack: %s\n", error.c_str());
         return 1;
     }

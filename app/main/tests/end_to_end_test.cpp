@@ -100,6 +100,8 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
           "[Input]", "trial: top"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+    // The sample content holds every file start-up reads ("mainCursor.dat" too).
+    EXPECT_EQ(text.find("File not found."), std::string::npos) << text;
     // The screenshot lies in "ss" beside the log, in the user folder.
     bool screenshot = false;
     std::error_code ignored;

@@ -1,0 +1,155 @@
+// The built sample content, mounted as the program mounts its packs: the
+// files start-up and the shell look up by category are there, and read back
+// as the program reads them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/mouse_cursor.h"
+#include "app/settings_values.h"
+#include "platform/gpu/stb_codecs.h"
+#include "platform/win/byte_order.h"
+#include "platform/win/code_page.h"
+#include "platform/win/event.h"
+#include "platform/win/folders.h"
+#include "platform/win/local_alloc.h"
+#include "tests/support/temp_home.h"
+#include "vlib/file_access.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+// Path categories of the resource table the program reads these through.
+constexpr int kCategoryData = 4;
+constexpr int kCategorySound = 8;
+constexpr int kCategoryPicture = 17;
+
+class SampleContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path program = solvenk::testing::TempHome() / "program";
+        std::filesystem::create_directories(program);
+        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program / "content.pak");
+        win::OverrideProgramFolder(program);
+        reset_packs_for_testing();
+        reset_path_tables_for_testing();
+        CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
+        ASSERT_TRUE(MountPacks((win::FromHostPath(program) + L"\\*.pak").c_str()));
+        const std::vector<win::Event*> events = pack_events();
+        ASSERT_EQ(win::WaitForMultipleObjects(events, /*wait_all=*/true, win::kInfinite),
+                  win::kWaitObject0);
+    }
+
+    void TearDown() override {
+        reset_packs_for_testing();
+        reset_path_tables_for_testing();
+        win::OverrideProgramFolder({});
+    }
+
+    // The whole file at a resource path; empty when it cannot be read.
+    static std::vector<std::uint8_t> Load(const char* path) {
+        win::Dword size = 0;
+        void* block = LoadFile(win::ToWide(win::kCodePageAnsi, path).c_str(), &size, 0);
+        if (block == nullptr) return {};
+        const auto* bytes = static_cast<const std::uint8_t*>(block);
+        std::vector<std::uint8_t> out(bytes, bytes + size);
+        win::LocalFree(block);
+        return out;
+    }
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    int Alpha(int x, int y) const { return rgba[(std::size_t(y) * width + x) * 4 + 3]; }
+};
+
+Picture Decode(const std::vector<std::uint8_t>& png) {
+    Picture picture;
+    std::uint8_t* pixels =
+        gpu::StbLoadRgba(gpu::StbFormat::kPng, png.data(), static_cast<int>(png.size()),
+                         &picture.width, &picture.height);
+    if (pixels == nullptr) return {};
+    picture.rgba.assign(pixels, pixels + std::size_t(picture.width) * picture.height * 4);
+    gpu::StbFree(pixels);
+    return picture;
+}
+
+TEST_F(SampleContent, CursorSheetsHideStateZeroAndPutEachHotSpotOnItsShape) {
+    const auto table = app::ParseCursorTable(Load(CPathTable::Get(kCategoryData, "mainCursor")));
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.front().picture_name, "*");  // the fallback image is the Windows arrow
+    // The image a fresh setting chooses is a picture cursor.
+    const int default_image = settings_values_t{}.CursorImage;
+    ASSERT_LT(default_image, static_cast<int>(table.size()));
+    EXPECT_NE(table[default_image].picture_name, "*");
+
+    for (const app::CursorEntry& image : table) {
+        if (image.picture_name == "*") continue;
+        SCOPED_TRACE(image.display_name);
+        const Picture sheet =
+            Decode(Load(CPathTable::Get(kCategoryPicture, image.picture_name.c_str())));
+        ASSERT_GT(sheet.width, 0) << "the sheet does not load";
+        ASSERT_LE(4 * image.cell_width, sheet.width);
+        ASSERT_LE(image.cell_height, sheet.height);
+        // Column 0 is what a software cursor shows for the hidden state: nothing.
+        for (int y = 0; y < image.cell_height; ++y) {
+            for (int x = 0; x < image.cell_width; ++x) {
+                ASSERT_EQ(sheet.Alpha(x, y), 0) << x << "," << y;
+            }
+        }
+        // The three shapes game code picks: each frame's hot spot is on the shape.
+        for (int state = 1; state <= 3; ++state) {
+            SCOPED_TRACE(state);
+            const int frames = image.frame_count[state];
+            ASSERT_GE(frames, 1);
+            if (frames > 1) {
+                EXPECT_GT(image.frame_interval_ms[state], 0u);
+            }
+            ASSERT_LE(frames * image.cell_height, sheet.height);
+            const int hot_x = image.hot_spot[state][0], hot_y = image.hot_spot[state][1];
+            ASSERT_TRUE(hot_x >= 0 && hot_y >= 0 && hot_x < image.cell_width &&
+                        hot_y < image.cell_height);
+            for (int frame = 0; frame < frames; ++frame) {
+                EXPECT_GT(sheet.Alpha(state * image.cell_width + hot_x,
+                                      frame * image.cell_height + hot_y),
+                          128)
+                    << "frame " << frame;
+            }
+        }
+    }
+}
+
+TEST_F(SampleContent, SystemSoundsAreDistinctWavesWhereTheSoundLayerLooks) {
+    std::vector<std::vector<std::uint8_t>> sounds;
+    for (const char* name : {"se001", "se002", "se003", "se005"}) {
+        SCOPED_TRACE(name);
+        // The sound layer looks names up upper-cased; the Ogg category falls
+        // back to the wave one.
+        const std::string path =
+            CPathTable::Get(kCategorySound, win::UpperCaseAscii932(name).c_str());
+        EXPECT_TRUE(path.ends_with(".wav")) << path;
+        const std::vector<std::uint8_t> wave = Load(path.c_str());
+        ASSERT_GT(wave.size(), 44u);
+        EXPECT_EQ(win::ReadLe16(&wave[20]), 1);   // PCM
+        EXPECT_EQ(win::ReadLe16(&wave[34]), 16);  // bits
+        const std::uint32_t bytes_per_second = win::ReadLe32(&wave[28]);
+        const std::uint32_t data = win::ReadLe32(&wave[40]);
+        EXPECT_EQ(data, wave.size() - 44);
+        // Short, as system sounds are: 20 ms to half a second.
+        EXPECT_GE(data, bytes_per_second / 50);
+        EXPECT_LE(data, bytes_per_second / 2);
+        EXPECT_TRUE(std::any_of(wave.begin() + 44, wave.end(), [](auto b) { return b != 0; }));
+        sounds.push_back(wave);
+    }
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        for (std::size_t j = i + 1; j < sounds.size(); ++j) EXPECT_NE(sounds[i], sounds[j]);
+    }
+}
+
+}  // namespace
