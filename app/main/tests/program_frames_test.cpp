@@ -17,6 +17,7 @@
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
 #include "app/main_window.h"
+#include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "app/startup.h"
 #include "audio_input/di_application.h"
@@ -32,6 +33,7 @@
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
+#include "platform/win/window_display.h"
 #include "script/lua_script.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
@@ -281,6 +283,21 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_GT(CountNotBlack(FrameAt(10.42)), 100u);
         }
         {
+            SCOPED_TRACE("the picture cursor is drawn at the pointer");
+            win::Rect window;
+            ASSERT_TRUE(win::GetWindowRect(app::main_window(), &window));
+            win::SetCursorPos(window.left + 640, window.top + 360);
+            app::SetCursorState(1);
+            const app::captured_picture_t picture = FrameAt(10.44);
+            std::size_t cursor_pixels = 0;
+            for (int y = 340; y < 400; ++y)
+                for (int x = 620; x < 680; ++x)
+                    cursor_pixels +=
+                        (picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF) != 0;
+            EXPECT_GT(cursor_pixels, 20u);
+            app::SetCursorState(0);
+        }
+        {
             SCOPED_TRACE("a key from the event queue is held after one frame");
             constexpr int kVirtualKeyA = 'A';
             vessik::core::input_device_i& input = vessik::core::input_device();
@@ -297,7 +314,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             win::Msg msg;
             while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
                 win::DispatchMessage(&msg);
-            FrameAt(10.47);
+            FrameAt(10.49);
             EXPECT_NE(input.key_state(kVirtualKeyA, false) & 0x80, 0);
             // The repeat timers run on the input clock, which the frame advances.
             EXPECT_NEAR(object->input_clock() - clock_before, 0.05, 1e-9);
