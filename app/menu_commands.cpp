@@ -353,7 +353,7 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             if (shell.shell_open) {
                 std::error_code ignored;
                 const std::filesystem::path folder = win::ToHostPath(
-                    std::wstring_view(CPathTable::GetW(/*user category=*/0, L"ss")));
+                    std::wstring_view(CPathTable::GetW(user_path_category::kUserFile, L"ss")));
                 std::filesystem::create_directories(folder, ignored);
                 shell.shell_open(folder.string());
             }

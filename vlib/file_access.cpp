@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "platform/win/code_page.h"
 #include "platform/win/file.h"
 #include "platform/win/last_error.h"
 #include "platform/win/local_alloc.h"
@@ -99,6 +100,19 @@ void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size) {
     // A file that shrank since it was found still ends in zeros.
     if (done < wanted) std::memset(block.get() + done, 0, kTerminatorSize);
     return block.release();
+}
+
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const wchar_t* path, win::Dword max_size) {
+    win::Dword size = 0;
+    const win::LocalPtr<std::uint8_t> block(
+        static_cast<std::uint8_t*>(LoadFile(path, &size, max_size)));
+    if (!block) return std::nullopt;
+    return std::vector<std::uint8_t>(block.get(), block.get() + size);
+}
+
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const char* path, win::Dword max_size) {
+    if (path == nullptr) return LoadWholeFile(static_cast<const wchar_t*>(nullptr), max_size);
+    return LoadWholeFile(win::ToWide(win::kCodePageAnsi, path).c_str(), max_size);
 }
 
 bool SaveFileNoTmp(const wchar_t* path, const SaveWriter& writer, bool flush) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -35,6 +36,14 @@ private:
 // zero bytes (free it with LocalFree) and the count in `*size`, or null. A
 // missing file logs "File not found." with the path in double quotes.
 void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size);
+
+// LoadFile's bytes (at most `max_size`, 0: all) in a vector, without the
+// terminating zeros; nullopt when LoadFile failed, after its log line. The
+// narrow form takes a system path in the ANSI code page, as CPathTable::Get
+// gives it.
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const wchar_t* path,
+                                                       win::Dword max_size = 0);
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const char* path, win::Dword max_size = 0);
 
 // Saves through a temporary "QOR*.tmp" file beside the target, then moves it
 // over the target (flushed to the disk first when `flush` is set). True when

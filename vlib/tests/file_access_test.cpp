@@ -65,6 +65,17 @@ TEST_F(FileAccessTest, LoadFileOfAMissingFileLogsItsPath) {
     EXPECT_EQ(Log(), L"File not found. \"data\\none.dat\"\r\nFile not found. \"(NULL)\"\r\n");
 }
 
+TEST_F(FileAccessTest, LoadWholeFileGivesTheBytesWithoutTheZerosOrNothing) {
+    WritePack("a.pak", {vlib_test::Dir("data", {vlib_test::File("packed.bin", "packed")})});
+    ASSERT_TRUE(MountAll());
+    using bytes_t = std::vector<std::uint8_t>;
+    EXPECT_EQ(LoadWholeFile("data\\packed.bin"), bytes_t({'p', 'a', 'c', 'k', 'e', 'd'}));
+    EXPECT_EQ(LoadWholeFile(L"data\\packed.bin", 2), bytes_t({'p', 'a'}));
+    EXPECT_EQ(LoadWholeFile("data\\none.bin"), std::nullopt);
+    EXPECT_EQ(LoadWholeFile(static_cast<const char*>(nullptr)), std::nullopt);
+    EXPECT_EQ(Log(), L"File not found. \"data\\none.bin\"\r\nFile not found. \"(NULL)\"\r\n");
+}
+
 TEST_F(FileAccessTest, LoadFileRefusesFilesOf4GiBAndMore) {
     // A sparse file: its size does not fit a 32-bit count with the four
     // terminating bytes.
