@@ -5,15 +5,17 @@
 #include <cmath>
 #include <vector>
 
+#include "app/settings_values.h"
 #include "core/environment_report_format.h"
 #include "core/log.h"
 #include "core/system_library.h"
 #include "graphics/d3d_effect.h"
+#include "graphics/d3d_font.h"
 #include "graphics/d3d_surface.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/file_data_cache.h"
-#include "graphics/graphics_services.h"
+#include "graphics/model_resources.h"
 #include "platform/win/hresult.h"
 #include "platform/win/last_error.h"
 
@@ -84,7 +86,7 @@ void ComposePresentParameters() {
     gpu::PresentParameters& pp = d3d_present_parameters;
     gpu::Direct3D* d3d = d3d_app->d3d;
     const std::uint32_t type = d3d_app->device_type ? d3d_app->device_type : gpu::kDevTypeHal;
-    d3d_app->adapter = pp.windowed ? 0 : std::uint32_t(graphics::ReadSetting("DisplayAdapter", 0));
+    d3d_app->adapter = pp.windowed ? 0 : std::uint32_t(settings_values().DisplayAdapter);
     pp.swap_effect = (d3d_app->caps.caps3 & gpu::kCaps3AlphaFullscreenFlipOrDiscard)
                          ? gpu::SwapEffect::kDiscard
                          : gpu::SwapEffect::kCopy;
@@ -103,7 +105,7 @@ void ComposePresentParameters() {
             return gpu::Succeeded(d3d->CheckDepthStencilMatch(adapter, type, pp.back_buffer_format,
                                                               pp.back_buffer_format, depth));
         };
-        const auto wanted = gpu::Format(graphics::ReadSetting("DepthFormat", 0));
+        const auto wanted = gpu::Format(settings_values().DepthFormat);
         if (wanted != 0 && passes(wanted))
             pp.auto_depth_stencil_format = wanted;
         else if (passes(gpu::kFmtD24S8))
@@ -113,10 +115,9 @@ void ComposePresentParameters() {
         else
             pp.auto_depth_stencil_format = gpu::kFmtD15S1;
     }
-    pp.fullscreen_refresh_rate =
-        pp.windowed ? 0 : std::uint32_t(graphics::ReadSetting("RefreshRate", 0));
-    pp.presentation_interval = graphics::ReadSetting("Vsync", 1) ? gpu::kPresentIntervalDefault
-                                                                 : gpu::kPresentIntervalImmediate;
+    pp.fullscreen_refresh_rate = pp.windowed ? 0 : std::uint32_t(settings_values().RefreshRate);
+    pp.presentation_interval =
+        settings_values().Vsync ? gpu::kPresentIntervalDefault : gpu::kPresentIntervalImmediate;
     if (pp.swap_effect != gpu::SwapEffect::kDiscard) {
         pp.multisample_type = 0;
     } else if (pp.multisample_type != 0) {
@@ -290,7 +291,7 @@ gpu::Hresult D3DApplication::Reset(const gpu::PresentParameters* params) {
 
 void D3DApplication::Release() {
     std::lock_guard lock(D3DLock);
-    graphics::services().release_all_fonts();
+    ReleaseAllFonts();
     ReleaseModelResources();
     ReleaseAllEffects();
     ReleaseAllSurfaces();

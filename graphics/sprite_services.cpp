@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_texture.h"
-#include "graphics/graphics_services.h"
-#include "platform/win/code_page.h"
+#include "vlib/file_access.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -29,11 +29,9 @@ private:
 SpriteLoaderServices DeviceSpriteLoaderServices() {
     SpriteLoaderServices services;
     services.sprite_path = [](std::string_view name) {
-        return std::string(CPathTable::Get(5, std::string(name).c_str()));
+        return std::string(CPathTable::Get(path_category::kSprite, std::string(name).c_str()));
     };
-    services.read_file = [](const std::string& path) {
-        return graphics::LoadWholeFile(win::ToWide(0, path));
-    };
+    services.read_file = [](const std::string& path) { return LoadWholeFile(path.c_str()); };
     services.load_texture = [](const std::string& path,
                                int mip_levels) -> std::shared_ptr<SpriteTexture> {
         // The loader's mip level count applies to this load only.
@@ -46,6 +44,6 @@ SpriteLoaderServices DeviceSpriteLoaderServices() {
         if (result < 0 || texture == nullptr) return nullptr;
         return std::make_shared<CachedSpriteTexture>(texture);
     };
-    services.mip_map = [] { return graphics::ReadSetting("MipMap", 0) != 0; };
+    services.mip_map = [] { return settings_values().MipMap != 0; };
     return services;
 }

@@ -7,7 +7,6 @@
 
 #include "graphics/d3d_texture.h"
 #include "graphics/gdiplus_resources.h"
-#include "graphics/graphics_services.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/backend.h"
 
@@ -138,7 +137,7 @@ TEST_F(D3DFontTest, EqualDescriptionsShareOneGlyphStoreUntilTheLastFontGoes) {
     second->Release();
     EXPECT_EQ(font_list_size(), 1u);
     EXPECT_EQ(font_registry_size(), 1u);
-    graphics::services().release_all_fonts();
+    ReleaseAllFonts();
     font_ = nullptr;
     EXPECT_EQ(font_list_size(), 0u);
     EXPECT_EQ(font_registry_size(), 0u);
@@ -198,7 +197,6 @@ TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     ShutdownGdiplus();
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
-    graphics::reset_services_for_testing();
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ protected:
 };
 
 TEST_F(D3DTextureTest, OneNameInTwoCasesIsOneTextureWithTwoReferences) {
-    files_[L"DATA\\FACE.PNG"] = files_[L"data\\Face.png"];
     D3DTexture* first = nullptr;
     D3DTexture* second = nullptr;
     ASSERT_EQ(

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
-#include "graphics/graphics_services.h"
 #include "graphics/sprite_draw.h"
 #include "graphics/sprite_lighting.h"
 #include "graphics/sprite_services.h"
@@ -97,7 +97,7 @@ TEST_F(Sprite3D, LitSpriteDrawsInWorldSpaceUnderItsMaterialAndRestoresTheDevice)
     device->SetRenderState(gpu::kRsCullMode, 3);
     device->SetRenderState(gpu::kRsLighting, 0);
     device->SetSamplerState(0, gpu::kSampMipFilter, 1);
-    settings_["MipMap"] = 1;
+    settings_values().MipMap = 1;
     sprite->texture_filter = 2;
     sprite->position[0] = 0.5f;
 
@@ -400,7 +400,6 @@ TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     texture->Release();
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
-    graphics::reset_services_for_testing();
     SetSpriteLoaderServices(DeviceSpriteLoaderServices());
 }
 
