@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "audio_input/sound_file.h"
-#include "audio_input/sound_services.h"
 #include "core/log.h"
+#include "core/result_text.h"
+#include "platform/win/timer.h"
 
 using sound::Dword;
 using sound::Hresult;
@@ -22,7 +23,8 @@ std::unique_ptr<DirectSound> g_device;
 DirectSound* g_direct_sound = nullptr;
 
 void LogResult(const char* method, Hresult result) {
-    log_printf("%s: %s", method, sound::services().result_text(result).c_str());
+    std::string text;
+    log_printf("%s: %s", method, hresult_text(text, result));
 }
 
 }  // namespace
@@ -167,8 +169,9 @@ Hresult DirectSound::CreateWaveBuffer(const char* path, DSSound** out, Dword fla
         }
     }
     if (result < 0) {
-        log_printf("%s: %s \"%s\"", "DirectSound::CreateWaveBuffer",
-                   sound::services().result_text(result).c_str(), path);
+        std::string text;
+        log_printf("%s: %s \"%s\"", "DirectSound::CreateWaveBuffer", hresult_text(text, result),
+                   path);
     }
     sound::FreeSoundData(data);
     return result;
@@ -180,7 +183,7 @@ DSSound::~DSSound() {
     buffer_.reset();
     name_.reset();
     if (owner_ != nullptr) {
-        sound::services().kill_timer(owner_->window_, timer_id());
+        win::KillTimer(owner_->window_, timer_id());
         owner_->sounds_.remove(this);
     }
 }
@@ -301,7 +304,7 @@ Hresult DSSound::StartEndCheck(EndCheck mode, const char* method) {
         return result;
     }
     end_check_ = mode;
-    sound::services().set_timer(owner_->window_, timer_id(), 1000, EndCheckStep);
+    win::SetTimer(owner_->window_, timer_id(), 1000, EndCheckStep);
     return result;
 }
 
@@ -337,7 +340,7 @@ win::Uint DSSound::FadeVolume(Long target, Dword duration) {
     fade_step_ = (target - volume_) / 100;
     if (owner_ == nullptr) return 0;
     return static_cast<win::Uint>(
-        sound::services().set_timer(owner_->window_, timer_id(), duration / 100, FadeStep));
+        win::SetTimer(owner_->window_, timer_id(), duration / 100, FadeStep));
 }
 
 void DSSound::FadeStep(win::Hwnd window, win::Uint, std::uintptr_t id, win::Dword) {
@@ -353,9 +356,9 @@ void DSSound::FadeStep(win::Hwnd window, win::Uint, std::uintptr_t id, win::Dwor
         // The fade borrowed the sound's only timer: a self-releasing sound
         // gets its end check back.
         if (sound->end_check_ != EndCheck::kNone) {
-            sound::services().set_timer(window, id, 1000, EndCheckStep);
+            win::SetTimer(window, id, 1000, EndCheckStep);
         } else {
-            sound::services().kill_timer(window, id);
+            win::KillTimer(window, id);
         }
     } else if (sound->fade_step_ != 0) {
         sound->volume_ += sound->fade_step_;

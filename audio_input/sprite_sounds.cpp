@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
-#include "audio_input/sound_services.h"
 #include "graphics/sprite_file.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ public:
     void Play() override {
         std::lock_guard lock(SoundLock());
         if (!IsListed()) return;
-        const sound::Services& services = sound::services();
-        const int level = services.scale_sound_volume(services.sound_volume());
+        const int level = ScaleSoundVolume(effective_volumes().sound);
         sound_->SetVolume(level - 10000);
         sound_->Play(0);
     }
@@ -57,7 +57,7 @@ void InstallSpriteSounds() {
     services.create_sound = [](std::string_view name) -> std::shared_ptr<SpriteSound> {
         DirectSound* device = DirectSound::instance();
         if (device == nullptr) return nullptr;
-        const std::string path = sound::services().path_of(8, std::string(name));
+        const std::string path = CPathTable::Get(path_category::kSound, std::string(name).c_str());
         DSSound* created = nullptr;
         if (device->CreateWaveBuffer(path.c_str(), &created, kSpriteSoundFlags, 0, 1.0f) < 0 ||
             created == nullptr) {

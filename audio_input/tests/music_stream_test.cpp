@@ -13,6 +13,7 @@ namespace {
 
 using audio_test::AudioTest;
 using audio_test::MakeWave;
+using audio_test::ManualTimers;
 using audio_test::NumberedFrames;
 
 template <typename Predicate>
@@ -171,7 +172,7 @@ TEST_F(MusicTest, FadeToSilenceTakesTwentyStepsOfFiveHundred) {
         Advance(50);
         ASSERT_EQ(bgm_volume(), 10000 - 500 * i) << i;
     }
-    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
+    EXPECT_FALSE(ManualTimers::Stop(bgm_window(), sound::kBgmFadeTimer));
     sound::Long volume = 1;
     bgm_sound()->buffer()->GetVolume(&volume);
     EXPECT_EQ(volume, -10000);
@@ -180,7 +181,7 @@ TEST_F(MusicTest, FadeToSilenceTakesTwentyStepsOfFiveHundred) {
     bgm_set_fade(30, 8000);
     Advance(50);
     EXPECT_EQ(bgm_volume(), 8000);
-    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
+    EXPECT_FALSE(ManualTimers::Stop(bgm_window(), sound::kBgmFadeTimer));
     bgm_sound()->buffer()->GetVolume(&volume);
     EXPECT_EQ(volume, RatioToAttenuation(0.8));
 }
@@ -211,27 +212,16 @@ TEST_F(MusicTest, StopEndsTheThreadAndFreesTheSound) {
 }
 
 TEST_F(MusicTest, StopReturnsWhileTheThreadIsStuckAndTheThreadEndsOnItsOwn) {
-    struct Gate {
-        std::atomic<bool> entered{false};
-        std::atomic<bool> open{false};
-        std::atomic<bool> left{false};
-    };
-    auto gate = std::make_shared<Gate>();
-    sound::services().load_file = [gate](const char*, sound::Dword, std::vector<std::uint8_t>*) {
-        gate->entered = true;
-        while (!gate->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        gate->left = true;
-        return false;
-    };
-    bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\stuck.wav"));
-    ASSERT_TRUE(WaitFor([gate] { return gate->entered.load(); }));
-    bgm_stop();  // gives up waiting after its bound
-    EXPECT_FALSE(bgm_running());
-    EXPECT_EQ(bgm_sound(), nullptr);
-    gate->open = true;
-    ASSERT_TRUE(WaitFor([gate] { return gate->left.load(); }));
+    {
+        // The thread's first step waits for the sound lock, held here.
+        std::lock_guard hold(SoundLock());
+        bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\stuck.wav"));
+        bgm_stop();  // gives up waiting after its bound
+        EXPECT_FALSE(bgm_running());
+        EXPECT_EQ(bgm_sound(), nullptr);
+    }
     // The released thread finds nothing to play and touches nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitFor([] { return LogText().find("music\\stuck.wav") != std::string::npos; }));
     EXPECT_EQ(SoundCount(), 0u);
 }
 
