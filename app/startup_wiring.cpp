@@ -13,8 +13,6 @@
 #include <string>
 #include <thread>
 
-#include <lua.hpp>
-
 #include "app/core_shell.h"
 #include "app/disguise.h"
 #include "app/emergency_dialog.h"
@@ -39,14 +37,13 @@
 #include "audio_input/input_device_adapter.h"
 #include "audio_input/input_startup.h"
 #include "audio_input/music_stream.h"
-#include "audio_input/sound_by_name.h"
+#include "audio_input/overlay_sounds.h"
 #include "audio_input/sprite_sounds.h"
-#include "core/debug_overlay.h"
 #include "core/environment_report.h"
 #include "core/input_device.h"
 #include "core/input_info.h"
 #include "core/log.h"
-#include "core/script_requests.h"
+#include "core/product.h"
 #include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
@@ -67,9 +64,9 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
 #include "script/api/script_api.h"
+#include "script/core_script_host.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
-#include "script/script_hooks.h"
 #include "vlib/file_access.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
@@ -77,42 +74,10 @@
 namespace app {
 namespace {
 
-constexpr int kCategoryData = 4;
-constexpr int kCategoryScript = 6;
-
 vessik::di_input_device_t* g_input_device = nullptr;
 std::chrono::steady_clock::time_point g_process_start;
 bool g_first_frame_reported = false;
 bool g_font_callback_registered = false;
-
-std::optional<std::vector<char>> LoadWhole(const std::string& path) {
-    win::Dword size = 0;
-    const std::wstring wide = win::ToWide(win::kCodePageAnsi, path);
-    void* block = LoadFile(wide.c_str(), &size, 0);
-    if (block == nullptr) return std::nullopt;
-    const char* bytes = static_cast<const char*>(block);
-    std::vector<char> out(bytes, bytes + size);
-    win::LocalFree(block);
-    return out;
-}
-
-void WireScriptFiles() {
-    script_hooks::files().path = [](int category, const std::string& name) {
-        return std::string(CPathTable::Get(category, name.c_str()));
-    };
-    script_hooks::files().load = LoadWhole;
-    script_hooks::app_t& shell = script_hooks::app();
-    shell.login_param = &_GetLoginParam;
-    shell.post_message = [](std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
-        win::PostMessage(main_window(), message, wparam, lparam);
-    };
-    shell.send_message = [](std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
-        win::SendMessage(main_window(), message, wparam, lparam);
-    };
-    shell.adv_effect_enable = [] { return settings_values().AdvEffectEnable != 0; };
-    shell.hscene_skip = [] { return settings_values().HSceneSkip != 0; };
-    shell.full_screen = [] { return windowed_flag() == 0; };
-}
 
 void WaitForPacks() {
     const std::vector<win::Event*> events = pack_events();
@@ -121,14 +86,11 @@ void WaitForPacks() {
 }
 
 std::uint32_t CursorTableBytes() {
-    win::Dword size = 0;
-    const std::wstring path =
-        win::ToWide(win::kCodePageAnsi, CPathTable::Get(kCategoryData, "mainCursor"));
-    void* block = LoadFile(path.c_str(), &size, 0);
-    if (block == nullptr) return 0;
-    cursor_table() = ParseCursorTable({static_cast<const std::uint8_t*>(block), size});
-    win::LocalFree(block);
-    return size;
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        LoadWholeFile(CPathTable::Get(path_category::kData, "mainCursor"));
+    if (!bytes) return 0;
+    cursor_table() = ParseCursorTable(*bytes);
+    return static_cast<std::uint32_t>(bytes->size());
 }
 
 // The 2D scale and the content rectangle centred in the base size.
@@ -170,11 +132,11 @@ void StartSound() {
     // Sprite sound items and the overlay's confirmations play through the
     // device from here on.
     InstallSpriteSounds();
-    vessik::debugdraw::set_sound_player([](const char* name) { PlaySoundByName(name); });
+    sound::register_overlay_sound_player();
 }
 
 void ReleaseSound() {
-    vessik::debugdraw::set_sound_player(nullptr);
+    sound::unregister_overlay_sound_player();
     SpriteLoaderServices sprites = GetSpriteLoaderServices();
     sprites.create_sound = nullptr;
     SetSpriteLoaderServices(std::move(sprites));
@@ -247,44 +209,15 @@ void PrepareScenario() {
     if (game_services().init_var) game_services().init_var(false);
 }
 
-// What the battle scenes' script request queue needs of the script host; the
-// scenario player adds its own services (calling a scenario script, skip
-// mode) when it starts.
-void WireScriptRequests() {
-    vessik::core::script_request_services_t& services = vessik::core::script_request_services();
-    services.call_frames = [] {
-        std::vector<std::string> frames;
-        if (CLuaScript* host = GetScriptHost()) {
-            for (const ScriptCallFrame& frame : host->frames()) frames.push_back(frame.path);
-        }
-        return frames;
-    };
-    services.resolve_script = [](const std::string& file) {
-        return std::string(CPathTable::Get(kCategoryScript, file.c_str()));
-    };
-    services.collect_garbage = [] {
-        CLuaScript* host = GetScriptHost();
-        if (host != nullptr && host->state() != nullptr) lua_gc(host->state(), LUA_GCCOLLECT, 0);
-    };
-}
-
-void UnwireScriptRequests() {
-    vessik::core::script_request_services_t& services = vessik::core::script_request_services();
-    services.call_frames = nullptr;
-    services.resolve_script = nullptr;
-    services.collect_garbage = nullptr;
-}
-
 void StartEntryScript() {
-    WireScriptFiles();
     RegisterScriptApi();
     PrepareScript();
-    WireScriptRequests();
+    vessik::script::register_core_script_host();
     if (DIApplication* input = DIApplication::Instance())
         game_services().wheel_value = input->wheel_restart();
     CLuaScript* host = GetScriptHost();
     if (host == nullptr) return;
-    const std::string path = CPathTable::Get(kCategoryScript, "trial");
+    const std::string path = CPathTable::Get(path_category::kScript, "trial");
     if (!path.empty()) {
         host->ExecScript(path, "top");
     } else if (const char* last = host->GetCallFrameScript(0)) {
@@ -396,10 +329,10 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     frame_layers().draw_after_scene_planes = &DrawPlaneLayer;
     // Screenshots go to "ss" in the user folder.
     set_screenshot_folder(
-        [] { return std::wstring(CPathTable::GetW(/*user category=*/0, L"ss")); });
+        [] { return std::wstring(CPathTable::GetW(user_path_category::kUserFile, L"ss")); });
     startup_hooks_t& hooks = program_hooks();
     hooks.claim_single_instance = &win::ClaimSingleInstance;
-    hooks.init_path_tables = [] { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); };
+    hooks.init_path_tables = [] { CPathTable::Init(product::kKeyPathW); };
     hooks.emergency_dialog = &EmergencyDialog;
     hooks.start_fresh_log = [] { SaveFileBuffer(log_file_path(), nullptr, 0, true); };
     hooks.mount_packs = [] { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); };
@@ -450,7 +383,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
         if (game_services().reset_scenario) game_services().reset_scenario();
     };
     hooks.close_script_state = [] {
-        UnwireScriptRequests();
+        vessik::script::unregister_core_script_host();
         DestroyScriptHost();
     };
     hooks.set_quitting = [] { main_window_state().quitting = true; };
