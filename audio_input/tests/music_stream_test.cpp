@@ -8,6 +8,8 @@
 
 #include "audio_fixture.h"
 #include "platform/sound/buffer.h"
+#include "platform/win/code_page.h"
+#include "platform/win/path.h"
 
 namespace {
 
@@ -115,6 +117,16 @@ TEST_F(MusicTest, LongPieceStreamsAndThenPlaysSilence) {
     const auto out = MixAll(262144 + 65536 * 2, true);
     EXPECT_TRUE(out == Join({piece, Silence(65536 * 2)}));
     EXPECT_GE(bgm_refill_count(), 16u);
+}
+
+// The path tables name music by its full system path; streaming opens it as
+// it is, not under the program folder a second time.
+TEST_F(MusicTest, APieceNamedByItsFullPathStreams) {
+    const auto piece = WritePiece("music\\bgm05a.wav", 262144, 3);  // 1 MB
+    const std::string path = CPathTable::Get(path_category::kMusic, 5);
+    ASSERT_FALSE(win::PathIsRelative(win::ToWide(win::kCodePageAnsi, path))) << path;
+    Play(0, path.c_str());
+    EXPECT_TRUE(MixAll(262144, true) == piece);
 }
 
 TEST_F(MusicTest, ModeTwoPlaysTheIntroOnceThenLoopsTheSecondPart) {
