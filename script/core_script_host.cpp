@@ -12,10 +12,12 @@ namespace {
 
 class core_script_host_t final : public core::script_host_i {
 public:
+    // The frames' script names (not their paths): the queue resolves the name
+    // it picks in the script category.
     std::vector<std::string> call_frames() const override {
         std::vector<std::string> frames;
         if (const CLuaScript* host = GetScriptHost()) {
-            for (const ScriptCallFrame& frame : host->frames()) frames.push_back(frame.path);
+            for (const ScriptCallFrame& frame : host->frames()) frames.push_back(frame.base_name);
         }
         return frames;
     }
