@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -21,8 +20,7 @@ namespace {
 constexpr win::Dword kTerminatorSize = 4;
 constexpr win::Dword kOpenFlags = win::kFileAttributeNormal | win::kFileFlagSequentialScan;
 
-std::mutex g_writer_mutex;
-std::function<bool(std::vector<std::uint8_t>&)> g_data_save_writer;
+vessik::core::seam_t<data_save_writer_i> g_data_save_writer{"vlib data save writer"};
 
 void LogTempName(const std::wstring& temp) {
     log_wprintf(L" + \"%s\"", temp.c_str());
@@ -212,7 +210,8 @@ bool AppendSaveSection(std::vector<std::uint8_t>& buffer, std::vector<save_secti
     sections.push_back({offset, 0});
     bool written = false;
     try {
-        written = data_save_writer(buffer);
+        data_save_writer_i* writer = g_data_save_writer.get();
+        written = writer != nullptr && writer->write_save_record(buffer);
     } catch (const std::bad_alloc&) {
         written = false;
     }
@@ -222,16 +221,10 @@ bool AppendSaveSection(std::vector<std::uint8_t>& buffer, std::vector<save_secti
     return true;
 }
 
-void set_data_save_writer(std::function<bool(std::vector<std::uint8_t>&)> writer) {
-    std::lock_guard lock(g_writer_mutex);
-    g_data_save_writer = std::move(writer);
+void set_data_save_writer(data_save_writer_i* writer) {
+    g_data_save_writer.set(writer);
 }
 
-bool data_save_writer(std::vector<std::uint8_t>& buffer) {
-    std::function<bool(std::vector<std::uint8_t>&)> writer;
-    {
-        std::lock_guard lock(g_writer_mutex);
-        writer = g_data_save_writer;
-    }
-    return writer ? writer(buffer) : false;
+const vessik::core::seam_base_t& data_save_writer_seam() {
+    return g_data_save_writer;
 }
