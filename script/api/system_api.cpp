@@ -20,6 +20,7 @@
 #include "core/elapsed_clock.h"
 #include "core/version_info.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/window_display.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_binding.h"
@@ -121,12 +122,20 @@ void LoadGameData(int slot) {
         script_hooks::save_slots().load_script_data(kLoadCommand + slot);
 }
 
+// The width of the main window's client area: the base screen size while
+// windowed; in full screen the window covers its monitor without a frame.
+int ClientWidth() {
+    win::Rect rect;
+    if (app::windowed_flag() == 0 && win::GetWindowRect(app::main_window(), &rect))
+        return rect.right - rect.left;
+    return app::base_screen_size().width;
+}
+
 void ShowMessage(const char* text, bool flag, float pos) {
     if (script_hooks::text_settings().commands_disabled) return;
     script_hooks::scenario().request_snapshot_for_save(false);
     const std::string expanded = script_hooks::scenario().expand_message_tags(text);
-    // The client area is the back buffer of the base screen size.
-    const double width = app::base_screen_size().width;
+    const double width = ClientWidth();
     const std::int32_t x = script_binding::to_int(width * pos);
     script_hooks::scenario().show_frame_text_message(expanded, flag, x);
 }

@@ -14,6 +14,7 @@
 #include "core/version_info.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
+#include "platform/win/window_display.h"
 #include "script/api/script_api.h"
 #include "script/tests/script_fixture.h"
 
@@ -360,15 +361,20 @@ TEST_F(SystemApiTest, CancelLabelOfTheScriptProcess) {
 TEST_F(SystemApiTest, MessageBoxAndBacklog) {
     TestScenario scenario;
     script_hooks::set_scenario(&scenario);
-    // The client area is the back buffer of the base screen size.
+    // Windowed, the client area is the base screen size; in full screen the
+    // frameless window over its monitor.
     const app::screen_size_t saved = app::base_screen_size();
     app::base_screen_size() = {1600, 900};
+    app::windowed_flag() = 1;
     ASSERT_TRUE(Run("_Message('a/b', true, 0.5)"));
+    app::windowed_flag() = 0;
+    ASSERT_TRUE(win::MoveWindow(window_, {0, 0, 1920, 1080}));
+    ASSERT_TRUE(Run("_Message('full', false, 0.25)"));
     app::base_screen_size() = saved;
     script_hooks::text_settings().commands_disabled = true;
     ASSERT_TRUE(Run("_Message('c', false, 0)"));
-    EXPECT_EQ(scenario.shown, (std::vector<std::string>{"a/b!,1,800"}));
-    EXPECT_EQ(scenario.snapshots, (std::vector<bool>{false}));
+    EXPECT_EQ(scenario.shown, (std::vector<std::string>{"a/b!,1,800", "full!,0,480"}));
+    EXPECT_EQ(scenario.snapshots, (std::vector<bool>{false, false}));
     EXPECT_EQ(Eval("_GetMsgLength('abc')"), "4");
 
     ASSERT_TRUE(Run("_RecordLog('1', nil, 3, '4')"));
