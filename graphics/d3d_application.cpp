@@ -11,6 +11,7 @@
 #include "core/system_library.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_font.h"
+#include "graphics/d3d_plane.h"
 #include "graphics/d3d_surface.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
@@ -61,11 +62,6 @@ const char* DeviceTypeText(std::uint32_t type) {
 }
 
 }  // namespace
-
-PlaneResetHooks& plane_reset_hooks() {
-    static PlaneResetHooks hooks;
-    return hooks;
-}
 
 bool LoadDirect3D9Ex(bool) {
     if (d3d_app) d3d_app->Release();
@@ -266,7 +262,7 @@ gpu::Hresult D3DApplication::Reset(const gpu::PresentParameters* params) {
     CallLostCallbacks(0, 0);
     LoseAllEffects();
     ReleaseDefaultPoolSurfaces();
-    if (plane_reset_hooks().release_surfaces) plane_reset_hooks().release_surfaces();
+    ReleasePlaneSurfacesForReset();
     BackupAndReleaseDefaultPoolTextures();
     if (params) present_parameters = *params;
     gpu::DisplayMode mode{
@@ -275,8 +271,7 @@ gpu::Hresult D3DApplication::Reset(const gpu::PresentParameters* params) {
     hr = device->ResetEx(&present_parameters, present_parameters.windowed ? nullptr : &mode);
     if (gpu::Succeeded(hr)) hr = ResetAllEffects();
     if (gpu::Succeeded(hr)) hr = RestoreDefaultPoolTextures();
-    if (gpu::Succeeded(hr) && plane_reset_hooks().restore_surfaces)
-        hr = plane_reset_hooks().restore_surfaces();
+    if (gpu::Succeeded(hr)) hr = RestoreAllPlaneSurfaces();
     if (gpu::Succeeded(hr)) hr = RestoreDefaultPoolSurfaces();
     int success = 0;
     if (gpu::Succeeded(hr)) {
@@ -295,7 +290,7 @@ void D3DApplication::Release() {
     ReleaseModelResources();
     ReleaseAllEffects();
     ReleaseAllSurfaces();
-    if (plane_reset_hooks().release_all) plane_reset_hooks().release_all();
+    ReleaseAllPlanes();
     ReleaseAllTextures();
     ClearFileDataCache();
     {
@@ -551,7 +546,6 @@ void reset_d3d_application_for_testing() {
     if (d3d_app) d3d_app->Release();
     d3d_app = nullptr;
     LostCallbacks().clear();
-    plane_reset_hooks() = {};
     D3D_QuadDepth = 0.0f;
     d3d_present_parameters = {};
 }

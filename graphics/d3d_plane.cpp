@@ -35,26 +35,6 @@ struct QuadVertex {
     float u, v;
 };
 
-gpu::Hresult RestoreAllPlaneSurfaces() {
-    std::lock_guard lock(D3DLock);
-    for (D3DPlane* plane : Planes()) {
-        const gpu::Hresult hr = plane->RestoreSurface();
-        if (gpu::Failed(hr)) return hr;
-    }
-    return gpu::kOk;
-}
-
-void InstallResetHooks() {
-    PlaneResetHooks& hooks = plane_reset_hooks();
-    if (hooks.release_surfaces) return;
-    hooks.release_surfaces = [] {
-        std::lock_guard lock(D3DLock);
-        for (D3DPlane* plane : Planes()) plane->ReleaseSurfaceForReset();
-    };
-    hooks.restore_surfaces = RestoreAllPlaneSurfaces;
-    hooks.release_all = ReleaseAllPlanes;
-}
-
 void LogNamed(const char* operation, gpu::Hresult hr, const std::string& name, const char* none) {
     LogDeviceResultNamed(operation, hr, name.empty() ? nullptr : name.c_str(), none);
 }
@@ -62,7 +42,6 @@ void LogNamed(const char* operation, gpu::Hresult hr, const std::string& name, c
 }  // namespace
 
 D3DPlane::D3DPlane() {
-    InstallResetHooks();
     std::lock_guard lock(D3DLock);
     Planes().push_back(this);
 }
@@ -467,4 +446,18 @@ gpu::Hresult DrawPlanesAfterScene() {
 void ReleaseAllPlanes() {
     std::lock_guard lock(D3DLock);
     while (!Planes().empty()) Planes().front()->Release();
+}
+
+void ReleasePlaneSurfacesForReset() {
+    std::lock_guard lock(D3DLock);
+    for (D3DPlane* plane : Planes()) plane->ReleaseSurfaceForReset();
+}
+
+gpu::Hresult RestoreAllPlaneSurfaces() {
+    std::lock_guard lock(D3DLock);
+    for (D3DPlane* plane : Planes()) {
+        const gpu::Hresult hr = plane->RestoreSurface();
+        if (gpu::Failed(hr)) return hr;
+    }
+    return gpu::kOk;
 }
