@@ -1,7 +1,7 @@
 // The executable's wiring: the start-up hooks, the window's device and shell
-// hooks and the script host's file hooks, filled from the subsystems that own
-// them. Pieces still missing (the launcher dialog) are stood in for here and
-// named as such.
+// hooks and the seams that the script host and the sound layer fill, from the
+// subsystems that own them. Pieces still missing (the launcher dialog) are
+// stood in for here and named as such.
 #include "app/startup_wiring.h"
 
 #include <algorithm>
