@@ -173,6 +173,11 @@ Long pan_to_attenuation(float pan) {
     return 0;
 }
 
+void clear_buffer_cache() {
+    std::lock_guard lock(buffer_cache_lock());
+    buffer_cache().clear();
+}
+
 void reset_named_sounds() {
     std::lock_guard lock(buffer_cache_lock());
     buffer_cache().clear();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "audio_fixture.h"
+#include "audio_input/input_device_adapter.h"
 #include "audio_input/voice_table.h"
 
 namespace {
@@ -87,6 +88,15 @@ TEST_F(SoundByNameTest, TheLeastRecentlyUsedEntryIsEvictedPastCapacity) {
     EXPECT_TRUE(sound::buffer_cache_has("s1"));
     EXPECT_TRUE(sound::buffer_cache_has("s128"));
     EXPECT_EQ(held->size, 400u);  // a held buffer lives on
+}
+
+TEST_F(SoundByNameTest, TheGameCoresCacheClearEmptiesTheCache) {
+    WriteSound("sound\\kept.wav");
+    ASSERT_NE(PlaySoundByName("kept"), nullptr);
+    ASSERT_EQ(sound::buffer_cache_size(), 1u);
+    vessik::di_input_device_t device;
+    device.clear_sound_cache();
+    EXPECT_EQ(sound::buffer_cache_size(), 0u);
 }
 
 TEST_F(SoundByNameTest, FailedLoadLogsNothingAndIsRetried) {
