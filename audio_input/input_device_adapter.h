@@ -1,8 +1,7 @@
 // The input object as the game core's input device: polls, the input clock,
-// key and pad button states, the trigger capture bits and the pointer. The
-// sound cache call goes to the function the sound layer hands over.
+// key and pad button states, the trigger capture bits and the pointer, and the
+// sound layer's named-sound cache, emptied when the game core asks.
 #pragma once
-
 
 #include "core/input_device.h"
 
