@@ -51,7 +51,6 @@
 #include "graphics/font_preset.h"
 #include "graphics/gdiplus_resources.h"
 #include "graphics/overlay_font.h"
-#include "graphics/sprite_file.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
@@ -137,9 +136,7 @@ void StartSound() {
 
 void ReleaseSound() {
     sound::unregister_overlay_sound_player();
-    SpriteLoaderServices sprites = GetSpriteLoaderServices();
-    sprites.create_sound = nullptr;
-    SetSpriteLoaderServices(std::move(sprites));
+    RemoveSpriteSounds();
     bgm_destroy_window();
     DirectSound::Shutdown();
 }

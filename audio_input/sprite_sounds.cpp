@@ -50,11 +50,10 @@ private:
     DSSound* sound_;
 };
 
-}  // namespace
-
-void InstallSpriteSounds() {
-    SpriteLoaderServices services = GetSpriteLoaderServices();
-    services.create_sound = [](std::string_view name) -> std::shared_ptr<SpriteSound> {
+// Each "(name)" item becomes a buffer of the sound-effects folder.
+class SpriteSoundsOfTheDevice final : public SpriteSoundSource {
+public:
+    std::shared_ptr<SpriteSound> CreateSound(std::string_view name) override {
         DirectSound* device = DirectSound::instance();
         if (device == nullptr) return nullptr;
         const std::string path = CPathTable::Get(path_category::kSound, std::string(name).c_str());
@@ -64,6 +63,17 @@ void InstallSpriteSounds() {
             return nullptr;
         }
         return std::make_shared<SpriteSoundBuffer>(created);
-    };
-    SetSpriteLoaderServices(std::move(services));
+    }
+};
+
+SpriteSoundsOfTheDevice g_sprite_sounds;
+
+}  // namespace
+
+void InstallSpriteSounds() {
+    SetSpriteSoundSource(&g_sprite_sounds);
+}
+
+void RemoveSpriteSounds() {
+    SetSpriteSoundSource(nullptr);
 }
