@@ -17,6 +17,7 @@ public:
     ManualClock() {
         reset_elapsed_clock_for_testing();
         win::SetClockSourceForTesting(this);
+        elapsed_clock();  // the clock's 0 is this moment
     }
     ~ManualClock() override {
         reset_elapsed_clock_for_testing();
