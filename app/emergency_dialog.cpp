@@ -11,7 +11,6 @@
 #include "platform/ui/shell_open.h"
 #include "platform/win/code_page.h"
 #include "platform/win/format.h"
-#include "platform/win/local_alloc.h"
 #include "platform/win/utf16le.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
@@ -19,23 +18,13 @@
 namespace app {
 namespace {
 
-// The document category of the resource table ("doc\%s").
-constexpr int kCategoryDocument = 3;
 // The support address; the maker's real address is not part of this program.
 constexpr const char* kSupportAddress = "support@example.invalid";
 
-std::vector<std::uint8_t> ReadWhole(const wchar_t* path) {
-    win::Dword size = 0;
-    void* block = LoadFile(path, &size, 0);
-    if (block == nullptr) return {};
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
-    std::vector<std::uint8_t> out(bytes, bytes + size);
-    win::LocalFree(block);
-    return out;
-}
-
-std::wstring DocumentPath(const char* name) {
-    return win::ToWide(win::kCodePageAnsi, CPathTable::Get(kCategoryDocument, name));
+// A document's bytes; none when it is missing.
+std::vector<std::uint8_t> ReadDocument(const char* name) {
+    return LoadWholeFile(CPathTable::Get(path_category::kDocument, name))
+        .value_or(std::vector<std::uint8_t>());
 }
 
 void AppendUtf16(std::wstring& out, std::span<const std::uint8_t> bytes) {
@@ -62,15 +51,16 @@ std::string SupportMailLink(const char* description) {
 }
 
 void SendSupportMail() {
-    const std::vector<std::uint8_t> log = ReadWhole(log_file_path());
-    const std::vector<std::uint8_t> support = ReadWhole(DocumentPath("support.txt").c_str());
+    const std::vector<std::uint8_t> log =
+        LoadWholeFile(log_file_path()).value_or(std::vector<std::uint8_t>());
+    const std::vector<std::uint8_t> support = ReadDocument("support.txt");
     win::SetClipboardUnicodeText(SupportClipboardText(log, support));
     const std::wstring link = win::ToWide(win::kCodePageAnsi, SupportMailLink(app_description()));
     win::ShellOpen(win::ToNarrow(win::kCodePageUtf8, link));
 }
 
 int EmergencyDialog() {
-    const std::vector<std::uint8_t> help = ReadWhole(DocumentPath("emergency.txt").c_str());
+    const std::vector<std::uint8_t> help = ReadDocument("emergency.txt");
     std::wstring wide;
     AppendUtf16(wide, help);
     const std::string text = win::ToNarrow(win::kCodePageAnsi, wide);

@@ -351,7 +351,7 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             {
                 std::error_code ignored;
                 const std::filesystem::path folder = win::ToHostPath(
-                    std::wstring_view(CPathTable::GetW(/*user category=*/0, L"ss")));
+                    std::wstring_view(CPathTable::GetW(user_path_category::kUserFile, L"ss")));
                 std::filesystem::create_directories(folder, ignored);
                 win::ShellOpen(folder.string());
             }

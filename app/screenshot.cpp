@@ -37,7 +37,7 @@ std::tm LocalTime() {
 
 std::wstring ScreenshotFolder() {
     // Until the user folder exists, the screenshots go to the documents folder.
-    return CPathTable::GetW(/*user folder=*/0, L"ss");
+    return CPathTable::GetW(user_path_category::kUserFile, L"ss");
 }
 
 bool FileExists(const std::wstring& path) {

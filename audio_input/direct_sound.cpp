@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "audio_input/sound_file.h"
-#include "audio_input/sound_services.h"
 #include "core/log.h"
+#include "core/result_text.h"
+#include "platform/win/timer.h"
 
 using sound::Dword;
 using sound::Hresult;
@@ -24,7 +25,8 @@ DirectSound* g_direct_sound = nullptr;
 Long g_master_without_device = 0;
 
 void LogResult(const char* method, Hresult result) {
-    log_printf("%s: %s", method, sound::services().result_text(result).c_str());
+    std::string text;
+    log_printf("%s: %s", method, hresult_text(text, result));
 }
 
 }  // namespace
@@ -182,8 +184,9 @@ Hresult DirectSound::CreateWaveBuffer(const char* path, DSSound** out, Dword fla
         }
     }
     if (result < 0) {
-        log_printf("%s: %s \"%s\"", "DirectSound::CreateWaveBuffer",
-                   sound::services().result_text(result).c_str(), path);
+        std::string text;
+        log_printf("%s: %s \"%s\"", "DirectSound::CreateWaveBuffer", hresult_text(text, result),
+                   path);
     }
     sound::FreeSoundData(data);
     return result;
@@ -195,7 +198,7 @@ DSSound::~DSSound() {
     buffer_.reset();
     name_.reset();
     if (owner_ != nullptr) {
-        sound::services().kill_timer(owner_->window_, timer_id());
+        win::KillTimer(owner_->window_, timer_id());
         owner_->sounds_.remove(this);
     }
 }
@@ -316,7 +319,7 @@ Hresult DSSound::StartEndCheck(EndCheck mode, const char* method) {
         return result;
     }
     end_check_ = mode;
-    sound::services().set_timer(owner_->window_, timer_id(), 1000, EndCheckStep);
+    win::SetTimer(owner_->window_, timer_id(), 1000, EndCheckStep);
     return result;
 }
 
@@ -352,7 +355,7 @@ win::Uint DSSound::FadeVolume(Long target, Dword duration) {
     fade_step_ = (target - volume_) / 100;
     if (owner_ == nullptr) return 0;
     return static_cast<win::Uint>(
-        sound::services().set_timer(owner_->window_, timer_id(), duration / 100, FadeStep));
+        win::SetTimer(owner_->window_, timer_id(), duration / 100, FadeStep));
 }
 
 void DSSound::FadeStep(win::Hwnd window, win::Uint, std::uintptr_t id, win::Dword) {
@@ -368,9 +371,9 @@ void DSSound::FadeStep(win::Hwnd window, win::Uint, std::uintptr_t id, win::Dwor
         // The fade borrowed the sound's only timer: a self-releasing sound
         // gets its end check back.
         if (sound->end_check_ != EndCheck::kNone) {
-            sound::services().set_timer(window, id, 1000, EndCheckStep);
+            win::SetTimer(window, id, 1000, EndCheckStep);
         } else {
-            sound::services().kill_timer(window, id);
+            win::KillTimer(window, id);
         }
     } else if (sound->fade_step_ != 0) {
         sound->volume_ += sound->fade_step_;

@@ -2,12 +2,10 @@
 #include "audio_input/input_device_adapter.h"
 
 #include "audio_input/di_application.h"
+#include "audio_input/sound_by_name.h"
 #include "platform/win/hresult.h"
 
 namespace vessik {
-
-di_input_device_t::di_input_device_t(std::function<void()> clear_sound_cache)
-    : clear_sound_cache_(std::move(clear_sound_cache)) {}
 
 void di_input_device_t::poll() {
     if (DIApplication* input = DIApplication::Instance()) input->Poll();
@@ -98,7 +96,7 @@ bool di_input_device_t::read_snapshot(core::input_snapshot_t& snapshot) const {
 }
 
 void di_input_device_t::clear_sound_cache() {
-    if (clear_sound_cache_) clear_sound_cache_();
+    sound::clear_buffer_cache();
 }
 
 }  // namespace vessik

@@ -1,9 +1,7 @@
 // The input object as the game core's input device: polls, the input clock,
-// key and pad button states, the trigger capture bits and the pointer. The
-// sound cache call goes to the function the sound layer hands over.
+// key and pad button states, the trigger capture bits and the pointer, and the
+// sound layer's named-sound cache, emptied when the game core asks.
 #pragma once
-
-#include <functional>
 
 #include "core/input_device.h"
 
@@ -11,9 +9,6 @@ namespace vessik {
 
 class di_input_device_t final : public core::input_device_i {
 public:
-    // `clear_sound_cache` empties the named-sound cache; may be empty.
-    explicit di_input_device_t(std::function<void()> clear_sound_cache = {});
-
     // Each call reaches the input object of the moment (DIApplication::Instance);
     // without one nothing is held, polls do nothing and the counter reads 0.
     void poll() override;
@@ -28,10 +23,8 @@ public:
     std::uint8_t pad_button_state(int index, bool previous) const override;
     unsigned mouse_capture_flags() const override;
     bool read_snapshot(core::input_snapshot_t& snapshot) const override;
+    // Empties the sound layer's named-sound cache.
     void clear_sound_cache() override;
-
-private:
-    std::function<void()> clear_sound_cache_;
 };
 
 }  // namespace vessik

@@ -12,15 +12,27 @@
 
 #include "audio_input/direct_sound.h"
 #include "audio_input/sound_file.h"
-#include "audio_input/sound_services.h"
 #include "platform/win/clock.h"
 #include "platform/win/code_page.h"
+#include "platform/win/folders.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/path.h"
+#include "platform/win/timer.h"
 #include "platform/win/window_messages.h"
+#include "vlib/pack.h"
 
 namespace {
 
 using sound::Dword;
+
+// Opens a loose file for streaming binary reads (null when missing); a
+// relative system path is taken from the program folder.
+std::FILE* OpenForStreaming(const char* path) {
+    if (path == nullptr) return nullptr;
+    const std::wstring full =
+        win::PathCombine(win::GetProgramFolder(), win::ToWide(win::kCodePageThreadAnsi, path));
+    return std::fopen(win::ToHostPath(full).c_str(), "rb");
+}
 
 constexpr Dword kHeaderSize = 44;
 constexpr Dword kRingMask = sound::kBgmRingSize - 1;
@@ -224,7 +236,7 @@ void Stream::Run() {
         if (!StillLives(sound_, created_number_)) return;
         sound_->SetVolume(RatioToAttenuation(s.volume / 10000.0));
     }
-    file_ = sound::services().open_file(path_.c_str());
+    file_ = OpenForStreaming(path_.c_str());
     if (file_ != nullptr) std::fseek(file_, static_cast<long>(kHeaderSize + position_), SEEK_SET);
 
     if (mode_ == 2) {
@@ -238,9 +250,9 @@ void Stream::Run() {
         }
         if (dot != std::string::npos && dot > 0) {
             ++path_[dot - 1];
-            if (sound::services().file_exists(path_.c_str())) {
+            if (FindFile(path_.c_str(), nullptr, nullptr)) {
                 loop_total_ = sound::LoadSoundFileAll(path_.c_str(), nullptr, nullptr, 1.0f);
-                loop_file_ = sound::services().open_file(path_.c_str());
+                loop_file_ = OpenForStreaming(path_.c_str());
             }
         }
     }
@@ -396,7 +408,7 @@ void FadeTick(std::uintptr_t id) {
     bgm_send(sound::kBgmVolume, static_cast<std::uintptr_t>(v));
     if (s.volume == s.target) {
         s.fade_step = 0;
-        sound::services().kill_timer(s.window, id);
+        win::KillTimer(s.window, id);
     }
 }
 
@@ -474,7 +486,7 @@ std::intptr_t bgm_stop() {
     MusicState& s = state();
     if (s.window == nullptr) return 0;
     s.fade_step = 0;
-    sound::services().kill_timer(s.window, sound::kBgmFadeTimer);
+    win::KillTimer(s.window, sound::kBgmFadeTimer);
     bgm_send(sound::kBgmStop);
     return bgm_send(sound::kBgmVolume, static_cast<std::uintptr_t>(s.target));
 }
@@ -492,8 +504,8 @@ std::uint32_t bgm_set_fade(std::int32_t duration, std::int32_t target) {
     const int steps = std::max(duration / static_cast<int>(sound::kBgmFadePeriod), 1);
     s.fade_step = static_cast<float>(target - s.volume) / static_cast<float>(steps);
     s.fade_value = static_cast<float>(s.volume);
-    return static_cast<std::uint32_t>(sound::services().set_timer(s.window, sound::kBgmFadeTimer,
-                                                                  sound::kBgmFadePeriod, nullptr));
+    return static_cast<std::uint32_t>(
+        win::SetTimer(s.window, sound::kBgmFadeTimer, sound::kBgmFadePeriod, nullptr));
 }
 
 bool bgm_sound_alive() {

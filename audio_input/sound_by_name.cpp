@@ -9,12 +9,16 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "app/settings_values.h"
+#include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
 #include "audio_input/sound_file.h"
-#include "audio_input/sound_services.h"
+#include "audio_input/voice_sources.h"
 #include "audio_input/voice_table.h"
+#include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "platform/win/code_page.h"
+#include "vlib/path_table.h"
 
 namespace sound {
 namespace {
@@ -72,15 +76,16 @@ buffer_ptr get_buffer(int kind, const char* name, std::uint8_t speaker_flag) {
     std::lock_guard lock(buffer_cache_lock());
     CacheEntry& entry = buffer_cache()[key];
     if (entry.buffer != nullptr) {
-        entry.last_use = services().clock();
+        entry.last_use = elapsed_clock();
         return entry.buffer;
     }
     auto created = std::make_shared<buffer_t>();
     created->level = std::numeric_limits<float>::quiet_NaN();
     created->requested = 1.0f;
     const float gain =
-        kind == kKindVoice && services().voice_power() ? services().voice_power_gain() : 1.0f;
-    const std::string path = services().path_of(kind == kKindVoice ? 10 : 8, key);
+        kind == kKindVoice && settings_values().VoicePower != 0 ? kVoicePowerGain : 1.0f;
+    const std::string path = CPathTable::Get(
+        kind == kKindVoice ? path_category::kVoice : path_category::kSound, key.c_str());
     const std::int32_t saved_log = log_enabled;
     log_enabled = 0;
     const Dword size = LoadSoundFile(path.c_str(), &created->format, &created->data, 0, gain);
@@ -93,7 +98,7 @@ buffer_ptr get_buffer(int kind, const char* name, std::uint8_t speaker_flag) {
     created->duration = created->format.avg_bytes_per_sec != 0
                             ? static_cast<double>(size) / created->format.avg_bytes_per_sec
                             : std::numeric_limits<double>::min();
-    entry.last_use = services().clock();
+    entry.last_use = elapsed_clock();
     entry.buffer = created;
     if (buffer_cache().size() > kBufferCacheCapacity) EvictLeastRecentlyUsed();
     return created;
@@ -101,14 +106,14 @@ buffer_ptr get_buffer(int kind, const char* name, std::uint8_t speaker_flag) {
 
 bool update_level(buffer_t& buffer, float level) {
     buffer.requested = level;
-    const auto& s = services();
     buffer.level = 0;
     if (level > 0 && !buffer.name.empty()) {
         if (buffer.kind == kKindEffect) {
-            if (s.scale_sound_volume(s.sound_volume()) > 0) buffer.level = level;
+            if (ScaleSoundVolume(effective_volumes().sound) > 0) buffer.level = level;
         } else if (buffer.kind == kKindVoice) {
-            if (s.scale_sound_volume(s.voice_volume()) > 0) {
-                const int speaker = s.speaker_volume(buffer.name.c_str(), buffer.speaker_flag != 0);
+            if (ScaleSoundVolume(effective_volumes().voice) > 0) {
+                const int speaker =
+                    speaker_volumes().speaker_volume(buffer.name.c_str(), buffer.speaker_flag != 0);
                 if (speaker > 0) buffer.level = static_cast<float>(speaker) * level / 100.0f;
             }
         }
@@ -168,6 +173,11 @@ Long pan_to_attenuation(float pan) {
     return 0;
 }
 
+void clear_buffer_cache() {
+    std::lock_guard lock(buffer_cache_lock());
+    buffer_cache().clear();
+}
+
 void reset_named_sounds() {
     std::lock_guard lock(buffer_cache_lock());
     buffer_cache().clear();
@@ -185,20 +195,20 @@ bool buffer_cache_has(const std::string& name) {
 }
 
 volume_scope_t::volume_scope_t(float factor)
-    : saved_sound_(services().sound_volume()), saved_voice_(services().voice_volume()) {
-    auto& s = services();
+    : saved_sound_(effective_volumes().sound), saved_voice_(effective_volumes().voice) {
+    EffectiveVolumes& volumes = effective_volumes();
     if (factor <= 0) {
-        s.set_sound_volume(0);
-        s.set_voice_volume(0);
+        volumes.sound = 0;
+        volumes.voice = 0;
     } else if (factor < 1) {
-        s.set_sound_volume(s.sound_volume_with_percent(factor * 100.0));
-        s.set_voice_volume(s.voice_volume_with_percent(factor * 100.0));
+        volumes.sound = SoundVolumeWithPercent(factor * 100.0);
+        volumes.voice = VoiceVolumeWithPercent(factor * 100.0);
     }
 }
 
 volume_scope_t::~volume_scope_t() {
-    services().set_sound_volume(saved_sound_);
-    services().set_voice_volume(saved_voice_);
+    effective_volumes().sound = saved_sound_;
+    effective_volumes().voice = saved_voice_;
 }
 
 const VolumeSampleInfo volume_samples[3] = {
@@ -217,8 +227,7 @@ sound::buffer_ptr PlaySoundByName(const char* name, float level, float pan,
         kind = sound::kKindVoice;
         ++name;
     }
-    const auto& s = sound::services();
-    const int volume = s.scale_sound_volume(s.sound_volume());
+    const int volume = ScaleSoundVolume(effective_volumes().sound);
     if (level <= 0 || volume <= 0 || name[0] == '\0') return nullptr;
     sound::buffer_ptr buffer = sound::get_buffer(kind, name, 0);
     if (buffer == nullptr) return nullptr;

@@ -54,6 +54,8 @@ std::int32_t attenuation_to_level(std::int32_t attenuation, double scale);
 // The buffer pan of a pan position -1..1.
 Long pan_to_attenuation(float pan);
 
+// Empties the cache of sound buffers (after the settings changed).
+void clear_buffer_cache();
 // Empties the cache and the voice group priorities and unloads the voice
 // table (the game data reset).
 void reset_named_sounds();

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <memory>
 
-#include "audio_input/sound_services.h"
 #include "core/log.h"
 #include "platform/sound/acm.h"
 #include "platform/sound/device.h"
 #include "platform/win/byte_order.h"
+#include "vlib/file_access.h"
 
 namespace sound {
 namespace {
@@ -247,10 +247,13 @@ Dword LoadSoundFile(const char* path, WaveFormat* format, void** data, Dword lim
     } else if (data == nullptr) {
         read_limit = kWaveHeaderSize;
     }
-    std::vector<std::uint8_t> file;
-    // A copy: the music thread may load while the services are replaced.
-    const auto load_file = services().load_file;
-    if (!load_file(path, read_limit, &file)) return 0;
+    const std::optional<std::vector<std::uint8_t>> file = LoadWholeFile(path, read_limit);
+    if (!file) return 0;
+    return DecodeSoundFile(path, *file, read_limit == 0, format, data, limit, gain);
+}
+
+Dword DecodeSoundFile(const char* name, std::span<const std::uint8_t> file, bool whole,
+                      WaveFormat* format, void** data, Dword limit, float gain) {
     const std::uint8_t* bytes = file.data();
     auto length = static_cast<Dword>(file.size());
 
@@ -267,11 +270,11 @@ Dword LoadSoundFile(const char* path, WaveFormat* format, void** data, Dword lim
     WaveFormat* out_format = format != nullptr ? format : &local_format;
     Dword result = 0;
     if (length >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0) {
-        result = DecodeMpeg(path, bytes, length, out_format, data, limit);
+        result = DecodeMpeg(name, bytes, length, out_format, data, limit);
     } else if (length >= 3 && std::memcmp(bytes, "Ogg", 3) == 0) {
-        result = DecodeOgg(path, bytes, length, out_format, data, limit);
+        result = DecodeOgg(name, bytes, length, out_format, data, limit);
     } else {
-        result = DecodeWave(bytes, length, read_limit == 0, out_format, data, limit);
+        result = DecodeWave(bytes, length, whole, out_format, data, limit);
     }
     if (result != 0 && gain != 1.0f && data != nullptr && *data != nullptr &&
         out_format->format_tag == kWaveFormatPcm) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ void FreeSoundData(void* data);
 // bytes, silent after the sound). `gain` scales the samples. Returns the PCM
 // bytes, 0 on failure.
 Dword LoadSoundFile(const char* path, WaveFormat* format, void** data, Dword limit, float gain);
+
+// LoadSoundFile's decoding of bytes already read: `file` holds the file (or
+// its first bytes when `whole` is false, so that a wave's sizes come from its
+// header), `name` names it in log lines.
+Dword DecodeSoundFile(const char* name, std::span<const std::uint8_t> file, bool whole,
+                      WaveFormat* format, void** data, Dword limit, float gain);
 Dword LoadSoundFileAll(const char* path, WaveFormat* format, void** data, float gain);
 
 // The Ogg Vorbis decoder's reader over bytes in memory.

@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
-#include "audio_input/sound_services.h"
 #include "graphics/sprite_file.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ public:
     void Play() override {
         std::lock_guard lock(SoundLock());
         if (!IsListed()) return;
-        const sound::Services& services = sound::services();
-        const int level = services.scale_sound_volume(services.sound_volume());
+        const int level = ScaleSoundVolume(effective_volumes().sound);
         sound_->SetVolume(level - 10000);
         sound_->Play(0);
     }
@@ -50,20 +50,30 @@ private:
     DSSound* sound_;
 };
 
-}  // namespace
-
-void InstallSpriteSounds() {
-    SpriteLoaderServices services = GetSpriteLoaderServices();
-    services.create_sound = [](std::string_view name) -> std::shared_ptr<SpriteSound> {
+// Each "(name)" item becomes a buffer of the sound-effects folder.
+class SpriteSoundsOfTheDevice final : public SpriteSoundSource {
+public:
+    std::shared_ptr<SpriteSound> CreateSound(std::string_view name) override {
         DirectSound* device = DirectSound::instance();
         if (device == nullptr) return nullptr;
-        const std::string path = sound::services().path_of(8, std::string(name));
+        const std::string path = CPathTable::Get(path_category::kSound, std::string(name).c_str());
         DSSound* created = nullptr;
         if (device->CreateWaveBuffer(path.c_str(), &created, kSpriteSoundFlags, 0, 1.0f) < 0 ||
             created == nullptr) {
             return nullptr;
         }
         return std::make_shared<SpriteSoundBuffer>(created);
-    };
-    SetSpriteLoaderServices(std::move(services));
+    }
+};
+
+SpriteSoundsOfTheDevice g_sprite_sounds;
+
+}  // namespace
+
+void InstallSpriteSounds() {
+    SetSpriteSoundSource(&g_sprite_sounds);
+}
+
+void RemoveSpriteSounds() {
+    SetSpriteSoundSource(nullptr);
 }

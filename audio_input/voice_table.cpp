@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "audio_input/sound_services.h"
+#include "app/volume_scale.h"
+#include "audio_input/voice_sources.h"
+#include "core/random_seed.h"
 #include "platform/win/byte_order.h"
 
 namespace sound {
@@ -31,7 +33,7 @@ const std::vector<voiceinf_t>& records() {
     std::lock_guard lock(table_lock());
     VoiceTable& t = table();
     if (!t.loaded) {
-        t.records = parse_voice_records(services().load_voice_table());
+        t.records = parse_voice_records(voice_records().voice_records());
         std::stable_sort(t.records.begin(), t.records.end(),
                          [](const voiceinf_t& a, const voiceinf_t& b) { return a.key < b.key; });
         t.loaded = true;
@@ -60,8 +62,7 @@ buffer_ptr PlayTake(const voiceinf_t& record, const std::string& take, float lev
     }
     buffer_ptr buffer = get_buffer(kind, name.c_str(), static_cast<std::uint8_t>(Speaker(record)));
     if (buffer == nullptr) return nullptr;
-    const auto& s = services();
-    if (!play_buffer(*buffer, level, pan, s.scale_sound_volume(s.voice_volume()), nullptr)) {
+    if (!play_buffer(*buffer, level, pan, ScaleSoundVolume(effective_volumes().voice), nullptr)) {
         return nullptr;
     }
     return buffer;
@@ -77,8 +78,7 @@ voice_handle_t HandleOf(const voiceinf_t& record, buffer_ptr buffer) {
 }
 
 bool VoicesAudible(float level) {
-    const auto& s = services();
-    return level > 0 && s.scale_sound_volume(s.voice_volume()) > 0;
+    return level > 0 && ScaleSoundVolume(effective_volumes().voice) > 0;
 }
 
 const std::vector<std::int32_t>& GroupPriority() {
@@ -150,7 +150,8 @@ buffer_ptr play_voiceinf(const voiceinf_t& record, float level, float pan) {
         !record.name.empty() && record.name[0] == '*' ? record.name.substr(1) : record.name;
     if (main_name.empty() || !VoicesAudible(level)) return nullptr;
     if (record.name[0] != '*') {
-        const int speaker = services().speaker_volume(record.name.c_str(), Speaker(record) != 0);
+        const int speaker =
+            speaker_volumes().speaker_volume(record.name.c_str(), Speaker(record) != 0);
         if (speaker <= 0 || !(static_cast<float>(speaker) * level / 100.0f > 0)) return nullptr;
     }
     std::uint32_t takes = 0;
@@ -167,7 +168,8 @@ buffer_ptr play_voiceinf(const voiceinf_t& record, float level, float pan) {
 }
 
 std::uint32_t voice_random() {
-    if (g_random_state == 0) g_random_state = services().random_seed();
+    // A zero state stands for "not seeded": draw until the seed word is not 0.
+    while (g_random_state == 0) g_random_state = draw_seed_word();
     std::uint32_t x = g_random_state;
     x ^= x << 13;
     x ^= x >> 17;

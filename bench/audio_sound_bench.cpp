@@ -2,16 +2,25 @@
 // name (one buffer creation and a PCM copy), and mixing 32 playing buffers.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "audio_input/direct_sound.h"
 #include "audio_input/sound_by_name.h"
 #include "audio_input/sound_file.h"
-#include "audio_input/sound_services.h"
 #include "audio_input/tests/ogg_encoder.h"
+#include "core/product.h"
 #include "platform/sound/device.h"
+#include "platform/win/folders.h"
 #include "platform/win/window.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -19,29 +28,42 @@ win::LResult QuietWindow(win::Hwnd, win::Uint, win::WParam, win::LParam) {
     return 0;
 }
 
-// The device on the mixer without an output, files served from memory.
+// The device on the mixer without an output, and a program folder of its own
+// holding `file` at `relative` (removed at the end).
 class SoundSetup {
 public:
-    explicit SoundSetup(std::vector<std::uint8_t> file) : file_(std::move(file)) {
+    SoundSetup(const std::vector<std::uint8_t>& file, const std::string& relative) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "solvenk-sound-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            folder_ = pattern;
+            const std::filesystem::path path = folder_ / relative;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        }
+        win::OverrideProgramFolder(folder_);
+        reset_packs_for_testing();
+        reset_path_tables_for_testing();
+        CPathTable::Init(product::kKeyPathW);
         sound::SetOutputMode(sound::OutputMode::kManual);
-        sound::services().load_file = [this](const char*, win::Dword limit,
-                                             std::vector<std::uint8_t>* out) {
-            *out = file_;
-            if (limit != 0 && out->size() > limit) out->resize(limit);
-            return true;
-        };
         window_ = win::CreateWindowHandle(QuietWindow);
         DirectSound::Initialize(window_);
     }
     ~SoundSetup() {
         DirectSound::Shutdown();
         sound::reset_named_sounds();
-        sound::reset_services_for_testing();
         win::DestroyWindowHandle(window_);
+        reset_path_tables_for_testing();
+        win::OverrideProgramFolder({});
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
+    SoundSetup(const SoundSetup&) = delete;
+    SoundSetup& operator=(const SoundSetup&) = delete;
 
 private:
-    std::vector<std::uint8_t> file_;
+    std::filesystem::path folder_;
     win::Hwnd window_ = nullptr;
 };
 
@@ -60,7 +82,7 @@ std::vector<std::uint8_t> Wave(std::uint32_t bytes, std::uint16_t channels, std:
 }
 
 void BM_OggDecode(benchmark::State& state) {
-    SoundSetup setup(audio_test::EncodeOgg(44100 * 5));
+    SoundSetup setup(audio_test::EncodeOgg(44100 * 5), "bench.ogg");
     std::int64_t bytes = 0;
     for (auto _ : state) {
         void* data = nullptr;
@@ -74,7 +96,7 @@ void BM_OggDecode(benchmark::State& state) {
 BENCHMARK(BM_OggDecode)->Unit(benchmark::kMillisecond);
 
 void BM_PlaySoundByNameCacheHit(benchmark::State& state) {
-    SoundSetup setup(Wave(44100 * 4 / 2, 2, 44100));  // half a second
+    SoundSetup setup(Wave(44100 * 4 / 2, 2, 44100), "sound/se001.wav");  // half a second
     sound::sound_list list;
     for (auto _ : state) {
         PlaySoundByName("se001", 1.0f, 0.0f, &list);
@@ -85,7 +107,7 @@ void BM_PlaySoundByNameCacheHit(benchmark::State& state) {
 BENCHMARK(BM_PlaySoundByNameCacheHit)->Unit(benchmark::kMicrosecond);
 
 void BM_Mix32Buffers(benchmark::State& state) {
-    SoundSetup setup({});
+    SoundSetup setup({}, "empty");
     std::vector<std::uint8_t> pcm(88200, 0x35);
     const sound::WaveFormat formats[] = {{sound::kWaveFormatPcm, 2, 44100, 176400, 4, 16, 0},
                                          {sound::kWaveFormatPcm, 1, 22050, 44100, 2, 16, 0}};

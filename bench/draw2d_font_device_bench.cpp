@@ -8,7 +8,6 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/gdiplus_resources.h"
-#include "graphics/graphics_services.h"
 #include "platform/gpu/recording_backend.h"
 
 namespace {

@@ -2,15 +2,24 @@
 // the 3D scene, and loading a file.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/product.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/sprite_player.h"
 #include "platform/gpu/recording_backend.h"
+#include "platform/win/folders.h"
 #include "tools/sprite_writer.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -44,24 +53,51 @@ private:
     D3DTexture* texture_;
 };
 
-// Serves `bytes` as every sprite file; textures are `device_texture` when
-// given, else textures of no device.
-void InstallFile(const std::vector<std::uint8_t>& bytes, D3DTexture* device_texture = nullptr) {
-    SpriteLoaderServices services;
-    services.read_file = [bytes](const std::string&) {
-        return std::optional<std::vector<std::uint8_t>>(bytes);
-    };
-    services.load_texture = [device_texture](const std::string&,
-                                             int) -> std::shared_ptr<SpriteTexture> {
-        if (device_texture != nullptr) return std::make_shared<BenchDeviceTexture>(device_texture);
+// Writes `bytes` as the sprite file "walker" of a program folder of its own
+// (removed at the end); textures are `device_texture` when given, else
+// textures of no device.
+class WalkerFile final : public SpriteTextureSource {
+public:
+    explicit WalkerFile(const std::vector<std::uint8_t>& bytes,
+                        D3DTexture* device_texture = nullptr)
+        : device_texture_(device_texture) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "solvenk-sprite-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            folder_ = pattern;
+            std::filesystem::create_directories(folder_ / "sprite");
+            std::ofstream(folder_ / "sprite" / "walker.spr", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        win::OverrideProgramFolder(folder_);
+        reset_path_tables_for_testing();
+        CPathTable::Init(product::kKeyPathW);
+        SetSpriteTextureSource(this);
+    }
+    ~WalkerFile() override {
+        SetSpriteTextureSource(nullptr);
+        reset_path_tables_for_testing();
+        win::OverrideProgramFolder({});
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    WalkerFile(const WalkerFile&) = delete;
+    WalkerFile& operator=(const WalkerFile&) = delete;
+
+    std::shared_ptr<SpriteTexture> LoadTexture(const std::string&, int) override {
+        if (device_texture_ != nullptr)
+            return std::make_shared<BenchDeviceTexture>(device_texture_);
         return std::make_shared<BenchTexture>();
-    };
-    SetSpriteLoaderServices(services);
-}
+    }
+
+private:
+    std::filesystem::path folder_;
+    D3DTexture* device_texture_;
+};
 
 // 1,000 looping sprites advanced by one 60 Hz frame.
 void BM_draw2d_Advance1000Sprites(benchmark::State& state) {
-    InstallFile(*sprite_tools::WriteSpriteFile(WalkerDesc()));
+    const WalkerFile file(*sprite_tools::WriteSpriteFile(WalkerDesc()));
     std::vector<std::unique_ptr<ISprite>> sprites;
     int events = 0;
     for (int i = 0; i < 1000; ++i) {
@@ -111,7 +147,7 @@ void BM_draw3d_Draw1000Sprites(benchmark::State& state) {
     for (std::uint16_t frame = 0; frame < 10; ++frame) {
         desc.parts.push_back({0, frame, 32, 0, 16, 16, -8, -56});  // a second part
     }
-    InstallFile(*sprite_tools::WriteSpriteFile(desc), texture);
+    const WalkerFile file(*sprite_tools::WriteSpriteFile(desc), texture);
     const std::uint32_t extra =
         state.range(0) != 0 ? ISprite::kLit | ISprite::kGroundFit : std::uint32_t{0};
     std::vector<std::unique_ptr<ISprite>> sprites;
@@ -149,7 +185,7 @@ void BM_draw2d_ParseSpriteFile(benchmark::State& state) {
         desc.animations.push_back({"A" + std::to_string(i), "s40p0-99m100,0a(step)"});
     }
     const std::vector<std::uint8_t> bytes = *sprite_tools::WriteSpriteFile(desc);
-    InstallFile(bytes);
+    const WalkerFile file(bytes);
     for (auto _ : state) {
         SpriteData data;
         benchmark::DoNotOptimize(ParseSpriteAnimBytes(bytes, "sprite\\walker.spr", data, 1, "w"));

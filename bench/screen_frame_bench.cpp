@@ -7,7 +7,7 @@
 
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
-#include "app/plane_update.h"
+#include "graphics/plane_update.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void BM_ScreenPlaneUpdate(benchmark::State& state) {
     std::vector<BenchPlane*> planes;
     for (BenchPlane& plane : storage) planes.push_back(&plane);
     for (auto _ : state) {
-        app::UpdateMarkedPlanes(planes, 1.0 / 60);
+        graphics::UpdateMarkedPlanes(planes, 1.0 / 60);
         benchmark::DoNotOptimize(storage.front().time);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

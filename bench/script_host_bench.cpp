@@ -3,9 +3,7 @@
 // answers nil (the frame waits).
 #include <benchmark/benchmark.h>
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
@@ -21,17 +19,15 @@ const char kScript[] =
 
 CLuaScript& OpenBenchHost() {
     RegisterScriptApi();
-    script_hooks::files().load = [](const std::string&) -> std::optional<std::vector<char>> {
-        return std::vector<char>(kScript, kScript + sizeof kScript - 1);
-    };
     CLuaScript& host = CreateScriptHost();
     host.Open();
+    // Loaded under its path, so that entering the script finds it loaded.
+    host.LoadScriptBuffer("script\\bench.scb", kScript, sizeof kScript - 1);
     return host;
 }
 
 void BM_CallGlobalFunctionOneArgumentThreeResults(benchmark::State& state) {
     CLuaScript& host = OpenBenchHost();
-    host.LoadScript("script\\bench.scb");
     ScriptValueList args;
     args.AddNumber(1.0);
     ScriptValueList results;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/product.h"
 #include "platform/win/event.h"
 #include "platform/win/folders.h"
 #include "tools/pack_builder.h"
@@ -134,7 +135,7 @@ public:
         reset_packs_for_testing();
         reset_path_tables_for_testing();
         win::OverrideProgramFolder(path_);
-        CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
+        CPathTable::Init(product::kKeyPathW);
         MountPacks((GetBaseFolder(0) + L"*.pak").c_str());
         win::WaitForMultipleObjects(pack_events(), /*wait_all=*/true, win::kInfinite);
     }
@@ -227,14 +228,16 @@ BENCHMARK(BM_FindFileWPacked);
 
 void BM_PathTableGet(benchmark::State& state) {
     Folder().Mount();
-    for (auto _ : state) benchmark::DoNotOptimize(CPathTable::Get(4, "monster_table"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CPathTable::Get(path_category::kData, "monster_table"));
 }
 BENCHMARK(BM_PathTableGet);
 
 void BM_PathTableGetWithFallback(benchmark::State& state) {
     // Category 8 looks for ".ogg" and falls back to ".wav".
     Folder().Mount();
-    for (auto _ : state) benchmark::DoNotOptimize(CPathTable::Get(8, "missing_sound"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CPathTable::Get(path_category::kSound, "missing_sound"));
 }
 BENCHMARK(BM_PathTableGetWithFallback);
 

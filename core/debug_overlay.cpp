@@ -11,13 +11,13 @@ namespace vessik::debugdraw {
 namespace {
 
 renderer_i* current_renderer = nullptr;
-std::function<void(const char*)> sound_player;
+core::seam_t<sound_player_i> sound_player_seam_{"debug overlay sound player"};
 
 constexpr std::size_t kTypedLength = 80;
 constexpr std::uint32_t kHalfBlack = 0x80000000u;
 
 void play(const char* name) {
-    if (sound_player) sound_player(name);
+    if (sound_player_i* player = sound_player_seam_.get()) player->play(name);
 }
 
 bool applications_key_held() {
@@ -56,8 +56,12 @@ void set_renderer(renderer_i* renderer) {
     current_renderer = renderer;
 }
 
-void set_sound_player(std::function<void(const char*)> player) {
-    sound_player = std::move(player);
+void set_sound_player(sound_player_i* player) {
+    sound_player_seam_.set(player);
+}
+
+const core::seam_base_t& sound_player_seam() {
+    return sound_player_seam_;
 }
 
 std::string& typed_text() {
@@ -199,7 +203,7 @@ bool debug_t::is_enabled() const {
 
 void reset_debug_overlay_for_testing() {
     current_renderer = nullptr;
-    sound_player = nullptr;
+    sound_player_seam_.set(nullptr);
     typed_text().clear();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/node.h"
+#include "core/seam.h"
 
 namespace vessik::debugdraw {
 
@@ -62,8 +63,17 @@ public:
 // Registers the renderer (null: nothing is drawn). It must outlive its use.
 void set_renderer(renderer_i* renderer);
 
-// The sound player of the overlay's confirmations ("se001", "se002").
-void set_sound_player(std::function<void(const char* name)> player);
+// What plays the overlay's confirmations ("se001", "se002"); the sound layer
+// registers it once its device runs. Without one the overlay stays silent.
+class sound_player_i {
+public:
+    virtual ~sound_player_i() = default;
+    // Plays the system sound of that name.
+    virtual void play(const char* name) = 0;
+};
+// Registers the player (it must outlive its registration; null: none).
+void set_sound_player(sound_player_i* player);
+const core::seam_base_t& sound_player_seam();
 
 // The characters typed into the main window (the last 80); matches look at
 // its end and empty it.

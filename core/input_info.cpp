@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/elapsed_clock.h"
 #include "core/input_device.h"
 #include "core/shell.h"
 
@@ -59,8 +60,7 @@ void input_inf_t::update() {
     next_stamp(update_begin_stamp);
     core::input_snapshot_t input;
     if (core::input_device().read_snapshot(input)) {
-        const repeat_timing_t timing{core::scene_clock(), input.repeat_delay,
-                                     input.repeat_interval};
+        const repeat_timing_t timing{elapsed_clock(), input.repeat_delay, input.repeat_interval};
         if (input.has_xinput) {
             right_stick.update_from_stick(input.right_x / 32767.0f, input.right_y / 32767.0f,
                                           input.previous_right_x / 32767.0f,

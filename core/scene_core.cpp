@@ -7,6 +7,7 @@
 
 #include "core/cursor_manager.h"
 #include "core/draw_state.h"
+#include "core/elapsed_clock.h"
 #include "core/shell.h"
 #include "core/toplevel_menu.h"
 
@@ -114,7 +115,7 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* part_3d, has_adv_t
       inputters_(std::make_unique<inputter::container_t>()),
       input_record_(std::make_unique<input_info::input_inf_t>()),
       debug_(std::make_unique<debugdraw::debug_t>(*draw_tree_, *inputters_)) {
-    creation_time = scene_clock();
+    creation_time = elapsed_clock();
     // The pointer record starts where the pointer is.
     input_record_->cursor().update();
     vsync_off = (shell().presentation_interval() & 0x8000000fu) == kPresentIntervalImmediate;

@@ -7,9 +7,12 @@ namespace vessik::core {
 
 namespace {
 
+seam_t<script_host_i> script_host_seam_{"core script host"};
+seam_t<scenario_scripts_i> scenario_scripts_seam_{"core scenario scripts"};
+
 std::string resolve(const std::string& file) {
-    auto& resolver = script_request_services().resolve_script;
-    return resolver ? resolver(file) : file;
+    const script_host_i* host = script_host();
+    return host != nullptr ? host->resolve_script(file) : file;
 }
 
 bool is_top(CProcess* body) {
@@ -19,9 +22,24 @@ bool is_top(CProcess* body) {
 
 }  // namespace
 
-script_request_services_t& script_request_services() {
-    static script_request_services_t services;
-    return services;
+void set_script_host(script_host_i* host) {
+    script_host_seam_.set(host);
+}
+script_host_i* script_host() {
+    return script_host_seam_.get();
+}
+const seam_base_t& script_host_seam() {
+    return script_host_seam_;
+}
+
+void set_scenario_scripts(scenario_scripts_i* scenario) {
+    scenario_scripts_seam_.set(scenario);
+}
+scenario_scripts_i* scenario_scripts() {
+    return scenario_scripts_seam_.get();
+}
+const seam_base_t& scenario_scripts_seam() {
+    return scenario_scripts_seam_;
 }
 
 std::optional<std::string> default_script_file(const std::vector<std::string>& frames) {
@@ -38,14 +56,14 @@ std::optional<std::string> default_script_file(const std::vector<std::string>& f
 }
 
 script_requests_t::script_requests_t() {
-    auto& frames = script_request_services().call_frames;
-    if (frames) default_file_ = default_script_file(frames());
+    if (const script_host_i* host = script_host())
+        default_file_ = default_script_file(host->call_frames());
 }
 
 script_requests_t::~script_requests_t() {
     run_pending_after_call();
     busy_.reset();
-    if (auto& collect = script_request_services().collect_garbage) collect();
+    if (script_host_i* host = script_host()) host->collect_garbage();
     requests_.clear();
     default_file_.reset();
 }
@@ -64,18 +82,17 @@ void script_requests_t::run_pending_after_call() {
 }
 
 bool script_requests_t::run_requests() {
-    auto& services = script_request_services();
+    scenario_scripts_i* scenario = scenario_scripts();
     while (!requests_.empty()) {
         script_request_t request = std::move(requests_.front());
         requests_.pop_front();
         pending_after_call_ = std::move(request.after_call);
         if (request.before_call) request.before_call();
-        if (services.update_skip_mode) services.update_skip_mode();
+        if (scenario != nullptr) scenario->update_skip_mode();
         const std::string file =
             request.file ? resolve(*request.file) : default_file_.value_or(std::string());
         const std::string label = request.label.value_or(std::string());
-        const int result =
-            services.call_scenario_script ? services.call_scenario_script(file, label) : 0;
+        const int result = scenario != nullptr ? scenario->call_scenario_script(file, label) : 0;
         if (result != 0) {
             stopped_ = true;
             return true;

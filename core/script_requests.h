@@ -13,25 +13,42 @@
 #include <vector>
 
 #include "core/scene_core.h"
+#include "core/seam.h"
 
 namespace vessik::core {
 
-// What the queue needs of the script host and the scenario player.
-struct script_request_services_t {
+// What the queue needs of the script host. The script host registers it at
+// start-up; without one there are no call frames, a file name stays as it is
+// and nothing is collected.
+class script_host_i {
+public:
+    virtual ~script_host_i() = default;
     // The script file names of the host's call frames, newest last; an empty
     // name is a frame without a file.
-    std::function<std::vector<std::string>()> call_frames;
+    virtual std::vector<std::string> call_frames() const = 0;
     // A script file name resolved in the script category of the path tables.
-    std::function<std::string(const std::string&)> resolve_script;
+    virtual std::string resolve_script(const std::string& file) const = 0;
+    // A full collection of the host's Lua state, when it has one.
+    virtual void collect_garbage() = 0;
+};
+void set_script_host(script_host_i* host);
+script_host_i* script_host();
+const seam_base_t& script_host_seam();
+
+// What the queue needs of the scenario player, which registers it when it
+// starts; without one a request calls nothing and counts as returned.
+class scenario_scripts_i {
+public:
+    virtual ~scenario_scripts_i() = default;
     // Calls a label of a scenario script; non-zero when the script did not
     // return to the caller.
-    std::function<int(const std::string& file, const std::string& label)> call_scenario_script;
+    virtual int call_scenario_script(const std::string& file, const std::string& label) = 0;
     // Brings the scenario player's skip mode up to date.
-    std::function<void()> update_skip_mode;
-    // A full collection of the host's Lua state, when it has one.
-    std::function<void()> collect_garbage;
+    virtual void update_skip_mode() = 0;
 };
-script_request_services_t& script_request_services();
+void set_scenario_scripts(scenario_scripts_i* scenario);
+scenario_scripts_i* scenario_scripts();
+const seam_base_t& scenario_scripts_seam();
 
 struct script_request_t {
     std::optional<std::string> file;   // none: the default file

@@ -1,9 +1,7 @@
 // Registration of the layers above the core, with the idle implementations
 // that stand in while none is registered.
-#include <utility>
 
 #include "core/draw_device.h"
-#include "core/elapsed_clock.h"
 #include "core/input_device.h"
 #include "core/random_engine.h"
 #include "core/seam.h"
@@ -66,7 +64,6 @@ idle_draw_device_t idle_draw_device;
 seam_t<input_device_i> input_seam{"core input device", &idle_input};
 seam_t<shell_i> shell_seam_{"core shell", &idle_shell};
 seam_t<draw_device_i> draw_device_seam_{"core draw device", &idle_draw_device};
-std::function<double()> current_clock;
 
 }  // namespace
 
@@ -98,13 +95,6 @@ draw_device_i& draw_device() {
 }
 const seam_base_t& draw_device_seam() {
     return draw_device_seam_;
-}
-
-void set_scene_clock(std::function<double()> clock) {
-    current_clock = std::move(clock);
-}
-double scene_clock() {
-    return current_clock ? current_clock() : elapsed_clock();
 }
 
 }  // namespace vessik::core

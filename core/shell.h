@@ -1,11 +1,10 @@
 // What the scene core needs of the application shell: the main window, the
-// game area, the settings it reads, the mouse cursor and the clock. The shell
+// game area, the settings it reads and the mouse cursor. The shell
 // registers its implementation with set_shell; until then the window counts as
 // active, the game area fills a 1280 x 720 back buffer and posts go nowhere.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "core/input_device.h"
 #include "core/seam.h"
@@ -54,10 +53,5 @@ public:
 void set_shell(shell_i* shell);
 shell_i& shell();
 const seam_base_t& shell_seam();
-
-// The clock the scene core reads (seconds, never decreasing): elapsed_clock
-// unless a test replaced it. An empty function restores elapsed_clock.
-void set_scene_clock(std::function<double()> clock);
-double scene_clock();
 
 }  // namespace vessik::core

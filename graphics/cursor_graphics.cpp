@@ -14,7 +14,6 @@
 namespace vessik::graphic {
 namespace {
 
-constexpr int kCategoryPictures = 17;
 constexpr gpu::Color kWhite = 0xFFFFFFFFu;
 
 gpu::Device* Device() {
@@ -34,7 +33,7 @@ public:
     bool load_sheet(const std::string& picture, bool argb) override {
         std::lock_guard lock(D3DLock);
         ReleaseSheet();
-        const std::string path = CPathTable::Get(kCategoryPictures, picture.c_str());
+        const std::string path = CPathTable::Get(path_category::kPicture, picture.c_str());
         D3DTexture* loaded = nullptr;
         if (gpu::Failed(GetTextureByName(path.c_str(), &loaded, D3DTexture::kPrivate, /*usage=*/0,
                                          argb ? gpu::kFmtA8R8G8B8 : gpu::kFmtA1R5G5B5,

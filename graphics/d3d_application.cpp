@@ -5,15 +5,18 @@
 #include <cmath>
 #include <vector>
 
+#include "app/settings_values.h"
 #include "core/environment_report_format.h"
 #include "core/log.h"
 #include "core/system_library.h"
 #include "graphics/d3d_effect.h"
+#include "graphics/d3d_font.h"
+#include "graphics/d3d_plane.h"
 #include "graphics/d3d_surface.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/file_data_cache.h"
-#include "graphics/graphics_services.h"
+#include "graphics/model_resources.h"
 #include "platform/win/hresult.h"
 #include "platform/win/last_error.h"
 
@@ -60,11 +63,6 @@ const char* DeviceTypeText(std::uint32_t type) {
 
 }  // namespace
 
-PlaneResetHooks& plane_reset_hooks() {
-    static PlaneResetHooks hooks;
-    return hooks;
-}
-
 bool LoadDirect3D9Ex(bool) {
     if (d3d_app) d3d_app->Release();
     d3d_app = nullptr;
@@ -84,7 +82,7 @@ void ComposePresentParameters() {
     gpu::PresentParameters& pp = d3d_present_parameters;
     gpu::Direct3D* d3d = d3d_app->d3d;
     const std::uint32_t type = d3d_app->device_type ? d3d_app->device_type : gpu::kDevTypeHal;
-    d3d_app->adapter = pp.windowed ? 0 : std::uint32_t(graphics::ReadSetting("DisplayAdapter", 0));
+    d3d_app->adapter = pp.windowed ? 0 : std::uint32_t(settings_values().DisplayAdapter);
     pp.swap_effect = (d3d_app->caps.caps3 & gpu::kCaps3AlphaFullscreenFlipOrDiscard)
                          ? gpu::SwapEffect::kDiscard
                          : gpu::SwapEffect::kCopy;
@@ -103,7 +101,7 @@ void ComposePresentParameters() {
             return gpu::Succeeded(d3d->CheckDepthStencilMatch(adapter, type, pp.back_buffer_format,
                                                               pp.back_buffer_format, depth));
         };
-        const auto wanted = gpu::Format(graphics::ReadSetting("DepthFormat", 0));
+        const auto wanted = gpu::Format(settings_values().DepthFormat);
         if (wanted != 0 && passes(wanted))
             pp.auto_depth_stencil_format = wanted;
         else if (passes(gpu::kFmtD24S8))
@@ -113,10 +111,9 @@ void ComposePresentParameters() {
         else
             pp.auto_depth_stencil_format = gpu::kFmtD15S1;
     }
-    pp.fullscreen_refresh_rate =
-        pp.windowed ? 0 : std::uint32_t(graphics::ReadSetting("RefreshRate", 0));
-    pp.presentation_interval = graphics::ReadSetting("Vsync", 1) ? gpu::kPresentIntervalDefault
-                                                                 : gpu::kPresentIntervalImmediate;
+    pp.fullscreen_refresh_rate = pp.windowed ? 0 : std::uint32_t(settings_values().RefreshRate);
+    pp.presentation_interval =
+        settings_values().Vsync ? gpu::kPresentIntervalDefault : gpu::kPresentIntervalImmediate;
     if (pp.swap_effect != gpu::SwapEffect::kDiscard) {
         pp.multisample_type = 0;
     } else if (pp.multisample_type != 0) {
@@ -265,7 +262,7 @@ gpu::Hresult D3DApplication::Reset(const gpu::PresentParameters* params) {
     CallLostCallbacks(0, 0);
     LoseAllEffects();
     ReleaseDefaultPoolSurfaces();
-    if (plane_reset_hooks().release_surfaces) plane_reset_hooks().release_surfaces();
+    ReleasePlaneSurfacesForReset();
     BackupAndReleaseDefaultPoolTextures();
     if (params) present_parameters = *params;
     gpu::DisplayMode mode{
@@ -274,8 +271,7 @@ gpu::Hresult D3DApplication::Reset(const gpu::PresentParameters* params) {
     hr = device->ResetEx(&present_parameters, present_parameters.windowed ? nullptr : &mode);
     if (gpu::Succeeded(hr)) hr = ResetAllEffects();
     if (gpu::Succeeded(hr)) hr = RestoreDefaultPoolTextures();
-    if (gpu::Succeeded(hr) && plane_reset_hooks().restore_surfaces)
-        hr = plane_reset_hooks().restore_surfaces();
+    if (gpu::Succeeded(hr)) hr = RestoreAllPlaneSurfaces();
     if (gpu::Succeeded(hr)) hr = RestoreDefaultPoolSurfaces();
     int success = 0;
     if (gpu::Succeeded(hr)) {
@@ -290,11 +286,11 @@ gpu::Hresult D3DApplication::Reset(const gpu::PresentParameters* params) {
 
 void D3DApplication::Release() {
     std::lock_guard lock(D3DLock);
-    graphics::services().release_all_fonts();
+    ReleaseAllFonts();
     ReleaseModelResources();
     ReleaseAllEffects();
     ReleaseAllSurfaces();
-    if (plane_reset_hooks().release_all) plane_reset_hooks().release_all();
+    ReleaseAllPlanes();
     ReleaseAllTextures();
     ClearFileDataCache();
     {
@@ -550,7 +546,6 @@ void reset_d3d_application_for_testing() {
     if (d3d_app) d3d_app->Release();
     d3d_app = nullptr;
     LostCallbacks().clear();
-    plane_reset_hooks() = {};
     D3D_QuadDepth = 0.0f;
     d3d_present_parameters = {};
 }

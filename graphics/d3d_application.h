@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 
 #include "platform/gpu/device.h"
@@ -84,14 +83,6 @@ using DeviceLostCallback = void (*)(int phase, int success, void* data);
 void RegisterDeviceLostCallback(DeviceLostCallback callback, void* data);
 // Removes the first entry with both equal: 1 when found, else 0.
 int UnregisterDeviceLostCallback(DeviceLostCallback callback, void* data);
-
-// What the plane layer does at a reset and at release; filled by that layer.
-struct PlaneResetHooks {
-    std::function<void()> release_surfaces;          // before the reset
-    std::function<gpu::Hresult()> restore_surfaces;  // after a successful one
-    std::function<void()> release_all;               // at release
-};
-PlaneResetHooks& plane_reset_hooks();
 
 gpu::Hresult D3D_SetRenderTarget(D3DTexture* texture);
 gpu::Hresult D3D_SetTransform(std::uint32_t type, const gpu::Matrix* matrix);

@@ -10,8 +10,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
-#include "graphics/graphics_services.h"
-#include "platform/win/code_page.h"
+#include "vlib/file_access.h"
 
 namespace {
 
@@ -55,11 +54,7 @@ gpu::Hresult D3DEffect::Load(const char* name) {
         LogDeviceResultNamed("D3DEffect::Load", gpu::kErrOutOfMemory, nullptr, "(NULL)");
         return gpu::kErrOutOfMemory;
     }
-    const int length = win::MultiByteToWide(win::kCodePageAnsi, name, -1, nullptr, 0);
-    std::wstring wide(length > 0 ? std::size_t(length) : 1, L'\0');
-    if (length > 0) win::MultiByteToWide(win::kCodePageAnsi, name, -1, wide.data(), length);
-    wide.resize(wide.find(L'\0'));
-    const auto bytes = graphics::LoadWholeFile(wide);
+    const auto bytes = LoadWholeFile(name);
     if (!bytes) return gpu::kErrOutOfMemory;
     gpu::Hresult hr = gpu::kErrFail;
     if (d3d_app && d3d_app->device) {

@@ -1,7 +1,5 @@
 #include "graphics/d3d_plane.h"
 
-#include "app/plane_update.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -13,15 +11,15 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
-#include "graphics/graphics_services.h"
+#include "graphics/plane_update.h"
 #include "platform/gpu/image.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/texture_loader.h"
-#include "platform/win/code_page.h"
+#include "vlib/file_access.h"
 
 namespace {
 
-// A vector, so that the frame's update step can use indices (app/plane_update.h).
+// A vector, so that the frame's update step can use indices (UpdateMarkedPlanes).
 std::vector<D3DPlane*>& Planes() {
     static std::vector<D3DPlane*> planes;
     return planes;
@@ -37,26 +35,6 @@ struct QuadVertex {
     float u, v;
 };
 
-gpu::Hresult RestoreAllPlaneSurfaces() {
-    std::lock_guard lock(D3DLock);
-    for (D3DPlane* plane : Planes()) {
-        const gpu::Hresult hr = plane->RestoreSurface();
-        if (gpu::Failed(hr)) return hr;
-    }
-    return gpu::kOk;
-}
-
-void InstallResetHooks() {
-    PlaneResetHooks& hooks = plane_reset_hooks();
-    if (hooks.release_surfaces) return;
-    hooks.release_surfaces = [] {
-        std::lock_guard lock(D3DLock);
-        for (D3DPlane* plane : Planes()) plane->ReleaseSurfaceForReset();
-    };
-    hooks.restore_surfaces = RestoreAllPlaneSurfaces;
-    hooks.release_all = ReleaseAllPlanes;
-}
-
 void LogNamed(const char* operation, gpu::Hresult hr, const std::string& name, const char* none) {
     LogDeviceResultNamed(operation, hr, name.empty() ? nullptr : name.c_str(), none);
 }
@@ -64,7 +42,6 @@ void LogNamed(const char* operation, gpu::Hresult hr, const std::string& name, c
 }  // namespace
 
 D3DPlane::D3DPlane() {
-    InstallResetHooks();
     std::lock_guard lock(D3DLock);
     Planes().push_back(this);
 }
@@ -128,8 +105,7 @@ gpu::Hresult D3DPlane::LoadSurface(const char* file_name, gpu::Format format,
     // once and dropped.
     std::vector<std::uint8_t> bytes;
     if (file_name) {
-        if (auto read = graphics::LoadWholeFile(win::ToWide(win::kCodePageAnsi, file_name)))
-            bytes = std::move(*read);
+        if (auto read = LoadWholeFile(file_name)) bytes = std::move(*read);
     }
     gpu::Hresult hr = bytes.empty() ? gpu::kErrFail : gpu::kOk;
     bool drop_surfaces = gpu::Failed(hr);
@@ -451,9 +427,9 @@ std::size_t plane_count() {
 }
 
 void UpdatePlanesForFrame(double elapsed) {
-    static_assert(D3DPlane::kUpdatePending == app::kPlaneUpdatePending);
+    static_assert(D3DPlane::kUpdatePending == graphics::kPlaneUpdatePending);
     std::lock_guard lock(D3DLock);
-    app::UpdateMarkedPlanes(Planes(), elapsed);
+    graphics::UpdateMarkedPlanes(Planes(), elapsed);
 }
 
 gpu::Hresult DrawPlanesAfterScene() {
@@ -470,4 +446,18 @@ gpu::Hresult DrawPlanesAfterScene() {
 void ReleaseAllPlanes() {
     std::lock_guard lock(D3DLock);
     while (!Planes().empty()) Planes().front()->Release();
+}
+
+void ReleasePlaneSurfacesForReset() {
+    std::lock_guard lock(D3DLock);
+    for (D3DPlane* plane : Planes()) plane->ReleaseSurfaceForReset();
+}
+
+gpu::Hresult RestoreAllPlaneSurfaces() {
+    std::lock_guard lock(D3DLock);
+    for (D3DPlane* plane : Planes()) {
+        const gpu::Hresult hr = plane->RestoreSurface();
+        if (gpu::Failed(hr)) return hr;
+    }
+    return gpu::kOk;
 }

@@ -125,3 +125,8 @@ void UpdatePlanesForFrame(double elapsed);
 gpu::Hresult DrawPlanesAfterScene();
 // Drops one reference of each plane until the list is empty (device release).
 void ReleaseAllPlanes();
+// Before a device reset: every plane lets go of its device surface.
+void ReleasePlaneSurfacesForReset();
+// After a successful reset: every plane makes its surface again; the first
+// failure is returned.
+gpu::Hresult RestoreAllPlaneSurfaces();

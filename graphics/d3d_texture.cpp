@@ -4,10 +4,10 @@
 #include <map>
 #include <unordered_set>
 
+#include "app/settings_values.h"
 #include "core/log.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
-#include "graphics/graphics_services.h"
 #include "platform/gpu/texture_loader.h"
 #include "platform/win/code_page.h"
 #include "platform/win/path.h"
@@ -47,7 +47,7 @@ void RemoveFromIndex(D3DTexture* texture) {
 }
 
 bool UseImageCache() {
-    return graphics::ReadSetting("EnableImageCache", 1) != 0 && ImageCacheBypass == 0;
+    return settings_values().EnableImageCache != 0 && ImageCacheBypass == 0;
 }
 
 gpu::Surface* Level0(gpu::BaseTexture* texture) {

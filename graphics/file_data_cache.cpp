@@ -2,18 +2,18 @@
 // memory budget, least recently used out first.
 #include "graphics/file_data_cache.h"
 
-#include <sys/sysinfo.h>
-
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
+#include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
-#include "graphics/graphics_services.h"
 #include "platform/gpu/image.h"
 #include "platform/win/code_page.h"
+#include "platform/sysinfo/memory_status.h"
+#include "vlib/file_access.h"
 
 std::uint8_t ImageCacheBypass = 0;
 
@@ -37,11 +37,10 @@ struct Cache {
 };
 
 std::uint64_t MachineBudget() {
-    struct sysinfo info {};
-    std::uint64_t physical = 0;
-    if (sysinfo(&info) == 0) physical = std::uint64_t(info.totalram) * info.mem_unit;
+    sysinfo::MemoryStatus status;
+    if (!sysinfo::GlobalMemoryStatusEx(&status)) status = {};
     // A 64-bit process has far more than 2.5 GiB of address space.
-    return FileDataCacheBudget(physical, ~std::uint64_t(0));
+    return FileDataCacheBudget(status.total_phys, ~std::uint64_t(0));
 }
 
 Cache& TheCache() {
@@ -58,11 +57,7 @@ std::string LowerKey(const char* path) {
 }
 
 std::unique_ptr<std::vector<std::uint8_t>> ReadStraight(const char* path) {
-    const int length = win::MultiByteToWide(win::kCodePageAnsi, path, -1, nullptr, 0);
-    std::wstring wide(length > 0 ? std::size_t(length) : 1, L'\0');
-    if (length > 0) win::MultiByteToWide(win::kCodePageAnsi, path, -1, wide.data(), length);
-    wide.resize(wide.find(L'\0'));
-    auto bytes = graphics::LoadWholeFile(wide);
+    auto bytes = LoadWholeFile(path);
     if (!bytes) return nullptr;
     return std::make_unique<std::vector<std::uint8_t>>(std::move(*bytes));
 }
@@ -95,7 +90,7 @@ FileData ReadFileDataCached(const char* path, std::uint32_t* size) {
     if (size) *size = 0;
     const std::string key = LowerKey(path);
     if (auto it = cache.entries.find(key); it != cache.entries.end()) {
-        it->second.last_used = graphics::Now();
+        it->second.last_used = elapsed_clock();
         out.memory_ = it->second.image;
         if (size) *size = std::uint32_t(out.memory_->size());
         return out;
@@ -129,7 +124,7 @@ FileData ReadFileDataCached(const char* path, std::uint32_t* size) {
         cache.used -= std::int64_t(oldest->second.image->size());
         cache.entries.erase(oldest);
     }
-    cache.entries[key] = {image, graphics::Now(), cache.next_order++};
+    cache.entries[key] = {image, elapsed_clock(), cache.next_order++};
     cache.used += image_size;
     out.memory_ = image;
     if (size) *size = std::uint32_t(image_size);

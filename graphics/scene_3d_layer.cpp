@@ -55,9 +55,42 @@ std::string point_text(float x, float y, float z) {
 
 }  // namespace
 
-scene_3d_services_t& scene_3d_services() {
-    static scene_3d_services_t services;
-    return services;
+namespace {
+
+seam_t<field_renderer_i> field_renderer_seam_{"graphics field renderer"};
+seam_t<scene_models_i> scene_models_seam_{"graphics scene models"};
+seam_t<scene_effects_i> scene_effects_seam_{"graphics scene effects"};
+
+}  // namespace
+
+void set_field_renderer(field_renderer_i* renderer) {
+    field_renderer_seam_.set(renderer);
+}
+field_renderer_i* field_renderer() {
+    return field_renderer_seam_.get();
+}
+const seam_base_t& field_renderer_seam() {
+    return field_renderer_seam_;
+}
+
+void set_scene_models(scene_models_i* models) {
+    scene_models_seam_.set(models);
+}
+scene_models_i* scene_models() {
+    return scene_models_seam_.get();
+}
+const seam_base_t& scene_models_seam() {
+    return scene_models_seam_;
+}
+
+void set_scene_effects(scene_effects_i* effects) {
+    scene_effects_seam_.set(effects);
+}
+scene_effects_i* scene_effects() {
+    return scene_effects_seam_.get();
+}
+const seam_base_t& scene_effects_seam() {
+    return scene_effects_seam_;
 }
 
 bool& drawing_3d() {
@@ -160,27 +193,28 @@ void scene_3d_t::implement_t::update_camera(double dt) {
 }
 
 void scene_3d_t::implement_t::advance(const advance_info_t& info) {
-    auto& services = scene_3d_services();
+    scene_effects_i* effects = scene_effects();
     update_camera(info.dt);
     if (!effect_override.expired()) {
-        if (services.update_effect_camera) services.update_effect_camera();
+        if (effects != nullptr) effects->update_effect_camera();
         const bool was_3d = std::exchange(drawing_3d(), true);
         const int was_group = std::exchange(effect_group_selector(), 2);
-        if (services.update_all_effects) services.update_all_effects(info.dt);
+        if (effects != nullptr) effects->update_all_effects(info.dt);
         drawing_3d() = was_3d;
         effect_group_selector() = was_group;
     } else {
-        if (field && services.update_all_models) services.update_all_models(info.dt);
+        if (scene_models_i* models = scene_models(); field && models != nullptr)
+            models->update_all_models(info.dt);
         const auto& list = ProcessList();
         const bool scenario_on_top = !list.empty() && list.back() != nullptr &&
                                      std::strcmp(list.back()->Name(), "Script") == 0;
-        if (services.update_effect_camera) services.update_effect_camera();
+        if (effects != nullptr) effects->update_effect_camera();
         const int was_group = effect_group_selector();
         if (scenario_on_top) effect_group_selector() = 2147483647;
-        if (services.update_all_effects) services.update_all_effects(info.dt);
+        if (effects != nullptr) effects->update_all_effects(info.dt);
         effect_group_selector() = was_group;
     }
-    if (services.clear_effect_camera_changed) services.clear_effect_camera_changed();
+    if (effects != nullptr) effects->clear_effect_camera_changed();
 }
 
 const char* scene_3d_t::implement_t::line(int index) {
@@ -263,7 +297,8 @@ void scene_3d_t::implement_t::render_nodes(int layer) {
 }
 
 void scene_3d_t::implement_t::effect_pass(int pass) {
-    if (auto& draw_pass = scene_3d_services().draw_effect_pass) draw_pass(pass, kEffectGroupAll);
+    if (scene_effects_i* effects = scene_effects())
+        effects->draw_effect_pass(pass, kEffectGroupAll);
 }
 
 void scene_3d_t::implement_t::layer_step(int layer, int preset, int pass, bool capture_first) {
@@ -337,7 +372,6 @@ void scene_3d_t::implement_t::object_phase(int phase, int argument) {
 
 void scene_3d_t::implement_t::draw(const layer_function_t& layer,
                                    const prepare_function_t& prepare) {
-    auto& services = scene_3d_services();
     gpu::Device* d = graphic::device();
     const bool was_3d = std::exchange(drawing_3d(), true);
     graphic::scoped_3d_state state3d;
@@ -374,14 +408,14 @@ void scene_3d_t::implement_t::draw(const layer_function_t& layer,
     std::uint32_t fog_state = 0;
     fog = d != nullptr && gpu::Succeeded(d->GetRenderState(gpu::kRsFogEnable, &fog_state)) &&
           fog_state != 0;
-    if (services.update_effect_camera) services.update_effect_camera();
+    if (scene_effects_i* effects = scene_effects()) effects->update_effect_camera();
 
     if (field) {
         layer_callback = layer;
         const auto& vp = *graphic::default_viewport();
-        if (services.render_field_scene)
-            services.render_field_scene(static_cast<float>(vp.width), static_cast<float>(vp.height),
-                                        *field);
+        if (field_renderer_i* renderer = field_renderer())
+            renderer->render_field_scene(static_cast<float>(vp.width),
+                                         static_cast<float>(vp.height), *field);
     } else {
         {
             gpu::Matrix world = gpu::MatrixIdentity();
@@ -490,8 +524,8 @@ bool scene_3d_t::load_field(const loader_t& loader) {
     std::erase_if(im.models, [](const auto& model) { return !model; });
     for (auto& model : im.models) {
         if (!model->has_animation_controller) continue;
-        auto& start = scene_3d_services().set_animation;
-        const gpu::Hresult result = start ? start(*model) : gpu::kOk;
+        scene_models_i* models = scene_models();
+        const gpu::Hresult result = models != nullptr ? models->set_animation(*model) : gpu::kOk;
         if (gpu::Failed(result)) {
             log_printf("D3DObject::SetAnimation: %s \"%s:(NULL)\"", DeviceResultText(result),
                        model->name.empty() ? "(no name)" : model->name.c_str());
@@ -596,7 +630,9 @@ int& scene_3d_t::base_phase() {
 }
 
 void reset_scene_3d_for_testing() {
-    scene_3d_services() = {};
+    set_field_renderer(nullptr);
+    set_scene_models(nullptr);
+    set_scene_effects(nullptr);
     drawing_3d() = false;
     effect_group_selector() = 0;
     deferred_model_loading() = false;

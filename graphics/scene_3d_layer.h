@@ -17,6 +17,7 @@
 #include "core/node.h"
 #include "core/random_engine.h"
 #include "core/scene_core.h"
+#include "core/seam.h"
 #include "graphics/device_state_records.h"
 
 class D3DTexture;
@@ -52,19 +53,47 @@ struct CModel {
     std::shared_ptr<void> draw_hook_context;
 };
 
-// What the 3D layer uses of the model, field and effect layers. Empty
-// functions do nothing (the owning layers register theirs).
-struct scene_3d_services_t {
-    std::function<void(float width, float height, CFieldMap& field)> render_field_scene;
-    std::function<void(double dt)> update_all_models;
-    std::function<gpu::Hresult(CModel& model)> set_animation;
-    std::function<void(int pass, int group)> draw_effect_pass;
-    // Refreshes the effect camera and binds the effect lights.
-    std::function<void()> update_effect_camera;
-    std::function<void(double dt)> update_all_effects;
-    std::function<void()> clear_effect_camera_changed;
+// What the 3D layer asks of the field, model and effect layers, one seam
+// each, registered by those layers when they start. While one is empty the
+// 3D layer goes without it: no field is drawn, models neither advance nor
+// start their animations, and no effect is updated or drawn.
+
+// The field layer: renders the field map, calling its phase hook.
+class field_renderer_i {
+public:
+    virtual ~field_renderer_i() = default;
+    virtual void render_field_scene(float width, float height, CFieldMap& field) = 0;
 };
-scene_3d_services_t& scene_3d_services();
+void set_field_renderer(field_renderer_i* renderer);
+field_renderer_i* field_renderer();
+const seam_base_t& field_renderer_seam();
+
+// The model layer.
+class scene_models_i {
+public:
+    virtual ~scene_models_i() = default;
+    virtual void update_all_models(double dt) = 0;
+    // Starts a model's animation controller.
+    virtual gpu::Hresult set_animation(CModel& model) = 0;
+};
+void set_scene_models(scene_models_i* models);
+scene_models_i* scene_models();
+const seam_base_t& scene_models_seam();
+
+// The effect layer.
+class scene_effects_i {
+public:
+    virtual ~scene_effects_i() = default;
+    virtual void draw_effect_pass(int pass, int group) = 0;
+    // Refreshes the effect camera and binds the effect lights.
+    virtual void update_effect_camera() = 0;
+    virtual void update_all_effects(double dt) = 0;
+    virtual void clear_effect_camera_changed() = 0;
+};
+void set_scene_effects(scene_effects_i* effects);
+scene_effects_i* scene_effects();
+const seam_base_t& scene_effects_seam();
+
 // Globals the effect update reads while it runs.
 bool& drawing_3d();
 int& effect_group_selector();

@@ -3,10 +3,10 @@
 // rotated parts as vertex strips.
 #include <vector>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_state_guards.h"
-#include "graphics/graphics_services.h"
 #include "graphics/sprite_draw.h"
 
 namespace {
@@ -20,7 +20,7 @@ void ISprite::Draw(bool set_blend) {
     BuildSpriteQuads(*this, set_blend, quads);
     gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
     if (device != nullptr) {
-        const bool mip_map = graphics::ReadSetting("MipMap", 0) != 0;
+        const bool mip_map = settings_values().MipMap != 0;
         for (const SpriteQuad& quad : quads) {
             if (quad.set_blend) {
                 device->SetRenderState(gpu::kRsSrcBlend, quad.source_blend);

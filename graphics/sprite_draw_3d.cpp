@@ -8,10 +8,10 @@
 #include <numbers>
 #include <optional>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_state_guards.h"
-#include "graphics/graphics_services.h"
 #include "graphics/sprite_draw.h"
 #include "graphics/sprite_lighting.h"
 
@@ -98,7 +98,7 @@ void ISprite::Draw3D(int blend_pass) {
         device->SetSamplerState(0, gpu::kSampMagFilter, texture_filter);
     }
     const device_guard::SamplerStateGuard<gpu::kSampMipFilter> mip(
-        SpriteMipFilter(*this, graphics::ReadSetting("MipMap", 0) != 0));
+        SpriteMipFilter(*this, settings_values().MipMap != 0));
     std::optional<LitSpriteScope> lit;
     if (play_flags & kLit) lit.emplace(*device, *this, point, view);
 

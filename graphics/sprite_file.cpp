@@ -1,6 +1,11 @@
 // Loader of sprite-animation files and the registry of loaded sprite data.
 #include "graphics/sprite_file.h"
 
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "app/settings_values.h"
 #include "graphics/sprite_services.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/byte_reader.h"
@@ -9,13 +14,12 @@
 
 #include <cstring>
 #include <utility>
+#include "vlib/file_access.h"
 
 namespace {
 
-SpriteLoaderServices& Services() {
-    static SpriteLoaderServices services = DeviceSpriteLoaderServices();
-    return services;
-}
+SpriteTextureSource* g_texture_source = nullptr;
+vessik::core::seam_t<SpriteSoundSource> g_sound_source{"graphics sprite sounds"};
 
 std::unordered_map<std::string, std::unique_ptr<SpriteData>>& Registry() {
     static std::unordered_map<std::string, std::unique_ptr<SpriteData>> registry;
@@ -134,14 +138,14 @@ public:
 
 private:
     bool Textures() {
-        const SpriteLoaderServices& services = Services();
-        const int levels = services.mip_map && services.mip_map() ? mip_levels_ : 1;
+        const int levels = settings_values().MipMap != 0 ? mip_levels_ : 1;
         for (int i = 0; i < data_.texture_count; ++i) {
             std::string name;
             if (!ReadTextField(in_, 252, name)) return false;
             data_.blend_modes[i] = in_.U32();
-            if (!in_.ok() || !services.load_texture) return false;
-            data_.textures[i] = services.load_texture(SiblingPath(path_, name), levels);
+            if (!in_.ok()) return false;
+            data_.textures[i] =
+                GetSpriteTextureSource().LoadTexture(SiblingPath(path_, name), levels);
             if (!data_.textures[i]) return false;
         }
         return true;
@@ -206,9 +210,9 @@ private:
     }
 
     int SoundSlot(std::string_view name) {
-        const SpriteLoaderServices& services = Services();
-        if (data_.sound_count >= kSpriteMaxSounds || !services.create_sound) return -1;
-        std::shared_ptr<SpriteSound> sound = services.create_sound(name);
+        SpriteSoundSource* sounds = g_sound_source.get();
+        if (data_.sound_count >= kSpriteMaxSounds || sounds == nullptr) return -1;
+        std::shared_ptr<SpriteSound> sound = sounds->CreateSound(name);
         if (!sound) return -1;
         data_.sounds[data_.sound_count] = std::move(sound);
         return data_.sound_count++;
@@ -269,12 +273,20 @@ private:
 
 }  // namespace
 
-void SetSpriteLoaderServices(SpriteLoaderServices services) {
-    Services() = std::move(services);
+void SetSpriteTextureSource(SpriteTextureSource* source) {
+    g_texture_source = source;
 }
 
-const SpriteLoaderServices& GetSpriteLoaderServices() {
-    return Services();
+SpriteTextureSource& GetSpriteTextureSource() {
+    return g_texture_source != nullptr ? *g_texture_source : DeviceSpriteTextureSource();
+}
+
+void SetSpriteSoundSource(SpriteSoundSource* source) {
+    g_sound_source.set(source);
+}
+
+const vessik::core::seam_base_t& SpriteSoundSourceSeam() {
+    return g_sound_source;
 }
 
 std::string SpriteNameKey(std::string_view name) {
@@ -359,9 +371,7 @@ bool ParseSpriteAnimBytes(std::span<const std::uint8_t> bytes, const std::string
 
 bool ParseSpriteAnimFile(const std::string& path, SpriteData& data, int mip_levels,
                          std::string_view sprite_name) {
-    const SpriteLoaderServices& services = Services();
-    if (!services.read_file) return false;
-    const std::optional<std::vector<std::uint8_t>> bytes = services.read_file(path);
+    const std::optional<std::vector<std::uint8_t>> bytes = LoadWholeFile(path.c_str());
     if (!bytes || bytes->empty()) return false;
     return ParseSpriteAnimBytes(*bytes, path, data, mip_levels, sprite_name);
 }

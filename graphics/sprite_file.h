@@ -6,15 +6,14 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/seam.h"
 #include "graphics/sprite_command.h"
 
 class D3DTexture;
@@ -38,27 +37,30 @@ public:
     virtual void Play() = 0;
 };
 
-// What the loader needs from the file, device and sound layers; the device
-// layer's are installed from the start, the sound layer adds its creator.
-// Each hook may be empty: no file reading fails every load, no texture loader
-// fails every file that names a texture, no sound creator creates no sounds.
-struct SpriteLoaderServices {
-    // The path of a sprite name (its folder and default extension).
-    std::function<std::string(std::string_view name)> sprite_path;
-    // The whole file, or nothing when it cannot be read.
-    std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path)> read_file;
-    // Loads a texture through the texture cache with a mip level count.
-    std::function<std::shared_ptr<SpriteTexture>(const std::string& path, int mip_levels)>
-        load_texture;
-    // Creates the named sound of the sounds folder; null without a sound
-    // device or when it cannot be created.
-    std::function<std::shared_ptr<SpriteSound>(std::string_view name)> create_sound;
-    // The "MipMap" setting.
-    std::function<bool()> mip_map;
+// Where the loader's textures come from: the device's texture cache (see
+// sprite_services.h), or a device-free source put in its place.
+class SpriteTextureSource {
+public:
+    virtual ~SpriteTextureSource() = default;
+    // Loads a texture with a mip level count; null when it cannot be made.
+    virtual std::shared_ptr<SpriteTexture> LoadTexture(const std::string& path, int mip_levels) = 0;
 };
+// Puts a source in place of the device's texture cache (it must outlive its
+// use); null restores the device's.
+void SetSpriteTextureSource(SpriteTextureSource* source);
+SpriteTextureSource& GetSpriteTextureSource();
 
-void SetSpriteLoaderServices(SpriteLoaderServices services);
-const SpriteLoaderServices& GetSpriteLoaderServices();
+// The sound layer's sounds for a sprite file's "(name)" items, registered
+// when the sound device starts. Without it sprites make no sounds.
+class SpriteSoundSource {
+public:
+    virtual ~SpriteSoundSource() = default;
+    // Creates the named sound of the sounds folder; null when it cannot be
+    // created.
+    virtual std::shared_ptr<SpriteSound> CreateSound(std::string_view name) = 0;
+};
+void SetSpriteSoundSource(SpriteSoundSource* source);
+const vessik::core::seam_base_t& SpriteSoundSourceSeam();
 
 inline constexpr int kSpriteMaxTextures = 256;
 inline constexpr int kSpriteMaxSounds = 64;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "vlib/path_table.h"
+
 namespace {
 
 struct SpriteList {
@@ -81,9 +83,8 @@ bool ISprite::Load(std::string_view sprite_name, int mip_levels) {
         loaded->AddRef();
     } else {
         loaded = SpriteData::CreateRegistered(sprite_name);
-        const SpriteLoaderServices& services = GetSpriteLoaderServices();
         const std::string path =
-            services.sprite_path ? services.sprite_path(sprite_name) : std::string(sprite_name);
+            CPathTable::Get(path_category::kSprite, std::string(sprite_name).c_str());
         if (!ParseSpriteAnimFile(path, *loaded, mip_levels, sprite_name)) {
             loaded->Release();
             return false;

@@ -1,13 +1,10 @@
-// Sprite loader services over the file layer and the texture cache.
+// The sprite loader's textures from the texture cache.
 #include "graphics/sprite_services.h"
 
 #include <memory>
 #include <string>
 
 #include "graphics/d3d_texture.h"
-#include "graphics/graphics_services.h"
-#include "platform/win/code_page.h"
-#include "vlib/path_table.h"
 
 namespace {
 
@@ -24,18 +21,9 @@ private:
     D3DTexture* texture_;
 };
 
-}  // namespace
-
-SpriteLoaderServices DeviceSpriteLoaderServices() {
-    SpriteLoaderServices services;
-    services.sprite_path = [](std::string_view name) {
-        return std::string(CPathTable::Get(5, std::string(name).c_str()));
-    };
-    services.read_file = [](const std::string& path) {
-        return graphics::LoadWholeFile(win::ToWide(0, path));
-    };
-    services.load_texture = [](const std::string& path,
-                               int mip_levels) -> std::shared_ptr<SpriteTexture> {
+class DeviceTextureSource final : public SpriteTextureSource {
+public:
+    std::shared_ptr<SpriteTexture> LoadTexture(const std::string& path, int mip_levels) override {
         // The loader's mip level count applies to this load only.
         const std::uint32_t saved = TextureMipLevels;
         TextureMipLevels = static_cast<std::uint32_t>(mip_levels);
@@ -45,7 +33,12 @@ SpriteLoaderServices DeviceSpriteLoaderServices() {
         TextureMipLevels = saved;
         if (result < 0 || texture == nullptr) return nullptr;
         return std::make_shared<CachedSpriteTexture>(texture);
-    };
-    services.mip_map = [] { return graphics::ReadSetting("MipMap", 0) != 0; };
-    return services;
+    }
+};
+
+}  // namespace
+
+SpriteTextureSource& DeviceSpriteTextureSource() {
+    static DeviceTextureSource source;
+    return source;
 }

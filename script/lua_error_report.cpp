@@ -10,7 +10,7 @@
 
 #include <lua.hpp>
 
-#include "script/script_hooks.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -175,8 +175,7 @@ void AppendNamedValue(std::string& text, lua_State* thread, const char* name) {
 void AppendLevel(std::string& text, lua_State* thread, lua_Debug& info) {
     if (info.source != nullptr && info.source[0] == '@') {
         std::string path = NormalizePathSeparators(info.short_src);
-        if (IsRelativePath(path))
-            path = script_hooks::files().path(script_hooks::kCategoryScript, path);
+        if (IsRelativePath(path)) path = CPathTable::Get(path_category::kScript, path.c_str());
         text += path;
     } else {
         text += '"';

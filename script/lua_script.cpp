@@ -10,8 +10,8 @@
 #include "script/bit32.h"
 #include "script/lua_error_report.h"
 #include "script/lua_library.h"
-#include "script/script_hooks.h"
 #include "script/script_value_list.h"
+#include "vlib/file_access.h"
 
 int script_error_count = 0;
 
@@ -109,13 +109,13 @@ void CLuaScript::PushHandler() const {
 
 bool CLuaScript::LoadScript(const std::string& path) {
     if (loaded_.count(path) != 0) return true;
-    std::optional<std::vector<char>> block;
-    if (state_ != nullptr) block = script_hooks::files().load(path);
+    std::optional<std::vector<std::uint8_t>> block;
+    if (state_ != nullptr) block = LoadWholeFile(path.c_str());
     if (!block || block->empty()) {
         log_printf("error: LoadScript: script is not found. %s", path.c_str());
         return false;
     }
-    return LoadScriptBuffer(path, block->data(), block->size());
+    return LoadScriptBuffer(path, reinterpret_cast<const char*>(block->data()), block->size());
 }
 
 bool CLuaScript::LoadScriptBuffer(const std::string& path, const char* data, std::size_t size) {

@@ -4,13 +4,13 @@
 
 #include "core/log.h"
 #include "script/lua_script.h"
-#include "script/script_hooks.h"
 #include "script/script_value_list.h"
+#include "vlib/path_table.h"
 
 namespace {
 
 std::string ScriptPath(const std::string& name) {
-    return script_hooks::files().path(script_hooks::kCategoryScript, name);
+    return CPathTable::Get(path_category::kScript, name.c_str());
 }
 
 // A loop result read as a name or label: nil, and any value that is not a

@@ -1,125 +1,131 @@
-// The neutral start of every hook, the shared scenario values and the system
-// flags.
+// The idle implementations and seams of the subsystems the scripts reach, the
+// shared scenario values and the system flags.
 #include "script/script_hooks.h"
 
 #include <lua.hpp>
 
 #include "core/log.h"
-#include "core/text_conversion.h"
-#include "platform/win/code_page.h"
-#include "platform/win/local_alloc.h"
 #include "script/lua_script.h"
-#include "vlib/file_access.h"
-#include "vlib/path_table.h"
 
 std::int32_t system_flag_22_state = 0;
 
 namespace script_hooks {
 namespace {
 
-std::string DefaultPath(int category, const std::string& name) {
-    return CPathTable::Get(category, name.c_str());
-}
+class idle_script_processes_t final : public script_processes_i {
+public:
+    void push_script_process() override {}
+    void release_newest_process() override {}
+    script_process_t* find_script_process() override { return nullptr; }
+};
 
-std::optional<std::vector<char>> DefaultLoad(const std::string& path) {
-    const std::wstring wide = to_wide_string(path.c_str(), -1, win::kCodePageAnsi);
-    win::Dword size = 0;
-    const win::LocalPtr<void> block(LoadFile(wide.c_str(), &size, 0));
-    if (!block) return std::nullopt;
-    const char* bytes = static_cast<const char*>(block.get());
-    return std::vector<char>(bytes, bytes + size);
-}
+class idle_menus_t final : public menus_i {
+public:
+    void set_default_frame(const std::string&) override {}
+};
 
 // Without the scenario player: the script variables it owns are not here, so
-// this only collects garbage and tells the script.
-void DefaultInitVar(bool /*reset*/) {
-    CLuaScript* host = GetScriptHost();
-    if (host == nullptr || host->state() == nullptr) return;
-    lua_gc(host->state(), LUA_GCCOLLECT, 0);
-    host->CallGlobalFunction("initialized", nullptr, 0, nullptr);
-}
-
-files_t g_files;
-app_t g_app;
-processes_t g_processes;
-menus_t g_menus;
-text_settings_t g_text_settings;
-scenario_t g_scenario;
-save_slots_t g_save_slots;
-
-void InstallDefaults() {
-    g_files = {};
-    g_files.path = DefaultPath;
-    g_files.load = DefaultLoad;
-
-    g_app = {};
-    g_app.post_message = [](std::uint32_t, std::uintptr_t, std::intptr_t) {};
-    g_app.send_message = [](std::uint32_t, std::uintptr_t, std::intptr_t) {};
-    g_app.open_config = [] {};
-    g_app.change_screen = [] {};
-    g_app.login_param = [](const char*) -> const char* { return nullptr; };
-    g_app.exe_version = [] { return std::optional<version_t>{}; };
-    // Without a window: the design size of the game picture.
-    g_app.client_rect = [] { return std::array<std::int32_t, 4>{0, 0, 1280, 720}; };
-
-    g_processes = {};
-    g_processes.find_script_process = []() -> script_process_t* { return nullptr; };
-    g_processes.newest_is_script = [] { return false; };
-    g_processes.push_script_process = [] {};
-    g_processes.release_newest_process = [] {};
-
-    g_menus = {};
-    g_menus.set_default_frame = [](const std::string&) {};
-
-    g_text_settings = {};
-
-    g_scenario = {};
-    g_scenario.init_var = DefaultInitVar;
-    g_scenario.backlog_add_entry = [](const char*, const char*, const char*, const char*) {};
-    g_scenario.backlog_window_exists = [] { return false; };
-    g_scenario.expand_message_tags = [](const char* text) {
-        return std::string(text != nullptr ? text : "");
-    };
-    g_scenario.show_frame_text_message = [](const std::string&, bool, std::int32_t) {};
-    g_scenario.disp_debug_msg = [](const char*) {};
-    g_scenario.request_snapshot_for_save = [](bool) {};
-    g_scenario.register_lua_functions = [](lua_State*) {};
-
-    g_save_slots = {};
-    g_save_slots.save_menu = [](int, bool) { return false; };
-    g_save_slots.load_menu = [](int) { return false; };
-    g_save_slots.set_me_flag = [](const char*, bool) { return false; };
-    g_save_slots.find_current_slot = [] {};
-    g_save_slots.load_script_data = [](int) {};
-}
-
-struct Installer {
-    Installer() { InstallDefaults(); }
+// the variable reset only collects garbage and tells the script.
+class idle_scenario_t final : public scenario_i {
+public:
+    void init_var(bool /*reset*/) override {
+        CLuaScript* host = GetScriptHost();
+        if (host == nullptr || host->state() == nullptr) return;
+        lua_gc(host->state(), LUA_GCCOLLECT, 0);
+        host->CallGlobalFunction("initialized", nullptr, 0, nullptr);
+    }
+    void backlog_add_entry(const char*, const char*, const char*, const char*) override {}
+    bool backlog_window_exists() override { return false; }
+    std::string expand_message_tags(const char* text) override {
+        return text != nullptr ? text : "";
+    }
+    void show_frame_text_message(const std::string&, bool, std::int32_t) override {}
+    void disp_debug_msg(const char*) override {}
+    void request_snapshot_for_save(bool) override {}
+    void register_lua_functions(lua_State*) override {}
 };
-const Installer g_installer;
+
+class idle_save_slots_t final : public save_slots_i {
+public:
+    bool save_menu(int, bool) override { return false; }
+    bool load_menu(int) override { return false; }
+    bool set_me_flag(const char*, bool) override { return false; }
+    int current_slot() override { return -1; }
+    void load_script_data(int) override {}
+};
+
+idle_script_processes_t g_idle_processes;
+idle_menus_t g_idle_menus;
+idle_scenario_t g_idle_scenario;
+idle_save_slots_t g_idle_save_slots;
+
+vessik::core::seam_t<script_processes_i> g_processes_seam{"script processes", &g_idle_processes};
+vessik::core::seam_t<menus_i> g_menus_seam{"script menus", &g_idle_menus};
+vessik::core::seam_t<scenario_i> g_scenario_seam{"script scenario", &g_idle_scenario};
+vessik::core::seam_t<battle_script_api_i> g_battle_seam{"script battle functions"};
+vessik::core::seam_t<save_slots_i> g_save_slots_seam{"script save slots", &g_idle_save_slots};
+
+menu_defaults_t g_menu_defaults;
+text_settings_t g_text_settings;
 
 }  // namespace
 
-files_t& files() {
-    return g_files;
+void set_script_processes(script_processes_i* processes) {
+    g_processes_seam.set(processes);
 }
-app_t& app() {
-    return g_app;
+script_processes_i& script_processes() {
+    return *g_processes_seam.get();
 }
-processes_t& processes() {
-    return g_processes;
+const vessik::core::seam_base_t& script_processes_seam() {
+    return g_processes_seam;
 }
-menus_t& menus() {
-    return g_menus;
+
+void set_menus(menus_i* menus) {
+    g_menus_seam.set(menus);
 }
+menus_i& menus() {
+    return *g_menus_seam.get();
+}
+const vessik::core::seam_base_t& menus_seam() {
+    return g_menus_seam;
+}
+
+menu_defaults_t& menu_defaults() {
+    return g_menu_defaults;
+}
+
 text_settings_t& text_settings() {
     return g_text_settings;
 }
-scenario_t& scenario() {
-    return g_scenario;
+
+void set_scenario(scenario_i* scenario) {
+    g_scenario_seam.set(scenario);
 }
-save_slots_t& save_slots() {
-    return g_save_slots;
+scenario_i& scenario() {
+    return *g_scenario_seam.get();
+}
+const vessik::core::seam_base_t& scenario_seam() {
+    return g_scenario_seam;
+}
+
+void set_battle_script_api(battle_script_api_i* api) {
+    g_battle_seam.set(api);
+}
+battle_script_api_i* battle_script_api() {
+    return g_battle_seam.get();
+}
+const vessik::core::seam_base_t& battle_script_api_seam() {
+    return g_battle_seam;
+}
+
+void set_save_slots(save_slots_i* slots) {
+    g_save_slots_seam.set(slots);
+}
+save_slots_i& save_slots() {
+    return *g_save_slots_seam.get();
+}
+const vessik::core::seam_base_t& save_slots_seam() {
+    return g_save_slots_seam;
 }
 
 void reset_text_settings() {
@@ -131,7 +137,13 @@ void reset_text_settings() {
 }
 
 void reset_script_hooks_for_testing() {
-    InstallDefaults();
+    g_processes_seam.set(nullptr);
+    g_menus_seam.set(nullptr);
+    g_scenario_seam.set(nullptr);
+    g_battle_seam.set(nullptr);
+    g_save_slots_seam.set(nullptr);
+    g_menu_defaults = {};
+    g_text_settings = {};
     reset_system_flags_for_testing();
 }
 

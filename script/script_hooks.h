@@ -1,62 +1,21 @@
-// What the script host and the script API need of subsystems above or beside
-// them (file layer, application shell, game core, menus, scenario player,
-// save slots), as hooks that those subsystems fill in when they start. Each
-// hook starts with the neutral answer of a program that lacks the subsystem;
-// the state that the scenario player and the script API share lives here too.
+// What the script host and the script API need of subsystems that are not
+// built yet (the scenario player, the menu framework, the save slots, the
+// battle's script functions), as one small interface per concern with a seam
+// that the subsystem registers when it starts. Until then each seam answers
+// as a program without that subsystem does. The state that the scenario
+// player and the script API share (text settings, menu defaults, system
+// flags) lives here too.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "core/seam.h"
 
 struct lua_State;
 
 namespace script_hooks {
-
-// Path categories the host and the API ask for.
-inline constexpr int kCategoryScript = 6;    // "script\%s" with ".scb"
-inline constexpr int kCategoryPicture = 17;  // "bmp\%s" with ".png"
-
-// The file layer (CPathTable::Get and LoadFile at start; tests put their own).
-struct files_t {
-    // The path of a name in a path category (the name fills the pattern).
-    std::function<std::string(int category, const std::string& name)> path;
-    // The whole file at a path (loose file first, else pack entry); nullopt
-    // when it is missing.
-    std::function<std::optional<std::vector<char>>(const std::string& path)> load;
-};
-
-// The program's version (major, minor, third part of the product version).
-struct version_t {
-    int major = 0;
-    int minor = 0;
-    int third = 0;
-};
-
-// The application shell and the runtime utilities.
-struct app_t {
-    // Posts or sends a window message to the main window.
-    std::function<void(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)>
-        post_message;
-    std::function<void(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)>
-        send_message;
-    std::function<void()> open_config;
-    std::function<void()> change_screen;
-    // A named parameter of the online login; null when none.
-    std::function<const char*(const char* name)> login_param;
-    // The product version of the version resource; nullopt without one.
-    std::function<std::optional<version_t>()> exe_version;
-    // The client area (left, top, right, bottom).
-    std::function<std::array<std::int32_t, 4>()> client_rect;
-    // Settings and state the shell keeps, asked when a script needs them
-    // (empty: the defaults true, false and false).
-    std::function<bool()> adv_effect_enable;  // "AdvEffectEnable"
-    std::function<bool()> hscene_skip;        // "HSceneSkip"
-    std::function<bool()> full_screen;
-};
 
 // The fields of the scenario's script process that the API touches.
 struct script_process_t {
@@ -64,26 +23,41 @@ struct script_process_t {
     std::uint8_t cancel_flag = 0;
 };
 
-// The game core's process list.
-struct processes_t {
+// The scenario player's script processes, which follow the host's call
+// frames. Idle: no script process is ever made.
+class script_processes_i {
+public:
+    virtual ~script_processes_i() = default;
+    // Creates a script process and puts it on the process list as its top.
+    virtual void push_script_process() = 0;
+    // Drops one reference of the newest process (the script process of the
+    // frame that ended).
+    virtual void release_newest_process() = 0;
     // The newest process named "Script", or null.
-    std::function<script_process_t*()> find_script_process;
-    // Whether the newest process is named "Script" (false with no process).
-    std::function<bool()> newest_is_script;
-    // Creates a script process and puts it on the process list.
-    std::function<void()> push_script_process;
-    // Drops one reference of the newest process.
-    std::function<void()> release_newest_process;
+    virtual script_process_t* find_script_process() = 0;
 };
+void set_script_processes(script_processes_i* processes);
+script_processes_i& script_processes();
+const vessik::core::seam_base_t& script_processes_seam();
 
-// The menu framework's frame-text menus.
-struct menus_t {
-    std::function<void(const std::string& path)> set_default_frame;
-    // Defaults of the frame-text menus, written by scripts.
-    float default_x = 0.5f;
-    float default_y = 0.5f;
-    std::uint32_t default_color = 0xFFFFFFFF;
+// The menu framework's frame-text menus. Idle: the frame is not kept.
+class menus_i {
+public:
+    virtual ~menus_i() = default;
+    // The frame picture of the frame-text menus, as a system path.
+    virtual void set_default_frame(const std::string& path) = 0;
 };
+void set_menus(menus_i* menus);
+menus_i& menus();
+const vessik::core::seam_base_t& menus_seam();
+
+// Defaults of the frame-text menus, written by scripts.
+struct menu_defaults_t {
+    float x = 0.5f;
+    float y = 0.5f;
+    std::uint32_t color = 0xFFFFFFFF;
+};
+menu_defaults_t& menu_defaults();
 
 // The scenario player's text settings (the scenario reset puts back the
 // values marked "reset").
@@ -100,51 +74,67 @@ struct text_settings_t {
     std::array<std::uint8_t, 3> enter_cursor{1, 0, 0};  // reset
     std::uint8_t from_start_script = 0;
 };
+text_settings_t& text_settings();
 
-// The scenario player.
-struct scenario_t {
+// The scenario player. Idle: the message functions show nothing, the tags of
+// a message stay as written, and the variable reset only collects garbage
+// and calls the script's "initialized".
+class scenario_i {
+public:
+    virtual ~scenario_i() = default;
     // Clears the script variables and the save work data, collects garbage,
     // resets the game data when asked, then calls "initialized".
-    std::function<void(bool reset)> init_var;
-    std::function<void(const char*, const char*, const char*, const char*)> backlog_add_entry;
-    std::function<bool()> backlog_window_exists;
+    virtual void init_var(bool reset) = 0;
+    virtual void backlog_add_entry(const char* a, const char* b, const char* c, const char* d) = 0;
+    virtual bool backlog_window_exists() = 0;
     // The message text after tag processing.
-    std::function<std::string(const char* text)> expand_message_tags;
-    std::function<void(const std::string& text, bool flag, std::int32_t x)> show_frame_text_message;
-    std::function<void(const char* text)> disp_debug_msg;
+    virtual std::string expand_message_tags(const char* text) = 0;
+    virtual void show_frame_text_message(const std::string& text, bool flag, std::int32_t x) = 0;
+    virtual void disp_debug_msg(const char* text) = 0;
     // The snapshot request of a save point, with the request's argument.
-    std::function<void(bool allowed)> request_snapshot_for_save;
+    virtual void request_snapshot_for_save(bool allowed) = 0;
     // Registers the scenario player's own Lua functions into a fresh state.
-    std::function<void(lua_State* state)> register_lua_functions;
-    // Registers the battle and camp functions (once per state).
-    void (*register_battle_script_api)(lua_State* state) = nullptr;
+    virtual void register_lua_functions(lua_State* state) = 0;
 };
+void set_scenario(scenario_i* scenario);
+scenario_i& scenario();
+const vessik::core::seam_base_t& scenario_seam();
 
-// The title, system menus and save slots.
-struct save_slots_t {
-    std::function<bool(int kind, bool flag)> save_menu;
-    std::function<bool(int kind)> load_menu;
-    // Marks a part name as seen in the title's memory list; `save` rewrites the flag file.
-    std::function<bool(const char* name, bool save)> set_me_flag;
-    // Works out the current slot from the save files' headers.
-    std::function<void()> find_current_slot;
+// The battle's and camp's script functions, registered once per Lua state.
+// None while the battle is not registered.
+class battle_script_api_i {
+public:
+    virtual ~battle_script_api_i() = default;
+    virtual void register_functions(lua_State* state) = 0;
+};
+void set_battle_script_api(battle_script_api_i* api);
+battle_script_api_i* battle_script_api();
+const vessik::core::seam_base_t& battle_script_api_seam();
+
+// The title, system menus and save slots. Idle: no menu opens, nothing is
+// marked and no slot is known.
+class save_slots_i {
+public:
+    virtual ~save_slots_i() = default;
+    virtual bool save_menu(int kind, bool flag) = 0;
+    virtual bool load_menu(int kind) = 0;
+    // Marks a part name as seen in the title's memory list; `save` rewrites
+    // the flag file.
+    virtual bool set_me_flag(const char* name, bool save) = 0;
+    // The current slot, worked out from the save files' headers the first
+    // time; -1 when there is none.
+    virtual int current_slot() = 0;
     // Restores the script data of the slot's load command.
-    std::function<void(int load_command)> load_script_data;
-    int current_slot = -1;  // -1 until worked out
+    virtual void load_script_data(int load_command) = 0;
 };
-
-files_t& files();
-app_t& app();
-processes_t& processes();
-menus_t& menus();
-text_settings_t& text_settings();
-scenario_t& scenario();
-save_slots_t& save_slots();
+void set_save_slots(save_slots_i* slots);
+save_slots_i& save_slots();
+const vessik::core::seam_base_t& save_slots_seam();
 
 // Puts the text settings back as the scenario reset does.
 void reset_text_settings();
 
-// Puts every hook and shared value back to its start (tests).
+// Empties every seam and puts the shared values back to their start (tests).
 void reset_script_hooks_for_testing();
 
 }  // namespace script_hooks

@@ -3,16 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "platform/win/local_alloc.h"
-#include "platform/win/types.h"
 #include "vlib/doc_node.h"
 
 // A loaded document: the file's bytes and the tree whose leaves point into
 // them. Moving it keeps the leaves valid.
 struct vdl_document_t {
-    win::LocalPtr<std::uint8_t> buffer;
-    win::Dword size = 0;
+    vdl_document_t() = default;
+    vdl_document_t(vdl_document_t&&) = default;
+    vdl_document_t& operator=(vdl_document_t&&) = default;
+
+    std::vector<std::uint8_t> buffer;
     doc_node_t root;  // empty when nothing was read or parsed
 };
 
@@ -22,6 +24,6 @@ struct vdl_document_t {
 // <name>"; without it the result is returned as it is.
 vdl_document_t vdl_load(const char* name, bool lower_keys, bool raise);
 
-// Reads "data\<name>" whole through the path table and the file layer; null
+// Reads "data\<name>" whole through the path table and the file layer; empty
 // when nothing was read. Shared by the document and table loaders.
-win::LocalPtr<std::uint8_t> vdl_load_data_file(const char* name, win::Dword* size);
+std::vector<std::uint8_t> vdl_load_data_file(const char* name);

@@ -3,11 +3,11 @@
 
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <string>
 
 #include "core/log.h"
+#include "platform/win/code_page.h"
 #include "platform/win/file.h"
 #include "platform/win/last_error.h"
 #include "platform/win/local_alloc.h"
@@ -20,8 +20,7 @@ namespace {
 constexpr win::Dword kTerminatorSize = 4;
 constexpr win::Dword kOpenFlags = win::kFileAttributeNormal | win::kFileFlagSequentialScan;
 
-std::mutex g_writer_mutex;
-std::function<bool(std::vector<std::uint8_t>&)> g_data_save_writer;
+vessik::core::seam_t<data_save_writer_i> g_data_save_writer{"vlib data save writer"};
 
 void LogTempName(const std::wstring& temp) {
     log_wprintf(L" + \"%s\"", temp.c_str());
@@ -106,6 +105,19 @@ void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size) {
     // A file that shrank since it was found still ends in zeros.
     if (done < wanted) std::memset(block.get() + done, 0, kTerminatorSize);
     return block.release();
+}
+
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const wchar_t* path, win::Dword max_size) {
+    win::Dword size = 0;
+    const win::LocalPtr<std::uint8_t> block(
+        static_cast<std::uint8_t*>(LoadFile(path, &size, max_size)));
+    if (!block) return std::nullopt;
+    return std::vector<std::uint8_t>(block.get(), block.get() + size);
+}
+
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const char* path, win::Dword max_size) {
+    if (path == nullptr) return LoadWholeFile(static_cast<const wchar_t*>(nullptr), max_size);
+    return LoadWholeFile(win::ToWide(win::kCodePageAnsi, path).c_str(), max_size);
 }
 
 bool SaveFileNoTmp(const wchar_t* path, const SaveWriter& writer, bool flush) {
@@ -205,7 +217,8 @@ bool AppendSaveSection(std::vector<std::uint8_t>& buffer, std::vector<save_secti
     sections.push_back({offset, 0});
     bool written = false;
     try {
-        written = data_save_writer(buffer);
+        data_save_writer_i* writer = g_data_save_writer.get();
+        written = writer != nullptr && writer->write_save_record(buffer);
     } catch (const std::bad_alloc&) {
         written = false;
     }
@@ -215,16 +228,10 @@ bool AppendSaveSection(std::vector<std::uint8_t>& buffer, std::vector<save_secti
     return true;
 }
 
-void set_data_save_writer(std::function<bool(std::vector<std::uint8_t>&)> writer) {
-    std::lock_guard lock(g_writer_mutex);
-    g_data_save_writer = std::move(writer);
+void set_data_save_writer(data_save_writer_i* writer) {
+    g_data_save_writer.set(writer);
 }
 
-bool data_save_writer(std::vector<std::uint8_t>& buffer) {
-    std::function<bool(std::vector<std::uint8_t>&)> writer;
-    {
-        std::lock_guard lock(g_writer_mutex);
-        writer = g_data_save_writer;
-    }
-    return writer ? writer(buffer) : false;
+const vessik::core::seam_base_t& data_save_writer_seam() {
+    return g_data_save_writer;
 }

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "core/seam.h"
 #include "platform/win/types.h"
 #include "vlib/file_handle.h"
 
@@ -38,6 +40,14 @@ private:
 // for a pack entry) with the path.
 void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size);
 
+// LoadFile's bytes (at most `max_size`, 0: all) in a vector, without the
+// terminating zeros; nullopt when LoadFile failed, after its log line. The
+// narrow form takes a system path in the ANSI code page, as CPathTable::Get
+// gives it.
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const wchar_t* path,
+                                                       win::Dword max_size = 0);
+std::optional<std::vector<std::uint8_t>> LoadWholeFile(const char* path, win::Dword max_size = 0);
+
 // Saves through a temporary "QOR*.tmp" file beside the target, then moves it
 // over the target (flushed to the disk first when `flush` is set). True when
 // the target now holds what the writer wrote; on failure the old target is
@@ -57,14 +67,20 @@ struct save_section_t {
     std::uint32_t length;
 };
 
-// Appends the game data's save record (see set_data_save_writer) to `buffer`
+// Appends the game data's save record (see data_save_writer_i) to `buffer`
 // and records its section in `sections`. On failure the entry stays with
 // length 0 and the result is false.
 bool AppendSaveSection(std::vector<std::uint8_t>& buffer, std::vector<save_section_t>& sections);
 
-// The game data registers the writer of its save record: it appends one
-// tagged document to the buffer, leaving the bytes already there unchanged.
-// An empty function unregisters it.
-void set_data_save_writer(std::function<bool(std::vector<std::uint8_t>&)> writer);
-// Runs the registered writer; false when none is registered.
-bool data_save_writer(std::vector<std::uint8_t>& buffer);
+// The writer of the game data's save record, which the game data registers
+// when it starts (none until then: the section fails).
+class data_save_writer_i {
+public:
+    virtual ~data_save_writer_i() = default;
+    // Appends one tagged document to the buffer, leaving the bytes already
+    // there unchanged; false on failure.
+    virtual bool write_save_record(std::vector<std::uint8_t>& buffer) = 0;
+};
+// Registers the writer (it must outlive its registration; null: none).
+void set_data_save_writer(data_save_writer_i* writer);
+const vessik::core::seam_base_t& data_save_writer_seam();

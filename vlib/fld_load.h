@@ -2,13 +2,17 @@
 #pragma once
 
 #include <cstdint>
-
-#include "platform/win/local_alloc.h"
+#include <vector>
 
 // The loaded file and the records inside it (begin and end both null when
-// there are none).
+// there are none). Moving it keeps the record pointers valid; copying would
+// not, so it only moves.
 struct vdl_table_t {
-    win::LocalPtr<std::uint8_t> buffer;
+    vdl_table_t() = default;
+    vdl_table_t(vdl_table_t&&) = default;
+    vdl_table_t& operator=(vdl_table_t&&) = default;
+
+    std::vector<std::uint8_t> buffer;
     const std::uint8_t* begin = nullptr;
     const std::uint8_t* end = nullptr;
 };

@@ -18,47 +18,54 @@
 
 namespace {
 
+template <typename Category>
+constexpr std::int32_t Id(Category category) {
+    return static_cast<std::int32_t>(category);
+}
+constexpr std::int32_t kNoFallback = -1;
+
 // Narrow patterns are code page 932 text; a backslash is always written "\\".
 constexpr SPathEntry kResourceList[] = {
     // id, base, pattern, default extension, fallback
-    {0, 0, "%s", nullptr, -1},
-    {1, 0, "music\\bgm%02da", ".wav", -1},
-    {2, 0, "movie\\%s", ".avi", -1},
-    {3, 0, "doc\\%s", nullptr, -1},
-    {4, 0, "data\\%s", ".dat", -1},
-    {5, 0, "sprite\\%s", ".spr", -1},
-    {6, 0, "script\\%s", ".scb", -1},
-    {7, 0, "script\\%s", ".lua", -1},
-    {8, 0, "sound\\%s", ".ogg", 9},
-    {9, 0, "sound\\%s", ".wav", -1},
-    {10, 0, "voice\\%s", ".ogg", 11},
-    {11, 0, "voice\\%s", ".wav", -1},
-    {12, 0, "shader\\%s", ".fxo", 13},
-    {13, 0, "shader\\%s", ".fx", -1},
-    {14, 0, "articulated\\%s", ".sspj", 15},
-    {15, 0, "articulated\\%s", ".bpj", -1},
-    {16, 0, "model\\%s", ".model3.json", -1},
-    {17, 0, "bmp\\%s", ".png", 18},
-    {18, 0, "bmp\\%s", ".jpg", -1},
-    {19, 0, "bmp\\effect\\%s", ".png", -1},
-    {20, 0, "mesh\\%s", ".x", -1},
-    {21, 0, "mesh\\map\\%s", ".x", -1},
-    {22, 0, "mesh\\map\\%sway", ".x", -1},
-    {23, 0, "mesh\\map\\%splane", ".x", -1},
-    {24, 0, "mesh\\obj\\%s", ".x", -1},
-    {25, 0, "mesh\\enemy\\%s", ".x", -1},
-    {26, 0, "mesh\\effect\\%s", ".x", -1},
-    {27, 0, "mesh\\bmd\\%s", ".bmd", -1},
+    {Id(path_category::kProgramFile), 0, "%s", nullptr, kNoFallback},
+    {Id(path_category::kMusic), 0, "music\\bgm%02da", ".wav", kNoFallback},
+    {Id(path_category::kMovie), 0, "movie\\%s", ".avi", kNoFallback},
+    {Id(path_category::kDocument), 0, "doc\\%s", nullptr, kNoFallback},
+    {Id(path_category::kData), 0, "data\\%s", ".dat", kNoFallback},
+    {Id(path_category::kSprite), 0, "sprite\\%s", ".spr", kNoFallback},
+    {Id(path_category::kScript), 0, "script\\%s", ".scb", kNoFallback},
+    {Id(path_category::kScriptSource), 0, "script\\%s", ".lua", kNoFallback},
+    {Id(path_category::kSound), 0, "sound\\%s", ".ogg", Id(path_category::kSoundWave)},
+    {Id(path_category::kSoundWave), 0, "sound\\%s", ".wav", kNoFallback},
+    {Id(path_category::kVoice), 0, "voice\\%s", ".ogg", Id(path_category::kVoiceWave)},
+    {Id(path_category::kVoiceWave), 0, "voice\\%s", ".wav", kNoFallback},
+    {Id(path_category::kShader), 0, "shader\\%s", ".fxo", Id(path_category::kShaderSource)},
+    {Id(path_category::kShaderSource), 0, "shader\\%s", ".fx", kNoFallback},
+    {Id(path_category::kArticulated), 0, "articulated\\%s", ".sspj",
+     Id(path_category::kArticulatedBinary)},
+    {Id(path_category::kArticulatedBinary), 0, "articulated\\%s", ".bpj", kNoFallback},
+    {Id(path_category::kModel), 0, "model\\%s", ".model3.json", kNoFallback},
+    {Id(path_category::kPicture), 0, "bmp\\%s", ".png", Id(path_category::kPictureJpeg)},
+    {Id(path_category::kPictureJpeg), 0, "bmp\\%s", ".jpg", kNoFallback},
+    {Id(path_category::kEffectPicture), 0, "bmp\\effect\\%s", ".png", kNoFallback},
+    {Id(path_category::kMesh), 0, "mesh\\%s", ".x", kNoFallback},
+    {Id(path_category::kMapMesh), 0, "mesh\\map\\%s", ".x", kNoFallback},
+    {Id(path_category::kMapWay), 0, "mesh\\map\\%sway", ".x", kNoFallback},
+    {Id(path_category::kMapPlane), 0, "mesh\\map\\%splane", ".x", kNoFallback},
+    {Id(path_category::kObjectMesh), 0, "mesh\\obj\\%s", ".x", kNoFallback},
+    {Id(path_category::kEnemyMesh), 0, "mesh\\enemy\\%s", ".x", kNoFallback},
+    {Id(path_category::kEffectMesh), 0, "mesh\\effect\\%s", ".x", kNoFallback},
+    {Id(path_category::kBmd), 0, "mesh\\bmd\\%s", ".bmd", kNoFallback},
     {-1, 0, nullptr, nullptr, -1},
 };
 
 constexpr SPathEntryW kUserList[] = {
     // id, base (1 user, 2 temporary, 3 documents), pattern, extension, fallback
-    {0, 1, L"%s", nullptr, -1},
-    {1, 1, L"save\\save%03d", L".dat", -1},
-    {2, 3, L"save\\save%03d", L".dat", -1},
-    {3, 2, L"%s\\%s", L".tmp", -1},
-    {4, 1, L"edit\\%s", nullptr, -1},
+    {Id(user_path_category::kUserFile), 1, L"%s", nullptr, kNoFallback},
+    {Id(user_path_category::kSave), 1, L"save\\save%03d", L".dat", kNoFallback},
+    {Id(user_path_category::kDocumentsSave), 3, L"save\\save%03d", L".dat", kNoFallback},
+    {Id(user_path_category::kTemporary), 2, L"%s\\%s", L".tmp", kNoFallback},
+    {Id(user_path_category::kEdit), 1, L"edit\\%s", nullptr, kNoFallback},
     {-1, 0, nullptr, nullptr, -1},
 };
 
@@ -254,20 +261,20 @@ void CPathTable::SetFolderName(int index, const wchar_t* name) {
     g_base_cache[index == 0 ? 1 : 3].clear();
 }
 
-const char* CPathTable::Get(int category, ...) {
+const char* CPathTable::Get(path_category category, ...) {
     char* out = t_ring.next();
     va_list args;
     va_start(args, category);
-    BuildChecked(out, kPathBufferLength, resources(), category, args);
+    BuildChecked(out, kPathBufferLength, resources(), Id(category), args);
     va_end(args);
     return out;
 }
 
-const wchar_t* CPathTable::GetW(int category, ...) {
+const wchar_t* CPathTable::GetW(user_path_category category, ...) {
     wchar_t* out = t_ring_w.next();
     va_list args;
     va_start(args, category);
-    BuildChecked(out, kPathBufferLength, user(), category, args);
+    BuildChecked(out, kPathBufferLength, user(), Id(category), args);
     va_end(args);
     return out;
 }
@@ -298,7 +305,7 @@ std::wstring GetBaseFolder(int index) {
     return cached;
 }
 
-const char* GetPathFromWideName(int category, const wchar_t* name) {
+const char* GetPathFromWideName(path_category category, const wchar_t* name) {
     const std::string narrow =
         Narrow(name ? std::wstring(name) : std::wstring(), win::kCodePageThreadAnsi);
     return CPathTable::Get(category, narrow.c_str());
@@ -306,7 +313,8 @@ const char* GetPathFromWideName(int category, const wchar_t* name) {
 
 wchar_t* MakeTempFilePath(wchar_t* out, std::size_t capacity, const char* name) {
     const std::wstring wide = Widen(name, win::kCodePageThreadAnsi);
-    return CPathTable::FormatW(out, capacity, CPathTable::user(), 3, product::kProductCodeW,
+    return CPathTable::FormatW(out, capacity, CPathTable::user(),
+                               Id(user_path_category::kTemporary), product::kProductCodeW,
                                wide.c_str());
 }
 

@@ -25,6 +25,48 @@ struct SPathEntryT {
 using SPathEntry = SPathEntryT<char>;
 using SPathEntryW = SPathEntryT<wchar_t>;
 
+// The categories of the resource table, rooted in the program folder (or the
+// packs).
+enum class path_category : std::int32_t {
+    kProgramFile = 0,         // "%s"
+    kMusic = 1,               // "music\bgm%02da" with ".wav"
+    kMovie = 2,               // "movie\%s" with ".avi"
+    kDocument = 3,            // "doc\%s"
+    kData = 4,                // "data\%s" with ".dat"
+    kSprite = 5,              // "sprite\%s" with ".spr"
+    kScript = 6,              // "script\%s" with ".scb"
+    kScriptSource = 7,        // "script\%s" with ".lua"
+    kSound = 8,               // "sound\%s" with ".ogg", else kSoundWave
+    kSoundWave = 9,           // "sound\%s" with ".wav"
+    kVoice = 10,              // "voice\%s" with ".ogg", else kVoiceWave
+    kVoiceWave = 11,          // "voice\%s" with ".wav"
+    kShader = 12,             // "shader\%s" with ".fxo", else kShaderSource
+    kShaderSource = 13,       // "shader\%s" with ".fx"
+    kArticulated = 14,        // "articulated\%s" with ".sspj", else kArticulatedBinary
+    kArticulatedBinary = 15,  // "articulated\%s" with ".bpj"
+    kModel = 16,              // "model\%s" with ".model3.json"
+    kPicture = 17,            // "bmp\%s" with ".png", else kPictureJpeg
+    kPictureJpeg = 18,        // "bmp\%s" with ".jpg"
+    kEffectPicture = 19,      // "bmp\effect\%s" with ".png"
+    kMesh = 20,               // "mesh\%s" with ".x"
+    kMapMesh = 21,            // "mesh\map\%s" with ".x"
+    kMapWay = 22,             // "mesh\map\%sway" with ".x"
+    kMapPlane = 23,           // "mesh\map\%splane" with ".x"
+    kObjectMesh = 24,         // "mesh\obj\%s" with ".x"
+    kEnemyMesh = 25,          // "mesh\enemy\%s" with ".x"
+    kEffectMesh = 26,         // "mesh\effect\%s" with ".x"
+    kBmd = 27,                // "mesh\bmd\%s" with ".bmd"
+};
+
+// The categories of the user table.
+enum class user_path_category : std::int32_t {
+    kUserFile = 0,       // "%s" in the user folder
+    kSave = 1,           // "save\save%03d" with ".dat" in the user folder
+    kDocumentsSave = 2,  // the same in the documents folder
+    kTemporary = 3,      // "%s\%s" with ".tmp" in the temporary folder
+    kEdit = 4,           // "edit\%s" in the user folder
+};
+
 // Longest path, in characters with its terminator, that the per-thread
 // result ring holds; the Format variants' buffers are planned for it too.
 inline constexpr std::size_t kPathBufferLength = 33028;
@@ -34,7 +76,7 @@ inline constexpr std::size_t kPatternLimit = 1024;
 class CPathTable {
 public:
     // Fills both tables and sets the folder names: the first (user folder)
-    // from `first_folder_name` ("TarnwickWorks\solvenk_1_trial"), the second
+    // from `first_folder_name` (product::kKeyPathW), the second
     // (documents folder) to the empty text.
     static void Init(const wchar_t* first_folder_name);
 
@@ -42,11 +84,12 @@ public:
     // calling thread's ring of 8 results: valid until the same thread has
     // made 8 further calls of Get. The empty text for an unknown category or
     // a path that does not fit (that failure is logged once).
-    static const char* Get(int category, ...);
+    static const char* Get(path_category category, ...);
     // The same for a user category, in the thread's ring of 8 wide results.
-    static const wchar_t* GetW(int category, ...);
+    static const wchar_t* GetW(user_path_category category, ...);
 
-    // Build the path of `category` of `table` into `out`, which holds
+    // Build the path of `category` (a path_category or user_path_category
+    // value, as `table` is) of `table` into `out`, which holds
     // `capacity` characters with the terminator; returns `out`.
     static char* Format(char* out, std::size_t capacity, const CPathTable& table, int category,
                         ...);
@@ -87,7 +130,7 @@ std::wstring GetBaseFolder(int index);
 
 // CPathTable::Get of a resource category with `name`, converted to narrow
 // text in the thread's code page, as its one argument.
-const char* GetPathFromWideName(int category, const wchar_t* name);
+const char* GetPathFromWideName(path_category category, const wchar_t* name);
 
 // The temporary folder followed by "solvenk_1\<name>.tmp" (no ".tmp" when the
 // name has an extension), into `out` of `capacity` characters.

@@ -13,8 +13,6 @@
 #include <string>
 #include <thread>
 
-#include <lua.hpp>
-
 #include "app/core_shell.h"
 #include "app/disguise.h"
 #include "app/emergency_dialog.h"
@@ -38,15 +36,19 @@
 #include "audio_input/input_device_adapter.h"
 #include "audio_input/input_startup.h"
 #include "audio_input/music_stream.h"
+#include "audio_input/overlay_sounds.h"
 #include "audio_input/shell_sound_player.h"
-#include "audio_input/sound_by_name.h"
 #include "audio_input/sprite_sounds.h"
+#include "audio_input/voice_sources.h"
 #include "core/debug_overlay.h"
+#include "core/draw_device.h"
 #include "core/environment_report.h"
 #include "core/input_device.h"
 #include "core/input_info.h"
 #include "core/log.h"
+#include "core/product.h"
 #include "core/script_requests.h"
+#include "core/shell.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
 #include "graphics/core_draw_device.h"
@@ -56,7 +58,9 @@
 #include "graphics/d3d_plane.h"
 #include "graphics/font_preset.h"
 #include "graphics/gdiplus_resources.h"
+#include "graphics/model_resources.h"
 #include "graphics/overlay_font.h"
+#include "graphics/scene_3d_layer.h"
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
 #include "platform/gpu/device.h"
@@ -71,6 +75,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
 #include "script/api/script_api.h"
+#include "script/core_script_host.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
@@ -81,42 +86,10 @@
 namespace app {
 namespace {
 
-constexpr int kCategoryData = 4;
-constexpr int kCategoryScript = 6;
-
 vessik::di_input_device_t* g_input_device = nullptr;
 std::chrono::steady_clock::time_point g_process_start;
 bool g_first_frame_reported = false;
 bool g_font_callback_registered = false;
-
-std::optional<std::vector<char>> LoadWhole(const std::string& path) {
-    win::Dword size = 0;
-    const std::wstring wide = win::ToWide(win::kCodePageAnsi, path);
-    void* block = LoadFile(wide.c_str(), &size, 0);
-    if (block == nullptr) return std::nullopt;
-    const char* bytes = static_cast<const char*>(block);
-    std::vector<char> out(bytes, bytes + size);
-    win::LocalFree(block);
-    return out;
-}
-
-void WireScriptFiles() {
-    script_hooks::files().path = [](int category, const std::string& name) {
-        return std::string(CPathTable::Get(category, name.c_str()));
-    };
-    script_hooks::files().load = LoadWhole;
-    script_hooks::app_t& shell = script_hooks::app();
-    shell.login_param = &_GetLoginParam;
-    shell.post_message = [](std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
-        win::PostMessage(main_window(), message, wparam, lparam);
-    };
-    shell.send_message = [](std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
-        win::SendMessage(main_window(), message, wparam, lparam);
-    };
-    shell.adv_effect_enable = [] { return settings_values().AdvEffectEnable != 0; };
-    shell.hscene_skip = [] { return settings_values().HSceneSkip != 0; };
-    shell.full_screen = [] { return windowed_flag() == 0; };
-}
 
 void WaitForPacks() {
     const std::vector<win::Event*> events = pack_events();
@@ -125,14 +98,11 @@ void WaitForPacks() {
 }
 
 std::uint32_t CursorTableBytes() {
-    win::Dword size = 0;
-    const std::wstring path =
-        win::ToWide(win::kCodePageAnsi, CPathTable::Get(kCategoryData, "mainCursor"));
-    void* block = LoadFile(path.c_str(), &size, 0);
-    if (block == nullptr) return 0;
-    cursor_table() = ParseCursorTable({static_cast<const std::uint8_t*>(block), size});
-    win::LocalFree(block);
-    return size;
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        LoadWholeFile(CPathTable::Get(path_category::kData, "mainCursor"));
+    if (!bytes) return 0;
+    cursor_table() = ParseCursorTable(*bytes);
+    return static_cast<std::uint32_t>(bytes->size());
 }
 
 // The 2D scale and the content rectangle centred in the base size.
@@ -175,16 +145,14 @@ void StartSound() {
     // Sprite sound items and the overlay's confirmations play through the
     // device from here on.
     InstallSpriteSounds();
-    vessik::debugdraw::set_sound_player([](const char* name) { PlaySoundByName(name); });
+    sound::register_overlay_sound_player();
     sound::register_shell_sound();
 }
 
 void ReleaseSound() {
     sound::unregister_shell_sound();
-    vessik::debugdraw::set_sound_player(nullptr);
-    SpriteLoaderServices sprites = GetSpriteLoaderServices();
-    sprites.create_sound = nullptr;
-    SetSpriteLoaderServices(std::move(sprites));
+    sound::unregister_overlay_sound_player();
+    RemoveSpriteSounds();
     bgm_destroy_window();
     DirectSound::Shutdown();
 }
@@ -216,7 +184,7 @@ bool StartFonts() {
         description->log_font.height = base_font_size();
     }
     SetDefaultFontPreset(preset);
-    InstallDeviceBalloonServices(CPathTable::Get(/*interface pictures=*/17, "balloon"));
+    InstallDeviceBalloonServices(CPathTable::Get(path_category::kPicture, "balloon"));
     SetCursorState(0);
     return true;
 }
@@ -230,44 +198,15 @@ void ReleaseFonts() {
     }
 }
 
-// What the battle scenes' script request queue needs of the script host; the
-// scenario player adds its own services (calling a scenario script, skip
-// mode) when it starts.
-void WireScriptRequests() {
-    vessik::core::script_request_services_t& services = vessik::core::script_request_services();
-    services.call_frames = [] {
-        std::vector<std::string> frames;
-        if (CLuaScript* host = GetScriptHost()) {
-            for (const ScriptCallFrame& frame : host->frames()) frames.push_back(frame.path);
-        }
-        return frames;
-    };
-    services.resolve_script = [](const std::string& file) {
-        return std::string(CPathTable::Get(kCategoryScript, file.c_str()));
-    };
-    services.collect_garbage = [] {
-        CLuaScript* host = GetScriptHost();
-        if (host != nullptr && host->state() != nullptr) lua_gc(host->state(), LUA_GCCOLLECT, 0);
-    };
-}
-
-void UnwireScriptRequests() {
-    vessik::core::script_request_services_t& services = vessik::core::script_request_services();
-    services.call_frames = nullptr;
-    services.resolve_script = nullptr;
-    services.collect_garbage = nullptr;
-}
-
 void StartEntryScript() {
-    WireScriptFiles();
     RegisterScriptApi();
     PrepareScript();
-    WireScriptRequests();
+    vessik::script::register_core_script_host();
     if (DIApplication* input = DIApplication::Instance())
         scenario().set_wheel_value(input->wheel_restart());
     CLuaScript* host = GetScriptHost();
     if (host == nullptr) return;
-    const std::string path = CPathTable::Get(kCategoryScript, "trial");
+    const std::string path = CPathTable::Get(path_category::kScript, "trial");
     if (!path.empty()) {
         host->ExecScript(path, "top");
     } else if (const char* last = host->GetCallFrameScript(0)) {
@@ -353,9 +292,16 @@ shell_script_host_t shell_script_host;
 // empty after start-up is named in the log.
 std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
     return {
+        // The game core's reach upward.
         &vessik::core::shell_seam(),
         &vessik::core::input_device_seam(),
         &vessik::core::draw_device_seam(),
+        &vessik::core::script_host_seam(),
+        &vessik::core::scenario_scripts_seam(),
+        &vessik::debugdraw::sound_player_seam(),
+        // The file layer's.
+        &data_save_writer_seam(),
+        // The shell's.
         &startup_steps_seam(),
         &frame_device_seam(),
         &frame_layer_seam(frame_layer_kind::sprites),
@@ -367,6 +313,21 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &title_menus_seam(),
         &shell_sound_seam(),
         &cursor_graphics_seam(),
+        // The device layer's.
+        &SpriteSoundSourceSeam(),
+        &graphics::model_resources_seam(),
+        &vessik::core::field_renderer_seam(),
+        &vessik::core::scene_models_seam(),
+        &vessik::core::scene_effects_seam(),
+        // The sound layer's.
+        &sound::speaker_volumes_seam(),
+        &sound::voice_records_seam(),
+        // The script host's and the script API's.
+        &script_hooks::script_processes_seam(),
+        &script_hooks::menus_seam(),
+        &script_hooks::scenario_seam(),
+        &script_hooks::battle_script_api_seam(),
+        &script_hooks::save_slots_seam(),
     };
 }
 
@@ -380,7 +341,7 @@ void LogEmptySeams() {
 class program_steps_t final : public startup_steps_i {
 public:
     bool claim_single_instance() override { return win::ClaimSingleInstance(); }
-    void init_path_tables() override { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); }
+    void init_path_tables() override { CPathTable::Init(product::kKeyPathW); }
     int emergency_dialog() override { return EmergencyDialog(); }
     void start_fresh_log() override { SaveFileBuffer(log_file_path(), nullptr, 0, true); }
     void mount_packs() override { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); }
@@ -443,7 +404,7 @@ public:
 
     void reset_scenario() override { scenario().reset(); }
     void close_script_state() override {
-        UnwireScriptRequests();
+        vessik::script::unregister_core_script_host();
         DestroyScriptHost();
     }
     void set_quitting() override { main_window_state().quitting = true; }

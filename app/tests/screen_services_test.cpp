@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/shell_sound.h"
+#include "core/product.h"
 #include "platform/gpu/image.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/notify_icon.h"
@@ -356,8 +357,8 @@ TEST_F(ScreenServicesTest, ScreenshotsInOneSecondAreNumberedAndCropped) {
         return local;
     });
     // Screenshots go to "ss" in the user folder.
-    CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
-    std::wstring folder = CPathTable::GetW(/*user folder=*/0, L"ss");
+    CPathTable::Init(product::kKeyPathW);
+    std::wstring folder = CPathTable::GetW(user_path_category::kUserFile, L"ss");
     app::content_rect() = {10, 20, 30, 25};
     std::wstring first, second;
     ASSERT_TRUE(app::SaveScreenshot(&first));

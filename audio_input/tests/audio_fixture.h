@@ -1,5 +1,6 @@
 // Test fixture of the sound layer: a fresh program folder for sound files, the
-// device on the mixer in manual mode, the default services and a log reader.
+// device on the mixer in manual mode, timers on a manual clock and a log
+// reader.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/settings_values.h"
+#include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
 #include "audio_input/music_stream.h"
 #include "audio_input/sound_by_name.h"
-#include "audio_input/sound_services.h"
 #include "audio_input/tests/manual_timers.h"
+#include "audio_input/voice_sources.h"
 #include "core/log.h"
+#include "core/product.h"
 #include "platform/sound/device.h"
 #include "platform/win/folders.h"
 #include "platform/win/window.h"
@@ -79,16 +83,15 @@ protected:
         reset_log_for_testing();
         std::filesystem::create_directories(
             win::ToHostPath(std::wstring_view(log_file_path())).parent_path());
-        sound::reset_services_for_testing();
         sound::reset_named_sounds();
+        ResetSharedState();
         sound::SetOutputMode(sound::OutputMode::kManual);
         win::OverrideProgramFolder(solvenk::testing::TempHome());
         // Sounds are named through the path tables and read through the file
         // layer, rooted at this test's program folder.
         reset_packs_for_testing();
         reset_path_tables_for_testing();
-        CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
-        timers_.Install();
+        CPathTable::Init(product::kKeyPathW);
         main_window_ = win::CreateWindowHandle(
             [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; });
         ASSERT_GE(DirectSound::Initialize(main_window_), 0);
@@ -97,7 +100,7 @@ protected:
         bgm_destroy_window();
         DirectSound::Shutdown();
         sound::reset_named_sounds();
-        sound::reset_services_for_testing();
+        ResetSharedState();
         win::OverrideProgramFolder({});
         reset_path_tables_for_testing();
         sound::SetOutputMode(sound::OutputMode::kSystem);
@@ -106,13 +109,19 @@ protected:
 
     void Advance(std::uint64_t ms) { timers_.Advance(ms); }
 
+    // The volumes, settings and voice sources the sound layer reads, as a
+    // fresh process has them.
+    static void ResetSharedState() {
+        reset_volume_scale_for_testing();
+        settings_values() = {};
+        sound::set_speaker_volumes(nullptr);
+        sound::set_voice_records(nullptr);
+    }
+
     // Writes a file under the program folder; `path` uses backslashes.
     static void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::string host = path;
-        for (char& c : host) {
-            if (c == '\\') c = '/';
-        }
-        const std::filesystem::path full = solvenk::testing::TempHome() / host;
+        const std::filesystem::path full =
+            solvenk::testing::TempHome() / win::ToRelativeHostPath(path);
         std::filesystem::create_directories(full.parent_path());
         std::ofstream out(full, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),

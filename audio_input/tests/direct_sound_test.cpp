@@ -13,6 +13,7 @@ namespace {
 
 using audio_test::AudioTest;
 using audio_test::MakeWave;
+using audio_test::ManualTimers;
 using sound::Dword;
 using sound::Long;
 
@@ -91,12 +92,11 @@ TEST_F(DirectSoundTest, FadeRunsOneHundredStepsAndEndsOnTheTarget) {
             ASSERT_EQ(s->volume(), c.from + c.step * i) << i;
             ASSERT_EQ(BufferVolume(s), std::min<Long>(0, c.from + c.step * i));
         }
-        EXPECT_TRUE(timers_.Has(main_window_, s->timer_id()));
         Advance(10);
         EXPECT_EQ(s->volume(), c.to);
         EXPECT_EQ(BufferVolume(s), c.to);
         EXPECT_EQ(s->buffer()->volume_calls(), calls + 100);
-        EXPECT_FALSE(timers_.Has(main_window_, s->timer_id()));
+        EXPECT_FALSE(ManualTimers::Stop(main_window_, s->timer_id()));
         Advance(100);
         EXPECT_EQ(s->buffer()->volume_calls(), calls + 100);
         s->Release();
@@ -112,21 +112,7 @@ TEST_F(DirectSoundTest, PlayAndDeleteFreesTheSoundWithinOneTickAfterItEnds) {
     Mix(22051);  // to its end
     Advance(1000);
     EXPECT_EQ(SoundCount(), 0u);
-    EXPECT_FALSE(timers_.Has(main_window_, id));
-}
-
-TEST_F(DirectSoundTest, EndCheckRunsOnTheMessageLoopsTimers) {
-    sound::reset_services_for_testing();  // the message loop's own timers
-    DSSound* sound = Create(400);
-    ASSERT_EQ(sound->PlayAndDelete(), 0);
-    Mix(200);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (SoundCount() != 0 && std::chrono::steady_clock::now() < deadline) {
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(SoundCount(), 0u);
+    EXPECT_FALSE(ManualTimers::Stop(main_window_, id));
 }
 
 TEST_F(DirectSoundTest, PlayAndReleaseDropsOnlyTheCreatorsCount) {
@@ -235,11 +221,12 @@ TEST_F(DirectSoundTest, WithoutADeviceNothingIsMadeAndNothingLogged) {
 
 TEST_F(DirectSoundTest, RestartDestroysEverySound) {
     DSSound* s = Create(400);
+    const std::uintptr_t id = s->timer_id();
     s->AddRef();
     s->PlayAndDelete();
     ASSERT_GE(DirectSound::Initialize(main_window_), 0);
     EXPECT_EQ(SoundCount(), 0u);
-    EXPECT_EQ(timers_.size(), 0u);
+    EXPECT_FALSE(ManualTimers::Stop(main_window_, id));
 }
 
 TEST_F(DirectSoundTest, DriverReportNamesTheAudioDriver) {

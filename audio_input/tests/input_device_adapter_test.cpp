@@ -21,8 +21,7 @@ protected:
         InputTest::TearDown();
     }
 
-    int cleared_ = 0;
-    vessik::di_input_device_t device_{[this] { ++cleared_; }};
+    vessik::di_input_device_t device_;
 };
 
 TEST_F(InputDeviceAdapterTest, KeysPadButtonsAndTheClock) {
@@ -47,8 +46,6 @@ TEST_F(InputDeviceAdapterTest, KeysPadButtonsAndTheClock) {
     device_.poll();
     EXPECT_EQ(device_.mouse_capture_flags(), 1u);
     EXPECT_FALSE(vessik::core::pad_button_held(2));
-    device_.clear_sound_cache();
-    EXPECT_EQ(cleared_, 1);
 }
 
 TEST_F(InputDeviceAdapterTest, WithoutAnInputObjectNothingIsHeld) {

@@ -8,6 +8,7 @@
 #include "input_fixture.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -15,12 +16,10 @@ class InputInfoTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        vessik::core::set_scene_clock([this] { return now_; });
         vessik::input_info::set_wheel_enable(true);
         UseWindowMessages();
     }
     void TearDown() override {
-        vessik::core::set_scene_clock({});
         vessik::input_info::set_wheel_enable(true);
         InputTest::TearDown();
     }
@@ -32,7 +31,7 @@ protected:
         info_.update();
     }
 
-    double now_ = 0.0;
+    solvenk::testing::ManualClock clock_;
     vessik::input_info::input_inf_t info_;
 };
 
@@ -85,7 +84,7 @@ TEST_F(InputInfoTest, StampsAndKeyDirections) {
     EXPECT_EQ(info_.any.active, 1);
     EXPECT_EQ(info_.pad_stick.active, -1);
     EXPECT_EQ(info_.trigger_active, -1);
-    now_ = 0.6;
+    clock_.Advance(0.6);
     Step();
     EXPECT_EQ(info_.keys.repeat, 1);
 }

@@ -8,11 +8,14 @@
 
 #include "audio_fixture.h"
 #include "platform/sound/buffer.h"
+#include "platform/win/code_page.h"
+#include "platform/win/path.h"
 
 namespace {
 
 using audio_test::AudioTest;
 using audio_test::MakeWave;
+using audio_test::ManualTimers;
 using audio_test::NumberedFrames;
 
 template <typename Predicate>
@@ -116,6 +119,16 @@ TEST_F(MusicTest, LongPieceStreamsAndThenPlaysSilence) {
     EXPECT_GE(bgm_refill_count(), 16u);
 }
 
+// The path tables name music by its full system path; streaming opens it as
+// it is, not under the program folder a second time.
+TEST_F(MusicTest, APieceNamedByItsFullPathStreams) {
+    const auto piece = WritePiece("music\\bgm05a.wav", 262144, 3);  // 1 MB
+    const std::string path = CPathTable::Get(path_category::kMusic, 5);
+    ASSERT_FALSE(win::PathIsRelative(win::ToWide(win::kCodePageAnsi, path))) << path;
+    Play(0, path.c_str());
+    EXPECT_TRUE(MixAll(262144, true) == piece);
+}
+
 TEST_F(MusicTest, ModeTwoPlaysTheIntroOnceThenLoopsTheSecondPart) {
     const auto intro = WritePiece("music\\bgm03a.wav", 25600, 1);
     const auto loop = WritePiece("music\\bgm03b.wav", 15000, 2);
@@ -171,7 +184,7 @@ TEST_F(MusicTest, FadeToSilenceTakesTwentyStepsOfFiveHundred) {
         Advance(50);
         ASSERT_EQ(bgm_volume(), 10000 - 500 * i) << i;
     }
-    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
+    EXPECT_FALSE(ManualTimers::Stop(bgm_window(), sound::kBgmFadeTimer));
     sound::Long volume = 1;
     bgm_sound()->buffer()->GetVolume(&volume);
     EXPECT_EQ(volume, -10000);
@@ -180,7 +193,7 @@ TEST_F(MusicTest, FadeToSilenceTakesTwentyStepsOfFiveHundred) {
     bgm_set_fade(30, 8000);
     Advance(50);
     EXPECT_EQ(bgm_volume(), 8000);
-    EXPECT_FALSE(timers_.Has(bgm_window(), sound::kBgmFadeTimer));
+    EXPECT_FALSE(ManualTimers::Stop(bgm_window(), sound::kBgmFadeTimer));
     bgm_sound()->buffer()->GetVolume(&volume);
     EXPECT_EQ(volume, RatioToAttenuation(0.8));
 }
@@ -211,27 +224,16 @@ TEST_F(MusicTest, StopEndsTheThreadAndFreesTheSound) {
 }
 
 TEST_F(MusicTest, StopReturnsWhileTheThreadIsStuckAndTheThreadEndsOnItsOwn) {
-    struct Gate {
-        std::atomic<bool> entered{false};
-        std::atomic<bool> open{false};
-        std::atomic<bool> left{false};
-    };
-    auto gate = std::make_shared<Gate>();
-    sound::services().load_file = [gate](const char*, sound::Dword, std::vector<std::uint8_t>*) {
-        gate->entered = true;
-        while (!gate->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        gate->left = true;
-        return false;
-    };
-    bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\stuck.wav"));
-    ASSERT_TRUE(WaitFor([gate] { return gate->entered.load(); }));
-    bgm_stop();  // gives up waiting after its bound
-    EXPECT_FALSE(bgm_running());
-    EXPECT_EQ(bgm_sound(), nullptr);
-    gate->open = true;
-    ASSERT_TRUE(WaitFor([gate] { return gate->left.load(); }));
+    {
+        // The thread's first step waits for the sound lock, held here.
+        std::lock_guard hold(SoundLock());
+        bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\stuck.wav"));
+        bgm_stop();  // gives up waiting after its bound
+        EXPECT_FALSE(bgm_running());
+        EXPECT_EQ(bgm_sound(), nullptr);
+    }
     // The released thread finds nothing to play and touches nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitFor([] { return LogText().find("music\\stuck.wav") != std::string::npos; }));
     EXPECT_EQ(SoundCount(), 0u);
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "audio_fixture.h"
+#include "audio_input/input_device_adapter.h"
 #include "audio_input/voice_table.h"
 
 namespace {
@@ -10,12 +11,22 @@ using audio_test::AudioTest;
 using audio_test::MakeWave;
 using sound::Long;
 
+// The speakers' own volumes as the scenario player would give them.
+class TestSpeakerVolumes final : public sound::speaker_volumes_i {
+public:
+    explicit TestSpeakerVolumes(int (*volume_of)(const char* name)) : volume_of_(volume_of) {}
+    int speaker_volume(const char* name, bool remember) override {
+        remembered = remember;
+        return volume_of_(name);
+    }
+    bool remembered = false;
+
+private:
+    int (*volume_of_)(const char* name);
+};
+
 class SoundByNameTest : public AudioTest {
 protected:
-    void SetUp() override {
-        AudioTest::SetUp();
-        sound::services().clock = [this] { return ++clock_; };
-    }
     void WriteSound(const std::string& path) {
         WriteFile(path, MakeWave(std::vector<std::uint8_t>(400, 0x20)));
     }
@@ -28,7 +39,6 @@ protected:
         for (DSSound* s : list) s->Release();
         list.clear();
     }
-    double clock_ = 0;
 };
 
 TEST(SoundConversionTest, AttenuationToLevelAndPan) {
@@ -60,20 +70,33 @@ TEST_F(SoundByNameTest, NamesDifferingInCaseShareOneEntry) {
 
 TEST_F(SoundByNameTest, TheLeastRecentlyUsedEntryIsEvictedPastCapacity) {
     for (int i = 0; i <= 128; ++i) WriteSound("sound\\s" + std::to_string(i) + ".wav");
-    for (int i = 0; i < 128; ++i)
-        ASSERT_NE(sound::get_buffer(1, ("s" + std::to_string(i)).c_str(), 0), nullptr);
-    ASSERT_NE(sound::get_buffer(1, "s0", 0), nullptr);  // s1 is now the oldest
+    // Each use a millisecond after the one before.
+    const auto use = [this](const std::string& name) {
+        Advance(1);
+        return sound::get_buffer(1, name.c_str(), 0);
+    };
+    for (int i = 0; i < 128; ++i) ASSERT_NE(use("s" + std::to_string(i)), nullptr);
+    ASSERT_NE(use("s0"), nullptr);  // s1 is now the oldest
     EXPECT_EQ(sound::buffer_cache_size(), 128u);
-    const auto held = sound::get_buffer(1, "s1", 0);
-    ASSERT_NE(sound::get_buffer(1, "s1", 0), nullptr);  // a hit evicts nothing
+    const auto held = use("s1");
+    ASSERT_NE(use("s1"), nullptr);  // a hit evicts nothing
     EXPECT_EQ(sound::buffer_cache_size(), 128u);
-    ASSERT_NE(sound::get_buffer(1, "s2", 0), nullptr);
-    ASSERT_NE(sound::get_buffer(1, "s128", 0), nullptr);  // s3 goes
+    ASSERT_NE(use("s2"), nullptr);
+    ASSERT_NE(use("s128"), nullptr);  // s3 goes
     EXPECT_EQ(sound::buffer_cache_size(), 128u);
     EXPECT_FALSE(sound::buffer_cache_has("s3"));
     EXPECT_TRUE(sound::buffer_cache_has("s1"));
     EXPECT_TRUE(sound::buffer_cache_has("s128"));
     EXPECT_EQ(held->size, 400u);  // a held buffer lives on
+}
+
+TEST_F(SoundByNameTest, TheGameCoresCacheClearEmptiesTheCache) {
+    WriteSound("sound\\kept.wav");
+    ASSERT_NE(PlaySoundByName("kept"), nullptr);
+    ASSERT_EQ(sound::buffer_cache_size(), 1u);
+    vessik::di_input_device_t device;
+    device.clear_sound_cache();
+    EXPECT_EQ(sound::buffer_cache_size(), 0u);
 }
 
 TEST_F(SoundByNameTest, FailedLoadLogsNothingAndIsRetried) {
@@ -87,7 +110,7 @@ TEST_F(SoundByNameTest, FailedLoadLogsNothingAndIsRetried) {
 
 TEST_F(SoundByNameTest, LevelAboveOnePlaysTwoSoundsAtHalfTheLevel) {
     WriteSound("sound\\two.wav");
-    sound::services().sound_volume = [] { return 9000; };
+    effective_volumes().sound = 9000;
     sound::sound_list list;
     ASSERT_NE(PlaySoundByName("two", 1.5f, 0.0f, &list), nullptr);
     ASSERT_EQ(list.size(), 2u);
@@ -105,22 +128,25 @@ TEST_F(SoundByNameTest, LevelAboveOnePlaysTwoSoundsAtHalfTheLevel) {
 
 TEST_F(SoundByNameTest, SilentSettingsPlayNothing) {
     WriteSound("sound\\quiet.wav");
-    sound::services().sound_volume = [] { return 0; };
+    effective_volumes().sound = 0;
     EXPECT_EQ(PlaySoundByName("quiet"), nullptr);
     EXPECT_EQ(PlaySoundByName("quiet", 0.0f), nullptr);
     EXPECT_EQ(PlaySoundByName(""), nullptr);
     EXPECT_EQ(SoundCount(), 0u);
-    sound::services().sound_volume = [] { return 10000; };
-    sound::services().scale_sound_volume = [](int) { return 0; };
+    effective_volumes().sound = 10000;
+    // A volume limit that silences the sound effects.
+    AddVolumeLimit(0.0, /*music=*/false, /*sound=*/true);
+    UpdateVolumeLimits();
+    ASSERT_EQ(ScaleSoundVolume(10000), 0);
     EXPECT_EQ(PlaySoundByName("quiet"), nullptr);
     EXPECT_EQ(SoundCount(), 0u);
 }
 
 TEST_F(SoundByNameTest, StarNamePlaysAVoiceScaledByItsSpeaker) {
     WriteSound("voice\\abc.wav");
-    sound::services().speaker_volume = [](const char* name, bool) {
-        return std::strcmp(name, "ABC") == 0 ? 50 : 0;
-    };
+    TestSpeakerVolumes speakers(
+        [](const char* name) { return std::strcmp(name, "ABC") == 0 ? 50 : 0; });
+    sound::set_speaker_volumes(&speakers);
     sound::sound_list list;
     const auto played = PlaySoundByName("*abc", 1.0f, 0.0f, &list);
     ASSERT_NE(played, nullptr);
@@ -132,21 +158,24 @@ TEST_F(SoundByNameTest, StarNamePlaysAVoiceScaledByItsSpeaker) {
 }
 
 TEST_F(SoundByNameTest, VolumeScopeLowersBothVolumesWhileItLives) {
-    auto& s = sound::services();
-    s.set_sound_volume(9000);
-    s.set_voice_volume(8000);
-    s.sound_volume_with_percent = [](double percent) { return static_cast<int>(percent * 10); };
-    s.voice_volume_with_percent = [](double percent) { return static_cast<int>(percent * 20); };
+    EffectiveVolumes& volumes = effective_volumes();
+    volumes.sound = 9000;
+    volumes.voice = 8000;
+    // Within a scope of factor 0.5 the volumes are those the settings give
+    // at 50 percent: RatioToVolume(50% x 100% x 50%) for the sound effects.
+    settings_values().SoundVolume = 50;
+    settings_values().VoiceVolume = 100;
+    settings_values().MasterVolume = 100;
     const std::tuple<float, int, int> cases[] = {
-        {0.0f, 0, 0}, {0.5f, 500, 1000}, {1.0f, 9000, 8000}};
+        {0.0f, 0, 0}, {0.5f, RatioToVolume(0.25), RatioToVolume(0.5)}, {1.0f, 9000, 8000}};
     for (const auto& [factor, sound_volume, voice_volume] : cases) {
         {
             sound::volume_scope_t scope(factor);
-            EXPECT_EQ(s.sound_volume(), sound_volume) << factor;
-            EXPECT_EQ(s.voice_volume(), voice_volume) << factor;
+            EXPECT_EQ(volumes.sound, sound_volume) << factor;
+            EXPECT_EQ(volumes.voice, voice_volume) << factor;
         }
-        EXPECT_EQ(s.sound_volume(), 9000);
-        EXPECT_EQ(s.voice_volume(), 8000);
+        EXPECT_EQ(volumes.sound, 9000);
+        EXPECT_EQ(volumes.voice, 8000);
     }
 }
 
@@ -172,14 +201,28 @@ std::vector<std::uint8_t> Record(std::uint32_t key, std::int16_t priority, std::
     return out;
 }
 
+// The voice table's records as the game data would give them.
+class TestVoiceRecords final : public sound::voice_records_i {
+public:
+    std::vector<std::uint8_t> voice_records() override { return bytes; }
+    std::vector<std::uint8_t> bytes;
+};
+
 class VoiceTest : public SoundByNameTest {
 protected:
+    void SetUp() override {
+        SoundByNameTest::SetUp();
+        sound::set_voice_records(&records_);
+    }
     void SetTable(std::vector<std::vector<std::uint8_t>> records) {
-        std::vector<std::uint8_t> bytes;
-        for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
-        sound::services().load_voice_table = [bytes] { return bytes; };
+        records_.bytes.clear();
+        for (const auto& r : records)
+            records_.bytes.insert(records_.bytes.end(), r.begin(), r.end());
         sound::reset_named_sounds();
     }
+
+private:
+    TestVoiceRecords records_;
 };
 
 TEST_F(VoiceTest, RecordWithOnlyAMainTakeAlwaysPlaysIt) {
@@ -250,15 +293,13 @@ TEST_F(VoiceTest, SilencedSpeakerOrVoiceVolumePlaysNothing) {
     SetTable({Record(0x01000001, 0, 1, "hush")});
     const sound::voiceinf_t* record = sound::find_voiceinf(0x01000001);
     ASSERT_NE(record, nullptr);
-    bool remembered = false;
-    sound::services().speaker_volume = [&remembered](const char*, bool remember) {
-        remembered = remember;
-        return 0;
-    };
+    TestSpeakerVolumes silent([](const char*) { return 0; });
+    sound::set_speaker_volumes(&silent);
     EXPECT_EQ(sound::play_voiceinf(*record, 1.0f, 0.0f), nullptr);
-    EXPECT_TRUE(remembered);
-    sound::services().speaker_volume = [](const char*, bool) { return 100; };
-    sound::services().voice_volume = [] { return 0; };
+    EXPECT_TRUE(silent.remembered);
+    TestSpeakerVolumes full([](const char*) { return 100; });
+    sound::set_speaker_volumes(&full);
+    effective_volumes().voice = 0;
     EXPECT_EQ(sound::play_voiceinf(*record, 1.0f, 0.0f), nullptr);
     EXPECT_EQ(SoundCount(), 0u);
 }

@@ -47,16 +47,15 @@ TEST_F(SoundFileTest, WaveWithLimitIsPaddedWithSilenceAndWithoutLimitIsItsData) 
 }
 
 TEST_F(SoundFileTest, SizeQueryReadsOnlyTheHeader) {
-    Dword asked = 1;
-    sound::services().load_file = [&asked](const char*, Dword limit,
-                                           std::vector<std::uint8_t>* out) {
-        asked = limit;
-        *out = MakeWave(std::vector<std::uint8_t>(50000, 3));
-        if (limit != 0 && out->size() > limit) out->resize(limit);
-        return true;
-    };
-    EXPECT_EQ(sound::LoadSoundFile("x.wav", nullptr, nullptr, 0, 1.0f), 50000u);
-    EXPECT_EQ(asked, 44u);
+    // The header promises 50000 bytes, the file holds 100 of them: only a
+    // query that reads no further than the header answers the promise.
+    std::vector<std::uint8_t> wave = MakeWave(std::vector<std::uint8_t>(50000, 3));
+    wave.resize(44 + 100);
+    WriteFile("sound\\x.wav", wave);
+    EXPECT_EQ(sound::LoadSoundFile("sound\\x.wav", nullptr, nullptr, 0, 1.0f), 50000u);
+    void* data = nullptr;
+    EXPECT_EQ(sound::LoadSoundFileAll("sound\\x.wav", nullptr, &data, 1.0f), 100u);
+    sound::FreeSoundData(data);
 }
 
 TEST_F(SoundFileTest, ShortAndTruncatedWavesAreBoundedByTheBytesPresent) {

@@ -4,7 +4,6 @@
 #include "audio_fixture.h"
 #include "audio_input/direct_sound.h"
 #include "graphics/sprite_file.h"
-#include "graphics/sprite_services.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ protected:
         InstallSpriteSounds();
     }
     void TearDown() override {
-        SetSpriteLoaderServices(DeviceSpriteLoaderServices());
+        RemoveSpriteSounds();
         AudioTest::TearDown();
     }
 };

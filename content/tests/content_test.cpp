@@ -10,6 +10,7 @@
 
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
+#include "core/product.h"
 #include "platform/gpu/stb_codecs.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/code_page.h"
@@ -24,9 +25,6 @@
 namespace {
 
 // Path categories of the resource table the program reads these through.
-constexpr int kCategoryData = 4;
-constexpr int kCategorySound = 8;
-constexpr int kCategoryPicture = 17;
 
 class SampleContent : public ::testing::Test {
 protected:
@@ -37,7 +35,7 @@ protected:
         win::OverrideProgramFolder(program);
         reset_packs_for_testing();
         reset_path_tables_for_testing();
-        CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
+        CPathTable::Init(product::kKeyPathW);
         ASSERT_TRUE(MountPacks((win::FromHostPath(program) + L"\\*.pak").c_str()));
         const std::vector<win::Event*> events = pack_events();
         ASSERT_EQ(win::WaitForMultipleObjects(events, /*wait_all=*/true, win::kInfinite),
@@ -81,7 +79,8 @@ Picture Decode(const std::vector<std::uint8_t>& png) {
 }
 
 TEST_F(SampleContent, CursorSheetsHideStateZeroAndPutEachHotSpotOnItsShape) {
-    const auto table = app::ParseCursorTable(Load(CPathTable::Get(kCategoryData, "mainCursor")));
+    const auto table =
+        app::ParseCursorTable(Load(CPathTable::Get(path_category::kData, "mainCursor")));
     ASSERT_FALSE(table.empty());
     EXPECT_EQ(table.front().picture_name, "*");  // the fallback image is the Windows arrow
     // The image a fresh setting chooses is a picture cursor.
@@ -93,7 +92,7 @@ TEST_F(SampleContent, CursorSheetsHideStateZeroAndPutEachHotSpotOnItsShape) {
         if (image.picture_name == "*") continue;
         SCOPED_TRACE(image.display_name);
         const Picture sheet =
-            Decode(Load(CPathTable::Get(kCategoryPicture, image.picture_name.c_str())));
+            Decode(Load(CPathTable::Get(path_category::kPicture, image.picture_name.c_str())));
         ASSERT_GT(sheet.width, 0) << "the sheet does not load";
         ASSERT_LE(4 * image.cell_width, sheet.width);
         ASSERT_LE(image.cell_height, sheet.height);
@@ -132,7 +131,7 @@ TEST_F(SampleContent, SystemSoundsAreDistinctWavesWhereTheSoundLayerLooks) {
         // The sound layer looks names up upper-cased; the Ogg category falls
         // back to the wave one.
         const std::string path =
-            CPathTable::Get(kCategorySound, win::UpperCaseAscii932(name).c_str());
+            CPathTable::Get(path_category::kSound, win::UpperCaseAscii932(name).c_str());
         EXPECT_TRUE(path.ends_with(".wav")) << path;
         const std::vector<std::uint8_t> wave = Load(path.c_str());
         ASSERT_GT(wave.size(), 44u);

@@ -61,10 +61,10 @@ TEST_F(InputInfoTest, KeysRepeatOnTheSceneClockAndTheAnyStateFollowsTheLastSourc
     EXPECT_EQ(info.keys.dir8, 6);
     EXPECT_EQ(info.keys.repeat, 2);
     EXPECT_EQ(info.any.active, 1);
-    clock = 0.3;
+    clock.Advance(0.3);
     Step({0x25});
     EXPECT_EQ(info.keys.repeat, -1);
-    clock = 0.51;
+    clock.Advance(0.21);
     Step({0x25});
     EXPECT_EQ(info.keys.repeat, 1);
 

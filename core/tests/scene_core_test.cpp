@@ -70,9 +70,9 @@ TEST_F(SceneCoreTest, SettingsMessagePrunesDeadListenersAndKeepsOrder) {
 }
 
 TEST_F(SceneCoreTest, ActivationLocksInputAndDeactivationLosesFocus) {
-    clock = 12.5;
+    clock.Advance(12.5);
     auto scene = pre_shared::make<core::core_t>();
-    EXPECT_EQ(scene->creation_time, 12.5) << "read from the replaceable clock";
+    EXPECT_EQ(scene->creation_time, 12.5) << "read from the elapsed-time clock";
     scene->on_message(nullptr, win::kWmActivate, 0, 0);
     EXPECT_FALSE(scene->state().window_active);
     EXPECT_TRUE(scene->state().lost_focus);

@@ -185,12 +185,14 @@ public:
     std::vector<std::pair<float, std::string>> texts;
 };
 
-class DebugOverlayTest : public SceneTest {
+class DebugOverlayTest : public SceneTest, public debugdraw::sound_player_i {
 protected:
+    void play(const char* name) override { sounds.push_back(name); }
+
     void SetUp() override {
         SceneTest::SetUp();
         debugdraw::reset_debug_overlay_for_testing();
-        debugdraw::set_sound_player([this](const char* name) { sounds.push_back(name); });
+        debugdraw::set_sound_player(this);
         debugdraw::set_renderer(&renderer);
         scene = pre_shared::make<core::core_t>();
     }
@@ -263,23 +265,31 @@ TEST_F(DebugOverlayTest, LinesStackUpwardsFromTheBottomInSupplierOrder) {
 
 // The script request queue.
 
-class ScriptRequestsTest : public SceneTest {
+// A script host and scenario player that record what the queue asks.
+class ScriptRequestsTest : public SceneTest,
+                           public core::script_host_i,
+                           public core::scenario_scripts_i {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        auto& services = core::script_request_services();
-        services = {};
-        services.resolve_script = [](const std::string& f) { return "script\\" + f; };
-        services.call_frames = [this] { return frames; };
-        services.call_scenario_script = [this](const std::string& file, const std::string& label) {
-            calls.push_back(file + "|" + label);
-            return returns.empty() ? 0 : returns[calls.size() - 1];
-        };
+        core::set_script_host(this);
+        core::set_scenario_scripts(this);
     }
     void TearDown() override {
-        core::script_request_services() = {};
+        core::set_script_host(nullptr);
+        core::set_scenario_scripts(nullptr);
         SceneTest::TearDown();
     }
+
+    std::vector<std::string> call_frames() const override { return frames; }
+    std::string resolve_script(const std::string& file) const override { return "script\\" + file; }
+    void collect_garbage() override {}
+    int call_scenario_script(const std::string& file, const std::string& label) override {
+        calls.push_back(file + "|" + label);
+        return returns.empty() ? 0 : returns[calls.size() - 1];
+    }
+    void update_skip_mode() override {}
+
     std::vector<std::string> frames;
     std::vector<std::string> calls;
     std::vector<int> returns;

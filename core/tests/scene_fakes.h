@@ -18,6 +18,7 @@
 #include "core/shell.h"
 #include "core/skip_input.h"
 #include "core/toplevel_menu.h"
+#include "tests/support/manual_clock.h"
 
 namespace vessik::testing {
 
@@ -134,7 +135,6 @@ protected:
         core::set_input_device(&input);
         core::set_shell(&shell);
         core::set_draw_device(&device);
-        core::set_scene_clock([this] { return clock; });
     }
     // Runs after the members of derived fixtures are gone.
     ~SceneTest() override {
@@ -143,7 +143,6 @@ protected:
         core::set_input_device(nullptr);
         core::set_shell(nullptr);
         core::set_draw_device(nullptr);
-        core::set_scene_clock({});
         reset();
     }
     static void reset() {
@@ -157,7 +156,7 @@ protected:
     fake_input_t input;
     fake_shell_t shell;
     recording_device_t device;
-    double clock = 0.0;
+    solvenk::testing::ManualClock clock;
 };
 
 }  // namespace vessik::testing

@@ -14,9 +14,9 @@
 #include "app/frame_hooks.h"
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
+#include "core/product.h"
 #include "graphics/cursor_graphics.h"
 #include "graphics/d3d_application.h"
-#include "graphics/graphics_services.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/image.h"
@@ -78,8 +78,7 @@ protected:
         win::OverrideProgramFolder(solvenk::testing::TempHome());
         reset_packs_for_testing();
         reset_path_tables_for_testing();
-        CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
-        graphics::reset_services_for_testing();
+        CPathTable::Init(product::kKeyPathW);
         WriteSheet();
         app::CursorEntry entry;
         entry.picture_name = "cursor";
@@ -99,7 +98,6 @@ protected:
         reset_settings_values_for_testing();
         reset_d3d_application_for_testing();
         gpu::SetBackendFactory({});
-        graphics::reset_services_for_testing();
         win::reset_window_display_for_testing();
         reset_path_tables_for_testing();
         win::OverrideProgramFolder({});

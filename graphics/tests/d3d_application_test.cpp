@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_surface.h"
 #include "graphics/d3d_texture.h"
@@ -247,8 +248,8 @@ TEST_F(D3DApplicationTest, FormatNames) {
 }
 
 TEST_F(D3DApplicationTest, ComposedParametersFollowTheSettings) {
-    settings_["Vsync"] = 0;
-    settings_["DepthFormat"] = int(gpu::kFmtD16);
+    settings_values().Vsync = 0;
+    settings_values().DepthFormat = int(gpu::kFmtD16);
     d3d_present_parameters.multisample_type = 4;
     ComposePresentParameters();
     EXPECT_EQ(d3d_present_parameters.presentation_interval, gpu::kPresentIntervalImmediate);
@@ -256,7 +257,7 @@ TEST_F(D3DApplicationTest, ComposedParametersFollowTheSettings) {
     EXPECT_EQ(d3d_present_parameters.swap_effect, gpu::SwapEffect::kDiscard);
     EXPECT_EQ(d3d_present_parameters.multisample_type, 4u);
     d3d_present_parameters.multisample_type = 3;  // not offered
-    settings_["DepthFormat"] = 12345;             // not a depth format
+    settings_values().DepthFormat = 12345;        // not a depth format
     ComposePresentParameters();
     EXPECT_EQ(d3d_present_parameters.multisample_type, 0u);
     EXPECT_EQ(d3d_present_parameters.auto_depth_stencil_format, gpu::kFmtD24S8);

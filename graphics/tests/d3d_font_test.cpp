@@ -9,7 +9,6 @@
 
 #include "graphics/d3d_texture.h"
 #include "graphics/gdiplus_resources.h"
-#include "graphics/graphics_services.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/format.h"
@@ -142,7 +141,7 @@ TEST_F(D3DFontTest, EqualDescriptionsShareOneGlyphStoreUntilTheLastFontGoes) {
     second->Release();
     EXPECT_EQ(font_list_size(), 1u);
     EXPECT_EQ(font_registry_size(), 1u);
-    graphics::services().release_all_fonts();
+    ReleaseAllFonts();
     font_ = nullptr;
     EXPECT_EQ(font_list_size(), 0u);
     EXPECT_EQ(font_registry_size(), 0u);
@@ -248,7 +247,6 @@ TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     ShutdownGdiplus();
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
-    graphics::reset_services_for_testing();
 }
 
 // The OpenGL back end, off-screen, with a font cleaned up after each test.
@@ -269,7 +267,6 @@ protected:
         ShutdownGdiplus();
         reset_d3d_application_for_testing();
         gpu::SetBackendFactory({});
-        graphics::reset_services_for_testing();
     }
     void Draw(D3DFont* font, const std::string& text, float x, float y) {
         EXPECT_EQ(font->Draw(x, y, nullptr, 0, text.data(), text.data() + text.size(), 1, 1, 0, 0,

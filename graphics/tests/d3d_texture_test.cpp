@@ -9,6 +9,7 @@
 #include "graphics/file_data_cache.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/format.h"
+#include "platform/win/code_page.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ protected:
 };
 
 TEST_F(D3DTextureTest, OneNameInTwoCasesIsOneTextureWithTwoReferences) {
-    files_[L"DATA\\FACE.PNG"] = files_[L"data\\Face.png"];
     D3DTexture* first = nullptr;
     D3DTexture* second = nullptr;
     ASSERT_EQ(
@@ -54,9 +54,10 @@ TEST_F(D3DTextureTest, OneNameInTwoCasesIsOneTextureWithTwoReferences) {
 // "\x83\x41" (U+30A2) and "\x83\x61" (U+30C2) differ only in a trail byte
 // that is a letter.
 TEST_F(D3DTextureTest, DoubleByteNamesKeepTheirTrailBytes) {
-    files_[L"data\\\u30BD.png"] = Png({0xFFFF0000}, 1, 1);
-    files_[L"data\\\u30A2.png"] = Png({0xFF00FF00}, 1, 1);
-    files_[L"data\\\u30C2.png"] = Png({0xFF0000FF, 0xFF0000FF}, 2, 1);
+    AddFile("data\\\x83\x5C.png", Png({0xFFFF0000}, 1, 1));
+    AddFile("data\\\x83\x41.png", Png({0xFF00FF00}, 1, 1));
+    AddFile("data\\\x83\x61.png",
+            Png({0xFF0000FF, 0xFF0000FF}, 2, 1));
     struct Case {
         const char* path;
         const char* display_name;

@@ -31,7 +31,6 @@ protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         AddFile("a.png", Png(std::vector<std::uint32_t>(16, 0xFF0000FF), 4, 4));
-        AddFile("A.PNG", Png(std::vector<std::uint32_t>(16, 0xFF0000FF), 4, 4));
         AddFile("b.png", Png(std::vector<std::uint32_t>(16, 0xFF00FF00), 4, 4));
         AddFile("c.png", Png(std::vector<std::uint32_t>(16, 0xFFFF0000), 4, 4));
         AddFile("text.txt", {'h', 'i'});
@@ -44,7 +43,7 @@ TEST_F(FileDataCacheTest, CachedReadsAreBmpAndKeysIgnoreCase) {
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(std::memcmp(first.data(), "BM", 2), 0);
     const std::uint32_t first_size = size;
-    clock_ += 1;
+    clock_.Advance(1);
     FileData second = ReadFileData("A.PNG", true, &size);
     EXPECT_EQ(second.data(), first.data());
     EXPECT_EQ(size, first_size);
@@ -77,9 +76,9 @@ TEST_F(FileDataCacheTest, EvictsTheOldestUseAndKeepsHandlesReadable) {
     EXPECT_EQ(file_data_cache_entries(), 2u);
     EXPECT_EQ(std::vector<std::uint8_t>(a.data(), a.data() + size), a_bytes);
     // b was used after a's eviction round; touching it makes c the oldest.
-    clock_ += 1;
+    clock_.Advance(1);
     ReadFileData("b.png", true, nullptr);
-    clock_ += 1;
+    clock_.Advance(1);
     ReadFileData("a.png", true, nullptr);
     EXPECT_EQ(file_data_cache_entries(), 2u);
     EXPECT_EQ(file_data_cache_used(), std::int64_t(2 * size));

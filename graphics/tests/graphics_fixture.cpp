@@ -1,14 +1,20 @@
 #include "graphics_fixture.h"
 
+#include <fstream>
+
+#include "app/settings_values.h"
 #include "core/log.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_surface.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/file_data_cache.h"
-#include "graphics/graphics_services.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/image.h"
 #include "platform/win/debug_output.h"
+#include "platform/win/folders.h"
+#include "tests/support/temp_home.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
 
 namespace graphics_testing {
 
@@ -16,26 +22,21 @@ void GraphicsTest::SetUp() {
     reset_log_for_testing();
     win::SetDebugOutputSink([this](std::wstring_view text) { log_ += text; });
     reset_file_data_cache_for_testing();
-    graphics::reset_services_for_testing();
+    program_ = solvenk::testing::TempHome() / "program";
+    std::filesystem::create_directories(program_);
+    win::OverrideProgramFolder(program_);
+    reset_packs_for_testing();
+    reset_path_tables_for_testing();
+    // The settings as a fresh record holds them, except the two the tests
+    // expect off and on unless they say otherwise.
+    settings_values() = {};
+    settings_values().MipMap = 0;
+    settings_values().EnableImageCache = 1;
     TextureMipLevels = 1;
     TextureShrink = 1;
     backend_ = std::make_shared<gpu::RecordingBackend>();
     auto backend = backend_;
     gpu::SetBackendFactory([backend](std::string*) { return backend; });
-    graphics::services().load_file =
-        [this](const std::wstring& path) -> std::optional<std::vector<std::uint8_t>> {
-        const auto it = files_.find(path);
-        if (it == files_.end()) {
-            log_wprintf(L"File not found. \"%s\"", path.c_str());
-            return std::nullopt;
-        }
-        return it->second;
-    };
-    graphics::services().setting = [this](const char* name, std::int32_t fallback) {
-        const auto it = settings_.find(name);
-        return it == settings_.end() ? fallback : it->second;
-    };
-    graphics::services().now = [this] { return clock_; };
     ASSERT_TRUE(LoadDirect3D9Ex(false));
     d3d_present_parameters = {};
     d3d_present_parameters.back_buffer_width = 64;
@@ -46,14 +47,20 @@ void GraphicsTest::SetUp() {
 void GraphicsTest::TearDown() {
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
-    graphics::reset_services_for_testing();
     reset_file_data_cache_for_testing();
+    settings_values() = {};
+    reset_packs_for_testing();
+    reset_path_tables_for_testing();
+    win::OverrideProgramFolder({});
     win::SetDebugOutputSink({});
     reset_log_for_testing();
 }
 
-void GraphicsTest::AddFile(const std::string& path, std::vector<std::uint8_t> bytes) {
-    files_[std::wstring(path.begin(), path.end())] = std::move(bytes);
+void GraphicsTest::AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path host = program_ / win::ToRelativeHostPath(path);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<std::uint8_t> GraphicsTest::Png(const std::vector<std::uint32_t>& argb,

@@ -1,15 +1,17 @@
-// A device layer on the recording back end, with files served from memory and
-// the log read back.
+// A device layer on the recording back end, with loose files in a program
+// folder of the test's own, the settings record at its defaults, a manual
+// clock and the log read back.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/d3d_application.h"
 #include "platform/gpu/recording_backend.h"
+#include "tests/support/manual_clock.h"
 
 namespace graphics_testing {
 
@@ -18,8 +20,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Serves `bytes` as the file `path` (matched as given).
-    void AddFile(const std::string& path, std::vector<std::uint8_t> bytes);
+    // Writes `bytes` as the loose file at the system path `path`, relative to
+    // the program folder.
+    void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
     // A PNG of the given pixels (A8R8G8B8, top row first).
     static std::vector<std::uint8_t> Png(const std::vector<std::uint32_t>& argb,
                                          std::uint32_t width, std::uint32_t height);
@@ -28,9 +31,8 @@ protected:
     bool Logged(const std::string& line) const;
 
     std::shared_ptr<gpu::RecordingBackend> backend_;
-    std::map<std::wstring, std::vector<std::uint8_t>> files_;
-    std::map<std::string, std::int32_t> settings_;
-    double clock_ = 100.0;
+    std::filesystem::path program_;
+    solvenk::testing::ManualClock clock_;
     std::wstring log_;
 };
 

@@ -28,18 +28,23 @@ public:
     core::game_area_t area;
 };
 
-class Scene3DTest : public graphics_testing::GraphicsTest {
+// The effect layer's passes, logged.
+class Scene3DTest : public graphics_testing::GraphicsTest, public core::scene_effects_i {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         core::reset_scene_3d_for_testing();
         core::set_shell(&shell);
-        auto& services = core::scene_3d_services();
-        services.draw_effect_pass = [this](int pass, int group) {
-            log.push_back("pass" + std::to_string(pass));
-            EXPECT_EQ(group, -1);
-        };
+        core::set_scene_effects(this);
     }
+    void draw_effect_pass(int pass, int group) override {
+        log.push_back("pass" + std::to_string(pass));
+        EXPECT_EQ(group, -1);
+    }
+    void update_effect_camera() override {}
+    void update_all_effects(double) override {}
+    void clear_effect_camera_changed() override {}
+
     void TearDown() override {
         core::reset_scene_3d_for_testing();
         core::set_shell(nullptr);
@@ -199,11 +204,17 @@ TEST_F(Scene3DTest, TheFieldPhaseHookDrawsTheBaseLayersInTheBasePhase) {
         field = &map;
         return true;
     });
-    core::scene_3d_services().render_field_scene = [](float, float, core::CFieldMap& map) {
-        for (int phase = 0; phase <= 15; ++phase) map.object_phase_hook(phase, 0);
-        map.object_phase_hook(1, 1);  // ignored
-    };
+    // A field layer that runs every phase of the map, then one with another
+    // argument.
+    struct field_renderer_t final : core::field_renderer_i {
+        void render_field_scene(float, float, core::CFieldMap& map) override {
+            for (int phase = 0; phase <= 15; ++phase) map.object_phase_hook(phase, 0);
+            map.object_phase_hook(1, 1);  // ignored
+        }
+    } renderer;
+    core::set_field_renderer(&renderer);
     draw(layer);
+    core::set_field_renderer(nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"prepare", "pass0", "layer0", "pass2", "pass5",
                                              "pass6", "layer1", "pass8"}));
     ASSERT_NE(field, nullptr);

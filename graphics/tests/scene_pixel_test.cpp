@@ -13,7 +13,6 @@
 #include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_state_records.h"
-#include "graphics/graphics_services.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/direct3d.h"
@@ -69,7 +68,6 @@ protected:
         reset_d3d_application_for_testing();
         gpu::SetBackendFactory({});
         core::set_shell(nullptr);
-        graphics::reset_services_for_testing();
     }
     static std::uint32_t pixel(int x, int y) {
         gpu::Surface* surface = d3d_app->device->back_buffer();

@@ -22,8 +22,7 @@ protected:
 
 TEST_F(SpriteDeviceDraw, EachPartIsOneDrawWithItsBlendFactors) {
     CPathTable::Init(L"");
-    SetSpriteLoaderServices(DeviceSpriteLoaderServices());
-    const std::string path = GetSpriteLoaderServices().sprite_path("b");
+    const std::string path = CPathTable::Get(path_category::kSprite, "b");
     const std::string folder = path.substr(0, path.size() - 5);
     sprite_tools::SpriteFileDesc desc;
     desc.magic = "SPA5";
@@ -58,8 +57,7 @@ TEST_F(SpriteDeviceDraw, EachPartIsOneDrawWithItsBlendFactors) {
 
 TEST_F(SpriteDeviceDraw, Draw3DPlacesPartsAroundTheWorldPointLaterPartsInFront) {
     CPathTable::Init(L"");
-    SetSpriteLoaderServices(DeviceSpriteLoaderServices());
-    const std::string path = GetSpriteLoaderServices().sprite_path("c");
+    const std::string path = CPathTable::Get(path_category::kSprite, "c");
     const std::string folder = path.substr(0, path.size() - 5);
     sprite_tools::SpriteFileDesc desc;
     desc.magic = "SPA5";

@@ -3,17 +3,21 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
-#include "graphics/graphics_services.h"
 #include "graphics/sprite_draw.h"
 #include "graphics/sprite_lighting.h"
 #include "graphics/sprite_services.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/direct3d.h"
+#include "platform/win/folders.h"
+#include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "vlib/path_table.h"
 
@@ -44,8 +48,7 @@ protected:
     // sprite's point, without depth bias.
     std::unique_ptr<ISprite> Make(int parts) {
         CPathTable::Init(L"");
-        SetSpriteLoaderServices(DeviceSpriteLoaderServices());
-        const std::string path = GetSpriteLoaderServices().sprite_path("w");
+        const std::string path = CPathTable::Get(path_category::kSprite, "w");
         const std::string folder = path.substr(0, path.size() - 5);
         sprite_tools::SpriteFileDesc desc;
         desc.magic = "SPA5";
@@ -97,7 +100,7 @@ TEST_F(Sprite3D, LitSpriteDrawsInWorldSpaceUnderItsMaterialAndRestoresTheDevice)
     device->SetRenderState(gpu::kRsCullMode, 3);
     device->SetRenderState(gpu::kRsLighting, 0);
     device->SetSamplerState(0, gpu::kSampMipFilter, 1);
-    settings_["MipMap"] = 1;
+    settings_values().MipMap = 1;
     sprite->texture_filter = 2;
     sprite->position[0] = 0.5f;
 
@@ -345,14 +348,23 @@ TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     desc.parts = {{0, 0, 0, 0, 16, 16, -8, -8}};
     desc.animations = {{"A", "p0"}};
     const std::vector<std::uint8_t> file = *sprite_tools::WriteSpriteFile(desc);
-    SpriteLoaderServices services;
-    services.read_file = [&file](const std::string&) {
-        return std::optional<std::vector<std::uint8_t>>(file);
-    };
-    services.load_texture = [texture](const std::string&, int) {
-        return std::make_shared<CachedTexture>(texture);
-    };
-    SetSpriteLoaderServices(services);
+    // The sprite file in a program folder of the test's own; its one texture
+    // is the white one made above.
+    const std::filesystem::path program = solvenk::testing::TempHome() / "program";
+    std::filesystem::create_directories(program / "sprite");
+    std::ofstream(program / "sprite" / "lit.spr", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    win::OverrideProgramFolder(program);
+    reset_path_tables_for_testing();
+    CPathTable::Init(L"");
+    struct white_texture_t final : SpriteTextureSource {
+        explicit white_texture_t(D3DTexture* texture) : texture(texture) {}
+        std::shared_ptr<SpriteTexture> LoadTexture(const std::string&, int) override {
+            return std::make_shared<CachedTexture>(texture);
+        }
+        D3DTexture* texture;
+    } white(texture);
+    SetSpriteTextureSource(&white);
     auto sprite = CreateSprite("lit", 1);
     ASSERT_NE(sprite, nullptr);
     ASSERT_TRUE(sprite->SetAnimation("A", ISprite::kVisible | ISprite::kPlaying, 0));
@@ -400,8 +412,9 @@ TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     texture->Release();
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
-    graphics::reset_services_for_testing();
-    SetSpriteLoaderServices(DeviceSpriteLoaderServices());
+    SetSpriteTextureSource(nullptr);
+    reset_path_tables_for_testing();
+    win::OverrideProgramFolder({});
 }
 
 }  // namespace

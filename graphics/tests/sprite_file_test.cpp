@@ -196,7 +196,7 @@ TEST(SpriteFile, MipLevelsFollowTheSetting) {
     SpriteData data;
     ASSERT_TRUE(ParseSpriteAnimFile("sprite\\a.spr", data, 3, "a"));
     EXPECT_EQ(files.last_mip_levels, 1);
-    files.mip_map = true;
+    settings_values().MipMap = 1;
     ASSERT_TRUE(ParseSpriteAnimFile("sprite\\a.spr", data, 3, "a"));
     EXPECT_EQ(files.last_mip_levels, 3);
 }

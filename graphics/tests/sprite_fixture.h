@@ -1,17 +1,22 @@
-// Sprite test fixture: sprite files written by the sprite writer and served
-// from memory, with textures and sounds that count themselves.
+// Sprite test fixture: sprite files written by the sprite writer into a
+// program folder, with textures and sounds that count themselves.
 #pragma once
 
-#include <cctype>
-#include <map>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/settings_values.h"
+#include "core/product.h"
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
-#include "graphics/sprite_services.h"
+#include "platform/win/folders.h"
+#include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
 
 namespace sprite_testing {
 
@@ -38,50 +43,56 @@ public:
     std::vector<std::string>* played;
 };
 
-// Installs loader services over an in-memory file table; cleans up the
-// registry and the sprite list on destruction.
-class SpriteFiles {
+// Sprite files written into a program folder of the test's own, read through
+// the path tables and the file layer, with textures and sounds that count
+// themselves; cleans up the registry, the sprite list and the folder's state
+// on destruction.
+class SpriteFiles : public SpriteTextureSource, public SpriteSoundSource {
 public:
     SpriteFiles() {
-        SpriteLoaderServices services;
-        services.sprite_path = [](std::string_view name) {
-            return "sprite\\" + std::string(name) + ".spr";
-        };
-        services.read_file =
-            [this](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
-            const auto found = files.find(Lower(path));
-            if (found == files.end()) return std::nullopt;
-            return found->second;
-        };
-        services.load_texture = [this](const std::string& path,
-                                       int levels) -> std::shared_ptr<SpriteTexture> {
-            loaded_textures.push_back(path);
-            last_mip_levels = levels;
-            if (path.find("missing") != std::string::npos) return nullptr;
-            return std::make_shared<FakeTexture>(path);
-        };
-        services.create_sound = [this](std::string_view name) -> std::shared_ptr<SpriteSound> {
-            if (!sound_device || name == "broken") return nullptr;
-            return std::make_shared<FakeSound>(std::string(name), &played);
-        };
-        services.mip_map = [this] { return mip_map; };
-        SetSpriteLoaderServices(services);
+        program_ = solvenk::testing::TempHome() / "program";
+        std::filesystem::create_directories(program_);
+        win::OverrideProgramFolder(program_);
+        reset_packs_for_testing();
+        reset_path_tables_for_testing();
+        CPathTable::Init(product::kKeyPathW);
+        settings_values().MipMap = 0;
+        SetSpriteTextureSource(this);
+        SetSpriteSoundSource(this);
     }
-    ~SpriteFiles() {
+    ~SpriteFiles() override {
         reset_sprites_for_testing();
         SpriteData::reset_registry_for_testing();
-        SetSpriteLoaderServices(DeviceSpriteLoaderServices());
+        SetSpriteTextureSource(nullptr);
+        SetSpriteSoundSource(nullptr);
+        settings_values() = {};
+        reset_path_tables_for_testing();
+        win::OverrideProgramFolder({});
+    }
+    SpriteFiles(const SpriteFiles&) = delete;
+    SpriteFiles& operator=(const SpriteFiles&) = delete;
+
+    std::shared_ptr<SpriteTexture> LoadTexture(const std::string& path, int levels) override {
+        loaded_textures.push_back(path);
+        last_mip_levels = levels;
+        if (path.find("missing") != std::string::npos) return nullptr;
+        return std::make_shared<FakeTexture>(path);
+    }
+    std::shared_ptr<SpriteSound> CreateSound(std::string_view name) override {
+        if (!sound_device || name == "broken") return nullptr;
+        return std::make_shared<FakeSound>(std::string(name), &played);
     }
 
     // Writes the description as sprite\<name>.spr.
     void Add(const std::string& name, const sprite_tools::SpriteFileDesc& desc) {
-        files[Lower("sprite\\" + name + ".spr")] = *sprite_tools::WriteSpriteFile(desc);
+        Write("sprite\\" + name + ".spr", *sprite_tools::WriteSpriteFile(desc));
     }
-
-    // Paths resolve without regard to case, as on the game's file layer.
-    static std::string Lower(std::string path) {
-        for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return path;
+    // Writes a file at a system path relative to the program folder.
+    void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        const std::filesystem::path host = program_ / win::ToRelativeHostPath(path);
+        std::filesystem::create_directories(host.parent_path());
+        std::ofstream(host, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     // A one-texture file with one part per frame and the given animations.
@@ -99,12 +110,13 @@ public:
         return desc;
     }
 
-    std::map<std::string, std::vector<std::uint8_t>> files;
     std::vector<std::string> loaded_textures;
     std::vector<std::string> played;
     int last_mip_levels = 0;
     bool sound_device = true;
-    bool mip_map = false;
+
+private:
+    std::filesystem::path program_;
 };
 
 }  // namespace sprite_testing

@@ -14,8 +14,7 @@ protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         CPathTable::Init(L"");
-        SetSpriteLoaderServices(DeviceSpriteLoaderServices());
-        sprite_path_ = GetSpriteLoaderServices().sprite_path("chr\\a");
+        sprite_path_ = CPathTable::Get(path_category::kSprite, "chr\\a");
         ASSERT_TRUE(sprite_path_.ends_with("sprite\\chr\\a.spr")) << sprite_path_;
         texture_path_ = sprite_path_.substr(0, sprite_path_.size() - 4) + "_0.png";
         sprite_tools::SpriteFileDesc desc;

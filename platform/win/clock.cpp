@@ -94,3 +94,19 @@ void SetClockSourceForTesting(ClockSource* source) {
 }
 
 }  // namespace win
+
+namespace win {
+
+std::chrono::steady_clock::time_point TimerClockNow() {
+    ClockSource& source = Source();
+    if (&source == &g_host_source) return std::chrono::steady_clock::now();
+    std::int64_t frequency = 0;
+    std::int64_t count = 0;
+    if (!source.QueryFrequency(&frequency) || frequency <= 0 || !source.QueryCounter(&count))
+        return std::chrono::steady_clock::time_point{};
+    const auto nanoseconds =
+        static_cast<std::int64_t>(static_cast<long double>(count) * 1'000'000'000.0L / frequency);
+    return std::chrono::steady_clock::time_point{std::chrono::nanoseconds(nanoseconds)};
+}
+
+}  // namespace win

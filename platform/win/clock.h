@@ -4,6 +4,7 @@
 // time backwards or across the 32-bit wrap of the tick counter.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "platform/win/types.h"
@@ -46,5 +47,10 @@ Uint RequestedTimerPeriod();
 // Makes every query above answer from `source` (not owned; it must outlive
 // its use). Null restores the host source.
 void SetClockSourceForTesting(ClockSource* source);
+
+// The time the message queue's timers run on: the monotonic clock, or, while
+// a test source is installed, that source's counter, so that a test moves
+// timers on by moving its clock.
+std::chrono::steady_clock::time_point TimerClockNow();
 
 }  // namespace win

@@ -106,6 +106,14 @@ std::filesystem::path ToHostPath(std::string_view system_path) {
     return ToHostPath(std::wstring_view(ToWide(kCodePageThreadAnsi, system_path)));
 }
 
+std::filesystem::path ToRelativeHostPath(std::string_view system_path) {
+    std::wstring slashed = ToWide(kCodePageThreadAnsi, system_path);
+    for (auto& c : slashed) {
+        if (c == L'\\') c = L'/';
+    }
+    return Utf8Path(slashed);
+}
+
 void OverrideProgramFolder(const std::filesystem::path& folder) {
     std::lock_guard lock(g_override_mutex);
     g_program_folder_override = folder;

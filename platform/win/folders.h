@@ -36,6 +36,10 @@ std::filesystem::path RegistryStorePath();
 // System path (wide, or narrow in the thread's ANSI code page) to host path.
 std::filesystem::path ToHostPath(std::wstring_view system_path);
 std::filesystem::path ToHostPath(std::string_view system_path);
+// A relative system path (narrow, thread's ANSI code page) as a relative
+// host path, without looking at the disk: separators are the backslashes
+// between characters, never a double-byte character's trail byte.
+std::filesystem::path ToRelativeHostPath(std::string_view system_path);
 
 // Host path to system path (slashes become backslashes).
 std::wstring FromHostPath(const std::filesystem::path& host_path);

@@ -29,7 +29,7 @@ bool TakeMessage(MessageQueueState& state, Msg* out, Hwnd window, Uint min, Uint
         state.quit = true;
         state.quit_code = 0;
     }
-    for (const TimerList::Timer& timer : state.timers.TakeDue(now)) {
+    for (const TimerList::Timer& timer : state.timers.TakeDue(TimerClockNow())) {
         state.messages.push_back(Msg{timer.window, kWmTimer, timer.id,
                                      reinterpret_cast<LParam>(timer.proc), MessageTime(),
                                      state.last_point});

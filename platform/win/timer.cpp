@@ -1,6 +1,7 @@
 // Starting and stopping timers of the message queue.
 #include "platform/win/timer.h"
 
+#include "platform/win/clock.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue_state.h"
 
@@ -13,8 +14,7 @@ std::uintptr_t SetTimer(Hwnd window, std::uintptr_t id, Uint elapse_ms, TimerPro
     }
     MessageQueueState& state = message_queue_state();
     std::unique_lock guard(state.lock);
-    const std::uintptr_t result =
-        state.timers.Set(window, id, elapse_ms, proc, std::chrono::steady_clock::now());
+    const std::uintptr_t result = state.timers.Set(window, id, elapse_ms, proc, TimerClockNow());
     // A waiting retrieval must learn the new, possibly earlier, due time.
     NotifyPosted(state, guard);
     return result;

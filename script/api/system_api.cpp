@@ -12,11 +12,19 @@
 #include <tolua++.h>
 #include <lua.hpp>
 
+#include "app/frame_hooks.h"
+#include "app/screen_mode.h"
+#include "app/settings_values.h"
+#include "app/shell_queries.h"
 #include "core/elapsed_clock.h"
+#include "core/version_info.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window_display.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_binding.h"
 #include "script/script_hooks.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -43,17 +51,19 @@ constexpr std::int32_t kDefaultColumns = 28;
 
 // ---- game functions ------------------------------------------------------
 
+// The product version a.b.c of the version resource as a * 256 + b * 10 + c,
+// each part limited to 255; 256 without a version record.
 int GetVersion() {
-    const std::optional<script_hooks::version_t> version = script_hooks::app().exe_version();
-    if (!version) return 256;
-    return std::min(version->major, 255) * 256 +
-           std::min(version->minor * 10 + version->third, 255);
+    const win::FixedFileInfo* version = exe_file_version();
+    if (version == nullptr) return 256;
+    const int major = static_cast<int>(version->product_version_ms >> 16);
+    const int minor = static_cast<int>(version->product_version_ms & 0xFFFF);
+    const int third = static_cast<int>(version->product_version_ls >> 16);
+    return std::min(major, 255) * 256 + std::min(minor * 10 + third, 255);
 }
 
 bool IsEffectSkip() {
-    const script_hooks::app_t& app = script_hooks::app();
-    return script_hooks::text_settings().skip_active ||
-           (app.adv_effect_enable && !app.adv_effect_enable());
+    return script_hooks::text_settings().skip_active || settings_values().AdvEffectEnable == 0;
 }
 
 void ResetSystemFlag(int flag) {
@@ -79,7 +89,7 @@ void SetMemory(const char* name) {
 }
 
 void QuitGame(bool quiet) {
-    script_hooks::app().send_message(quiet ? kWmQuitConfirmed : kWmClose, 0, 0);
+    win::SendMessage(app::main_window(), quiet ? kWmQuitConfirmed : kWmClose, 0, 0);
 }
 
 std::uint32_t ModeCode(int mode) {
@@ -89,15 +99,13 @@ std::uint32_t ModeCode(int mode) {
 void PostSlotCommand(int base, int slot, int mode) {
     const std::uint32_t command =
         slot >= 0 && slot <= kLastSlot ? static_cast<std::uint32_t>(base + slot) : 0u;
-    script_hooks::app().post_message(kWmCommand, (ModeCode(mode) << 16) | command, 0);
+    win::PostMessage(app::main_window(), kWmCommand, (ModeCode(mode) << 16) | command, 0);
 }
 
 // A negative slot stands for the current slot, worked out when still unknown.
 int CurrentSlotFor(int slot) {
     if (slot >= 0) return slot;
-    script_hooks::save_slots_t& slots = script_hooks::save_slots();
-    if (slots.current_slot < 0) slots.find_current_slot();
-    return slots.current_slot;
+    return script_hooks::save_slots().current_slot();
 }
 
 void LoadGameFile(int slot, int mode) {
@@ -111,13 +119,21 @@ void LoadGameData(int slot) {
         script_hooks::save_slots().load_script_data(kLoadCommand + slot);
 }
 
+// The width of the main window's client area: the base screen size while
+// windowed; in full screen the window covers its monitor without a frame.
+int ClientWidth() {
+    win::Rect rect;
+    if (app::windowed_flag() == 0 && win::GetWindowRect(app::main_window(), &rect))
+        return rect.right - rect.left;
+    return app::base_screen_size().width;
+}
+
 void ShowMessage(const char* text, bool flag, float pos) {
     if (script_hooks::text_settings().commands_disabled) return;
     script_hooks::scenario().request_snapshot_for_save(false);
     const std::string expanded = script_hooks::scenario().expand_message_tags(text);
-    const std::array<std::int32_t, 4> client = script_hooks::app().client_rect();
-    const double width = static_cast<double>(client[2]) - client[0];
-    const std::int32_t x = client[0] + script_binding::to_int(width * pos);
+    const double width = ClientWidth();
+    const std::int32_t x = script_binding::to_int(width * pos);
     script_hooks::scenario().show_frame_text_message(expanded, flag, x);
 }
 
@@ -150,13 +166,13 @@ int MsgLength(const char* text) {
 }
 
 void SetMenuDefaultFrame(const char* name) {
-    const std::string path =
-        script_hooks::files().path(script_hooks::kCategoryPicture, name != nullptr ? name : "");
+    const std::string path = CPathTable::Get(path_category::kPicture, name != nullptr ? name : "");
     script_hooks::menus().set_default_frame(path);
 }
 
 void SetCancelLabel(const char* label) {
-    script_hooks::script_process_t* process = script_hooks::processes().find_script_process();
+    script_hooks::script_process_t* process =
+        script_hooks::script_processes().find_script_process();
     if (process == nullptr) return;
     const bool clear = label == nullptr || *label == '\0';
     if (clear) process->cancel_flag = 0;
@@ -164,13 +180,15 @@ void SetCancelLabel(const char* label) {
 }
 
 const char* CancelLabel() {
-    const script_hooks::script_process_t* process = script_hooks::processes().find_script_process();
+    const script_hooks::script_process_t* process =
+        script_hooks::script_processes().find_script_process();
     if (process == nullptr || process->cancel_label.empty()) return nullptr;
     return process->cancel_label.c_str();
 }
 
 bool IsCancelInput() {
-    const script_hooks::script_process_t* process = script_hooks::processes().find_script_process();
+    const script_hooks::script_process_t* process =
+        script_hooks::script_processes().find_script_process();
     return process != nullptr && process->cancel_flag != 0;
 }
 
@@ -183,7 +201,7 @@ int l_GetVersion(lua_State* L) {
 
 int l_GetLoginParam(lua_State* L) {
     check_args(L, "_GetLoginParam", {arg_t::string});
-    return push_string(L, script_hooks::app().login_param(string_arg(L, 1)));
+    return push_string(L, app::_GetLoginParam(string_arg(L, 1)));
 }
 
 int l_IsEffectSkip(lua_State* L) {
@@ -193,14 +211,12 @@ int l_IsEffectSkip(lua_State* L) {
 
 int l_IsHSceneSkip(lua_State* L) {
     check_args(L, "_IsHSceneSkip", {});
-    const script_hooks::app_t& app = script_hooks::app();
-    return push_boolean(L, app.hscene_skip && app.hscene_skip());
+    return push_boolean(L, settings_values().HSceneSkip != 0);
 }
 
 int l_IsFullScreen(lua_State* L) {
     check_args(L, "_IsFullScreen", {});
-    const script_hooks::app_t& app = script_hooks::app();
-    return push_boolean(L, app.full_screen && app.full_screen());
+    return push_boolean(L, app::windowed_flag() == 0);
 }
 
 int l_ResetSystemFlag(lua_State* L) {
@@ -309,13 +325,13 @@ int l_LoadGameData(lua_State* L) {
 
 int l_OpenConfig(lua_State* L) {
     check_args(L, "_OpenConfig", {});
-    script_hooks::app().open_config();
+    // The settings dialog is not built yet: there is nothing to open.
     return 0;
 }
 
 int l_ChangeScreen(lua_State* L) {
     check_args(L, "_ChangeScreen", {});
-    script_hooks::app().change_screen();
+    app::ToggleScreenMode();
     return 0;
 }
 
@@ -394,8 +410,8 @@ int l_GetMsgLength(lua_State* L) {
 
 int l_SetMenuPos(lua_State* L) {
     check_args(L, "_SetMenuPos", {arg_t::number, arg_t::number});
-    script_hooks::menus().default_x = float_arg(L, 1);
-    script_hooks::menus().default_y = float_arg(L, 2);
+    script_hooks::menu_defaults().x = float_arg(L, 1);
+    script_hooks::menu_defaults().y = float_arg(L, 2);
     return 0;
 }
 
@@ -403,7 +419,7 @@ int l_SetMenuColor(lua_State* L) {
     check_args(L, "_SetMenuColor", {arg_t::number, arg_t::number, arg_t::number, arg_t::number});
     std::uint32_t color = 0;
     for (int i = 1; i <= 4; ++i) color = (color << 8) | static_cast<std::uint8_t>(int_arg(L, i));
-    script_hooks::menus().default_color = color;
+    script_hooks::menu_defaults().color = color;
     return 0;
 }
 

@@ -53,6 +53,7 @@ TEST_F(LuaScriptTest, MissingOrEmptyScriptLogsAndKeepsErrorCount) {
     EXPECT_EQ(script_error_count, 3);
     EXPECT_EQ(lua_gettop(L()), top);
     EXPECT_EQ(Log(),
+              "File not found. \"script\\none.scb\"\r\n"
               "error: LoadScript: script is not found. script\\none.scb\r\n"
               "error: LoadScript: script is not found. script\\empty.scb\r\n");
 }

@@ -65,6 +65,20 @@ protected:
         return frames;
     }
 
+    // A script's path as the path tables give it, as the game names scripts.
+    static std::string Script(const char* name) { return PathOf(path_category::kScript, name); }
+
+    // `text` with each "script\\" path put under the program folder.
+    static std::string InProgram(const std::string& text) {
+        const std::string folder = PathOf(path_category::kProgramFile, "");
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 7, "script\\") == 0) out += folder;
+            out += text[i];
+        }
+        return out;
+    }
+
     void ClearRecords() {
         recorder_.events.clear();
         writes_.clear();
@@ -186,6 +200,7 @@ const FrameCase kFrameCases[] = {
      {"a:top"},
      {},
      "la:top;",
+     "File not found. \"\"\r\n"
      "error: LoadScript: script is not found. \r\n"
      "error: CallScript: script is not found. []\r\n"
      "-- Script call stack\r\n"
@@ -215,9 +230,9 @@ class FrameProtocolTest : public ScriptCallFramesTest,
 
 TEST_P(FrameProtocolTest, LoopResultDrivesFramesEventsAndLog) {
     const FrameCase& c = GetParam();
-    ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
+    ASSERT_TRUE(host_->ExecScript(Script("a"), "top"));
     if (c.two_frames) {
-        ASSERT_TRUE(host_->EnterScript("script\\B.scb", "L", ": CallScript:"));
+        ASSERT_TRUE(host_->EnterScript(Script("B"), "L", ": CallScript:"));
     }
     ClearRecords();
     recorder_.returned_answer = c.returned_answer;
@@ -228,7 +243,7 @@ TEST_P(FrameProtocolTest, LoopResultDrivesFramesEventsAndLog) {
     EXPECT_EQ(Frames(), c.frames);
     EXPECT_EQ(recorder_.events, c.events);
     EXPECT_EQ(Global("trace"), c.trace);
-    EXPECT_EQ(Log(), c.log);
+    EXPECT_EQ(Log(), InProgram(c.log));
     EXPECT_EQ(lua_gettop(L()), top);
     EXPECT_EQ(script_error_count, c.result ? 0 : 1);
 }
@@ -237,13 +252,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameProtocolTest, ::testing::ValuesIn(kFrameCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptCallFramesTest, ExecScriptFromNothingNotifiesEnterAndExec) {
-    EXPECT_TRUE(host_->ExecScript("script\\a.scb", "top"));
+    EXPECT_TRUE(host_->ExecScript(Script("a"), "top"));
     EXPECT_EQ(recorder_.events, (Events{{FRAME_ENTERED, 1}, {EXEC_DONE, 1}}));
     EXPECT_EQ(Global("trace"), "ja:top;");
 }
 
 TEST_F(ScriptCallFramesTest, ErrorHaltsSteppingUntilACallByName) {
-    ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
+    ASSERT_TRUE(host_->ExecScript(Script("a"), "top"));
     ClearRecords();
     ASSERT_TRUE(Run("queue = { {'x'}, {}, {} }"));
     EXPECT_FALSE(host_->RunScript());
@@ -259,7 +274,7 @@ TEST_F(ScriptCallFramesTest, ErrorHaltsSteppingUntilACallByName) {
 TEST_F(ScriptCallFramesTest, LoopFunctionErrorIsReportedAndHalts) {
     ASSERT_TRUE(Run("function _c_jump_() end function _c_loop_() error('in loop') end"));
     AddFile("script\\c.scb", "x = 1");
-    ASSERT_TRUE(host_->ExecScript("script\\c.scb", "top"));
+    ASSERT_TRUE(host_->ExecScript(Script("c"), "top"));
     writes_.clear();
     EXPECT_FALSE(host_->RunScript());
     ASSERT_EQ(writes_.size(), 1u);
@@ -271,14 +286,14 @@ TEST_F(ScriptCallFramesTest, LoopFunctionErrorIsReportedAndHalts) {
 }
 
 int ExecFromLoop(lua_State*) {
-    GetScriptHost()->ExecScript("script\\B.scb", "L");
+    GetScriptHost()->ExecScript(CPathTable::Get(path_category::kScript, "B"), "L");
     return 0;
 }
 
 // Game code reached from a loop function may replace the frame being stepped.
 TEST_F(ScriptCallFramesTest, LoopFunctionThatReplacesItsFrame) {
     lua_register(L(), "exec_b", ExecFromLoop);
-    ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
+    ASSERT_TRUE(host_->ExecScript(Script("a"), "top"));
     ASSERT_TRUE(Run(
         "function _a_loop_(l) if not done then done = true exec_b() return 'c', '', '' end end"));
     ClearRecords();
@@ -288,7 +303,7 @@ TEST_F(ScriptCallFramesTest, LoopFunctionThatReplacesItsFrame) {
 }
 
 TEST_F(ScriptCallFramesTest, EmptiedStackStepsDoNothing) {
-    ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
+    ASSERT_TRUE(host_->ExecScript(Script("a"), "top"));
     ASSERT_TRUE(Run("queue = { {'r'} }"));
     EXPECT_TRUE(host_->RunScript());
     ClearRecords();
@@ -299,21 +314,21 @@ TEST_F(ScriptCallFramesTest, EmptiedStackStepsDoNothing) {
 
 TEST_F(ScriptCallFramesTest, MissingScriptsAndJumpsWithoutFrames) {
     EXPECT_FALSE(host_->JumpScript("top"));
-    EXPECT_FALSE(host_->ExecScript("script\\none.scb", "top"));
+    EXPECT_FALSE(host_->ExecScript(Script("none"), "top"));
     EXPECT_TRUE(host_->frames().empty());
-    EXPECT_EQ(Log(),
-              "error: JumpScript: script is not found. [top]\r\n"
-              "error: LoadScript: script is not found. script\\none.scb\r\n"
-              "error: ExecScript: script is not found. script\\none.scb[top]\r\n"
-              "-- Script call stack\r\n"
-              "--\r\n");
+    EXPECT_EQ(Log(), InProgram("error: JumpScript: script is not found. [top]\r\n"
+                               "File not found. \"script\\none.scb\"\r\n"
+                               "error: LoadScript: script is not found. script\\none.scb\r\n"
+                               "error: ExecScript: script is not found. script\\none.scb[top]\r\n"
+                               "-- Script call stack\r\n"
+                               "--\r\n"));
     EXPECT_EQ(recorder_.events, (Events{{EXEC_DONE, 0}}));
 }
 
 TEST_F(ScriptCallFramesTest, FailedJumpFunctionKeepsTheFrame) {
     AddFile("script\\nojump.scb", "x = 1");
     writes_.clear();
-    EXPECT_FALSE(host_->EnterScript("script\\nojump.scb", "top", ": CallScript:"));
+    EXPECT_FALSE(host_->EnterScript(Script("nojump"), "top", ": CallScript:"));
     ASSERT_EQ(host_->frames().size(), 1u);
     EXPECT_EQ(recorder_.events, (Events{{FRAME_ENTERED, 0}, {ENTER_DONE, 0}}));
     EXPECT_EQ(Log(),
@@ -321,13 +336,13 @@ TEST_F(ScriptCallFramesTest, FailedJumpFunctionKeepsTheFrame) {
 }
 
 TEST_F(ScriptCallFramesTest, HasScriptLabelAndFrameQueries) {
-    EXPECT_FALSE(host_->HasScriptLabel("script\\a.scb", "top"));
+    EXPECT_FALSE(host_->HasScriptLabel(Script("a").c_str(), "top"));
     EXPECT_EQ(host_->GetCallFrameScript(0), nullptr);
-    ASSERT_TRUE(host_->ExecScript("script\\a.scb", "top"));
+    ASSERT_TRUE(host_->ExecScript(Script("a"), "top"));
     EXPECT_TRUE(host_->HasScriptLabel(nullptr, "top"));
     EXPECT_FALSE(host_->HasScriptLabel(nullptr, "other"));
-    EXPECT_TRUE(host_->HasScriptLabel("script\\B.scb", "L"));
-    EXPECT_FALSE(host_->HasScriptLabel("script\\none.scb", "L"));
+    EXPECT_TRUE(host_->HasScriptLabel(Script("B").c_str(), "L"));
+    EXPECT_FALSE(host_->HasScriptLabel(Script("none").c_str(), "L"));
     EXPECT_STREQ(host_->GetCallFrameScript(0), "a");
     EXPECT_STREQ(host_->GetCallFrameLabel(0), "top");
     EXPECT_EQ(host_->GetCallFrameScript(1), nullptr);

@@ -1,21 +1,27 @@
-// Test fixture of the script host: an open host whose scripts come from an
-// in-memory file table, with every log write captured.
+// Test fixture of the script host: an open host whose scripts are loose files
+// in a program folder of the test's own, read through the path tables and the
+// file layer, with every log write captured.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <lua.hpp>
 
 #include "core/log.h"
+#include "core/product.h"
 #include "platform/win/debug_output.h"
+#include "platform/win/folders.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_value_list.h"
+#include "tests/support/temp_home.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
 
 namespace script_testing {
 
@@ -29,20 +35,12 @@ protected:
             for (const wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
             writes_.push_back(narrow);
         });
-        // Paths relative to the program folder, as the path tables give them
-        // below their base folder.
-        script_hooks::files().path = [](int category, const std::string& name) {
-            const bool has_extension = name.find('.') != std::string::npos;
-            if (category == script_hooks::kCategoryPicture)
-                return "bmp\\" + name + (has_extension ? "" : ".png");
-            return "script\\" + name + (has_extension ? "" : ".scb");
-        };
-        script_hooks::files().load =
-            [this](const std::string& path) -> std::optional<std::vector<char>> {
-            const auto found = files_.find(path);
-            if (found == files_.end()) return std::nullopt;
-            return std::vector<char>(found->second.begin(), found->second.end());
-        };
+        program_ = solvenk::testing::TempHome() / "program";
+        std::filesystem::create_directories(program_);
+        win::OverrideProgramFolder(program_);
+        reset_packs_for_testing();
+        reset_path_tables_for_testing();
+        CPathTable::Init(product::kKeyPathW);
         OpenHost();
     }
 
@@ -50,6 +48,9 @@ protected:
         DestroyScriptHost();
         win::SetDebugOutputSink({});
         script_hooks::reset_script_hooks_for_testing();
+        reset_packs_for_testing();
+        reset_path_tables_for_testing();
+        win::OverrideProgramFolder({});
         reset_log_for_testing();
     }
 
@@ -61,7 +62,18 @@ protected:
 
     lua_State* L() const { return host_->state(); }
 
-    void AddFile(const std::string& path, const std::string& text) { files_[path] = text; }
+    // Writes a loose file at `path` (a system path relative to the program
+    // folder, with backslashes).
+    void AddFile(const std::string& path, const std::string& text) {
+        const std::filesystem::path host = program_ / win::ToRelativeHostPath(path);
+        std::filesystem::create_directories(host.parent_path());
+        std::ofstream(host, std::ios::binary) << text;
+    }
+
+    // The system path the path tables give a name of a resource category.
+    static std::string PathOf(path_category category, const std::string& name) {
+        return CPathTable::Get(category, name.c_str());
+    }
 
     // Runs a chunk under a fresh name; true when it ran without a reported error.
     bool Run(const std::string& chunk) {
@@ -103,7 +115,7 @@ protected:
         return all;
     }
 
-    std::map<std::string, std::string> files_;
+    std::filesystem::path program_;
     std::vector<std::string> writes_;  // one entry per log write
     CLuaScript* host_ = nullptr;
     int chunks_ = 0;

@@ -16,6 +16,11 @@ namespace {
 
 class FileAccessTest : public vlib_test::VlibTest {
 protected:
+    void TearDown() override {
+        set_data_save_writer(nullptr);
+        VlibTest::TearDown();
+    }
+
     std::filesystem::path Folder() const { return solvenk::testing::TempHome() / "saves"; }
     std::wstring Target() const { return win::FromHostPath(Folder() / "slot.dat"); }
 
@@ -78,6 +83,17 @@ TEST_F(FileAccessTest, LoadFileOfAFoundButUnreadableFileLogsTheFailedStep) {
     EXPECT_EQ(Log(),
               L"LoadFile:ReadPackEntry: error. \"cut.bin\"\r\n"
               L"LoadFile:_CFile::open: error. \"folder\"\r\n");
+}
+
+TEST_F(FileAccessTest, LoadWholeFileGivesTheBytesWithoutTheZerosOrNothing) {
+    WritePack("a.pak", {vlib_test::Dir("data", {vlib_test::File("packed.bin", "packed")})});
+    ASSERT_TRUE(MountAll());
+    using bytes_t = std::vector<std::uint8_t>;
+    EXPECT_EQ(LoadWholeFile("data\\packed.bin"), bytes_t({'p', 'a', 'c', 'k', 'e', 'd'}));
+    EXPECT_EQ(LoadWholeFile(L"data\\packed.bin", 2), bytes_t({'p', 'a'}));
+    EXPECT_EQ(LoadWholeFile("data\\none.bin"), std::nullopt);
+    EXPECT_EQ(LoadWholeFile(static_cast<const char*>(nullptr)), std::nullopt);
+    EXPECT_EQ(Log(), L"File not found. \"data\\none.bin\"\r\nFile not found. \"(NULL)\"\r\n");
 }
 
 TEST_F(FileAccessTest, LoadFileRefusesFilesOf4GiBAndMore) {
@@ -211,10 +227,18 @@ TEST_F(FileAccessTest, AppendSaveSectionRecordsTheGrowth) {
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0].length, 0u);
 
-    set_data_save_writer([](std::vector<std::uint8_t>& out) {
-        out.insert(out.end(), 1000, 2);
-        return true;
-    });
+    // The game data's writers: one that appends 1000 bytes, one that runs
+    // out of memory.
+    struct appending_writer_t final : data_save_writer_i {
+        bool write_save_record(std::vector<std::uint8_t>& out) override {
+            out.insert(out.end(), 1000, 2);
+            return true;
+        }
+    } appending;
+    struct failing_writer_t final : data_save_writer_i {
+        bool write_save_record(std::vector<std::uint8_t>&) override { throw std::bad_alloc(); }
+    } failing;
+    set_data_save_writer(&appending);
     sections.clear();
     EXPECT_TRUE(AppendSaveSection(buffer, sections));
     ASSERT_EQ(sections.size(), 1u);
@@ -222,11 +246,10 @@ TEST_F(FileAccessTest, AppendSaveSectionRecordsTheGrowth) {
     EXPECT_EQ(sections[0].length, 1000u);
     EXPECT_EQ(buffer[299], 1);
 
-    set_data_save_writer([](std::vector<std::uint8_t>&) -> bool { throw std::bad_alloc(); });
+    set_data_save_writer(&failing);
     EXPECT_FALSE(AppendSaveSection(buffer, sections));
     EXPECT_EQ(sections.back().offset, 1300u);
     EXPECT_EQ(sections.back().length, 0u);
-    set_data_save_writer({});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/product.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/event.h"
 #include "platform/win/folders.h"
@@ -53,7 +54,7 @@ protected:
         reset_log_for_testing();
         reset_packs_for_testing();
         reset_path_tables_for_testing();
-        CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial");
+        CPathTable::Init(product::kKeyPathW);
         win::SetDebugOutputSink([this](std::wstring_view text) {
             std::lock_guard lock(log_mutex_);
             log_ += text;

@@ -118,8 +118,21 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
     {"menu layer", "menus"},
+    {"script menus", "menus"},
     {"scenario player", "scenario"},
+    {"script scenario", "scenario"},
+    {"script processes", "scenario"},
+    {"core scenario scripts", "scenario"},
+    {"sound speaker volumes", "scenario"},
     {"title and system menus", "title and save slots"},
+    {"script save slots", "title and save slots"},
+    {"script battle functions", "battle and camp"},
+    {"sound voice records", "game data"},
+    {"vlib data save writer", "game data"},
+    {"graphics model resources", "models"},
+    {"graphics scene models", "models"},
+    {"graphics field renderer", "field"},
+    {"graphics scene effects", "effects"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {

@@ -43,8 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCategorySprite = 5;
-constexpr int kCategoryInterfacePicture = 17;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 
@@ -226,7 +224,7 @@ protected:
 // The program starts once per process, as it does for a player, so one run
 // shows each layer of the frame in turn.
 TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
-    const std::string sprite_path = CPathTable::Get(kCategorySprite, "mover");
+    const std::string sprite_path = CPathTable::Get(path_category::kSprite, "mover");
     sprite_tools::SpriteFileDesc desc;
     desc.magic = "SPA4";
     desc.textures = {{"mover.png", 0}};
@@ -238,7 +236,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
     WriteFile(sprite_path, *sprite_tools::WriteSpriteFile(desc));
     WriteFile(sprite_path.substr(0, sprite_path.find_last_of('\\') + 1) + "mover.png",
               Png(kGreen, 16, 16));
-    WriteFile(CPathTable::Get(kCategoryInterfacePicture, "balloon"), Png(0xFFFFFFFFu, 24, 24));
+    WriteFile(CPathTable::Get(path_category::kPicture, "balloon"), Png(0xFFFFFFFFu, 24, 24));
 
     RunProgram([&] {
         {

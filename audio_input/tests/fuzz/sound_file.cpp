@@ -1,11 +1,11 @@
 // Fuzz target: any bytes as a sound file, decoded whole, with a limit, and
 // asked for its size only, with a gain that makes every sample path run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "audio_input/sound_file.h"
-#include "audio_input/sound_services.h"
 #include "core/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,19 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)once;
-    const std::vector<std::uint8_t> file(data, data + size);
-    sound::services().load_file = [&file](const char*, sound::Dword limit,
-                                          std::vector<std::uint8_t>* out) {
-        *out = file;
-        if (limit != 0 && out->size() > limit) out->resize(limit);
-        return true;
-    };
+    const std::span<const std::uint8_t> file(data, size);
+    // As LoadSoundFile reads them: the whole file, the first 1000 bytes and
+    // the wave header (44 bytes) past the limit, and the header alone.
     for (const sound::Dword limit : {0u, 1000u}) {
         void* pcm = nullptr;
         sound::WaveFormat format;
-        sound::LoadSoundFile("fuzz", &format, &pcm, limit, 2.0f);
+        const std::size_t read = limit == 0 ? size : std::min<std::size_t>(size, limit + 44);
+        sound::DecodeSoundFile("fuzz", file.first(read), limit == 0, &format, &pcm, limit, 2.0f);
         sound::FreeSoundData(pcm);
     }
-    sound::LoadSoundFile("fuzz", nullptr, nullptr, 0, 1.0f);
+    sound::DecodeSoundFile("fuzz", file.first(std::min<std::size_t>(size, 44)), false, nullptr,
+                           nullptr, 0, 1.0f);
     return 0;
 }

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the sprite-animation file loader, with texture
-// and sound hooks that always succeed so that every section is reached.
+// and sound sources that always succeed so that every section is reached.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,16 +19,24 @@ public:
     void Play() override {}
 };
 
+// Every texture and sound a file names exists.
+class FuzzSources final : public SpriteTextureSource, public SpriteSoundSource {
+public:
+    std::shared_ptr<SpriteTexture> LoadTexture(const std::string&, int) override {
+        return std::make_shared<FuzzTexture>();
+    }
+    std::shared_ptr<SpriteSound> CreateSound(std::string_view) override {
+        return std::make_shared<FuzzSound>();
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static FuzzSources sources;
     static const bool installed = [] {
-        SpriteLoaderServices services;
-        services.load_texture = [](const std::string&, int) {
-            return std::make_shared<FuzzTexture>();
-        };
-        services.create_sound = [](std::string_view) { return std::make_shared<FuzzSound>(); };
-        SetSpriteLoaderServices(services);
+        SetSpriteTextureSource(&sources);
+        SetSpriteSoundSource(&sources);
         return true;
     }();
     (void)installed;

@@ -7,6 +7,14 @@
 #include <tuple>
 #include <vector>
 
+#include "app/frame_hooks.h"
+#include "app/screen_mode.h"
+#include "app/settings_values.h"
+#include "app/shell_queries.h"
+#include "core/version_info.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "platform/win/window_display.h"
 #include "script/api/script_api.h"
 #include "script/tests/script_fixture.h"
 
@@ -14,6 +22,65 @@ namespace {
 
 using script_testing::ScriptFixture;
 using Message = std::tuple<std::uint32_t, std::uintptr_t, std::intptr_t>;
+
+// The messages sent to the main window (its procedure is a plain function).
+std::vector<Message> g_sent;
+
+// The subsystems the API reaches that are not built yet, as recording doubles.
+class TestScenario final : public script_hooks::scenario_i {
+public:
+    void init_var(bool reset) override { reset_seen = reset; }
+    void backlog_add_entry(const char* a, const char* b, const char* c, const char* d) override {
+        for (const char* text : {a, b, c, d}) entries.push_back(text != nullptr ? text : "(null)");
+    }
+    bool backlog_window_exists() override { return backlog_window; }
+    std::string expand_message_tags(const char* text) override { return std::string(text) + "!"; }
+    void show_frame_text_message(const std::string& text, bool flag, std::int32_t x) override {
+        shown.push_back(text + (flag ? ",1," : ",0,") + std::to_string(x));
+    }
+    void disp_debug_msg(const char* text) override {
+        debug.push_back(text != nullptr ? text : "(null)");
+    }
+    void request_snapshot_for_save(bool allowed) override { snapshots.push_back(allowed); }
+    void register_lua_functions(lua_State*) override {}
+
+    bool reset_seen = false;
+    bool backlog_window = false;
+    std::vector<std::string> entries, shown, debug;
+    std::vector<bool> snapshots;
+};
+
+class TestSaveSlots final : public script_hooks::save_slots_i {
+public:
+    bool save_menu(int kind, bool flag) override {
+        menus.push_back("save" + std::to_string(kind) + (flag ? "t" : "f"));
+        return true;
+    }
+    bool load_menu(int) override { return false; }
+    bool set_me_flag(const char* name, bool save) override {
+        names.push_back(std::string(name) + (save ? "+" : "-"));
+        return true;
+    }
+    int current_slot() override { return 5; }
+    void load_script_data(int command) override { loaded.push_back(command); }
+
+    std::vector<std::string> menus, names;
+    std::vector<int> loaded;
+};
+
+class TestMenus final : public script_hooks::menus_i {
+public:
+    void set_default_frame(const std::string& path) override { frame = path; }
+    std::string frame;
+};
+
+class TestScriptProcesses final : public script_hooks::script_processes_i {
+public:
+    void push_script_process() override {}
+    void release_newest_process() override {}
+    script_hooks::script_process_t* find_script_process() override { return &process; }
+    script_hooks::script_process_t process;
+};
 
 class SystemApiTest : public ScriptFixture {
 protected:
@@ -23,20 +90,37 @@ protected:
     }
     void SetUp() override {
         ScriptFixture::SetUp();
-        script_hooks::app().post_message = [this](std::uint32_t m, std::uintptr_t w,
-                                                  std::intptr_t l) {
-            posted_.emplace_back(m, w, l);
-        };
-        script_hooks::app().send_message = [this](std::uint32_t m, std::uintptr_t w,
-                                                  std::intptr_t l) { sent_.emplace_back(m, w, l); };
+        g_sent.clear();
+        window_ = win::CreateWindowHandle(
+            [](win::Hwnd, win::Uint m, win::WParam w, win::LParam l) -> win::LResult {
+                g_sent.emplace_back(m, w, l);
+                return 0;
+            });
+        app::set_main_window(window_);
+        settings_values() = {};
     }
     void TearDown() override {
+        app::set_main_window(nullptr);
+        win::DestroyWindowHandle(window_);
+        settings_values() = {};
+        app::windowed_flag() = 1;
+        app::reset_shell_queries_for_testing();
+        win::ResetVersionResourcesForTesting();
+        reset_version_info_for_testing();
         ScriptFixture::TearDown();
         SetScriptApiOpen(nullptr);
     }
 
-    std::vector<Message> posted_;
-    std::vector<Message> sent_;
+    // The messages posted to the main window since the last call.
+    std::vector<Message> Posted() {
+        std::vector<Message> posted;
+        win::Msg msg;
+        while (win::PeekMessage(&msg, window_, 0, 0, win::kPmRemove))
+            posted.emplace_back(msg.message, msg.wparam, msg.lparam);
+        return posted;
+    }
+
+    win::Hwnd window_ = nullptr;
 };
 
 // The 46 system functions, in registration order.
@@ -97,29 +181,33 @@ TEST_F(SystemApiTest, EveryFunctionIsRegistered) {
 
 TEST_F(SystemApiTest, GetVersionPacksMajorMinorAndThird) {
     struct Case {
-        std::optional<script_hooks::version_t> version;
+        std::optional<std::array<win::Dword, 3>> version;  // major, minor, third
         const char* result;
     };
     const Case cases[] = {
-        {script_hooks::version_t{1, 2, 3}, "279"},
-        {script_hooks::version_t{1, 30, 5}, "511"},
-        {script_hooks::version_t{300, 0, 0}, "65280"},
+        {std::array<win::Dword, 3>{1, 2, 3}, "279"},
+        {std::array<win::Dword, 3>{1, 30, 5}, "511"},
+        {std::array<win::Dword, 3>{300, 0, 0}, "65280"},
         {std::nullopt, "256"},
     };
     for (const Case& c : cases) {
-        script_hooks::app().exe_version = [&c] { return c.version; };
+        reset_version_info_for_testing();
+        std::optional<win::VersionResource> resource;
+        if (c.version) {
+            resource.emplace();
+            win::FixedFileInfo fixed;
+            fixed.product_version_ms = ((*c.version)[0] << 16) | (*c.version)[1];
+            fixed.product_version_ls = (*c.version)[2] << 16;
+            resource->fixed = fixed;
+        }
+        win::SetFileVersionResourceForTesting(exe_path(), resource);
         EXPECT_EQ(Eval("_GetVersion()"), c.result);
     }
 }
 
 TEST_F(SystemApiTest, SaveAndLoadCommandsArePosted) {
-    script_hooks::save_slots().find_current_slot = [] {
-        script_hooks::save_slots().current_slot = 5;
-    };
-    std::vector<int> loaded;
-    script_hooks::save_slots().load_script_data = [&loaded](int command) {
-        loaded.push_back(command);
-    };
+    TestSaveSlots slots;
+    script_hooks::set_save_slots(&slots);
     ASSERT_TRUE(Run(
         "_SaveGameFile(3, -1) _SaveGameFile(111, 1) _SaveGameFile(0, 0) _SaveGameFile(110, 7)"));
     ASSERT_TRUE(Run("_LoadGameFile(-1, 0) _LoadGameFile(-2, -1) _LoadGameFile(4, 1)"));
@@ -128,14 +216,14 @@ TEST_F(SystemApiTest, SaveAndLoadCommandsArePosted) {
         {0x0111, 0x7F009E3E, 0}, {0x0111, 40205, 0},      {0x0111, 0x7F010000, 0},
         {0x0111, 0x7F009D0C, 0},
     };
-    EXPECT_EQ(posted_, expected);
+    EXPECT_EQ(Posted(), expected);
     ASSERT_TRUE(Run("_LoadGameData(-3) _LoadGameData(7) _LoadGameData(111)"));
-    EXPECT_EQ(loaded, (std::vector<int>{40205, 40207}));
+    EXPECT_EQ(slots.loaded, (std::vector<int>{40205, 40207}));
 }
 
 TEST_F(SystemApiTest, QuitGameSendsCloseOrQuitConfirmed) {
     ASSERT_TRUE(Run("_QuitGame(false) _QuitGame(true) _QuitGame(nil)"));
-    EXPECT_EQ(sent_, (std::vector<Message>{{0x0010, 0, 0}, {1034, 0, 0}, {0x0010, 0, 0}}));
+    EXPECT_EQ(g_sent, (std::vector<Message>{{0x0010, 0, 0}, {1034, 0, 0}, {0x0010, 0, 0}}));
 }
 
 TEST_F(SystemApiTest, TextSettings) {
@@ -151,7 +239,9 @@ TEST_F(SystemApiTest, TextSettings) {
     ASSERT_TRUE(Run("_SetTextColumn('12')"));
     EXPECT_EQ(settings.column_count, 12);
     EXPECT_EQ(Eval("_GetTextColumn()"), "12");
-    script_hooks::scenario().backlog_window_exists = [] { return true; };
+    TestScenario scenario;
+    scenario.backlog_window = true;
+    script_hooks::set_scenario(&scenario);
     EXPECT_EQ(Eval("_GetTextColumn()"), "28");
     ASSERT_TRUE(Run("_SetTextDrawTime(0.25) _SetEnterCursor(false, true, nil) _FromStartScript()"));
     EXPECT_EQ(settings.draw_time, 0.25);
@@ -176,16 +266,17 @@ TEST_F(SystemApiTest, TextSizes) {
 
 TEST_F(SystemApiTest, MenuDefaults) {
     ASSERT_TRUE(Run("_SetMenuColor(255, 1, 2, 3)"));
-    EXPECT_EQ(script_hooks::menus().default_color, 0xFF010203u);
+    EXPECT_EQ(script_hooks::menu_defaults().color, 0xFF010203u);
     ASSERT_TRUE(Run("_SetMenuColor(-1, 256, 257, 2147483648)"));
-    EXPECT_EQ(script_hooks::menus().default_color, 0xFF000100u);
+    EXPECT_EQ(script_hooks::menu_defaults().color, 0xFF000100u);
     ASSERT_TRUE(Run("_SetMenuPos(0.1, 1e300)"));
-    EXPECT_EQ(script_hooks::menus().default_x, 0.1f);
-    EXPECT_TRUE(std::isinf(script_hooks::menus().default_y));
-    std::string frame;
-    script_hooks::menus().set_default_frame = [&frame](const std::string& path) { frame = path; };
+    EXPECT_EQ(script_hooks::menu_defaults().x, 0.1f);
+    EXPECT_TRUE(std::isinf(script_hooks::menu_defaults().y));
+    TestMenus menus;
+    script_hooks::set_menus(&menus);
     ASSERT_TRUE(Run("_SetMenuDefaultFrame('frame')"));
-    EXPECT_EQ(frame, "bmp\\frame.png");
+    EXPECT_EQ(menus.frame, PathOf(path_category::kPicture, "frame"));
+    EXPECT_NE(menus.frame.find("bmp\\frame."), std::string::npos) << menus.frame;
 }
 
 TEST_F(SystemApiTest, SystemFlagsAndTheirReset) {
@@ -218,21 +309,24 @@ TEST_F(SystemApiTest, FlagTwentySixSwitchesTheLog) {
 }
 
 TEST_F(SystemApiTest, SettingsQueries) {
+    settings_values().AdvEffectEnable = 1;
+    settings_values().HSceneSkip = 0;
+    app::windowed_flag() = 1;
     EXPECT_EQ(
         Eval("tostring(_IsEffectSkip()) .. tostring(_IsHSceneSkip()) .. tostring(_IsFullScreen())"),
         "falsefalsefalse");
-    script_hooks::app().adv_effect_enable = [] { return false; };
-    script_hooks::app().hscene_skip = [] { return true; };
-    script_hooks::app().full_screen = [] { return true; };
+    settings_values().AdvEffectEnable = 0;
+    settings_values().HSceneSkip = 1;
+    app::windowed_flag() = 0;
     EXPECT_EQ(
         Eval("tostring(_IsEffectSkip()) .. tostring(_IsHSceneSkip()) .. tostring(_IsFullScreen())"),
         "truetruetrue");
-    script_hooks::app().adv_effect_enable = [] { return true; };
+    settings_values().AdvEffectEnable = 1;
     script_hooks::text_settings().skip_active = true;
     EXPECT_EQ(Eval("_IsEffectSkip()"), "true");
     EXPECT_EQ(Eval("_GetLoginParam('id')"), "nil");
-    script_hooks::app().login_param = [](const char* name) -> const char* { return name; };
-    EXPECT_EQ(Eval("_GetLoginParam('id')"), "id");
+    app::set_login_params({{"ID", "player"}});
+    EXPECT_EQ(Eval("_GetLoginParam('id')"), "player");
     EXPECT_EQ(Eval("GetTimer() >= 0 and GetTimer() <= GetTimer()"), "true");
 }
 
@@ -249,8 +343,9 @@ TEST_F(SystemApiTest, CancelLabelOfTheScriptProcess) {
     EXPECT_EQ(Eval("_GetCancelLabel()"), "nil");
     EXPECT_EQ(Eval("_IsCancelInput()"), "false");
     EXPECT_TRUE(Run("_SetCancelLabel('x')"));
-    script_hooks::script_process_t process;
-    script_hooks::processes().find_script_process = [&process] { return &process; };
+    TestScriptProcesses processes;
+    script_hooks::set_script_processes(&processes);
+    script_hooks::script_process_t& process = processes.process;
     ASSERT_TRUE(Run("_SetCancelLabel('cancel')"));
     EXPECT_EQ(Eval("_GetCancelLabel()"), "cancel");
     process.cancel_flag = 1;
@@ -264,71 +359,54 @@ TEST_F(SystemApiTest, CancelLabelOfTheScriptProcess) {
 }
 
 TEST_F(SystemApiTest, MessageBoxAndBacklog) {
-    std::vector<std::string> shown;
-    std::vector<bool> snapshots;
-    script_hooks::app().client_rect = [] { return std::array<std::int32_t, 4>{100, 0, 1380, 720}; };
-    script_hooks::scenario().expand_message_tags = [](const char* text) {
-        return std::string(text) + "!";
-    };
-    script_hooks::scenario().request_snapshot_for_save = [&snapshots](bool allowed) {
-        snapshots.push_back(allowed);
-    };
-    script_hooks::scenario().show_frame_text_message = [&shown](const std::string& text, bool flag,
-                                                                std::int32_t x) {
-        shown.push_back(text + (flag ? ",1," : ",0,") + std::to_string(x));
-    };
+    TestScenario scenario;
+    script_hooks::set_scenario(&scenario);
+    // Windowed, the client area is the base screen size; in full screen the
+    // frameless window over its monitor.
+    const app::screen_size_t saved = app::base_screen_size();
+    app::base_screen_size() = {1600, 900};
+    app::windowed_flag() = 1;
     ASSERT_TRUE(Run("_Message('a/b', true, 0.5)"));
+    app::windowed_flag() = 0;
+    ASSERT_TRUE(win::MoveWindow(window_, {0, 0, 1920, 1080}));
+    ASSERT_TRUE(Run("_Message('full', false, 0.25)"));
+    app::base_screen_size() = saved;
     script_hooks::text_settings().commands_disabled = true;
     ASSERT_TRUE(Run("_Message('c', false, 0)"));
-    EXPECT_EQ(shown, (std::vector<std::string>{"a/b!,1,740"}));
-    EXPECT_EQ(snapshots, (std::vector<bool>{false}));
+    EXPECT_EQ(scenario.shown, (std::vector<std::string>{"a/b!,1,800", "full!,0,480"}));
+    EXPECT_EQ(scenario.snapshots, (std::vector<bool>{false, false}));
     EXPECT_EQ(Eval("_GetMsgLength('abc')"), "4");
 
-    std::vector<std::string> entries;
-    script_hooks::scenario().backlog_add_entry = [&entries](const char* a, const char* b,
-                                                            const char* c, const char* d) {
-        for (const char* text : {a, b, c, d}) entries.push_back(text != nullptr ? text : "(null)");
-    };
     ASSERT_TRUE(Run("_RecordLog('1', nil, 3, '4')"));
-    EXPECT_EQ(entries, (std::vector<std::string>{"1", "(null)", "3", "4"}));
+    EXPECT_EQ(scenario.entries, (std::vector<std::string>{"1", "(null)", "3", "4"}));
 }
 
 TEST_F(SystemApiTest, MemoryMenusAndDebugMessages) {
-    std::vector<std::string> names;
-    script_hooks::save_slots().set_me_flag = [&names](const char* name, bool save) {
-        names.push_back(std::string(name) + (save ? "+" : "-"));
-        return true;
-    };
+    TestSaveSlots slots;
+    script_hooks::set_save_slots(&slots);
+    TestScenario scenario;
+    script_hooks::set_scenario(&scenario);
     AddFile("script\\scene.scb", "function _scene_jump_() end");
     ASSERT_TRUE(host_->ExecScript("script\\scene.scb", "top"));
     ASSERT_TRUE(Run("_SetMemory('part') _SetMemory(nil) _SetMemory('')"));
-    EXPECT_EQ(names, (std::vector<std::string>{"part+", "scene+", "scene+"}));
+    EXPECT_EQ(slots.names, (std::vector<std::string>{"part+", "scene+", "scene+"}));
 
-    std::vector<std::string> menus;
-    script_hooks::save_slots().save_menu = [&menus](int kind, bool flag) {
-        menus.push_back("save" + std::to_string(kind) + (flag ? "t" : "f"));
-        return true;
-    };
     EXPECT_EQ(Eval("_SaveMenu(true)"), "true");
     EXPECT_EQ(Eval("_LoadMenu()"), "false");
-    EXPECT_EQ(menus, (std::vector<std::string>{"save1t"}));
+    EXPECT_EQ(slots.menus, (std::vector<std::string>{"save1t"}));
 
-    std::vector<std::string> debug;
-    script_hooks::scenario().disp_debug_msg = [&debug](const char* text) {
-        debug.push_back(text != nullptr ? text : "(null)");
-    };
     ASSERT_TRUE(Run("_DispDebugMsg(nil) _DispDebugMsg('m')"));
-    EXPECT_EQ(debug, (std::vector<std::string>{"(null)", "m"}));
+    EXPECT_EQ(scenario.debug, (std::vector<std::string>{"(null)", "m"}));
 }
 
 TEST_F(SystemApiTest, InitVarCallsInitialized) {
     ASSERT_TRUE(Run("count = 0 function initialized() count = count + 1 end"));
-    bool reset_seen = false;
     ASSERT_TRUE(Run("_InitVar(true)"));
     EXPECT_EQ(Eval("count"), "1");
-    script_hooks::scenario().init_var = [&reset_seen](bool reset) { reset_seen = reset; };
+    TestScenario scenario;
+    script_hooks::set_scenario(&scenario);
     ASSERT_TRUE(Run("_InitVar(1 == 1)"));
-    EXPECT_TRUE(reset_seen);
+    EXPECT_TRUE(scenario.reset_seen);
 }
 
 TEST_F(SystemApiTest, ArgumentErrorsUseTheBindingTexts) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace app {
+namespace graphics {
 
 inline constexpr std::uint32_t kPlaneUpdatePending = 0x80000;
 
@@ -32,4 +32,4 @@ void UpdateMarkedPlanes(List& planes, double dt) {
     }
 }
 
-}  // namespace app
+}  // namespace graphics

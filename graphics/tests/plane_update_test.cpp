@@ -1,4 +1,4 @@
-#include "app/plane_update.h"
+#include "graphics/plane_update.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +37,22 @@ TEST(PlaneUpdateTest, EveryMarkedPlaneUpdatesOnceWhileUpdatesAddAndRemovePlanes)
     storage[3]->action = [&] {
         planes.erase(std::find(planes.begin(), planes.end(), storage[4].get()));
     };
-    app::UpdateMarkedPlanes(planes, 0.1);
+    graphics::UpdateMarkedPlanes(planes, 0.1);
     EXPECT_EQ(storage[0]->updates, 1);
     EXPECT_EQ(storage[1]->updates, 0);
     EXPECT_EQ(storage[2]->updates, 1);
     EXPECT_EQ(storage[3]->updates, 1);
     EXPECT_EQ(storage[4]->updates, 0);
     EXPECT_EQ(added.updates, 0);
-    for (TestPlane* plane : planes) EXPECT_EQ(plane->flags & app::kPlaneUpdatePending, 0u);
-    EXPECT_EQ(storage[4]->flags & app::kPlaneUpdatePending, app::kPlaneUpdatePending);
+    for (TestPlane* plane : planes) EXPECT_EQ(plane->flags & graphics::kPlaneUpdatePending, 0u);
+    EXPECT_EQ(storage[4]->flags & graphics::kPlaneUpdatePending, graphics::kPlaneUpdatePending);
 }
 
 TEST(PlaneUpdateTest, RemovingAnEarlierPlaneDoesNotSkipTheNextOne) {
     TestPlane a, b, c;
     std::vector<TestPlane*> planes{&a, &b, &c};
     b.action = [&] { planes.erase(planes.begin()); };  // b moves to index 0
-    app::UpdateMarkedPlanes(planes, 0.1);
+    graphics::UpdateMarkedPlanes(planes, 0.1);
     EXPECT_EQ(a.updates, 1);
     EXPECT_EQ(b.updates, 1);
     EXPECT_EQ(c.updates, 1);
