@@ -1,0 +1,171 @@
+// Program linking and the fixed-function variant cache.
+#include "platform/gpu/gl_programs.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace gpu {
+namespace {
+
+GLuint CompileShader(GLenum kind, const std::string& source, std::string* log) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string text_log(std::max(length, 1), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, text_log.data());
+        if (log) *log = text_log.c_str();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+using Kind = FixedProgram::Uniform::Kind;
+
+// Every uniform a variant may have, where its value lies and how it is sent.
+struct UniformRow {
+    const char* name;
+    std::size_t offset;  // bytes into FixedUniformValues
+    Kind kind;
+    bool per_light;  // an array of one element per enabled light
+    GLsizei count;   // elements, when not per light
+};
+
+constexpr UniformRow kUniformRows[] = {
+    // name, offset, kind, per_light, count
+    {"u_target_size", offsetof(FixedUniformValues, target_size), Kind::kVec2, false, 1},
+    {"u_half_pixel", offsetof(FixedUniformValues, half_pixel), Kind::kVec2, false, 1},
+    {"u_world_view_proj", offsetof(FixedUniformValues, world_view_proj), Kind::kMat4, false, 1},
+    {"u_world_view", offsetof(FixedUniformValues, world_view), Kind::kMat4, false, 1},
+    {"u_mat_diffuse", offsetof(FixedUniformValues, mat_diffuse), Kind::kVec4, false, 1},
+    {"u_mat_ambient", offsetof(FixedUniformValues, mat_ambient), Kind::kVec4, false, 1},
+    {"u_mat_emissive", offsetof(FixedUniformValues, mat_emissive), Kind::kVec4, false, 1},
+    {"u_global_ambient", offsetof(FixedUniformValues, global_ambient), Kind::kVec4, false, 1},
+    {"u_light_diffuse", offsetof(FixedUniformValues, light_diffuse), Kind::kVec4, true, 0},
+    {"u_light_ambient", offsetof(FixedUniformValues, light_ambient), Kind::kVec4, true, 0},
+    {"u_light_position", offsetof(FixedUniformValues, light_position), Kind::kVec4, true, 0},
+    {"u_light_attenuation", offsetof(FixedUniformValues, light_attenuation), Kind::kVec4, true, 0},
+    {"u_tex_matrix", offsetof(FixedUniformValues, tex_matrix), Kind::kMat4, false, kFixedStages},
+    {"u_tfactor", offsetof(FixedUniformValues, tfactor), Kind::kVec4, false, 1},
+    {"u_alpha_ref", offsetof(FixedUniformValues, alpha_ref), Kind::kFloat, false, 1},
+    {"u_fog_colour", offsetof(FixedUniformValues, fog_colour), Kind::kVec4, false, 1},
+    {"u_fog", offsetof(FixedUniformValues, fog), Kind::kVec3, false, 1},
+};
+
+std::size_t FloatsOf(Kind kind) {
+    switch (kind) {
+        case Kind::kFloat:
+            return 1;
+        case Kind::kVec2:
+            return 2;
+        case Kind::kVec3:
+            return 3;
+        case Kind::kVec4:
+            return 4;
+        case Kind::kMat4:
+            return 16;
+    }
+    return 0;
+}
+
+}  // namespace
+
+GLuint LinkProgram(const std::string& vertex, const std::string& fragment, std::string* log) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, log);
+    if (!vs) return 0;
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, log);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string text_log(std::max(length, 1), '\0');
+        glGetProgramInfoLog(program, length, nullptr, text_log.data());
+        if (log) *log = text_log.c_str();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+FixedProgram::FixedProgram(GLuint name, const FixedFunctionKey& key) : name_(name) {
+    for (const UniformRow& row : kUniformRows) {
+        const GLint location = glGetUniformLocation(name, row.name);
+        if (location < 0) continue;
+        const GLsizei count = row.per_light ? GLsizei(key.light_count) : row.count;
+        uniforms_.push_back({location, row.offset / sizeof(float),
+                             FloatsOf(row.kind) * std::size_t(count), row.kind, count});
+    }
+    // The samplers read their stage's units, which never change.
+    glUseProgram(name);
+    for (int s = 0; s < kFixedStages; ++s) {
+        const std::string n = std::to_string(s);
+        const GLint plain = glGetUniformLocation(name, ("u_tex" + n).c_str());
+        if (plain >= 0) glUniform1i(plain, s);
+        const GLint cube = glGetUniformLocation(name, ("u_cube" + n).c_str());
+        if (cube >= 0) glUniform1i(cube, kCubeUnitBase + s);
+    }
+}
+
+FixedProgram::~FixedProgram() {
+    glDeleteProgram(name_);
+}
+
+void FixedProgram::Send(const FixedUniformValues& values) {
+    const auto* wanted = reinterpret_cast<const float*>(&values);
+    auto* sent = reinterpret_cast<float*>(&sent_);
+    for (Uniform& u : uniforms_) {
+        const float* v = wanted + u.offset;
+        float* last = sent + u.offset;
+        const std::size_t bytes = u.floats * sizeof(float);
+        if (u.sent && std::memcmp(v, last, bytes) == 0) continue;
+        std::memcpy(last, v, bytes);
+        u.sent = true;
+        switch (u.kind) {
+            case Kind::kFloat:
+                glUniform1fv(u.location, u.count, v);
+                break;
+            case Kind::kVec2:
+                glUniform2fv(u.location, u.count, v);
+                break;
+            case Kind::kVec3:
+                glUniform3fv(u.location, u.count, v);
+                break;
+            case Kind::kVec4:
+                glUniform4fv(u.location, u.count, v);
+                break;
+            case Kind::kMat4:
+                // Row-major matrices with row vectors read the same as
+                // column-major ones multiplied on the left of a column.
+                glUniformMatrix4fv(u.location, u.count, GL_FALSE, v);
+                break;
+        }
+    }
+}
+
+FixedProgram* FixedPrograms::Get(const FixedFunctionKey& key, std::string* log) {
+    auto it = programs_.find(key);
+    if (it != programs_.end()) return it->second.get();
+    const GLuint name = LinkProgram(FixedVertexShader(key), FixedFragmentShader(key), log);
+    if (!name) return nullptr;
+    return programs_.emplace(key, std::make_unique<FixedProgram>(name, key)).first->second.get();
+}
+
+}  // namespace gpu

@@ -1,0 +1,201 @@
+// The ring of draw vertices and the batching of consecutive draws.
+#include "platform/gpu/gl_vertex_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu/gl_shaders.h"
+
+namespace gpu {
+namespace {
+
+// Ends one strip or fan and starts the next within a batch.
+constexpr std::uint32_t kRestartIndex = 0xFFFFFFFFu;
+
+GLenum Primitive(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::kPointList:
+            return GL_POINTS;
+        case PrimitiveType::kLineList:
+            return GL_LINES;
+        case PrimitiveType::kLineStrip:
+            return GL_LINE_STRIP;
+        case PrimitiveType::kTriangleList:
+            return GL_TRIANGLES;
+        case PrimitiveType::kTriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case PrimitiveType::kTriangleFan:
+            return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+bool IsList(GLenum mode) {
+    return mode == GL_POINTS || mode == GL_LINES || mode == GL_TRIANGLES;
+}
+
+const void* At(std::int32_t offset) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+}
+
+}  // namespace
+
+void GlVertexStream::Init() {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+    glEnable(GL_PRIMITIVE_RESTART);
+    glPrimitiveRestartIndex(kRestartIndex);
+}
+
+void GlVertexStream::Destroy() {
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ebo_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+bool GlVertexStream::Joins(const DrawCall& call) const {
+    return draws_ > 0 && Primitive(call.type) == mode_ && call.fvf == fvf_ &&
+           call.vertex_stride == stride_;
+}
+
+void GlVertexStream::Append(const DrawCall& call, const FvfLayout& layout) {
+    if (draws_ == 0) {
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    }
+    const GLint first = CopyVertices(call);
+    if (draws_ == 0) {
+        mode_ = Primitive(call.type);
+        fvf_ = call.fvf;
+        stride_ = call.vertex_stride;
+        first_vertex_ = first;
+        vertices_ = 0;
+        indexed_ = false;
+        indices_.clear();
+        SetLayout(call, layout);
+    }
+    // Vertices of one stride follow one another in the ring, so the draw's
+    // vertices start where the batch's end.
+    const std::uint32_t base = vertices_;
+    ++draws_;
+    vertices_ += call.vertex_count;
+    if (!call.indices && !indexed_ && (draws_ == 1 || IsList(mode_))) return;
+    if (!indexed_) IndexRuns(base);
+    if (!IsList(mode_) && !indices_.empty() && draws_ > 1) indices_.push_back(kRestartIndex);
+    if (call.indices) {
+        const std::uint32_t offset = base + std::uint32_t(call.base_vertex);
+        if (call.index_format == kFmtIndex32) {
+            for (std::uint32_t i = 0; i < call.index_count; ++i) {
+                std::uint32_t index;
+                std::memcpy(&index, call.indices + i * 4, 4);
+                indices_.push_back(index + offset);
+            }
+        } else {
+            for (std::uint32_t i = 0; i < call.index_count; ++i) {
+                std::uint16_t index;
+                std::memcpy(&index, call.indices + i * 2, 2);
+                indices_.push_back(index + offset);
+            }
+        }
+    } else {
+        for (std::uint32_t i = 0; i < call.vertex_count; ++i) indices_.push_back(base + i);
+    }
+}
+
+void GlVertexStream::IndexRuns(std::uint32_t vertices) {
+    // Before its first indexed draw a batch is one run of vertices: one draw
+    // of any kind, or list draws, whose runs read as one.
+    indices_.clear();
+    for (std::uint32_t i = 0; i < vertices; ++i) indices_.push_back(i);
+    indexed_ = true;
+}
+
+void GlVertexStream::Flush() {
+    if (draws_ == 0) return;
+    if (indexed_) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * 4), indices_.data(),
+                     GL_STREAM_DRAW);
+        glDrawElementsBaseVertex(mode_, GLsizei(indices_.size()), GL_UNSIGNED_INT, nullptr,
+                                 first_vertex_);
+    } else {
+        glDrawArrays(mode_, first_vertex_, GLsizei(vertices_));
+    }
+    draws_ = 0;
+}
+
+GLint GlVertexStream::CopyVertices(const DrawCall& call) {
+    // Small draws do not each make the driver allocate; a full ring is
+    // orphaned once the batch that reads it is drawn.
+    const std::size_t bytes = std::size_t(call.vertex_count) * call.vertex_stride;
+    std::size_t offset =
+        (ring_offset_ + call.vertex_stride - 1) / call.vertex_stride * call.vertex_stride;
+    if (ring_size_ < bytes || offset + bytes > ring_size_) {
+        Flush();
+        ring_size_ = std::max<std::size_t>(kRingBytes, bytes);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ring_size_), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    void* where = glMapBufferRange(
+        GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
+        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (where) {
+        std::memcpy(where, call.vertices, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), call.vertices);
+    }
+    ring_offset_ = offset + bytes;
+    return GLint(offset / call.vertex_stride);
+}
+
+void GlVertexStream::SetLayout(const DrawCall& call, const FvfLayout& layout) {
+    if (layout_fvf_ == call.fvf && layout_stride_ == call.vertex_stride) return;
+    layout_fvf_ = call.fvf;
+    layout_stride_ = call.vertex_stride;
+    for (GLuint i = 0; i <= kAttribBlendWeight; ++i) glDisableVertexAttribArray(i);
+    const auto stride = GLsizei(call.vertex_stride);
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, GLint(layout.position_size), GL_FLOAT, GL_FALSE, stride,
+                          At(0));
+    if (layout.blend_weights) {
+        glEnableVertexAttribArray(kAttribBlendWeight);
+        glVertexAttribPointer(kAttribBlendWeight, GLint(std::min(layout.blend_weights, 4u)),
+                              GL_FLOAT, GL_FALSE, stride,
+                              At(std::int32_t(layout.position_size * 4)));
+    }
+    if (layout.normal >= 0) {
+        glEnableVertexAttribArray(kAttribNormal);
+        glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, At(layout.normal));
+    } else {
+        glVertexAttrib3f(kAttribNormal, 0, 0, 0);
+    }
+    if (layout.diffuse >= 0) {
+        glEnableVertexAttribArray(kAttribDiffuse);
+        glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              At(layout.diffuse));
+    } else {
+        glVertexAttrib4f(kAttribDiffuse, 1, 1, 1, 1);
+    }
+    if (layout.specular >= 0) {
+        glEnableVertexAttribArray(kAttribSpecular);
+        glVertexAttribPointer(kAttribSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              At(layout.specular));
+    } else {
+        glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
+    }
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        if (i < layout.tex_count) {
+            glEnableVertexAttribArray(kAttribTexCoord0 + i);
+            glVertexAttribPointer(kAttribTexCoord0 + i, GLint(layout.tex_size[i]), GL_FLOAT,
+                                  GL_FALSE, stride, At(layout.tex_offset[i]));
+        } else {
+            glVertexAttrib4f(kAttribTexCoord0 + i, 0, 0, 0, 1);
+        }
+    }
+}
+
+}  // namespace gpu
