@@ -2,6 +2,7 @@
 #include "platform/gpu/gl_state_cache.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/gl_fixed_function.h"
@@ -122,6 +123,28 @@ void Enable(GLenum capability, GLboolean on) {
         glDisable(capability);
 }
 
+// What is sent when nothing is known: no value equals it, so every group
+// goes out.
+RasterState UnknownRaster() {
+    constexpr GLenum kNoEnum = 0xFFFFFFFFu;
+    constexpr GLboolean kNoFlag = 2;
+    const float no_float = std::numeric_limits<float>::quiet_NaN();
+    RasterState r;
+    r.blend = r.depth_test = r.depth_mask = r.stencil = r.cull = r.scissor = kNoFlag;
+    r.blend_func.fill(kNoEnum);
+    r.blend_equation.fill(kNoEnum);
+    r.blend_colour.fill(no_float);
+    r.depth_func = r.cull_face = r.polygon_mode = kNoEnum;
+    r.stencil_faces.fill({kNoEnum, kNoEnum, kNoEnum, kNoEnum});
+    r.stencil_ref = -1;
+    r.stencil_mask = r.stencil_write_mask = kNoEnum;
+    r.scissor_box.fill(-1);
+    r.colour_mask.fill(kNoFlag);
+    r.viewport.fill(-1);
+    r.depth_range.fill(std::numeric_limits<double>::quiet_NaN());
+    return r;
+}
+
 }  // namespace
 
 RasterState RasterStateOf(const DeviceState& st, bool has_depth, bool whole_target,
@@ -151,8 +174,6 @@ RasterState RasterStateOf(const DeviceState& st, bool has_depth, bool whole_targ
     r.stencil_ref = GLint(rs[kRsStencilRef]);
     r.stencil_mask = rs[kRsStencilMask];
     r.stencil_write_mask = rs[kRsStencilWriteMask];
-    // Direct3D's clockwise triangles are OpenGL's counter-clockwise ones in
-    // our top-first rows (the front face stays counter-clockwise).
     r.cull = rs[kRsCullMode] == kCullCw || rs[kRsCullMode] == kCullCcw;
     r.cull_face = rs[kRsCullMode] == kCullCw ? GL_FRONT : GL_BACK;
     r.scissor = rs[kRsScissorTestEnable] != 0;
@@ -192,6 +213,9 @@ SamplerParameters SamplerParametersOf(const std::array<std::uint32_t, kSamplerSt
 
 void GlStateCache::Init() {
     glGenSamplers(GLsizei(samplers_.size()), samplers_.data());
+    // Direct3D's clockwise triangles are OpenGL's counter-clockwise ones in
+    // our top-first rows: the front face stays GL's own.
+    glFrontFace(GL_CCW);
     Forget();
 }
 
@@ -201,7 +225,7 @@ void GlStateCache::Destroy() {
 }
 
 void GlStateCache::Forget() {
-    raster_known_ = false;
+    raster_ = UnknownRaster();
     sampler_known_ = {};
     bindings_known_ = false;
     program_ = 0;
@@ -212,31 +236,28 @@ void GlStateCache::Forget() {
 // settings of a switched-off group are left as they are until it is on.
 void GlStateCache::ApplyRaster(const RasterState& w) {
     RasterState& a = raster_;
-    const bool known = raster_known_;
-    raster_known_ = true;
-    if (!known || w.blend != a.blend) Enable(GL_BLEND, a.blend = w.blend);
+    if (w.blend != a.blend) Enable(GL_BLEND, a.blend = w.blend);
     if (w.blend) {
-        if (!known || w.blend_func != a.blend_func) {
+        if (w.blend_func != a.blend_func) {
             a.blend_func = w.blend_func;
             glBlendFuncSeparate(w.blend_func[0], w.blend_func[1], w.blend_func[2], w.blend_func[3]);
         }
-        if (!known || w.blend_equation != a.blend_equation) {
+        if (w.blend_equation != a.blend_equation) {
             a.blend_equation = w.blend_equation;
             glBlendEquationSeparate(w.blend_equation[0], w.blend_equation[1]);
         }
-        if (!known || w.blend_colour != a.blend_colour) {
+        if (w.blend_colour != a.blend_colour) {
             a.blend_colour = w.blend_colour;
             glBlendColor(w.blend_colour[0], w.blend_colour[1], w.blend_colour[2],
                          w.blend_colour[3]);
         }
     }
-    if (!known || w.depth_test != a.depth_test) Enable(GL_DEPTH_TEST, a.depth_test = w.depth_test);
-    if (w.depth_test && (!known || w.depth_func != a.depth_func))
-        glDepthFunc(a.depth_func = w.depth_func);
-    if (!known || w.depth_mask != a.depth_mask) glDepthMask(a.depth_mask = w.depth_mask);
-    if (!known || w.stencil != a.stencil) Enable(GL_STENCIL_TEST, a.stencil = w.stencil);
+    if (w.depth_test != a.depth_test) Enable(GL_DEPTH_TEST, a.depth_test = w.depth_test);
+    if (w.depth_test && w.depth_func != a.depth_func) glDepthFunc(a.depth_func = w.depth_func);
+    if (w.depth_mask != a.depth_mask) glDepthMask(a.depth_mask = w.depth_mask);
+    if (w.stencil != a.stencil) Enable(GL_STENCIL_TEST, a.stencil = w.stencil);
     if (w.stencil) {
-        if (!known || w.stencil_faces != a.stencil_faces || w.stencil_ref != a.stencil_ref ||
+        if (w.stencil_faces != a.stencil_faces || w.stencil_ref != a.stencil_ref ||
             w.stencil_mask != a.stencil_mask) {
             a.stencil_faces = w.stencil_faces;
             a.stencil_ref = w.stencil_ref;
@@ -248,28 +269,27 @@ void GlStateCache::ApplyRaster(const RasterState& w) {
                 glStencilOpSeparate(faces[i], f.fail, f.depth_fail, f.pass);
             }
         }
-        if (!known || w.stencil_write_mask != a.stencil_write_mask)
+        if (w.stencil_write_mask != a.stencil_write_mask)
             glStencilMask(a.stencil_write_mask = w.stencil_write_mask);
     }
-    if (!known) glFrontFace(GL_CCW);
-    if (!known || w.cull != a.cull) Enable(GL_CULL_FACE, a.cull = w.cull);
-    if (w.cull && (!known || w.cull_face != a.cull_face)) glCullFace(a.cull_face = w.cull_face);
-    if (!known || w.scissor != a.scissor) Enable(GL_SCISSOR_TEST, a.scissor = w.scissor);
-    if (w.scissor && (!known || w.scissor_box != a.scissor_box)) {
+    if (w.cull != a.cull) Enable(GL_CULL_FACE, a.cull = w.cull);
+    if (w.cull && w.cull_face != a.cull_face) glCullFace(a.cull_face = w.cull_face);
+    if (w.scissor != a.scissor) Enable(GL_SCISSOR_TEST, a.scissor = w.scissor);
+    if (w.scissor && w.scissor_box != a.scissor_box) {
         a.scissor_box = w.scissor_box;
         glScissor(w.scissor_box[0], w.scissor_box[1], w.scissor_box[2], w.scissor_box[3]);
     }
-    if (!known || w.colour_mask != a.colour_mask) {
+    if (w.colour_mask != a.colour_mask) {
         a.colour_mask = w.colour_mask;
         glColorMask(w.colour_mask[0], w.colour_mask[1], w.colour_mask[2], w.colour_mask[3]);
     }
-    if (!known || w.polygon_mode != a.polygon_mode)
+    if (w.polygon_mode != a.polygon_mode)
         glPolygonMode(GL_FRONT_AND_BACK, a.polygon_mode = w.polygon_mode);
-    if (!known || w.viewport != a.viewport) {
+    if (w.viewport != a.viewport) {
         a.viewport = w.viewport;
         glViewport(w.viewport[0], w.viewport[1], w.viewport[2], w.viewport[3]);
     }
-    if (!known || w.depth_range != a.depth_range) {
+    if (w.depth_range != a.depth_range) {
         a.depth_range = w.depth_range;
         glDepthRange(w.depth_range[0], w.depth_range[1]);
     }

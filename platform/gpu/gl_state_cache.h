@@ -85,7 +85,6 @@ private:
     void KnowBindings();
 
     RasterState raster_{};
-    bool raster_known_ = false;
     std::array<GLuint, 2> samplers_{};
     std::array<SamplerParameters, 2> sampler_params_{};
     std::array<bool, 2> sampler_known_{};
