@@ -26,6 +26,7 @@
 #include "platform/gpu/gl_shaders.h"
 #include "platform/gpu/gl_state_cache.h"
 #include "platform/gpu/gl_vertex_stream.h"
+#include "platform/gpu/gl_video.h"
 #include "platform/win/window_display.h"
 
 namespace gpu {
@@ -141,38 +142,9 @@ GlBackend::~GlBackend() {
     if (own_window_) SDL_DestroyWindow(own_window_);
 }
 
-// SDL's video and the OpenGL library are started once and kept for the
-// process: unloading the driver strands what it allocated.
-bool StartVideoOnce(std::string* why) {
-    static const std::string failure = [] {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return std::string("SDL video: ") + SDL_GetError();
-        if (SDL_GL_LoadLibrary(nullptr) != 0)
-            return std::string("OpenGL library: ") + SDL_GetError();
-        return std::string();
-    }();
-    *why = failure;
-    return failure.empty();
-}
-
 bool GlBackend::Init(std::string* why) {
-    if (!StartVideoOnce(why)) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    own_window_ = SDL_CreateWindow("solvenk", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64,
-                                   64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!own_window_) {
-        *why = std::string("window: ") + SDL_GetError();
-        return false;
-    }
+    if (!CreateGlWindow(64, 64, &own_window_, &context_, why)) return false;
     window_ = own_window_;
-    context_ = SDL_GL_CreateContext(own_window_);
-    if (!context_) {
-        *why = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
-        return false;
-    }
     // The variant of the device's first states shows that the built-in
     // shaders compile here.
     std::string log;
