@@ -48,13 +48,6 @@ private:
     GlBackend* backend_;
 };
 
-class GlProgram : public NativeProgram {
-public:
-    explicit GlProgram(GLuint name) : name(name) {}
-    ~GlProgram() override { glDeleteProgram(name); }
-    GLuint name;
-};
-
 GLenum FaceTarget(std::uint32_t face) {
     return GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
 }
@@ -95,7 +88,7 @@ private:
     bool SameState(const Device& device) const;
     Hresult ApplyFixedFunction(Device& device, const FvfLayout& layout, const Surface& target);
     void ApplyEffect(const DeviceState& state, const Surface& target);
-    void SetEffectUniforms(const DeviceState& state, GLuint program);
+    void SetEffectUniforms(const DeviceState& state, EffectProgram& program);
     // Draws what is pending and forgets all GL state, after work that set
     // GL state behind the cache.
     void Invalidate();
@@ -496,66 +489,29 @@ Hresult GlBackend::ApplyFixedFunction(Device& device, const FvfLayout& layout,
 void GlBackend::ApplyEffect(const DeviceState& st, const Surface& target) {
     gl_.ApplyRaster(RasterStateOf(st, st.depth_stencil != nullptr, /*whole_target=*/false,
                                   target.desc().width, target.desc().height));
-    const GLuint program = static_cast<GlProgram*>(st.program.program)->name;
-    gl_.UseProgram(program);
+    auto& program = *static_cast<EffectProgram*>(st.program.program);
+    gl_.UseProgram(program.name());
     SetEffectUniforms(st, program);
     state_valid_ = false;
 }
 
-void GlBackend::SetEffectUniforms(const DeviceState& st, GLuint program) {
-    glUniform2f(glGetUniformLocation(program, "u_solvenk_half_pixel"),
-                1.0f / float(st.viewport.width), 1.0f / float(st.viewport.height));
+void GlBackend::SetEffectUniforms(const DeviceState& st, EffectProgram& program) {
+    program.SendHalfPixel(1.0f / float(st.viewport.width), 1.0f / float(st.viewport.height));
     if (!st.program.constants) return;
     GLint unit = 0;
     for (const ShaderConstant& c : *st.program.constants) {
-        const GLint loc = glGetUniformLocation(program, c.name.c_str());
-        if (loc < 0) continue;
-        const GLsizei count = GLsizei(c.count);
-        switch (c.kind) {
-            case ShaderConstant::Kind::kTexture: {
-                const bool cube = c.texture && c.texture->GetType() == ResourceType::kCubeTexture;
-                const auto* object =
-                    c.texture ? static_cast<GlObject*>(c.texture->native()) : nullptr;
-                gl_.BindTexture(unit, cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
-                                object ? object->texture : 0);
-                gl_.UnbindSampler(unit);
-                glUniform1i(loc, unit);
-                ++unit;
-                break;
-            }
-            case ShaderConstant::Kind::kInt: {
-                std::vector<GLint> ints(c.values.begin(), c.values.end());
-                if (ints.empty()) break;
-                if (c.columns == 1)
-                    glUniform1iv(loc, count, ints.data());
-                else if (c.columns == 2)
-                    glUniform2iv(loc, count, ints.data());
-                else if (c.columns == 3)
-                    glUniform3iv(loc, count, ints.data());
-                else
-                    glUniform4iv(loc, count, ints.data());
-                break;
-            }
-            case ShaderConstant::Kind::kFloat: {
-                if (c.values.empty()) break;
-                const float* v = c.values.data();
-                // Row-major matrices with row vectors read the same as
-                // column-major ones multiplied on the left of a column.
-                if (c.rows == 4 && c.columns == 4)
-                    glUniformMatrix4fv(loc, count, GL_FALSE, v);
-                else if (c.rows == 3 && c.columns == 3)
-                    glUniformMatrix3fv(loc, count, GL_FALSE, v);
-                else if (c.columns == 1)
-                    glUniform1fv(loc, count, v);
-                else if (c.columns == 2)
-                    glUniform2fv(loc, count, v);
-                else if (c.columns == 3)
-                    glUniform3fv(loc, count, v);
-                else
-                    glUniform4fv(loc, count, v);
-                break;
-            }
+        if (!program.Has(c.name)) continue;
+        if (c.kind != ShaderConstant::Kind::kTexture) {
+            program.SendValues(c);
+            continue;
         }
+        const bool cube = c.texture && c.texture->GetType() == ResourceType::kCubeTexture;
+        const auto* object = c.texture ? static_cast<GlObject*>(c.texture->native()) : nullptr;
+        gl_.BindTexture(unit, cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
+                        object ? object->texture : 0);
+        gl_.UnbindSampler(unit);
+        program.SendUnit(c.name, unit);
+        ++unit;
     }
 }
 
@@ -605,7 +561,7 @@ Hresult GlBackend::CompileProgram(const std::string& vertex, const std::string& 
     source.insert(insert, kEffectVertexPreamble);
     const GLuint name = LinkProgram(source, fragment, log);
     if (!name) return kErrFail;
-    *program = std::make_unique<GlProgram>(name);
+    *program = std::make_unique<EffectProgram>(name);
     return kOk;
 }
 

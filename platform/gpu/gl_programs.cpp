@@ -168,4 +168,73 @@ FixedProgram* FixedPrograms::Get(const FixedFunctionKey& key, std::string* log) 
     return programs_.emplace(key, std::make_unique<FixedProgram>(name, key)).first->second.get();
 }
 
+EffectProgram::~EffectProgram() {
+    glDeleteProgram(name_);
+}
+
+EffectProgram::Uniform& EffectProgram::Find(const std::string& uniform) {
+    auto it = uniforms_.find(uniform);
+    if (it == uniforms_.end()) {
+        it = uniforms_.emplace(uniform, Uniform{}).first;
+        it->second.location = glGetUniformLocation(name_, uniform.c_str());
+    }
+    return it->second;
+}
+
+bool EffectProgram::Changed(Uniform& u, const float* values, std::size_t count) {
+    if (u.has_sent && u.sent.size() == count &&
+        std::equal(values, values + count, u.sent.begin(),
+                   [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+        return false;
+    u.sent.assign(values, values + count);
+    u.has_sent = true;
+    return true;
+}
+
+void EffectProgram::SendHalfPixel(float x, float y) {
+    Uniform& u = Find("u_solvenk_half_pixel");
+    const float values[2] = {x, y};
+    if (u.location >= 0 && Changed(u, values, 2)) glUniform2fv(u.location, 1, values);
+}
+
+void EffectProgram::SendUnit(const std::string& uniform, GLint unit) {
+    Uniform& u = Find(uniform);
+    const float value = float(unit);
+    if (u.location >= 0 && Changed(u, &value, 1)) glUniform1i(u.location, unit);
+}
+
+void EffectProgram::SendValues(const ShaderConstant& c) {
+    Uniform& u = Find(c.name);
+    if (u.location < 0 || c.values.empty() || !Changed(u, c.values.data(), c.values.size())) return;
+    const GLint loc = u.location;
+    const auto count = GLsizei(c.count);
+    if (c.kind == ShaderConstant::Kind::kInt) {
+        const std::vector<GLint> ints(c.values.begin(), c.values.end());
+        if (c.columns == 1)
+            glUniform1iv(loc, count, ints.data());
+        else if (c.columns == 2)
+            glUniform2iv(loc, count, ints.data());
+        else if (c.columns == 3)
+            glUniform3iv(loc, count, ints.data());
+        else
+            glUniform4iv(loc, count, ints.data());
+        return;
+    }
+    const float* v = c.values.data();
+    // Row-major matrices with row vectors read the same as column-major ones
+    // multiplied on the left of a column.
+    if (c.rows == 4 && c.columns == 4)
+        glUniformMatrix4fv(loc, count, GL_FALSE, v);
+    else if (c.rows == 3 && c.columns == 3)
+        glUniformMatrix3fv(loc, count, GL_FALSE, v);
+    else if (c.columns == 1)
+        glUniform1fv(loc, count, v);
+    else if (c.columns == 2)
+        glUniform2fv(loc, count, v);
+    else if (c.columns == 3)
+        glUniform3fv(loc, count, v);
+    else
+        glUniform4fv(loc, count, v);
+}
+
 }  // namespace gpu

@@ -1,7 +1,7 @@
-// GLSL programs of the OpenGL back end: linking, and the fixed-function
-// variants, each compiled once on first use and kept with the uniform values
-// last sent to it so that only changed values are sent again. Needs the
-// back end's context current.
+// GLSL programs of the OpenGL back end: linking; the fixed-function variants,
+// each compiled once on first use; and the programs of effect passes. Each
+// keeps the uniform values last sent to it, so that only changed values are
+// sent again. Needs the back end's context current.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -9,8 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/gpu/backend.h"
+#include "platform/gpu/device.h"
 #include "platform/gpu/gl_fixed_function.h"
 #include "platform/gpu/gl_shaders.h"
 
@@ -57,6 +60,37 @@ public:
 
 private:
     std::map<FixedFunctionKey, std::unique_ptr<FixedProgram>> programs_;
+};
+
+// The program of an effect pass, with its uniforms' locations looked up once.
+class EffectProgram : public NativeProgram {
+public:
+    explicit EffectProgram(GLuint name) : name_(name) {}
+    ~EffectProgram() override;
+    EffectProgram(const EffectProgram&) = delete;
+    EffectProgram& operator=(const EffectProgram&) = delete;
+
+    GLuint name() const { return name_; }
+    // Whether the program has the uniform.
+    bool Has(const std::string& uniform) { return Find(uniform).location >= 0; }
+    // Send a value unless it is the one last sent; the program must be in
+    // use. Texture constants send their unit with SendUnit.
+    void SendValues(const ShaderConstant& constant);
+    void SendUnit(const std::string& uniform, GLint unit);
+    void SendHalfPixel(float x, float y);
+
+private:
+    struct Uniform {
+        GLint location = -1;
+        std::vector<float> sent;
+        bool has_sent = false;
+    };
+    Uniform& Find(const std::string& uniform);
+    // Whether `values` differ from those last sent (and remembers them).
+    static bool Changed(Uniform& u, const float* values, std::size_t count);
+
+    GLuint name_;
+    std::unordered_map<std::string, Uniform> uniforms_;
 };
 
 }  // namespace gpu

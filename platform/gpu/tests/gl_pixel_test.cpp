@@ -402,6 +402,19 @@ END
     EXPECT_EQ(Pixel(7, 15), 0xFF00FF00u);
     EXPECT_EQ(Pixel(8, 0), 0xFF000000u);
 
+    // A parameter changed between two draws of the pass reaches the second.
+    const Vector4 red{1.0f, 0.0f, 0.0f, 1.0f};
+    effect->SetVector("tint", &red);
+    device_->BeginScene();
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex)),
+              kOk);
+    effect->EndPass();
+    effect->End();
+    device_->EndScene();
+    EXPECT_EQ(Pixel(0, 0), 0xFFFF0000u);
+
     const std::string broken =
         "effect 1\ntechnique T\npass P\nvertex <<E\n#version 330 core\n"
         "void main() { nonsense; }\nE\nfragment <<E\n#version 330 core\n"
