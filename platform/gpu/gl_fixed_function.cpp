@@ -163,6 +163,8 @@ void FillFixedUniforms(const DeviceState& st, const LightTable& lights, const Fi
     for (int s = 0; s < kFixedStages; ++s)
         std::memcpy(v.tex_matrix + s * 16, &st.texture_transform[s].m[0][0], 64);
     ColorToFloats(rs[kRsTextureFactor], v.tfactor);
+    for (int s = 0; s < kFixedStages; ++s)
+        ColorToFloats(st.stage[s][kTssConstant], v.stage_constant + s * 4);
     v.alpha_ref = float(rs[kRsAlphaRef] & 0xFF);
     ColorToFloats(rs[kRsFogColor], v.fog_colour);
     v.fog[0] = FloatOf(rs[kRsFogStart]);

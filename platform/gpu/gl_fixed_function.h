@@ -44,6 +44,7 @@ struct FixedUniformValues {
     float light_attenuation[4 * kFixedLights];
     float tex_matrix[16 * kFixedStages];
     float tfactor[4];
+    float stage_constant[4 * kFixedStages];
     float alpha_ref;
     float fog_colour[4];
     float fog[3];  // start, end, density

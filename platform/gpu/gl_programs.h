@@ -54,7 +54,6 @@ public:
     // The variant of `key`, linked on first use; null when it does not link,
     // with the reason in `log`.
     FixedProgram* Get(const FixedFunctionKey& key, std::string* log);
-    std::size_t size() const { return programs_.size(); }
     // Deletes every variant; the context must still be current.
     void Clear() { programs_.clear(); }
 

@@ -92,6 +92,9 @@ std::string Argument(std::uint8_t arg, int stage) {
         case kTaSpecular:
             r = "v_specular";
             break;
+        case kTaConstant:
+            r = "u_constant" + Digit(stage);
+            break;
         default:
             r = "current";
             break;
@@ -277,6 +280,8 @@ in vec4 v_tex0;
 in vec4 v_tex1;
 out vec4 o_color;
 uniform vec4 u_tfactor;
+uniform vec4 u_constant0;
+uniform vec4 u_constant1;
 )";
     if (key.fog != FogKind::kNone)
         s += "in float v_fog;\nuniform vec4 u_fog_colour;\nuniform vec3 u_fog;\n";

@@ -66,20 +66,18 @@ void GlVertexStream::Append(const DrawCall& call, const FvfLayout& layout) {
     if (draws_ == 0) {
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    }
-    const GLint first = CopyVertices(call);
-    if (draws_ == 0) {
         mode_ = Primitive(call.type);
         fvf_ = call.fvf;
         stride_ = call.vertex_stride;
-        first_vertex_ = first;
         vertices_ = 0;
         indexed_ = false;
         indices_.clear();
+        staged_.clear();
         SetLayout(call, layout);
     }
-    // Vertices of one stride follow one another in the ring, so the draw's
-    // vertices start where the batch's end.
+    staged_.insert(staged_.end(), call.vertices,
+                   call.vertices + std::size_t(call.vertex_count) * call.vertex_stride);
+    // The draw's vertices follow the batch's.
     const std::uint32_t base = vertices_;
     ++draws_;
     vertices_ += call.vertex_count;
@@ -116,25 +114,24 @@ void GlVertexStream::IndexRuns(std::uint32_t vertices) {
 
 void GlVertexStream::Flush() {
     if (draws_ == 0) return;
+    const GLint first_vertex = CopyVertices();
     if (indexed_) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * 4), indices_.data(),
                      GL_STREAM_DRAW);
         glDrawElementsBaseVertex(mode_, GLsizei(indices_.size()), GL_UNSIGNED_INT, nullptr,
-                                 first_vertex_);
+                                 first_vertex);
     } else {
-        glDrawArrays(mode_, first_vertex_, GLsizei(vertices_));
+        glDrawArrays(mode_, first_vertex, GLsizei(vertices_));
     }
     draws_ = 0;
 }
 
-GLint GlVertexStream::CopyVertices(const DrawCall& call) {
-    // Small draws do not each make the driver allocate; a full ring is
-    // orphaned once the batch that reads it is drawn.
-    const std::size_t bytes = std::size_t(call.vertex_count) * call.vertex_stride;
-    std::size_t offset =
-        (ring_offset_ + call.vertex_stride - 1) / call.vertex_stride * call.vertex_stride;
+GLint GlVertexStream::CopyVertices() {
+    // Batches go one after another into the ring, so that small ones do not
+    // each make the driver allocate; a full ring is orphaned.
+    const std::size_t bytes = staged_.size();
+    std::size_t offset = (ring_offset_ + stride_ - 1) / stride_ * stride_;
     if (ring_size_ < bytes || offset + bytes > ring_size_) {
-        Flush();
         ring_size_ = std::max<std::size_t>(kRingBytes, bytes);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ring_size_), nullptr, GL_STREAM_DRAW);
         offset = 0;
@@ -143,13 +140,13 @@ GLint GlVertexStream::CopyVertices(const DrawCall& call) {
         GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (where) {
-        std::memcpy(where, call.vertices, bytes);
+        std::memcpy(where, staged_.data(), bytes);
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), call.vertices);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), staged_.data());
     }
     ring_offset_ = offset + bytes;
-    return GLint(offset / call.vertex_stride);
+    return GLint(offset / stride_);
 }
 
 void GlVertexStream::SetLayout(const DrawCall& call, const FvfLayout& layout) {

@@ -1,6 +1,7 @@
-// The vertices of the OpenGL back end's draws: copied one draw after another
-// into a ring buffer, with consecutive draws that join (same primitive kind,
-// vertex format and stride, drawn in one state) merged into one GL draw call.
+// The vertices of the OpenGL back end's draws: consecutive draws that join
+// (same primitive kind, vertex format and stride, drawn in one state) are
+// gathered and go out as one GL draw call, their vertices copied in one piece
+// into a ring buffer.
 // GL draws the primitives of one call in order, so the pixels are those of
 // the separate draws. Needs the back end's context current.
 #pragma once
@@ -29,11 +30,11 @@ public:
     void Append(const DrawCall& call, const FvfLayout& layout);
     // Draws the pending batch, if any, in the states now set.
     void Flush();
-    bool pending() const { return draws_ > 0; }
 
 private:
-    // Copies the vertices into the ring; returns the first vertex's index.
-    GLint CopyVertices(const DrawCall& call);
+    // Copies the batch's vertices into the ring; returns the first one's
+    // index there.
+    GLint CopyVertices();
     void SetLayout(const DrawCall& call, const FvfLayout& layout);
     // Turns the batch's first `vertices` vertices, drawn as they are so
     // far, into indices.
@@ -44,13 +45,13 @@ private:
     std::size_t ring_size_ = 0, ring_offset_ = 0;
     std::uint32_t layout_fvf_ = ~0u, layout_stride_ = 0;
 
-    // The pending batch: `vertices` vertices from `first_vertex` of the ring;
-    // drawn as they are, or through `indices_` (relative to `first_vertex`,
-    // strips and fans separated by the restart index) once `indexed_`.
+    // The pending batch: `vertices_` vertices in `staged_`, drawn as they
+    // are, or through `indices_` (strips and fans separated by the restart
+    // index) once `indexed_`.
     std::uint32_t draws_ = 0;
     GLenum mode_ = GL_TRIANGLES;
     std::uint32_t fvf_ = 0, stride_ = 0;
-    GLint first_vertex_ = 0;
+    std::vector<std::uint8_t> staged_;
     std::uint32_t vertices_ = 0;
     bool indexed_ = false;
     std::vector<std::uint32_t> indices_;

@@ -15,6 +15,7 @@ namespace {
 constexpr Color kTexel = 0x804080C0;
 constexpr Color kDiffuse = 0xC0804020;
 constexpr Color kFactor = 0x402060A0;
+constexpr Color kConstant = 0x10804080;
 constexpr std::uint32_t kTex = kTaTexture, kDif = kTaDiffuse, kFac = kTaTFactor, kCur = kTaCurrent;
 
 struct StageCase {
@@ -24,7 +25,8 @@ struct StageCase {
     Color expected;
 };
 
-// Texel 0x804080C0, diffuse 0xC0804020, texture factor 0x402060A0; one stage.
+// Texel 0x804080C0, diffuse 0xC0804020, texture factor 0x402060A0, stage
+// constant 0x10804080; one stage.
 const StageCase kStageCases[] = {
     // name, colour op and arguments, alpha op and arguments, expected
     {"Modulate", kTopModulate, kTex, kDif, kTopModulate, kTex, kDif, 0x60202018},
@@ -47,6 +49,8 @@ const StageCase kStageCases[] = {
     {"DotProduct3", kTopDotProduct3, kTex, kFac, kTopSelectArg1, kTex, kDif, 0x80808080},
     {"ModulateAlphaAddColor", kTopModulateAlphaAddColor, kTex, kDif, kTopSelectArg1, kTex, kDif,
      0x8080A0D0},
+    {"StageConstant", kTopModulate, kTaConstant, kDif, kTopSelectArg1, kTaConstant, kDif,
+     0x10401010},
     {"AlphaDisabledKeepsTheDiffuseAlpha", kTopSelectArg1, kTex, kDif, kTopDisable, kTex, kDif,
      0xC04080C0},
 };
@@ -58,6 +62,7 @@ TEST_P(GlStageTest, OneStageGivesTheComputedColour) {
     Ref<Texture> texture = MakeTexture(1, 1, &kTexel);
     device_->SetTexture(0, texture.Get());
     device_->SetRenderState(kRsTextureFactor, kFactor);
+    device_->SetTextureStageState(0, kTssConstant, kConstant);
     device_->SetTextureStageState(0, kTssColorOp, c.color_op);
     device_->SetTextureStageState(0, kTssColorArg1, c.color_arg1);
     device_->SetTextureStageState(0, kTssColorArg2, c.color_arg2);
