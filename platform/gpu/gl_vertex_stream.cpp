@@ -116,37 +116,45 @@ void GlVertexStream::Flush() {
     if (draws_ == 0) return;
     const GLint first_vertex = CopyVertices();
     if (indexed_) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * 4), indices_.data(),
-                     GL_STREAM_DRAW);
-        glDrawElementsBaseVertex(mode_, GLsizei(indices_.size()), GL_UNSIGNED_INT, nullptr,
-                                 first_vertex);
+        const std::size_t at = CopyIndices();
+        glDrawElementsBaseVertex(mode_, GLsizei(indices_.size()), GL_UNSIGNED_INT,
+                                 At(std::int32_t(at)), first_vertex);
     } else {
         glDrawArrays(mode_, first_vertex, GLsizei(vertices_));
     }
     draws_ = 0;
 }
 
-GLint GlVertexStream::CopyVertices() {
-    // Batches go one after another into the ring, so that small ones do not
-    // each make the driver allocate; a full ring is orphaned.
-    const std::size_t bytes = staged_.size();
-    std::size_t offset = (ring_offset_ + stride_ - 1) / stride_ * stride_;
-    if (ring_size_ < bytes || offset + bytes > ring_size_) {
-        ring_size_ = std::max<std::size_t>(kRingBytes, bytes);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ring_size_), nullptr, GL_STREAM_DRAW);
+// Writes `bytes` from `data` into the ring buffer bound to `target` after
+// `offset` (aligned to `align`), orphaning a full ring; returns where they lie.
+std::size_t GlVertexStream::WriteRing(GLenum target, Ring& ring, const void* data,
+                                      std::size_t bytes, std::size_t align) {
+    std::size_t offset = (ring.offset + align - 1) / align * align;
+    if (ring.size < bytes || offset + bytes > ring.size) {
+        ring.size = std::max(ring.capacity, bytes);
+        glBufferData(target, GLsizeiptr(ring.size), nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
     void* where = glMapBufferRange(
-        GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
+        target, GLintptr(offset), GLsizeiptr(bytes),
         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (where) {
-        std::memcpy(where, staged_.data(), bytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
+        std::memcpy(where, data, bytes);
+        glUnmapBuffer(target);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), staged_.data());
+        glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
     }
-    ring_offset_ = offset + bytes;
-    return GLint(offset / stride_);
+    ring.offset = offset + bytes;
+    return offset;
+}
+
+GLint GlVertexStream::CopyVertices() {
+    return GLint(WriteRing(GL_ARRAY_BUFFER, vertex_ring_, staged_.data(), staged_.size(), stride_) /
+                 stride_);
+}
+
+std::size_t GlVertexStream::CopyIndices() {
+    return WriteRing(GL_ELEMENT_ARRAY_BUFFER, index_ring_, indices_.data(), indices_.size() * 4, 4);
 }
 
 void GlVertexStream::SetLayout(const DrawCall& call, const FvfLayout& layout) {

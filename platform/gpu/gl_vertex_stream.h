@@ -32,17 +32,25 @@ public:
     void Flush();
 
 private:
-    // Copies the batch's vertices into the ring; returns the first one's
-    // index there.
+    // Batches go one after another into ring buffers, so that small ones do
+    // not each make the driver allocate storage.
+    struct Ring {
+        std::size_t capacity;  // bytes allocated at least
+        std::size_t size = 0, offset = 0;
+    };
+    static std::size_t WriteRing(GLenum target, Ring& ring, const void* data, std::size_t bytes,
+                                 std::size_t align);
+    // Copy the batch's vertices (indices) into their ring; return the first
+    // vertex's index (the indices' byte offset) there.
     GLint CopyVertices();
+    std::size_t CopyIndices();
     void SetLayout(const DrawCall& call, const FvfLayout& layout);
     // Turns the batch's first `vertices` vertices, drawn as they are so
     // far, into indices.
     void IndexRuns(std::uint32_t vertices);
 
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
-    static constexpr std::size_t kRingBytes = 4u << 20;
-    std::size_t ring_size_ = 0, ring_offset_ = 0;
+    Ring vertex_ring_{4u << 20}, index_ring_{1u << 20};
     std::uint32_t layout_fvf_ = ~0u, layout_stride_ = 0;
 
     // The pending batch: `vertices_` vertices in `staged_`, drawn as they
