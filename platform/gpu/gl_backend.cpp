@@ -27,6 +27,7 @@
 #include "platform/gpu/gl_state_cache.h"
 #include "platform/gpu/gl_vertex_stream.h"
 #include "platform/gpu/gl_video.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/window_display.h"
 
 namespace gpu {
@@ -463,6 +464,10 @@ Hresult GlBackend::ApplyFixedFunction(Device& device, const FvfLayout& layout,
     const FixedFunctionKey key = FixedKeyOf(st, layout, textures, device.lights());
     std::string log;
     FixedProgram* program = programs_.Get(key, &log);
+    if (!log.empty()) {
+        const std::string text = "OpenGL: a fixed-function shader variant does not link: " + log;
+        win::OutputDebugText(std::wstring(text.begin(), text.end()));
+    }
     if (!program) return kErrInvalidCall;
     const std::uint32_t width = target.desc().width, height = target.desc().height;
     gl_.ApplyRaster(

@@ -166,9 +166,10 @@ void FixedProgram::Send(const FixedUniformValues& values) {
 FixedProgram* FixedPrograms::Get(const FixedFunctionKey& key, std::string* log) {
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.get();
+    // A variant that does not link is remembered as such and not tried again.
     const GLuint name = LinkProgram(FixedVertexShader(key), FixedFragmentShader(key), log);
-    if (!name) return nullptr;
-    return programs_.emplace(key, std::make_unique<FixedProgram>(name, key)).first->second.get();
+    auto program = name ? std::make_unique<FixedProgram>(name, key) : nullptr;
+    return programs_.emplace(key, std::move(program)).first->second.get();
 }
 
 EffectProgram::~EffectProgram() {

@@ -52,7 +52,7 @@ private:
 class FixedPrograms {
 public:
     // The variant of `key`, linked on first use; null when it does not link,
-    // with the reason in `log`.
+    // with the reason in `log` the first time.
     FixedProgram* Get(const FixedFunctionKey& key, std::string* log);
     // Deletes every variant; the context must still be current.
     void Clear() { programs_.clear(); }

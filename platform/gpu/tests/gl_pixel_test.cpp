@@ -190,6 +190,25 @@ const ChangeCase kChangeCases[] = {
          d.SetRenderState(kRsScissorTestEnable, 1);
      },
      0xFF000000},
+    // The quads' triangles run clockwise on the screen.
+    {"CullClockwise", [](Device& d, Texture*) { d.SetRenderState(kRsCullMode, kCullCw); },
+     0xFF000000},
+    {"CullCounterClockwise", [](Device& d, Texture*) { d.SetRenderState(kRsCullMode, kCullCcw); },
+     kRed},
+    {"DepthFunction", [](Device& d, Texture*) { d.SetRenderState(kRsZFunc, kCmpNever); },
+     0xFF000000},
+    {"Stencil",
+     [](Device& d, Texture*) {
+         d.SetRenderState(kRsStencilEnable, 1);
+         d.SetRenderState(kRsStencilFunc, kCmpNever);
+     },
+     0xFF000000},
+    {"AlphaTest",
+     [](Device& d, Texture*) {
+         d.SetRenderState(kRsAlphaTestEnable, 1);
+         d.SetRenderState(kRsAlphaFunc, kCmpNever);
+     },
+     0xFF000000},
 };
 
 class GlStateChangeTest : public GlPixelTest, public ::testing::WithParamInterface<ChangeCase> {};
