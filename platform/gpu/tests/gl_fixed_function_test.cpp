@@ -114,6 +114,56 @@ TEST_F(GlPixelTest, WithoutATextureTheTextureReadsWhiteAndTheAlphaStaysTheVertex
     ExpectNear(Pixel(8, 8), 0xC0FFFFFF);
 }
 
+TEST_F(GlPixelTest, StagesReadTheirCoordinateSetAndCubeTexturesTheirFace) {
+    // Two sets: set 0 reads the left (red) texel, set 1 the right (green) one.
+    struct Vertex {
+        float x, y, z, rhw;
+        float u0, v0, u1, v1;
+    };
+    const std::uint32_t texels[2] = {0xFFFF0000, 0xFF00FF00};
+    Ref<Texture> texture = MakeTexture(2, 1, texels);
+    device_->SetTexture(0, texture.Get());
+    device_->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    device_->SetTextureStageState(0, kTssColorArg1, kTex);
+    device_->SetTextureStageState(0, kTssTexCoordIndex, 1);
+    const Vertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0.25f, 0.5f, 0.75f, 0.5f},
+                            {15.5f, -0.5f, 0, 1, 0.25f, 0.5f, 0.75f, 0.5f},
+                            {-0.5f, 15.5f, 0, 1, 0.25f, 0.5f, 0.75f, 0.5f},
+                            {15.5f, 15.5f, 0, 1, 0.25f, 0.5f, 0.75f, 0.5f}};
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kFvfXyzRhw | kFvfTex2);
+    device_->BeginScene();
+    device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex));
+    device_->EndScene();
+    EXPECT_EQ(Pixel(8, 8), 0xFF00FF00u);
+
+    // A cube texture read along +y shows its +y face.
+    Ref<CubeTexture> cube;
+    ASSERT_EQ(device_->CreateCubeTexture(1, 1, 0, kFmtA8R8G8B8, Pool::kManaged, cube.Put()), kOk);
+    for (std::uint32_t face = 0; face < 6; ++face) {
+        LockedRect locked;
+        ASSERT_EQ(cube->LockRect(CubeFace(face), 0, &locked, nullptr, 0), kOk);
+        const Color colour = face == std::uint32_t(CubeFace::kPositiveY) ? 0xFF0000FF : 0xFFFFFFFF;
+        std::memcpy(locked.bits, &colour, 4);
+        cube->UnlockRect(CubeFace(face), 0);
+    }
+    struct CubeVertex {
+        float x, y, z, rhw;
+        float s, t, r;
+    };
+    const CubeVertex up[4] = {{-0.5f, -0.5f, 0, 1, 0, 1, 0},
+                              {15.5f, -0.5f, 0, 1, 0, 1, 0},
+                              {-0.5f, 15.5f, 0, 1, 0, 1, 0},
+                              {15.5f, 15.5f, 0, 1, 0, 1, 0}};
+    device_->SetTexture(0, cube.Get());
+    device_->SetTextureStageState(0, kTssTexCoordIndex, 0);
+    device_->SetFVF(kFvfXyzRhw | kFvfTex1 | FvfTexCoordSize(0, 3));
+    device_->BeginScene();
+    device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, up, sizeof(CubeVertex));
+    device_->EndScene();
+    EXPECT_EQ(Pixel(8, 8), 0xFF0000FFu);
+}
+
 struct AlphaTestCase {
     std::uint32_t func, ref;
     bool passes;  // of an alpha of 0x80
