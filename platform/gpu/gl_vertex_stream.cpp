@@ -75,32 +75,41 @@ void GlVertexStream::Append(const DrawCall& call, const FvfLayout& layout) {
         staged_.clear();
         SetLayout(call, layout);
     }
-    staged_.insert(staged_.end(), call.vertices,
-                   call.vertices + std::size_t(call.vertex_count) * call.vertex_stride);
-    // The draw's vertices follow the batch's.
-    const std::uint32_t base = vertices_;
-    ++draws_;
-    vertices_ += call.vertex_count;
-    if (!call.indices && !indexed_ && (draws_ == 1 || IsList(mode_))) return;
-    if (!indexed_) IndexRuns(base);
-    if (!IsList(mode_) && !indices_.empty() && draws_ > 1) indices_.push_back(kRestartIndex);
+    // An indexed draw copies only the vertices its indices name.
+    std::vector<std::uint32_t>& named = draw_indices_;
+    named.clear();
+    std::uint32_t first = 0, count = call.vertex_count;
     if (call.indices) {
-        const std::uint32_t offset = base + std::uint32_t(call.base_vertex);
+        named.resize(call.index_count);
         if (call.index_format == kFmtIndex32) {
-            for (std::uint32_t i = 0; i < call.index_count; ++i) {
-                std::uint32_t index;
-                std::memcpy(&index, call.indices + i * 4, 4);
-                indices_.push_back(index + offset);
-            }
+            std::memcpy(named.data(), call.indices, std::size_t(call.index_count) * 4);
         } else {
             for (std::uint32_t i = 0; i < call.index_count; ++i) {
                 std::uint16_t index;
                 std::memcpy(&index, call.indices + i * 2, 2);
-                indices_.push_back(index + offset);
+                named[i] = index;
             }
         }
+        const auto [low, high] = std::minmax_element(named.begin(), named.end());
+        const std::uint32_t lowest = named.empty() ? 0 : *low;
+        const std::uint32_t highest = named.empty() ? 0 : *high;
+        first = lowest + std::uint32_t(call.base_vertex);
+        count = named.empty() ? 0 : highest - lowest + 1;
+        for (std::uint32_t& index : named) index -= lowest;
+    }
+    const std::uint8_t* from = call.vertices + std::size_t(first) * call.vertex_stride;
+    staged_.insert(staged_.end(), from, from + std::size_t(count) * call.vertex_stride);
+    // The draw's vertices follow the batch's.
+    const std::uint32_t base = vertices_;
+    ++draws_;
+    vertices_ += count;
+    if (!call.indices && !indexed_ && (draws_ == 1 || IsList(mode_))) return;
+    if (!indexed_) IndexRuns(base);
+    if (!IsList(mode_) && !indices_.empty() && draws_ > 1) indices_.push_back(kRestartIndex);
+    if (call.indices) {
+        for (std::uint32_t index : named) indices_.push_back(index + base);
     } else {
-        for (std::uint32_t i = 0; i < call.vertex_count; ++i) indices_.push_back(base + i);
+        for (std::uint32_t i = 0; i < count; ++i) indices_.push_back(base + i);
     }
 }
 

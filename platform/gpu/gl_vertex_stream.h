@@ -63,6 +63,7 @@ private:
     std::uint32_t vertices_ = 0;
     bool indexed_ = false;
     std::vector<std::uint32_t> indices_;
+    std::vector<std::uint32_t> draw_indices_;  // one draw's, relative to its lowest
 };
 
 }  // namespace gpu

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gpu/effect.h"
 #include "platform/gpu/tests/gl_pixel_fixture.h"
@@ -356,6 +357,45 @@ TEST_F(GlPixelTest, ConsecutiveDrawsOfEveryPrimitiveKindInOneStateAllLand) {
             for (int dx = 0; dx < 4; ++dx) EXPECT_EQ(Pixel(x + dx, y + dy), expected[i]);
     }
     EXPECT_EQ(Pixel(0, 8), 0xFF000000u);
+}
+
+TEST_F(GlPixelTest, IndexedDrawsOfAVertexBufferDrawTheVerticesTheirIndicesName) {
+    // Three quads in one buffer; indexed draws with base vertex 4 draw the
+    // second through indices from 0 and the third through indices from 4, in
+    // one batch.
+    std::vector<ColourVertex> vertices;
+    const Color colours[3] = {kRed, kGreen, kBlue};
+    for (int q = 0; q < 3; ++q) {
+        const auto corners = Corners(float(q * 4), 0, float(q * 4 + 4), 4, colours[q]);
+        vertices.insert(vertices.end(), corners.begin(), corners.end());
+    }
+    const std::uint16_t indices[12] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
+    const auto bytes = std::uint32_t(vertices.size() * sizeof(ColourVertex));
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device_->CreateVertexBuffer(bytes, 0, kQuadFvf, Pool::kManaged, vb.Put()), kOk);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), kOk);
+    std::memcpy(data, vertices.data(), bytes);
+    vb->Unlock();
+    Ref<IndexBuffer> ib;
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof indices, 0, kFmtIndex16, Pool::kManaged, ib.Put()),
+              kOk);
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kOk);
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
+    device_->SetTexture(0, nullptr);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kQuadFvf);
+    device_->SetStreamSource(0, vb.Get(), 0, sizeof(ColourVertex));
+    device_->SetIndices(ib.Get());
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(PrimitiveType::kTriangleList, 4, 0, 4, 0, 2), kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(PrimitiveType::kTriangleList, 4, 4, 4, 6, 2), kOk);
+    ASSERT_EQ(device_->EndScene(), kOk);
+    EXPECT_EQ(Pixel(1, 1), 0xFF000000u);
+    EXPECT_EQ(Pixel(5, 1), kGreen);
+    EXPECT_EQ(Pixel(10, 2), kBlue);
+    EXPECT_EQ(Pixel(13, 1), 0xFF000000u);
 }
 
 TEST_F(GlPixelTest, BlendedDrawsInOneStateKeepTheirOrder) {
