@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/gpu/gl_shaders.h"
 #include "platform/gpu/types.h"
 
 namespace gpu {
@@ -85,9 +86,9 @@ private:
     void KnowBindings();
 
     RasterState raster_{};
-    std::array<GLuint, 2> samplers_{};
-    std::array<SamplerParameters, 2> sampler_params_{};
-    std::array<bool, 2> sampler_known_{};
+    std::array<GLuint, kFixedStages> samplers_{};
+    std::array<SamplerParameters, kFixedStages> sampler_params_{};
+    std::array<bool, kFixedStages> sampler_known_{};
     std::array<GLuint, kUnits> bound_sampler_{};
     std::array<GLuint, kUnits> bound_plain_{}, bound_cube_{};
     int active_unit_ = 0;
