@@ -1,5 +1,8 @@
-// Built-in shader sources.
+// Built-in shader sources: the fixed-function variants are written out from
+// their key, with every selecting state a constant of the program text.
 #include "platform/gpu/gl_shaders.h"
+
+#include "platform/gpu/types.h"
 
 namespace gpu {
 
@@ -15,186 +18,293 @@ namespace gpu {
     "layout(location = 6) in vec4 a_tex2;\n"     \
     "layout(location = 7) in vec4 a_tex3;\n"
 
-const char* const kFixedVertexShader = "#version 330 core\n" SOLVENK_VERTEX_INPUTS R"(
-uniform bool u_pretransformed;
-uniform vec2 u_target_size;
-uniform vec2 u_half_pixel;
-uniform mat4 u_world_view_proj;
-uniform mat4 u_world_view;
-uniform bool u_lighting;
-uniform vec4 u_mat_diffuse;
-uniform vec4 u_mat_ambient;
-uniform vec4 u_mat_emissive;
-uniform vec4 u_global_ambient;
-uniform int u_diffuse_source;
-uniform int u_ambient_source;
-uniform int u_emissive_source;
-uniform int u_light_count;
-uniform vec4 u_light_diffuse[8];
-uniform vec4 u_light_ambient[8];
-uniform vec4 u_light_position[8];
-uniform vec4 u_light_attenuation[8];
-uniform int u_tex_index[2];
-uniform bool u_tex_transform[2];
-uniform mat4 u_tex_matrix[2];
+namespace {
 
-out vec4 v_diffuse;
-out vec4 v_specular;
-out vec4 v_tex[2];
+std::string Digit(int value) {
+    return std::to_string(value);
+}
 
-vec4 Source(int source, vec4 material) {
-    if (source == 1) return a_diffuse;
-    if (source == 2) return a_specular;
+// The colour a material takes from its source.
+std::string MaterialSource(std::uint8_t source, const char* material) {
+    if (source == 1) return "a_diffuse";
+    if (source == 2) return "a_specular";
     return material;
 }
 
-vec4 TexSet(int index) {
-    if (index == 1) return a_tex1;
-    if (index == 2) return a_tex2;
-    if (index == 3) return a_tex3;
-    return a_tex0;
+bool UsesTextureMatrix(const FixedFunctionKey& key) {
+    for (int s = 0; s < key.stage_count; ++s)
+        if (key.stages[s].texture != 0 && key.stages[s].coord_transform) return true;
+    return false;
 }
 
-void main() {
-    if (u_pretransformed) {
-        float w = a_position.w != 0.0 ? 1.0 / a_position.w : 1.0;
-        vec2 ndc = (a_position.xy + 0.5) / u_target_size * 2.0 - 1.0;
-        gl_Position = vec4(ndc * w, (a_position.z * 2.0 - 1.0) * w, w);
-    } else {
-        vec4 c = u_world_view_proj * vec4(a_position.xyz, 1.0);
-        gl_Position = vec4(c.x + c.w * u_half_pixel.x, -c.y + c.w * u_half_pixel.y,
-                           2.0 * c.z - c.w, c.w);
-    }
-    v_diffuse = a_diffuse;
-    v_specular = a_specular;
-    if (u_lighting && !u_pretransformed) {
-        vec4 md = Source(u_diffuse_source, u_mat_diffuse);
-        vec4 ma = Source(u_ambient_source, u_mat_ambient);
-        vec4 me = Source(u_emissive_source, u_mat_emissive);
-        vec3 p = (u_world_view * vec4(a_position.xyz, 1.0)).xyz;
-        vec3 n = mat3(u_world_view) * a_normal;
-        float len = length(n);
-        n = len > 0.0 ? n / len : n;
-        vec3 diffuse = vec3(0.0);
-        vec3 ambient = u_global_ambient.rgb;
-        for (int i = 0; i < u_light_count; ++i) {
-            vec3 l;
-            float att = 1.0;
-            if (u_light_position[i].w == 0.0) {
-                l = normalize(u_light_position[i].xyz);
-            } else {
-                vec3 d = u_light_position[i].xyz - p;
-                float dist = length(d);
-                l = dist > 0.0 ? d / dist : vec3(0.0);
-                vec4 a = u_light_attenuation[i];
-                att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
-            }
-            diffuse += u_light_diffuse[i].rgb * max(dot(n, l), 0.0) * att;
-            ambient += u_light_ambient[i].rgb * att;
-        }
-        v_diffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * diffuse, 0.0, 1.0), md.a);
-        v_specular = vec4(0.0);
-    }
-    for (int s = 0; s < 2; ++s) {
-        vec4 t = TexSet(u_tex_index[s]);
-        if (u_tex_transform[s]) t = u_tex_matrix[s] * vec4(t.xy, 1.0, 0.0);
-        v_tex[s] = t;
-    }
+bool UsesEyePosition(const FixedFunctionKey& key) {
+    return key.lighting || (key.fog != FogKind::kNone && key.fog != FogKind::kVertexAlpha &&
+                            key.fog_depth != FogDepth::kW);
 }
+
+void AppendLighting(const FixedFunctionKey& key, std::string& s) {
+    s += "    vec4 md = " + MaterialSource(key.diffuse_source, "u_mat_diffuse") + ";\n";
+    s += "    vec4 ma = " + MaterialSource(key.ambient_source, "u_mat_ambient") + ";\n";
+    s += "    vec4 me = " + MaterialSource(key.emissive_source, "u_mat_emissive") + ";\n";
+    s += R"(    vec3 n = mat3(u_world_view) * a_normal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : n;
+    vec3 diffuse = vec3(0.0);
+    vec3 ambient = u_global_ambient.rgb;
 )";
+    if (key.light_count > 0) {
+        s += "    for (int i = 0; i < " + Digit(key.light_count) + "; ++i) {\n";
+        s += R"(        vec3 l;
+        float att = 1.0;
+        if (u_light_position[i].w == 0.0) {
+            l = normalize(u_light_position[i].xyz);
+        } else {
+            vec3 d = u_light_position[i].xyz - eye;
+            float dist = length(d);
+            l = dist > 0.0 ? d / dist : vec3(0.0);
+            vec4 a = u_light_attenuation[i];
+            att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
+        }
+        diffuse += u_light_diffuse[i].rgb * max(dot(n, l), 0.0) * att;
+        ambient += u_light_ambient[i].rgb * att;
+    }
+)";
+    }
+    s +=
+        R"(    v_diffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * diffuse, 0.0, 1.0), md.a);
+    v_specular = vec4(0.0);
+)";
+}
 
-const char* const kFixedFragmentShader = R"(#version 330 core
-in vec4 v_diffuse;
-in vec4 v_specular;
-in vec4 v_tex[2];
-out vec4 o_color;
-
-uniform sampler2D u_tex[2];
-uniform samplerCube u_cube[2];
-uniform int u_tex_kind[2];  // 0 none, 1 plain, 2 cube
-uniform int u_color_op[2];
-uniform int u_color_arg1[2];
-uniform int u_color_arg2[2];
-uniform int u_alpha_op[2];
-uniform int u_alpha_arg1[2];
-uniform int u_alpha_arg2[2];
-uniform vec4 u_tfactor;
-uniform bool u_specular_enable;
-uniform int u_alpha_func;
-uniform float u_alpha_ref;
-
-vec4 Arg(int a, vec4 current, vec4 tex) {
-    int which = a & 15;
-    vec4 r = current;
-    if (which == 0) r = v_diffuse;
-    else if (which == 2) r = tex;
-    else if (which == 3) r = u_tfactor;
-    else if (which == 4) r = v_specular;
-    if ((a & 16) != 0) r = vec4(1.0) - r;
-    if ((a & 32) != 0) r = vec4(r.a);
+// A stage argument: its source, complemented and alpha-replicated as asked.
+std::string Argument(std::uint8_t arg, int stage) {
+    std::string r;
+    switch (arg & kTaSelectMask) {
+        case kTaDiffuse:
+            r = "v_diffuse";
+            break;
+        case kTaTexture:
+            r = "t" + Digit(stage);
+            break;
+        case kTaTFactor:
+            r = "u_tfactor";
+            break;
+        case kTaSpecular:
+            r = "v_specular";
+            break;
+        case kTaConstant:
+            r = "u_constant" + Digit(stage);
+            break;
+        default:
+            r = "current";
+            break;
+    }
+    if (arg & kTaComplement) r = "(vec4(1.0) - " + r + ")";
+    if (arg & kTaAlphaReplicate) r = "vec4(" + r + ".a)";
     return r;
 }
 
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 tex, vec4 current) {
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    if (op == 5) return a1 * a2 * 2.0;
-    if (op == 6) return a1 * a2 * 4.0;
-    if (op == 7) return a1 + a2;
-    if (op == 8) return a1 + a2 - 0.5;
-    if (op == 9) return (a1 + a2 - 0.5) * 2.0;
-    if (op == 10) return a1 - a2;
-    if (op == 11) return a1 + a2 - a1 * a2;
-    if (op == 12) return mix(a2, a1, v_diffuse.a);
-    if (op == 13) return mix(a2, a1, tex.a);
-    if (op == 14) return mix(a2, a1, u_tfactor.a);
-    if (op == 16) return mix(a2, a1, current.a);
-    if (op == 18) return vec4(a1.rgb + a1.a * a2.rgb, a1.a);
-    if (op == 24) return vec4(clamp(4.0 * dot(a1.rgb - 0.5, a2.rgb - 0.5), 0.0, 1.0));
-    return a1;
-}
-
-bool Passes(int func, float value, float ref) {
-    if (func == 1) return false;
-    if (func == 2) return value < ref;
-    if (func == 3) return value == ref;
-    if (func == 4) return value <= ref;
-    if (func == 5) return value > ref;
-    if (func == 6) return value != ref;
-    if (func == 7) return value >= ref;
-    return true;
-}
-
-vec4 Sample(int kind, sampler2D plain, samplerCube cube, vec4 coord) {
-    if (kind == 1) return texture(plain, coord.xy);
-    if (kind == 2) return texture(cube, coord.xyz);
-    return vec4(1.0);
-}
-
-vec4 Stage(int s, vec4 current, vec4 tex) {
-    vec4 c = Op(u_color_op[s], Arg(u_color_arg1[s], current, tex),
-                Arg(u_color_arg2[s], current, tex), tex, current);
-    vec4 a = u_alpha_op[s] == 1
-                 ? current
-                 : Op(u_alpha_op[s], Arg(u_alpha_arg1[s], current, tex),
-                      Arg(u_alpha_arg2[s], current, tex), tex, current);
-    return clamp(vec4(c.rgb, a.a), 0.0, 1.0);
-}
-
-void main() {
-    vec4 current = v_diffuse;
-    if (u_color_op[0] != 1) {
-        current = Stage(0, current, Sample(u_tex_kind[0], u_tex[0], u_cube[0], v_tex[0]));
-        if (u_color_op[1] != 1)
-            current = Stage(1, current, Sample(u_tex_kind[1], u_tex[1], u_cube[1], v_tex[1]));
+// A stage operation on the arguments named a1 and a2.
+std::string Operation(std::uint8_t op, int stage) {
+    switch (op) {
+        case kTopSelectArg2:
+            return "a2";
+        case kTopModulate:
+            return "a1 * a2";
+        case kTopModulate2x:
+            return "a1 * a2 * 2.0";
+        case kTopModulate4x:
+            return "a1 * a2 * 4.0";
+        case kTopAdd:
+            return "a1 + a2";
+        case kTopAddSigned:
+            return "a1 + a2 - 0.5";
+        case kTopAddSigned2x:
+            return "(a1 + a2 - 0.5) * 2.0";
+        case kTopSubtract:
+            return "a1 - a2";
+        case kTopAddSmooth:
+            return "a1 + a2 - a1 * a2";
+        case kTopBlendDiffuseAlpha:
+            return "mix(a2, a1, v_diffuse.a)";
+        case kTopBlendTextureAlpha:
+            return "mix(a2, a1, t" + Digit(stage) + ".a)";
+        case kTopBlendFactorAlpha:
+            return "mix(a2, a1, u_tfactor.a)";
+        case kTopBlendCurrentAlpha:
+            return "mix(a2, a1, current.a)";
+        case kTopModulateAlphaAddColor:
+            return "vec4(a1.rgb + a1.a * a2.rgb, a1.a)";
+        case kTopDotProduct3:
+            return "vec4(clamp(4.0 * dot(a1.rgb - 0.5, a2.rgb - 0.5), 0.0, 1.0))";
+        default:
+            return "a1";
     }
-    if (u_specular_enable) current.rgb = clamp(current.rgb + v_specular.rgb, 0.0, 1.0);
-    // Direct3D compares the alpha as an integer from 0 to 255.
-    if (!Passes(u_alpha_func, floor(current.a * 255.0 + 0.5), u_alpha_ref)) discard;
-    o_color = current;
 }
+
+void AppendStage(const FixedFunctionKey::Stage& stage, int s, std::string& out) {
+    const std::string n = Digit(s);
+    out += "    {\n";
+    if (stage.texture == 1)
+        out += "        vec4 t" + n + " = texture(u_tex" + n + ", v_tex" + n + ".xy);\n";
+    else if (stage.texture == 2)
+        out += "        vec4 t" + n + " = texture(u_cube" + n + ", v_tex" + n + ".xyz);\n";
+    else
+        out += "        vec4 t" + n + " = vec4(1.0);\n";
+    out += "        vec4 a1 = " + Argument(stage.color_arg1, s) + ";\n";
+    out += "        vec4 a2 = " + Argument(stage.color_arg2, s) + ";\n";
+    out += "        vec3 c = (" + Operation(stage.color_op, s) + ").rgb;\n";
+    if (stage.alpha_op == kTopDisable) {
+        out += "        float a = current.a;\n";
+    } else {
+        out += "        a1 = " + Argument(stage.alpha_arg1, s) + ";\n";
+        out += "        a2 = " + Argument(stage.alpha_arg2, s) + ";\n";
+        out += "        float a = (" + Operation(stage.alpha_op, s) + ").a;\n";
+    }
+    out += "        current = clamp(vec4(c, a), 0.0, 1.0);\n    }\n";
+}
+
+const char* Comparison(std::uint8_t func) {
+    switch (func) {
+        case kCmpLess:
+            return "<";
+        case kCmpEqual:
+            return "==";
+        case kCmpLessEqual:
+            return "<=";
+        case kCmpGreater:
+            return ">";
+        case kCmpNotEqual:
+            return "!=";
+        case kCmpGreaterEqual:
+            return ">=";
+        default:
+            return nullptr;
+    }
+}
+
+void AppendFog(FogKind fog, std::string& s) {
+    switch (fog) {
+        case FogKind::kExp:
+            s += "    float f = exp(-u_fog.z * v_fog);\n";
+            break;
+        case FogKind::kExp2:
+            s += "    float f = exp(-(u_fog.z * v_fog) * (u_fog.z * v_fog));\n";
+            break;
+        case FogKind::kLinear:
+            s += "    float f = u_fog.y != u_fog.x ? (u_fog.y - v_fog) / (u_fog.y - u_fog.x) : "
+                 "1.0;\n";
+            break;
+        default:
+            s += "    float f = v_fog;\n";
+            break;
+    }
+    s += "    current.rgb = mix(u_fog_colour.rgb, current.rgb, clamp(f, 0.0, 1.0));\n";
+}
+
+}  // namespace
+
+std::string FixedVertexShader(const FixedFunctionKey& key) {
+    std::string s = "#version 330 core\n" SOLVENK_VERTEX_INPUTS;
+    if (key.pretransformed) {
+        s += "uniform vec2 u_target_size;\n";
+    } else {
+        s += "uniform vec2 u_half_pixel;\nuniform mat4 u_world_view_proj;\n";
+    }
+    if (UsesEyePosition(key)) s += "uniform mat4 u_world_view;\n";
+    if (key.lighting) {
+        s += "uniform vec4 u_mat_diffuse;\nuniform vec4 u_mat_ambient;\n"
+             "uniform vec4 u_mat_emissive;\nuniform vec4 u_global_ambient;\n";
+        if (key.light_count > 0) {
+            const std::string n = Digit(key.light_count);
+            for (const char* name : {"diffuse", "ambient", "position", "attenuation"})
+                s += "uniform vec4 u_light_" + std::string(name) + "[" + n + "];\n";
+        }
+    }
+    if (UsesTextureMatrix(key)) s += "uniform mat4 u_tex_matrix[2];\n";
+    s += "out vec4 v_diffuse;\nout vec4 v_specular;\nout vec4 v_tex0;\nout vec4 v_tex1;\n";
+    if (key.fog != FogKind::kNone) s += "out float v_fog;\n";
+    s += "void main() {\n";
+    if (key.pretransformed) {
+        s += R"(    float w = a_position.w != 0.0 ? 1.0 / a_position.w : 1.0;
+    vec2 ndc = (a_position.xy + 0.5) / u_target_size * 2.0 - 1.0;
+    gl_Position = vec4(ndc * w, (a_position.z * 2.0 - 1.0) * w, w);
 )";
+    } else {
+        s += R"(    vec4 c = u_world_view_proj * vec4(a_position.xyz, 1.0);
+    gl_Position = vec4(c.x + c.w * u_half_pixel.x, -c.y + c.w * u_half_pixel.y,
+                       2.0 * c.z - c.w, c.w);
+)";
+    }
+    if (UsesEyePosition(key))
+        s += "    vec3 eye = (u_world_view * vec4(a_position.xyz, 1.0)).xyz;\n";
+    s += "    v_diffuse = a_diffuse;\n    v_specular = a_specular;\n";
+    if (key.lighting) AppendLighting(key, s);
+    for (int stage = 0; stage < kFixedStages; ++stage) {
+        const std::string n = Digit(stage);
+        const FixedFunctionKey::Stage& st = key.stages[stage];
+        if (stage >= key.stage_count || st.texture == 0) {
+            s += "    v_tex" + n + " = vec4(0.0);\n";
+            continue;
+        }
+        const std::string set = "a_tex" + Digit(st.coord_index);
+        if (st.coord_transform)
+            s += "    v_tex" + n + " = u_tex_matrix[" + n + "] * vec4(" + set + ".xy, 1.0, 0.0);\n";
+        else
+            s += "    v_tex" + n + " = " + set + ";\n";
+    }
+    switch (key.fog) {
+        case FogKind::kNone:
+            break;
+        case FogKind::kVertexAlpha:
+            s += "    v_fog = a_specular.a;\n";
+            break;
+        default:
+            if (key.fog_depth == FogDepth::kW)
+                s += "    v_fog = a_position.w != 0.0 ? 1.0 / a_position.w : 1.0;\n";
+            else if (key.fog_depth == FogDepth::kEyeDistance)
+                s += "    v_fog = length(eye);\n";
+            else
+                s += "    v_fog = eye.z;\n";
+            break;
+    }
+    s += "}\n";
+    return s;
+}
+
+std::string FixedFragmentShader(const FixedFunctionKey& key) {
+    std::string s = R"(#version 330 core
+in vec4 v_diffuse;
+in vec4 v_specular;
+in vec4 v_tex0;
+in vec4 v_tex1;
+out vec4 o_color;
+uniform vec4 u_tfactor;
+uniform vec4 u_constant0;
+uniform vec4 u_constant1;
+)";
+    if (key.fog != FogKind::kNone)
+        s += "in float v_fog;\nuniform vec4 u_fog_colour;\nuniform vec3 u_fog;\n";
+    if (Comparison(key.alpha_func)) s += "uniform float u_alpha_ref;\n";
+    for (int stage = 0; stage < key.stage_count; ++stage) {
+        const std::string n = Digit(stage);
+        if (key.stages[stage].texture == 1) s += "uniform sampler2D u_tex" + n + ";\n";
+        if (key.stages[stage].texture == 2) s += "uniform samplerCube u_cube" + n + ";\n";
+    }
+    s += "void main() {\n    vec4 current = v_diffuse;\n";
+    for (int stage = 0; stage < key.stage_count; ++stage) AppendStage(key.stages[stage], stage, s);
+    if (key.specular) s += "    current.rgb = clamp(current.rgb + v_specular.rgb, 0.0, 1.0);\n";
+    if (key.fog != FogKind::kNone) AppendFog(key.fog, s);
+    // Direct3D compares the alpha as an integer from 0 to 255.
+    if (key.alpha_func == kCmpNever) {
+        s += "    discard;\n";
+    } else if (const char* op = Comparison(key.alpha_func)) {
+        s += "    if (!(floor(current.a * 255.0 + 0.5) " + std::string(op) +
+             " u_alpha_ref)) discard;\n";
+    }
+    s += "    o_color = current;\n}\n";
+    return s;
+}
 
 const char* const kEffectVertexPreamble =
     "\n" SOLVENK_VERTEX_INPUTS R"(layout(location = 8) in vec4 a_blend_weight;

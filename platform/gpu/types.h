@@ -368,6 +368,14 @@ enum Cmp : std::uint32_t {
     kCmpAlways = 8,
 };
 
+// Fog modes of the fog table and vertex fog states.
+enum FogMode : std::uint32_t {
+    kFogNone = 0,
+    kFogExp = 1,
+    kFogExp2 = 2,
+    kFogLinear = 3,
+};
+
 enum StencilOp : std::uint32_t {
     kStencilOpKeep = 1,
     kStencilOpZero = 2,

@@ -2,96 +2,17 @@
 // and EGL on Mesa when there is no display). Expected colours are computed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/gpu/backend.h"
-#include "platform/gpu/device.h"
-#include "platform/gpu/direct3d.h"
 #include "platform/gpu/effect.h"
+#include "platform/gpu/tests/gl_pixel_fixture.h"
 
 namespace gpu {
 namespace {
-
-struct ColourVertex {
-    float x, y, z, rhw;
-    Color colour;
-    float u, v;
-};
-
-constexpr std::uint32_t kQuadFvf = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;
-
-class GlPixelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        auto backend = CreateOpenGlBackend(&why);
-        if (!backend) GTEST_SKIP() << "no OpenGL 3.3 core context: " << why;
-        ASSERT_EQ(Direct3D::Create(backend, d3d_.Put()), kOk);
-        PresentParameters params;
-        params.back_buffer_width = 16;
-        params.back_buffer_height = 16;
-        params.back_buffer_format = kFmtA8R8G8B8;
-        ASSERT_EQ(d3d_->CreateDeviceEx(0, kDevTypeHal, nullptr, kCreateHardwareVertexProcessing,
-                                       &params, nullptr, device_.Put()),
-                  kOk);
-        device_->SetRenderState(kRsLighting, 0);
-        device_->SetRenderState(kRsCullMode, kCullNone);
-    }
-
-    // Pixel (x, y) of the surface as A8R8G8B8.
-    static Color PixelOf(Surface* surface, int x, int y) {
-        LockedRect locked;
-        EXPECT_EQ(surface->LockRect(&locked, nullptr, kLockReadOnly), kOk);
-        std::uint32_t c = 0;
-        std::memcpy(&c, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        surface->UnlockRect();
-        return c;
-    }
-
-    Color Pixel(int x, int y) { return PixelOf(device_->back_buffer(), x, y); }
-
-    // A screen quad covering the pixels [left, right) x [top, bottom), with
-    // Direct3D's half-pixel shift.
-    void DrawQuad(float left, float top, float right, float bottom, Color colour) {
-        const ColourVertex quad[4] = {{left - 0.5f, top - 0.5f, 0, 1, colour, 0, 0},
-                                      {right - 0.5f, top - 0.5f, 0, 1, colour, 1, 0},
-                                      {left - 0.5f, bottom - 0.5f, 0, 1, colour, 0, 1},
-                                      {right - 0.5f, bottom - 0.5f, 0, 1, colour, 1, 1}};
-        device_->SetFVF(kQuadFvf);
-        ASSERT_EQ(device_->BeginScene(), kOk);
-        ASSERT_EQ(
-            device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(ColourVertex)),
-            kOk);
-        ASSERT_EQ(device_->EndScene(), kOk);
-    }
-
-    Ref<Texture> MakeTexture(int width, int height, const std::uint32_t* argb) {
-        Ref<Texture> texture;
-        EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, kFmtA8R8G8B8, Pool::kManaged,
-                                         texture.Put()),
-                  kOk);
-        LockedRect locked;
-        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), kOk);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch,
-                        argb + y * width, width * 4);
-        texture->UnlockRect(0);
-        return texture;
-    }
-
-    Ref<Direct3D> d3d_;
-    Ref<Device> device_;
-};
-
-void ExpectNear(Color actual, Color expected, int tolerance = 1) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int a = int((actual >> shift) & 255), e = int((expected >> shift) & 255);
-        EXPECT_LE(std::abs(a - e), tolerance)
-            << std::hex << "actual 0x" << actual << " expected 0x" << expected;
-    }
-}
 
 TEST_F(GlPixelTest, ClearFillsTheWholeTargetAndRectanglesOnlyTheirPart) {
     ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF204060, 1.0f, 0), kOk);
@@ -113,7 +34,7 @@ TEST_F(GlPixelTest, TexelsLandOnPixelCentresAtTheHalfPixelRule) {
     device_->SetSamplerState(0, kSampMinFilter, kTexFLinear);
     device_->SetSamplerState(0, kSampMagFilter, kTexFLinear);
     device_->SetTexture(0, texture.Get());
-    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     DrawQuad(2, 3, 6, 7, 0xFFFFFFFF);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) ExpectNear(Pixel(2 + x, 3 + y), texels[y * 4 + x]);
@@ -143,7 +64,7 @@ TEST_F(GlPixelTest, AlphaTestDropsPixelsBelowTheReference) {
     device_->SetRenderState(kRsAlphaTestEnable, 1);
     device_->SetRenderState(kRsAlphaRef, 0x80);
     device_->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
-    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     DrawQuad(0, 0, 2, 1, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(0, 0), 0xFF000000u);
     EXPECT_EQ(Pixel(1, 0), 0xC000FF00u);
@@ -175,7 +96,7 @@ TEST_F(GlPixelTest, RenderTargetTextureIsReadBackAndDrawnFrom) {
     Ref<Surface> back;
     device_->GetBackBuffer(0, 0, 0, back.Put());
     device_->SetRenderTarget(0, back.Get());
-    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device_->SetTexture(0, target.Get());
     DrawQuad(0, 0, 8, 8, 0xFFFFFFFF);
     device_->SetTexture(0, nullptr);
@@ -210,6 +131,286 @@ TEST_F(GlPixelTest, TransformedGeometryKeepsDirect3DsUpAndDepth) {
     EXPECT_EQ(Pixel(7, 7), 0xFFFFFF00u);
     EXPECT_EQ(Pixel(8, 7), 0xFF0000FFu);
     EXPECT_EQ(Pixel(0, 8), 0xFF0000FFu);
+}
+
+// The four corners of a screen quad over the pixels [left, right) x
+// [top, bottom): top left, top right, bottom left, bottom right.
+std::array<ColourVertex, 4> Corners(float left, float top, float right, float bottom,
+                                    Color colour) {
+    return {{{left - 0.5f, top - 0.5f, 0, 1, colour, 0, 0},
+             {right - 0.5f, top - 0.5f, 0, 1, colour, 1, 0},
+             {left - 0.5f, bottom - 0.5f, 0, 1, colour, 0, 1},
+             {right - 0.5f, bottom - 0.5f, 0, 1, colour, 1, 1}}};
+}
+
+constexpr Color kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+struct ChangeCase {
+    const char* name;
+    // Made between two draws in otherwise equal states, drawing a red
+    // texture over a grey diffuse colour with a blue texture factor.
+    void (*change)(Device& device, Texture* green);
+    Color second;  // the second draw's pixel
+};
+
+const ChangeCase kChangeCases[] = {
+    {"TextureFactor",
+     [](Device& d, Texture*) {
+         d.SetTextureStageState(0, kTssColorArg1, kTaTFactor);
+         d.SetRenderState(kRsTextureFactor, kGreen);
+     },
+     kGreen},
+    {"StageOperation",
+     [](Device& d, Texture*) { d.SetTextureStageState(0, kTssColorOp, kTopSelectArg2); },
+     0xFF808080},
+    {"Texture", [](Device& d, Texture* green) { d.SetTexture(0, green); }, kGreen},
+    {"Blending",
+     [](Device& d, Texture*) {
+         d.SetRenderState(kRsAlphaBlendEnable, 1);
+         d.SetRenderState(kRsSrcBlend, kBlendZero);
+         d.SetRenderState(kRsDestBlend, kBlendOne);
+     },
+     0xFF000000},
+    {"ColourWrites", [](Device& d, Texture*) { d.SetRenderState(kRsColorWriteEnable, 0); },
+     0xFF000000},
+    {"SamplerAndTextureTransform",
+     [](Device& d, Texture*) {
+         // u shifted by 2 lands on the border, which is green.
+         Matrix shift = MatrixIdentity();
+         shift.m[2][0] = 2;
+         d.SetTransform(kTsTexture0, &shift);
+         d.SetTextureStageState(0, kTssTextureTransformFlags, 2);
+         d.SetSamplerState(0, kSampAddressU, kTAddressBorder);
+         d.SetSamplerState(0, kSampBorderColor, kGreen);
+     },
+     kGreen},
+    {"Scissor",
+     [](Device& d, Texture*) {
+         const Rect nothing{0, 0, 0, 0};
+         d.SetScissorRect(&nothing);
+         d.SetRenderState(kRsScissorTestEnable, 1);
+     },
+     0xFF000000},
+    // The quads' triangles run clockwise on the screen.
+    {"CullClockwise", [](Device& d, Texture*) { d.SetRenderState(kRsCullMode, kCullCw); },
+     0xFF000000},
+    {"CullCounterClockwise", [](Device& d, Texture*) { d.SetRenderState(kRsCullMode, kCullCcw); },
+     kRed},
+    {"DepthFunction", [](Device& d, Texture*) { d.SetRenderState(kRsZFunc, kCmpNever); },
+     0xFF000000},
+    {"Stencil",
+     [](Device& d, Texture*) {
+         d.SetRenderState(kRsStencilEnable, 1);
+         d.SetRenderState(kRsStencilFunc, kCmpNever);
+     },
+     0xFF000000},
+    {"AlphaTest",
+     [](Device& d, Texture*) {
+         d.SetRenderState(kRsAlphaTestEnable, 1);
+         d.SetRenderState(kRsAlphaFunc, kCmpNever);
+     },
+     0xFF000000},
+};
+
+class GlStateChangeTest : public GlPixelTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(GlStateChangeTest, ReachesOnlyTheSecondOfTwoDraws) {
+    Ref<Texture> red = MakeTexture(1, 1, &kRed);
+    Ref<Texture> green = MakeTexture(1, 1, &kGreen);
+    device_->SetTexture(0, red.Get());
+    device_->SetRenderState(kRsTextureFactor, kBlue);
+    device_->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    device_->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+    device_->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    DrawQuad(0, 0, 8, 16, 0xFF808080);
+    GetParam().change(*device_, green.Get());
+    DrawQuad(8, 0, 16, 16, 0xFF808080);
+    EXPECT_EQ(Pixel(4, 8), kRed);
+    EXPECT_EQ(Pixel(12, 8), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, GlStateChangeTest, ::testing::ValuesIn(kChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A quad over the left or right half of the screen through identity
+// transforms, with normals toward the viewer.
+void DrawNormalQuad(Device& device, float left, float right, Color colour) {
+    struct Vertex {
+        float x, y, z, nx, ny, nz;
+        Color colour;
+    };
+    const Vertex quad[4] = {{left, 1, 0.5f, 0, 0, -1, colour},
+                            {right, 1, 0.5f, 0, 0, -1, colour},
+                            {left, -1, 0.5f, 0, 0, -1, colour},
+                            {right, -1, 0.5f, 0, 0, -1, colour}};
+    device.SetFVF(kFvfXyz | kFvfNormal | kFvfDiffuse);
+    device.BeginScene();
+    device.DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex));
+    device.EndScene();
+}
+
+class GlLightingTest : public GlPixelTest {
+protected:
+    void SetUp() override {
+        GlPixelTest::SetUp();
+        if (IsSkipped()) return;
+        Material material;
+        material.diffuse = {1, 1, 1, 1};
+        device_->SetMaterial(&material);
+        device_->SetRenderState(kRsColorVertex, 0);
+        device_->SetTexture(0, nullptr);
+        SetLight(0, {0, 1, 0, 1});
+        device_->LightEnable(0, 1);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    }
+
+    void SetLight(std::uint32_t index, ColorValue diffuse) {
+        Light light;
+        light.type = LightType::kDirectional;
+        light.diffuse = diffuse;
+        light.direction[2] = 1;
+        device_->SetLight(index, &light);
+    }
+};
+
+TEST_F(GlLightingTest, LitDrawAfterAnUnlitOneIsLitAndTheUnlitOneIsNot) {
+    DrawNormalQuad(*device_, -1, 0, kRed);
+    device_->SetRenderState(kRsLighting, 1);
+    DrawNormalQuad(*device_, 0, 1, kRed);
+    EXPECT_EQ(Pixel(4, 8), kRed);
+    EXPECT_EQ(Pixel(12, 8), kGreen);
+}
+
+TEST_F(GlLightingTest, ALightChangedBetweenOtherwiseEqualLitDrawsLightsOnlyTheSecond) {
+    device_->SetRenderState(kRsLighting, 1);
+    DrawNormalQuad(*device_, -1, 0, kRed);
+    SetLight(0, {0, 0, 1, 1});
+    DrawNormalQuad(*device_, 0, 1, kRed);
+    EXPECT_EQ(Pixel(4, 8), kGreen);
+    EXPECT_EQ(Pixel(12, 8), kBlue);
+    // A second light enabled adds its colour.
+    SetLight(3, {1, 0, 0, 1});
+    device_->LightEnable(3, 1);
+    DrawNormalQuad(*device_, -1, 0, 0xFF000000);
+    EXPECT_EQ(Pixel(4, 8), 0xFFFF00FFu);
+}
+
+TEST_F(GlPixelTest, ATextureRewrittenBetweenEqualDrawsShowsEachDrawItsOwnTexels) {
+    Ref<Texture> texture = MakeTexture(1, 1, &kRed);
+    device_->SetTexture(0, texture.Get());
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    DrawQuad(0, 0, 8, 16, 0xFFFFFFFF);
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), kOk);
+    std::memcpy(locked.bits, &kBlue, 4);
+    texture->UnlockRect(0);
+    DrawQuad(8, 0, 16, 16, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(4, 8), kRed);
+    EXPECT_EQ(Pixel(12, 8), kBlue);
+}
+
+TEST_F(GlPixelTest, ConsecutiveDrawsOfEveryPrimitiveKindInOneStateAllLand) {
+    device_->SetTexture(0, nullptr);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kQuadFvf);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    const auto strip_a = Corners(0, 0, 4, 4, 0xFF000011);
+    const auto strip_b = Corners(4, 0, 8, 4, 0xFF000022);
+    auto fan = Corners(8, 0, 12, 4, 0xFF000033);
+    std::swap(fan[2], fan[3]);  // around the edge: TL, TR, BR, BL
+    const auto list16 = Corners(12, 0, 16, 4, 0xFF000044);
+    const auto list32 = Corners(0, 4, 4, 8, 0xFF000055);
+    const auto strip32 = Corners(4, 4, 8, 8, 0xFF000066);
+    const auto a = Corners(8, 4, 12, 8, 0xFF000077), b = Corners(12, 4, 16, 8, 0xFF000088);
+    const ColourVertex triangles[6] = {a[0], a[1], a[2], a[1], a[3], a[2]};
+    const std::uint16_t indices16[6] = {0, 1, 2, 1, 3, 2};
+    const std::uint32_t indices32[6] = {0, 1, 2, 1, 3, 2};
+    const std::uint32_t strip_indices[4] = {0, 1, 2, 3};
+    const auto stride = std::uint32_t(sizeof(ColourVertex));
+    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, strip_a.data(), stride),
+              kOk);
+    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, strip_b.data(), stride),
+              kOk);
+    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleFan, 2, fan.data(), stride), kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitiveUP(PrimitiveType::kTriangleList, 0, 4, 2, indices16,
+                                              kFmtIndex16, list16.data(), stride),
+              kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitiveUP(PrimitiveType::kTriangleList, 0, 4, 2, indices32,
+                                              kFmtIndex32, list32.data(), stride),
+              kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitiveUP(PrimitiveType::kTriangleStrip, 0, 4, 2, strip_indices,
+                                              kFmtIndex32, strip32.data(), stride),
+              kOk);
+    // A plain list after an indexed one of the same kind.
+    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleList, 2, triangles, stride), kOk);
+    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, b.data(), stride), kOk);
+    ASSERT_EQ(device_->EndScene(), kOk);
+    const Color expected[8] = {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044,
+                               0xFF000055, 0xFF000066, 0xFF000077, 0xFF000088};
+    for (int i = 0; i < 8; ++i) {
+        const int x = (i % 4) * 4, y = (i / 4) * 4;
+        SCOPED_TRACE(i);
+        // Every pixel of the cell: a strip joined wrongly leaves a gap or a
+        // triangle across to its neighbour.
+        for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx) EXPECT_EQ(Pixel(x + dx, y + dy), expected[i]);
+    }
+    EXPECT_EQ(Pixel(0, 8), 0xFF000000u);
+}
+
+TEST_F(GlPixelTest, IndexedDrawsOfAVertexBufferDrawTheVerticesTheirIndicesName) {
+    // Three quads in one buffer; indexed draws with base vertex 4 draw the
+    // second through indices from 0 and the third through indices from 4, in
+    // one batch.
+    std::vector<ColourVertex> vertices;
+    const Color colours[3] = {kRed, kGreen, kBlue};
+    for (int q = 0; q < 3; ++q) {
+        const auto corners = Corners(float(q * 4), 0, float(q * 4 + 4), 4, colours[q]);
+        vertices.insert(vertices.end(), corners.begin(), corners.end());
+    }
+    const std::uint16_t indices[12] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
+    const auto bytes = std::uint32_t(vertices.size() * sizeof(ColourVertex));
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device_->CreateVertexBuffer(bytes, 0, kQuadFvf, Pool::kManaged, vb.Put()), kOk);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), kOk);
+    std::memcpy(data, vertices.data(), bytes);
+    vb->Unlock();
+    Ref<IndexBuffer> ib;
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof indices, 0, kFmtIndex16, Pool::kManaged, ib.Put()),
+              kOk);
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kOk);
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
+    device_->SetTexture(0, nullptr);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kQuadFvf);
+    device_->SetStreamSource(0, vb.Get(), 0, sizeof(ColourVertex));
+    device_->SetIndices(ib.Get());
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(PrimitiveType::kTriangleList, 4, 0, 4, 0, 2), kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(PrimitiveType::kTriangleList, 4, 4, 4, 6, 2), kOk);
+    ASSERT_EQ(device_->EndScene(), kOk);
+    EXPECT_EQ(Pixel(1, 1), 0xFF000000u);
+    EXPECT_EQ(Pixel(5, 1), kGreen);
+    EXPECT_EQ(Pixel(10, 2), kBlue);
+    EXPECT_EQ(Pixel(13, 1), 0xFF000000u);
+}
+
+TEST_F(GlPixelTest, BlendedDrawsInOneStateKeepTheirOrder) {
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    DrawQuad(0, 0, 16, 16, 0x80FF0000);
+    DrawQuad(0, 0, 16, 16, 0x800000FF);
+    // Red half over black, then blue half over that.
+    const float a = 128.0f / 255.0f;
+    const auto red = std::uint32_t(255 * a * (1 - a) + 0.5f);
+    const auto blue = std::uint32_t(255 * a + 0.5f);
+    ExpectNear(Pixel(8, 8) & 0x00FFFFFF, ColorArgb(0, red, 0, blue), 2);
 }
 
 TEST_F(GlPixelTest, EffectProgramsDrawWithTheirParameters) {
@@ -259,6 +460,19 @@ END
     EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
     EXPECT_EQ(Pixel(7, 15), 0xFF00FF00u);
     EXPECT_EQ(Pixel(8, 0), 0xFF000000u);
+
+    // A parameter changed between two draws of the pass reaches the second.
+    const Vector4 red{1.0f, 0.0f, 0.0f, 1.0f};
+    effect->SetVector("tint", &red);
+    device_->BeginScene();
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex)),
+              kOk);
+    effect->EndPass();
+    effect->End();
+    device_->EndScene();
+    EXPECT_EQ(Pixel(0, 0), 0xFFFF0000u);
 
     const std::string broken =
         "effect 1\ntechnique T\npass P\nvertex <<E\n#version 330 core\n"

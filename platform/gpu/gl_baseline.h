@@ -1,0 +1,46 @@
+// The bare OpenGL baseline that the back end's benchmarks measure against:
+// textured, blended screen quads drawn with the GL calls the back end makes
+// for one draw each (vertices into a ring buffer, one draw call per quad),
+// into a framebuffer texture blitted to the window, with a minimal shader.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gpu {
+
+class BareGlQuads {
+public:
+    // Null, with the reason, when no OpenGL 3.3 core context can be made.
+    // The shader is compiled here.
+    static std::unique_ptr<BareGlQuads> Create(std::uint32_t width, std::uint32_t height,
+                                               std::string* why);
+    ~BareGlQuads();
+    BareGlQuads(const BareGlQuads&) = delete;
+    BareGlQuads& operator=(const BareGlQuads&) = delete;
+
+    // One frame: clears, draws `count` quads of `size` pixels in rows from
+    // the top left (wrapping at the target's right and bottom edges, as
+    // QuadOrigin places them), presents, and waits until the GPU is done.
+    void DrawFrame(std::uint32_t count, float size);
+
+private:
+    struct Gl;
+    explicit BareGlQuads(std::unique_ptr<Gl> gl);
+    std::unique_ptr<Gl> gl_;
+};
+
+// Where quad `index` of `size` pixels lies on a target `width` pixels wide
+// and `height` high: rows from the top left, starting over at the bottom.
+struct QuadOrigin {
+    float x, y;
+};
+QuadOrigin PlaceQuad(std::uint32_t index, float size, std::uint32_t width, std::uint32_t height);
+
+// Waits until every OpenGL command given so far on the calling thread's
+// current context has run: the device's back end leaves its context current
+// after Present, so a benchmark measures a frame to its end.
+void FinishCurrentGlWork();
+
+}  // namespace gpu
