@@ -7,7 +7,7 @@
 namespace {
 
 struct BalloonState {
-    BalloonServices services;
+    BalloonDevice* device = nullptr;
     FontDescription default_font;
     bool default_font_set = false;
     std::vector<CBalloon*> list;
@@ -46,16 +46,16 @@ void DrawLine(BalloonFont& font, std::string_view line, std::int32_t x, std::int
 
 std::unique_ptr<CBalloon> MakeWithFrame() {
     auto balloon = std::make_unique<CBalloon>();
-    const BalloonServices& services = State().services;
-    if (services.load_frame_picture) balloon->frame = services.load_frame_picture();
+    BalloonDevice* device = State().device;
+    if (device != nullptr) balloon->frame = device->LoadFramePicture();
     if (!balloon->frame) return nullptr;
     return balloon;
 }
 
 }  // namespace
 
-void SetBalloonServices(BalloonServices services) {
-    State().services = std::move(services);
+void SetBalloonDevice(BalloonDevice* device) {
+    State().device = device;
 }
 
 void SetDefaultBalloonFont(const FontDescription& description) {
@@ -97,12 +97,12 @@ void CBalloon::Place() {
 bool CBalloon::Draw() {
     flags |= kDrawn;
     if (callback && callback(*this, 1, nullptr, callback_data)) return true;
-    const BalloonServices& services = State().services;
-    if (services.begin_draw) services.begin_draw();
+    BalloonDevice* device = State().device;
+    if (device != nullptr) device->BeginDraw();
 
     const ScreenRect remembered = rect;
-    if (!(flags & kNotKeptOnScreen) && services.screen_rect) {
-        const ScreenRect screen = services.screen_rect();
+    if (!(flags & kNotKeptOnScreen) && device != nullptr) {
+        const ScreenRect screen = device->ScreenArea();
         if (rect.left < screen.left) rect.Offset(screen.left - rect.left, 0);
         if (rect.right > screen.right) rect.Offset(screen.right - rect.right, 0);
         if (rect.top < screen.top) rect.Offset(0, screen.top - rect.top);
@@ -168,7 +168,7 @@ bool CBalloon::Draw() {
                            {x, top, x + 4 * cw, top + 4 * ch}, 0xFFFFFFFF);
         }
     }
-    if (services.end_draw) services.end_draw();
+    if (device != nullptr) device->EndDraw();
     if (callback) callback(*this, 2, &content, callback_data);
     rect = remembered;
     return true;
@@ -203,7 +203,7 @@ std::unique_ptr<CBalloon> CreateTextBalloon(std::int32_t x, std::int32_t y, std:
         description != nullptr
             ? *description
             : (state.default_font_set ? state.default_font : DefaultFontPreset().regular);
-    if (state.services.create_font) balloon->font = state.services.create_font(chosen);
+    if (state.device != nullptr) balloon->font = state.device->CreateFont(chosen);
     if (!balloon->font) return nullptr;
     balloon->body = NormaliseBreaks(text, (flags & CBalloon::kSlashBreaks) != 0);
     balloon->anchor = {x, y};

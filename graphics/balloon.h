@@ -35,19 +35,26 @@ public:
                       std::uint32_t color) = 0;
 };
 
-// What balloons take from the device and font layers.
-struct BalloonServices {
+// What balloons take from the device and font layers: the device's
+// implementation (balloon_device.h) is installed at start-up; tests install
+// recording ones.
+class BalloonDevice {
+public:
+    virtual ~BalloonDevice() = default;
     // The picture "balloon" of the interface pictures; null when missing.
-    std::function<std::shared_ptr<BalloonPicture>()> load_frame_picture;
-    std::function<std::unique_ptr<BalloonFont>(const FontDescription&)> create_font;
+    virtual std::shared_ptr<BalloonPicture> LoadFramePicture() = 0;
+    // Null when the font cannot be made.
+    virtual std::unique_ptr<BalloonFont> CreateFont(const FontDescription& description) = 0;
     // The game screen rectangle that balloons are kept inside.
-    std::function<ScreenRect()> screen_rect;
+    virtual ScreenRect ScreenArea() = 0;
     // Around the drawing of one balloon: the device states it needs.
-    std::function<void()> begin_draw;
-    std::function<void()> end_draw;
+    virtual void BeginDraw() = 0;
+    virtual void EndDraw() = 0;
 };
 
-void SetBalloonServices(BalloonServices services);
+// Installs the device balloons use (not owned; null: no balloon can be made
+// and drawing does nothing).
+void SetBalloonDevice(BalloonDevice* device);
 
 // The font description of text balloons without their own.
 void SetDefaultBalloonFont(const FontDescription& description);

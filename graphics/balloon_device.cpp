@@ -1,7 +1,8 @@
 #include "graphics/balloon_device.h"
 
-#include "app/frame_hooks.h"
+#include <utility>
 
+#include "app/frame_hooks.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_texture.h"
@@ -46,15 +47,6 @@ private:
     D3DFont* font_;
 };
 
-struct SavedStates {
-    std::uint32_t blend = 0, source = 0, destination = 0;
-};
-
-SavedStates& Saved() {
-    static SavedStates saved;
-    return saved;
-}
-
 }  // namespace
 
 std::shared_ptr<BalloonPicture> MakeTexturePicture(D3DTexture* texture) {
@@ -71,42 +63,69 @@ std::unique_ptr<BalloonFont> MakeDeviceBalloonFont(const FontDescription& descri
     return std::make_unique<DeviceFont>(font);
 }
 
-void InstallDeviceBalloonServices(const std::string& frame_picture) {
-    BalloonServices services;
-    services.load_frame_picture = [frame_picture]() -> std::shared_ptr<BalloonPicture> {
+namespace {
+
+// Balloons on the device: the frame picture from the texture cache, device
+// fonts, the game picture as the screen, and alpha blending around each draw
+// with the previous states put back.
+class DeviceBalloons final : public BalloonDevice {
+public:
+    explicit DeviceBalloons(std::string frame_picture) : frame_picture_(std::move(frame_picture)) {}
+
+    std::shared_ptr<BalloonPicture> LoadFramePicture() override {
         D3DTexture* texture = nullptr;
-        if (gpu::Failed(GetTextureByName(frame_picture.c_str(), &texture, 0, 0, gpu::kFmtUnknown,
+        if (gpu::Failed(GetTextureByName(frame_picture_.c_str(), &texture, 0, 0, gpu::kFmtUnknown,
                                          gpu::Pool::kManaged))) {
             return nullptr;
         }
         auto picture = MakeTexturePicture(texture);
         texture->Release();
         return picture;
-    };
-    services.create_font = MakeDeviceBalloonFont;
+    }
+    std::unique_ptr<BalloonFont> CreateFont(const FontDescription& description) override {
+        return MakeDeviceBalloonFont(description);
+    }
     // Balloons stay inside the game picture, not the whole back buffer.
-    services.screen_rect = [] {
+    ScreenRect ScreenArea() override {
         const app::content_rect_t& rect = app::content_rect();
         return ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
-    };
-    services.begin_draw = [] {
+    }
+    void BeginDraw() override {
         gpu::Device* device = d3d_app ? d3d_app->device : nullptr;
         if (!device) return;
-        SavedStates& saved = Saved();
-        device->GetRenderState(gpu::kRsAlphaBlendEnable, &saved.blend);
-        device->GetRenderState(gpu::kRsSrcBlend, &saved.source);
-        device->GetRenderState(gpu::kRsDestBlend, &saved.destination);
+        device->GetRenderState(gpu::kRsAlphaBlendEnable, &blend_);
+        device->GetRenderState(gpu::kRsSrcBlend, &source_);
+        device->GetRenderState(gpu::kRsDestBlend, &destination_);
         device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
         device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    };
-    services.end_draw = [] {
+    }
+    void EndDraw() override {
         gpu::Device* device = d3d_app ? d3d_app->device : nullptr;
         if (!device) return;
-        const SavedStates& saved = Saved();
-        device->SetRenderState(gpu::kRsAlphaBlendEnable, saved.blend);
-        device->SetRenderState(gpu::kRsSrcBlend, saved.source);
-        device->SetRenderState(gpu::kRsDestBlend, saved.destination);
-    };
-    SetBalloonServices(std::move(services));
+        device->SetRenderState(gpu::kRsAlphaBlendEnable, blend_);
+        device->SetRenderState(gpu::kRsSrcBlend, source_);
+        device->SetRenderState(gpu::kRsDestBlend, destination_);
+    }
+
+private:
+    std::string frame_picture_;
+    std::uint32_t blend_ = 0, source_ = 0, destination_ = 0;
+};
+
+std::unique_ptr<DeviceBalloons>& Installed() {
+    static std::unique_ptr<DeviceBalloons> installed;
+    return installed;
+}
+
+}  // namespace
+
+void InstallDeviceBalloons(const std::string& frame_picture) {
+    Installed() = std::make_unique<DeviceBalloons>(frame_picture);
+    SetBalloonDevice(Installed().get());
+}
+
+void RemoveDeviceBalloons() {
+    SetBalloonDevice(nullptr);
+    Installed().reset();
 }

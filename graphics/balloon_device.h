@@ -14,6 +14,8 @@ class D3DTexture;
 std::shared_ptr<BalloonPicture> MakeTexturePicture(D3DTexture* texture);
 // A device font as a balloon font; null when the font cannot be made.
 std::unique_ptr<BalloonFont> MakeDeviceBalloonFont(const FontDescription& description);
-// Installs the device-backed balloon services; the frame picture is loaded
-// from `frame_picture` and the screen is the back buffer.
-void InstallDeviceBalloonServices(const std::string& frame_picture);
+// Balloons draw on the device from here on: the frame picture is loaded from
+// `frame_picture` and balloons stay inside the game picture.
+void InstallDeviceBalloons(const std::string& frame_picture);
+// Balloons have no device any more (before the device goes).
+void RemoveDeviceBalloons();

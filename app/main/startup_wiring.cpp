@@ -184,12 +184,13 @@ bool StartFonts() {
         description->log_font.height = base_font_size();
     }
     SetDefaultFontPreset(preset);
-    InstallDeviceBalloonServices(CPathTable::Get(path_category::kPicture, "balloon"));
+    InstallDeviceBalloons(CPathTable::Get(path_category::kPicture, "balloon"));
     SetCursorState(0);
     return true;
 }
 
 void ReleaseFonts() {
+    RemoveDeviceBalloons();
     ReleaseOverlayFont();
     ReleaseAllFonts();
     if (g_font_callback_registered) {

@@ -17,7 +17,7 @@ protected:
         ASSERT_TRUE(InitGdiplus());
         std::vector<std::uint32_t> frame(32 * 16, 0xFFFFFFFF);
         AddFile("ui\\balloon.png", Png(frame, 32, 16));
-        InstallDeviceBalloonServices("ui\\balloon.png");
+        InstallDeviceBalloons("ui\\balloon.png");
         FontDescription font;
         font.log_font.height = 12;
         font.log_font.weight = 400;
@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         d3d_app->device->EndScene();
-        SetBalloonServices({});
+        RemoveDeviceBalloons();
         ReleaseAllFonts();
         ShutdownGdiplus();
         GraphicsTest::TearDown();

@@ -54,25 +54,37 @@ private:
     std::vector<Line>* lines_;
 };
 
+// A device of recording pictures and fonts on a 640 x 480 screen.
+class RecordingDevice final : public BalloonDevice {
+public:
+    RecordingDevice(std::vector<Quad>* quads, std::vector<Line>* lines, const bool* missing_frame)
+        : quads_(quads), lines_(lines), missing_frame_(missing_frame) {}
+    std::shared_ptr<BalloonPicture> LoadFramePicture() override {
+        if (*missing_frame_) return nullptr;
+        return std::make_shared<RecordingPicture>(quads_);
+    }
+    std::unique_ptr<BalloonFont> CreateFont(const FontDescription&) override {
+        return std::make_unique<RecordingFont>(lines_);
+    }
+    ScreenRect ScreenArea() override { return ScreenRect{0, 0, 640, 480}; }
+    void BeginDraw() override {}
+    void EndDraw() override {}
+
+private:
+    std::vector<Quad>* quads_;
+    std::vector<Line>* lines_;
+    const bool* missing_frame_;
+};
+
 class Balloons : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BalloonServices services;
-        services.load_frame_picture = [this]() -> std::shared_ptr<BalloonPicture> {
-            if (missing_frame) return nullptr;
-            return std::make_shared<RecordingPicture>(&quads);
-        };
-        services.create_font = [this](const FontDescription&) {
-            return std::make_unique<RecordingFont>(&lines);
-        };
-        services.screen_rect = [] { return ScreenRect{0, 0, 640, 480}; };
-        SetBalloonServices(services);
-    }
-    void TearDown() override { SetBalloonServices({}); }
+    void SetUp() override { SetBalloonDevice(&device); }
+    void TearDown() override { SetBalloonDevice(nullptr); }
 
     std::vector<Quad> quads;
     std::vector<Line> lines;
     bool missing_frame = false;
+    RecordingDevice device{&quads, &lines, &missing_frame};
 };
 
 TEST_F(Balloons, AnchorNearTheTopPutsTheBalloonBelowWithTheTailOnTop) {
