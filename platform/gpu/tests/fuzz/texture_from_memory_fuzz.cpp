@@ -17,9 +17,10 @@
 namespace {
 
 constexpr std::size_t kArgumentBytes = 12;
-// Bigger pictures only make each run slow; their decoding is the picture
-// target's business.
-constexpr std::uint64_t kMaxPicturePixels = 256 * 256;
+// Bigger pictures only make each run slow (a cube takes its edge from the
+// width: a picture 8192 wide makes six faces of 8192 x 8192); their decoding
+// is the picture target's business.
+constexpr std::uint32_t kMaxPictureEdge = 256;
 
 constexpr gpu::Format kFormats[] = {
     gpu::kFmtUnknown,  gpu::kFmtA8R8G8B8, gpu::kFmtX8R8G8B8, gpu::kFmtR5G6B5,
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto picture_size = std::uint32_t(size - kArgumentBytes);
     gpu::ImageInfo info;
     if (gpu::Failed(gpu::GetImageInfoFromMemory(picture, picture_size, &info))) return 0;
-    if (std::uint64_t(info.width) * info.height > kMaxPicturePixels) return 0;
+    if (info.width > kMaxPictureEdge || info.height > kMaxPictureEdge) return 0;
 
     gpu::Device* device = TheDevice();
     const std::uint32_t width = Size(a[1]), height = Size(a[2]);

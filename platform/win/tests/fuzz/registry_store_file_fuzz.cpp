@@ -98,8 +98,9 @@ void CheckValue(const Readable& value) {
         __builtin_trap();
     }
     if (!value.data.empty()) {
-        std::vector<win::Byte> shorter(value.data.size() - 1);
-        size = win::Dword(shorter.size());
+        // One byte short; never a null buffer, which asks for the size only.
+        std::vector<win::Byte> shorter(value.data.size());
+        size = win::Dword(shorter.size() - 1);
         if (win::RegQueryValue(key, name, &type, shorter.data(), &size) != win::kErrorMoreData ||
             size != value.data.size()) {
             __builtin_trap();
