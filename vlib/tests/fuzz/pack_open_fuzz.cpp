@@ -6,8 +6,6 @@
 // the archive file itself; even, the archive with its directory unpacked
 // (see PackUnpacked), so that mutations reach the records and the data
 // rather than breaking the directory's deflate stream.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +21,7 @@
 #include "platform/win/debug_output.h"
 #include "platform/win/event.h"
 #include "platform/win/folders.h"
+#include "tests/support/fuzz_temp_folder.h"
 #include "vlib/pack.h"
 #include "vlib/pack_index.h"
 #include "vlib/zip.h"
@@ -33,21 +32,13 @@ namespace {
 constexpr win::Dword kMaxRead = 1 << 16;
 constexpr std::size_t kMaxEntries = 64;
 
-// The archive's file, in a fresh folder in memory where the system has one;
-// removed when the process ends.
+// The archive's file, in a folder of its own.
 const std::filesystem::path& ArchivePath() {
+    static const solvenk::testing::FuzzTempFolder folder("pack-fuzz");
     static const std::filesystem::path path = [] {
-        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(base) + "/solvenk-pack-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        if (made == nullptr) __builtin_trap();
         log_enabled = 0;  // refusals log a line each; the log is not under test
         win::SetDebugOutputSink([](std::wstring_view) {});
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(ArchivePath().parent_path(), error);
-        });
-        return std::filesystem::path(made) / "fuzz.pak";
+        return folder.path() / "fuzz.pak";
     }();
     return path;
 }

@@ -19,6 +19,7 @@
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
 #include "platform/win/registry_store.h"
+#include "tests/support/fuzz_temp_folder.h"
 
 namespace {
 
@@ -33,23 +34,16 @@ struct Readable {
     std::vector<win::Byte> data;
 };
 
-// A fresh folder for SOLVENK_HOME, in memory where the system has it, so that
-// the store's fsync costs nothing; removed when the process ends.
+// SOLVENK_HOME for the store, set before the store's first use.
 const std::filesystem::path& Home() {
-    static const std::filesystem::path home = [] {
-        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(base) + "/solvenk-store-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        if (made == nullptr) __builtin_trap();
-        setenv("SOLVENK_HOME", made, 1);
+    static const solvenk::testing::FuzzTempFolder home("store-fuzz");
+    static const bool ready = [] {
+        setenv("SOLVENK_HOME", home.path().c_str(), 1);
         win::SetDebugOutputSink([](std::wstring_view) {});
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(Home(), error);
-        });
-        return std::filesystem::path(made);
+        return true;
     }();
-    return home;
+    (void)ready;
+    return home.path();
 }
 
 // The key path as the registry calls take it: no empty components.
