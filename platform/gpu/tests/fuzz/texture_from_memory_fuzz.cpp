@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::size_t kArgumentBytes = 12;
 // Bigger pictures only make each run slow (a cube takes its edge from the
-// width: a picture 8192 wide makes six faces of 8192 x 8192); their decoding
-// is the picture target's business.
+// width: a picture 8192 wide makes six faces of 8192 x 8192). Decoding
+// itself is the picture target's business.
 constexpr std::uint32_t kMaxPictureEdge = 256;
 
 constexpr gpu::Format kFormats[] = {
@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gpu::ImageInfo info;
     if (gpu::Failed(gpu::GetImageInfoFromMemory(picture, picture_size, &info))) return 0;
     if (info.width > kMaxPictureEdge || info.height > kMaxPictureEdge) return 0;
+    // A JPEG decodes to the same A8R8G8B8 pixels as PNG, BMP and TGA; its
+    // decoder's many paths would only crowd this target's corpus.
+    if (info.image_file_format == gpu::ImageFileFormat::kJpg) return 0;
 
     gpu::Device* device = TheDevice();
     const std::uint32_t width = Size(a[1]), height = Size(a[2]);
