@@ -6,7 +6,9 @@
 // back whole, so a level filled past its end shows up here.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/gpu/direct3d.h"
 #include "platform/gpu/format.h"

@@ -5,6 +5,7 @@
 // must hold the new value and every value it could read before.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
