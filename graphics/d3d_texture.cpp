@@ -235,30 +235,37 @@ gpu::Hresult D3DTexture::CreateCubeTexFromMemory(const void* bytes, std::uint32_
     gpu::ImageInfo info;
     gpu::Hresult hr = gpu::GetImageInfoFromMemory(bytes, count, &info);
     if (gpu::Succeeded(hr)) {
-        const std::uint32_t edge = info.width / std::max(1u, TextureShrink);
-        gpu::Pool p = gpu::Pool::kDefault;
-        gpu::Ref<gpu::CubeTexture> made;
-        hr = gpu::CreateCubeTextureFromFileInMemoryEx(
-            device, bytes, count, edge, TextureMipLevels, 0, gpu::kFmtUnknown, p, gpu::kDefault,
-            gpu::kDefault, 0, nullptr, nullptr, made.Put());
-        if (OutOfMemory(hr)) {
-            p = gpu::Pool::kSystemMem;
-            hr = gpu::CreateCubeTextureFromFileInMemoryEx(
-                device, bytes, count, edge, TextureMipLevels, 0, gpu::kFmtUnknown, p, gpu::kDefault,
-                gpu::kDefault, 0, nullptr, nullptr, made.Put());
-        }
+        gpu::Format f = info.format;
+        hr = ChooseDeviceFormat(gpu::ResourceType::kTexture, &f);
         if (gpu::Succeeded(hr)) {
-            flags |= kCube;
-            usage = 0;
-            pool = p;
-            format = made->format();
-            const gpu::SurfaceDesc& d = made->face(gpu::CubeFace::kPositiveX, 0)->desc();
-            texture_width = texture_height = d.width;
-            image_width = info.width;
-            image_height = info.height;
-            content_width = content_height = d.width;
-            texture = gpu::Ref<gpu::BaseTexture>(made.Detach());
-            return gpu::kOk;
+            const std::uint32_t shrink = std::max(1u, TextureShrink);
+            const std::uint32_t edge = info.width / shrink;
+            const std::uint32_t filter_used = shrink > 1 ? gpu::kFilterLinear : gpu::kFilterNone;
+            gpu::Pool p = gpu::Pool::kDefault;
+            gpu::Ref<gpu::CubeTexture> made;
+            hr = gpu::CreateCubeTextureFromFileInMemoryEx(
+                device, bytes, count, edge, TextureMipLevels, 0, f, p, filter_used, gpu::kDefault,
+                0, nullptr, nullptr, made.Put());
+            if (OutOfMemory(hr)) {
+                p = gpu::Pool::kSystemMem;
+                hr = gpu::CreateCubeTextureFromFileInMemoryEx(
+                    device, bytes, count, edge, TextureMipLevels, 0, f, p, filter_used,
+                    gpu::kDefault, 0, nullptr, nullptr, made.Put());
+            }
+            if (gpu::Succeeded(hr)) {
+                flags |= kCube;
+                usage = 0;
+                format = f;
+                pool = p;
+                filter = filter_used;
+                const gpu::SurfaceDesc& d = made->face(gpu::CubeFace::kPositiveX, 0)->desc();
+                texture_width = texture_height = d.width;
+                image_width = info.width;
+                image_height = info.height;
+                content_width = content_height = d.width;
+                texture = gpu::Ref<gpu::BaseTexture>(made.Detach());
+                return gpu::kOk;
+            }
         }
     }
     LogDeviceResult("D3DTexture::CreateCubeTex(memory)", hr);

@@ -1,5 +1,5 @@
-// The file-data cache: pictures kept as uncompressed BMP images under a
-// memory budget, least recently used out first.
+// The file-data cache: pictures kept as uncompressed BMP images (DDS files as
+// they are) under a memory budget, least recently used out first.
 #include "graphics/file_data_cache.h"
 
 #include <algorithm>
@@ -62,6 +62,16 @@ std::unique_ptr<std::vector<std::uint8_t>> ReadStraight(const char* path) {
     return std::make_unique<std::vector<std::uint8_t>>(std::move(*bytes));
 }
 
+// A DDS file already holds the device's own layout: every cube face, every
+// mipmap and its compressed format. Re-encoded it would keep only the first
+// face's top level, so it is cached as read.
+bool IsDds(const std::vector<std::uint8_t>& bytes) {
+    gpu::ImageInfo info;
+    return gpu::Succeeded(
+               gpu::GetImageInfoFromMemory(bytes.data(), std::uint32_t(bytes.size()), &info)) &&
+           info.image_file_format == gpu::ImageFileFormat::kDds;
+}
+
 }  // namespace
 
 std::uint64_t FileDataCacheBudget(std::uint64_t total_physical, std::uint64_t total_virtual) {
@@ -101,7 +111,9 @@ FileData ReadFileDataCached(const char* path, std::uint32_t* size) {
     }
     auto bytes = ReadStraight(path);
     if (!bytes) return out;
-    ImageMemory image = EncodeImageAsBmp(bytes->data(), std::uint32_t(bytes->size()));
+    ImageMemory image = IsDds(*bytes)
+                            ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))
+                            : EncodeImageAsBmp(bytes->data(), std::uint32_t(bytes->size()));
     if (!image) {
         if (size) *size = std::uint32_t(bytes->size());
         out.owned_ = std::move(bytes);

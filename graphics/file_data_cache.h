@@ -1,6 +1,7 @@
 // Reading picture files for the texture loader, straight or through a
 // memory-budgeted cache that keeps each picture decoded once and re-encoded
-// as an uncompressed BMP, evicting the least recently used entries.
+// as an uncompressed BMP (a DDS file as it is, with its cube faces, mipmaps
+// and compressed format), evicting the least recently used entries.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,8 @@ private:
 // Reads the file whole; `size` receives the byte count (0 when nothing was
 // read). With `use_cache` the cached read below.
 FileData ReadFileData(const char* path, bool use_cache, std::uint32_t* size);
-// The cached read: a hit returns the entry's BMP; a miss reads, decodes and
-// inserts it (evicting the oldest entries while the budget is exceeded).
+// The cached read: a hit returns the entry's BMP (or DDS); a miss reads,
+// decodes and inserts it (evicting the oldest entries while the budget is exceeded).
 FileData ReadFileDataCached(const char* path, std::uint32_t* size);
 // The picture as an uncompressed BMP, or null when it is no picture we decode
 // (or the codec failed to start).

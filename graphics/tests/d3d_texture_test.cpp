@@ -8,12 +8,31 @@
 
 #include "graphics/file_data_cache.h"
 #include "graphics_fixture.h"
+#include "platform/gpu/dds.h"
 #include "platform/gpu/format.h"
-#include "platform/win/code_page.h"
+#include "platform/gpu/texture_loader.h"
 
 namespace {
 
 using graphics_testing::GraphicsTest;
+
+// A cube DDS whose six faces are `faces` (each one surface of `edge` x `edge`
+// in `format`, rows of `pitch` bytes).
+std::vector<std::uint8_t> CubeDds(gpu::Format format, std::uint32_t edge, std::int32_t pitch,
+                                  const std::vector<std::vector<std::uint8_t>>& faces) {
+    std::vector<std::uint8_t> dds = gpu::WriteDds(format, edge, edge, faces[0].data(), pitch);
+    constexpr std::size_t kCaps2Offset = 4 + 108;
+    constexpr std::uint32_t kCubeWithAllFaces = 0x200 | 0xFC00;
+    for (int i = 0; i < 4; ++i) dds[kCaps2Offset + i] = std::uint8_t(kCubeWithAllFaces >> (8 * i));
+    for (std::size_t face = 1; face < 6; ++face)
+        dds.insert(dds.end(), faces[face].begin(), faces[face].end());
+    return dds;
+}
+
+// A 4 x 4 DXT1 block of one colour (R5G6B5).
+std::vector<std::uint8_t> Dxt1Block(std::uint16_t colour) {
+    return {std::uint8_t(colour), std::uint8_t(colour >> 8), 0, 0, 0, 0, 0, 0};
+}
 
 class D3DTextureTest : public GraphicsTest {
 protected:
@@ -245,6 +264,79 @@ TEST_F(D3DTextureTest, CubeTexturesSurviveAReset) {
     EXPECT_EQ(face_pixels(gpu::CubeFace::kNegativeZ), picture);
     ASSERT_EQ(d3d_app->Reset(nullptr), gpu::kOk);
     EXPECT_EQ(face_pixels(gpu::CubeFace::kPositiveY), picture);
+    cube->Release();
+}
+
+TEST_F(D3DTextureTest, CubeDdsThroughTheCacheKeepsSixFacesAndItsFormat) {
+    // Face f is one colour: 0xFF000000 + 0x10 * (f + 1) in A8R8G8B8, and a distinct
+    // R5G6B5 colour in DXT1.
+    std::vector<std::vector<std::uint8_t>> argb_faces, dxt_faces;
+    for (std::uint32_t face = 0; face < 6; ++face) {
+        const std::uint32_t colour = 0xFF000000u | 0x10u * (face + 1);
+        std::vector<std::uint8_t> bits;
+        for (int pixel = 0; pixel < 4; ++pixel)
+            for (int i = 0; i < 4; ++i) bits.push_back(std::uint8_t(colour >> (8 * i)));
+        argb_faces.push_back(bits);
+        dxt_faces.push_back(Dxt1Block(std::uint16_t(0x0841 * (face + 1))));
+    }
+    AddFile("data\\sky.dds", CubeDds(gpu::kFmtA8R8G8B8, 2, 8, argb_faces));
+    AddFile("data\\sky_dxt.dds", CubeDds(gpu::kFmtDxt1, 4, 8, dxt_faces));
+    struct Case {
+        const char* file;
+        gpu::Format format;
+        std::uint32_t edge;
+    } cases[] = {{"data\\sky.dds", gpu::kFmtA8R8G8B8, 2}, {"data\\sky_dxt.dds", gpu::kFmtDxt1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* cube = new D3DTexture();
+        ASSERT_EQ(cube->CreateCubeTexFromFile(c.file), gpu::kOk);
+        ASSERT_TRUE(cube->texture);
+        EXPECT_EQ(cube->format, c.format);
+        auto* faces = static_cast<gpu::CubeTexture*>(cube->texture.Get());
+        std::vector<std::uint32_t> corners;
+        for (std::uint32_t face = 0; face < 6; ++face) {
+            gpu::Surface* s = faces->face(gpu::CubeFace(face), 0);
+            corners.push_back(
+                gpu::ReadArgb(s->desc().format, s->pixels().data(), s->pitch(), c.edge, c.edge)[0]);
+        }
+        std::vector<std::uint32_t> distinct = corners;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_EQ(distinct.size(), 6u);
+        if (c.format == gpu::kFmtA8R8G8B8) {
+            EXPECT_EQ(corners[5], 0xFF000060u);
+        }
+        cube->Release();
+    }
+    EXPECT_EQ(file_data_cache_entries(), 2u);
+}
+
+TEST_F(D3DTextureTest, CubeFormatsAreCheckedAndTheFilterFollowsTheShrink) {
+    std::vector<std::vector<std::uint8_t>> faces(6, Dxt1Block(0xF800));
+    AddFile("data\\sky.dds", CubeDds(gpu::kFmtDxt1, 4, 8, faces));
+    auto& formats = backend_->mutable_adapter().texture_formats;
+    formats.erase(std::find(formats.begin(), formats.end(), gpu::kFmtDxt1));
+    auto* cube = new D3DTexture();
+    ASSERT_EQ(cube->CreateCubeTexFromFile("data\\sky.dds"), gpu::kOk);
+    ASSERT_TRUE(cube->texture);
+    EXPECT_EQ(cube->format, gpu::kFmtX8R8G8B8);
+    EXPECT_EQ(cube->filter, gpu::kFilterNone);
+    EXPECT_EQ(cube->texture_width, 4u);
+    cube->Release();
+
+    TextureShrink = 2;
+    cube = new D3DTexture();
+    ASSERT_EQ(cube->CreateCubeTexFromFile("data\\Face.png"), gpu::kOk);
+    EXPECT_EQ(cube->filter, gpu::kFilterLinear);
+    EXPECT_EQ(cube->texture_width, 1u);
+    cube->Release();
+
+    // Nothing down to R5G6B5 is taken: the creation fails and says so.
+    formats = {gpu::kFmtA8};
+    cube = new D3DTexture();
+    ASSERT_EQ(cube->CreateCubeTexFromFile("data\\Face.png"), gpu::kOk);
+    EXPECT_FALSE(cube->texture);
+    EXPECT_TRUE(Logged("D3DTexture::CreateCubeTex(memory): D3DERR_NOTAVAILABLE"));
     cube->Release();
 }
 

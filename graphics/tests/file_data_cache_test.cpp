@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics_fixture.h"
+#include "platform/gpu/dds.h"
 
 namespace {
 
@@ -108,6 +109,21 @@ TEST_F(FileDataCacheTest, WithoutACodecReadsAreUncachedAfterOneWarning) {
     for (const std::string& line : LogLines())
         if (line.rfind("Warning: WIC cannot initialized.", 0) == 0) ++warnings;
     EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(FileDataCacheTest, DdsFilesAreCachedAsTheyAre) {
+    // Re-encoding would keep only the first surface and lose the compression.
+    const std::vector<std::uint8_t> block = {0x00, 0xF8, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> dds = gpu::WriteDds(gpu::kFmtDxt1, 4, 4, block.data(), 8);
+    AddFile("pic.dds", dds);
+    std::uint32_t size = 0;
+    FileData first = ReadFileData("pic.dds", true, &size);
+    ASSERT_EQ(size, dds.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(first.data(), first.data() + size), dds);
+    EXPECT_EQ(file_data_cache_entries(), 1u);
+    EXPECT_EQ(file_data_cache_used(), std::int64_t(dds.size()));
+    FileData second = ReadFileData("PIC.DDS", true, &size);
+    EXPECT_EQ(second.data(), first.data());
 }
 
 }  // namespace
