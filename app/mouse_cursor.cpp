@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/dialog_box_mode.h"
 #include "app/disguise.h"
@@ -178,13 +179,20 @@ bool UpdateCursor(double dt) {
             g_image = 0;
             return false;
         }
-        const int x = column * entry->cell_width;
-        const int y = frame * entry->cell_height;
+        // The cell's corner, from sizes the table file gives: a cell that
+        // lies past any possible sheet is a cell that cannot be copied.
+        const std::int64_t x = std::int64_t{column} * entry->cell_width;
+        const std::int64_t y = std::int64_t{frame} * entry->cell_height;
+        const bool in_range = entry->cell_width > 0 && entry->cell_height > 0 &&
+                              x <= std::numeric_limits<int>::max() &&
+                              y <= std::numeric_limits<int>::max();
         const bool copied =
-            argb ? graphics.set_hardware_cursor(x, y, entry->cell_width, entry->cell_height,
-                                                entry->hot_spot[column][0],
-                                                entry->hot_spot[column][1])
-                 : graphics.set_software_cursor(x, y, entry->cell_width, entry->cell_height);
+            in_range &&
+            (argb ? graphics.set_hardware_cursor(
+                        static_cast<int>(x), static_cast<int>(y), entry->cell_width,
+                        entry->cell_height, entry->hot_spot[column][0], entry->hot_spot[column][1])
+                  : graphics.set_software_cursor(static_cast<int>(x), static_cast<int>(y),
+                                                 entry->cell_width, entry->cell_height));
         if (!copied) {
             ReleaseCursor();
             return false;

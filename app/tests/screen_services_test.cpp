@@ -265,6 +265,17 @@ TEST_F(CursorTest, HardwareCursorOnlyWhereTheDeviceShowsColourAndTheSettingAllow
     }
 }
 
+TEST_F(CursorTest, CellsPastAnyPossibleSheetAreNotCopied) {
+    // Column 3's corner at 3 x 0x40000000 does not fit an int.
+    app::cursor_table()[0].cell_width = 0x40000000;
+    app::SetCursorState(3);
+    EXPECT_FALSE(app::UpdateCursor(0.0));
+    app::cursor_table()[0].cell_width = 0;
+    app::SetCursorState(1);
+    EXPECT_FALSE(app::UpdateCursor(0.0));
+    EXPECT_TRUE(graphics.cells.empty());
+}
+
 TEST_F(CursorTest, AMissingPictureFallsBackToTheFirstImageAndIsNotReadAgain) {
     app::cursor_table() = {Entry("missing"), Entry("absent")};
     app::cursor_image() = 1;
