@@ -51,35 +51,6 @@ public:
     int offered = 0;
 };
 
-// An always-present device answering every call with success.
-class NullDevice final : public app::frame_device_i {
-public:
-    win::Hresult TestCooperativeLevel() override { return 0; }
-    win::Hresult BeginScene() override { return 0; }
-    win::Hresult EndScene() override { return 0; }
-    win::Hresult Present() override { return 0; }
-    win::Hresult Reset() override { return 0; }
-    void Clear(std::uint32_t) override {}
-    void SetOverlayStates() override {}
-    void SetAlphaBlend() override {}
-    win::Hresult SetDialogBoxMode(bool) override { return 0; }
-    bool RendersFullScreen() override { return false; }
-    bool CanRenderWindowed() override { return true; }
-    void SetPresentation(bool, int, int) override {}
-    bool Windowed() override { return true; }
-    bool SupportsColourCursor() override { return false; }
-    bool ShaderVersions(std::uint32_t&, std::uint32_t&) override { return false; }
-    void ShowCursor(bool) override {}
-    void SetCursorPosition(int, int) override {}
-    bool CaptureRenderTarget(const app::content_rect_t&, app::captured_picture_t&) override {
-        return false;
-    }
-    int RefreshRate() override { return 60; }
-    const char* DisplayFormatName() override { return ""; }
-    const char* DepthFormatName() override { return ""; }
-    bool DrawOverlayText(int, int, int, const char*, std::uint32_t) override { return true; }
-};
-
 // A title layer that counts quit questions.
 class CountingTitle final : public app::title_menus_i {
 public:
@@ -169,7 +140,7 @@ protected:
     }
 
     win::Hwnd window_ = nullptr;
-    NullDevice null_device;
+    FakeFrameDevice null_device;
     std::vector<std::string> calls;
     app_testing::RecordingSound sound{&calls};
     app_testing::FakeInput input;

@@ -125,15 +125,7 @@ protected:
         app::set_frame_device(&view_);
     }
 
-    static std::uint32_t Pixel(int x, int y) {
-        gpu::Surface* surface = d3d_app->device->back_buffer();
-        gpu::LockedRect locked;
-        EXPECT_EQ(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
-        std::uint32_t c = 0;
-        std::memcpy(&c, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        surface->UnlockRect();
-        return c & 0x00FFFFFFu;
-    }
+    static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
 
     device_view_t view_;
 };

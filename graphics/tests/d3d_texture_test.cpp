@@ -75,8 +75,7 @@ TEST_F(D3DTextureTest, OneNameInTwoCasesIsOneTextureWithTwoReferences) {
 TEST_F(D3DTextureTest, DoubleByteNamesKeepTheirTrailBytes) {
     AddFile("data\\\x83\x5C.png", Png({0xFFFF0000}, 1, 1));
     AddFile("data\\\x83\x41.png", Png({0xFF00FF00}, 1, 1));
-    AddFile("data\\\x83\x61.png",
-            Png({0xFF0000FF, 0xFF0000FF}, 2, 1));
+    AddFile("data\\\x83\x61.png", Png({0xFF0000FF, 0xFF0000FF}, 2, 1));
     struct Case {
         const char* path;
         const char* display_name;

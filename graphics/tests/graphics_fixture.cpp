@@ -1,5 +1,6 @@
 #include "graphics_fixture.h"
 
+#include <cstring>
 #include <fstream>
 
 #include "app/settings_values.h"
@@ -109,6 +110,16 @@ bool StartOpenGlDevice(std::uint32_t width, std::uint32_t height, std::string* w
         return false;
     }
     return true;
+}
+
+std::uint32_t BackBufferPixel(int x, int y) {
+    gpu::Surface* surface = d3d_app->device->back_buffer();
+    gpu::LockedRect locked;
+    EXPECT_EQ(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    std::uint32_t c = 0;
+    std::memcpy(&c, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+    surface->UnlockRect();
+    return c & 0x00FFFFFFu;
 }
 
 }  // namespace graphics_testing

@@ -42,4 +42,7 @@ protected:
 // test failure).
 bool StartOpenGlDevice(std::uint32_t width, std::uint32_t height, std::string* why);
 
+// The back buffer's pixel at (x, y) as 0x00RRGGBB (a 32-bit back buffer).
+std::uint32_t BackBufferPixel(int x, int y);
+
 }  // namespace graphics_testing

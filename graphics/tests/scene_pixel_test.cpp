@@ -69,15 +69,7 @@ protected:
         gpu::SetBackendFactory({});
         core::set_shell(nullptr);
     }
-    static std::uint32_t pixel(int x, int y) {
-        gpu::Surface* surface = d3d_app->device->back_buffer();
-        gpu::LockedRect locked;
-        EXPECT_EQ(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
-        std::uint32_t c = 0;
-        std::memcpy(&c, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        surface->UnlockRect();
-        return c & 0x00FFFFFFu;
-    }
+    static std::uint32_t pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
 
     pillarbox_shell_t shell_;
 };

@@ -13,6 +13,7 @@
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
 #include "platform/win/folders.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "vlib/pack.h"
@@ -50,12 +51,6 @@ public:
 class SpriteFiles : public SpriteTextureSource, public SpriteSoundSource {
 public:
     SpriteFiles() {
-        program_ = solvenk::testing::TempHome() / "program";
-        std::filesystem::create_directories(program_);
-        win::OverrideProgramFolder(program_);
-        reset_packs_for_testing();
-        reset_path_tables_for_testing();
-        CPathTable::Init(product::kKeyPathW);
         settings_values().MipMap = 0;
         SetSpriteTextureSource(this);
         SetSpriteSoundSource(this);
@@ -66,8 +61,6 @@ public:
         SetSpriteTextureSource(nullptr);
         SetSpriteSoundSource(nullptr);
         settings_values() = {};
-        reset_path_tables_for_testing();
-        win::OverrideProgramFolder({});
     }
     SpriteFiles(const SpriteFiles&) = delete;
     SpriteFiles& operator=(const SpriteFiles&) = delete;
@@ -116,7 +109,8 @@ public:
     bool sound_device = true;
 
 private:
-    std::filesystem::path program_;
+    const solvenk::testing::ScopedProgramFolder folder_;
+    const std::filesystem::path program_ = folder_.path();
 };
 
 }  // namespace sprite_testing

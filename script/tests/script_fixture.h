@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_value_list.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/temp_home.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
@@ -35,12 +37,8 @@ protected:
             for (const wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
             writes_.push_back(narrow);
         });
-        program_ = solvenk::testing::TempHome() / "program";
-        std::filesystem::create_directories(program_);
-        win::OverrideProgramFolder(program_);
-        reset_packs_for_testing();
-        reset_path_tables_for_testing();
-        CPathTable::Init(product::kKeyPathW);
+        folder_.emplace();
+        program_ = folder_->path();
         OpenHost();
     }
 
@@ -48,9 +46,7 @@ protected:
         DestroyScriptHost();
         win::SetDebugOutputSink({});
         script_hooks::reset_script_hooks_for_testing();
-        reset_packs_for_testing();
-        reset_path_tables_for_testing();
-        win::OverrideProgramFolder({});
+        folder_.reset();
         reset_log_for_testing();
     }
 
@@ -115,6 +111,7 @@ protected:
         return all;
     }
 
+    std::optional<solvenk::testing::ScopedProgramFolder> folder_;
     std::filesystem::path program_;
     std::vector<std::string> writes_;  // one entry per log write
     CLuaScript* host_ = nullptr;

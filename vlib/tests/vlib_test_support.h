@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/win/debug_output.h"
 #include "platform/win/event.h"
 #include "platform/win/folders.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/temp_home.h"
 #include "tools/pack_builder.h"
 #include "vlib/pack.h"
@@ -48,13 +50,9 @@ inline std::string ReadHost(const std::filesystem::path& path) {
 class VlibTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_ = solvenk::testing::TempHome() / "program";
-        std::filesystem::create_directories(program_);
-        win::OverrideProgramFolder(program_);
         reset_log_for_testing();
-        reset_packs_for_testing();
-        reset_path_tables_for_testing();
-        CPathTable::Init(product::kKeyPathW);
+        folder_.emplace();
+        program_ = folder_->path();
         win::SetDebugOutputSink([this](std::wstring_view text) {
             std::lock_guard lock(log_mutex_);
             log_ += text;
@@ -62,10 +60,8 @@ protected:
     }
 
     void TearDown() override {
-        reset_packs_for_testing();
-        reset_path_tables_for_testing();
+        folder_.reset();
         win::SetDebugOutputSink({});
-        win::OverrideProgramFolder({});
     }
 
     // The program folder as a system path, with its trailing backslash.
@@ -100,6 +96,7 @@ protected:
         return log_;
     }
 
+    std::optional<solvenk::testing::ScopedProgramFolder> folder_;
     std::filesystem::path program_;
 
 private:

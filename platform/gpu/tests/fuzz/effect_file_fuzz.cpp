@@ -11,21 +11,9 @@
 
 #include "platform/gpu/direct3d.h"
 #include "platform/gpu/effect.h"
-#include "platform/gpu/recording_backend.h"
+#include "platform/gpu/tests/fuzz/recording_device.h"
 
 namespace {
-
-gpu::Device* TheDevice() {
-    static gpu::Ref<gpu::Direct3D> d3d;
-    static gpu::Ref<gpu::Device> device;
-    if (!device) {
-        gpu::Direct3D::Create(std::make_shared<gpu::RecordingBackend>(), d3d.Put());
-        gpu::PresentParameters params;
-        params.back_buffer_width = params.back_buffer_height = 8;
-        d3d->CreateDeviceEx(0, gpu::kDevTypeHal, nullptr, 0, &params, nullptr, device.Put());
-    }
-    return device.Get();
-}
 
 // The second word of every "technique" line and the third of every
 // "parameter" line, as the reader would see them (array sizes cut off).
@@ -46,7 +34,7 @@ void DeclaredNames(const std::string& text, std::vector<std::string>* techniques
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 0xFFFFFFFFu) return 0;
-    gpu::Device* device = TheDevice();
+    gpu::Device* device = fuzz_testing::RecordingDevice();
     gpu::Ref<gpu::Effect> effect;
     std::string errors;
     if (gpu::Failed(gpu::Effect::Create(device, data, std::uint32_t(size), "fuzz.fx", 0,

@@ -13,7 +13,7 @@
 #include "platform/gpu/direct3d.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/image.h"
-#include "platform/gpu/recording_backend.h"
+#include "platform/gpu/tests/fuzz/recording_device.h"
 #include "platform/gpu/texture_loader.h"
 
 namespace {
@@ -34,18 +34,6 @@ constexpr std::uint32_t kFilters[] = {gpu::kFilterNone,     gpu::kFilterPoint, g
                                       gpu::kFilterTriangle, gpu::kFilterBox,   gpu::kDefault};
 constexpr gpu::Color kColorKeys[] = {0, 0xFF000000u, 0xFFFFFFFFu, 0xFFFF00FFu};
 constexpr gpu::Pool kPools[] = {gpu::Pool::kDefault, gpu::Pool::kManaged, gpu::Pool::kSystemMem};
-
-gpu::Device* TheDevice() {
-    static gpu::Ref<gpu::Direct3D> d3d;
-    static gpu::Ref<gpu::Device> device;
-    if (!device) {
-        gpu::Direct3D::Create(std::make_shared<gpu::RecordingBackend>(), d3d.Put());
-        gpu::PresentParameters params;
-        params.back_buffer_width = params.back_buffer_height = 8;
-        d3d->CreateDeviceEx(0, gpu::kDevTypeHal, nullptr, 0, &params, nullptr, device.Put());
-    }
-    return device.Get();
-}
 
 // A size argument: mostly small sizes, 0 and "as the picture says".
 std::uint32_t Size(std::uint8_t byte) {
@@ -76,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // decoder's many paths would only crowd this target's corpus.
     if (info.image_file_format == gpu::ImageFileFormat::kJpg) return 0;
 
-    gpu::Device* device = TheDevice();
+    gpu::Device* device = fuzz_testing::RecordingDevice();
     const std::uint32_t width = Size(a[1]), height = Size(a[2]);
     const std::uint32_t levels = a[3] >= 0xF0 ? gpu::kDefault : a[3] % 8;
     const gpu::Format format = kFormats[a[4] % std::size(kFormats)];
