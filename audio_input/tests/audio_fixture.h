@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
 #include "audio_input/music_stream.h"
 #include "audio_input/sound_by_name.h"
@@ -81,6 +82,8 @@ protected:
             win::ToHostPath(std::wstring_view(log_file_path())).parent_path());
         sound::reset_services_for_testing();
         sound::reset_named_sounds();
+        // The services read and write the effective volumes.
+        reset_volume_scale_for_testing();
         sound::SetOutputMode(sound::OutputMode::kManual);
         win::OverrideProgramFolder(solvenk::testing::TempHome());
         // Sounds are named through the path tables and read through the file
@@ -98,6 +101,7 @@ protected:
         DirectSound::Shutdown();
         sound::reset_named_sounds();
         sound::reset_services_for_testing();
+        reset_volume_scale_for_testing();
         win::OverrideProgramFolder({});
         reset_path_tables_for_testing();
         sound::SetOutputMode(sound::OutputMode::kSystem);

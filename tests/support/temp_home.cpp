@@ -1,4 +1,5 @@
-// Fresh SOLVENK_HOME per test.
+// Fresh SOLVENK_HOME per test, and the process-wide stores that live under
+// it forgotten, so that every test starts as a fresh process would.
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/win/registry.h"
+
 namespace solvenk::testing {
 namespace {
 
@@ -14,25 +17,32 @@ std::filesystem::path g_home;
 
 class TempHomeListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "solvenk-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "solvenk-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "cannot create a test home folder";
             return;
         }
         g_home = pattern;
         setenv("SOLVENK_HOME", pattern.c_str(), 1);
+        // The registry store loads its file once; the next test's store is
+        // the file under its own home.
+        win::ResetRegistryStoreForTesting();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         std::error_code ignored;
         if (!g_home.empty()) std::filesystem::remove_all(g_home, ignored);
         g_home.clear();
         unsetenv("SOLVENK_HOME");
+        win::ResetRegistryStoreForTesting();
     }
 };
 
 }  // namespace
 
-std::filesystem::path TempHome() { return g_home; }
+std::filesystem::path TempHome() {
+    return g_home;
+}
 
 void InstallTempHomeListener() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new TempHomeListener);
