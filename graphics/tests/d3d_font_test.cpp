@@ -156,7 +156,18 @@ TEST_F(D3DFontTest, TheCacheIsSentToTheDeviceBeforeDrawingAndAfterAReset) {
 
 // The OpenGL back end, off-screen: kanji drawn white on black leave ink
 // inside each glyph's advance and none past the text.
-TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
+class D3DFontPixels : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ReleaseAllFonts();
+        ShutdownGdiplus();
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+        graphics::reset_services_for_testing();
+    }
+};
+
+TEST_F(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     std::string why;
     if (!graphics_testing::StartOpenGlDevice(96, 32, &why)) GTEST_SKIP() << why;
     ASSERT_TRUE(InitGdiplus());
@@ -194,11 +205,6 @@ TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     EXPECT_GT(ink(4 + cell, 4 + 2 * cell), 20);
     EXPECT_EQ(ink(4 + 2 * cell + 2, 96), 0);
     surface->UnlockRect();
-    ReleaseAllFonts();
-    ShutdownGdiplus();
-    reset_d3d_application_for_testing();
-    gpu::SetBackendFactory({});
-    graphics::reset_services_for_testing();
 }
 
 }  // namespace

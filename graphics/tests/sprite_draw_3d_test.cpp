@@ -329,13 +329,30 @@ private:
 // The OpenGL back end, off-screen: a white lit sprite facing the camera
 // takes the colour of the light that reaches it, and stays dark when the
 // only light is out of range.
-TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
+class Sprite3DPixels : public ::testing::Test {
+protected:
+    void TearDown() override {
+        sprite_.reset();
+        reset_sprites_for_testing();
+        SpriteData::reset_registry_for_testing();
+        if (texture_ != nullptr) texture_->Release();
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+        graphics::reset_services_for_testing();
+        SetSpriteLoaderServices(DeviceSpriteLoaderServices());
+    }
+
+    D3DTexture* texture_ = nullptr;
+    std::unique_ptr<ISprite> sprite_;
+};
+
+TEST_F(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     std::string why;
     if (!graphics_testing::StartOpenGlDevice(32, 32, &why)) GTEST_SKIP() << why;
     gpu::Device* device = d3d_app->device;
-    D3DTexture* texture = nullptr;
-    ASSERT_EQ(CreateEmptyTexture(&texture, 16, 16, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kDefault),
+    ASSERT_EQ(CreateEmptyTexture(&texture_, 16, 16, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kDefault),
               gpu::kOk);
+    D3DTexture* texture = texture_;
     ASSERT_EQ(texture->ColorFill(nullptr, 0xFFFFFFFF), gpu::kOk);
 
     sprite_tools::SpriteFileDesc desc;
@@ -353,7 +370,8 @@ TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
         return std::make_shared<CachedTexture>(texture);
     };
     SetSpriteLoaderServices(services);
-    auto sprite = CreateSprite("lit", 1);
+    sprite_ = CreateSprite("lit", 1);
+    ISprite* sprite = sprite_.get();
     ASSERT_NE(sprite, nullptr);
     ASSERT_TRUE(sprite->SetAnimation("A", ISprite::kVisible | ISprite::kPlaying, 0));
     sprite->depth_bias = 0;
@@ -388,20 +406,12 @@ TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     EXPECT_EQ(centre(red), 0xFFFFFFu);  // unlit: the white texture as it is
     sprite->play_flags |= ISprite::kLit;
     const std::uint32_t lit = centre(red);
-    EXPECT_GE(lit >> 16, 0xF0u);
-    EXPECT_LE(lit & 0xFFFF, 0x1010u);
+    EXPECT_GE(lit >> 16, 0xF0u);          // red
+    EXPECT_LE((lit >> 8) & 0xFF, 0x10u);  // green
+    EXPECT_LE(lit & 0xFF, 0x10u);         // blue
     const std::uint32_t dark =
         centre(Point({1, 1, 1, 1}, {0, 0, -1}, /*range=*/0.5f, /*a0=*/1, /*a2=*/0));
     EXPECT_EQ(dark, 0u);
-
-    sprite.reset();
-    reset_sprites_for_testing();
-    SpriteData::reset_registry_for_testing();
-    texture->Release();
-    reset_d3d_application_for_testing();
-    gpu::SetBackendFactory({});
-    graphics::reset_services_for_testing();
-    SetSpriteLoaderServices(DeviceSpriteLoaderServices());
 }
 
 }  // namespace

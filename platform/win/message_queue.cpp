@@ -165,11 +165,13 @@ int GetMessage(Msg* msg, Hwnd window, Uint min, Uint max) {
         if (!source) {
             const std::uint64_t seen = state.post_count;
             const auto posted = [&] { return state.post_count != seen; };
+            state.waiting = true;
             if (wake) {
                 state.posted.wait_until(guard, *wake, posted);
             } else {
                 state.posted.wait(guard, posted);
             }
+            state.waiting = false;
             continue;
         }
         std::optional<std::chrono::milliseconds> timeout;

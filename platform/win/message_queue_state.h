@@ -21,7 +21,7 @@ struct MessageQueueState {
     bool quit = false;
     int quit_code = 0;
     std::uint64_t post_count = 0;  // changes on every post, for waits without a source
-    bool waiting = false;          // the retrieving thread is inside EventSource::Wait
+    bool waiting = false;          // the retrieving thread waits in GetMessage
     TimerList timers;
     std::optional<std::chrono::steady_clock::time_point> deadline;
     Point last_point{};

@@ -177,7 +177,7 @@ TEST_F(MessageQueueTest, GetMessageFailsWithoutMessageOrWithUnknownWindowFilter)
 
 TEST_F(MessageQueueTest, PostFromAnotherThreadWakesBlockingGet) {
     std::thread poster([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntilRetrieverBlocks();
         win::PostMessage(nullptr, win::kWmUser + 9, 0, 0);
     });
     Msg msg;

@@ -182,7 +182,7 @@ TEST_F(SdlEventFeedTest, QuitRequestEndsGetMessage) {
 
 TEST_F(SdlEventFeedTest, PostFromAnotherThreadWakesTheWait) {
     std::thread poster([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        WaitUntilRetrieverBlocks();
         win::PostMessage(nullptr, win::kWmUser + 1, 0, 0);
     });
     EXPECT_EQ(Next().message, win::kWmUser + 1);
