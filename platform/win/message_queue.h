@@ -67,6 +67,12 @@ LResult SendMessage(Hwnd window, Uint message, WParam wparam, LParam lparam);
 // queue reports kWmQuit with `exit_code` as its first parameter.
 void PostQuitMessage(int exit_code);
 
+// Whether the program was asked to end: PostQuitMessage was called or the
+// quit deadline has passed, whether or not the quit message was retrieved
+// yet. Stays true. Lock-free, from any thread: work that may run long (a
+// script) asks it to stop in time for the shut-down.
+bool QuitRequested();
+
 // Looks for a message for `window` (any when null) with a number in
 // [min, max] (any when both are 0); the quit message passes every filter.
 // With kPmRemove the message is taken out. Never blocks. False when none is

@@ -17,6 +17,7 @@
 #include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_keys.h"
+#include "platform/win/termination_signals.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
@@ -376,12 +377,17 @@ bool StartEventFeed() {
         return false;
     }
     SetEventSource(std::make_shared<SdlEventSource>(wake_type));
+    // After the window system's start, so that ours replace its handlers: a
+    // signal must end the loop even while no event is read (a long frame).
+    if (!CatchTerminationSignals())
+        OutputDebugText(L"CatchTerminationSignals: the signals keep their handlers\r\n");
     g_started = true;
     return true;
 }
 
 void StopEventFeed() {
     if (!g_started) return;
+    ReleaseTerminationSignals();
     SetEventSource(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_started = false;

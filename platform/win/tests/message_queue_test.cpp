@@ -260,6 +260,25 @@ TEST_F(MessageQueueTest, DeadlineEndsTheWaitWithQuit) {
     EXPECT_FALSE(win::PeekMessage(&msg, nullptr, 0, 0, win::kPmNoRemove));
 }
 
+// A script stuck in a loop never retrieves the quit message: it asks whether
+// the program is to end, which stays true once it was asked to.
+TEST_F(MessageQueueTest, QuitRequestedIsSeenBeforeTheQuitMessageIsRetrieved) {
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_FALSE(win::QuitRequested());
+    win::SetQuitDeadline(now + std::chrono::hours(1));
+    EXPECT_FALSE(win::QuitRequested());
+    win::SetQuitDeadline(now - std::chrono::milliseconds(1));
+    EXPECT_TRUE(win::QuitRequested());
+    win::SetQuitDeadline(std::nullopt);
+    EXPECT_FALSE(win::QuitRequested());
+
+    win::PostQuitMessage(3);
+    EXPECT_TRUE(win::QuitRequested());
+    Msg msg;
+    EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
+    EXPECT_TRUE(win::QuitRequested());
+}
+
 // Takes a key message out of the queue so that the key state follows it.
 void PressKey(win::Uint message, int virtual_key) {
     win::PostMessage(nullptr, message, static_cast<win::WParam>(virtual_key), 0);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -178,6 +179,19 @@ TEST_F(SdlEventFeedTest, QuitRequestEndsGetMessage) {
     Push(quit);
     win::Msg msg;
     EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
+}
+
+// A closed terminal or session (hang-up) ends the program as a kill or a
+// Ctrl+C does: through the quit request, so that the shut-down runs.
+TEST_F(SdlEventFeedTest, TerminationSignalsEndGetMessage) {
+    EXPECT_FALSE(win::QuitRequested());
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(raise(signal), 0);
+        win::Msg msg;
+        EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
+    }
+    EXPECT_TRUE(win::QuitRequested());
 }
 
 TEST_F(SdlEventFeedTest, PostFromAnotherThreadWakesTheWait) {
