@@ -8,12 +8,20 @@
 #include <string>
 #include <system_error>
 
+#include "platform/win/message_queue.h"
 #include "platform/win/registry.h"
 
 namespace solvenk::testing {
 namespace {
 
 std::filesystem::path g_home;
+
+// The registry store loads its file once; the next test's store is the file
+// under its own home. A quit request stays asked for until the queue is reset.
+void ResetProcessStores() {
+    win::ResetRegistryStoreForTesting();
+    win::reset_message_queue_for_testing();
+}
 
 class TempHomeListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
@@ -25,16 +33,14 @@ class TempHomeListener : public ::testing::EmptyTestEventListener {
         }
         g_home = pattern;
         setenv("SOLVENK_HOME", pattern.c_str(), 1);
-        // The registry store loads its file once; the next test's store is
-        // the file under its own home.
-        win::ResetRegistryStoreForTesting();
+        ResetProcessStores();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         std::error_code ignored;
         if (!g_home.empty()) std::filesystem::remove_all(g_home, ignored);
         g_home.clear();
         unsetenv("SOLVENK_HOME");
-        win::ResetRegistryStoreForTesting();
+        ResetProcessStores();
     }
 };
 
