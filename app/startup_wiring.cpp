@@ -46,6 +46,7 @@
 #include "core/input_device.h"
 #include "core/input_info.h"
 #include "core/log.h"
+#include "core/registry_values.h"
 #include "core/script_requests.h"
 #include "graphics/core_draw_device.h"
 #include "graphics/d3d_application.h"
@@ -401,7 +402,10 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     hooks.claim_single_instance = &win::ClaimSingleInstance;
     hooks.init_path_tables = [] { CPathTable::Init(L"TarnwickWorks\\solvenk_1_trial"); };
     hooks.emergency_dialog = &EmergencyDialog;
-    hooks.start_fresh_log = [] { SaveFileBuffer(log_file_path(), nullptr, 0, true); };
+    hooks.start_fresh_log = [] {
+        SaveFileBuffer(log_file_path(), nullptr, 0, true);
+        report_registry_store_to_log();
+    };
     hooks.mount_packs = [] { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); };
     hooks.compute_screen_size = &ComputeScreenSize;
     hooks.environment_report = [] { environment_report(); };
