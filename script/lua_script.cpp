@@ -41,11 +41,13 @@ const char* ErrorKind(int status) {
     }
 }
 
-// Stops a running script once the program is to end (window closed, run
-// time over, a signal): the error unwinds to the protected call that started
-// it, so the frame returns and the shut-down runs.
+// Stops a running script once the program is to end (run time over, a
+// signal, a quit request) or a window is being closed: the error unwinds to
+// the protected call that started it, so the frame returns and the close or
+// the shut-down runs.
 void StopWhenEnding(lua_State* state, lua_Debug*) {
-    if (win::QuitRequested()) luaL_error(state, "the script was stopped: the program is ending");
+    if (win::QuitRequested() || win::CloseRequestWaiting())
+        luaL_error(state, "the script was stopped: the program is ending");
 }
 
 std::string FunctionContext(const char* name) {

@@ -42,8 +42,8 @@ inline constexpr const char* kLuaScriptSource = "script/LuaScript";
 inline constexpr std::size_t kScriptMemoryLimit = std::size_t{512} << 20;
 
 // Virtual-machine instructions between two checks of whether the program is
-// to end; once it is, a running script gets an error, so that a script that
-// never returns cannot hold up the shut-down.
+// to end or a window is being closed; then a running script gets an error,
+// so that a script that never returns cannot hold up the shut-down.
 inline constexpr int kInstructionsPerEndCheck = 10000;
 
 class CLuaScript {

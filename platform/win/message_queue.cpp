@@ -131,6 +131,22 @@ bool QuitRequested() {
     return deadline != kNoQuitDeadline && Clock::now().time_since_epoch().count() >= deadline;
 }
 
+bool CloseRequestWaiting() {
+    constexpr auto kInterval = std::chrono::milliseconds(50);
+    // The retrieving thread alone calls this.
+    static Clock::time_point next_check;
+    const Clock::time_point now = Clock::now();
+    if (now < next_check) return false;
+    next_check = now + kInterval;
+    MessageQueueState& state = message_queue_state();
+    std::shared_ptr<EventSource> source;
+    {
+        std::lock_guard guard(state.lock);
+        source = state.source;
+    }
+    return source && source->CloseWaiting();
+}
+
 Bool PeekMessage(Msg* msg, Hwnd window, Uint min, Uint max, Uint remove) {
     if (msg == nullptr) {
         SetLastError(kErrorInvalidParameter);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,18 @@ public:
         SDL_Event event{};
         event.type = wake_type_;
         SDL_PushEvent(&event);
+    }
+
+    bool CloseWaiting() override {
+        SDL_PumpEvents();
+        if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) return true;
+        SDL_Event events[64];
+        const int count = SDL_PeepEvents(events, static_cast<int>(std::size(events)), SDL_PEEKEVENT,
+                                         SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        }
+        return false;
     }
 
 private:

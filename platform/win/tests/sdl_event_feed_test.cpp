@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -192,6 +193,24 @@ TEST_F(SdlEventFeedTest, TerminationSignalsEndGetMessage) {
         EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
     }
     EXPECT_TRUE(win::QuitRequested());
+}
+
+// Work that keeps the thread busy (a script) sees a close request that it
+// does not read; the request is still delivered afterwards.
+TEST_F(SdlEventFeedTest, CloseRequestIsSeenWithoutBeingRead) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = kSdlWindow;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    Push(close);
+    // Asked at most every 50 ms: an earlier ask may still hold it back.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!win::CloseRequestWaiting() && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline);
+    const win::Msg msg = Next();
+    EXPECT_EQ(msg.hwnd, window_);
+    EXPECT_EQ(msg.message, win::kWmClose);
 }
 
 TEST_F(SdlEventFeedTest, PostFromAnotherThreadWakesTheWait) {
