@@ -16,6 +16,7 @@
 #include "app/settings_values.h"
 #include "core/registry_values.h"
 #include "platform/win/code_page.h"
+#include "platform/win/folders.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -154,6 +155,31 @@ TEST(EndToEndTest, EndlessEntryScriptEndsAtTheRunTime) {
     std::int32_t safety = -1;
     ASSERT_TRUE(read_setting_dword("SafetyQuit", &safety));
     EXPECT_EQ(safety, 0);
+}
+
+// The settings store is read before the log starts; what went wrong with it
+// still reaches the log, and the unreadable file is kept.
+TEST(EndToEndTest, BrokenSettingsStoreIsLoggedAndKept) {
+    const fs::path home = solvenk::testing::TempHome();
+    const fs::path store = win::RegistryStorePath();
+    fs::create_directories(store.parent_path());
+    const std::string garbage(40, 'Z');
+    std::ofstream(store, std::ios::binary) << garbage;
+
+    const pid_t pid = Start("0.5");
+    ASSERT_GT(pid, 0);
+    Wait(pid);
+    const fs::path log = FindFile(home, "solvenk_1.log");
+    ASSERT_FALSE(log.empty());
+    const std::string text = ReadLog(log);
+    for (const char* expected :
+         {"RegistryStore:read: error. 11 ", "RegistryStore: the unreadable store is kept as "}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    fs::path bad = store;
+    bad += ".bad";
+    std::ifstream in(bad, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 }
 
 }  // namespace
