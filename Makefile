@@ -1,6 +1,8 @@
 # Two entry points, both safe on a fresh Debian machine:
 #   make run   build the game and start it on the sample content
 #   make test  build with sanitizers and run every test
+# and, for CI, make test-release: the tests of the optimised build, where
+# timing and memory reuse differ from the sanitizer build.
 ROOT := $(CURDIR)
 JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(ROOT)
@@ -8,8 +10,9 @@ export CCACHE_NOHASHDIR := true
 
 RUN_DIR := build/run
 TEST_DIR := build/test
+RELEASE_TEST_DIR := build/release
 
-.PHONY: deps run test build-run build-test bench fuzz clean
+.PHONY: deps run test test-release build-run build-test build-test-release bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -17,21 +20,29 @@ deps:
 $(RUN_DIR)/build.ninja:
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-$(TEST_DIR)/build.ninja:
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOLVENK_SANITIZE=ON \
-		-DSOLVENK_HEADER_CHECK=ON
-
 build-run: deps $(RUN_DIR)/build.ninja
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
-build-test: deps $(TEST_DIR)/build.ninja
+# The test builds treat warnings in our own code as errors; they are
+# configured every time, so that an older build folder takes that up too.
+build-test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOLVENK_SANITIZE=ON \
+		-DSOLVENK_HEADER_CHECK=ON -DSOLVENK_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
+
+build-test-release: deps
+	cmake -S . -B $(RELEASE_TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DSOLVENK_WERROR=ON -DSOLVENK_BENCH=OFF
+	cmake --build $(RELEASE_TEST_DIR) -j $(JOBS)
 
 run: build-run
 	scripts/run-game $(RUN_DIR)
 
 test: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-release: build-test-release
+	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build-run
 	scripts/run-benchmarks $(RUN_DIR)

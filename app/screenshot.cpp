@@ -10,8 +10,8 @@
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "core/input_device.h"
+#include "core/log.h"
 #include "platform/gpu/image.h"
-#include "platform/win/file.h"
 #include "platform/win/folders.h"
 #include "platform/win/format.h"
 #include "platform/win/hresult.h"
@@ -19,6 +19,7 @@
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 #include "vlib/path_table.h"
+#include "vlib/file_access.h"
 
 namespace app {
 namespace {
@@ -77,6 +78,11 @@ bool Encode(int format, const captured_picture_t& picture, std::vector<std::uint
                          static_cast<std::uint32_t>(picture.height), false, &out));
 }
 
+bool Failed(const wchar_t* step, const std::wstring& path) {
+    log_wprintf(L"SaveScreenshot:%s: error. \"%s\"", step, path.c_str());
+    return false;
+}
+
 }  // namespace
 
 const wchar_t* CaptureExtension(int format) {
@@ -98,8 +104,6 @@ const wchar_t* CaptureExtension(int format) {
 
 bool SaveScreenshot(std::wstring* name) {
     const int format = settings_values().CaptureFormat;
-    frame_device_i* device = frame_device();
-    if (device == nullptr) return false;
     const wchar_t* extension = CaptureExtension(format);
     std::wstring path;
     if (name != nullptr && !name->empty()) {
@@ -117,20 +121,18 @@ bool SaveScreenshot(std::wstring* name) {
                                         stamp[2], stamp[3], stamp[4], stamp[5], counter, extension);
         }
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(win::ToHostPath(std::wstring_view(path)).parent_path(),
-                                        ignored);
+    frame_device_i* device = frame_device();
     captured_picture_t picture;
+    if (device == nullptr || !device->CaptureRenderTarget(content_rect(), picture)) {
+        return Failed(L"CaptureRenderTarget", path);
+    }
     std::vector<std::uint8_t> bytes;
-    if (!device->CaptureRenderTarget(content_rect(), picture) || !Encode(format, picture, bytes))
-        return false;
-    win::File file =
-        win::File::Open(path, win::FileAccess::kWrite, win::Disposition::kCreateAlways);
-    win::Dword done = 0;
-    if (!file.is_open() ||
-        !file.Write(bytes.data(), static_cast<win::Dword>(bytes.size()), &done) ||
-        done != bytes.size()) {
-        return false;
+    if (!Encode(format, picture, bytes)) return Failed(L"Encode", path);
+    // Through a temporary file: a full disk leaves no partial picture. The
+    // save creates the missing folders.
+    if (!SaveFileBuffer(path.c_str(), bytes.data(), static_cast<win::Dword>(bytes.size()),
+                        /*flush=*/true)) {
+        return Failed(L"SaveFile", path);
     }
     if (name != nullptr && name->empty()) *name = path;
     return true;

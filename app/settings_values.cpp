@@ -107,37 +107,6 @@ constexpr std::uint64_t kOneGibibyte = 1ull << 30;
 constexpr const char* kReadElsewhere[] = {"WndColor", "TextureFilterMin", "TextureFilterMag",
                                           "male",     "female",           "D3D9On12"};
 
-// The ranges the game relies on. A stored value outside its range is brought
-// into it (a scale) or falls back to its default (a choice among kinds), so
-// that a broken store cannot index past a table or pick a kind that does not
-// exist. Volumes are not here: they have their own rule.
-struct setting_range_t {
-    std::int32_t settings_values_t::*field;
-    std::int32_t low;
-    std::int32_t high;
-    bool clamp;  // false: the default instead
-};
-
-constexpr setting_range_t kRanges[] = {
-    {&settings_values_t::TextSpeed, 0, 12, true},
-    {&settings_values_t::CursorSpeed, 1, 4, true},
-    {&settings_values_t::BalloonTime, 0, 1500, true},
-    {&settings_values_t::TextureFilterMin, 0, 5, true},
-    {&settings_values_t::TextureFilterMag, 0, 5, true},
-    {&settings_values_t::WindowDisguiseType, 0, 3, false},
-    {&settings_values_t::FullScreenDisguiseType, 0, 2, false},
-    {&settings_values_t::BtlSortMode, 0, 3, false},
-};
-
-void LimitToRanges(settings_values_t& settings) {
-    const settings_values_t defaults;
-    for (const setting_range_t& range : kRanges) {
-        std::int32_t& value = settings.*range.field;
-        if (value >= range.low && value <= range.high) continue;
-        value = range.clamp ? std::clamp(value, range.low, range.high) : defaults.*range.field;
-    }
-}
-
 bool ReadElsewhere(const char* name) {
     for (const char* other : kReadElsewhere)
         if (std::strcmp(other, name) == 0) return true;
@@ -153,8 +122,8 @@ bool ReadDword(const wchar_t* section, const char* name, std::int32_t* value) {
     return true;
 }
 
-// A colour read from the store is brought into range, so that a broken
-// value cannot index outside the conversion's cases.
+// The conversion brings a colour into range first, so that a broken stored
+// value cannot reach outside its cases.
 window_colour_hsv_t ClampColour(window_colour_hsv_t colour) {
     colour.hue = ((colour.hue % 360) + 360) % 360;
     colour.saturation = std::clamp(colour.saturation, 0, 255);
@@ -191,9 +160,8 @@ void read_window_colour(settings_values_t& settings) {
     if (read_registry_value(L"main", win::kHkeyCurrentUser, "WndColorHSV", bytes, sizeof bytes,
                             &size) &&
         size == sizeof bytes) {
-        const window_colour_hsv_t colour =
-            ClampColour({win::ReadLeI32(bytes), win::ReadLeI32(bytes + 4),
-                         win::ReadLeI32(bytes + 8), win::ReadLeI32(bytes + 12)});
+        const window_colour_hsv_t colour{win::ReadLeI32(bytes), win::ReadLeI32(bytes + 4),
+                                         win::ReadLeI32(bytes + 8), win::ReadLeI32(bytes + 12)};
         set_current_window_colour_hsv(colour);
         settings.WndColor = static_cast<std::int32_t>(
             hsv_to_argb(colour.hue, colour.saturation, colour.value, colour.fourth));
@@ -209,7 +177,6 @@ void read_settings_values(settings_values_t& settings) {
         ReadDword(entry.section, entry.name, &(settings.*entry.field));
     }
     read_window_colour(settings);
-    LimitToRanges(settings);
 
     // A channel volume above 100 falls back to that channel's default.
     const settings_values_t defaults;
@@ -231,7 +198,6 @@ void read_settings_values(settings_values_t& settings) {
 void read_texture_filters(settings_values_t& settings) {
     ReadDword(L"main", "TextureFilterMin", &settings.TextureFilterMin);
     ReadDword(L"main", "TextureFilterMag", &settings.TextureFilterMag);
-    LimitToRanges(settings);
 }
 
 void read_voice_group_switches(settings_values_t& settings) {

@@ -121,10 +121,10 @@ std::int32_t setting_initial_default(const setting_entry_t& entry);
 
 // Reads every integer setting into `settings` (absent values keep theirs)
 // except those start-up reads at other steps ("D3D9On12", the texture
-// filters, the voice group switches), then the window colour; brings the
-// scales and kinds with a fixed range into it, replaces a channel volume
-// above 100 by its default ("MasterVolume" stays as read), then reads
-// "UserAccount".
+// filters, the voice group switches), then the window colour; replaces a
+// channel volume above 100 by its default ("MasterVolume" stays as read),
+// then reads "UserAccount". Every other value is taken as read: code that
+// indexes a table or bounds a loop with a setting bounds it where it does so.
 void read_settings_values(settings_values_t& settings);
 
 // "TextureFilterMin" and "TextureFilterMag" (0 to 5), read once the device

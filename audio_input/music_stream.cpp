@@ -65,6 +65,8 @@ struct MusicState {
     std::string current_path;
     DSSound* sound = nullptr;  // guarded by SoundLock
     std::atomic<std::uint32_t> refills{0};
+    std::atomic<std::uint32_t> polls{0};
+    std::atomic<std::uint32_t> threads_ended{0};
     std::atomic<std::uint32_t> poll_interval{100};
 };
 
@@ -281,6 +283,7 @@ void Stream::Run() {
                 break;
             }
         }
+        ++s.polls;
         Sleep();
     }
 }
@@ -300,6 +303,7 @@ void RunStream(std::string path, int mode, std::shared_ptr<ThreadControl> contro
             s.sound = nullptr;
         }
     }
+    ++state().threads_ended;
     std::lock_guard lock(control->mutex);
     control->active = false;
     control->finished = true;
@@ -423,6 +427,8 @@ win::LResult bgm_window_proc(win::Hwnd, win::Uint message, win::WParam wparam, w
             s.target = 10000;
             s.volume = 10000;
             s.refills = 0;
+            s.polls = 0;
+            s.threads_ended = 0;
             SetMusicVolume(10000);
             return 0;
         case win::kWmDestroy:
@@ -550,6 +556,12 @@ DSSound* bgm_sound() {
 }
 std::uint32_t bgm_refill_count() {
     return state().refills;
+}
+std::uint32_t bgm_poll_count() {
+    return state().polls;
+}
+std::uint32_t bgm_threads_ended() {
+    return state().threads_ended;
 }
 void bgm_set_poll_interval_for_testing(std::uint32_t ms) {
     state().poll_interval = ms;

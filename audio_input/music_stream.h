@@ -59,7 +59,11 @@ void bgm_set_cap(int cap);
 std::string bgm_current_path();
 bool bgm_running();
 DSSound* bgm_sound();
-// Refills of the ring made by the streaming thread since the window's creation.
+// Since the window's creation: refills of the ring made by the streaming
+// thread, polls of its loop, and streaming threads that ended. Tests wait on
+// them instead of waiting a while.
 std::uint32_t bgm_refill_count();
+std::uint32_t bgm_poll_count();
+std::uint32_t bgm_threads_ended();
 // The streaming thread's polling interval (100 ms; tests shorten it).
 void bgm_set_poll_interval_for_testing(std::uint32_t ms);

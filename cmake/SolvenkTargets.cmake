@@ -21,6 +21,11 @@
 
 function(solvenk_apply_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+  # Our own code only: third-party headers come in as system headers, whose
+  # warnings the compiler does not report.
+  if(SOLVENK_WERROR)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+  endif()
   # Narrow literals are code page 932 bytes. Clang cannot do this; it only
   # builds the fuzz targets, whose inputs do not depend on literal texts.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

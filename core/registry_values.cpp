@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/log.h"
 #include "core/product.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/last_error.h"
@@ -204,6 +205,24 @@ void set_builtin_key_table(const std::array<win::Dword, kKeyCustomCount>& table)
     State& state = TheState();
     std::lock_guard lock(state.mutex);
     state.builtin_keys = table;
+}
+
+namespace {
+
+class LogStoreReport final : public win::RegistryStoreReport {
+public:
+    void StoreProblem(std::wstring_view line) override {
+        // Past the logging switch: lost settings must always be told.
+        log_write((std::wstring(line) + L"\r\n").c_str());
+    }
+};
+
+LogStoreReport g_store_report;
+
+}  // namespace
+
+void report_registry_store_to_log() {
+    win::SetRegistryStoreReport(&g_store_report);
 }
 
 void reset_registry_values_for_testing() {

@@ -1,10 +1,11 @@
 // Registry values: the one access layer to the persistent settings. Every
 // call builds the key path "Software\TarnwickWorks\solvenk_1_trial[\section]"
 // (or "...\TarnwickWorks\Common[\section]" for kRegistryRootCommon), opens
-// the key for that one access and closes it again. Nothing is logged: results
-// are 1 for success and 0 for failure unless noted, and callers keep their
-// defaults when a read fails. Value names and text values are narrow (code
-// page 932).
+// the key for that one access and closes it again. The calls log nothing
+// (the store file's own problems reach the log through
+// report_registry_store_to_log): results are 1 for success and 0 for failure
+// unless noted, and callers keep their defaults when a read fails. Value
+// names and text values are narrow (code page 932).
 #pragma once
 
 #include <array>
@@ -12,6 +13,11 @@
 
 #include "platform/win/registry.h"
 #include "platform/win/types.h"
+
+// Sends the problems of the store file underneath (unreadable, kept as a bad
+// copy, not writable) to the log from now on, with those met before. Start-up
+// calls it once the log file is started afresh.
+void report_registry_store_to_log();
 
 // The root that selects the current user's "Common" key beside the product key.
 inline constexpr win::RegistryRoot kRegistryRootCommon = -2;

@@ -1,12 +1,14 @@
 // The script host: state, loading, error reports and calls by name.
 #include "script/lua_script.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include <lua.hpp>
 
 #include "core/log.h"
 #include "platform/win/format.h"
+#include "platform/win/message_queue.h"
 #include "script/bit32.h"
 #include "script/lua_error_report.h"
 #include "script/lua_library.h"
@@ -37,6 +39,15 @@ const char* ErrorKind(int status) {
         default:
             return "";
     }
+}
+
+// Stops a running script once the program is to end (run time over, a
+// signal, a quit request) or a window is being closed: the error unwinds to
+// the protected call that started it, so the frame returns and the close or
+// the shut-down runs.
+void StopWhenEnding(lua_State* state, lua_Debug*) {
+    if (win::QuitRequested() || win::CloseRequestWaiting())
+        luaL_error(state, "the script was stopped: the program is ending");
 }
 
 std::string FunctionContext(const char* name) {
@@ -73,8 +84,12 @@ CLuaScript::~CLuaScript() {
 void CLuaScript::Open() {
     Close();
     script_error_count = 0;
-    state_ = luaL_newstate();
-    if (state_ == nullptr) return;
+    state_ = lua_newstate(&CLuaScript::Allocate, this);
+    if (state_ == nullptr) {
+        log_printf("%s : %s", kLuaScriptSource, "the script state cannot be created.");
+        return;
+    }
+    lua_sethook(state_, StopWhenEnding, LUA_MASKCOUNT, kInstructionsPerEndCheck);
     luaL_openlibs(state_);
     handler_ = LuaErrorHandler;
     lua_register(state_, "print", LuaPrint);
@@ -88,6 +103,24 @@ void CLuaScript::Open() {
     notify_ = nullptr;
     user_ = 0;
     notify_all_ = 1;
+}
+
+// Lua's allocator contract: a new size of 0 frees; otherwise the block is
+// (re)allocated, and null refuses, which Lua turns into its memory error.
+// Shrinking always succeeds.
+void* CLuaScript::Allocate(void* host, void* block, std::size_t old_size, std::size_t new_size) {
+    auto* self = static_cast<CLuaScript*>(host);
+    if (new_size == 0) {
+        std::free(block);
+        self->memory_used_ -= old_size;
+        return nullptr;
+    }
+    const std::size_t used = self->memory_used_ - old_size + new_size;
+    if (new_size > old_size && used > self->memory_limit_) return nullptr;
+    void* moved = std::realloc(block, new_size);
+    if (moved == nullptr) return nullptr;
+    self->memory_used_ = used;
+    return moved;
 }
 
 void CLuaScript::Close() {
@@ -109,8 +142,13 @@ void CLuaScript::PushHandler() const {
 
 bool CLuaScript::LoadScript(const std::string& path) {
     if (loaded_.count(path) != 0) return true;
-    std::optional<std::vector<std::uint8_t>> block;
-    if (state_ != nullptr) block = LoadWholeFile(path.c_str());
+    if (state_ == nullptr) {
+        log_printf("error: LoadScript: the script host is not open. %s", path.c_str());
+        return false;
+    }
+    const std::optional<std::vector<std::uint8_t>> block = LoadWholeFile(path.c_str());
+    // The file layer has logged why a file could not be read.
+    if (block && block->empty()) log_printf("LoadScript: the file is empty. %s", path.c_str());
     if (!block || block->empty()) {
         log_printf("error: LoadScript: script is not found. %s", path.c_str());
         return false;

@@ -3,6 +3,7 @@
 // Used from the main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -36,6 +37,15 @@ extern int script_error_count;
 // The host's name in its error lines.
 inline constexpr const char* kLuaScriptSource = "script/LuaScript";
 
+// The most memory one state may hold. A script that asks for more gets Lua's
+// "not enough memory" error instead of taking the machine's memory.
+inline constexpr std::size_t kScriptMemoryLimit = std::size_t{512} << 20;
+
+// Virtual-machine instructions between two checks of whether the program is
+// to end or a window is being closed; then a running script gets an error,
+// so that a script that never returns cannot hold up the shut-down.
+inline constexpr int kInstructionsPerEndCheck = 10000;
+
 class CLuaScript {
 public:
     CLuaScript() = default;
@@ -44,8 +54,9 @@ public:
     CLuaScript& operator=(const CLuaScript&) = delete;
 
     // (Re)creates the state with the standard libraries, print,
-    // coroutine_resume, bit32, flag32 and the script API. A state that cannot
-    // be created leaves the host closed.
+    // coroutine_resume, bit32, flag32 and the script API, within the memory
+    // limit and with the end check. A state that cannot be created leaves
+    // the host closed and is logged.
     void Open();
     // Closes the state and forgets every frame and loaded script.
     void Close();
@@ -87,7 +98,13 @@ public:
     // Pushes the message handler (nothing while closed).
     void PushHandler() const;
 
+    // Bytes the state holds now.
+    std::size_t memory_used() const { return memory_used_; }
+    // Replaces kScriptMemoryLimit; the state's later growth is held to it.
+    void set_memory_limit_for_testing(std::size_t bytes) { memory_limit_ = bytes; }
+
 private:
+    static void* Allocate(void* host, void* block, std::size_t old_size, std::size_t new_size);
     int Notify(int event, int ok);
     void DropTopFrame();
     void LogScriptCallStack() const;
@@ -100,6 +117,8 @@ private:
     ScriptNotifyProc notify_ = nullptr;
     std::uintptr_t user_ = 0;
     std::uint8_t notify_all_ = 0;
+    std::size_t memory_used_ = 0;
+    std::size_t memory_limit_ = kScriptMemoryLimit;
 };
 
 // The one host; null until CreateScriptHost.

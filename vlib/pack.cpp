@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "platform/win/code_page.h"
 #include "platform/win/find.h"
+#include "platform/win/last_error.h"
 #include "platform/win/path.h"
 #include "platform/win/upper_case.h"
 #include "vlib/file_handle.h"
@@ -67,11 +68,19 @@ CPackSet& Packs() {
 
 bool ReadExactly(_CFile& file, void* buffer, win::Dword size) {
     win::Dword done = 0;
-    return file.handle.Read(buffer, size, &done) && done == size;
+    if (!file.handle.Read(buffer, size, &done)) {
+        file.last_error = win::GetLastError();
+        return false;
+    }
+    if (done != size) file.last_error = win::kErrorHandleEof;
+    return done == size;
 }
 
-bool Reject(const wchar_t* path, const wchar_t* step, const std::shared_ptr<win::Event>& event) {
-    log_wprintf(L"OpenPack:%s: error. \"%s\"", step, path);
+// Logs why the archive at `path` is not mounted: the step that failed and its
+// error code (kErrorBadFormat for contents that are not an archive).
+bool Reject(const wchar_t* path, const wchar_t* step, win::Dword code,
+            const std::shared_ptr<win::Event>& event) {
+    log_wprintf(L"OpenPack:%s: error. %lu \"%s\"", step, code, path);
     if (event) event->Set();
     return false;
 }
@@ -118,22 +127,22 @@ bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event) {
     _CFile& file = archive->file;
     if (!file.open(path ? path : L"", win::kGenericRead, win::kFileShareRead, win::kOpenExisting,
                    win::kFileAttributeNormal | win::kFileFlagRandomAccess)) {
-        return Reject(path, L"_CFile::open", event);
+        return Reject(path, L"_CFile::open", file.last_error, event);
     }
     const std::int64_t file_size = file.handle.Size();
     std::uint8_t header_bytes[kPackHeaderSize];
     if (file_size < 0 || !ReadExactly(file, header_bytes, sizeof header_bytes)) {
-        return Reject(path, L"header", event);
+        return Reject(path, L"header", file.last_error, event);
     }
     archive->header = ReadPackHeader(header_bytes);
     const SPackHeader& header = archive->header;
     if (std::memcmp(header.magic, "PAK", 4) != 0 || header.major_version != 0 ||
         header.header_size < kPackHeaderSize) {
-        return Reject(path, L"header", event);
+        return Reject(path, L"header", win::kErrorBadFormat, event);
     }
     std::uint8_t info_bytes[kPackInfoSize];
     if (!file.seek(header.header_size) || !ReadExactly(file, info_bytes, sizeof info_bytes)) {
-        return Reject(path, L"info", event);
+        return Reject(path, L"info", file.last_error, event);
     }
     archive->info = ReadPackInfo(info_bytes);
     const SPackInfo& info = archive->info;
@@ -145,7 +154,7 @@ bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event) {
     const auto size = static_cast<std::uint64_t>(file_size);
     if (directory_start > size || info.packed_directory_size > size - directory_start ||
         info.directory_size > std::uint64_t{info.packed_directory_size} * kMaxInflateRatio + 64) {
-        return Reject(path, L"info", event);
+        return Reject(path, L"info", win::kErrorBadFormat, event);
     }
     archive->data_start = directory_start + info.packed_directory_size;
     // Both buffers are filled whole before use; they need no clearing.
@@ -153,7 +162,7 @@ bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event) {
     auto directory = std::make_unique_for_overwrite<std::uint8_t[]>(info.directory_size);
     if (!file.seek(static_cast<std::int64_t>(directory_start)) ||
         !ReadExactly(file, packed.get(), info.packed_directory_size)) {
-        return Reject(path, L"directory", event);
+        return Reject(path, L"directory", file.last_error, event);
     }
     _CZip zip(0);
     int status = zip.start_inflate();
@@ -163,18 +172,20 @@ bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event) {
         status = zip.flush(Z_FINISH);
     }
     if (status != Z_STREAM_END || zip.produced() != info.directory_size) {
-        return Reject(path, L"_CZip::flush", event);
+        return Reject(path, L"_CZip::flush", win::kErrorBadFormat, event);
     }
     packed.reset();
     std::vector<PackRecord> records;
     if (!ParsePackDirectory(std::span(directory.get(), info.directory_size), info.root_count,
                             &records)) {
-        return Reject(path, L"directory", event);
+        return Reject(path, L"directory", win::kErrorBadFormat, event);
     }
 
     CPackSet& set = Packs();
     std::lock_guard lock(set.pack_lock);
-    if (set.archives.size() >= kMaxArchives) return Reject(path, L"archives", event);
+    if (set.archives.size() >= kMaxArchives) {
+        return Reject(path, L"archives", win::kErrorTooManyOpenFiles, event);
+    }
     const auto number = static_cast<std::uint16_t>(set.archives.size());
     const std::uint32_t root_count = info.root_count;
     set.archives.push_back(std::move(archive));
@@ -196,7 +207,11 @@ bool MountPacks(const wchar_t* pattern) {
     const std::wstring folder(text.substr(0, win::PathFindFileName(text)));
     win::FindData found;
     auto handle = win::FindFirstFile(text, &found);
-    if (!handle) return false;
+    if (!handle) {
+        // The game cannot run without its data: say where it was looked for.
+        log_wprintf(L"MountPacks:FindFirstFile: error. %lu \"%s\"", win::GetLastError(), pattern);
+        return false;
+    }
     bool result = false;
     do {
         auto event = win::CreateEvent(/*manual_reset=*/true, /*initial_state=*/false);

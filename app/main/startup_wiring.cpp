@@ -46,6 +46,7 @@
 #include "core/input_device.h"
 #include "core/input_info.h"
 #include "core/log.h"
+#include "core/registry_values.h"
 #include "core/product.h"
 #include "core/script_requests.h"
 #include "core/shell.h"
@@ -344,7 +345,11 @@ public:
     bool claim_single_instance() override { return win::ClaimSingleInstance(); }
     void init_path_tables() override { CPathTable::Init(product::kKeyPathW); }
     int emergency_dialog() override { return EmergencyDialog(); }
-    void start_fresh_log() override { SaveFileBuffer(log_file_path(), nullptr, 0, true); }
+    void start_fresh_log() override {
+        SaveFileBuffer(log_file_path(), nullptr, 0, true);
+        // The settings store's problems go to the log from here on.
+        report_registry_store_to_log();
+    }
     void mount_packs() override { MountPacks((GetBaseFolder(0) + L"*.pak").c_str()); }
     void compute_screen_size() override { ComputeScreenSize(); }
     void environment_report() override { ::environment_report(); }

@@ -17,13 +17,27 @@ win::LResult Ignore(win::Hwnd, win::Uint, win::WParam, win::LParam) {
     return 0;
 }
 
-TEST(CoreShellTest, AnswersFromTheWindowTheScreenAndTheSettings) {
-    win::reset_message_queue_for_testing();
-    app::reset_frame_hooks_for_testing();
-    app::reset_screen_mode_for_testing();
-    reset_settings_values_for_testing();
-    app::reset_main_window_for_testing();
-    app::register_core_shell();
+class CoreShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset();
+        app::register_core_shell();
+    }
+    void TearDown() override {
+        app::unregister_core_shell();
+        Reset();
+    }
+    static void Reset() {
+        app::reset_main_window_for_testing();
+        app::reset_frame_hooks_for_testing();
+        app::reset_screen_mode_for_testing();
+        reset_settings_values_for_testing();
+        win::reset_windows_for_testing();
+        win::reset_message_queue_for_testing();
+    }
+};
+
+TEST_F(CoreShellTest, AnswersFromTheWindowTheScreenAndTheSettings) {
     const win::Hwnd window = win::CreateWindowHandle(&Ignore);
     app::set_main_window(window);
     app::base_screen_size() = {1600, 900};
@@ -44,31 +58,20 @@ TEST(CoreShellTest, AnswersFromTheWindowTheScreenAndTheSettings) {
     ASSERT_TRUE(win::PeekMessage(&msg, window, 0, 0, win::kPmRemove));
     EXPECT_EQ(msg.message, win::kWmCommand);
     EXPECT_EQ(msg.wparam, 41020u);
-    app::unregister_core_shell();
-    app::reset_main_window_for_testing();
-    app::reset_frame_hooks_for_testing();
-    app::reset_screen_mode_for_testing();
-    reset_settings_values_for_testing();
-    win::reset_windows_for_testing();
-    win::reset_message_queue_for_testing();
 }
 
-TEST(CoreShellTest, PointFilteringOnlyWhenBothTextureFiltersArePoint) {
+TEST_F(CoreShellTest, PointFilteringOnlyWhenBothTextureFiltersArePoint) {
     const struct {
         std::int32_t min, mag;
         int expected;
     } cases[] = {
         {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 5, 0}, {3, 3, 0},
     };
-    reset_settings_values_for_testing();
-    app::register_core_shell();
     for (const auto& c : cases) {
         settings_values().TextureFilterMin = c.min;
         settings_values().TextureFilterMag = c.mag;
         EXPECT_EQ(vessik::core::shell().point_filter_setting(), c.expected) << c.min << c.mag;
     }
-    app::unregister_core_shell();
-    reset_settings_values_for_testing();
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +14,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/notify_icon.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/win/code_page.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/folders.h"
 #include "platform/win/registry.h"
 #include "platform/win/window_keys.h"
@@ -400,6 +405,50 @@ TEST_F(ScreenServicesTest, CaptureFormatChoosesTheExtension) {
     std::string magic(2, '\0');
     file.read(magic.data(), 2);
     EXPECT_EQ(magic, "P6");
+}
+
+// A disk that fills up during the save: writes past a few bytes fail, as
+// they do once the disk is full. The limit is the process's; it is put back
+// when the object goes.
+class FullDisk {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &saved_limit_);
+        saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_limit_;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &saved_limit_);
+        std::signal(SIGXFSZ, saved_signal_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit saved_limit_{};
+    void (*saved_signal_)(int) = SIG_DFL;
+};
+
+TEST_F(ScreenServicesTest, AFullDiskLeavesNoPartialScreenshotAndIsLogged) {
+    app::set_frame_device(&device);
+    app::content_rect() = {0, 0, 64, 64};
+    const std::filesystem::path folder = solvenk::testing::TempHome() / "ss";
+    std::filesystem::create_directories(folder);
+    std::wstring log;
+    win::SetDebugOutputSink([&log](std::wstring_view text) { log += text; });
+    std::wstring name = win::FromHostPath(folder / "full.png");
+    bool saved = true;
+    {
+        FullDisk full;
+        saved = app::SaveScreenshot(&name);
+    }
+    win::SetDebugOutputSink({});
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a partial picture or temporary file";
+    EXPECT_NE(log.find(L"SaveScreenshot:SaveFile: error. \"" + name + L"\""), std::wstring::npos)
+        << win::ToNarrow(win::kCodePageUtf8, log);
 }
 
 TEST_F(ScreenServicesTest, OverlayTextShowsTheFrameRateAndRecording) {

@@ -94,17 +94,19 @@ TEST_F(SettingsValuesTest, StoredValuesAreReadAndOversizedVolumesFallBack) {
     EXPECT_EQ(settings.UserAccount, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
-TEST_F(SettingsValuesTest, OutOfRangeValuesAreBroughtIntoRange) {
+// Values outside the ranges the pages offer are kept: the code that uses a
+// value as an index or a bound limits it there.
+TEST_F(SettingsValuesTest, ValuesOutsideTheirRangesAreTakenAsRead) {
     const struct {
         const char* name;
         std::int32_t stored;
-        std::int32_t expected;
     } cases[] = {
-        {"CursorSpeed", 0, 1},        {"CursorSpeed", 9, 4},
-        {"TextSpeed", -3, 0},         {"TextSpeed", 13, 12},
-        {"BalloonTime", 99999, 1500}, {"TextureFilterMag", 6, 5},
-        {"WindowDisguiseType", 4, 2}, {"FullScreenDisguiseType", 3, 2},
-        {"BtlSortMode", -1, 2},       {"CursorSpeed", 3, 3},
+        {"CursorSpeed", 0},        {"CursorSpeed", 9},
+        {"TextSpeed", -3},         {"TextSpeed", 13},
+        {"BalloonTime", 99999},    {"TextureFilterMag", 6},
+        {"WindowDisguiseType", 4}, {"FullScreenDisguiseType", 3},
+        {"BtlSortMode", -1},       {"CursorImage", 1000},
+        {"CaptureFormat", 77},
     };
     for (const auto& c : cases) {
         reset_registry_values_for_testing();
@@ -114,7 +116,7 @@ TEST_F(SettingsValuesTest, OutOfRangeValuesAreBroughtIntoRange) {
         read_texture_filters(settings);
         for (const setting_entry_t& entry : integer_settings()) {
             if (std::strcmp(entry.name, c.name) == 0) {
-                EXPECT_EQ(settings.*entry.field, c.expected) << c.name << " " << c.stored;
+                EXPECT_EQ(settings.*entry.field, c.stored) << c.name;
             }
         }
     }
@@ -141,9 +143,11 @@ TEST_F(SettingsValuesTest, WindowColourComesFromSixteenBytesOnly) {
     EXPECT_EQ(current_window_colour_hsv(), (window_colour_hsv_t{120, 255, 255, 128}));
     EXPECT_EQ(static_cast<std::uint32_t>(settings.WndColor), 0x8000FF00u);
 
-    StoreBytes("WndColorHSV", Le32s({-7000, 900, -3, 300}));  // out of range: brought into it
+    // Out of range: kept as read; the conversion limits it.
+    StoreBytes("WndColorHSV", Le32s({-7000, 900, -3, 300}));
     read_settings_values(settings);
-    EXPECT_EQ(current_window_colour_hsv(), (window_colour_hsv_t{200, 255, 0, 255}));
+    EXPECT_EQ(current_window_colour_hsv(), (window_colour_hsv_t{-7000, 900, -3, 300}));
+    EXPECT_EQ(static_cast<std::uint32_t>(settings.WndColor), 0xFF000000u);
 }
 
 TEST_F(SettingsValuesTest, ValuesAreWrittenWhenChangedOrStoredBefore) {

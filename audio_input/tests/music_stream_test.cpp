@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "audio_fixture.h"
@@ -85,6 +86,19 @@ protected:
         for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
         return out;
     }
+    // The number of the music sound while it lives. Numbers, unlike
+    // addresses, are never reused by a later sound.
+    static std::optional<std::uint32_t> PlayingNumber() {
+        std::lock_guard lock(SoundLock());
+        if (!bgm_sound_alive()) return std::nullopt;
+        return bgm_sound()->number();
+    }
+    // Waits until the streaming thread has gone round its loop twice more, so
+    // that anything it would do after what the test did is done.
+    static bool TwoMorePolls() {
+        const std::uint32_t polls = bgm_poll_count();
+        return WaitFor([polls] { return bgm_poll_count() >= polls + 2; });
+    }
     static bool SoundLooping() {
         std::lock_guard lock(SoundLock());
         DSSound* s = bgm_sound();
@@ -97,7 +111,7 @@ TEST_F(MusicTest, ShortPieceInModeZeroPlaysOnceWithoutRefills) {
     Play(0, "music\\short.wav");
     EXPECT_FALSE(SoundLooping());
     EXPECT_EQ(MixAll(25600 + 2000, false), Join({piece, Silence(2000)}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(TwoMorePolls());
     EXPECT_EQ(bgm_refill_count(), 0u);
 }
 
@@ -106,7 +120,7 @@ TEST_F(MusicTest, ShortPieceInModeOneLoopsTheWholeBufferWithoutRefills) {
     Play(1, "music\\loop.wav");
     EXPECT_TRUE(SoundLooping());
     EXPECT_EQ(MixAll(25600 * 2, false), Join({piece, piece}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(TwoMorePolls());
     EXPECT_EQ(bgm_refill_count(), 0u);
 }
 
@@ -141,9 +155,13 @@ TEST_F(MusicTest, ModeTwoPlaysTheIntroOnceThenLoopsTheSecondPart) {
     EXPECT_EQ(bgm_current_path(), "music\\bgm03b.wav");
 
     // A request for the intro again restarts the music.
-    DSSound* before = bgm_sound();
+    const std::optional<std::uint32_t> before = PlayingNumber();
+    ASSERT_TRUE(before);
     Play(2, "music\\bgm03a.wav");
-    ASSERT_TRUE(WaitFor([before] { return bgm_sound() != nullptr && bgm_sound() != before; }));
+    ASSERT_TRUE(WaitFor([before] {
+        const std::optional<std::uint32_t> now = PlayingNumber();
+        return now && *now != *before;
+    }));
 }
 
 TEST_F(MusicTest, ModeTwoWithoutALoopPartLoopsTheIntro) {
@@ -158,10 +176,13 @@ TEST_F(MusicTest, ModeTwoWithoutALoopPartLoopsTheIntro) {
 TEST_F(MusicTest, RequestForThePiecePlayingChangesNothing) {
     WritePiece("music\\same.wav", 1000, 1);
     Play(1, "music\\same.wav");
-    DSSound* playing = bgm_sound();
+    const std::optional<std::uint32_t> playing = PlayingNumber();
+    ASSERT_TRUE(playing);
     Play(1, "MUSIC\\SAME.WAV");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(bgm_sound(), playing);
+    // A restart ends the playing stream, which releases its sound, before
+    // the request returns.
+    EXPECT_EQ(PlayingNumber(), playing);
+    EXPECT_EQ(bgm_threads_ended(), 0u);
 }
 
 TEST_F(MusicTest, TheThreadKeepsItsOwnCopyOfThePath) {
@@ -234,6 +255,7 @@ TEST_F(MusicTest, StopReturnsWhileTheThreadIsStuckAndTheThreadEndsOnItsOwn) {
     }
     // The released thread finds nothing to play and touches nothing.
     ASSERT_TRUE(WaitFor([] { return LogText().find("music\\stuck.wav") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([] { return bgm_threads_ended() == 1; }));
     EXPECT_EQ(SoundCount(), 0u);
 }
 
@@ -258,7 +280,7 @@ TEST_F(MusicTest, DeviceRestartUnderTheThreadEndsItWithoutTouchingTheSound) {
 
 TEST_F(MusicTest, MissingFilePlaysNothing) {
     bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\none.wav"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitFor([] { return bgm_threads_ended() == 1; }));
     EXPECT_FALSE(bgm_running());
     EXPECT_EQ(bgm_sound(), nullptr);
 }

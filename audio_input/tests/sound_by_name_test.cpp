@@ -1,4 +1,5 @@
 // Sounds and voices by name: the cache, levels, pans and the voice table.
+#include <algorithm>
 #include <cstring>
 
 #include "audio_fixture.h"
@@ -195,9 +196,13 @@ std::vector<std::uint8_t> Record(std::uint32_t key, std::int16_t priority, std::
     audio_test::PutU32(out, 0, key);
     audio_test::PutU16(out, 4, static_cast<std::uint16_t>(priority));
     out[6] = flags;
-    std::strncpy(reinterpret_cast<char*>(out.data() + 8), name, 12);
-    std::strncpy(reinterpret_cast<char*>(out.data() + 20), alt1, 12);
-    std::strncpy(reinterpret_cast<char*>(out.data() + 32), alt2, 12);
+    // Names are 12-byte fields, zero-padded, without a zero when full.
+    const auto put_name = [&out](std::size_t at, const char* text) {
+        std::memcpy(out.data() + at, text, std::min<std::size_t>(std::strlen(text), 12));
+    };
+    put_name(8, name);
+    put_name(20, alt1);
+    put_name(32, alt2);
     return out;
 }
 

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 
+#include "core/log.h"
+#include "platform/win/folders.h"
 #include "platform/win/registry.h"
 
 namespace {
@@ -255,6 +260,28 @@ TEST_F(RegistryValuesTest, FailedStoreWriteReportsZero) {
     ASSERT_EQ(read_registry_value(L"main", win::kHkeyCurrentUser, "Kept", &value, 4, nullptr), 1);
     EXPECT_EQ(value, 1u);
     EXPECT_EQ(registry_value_exists(L"main", "New"), 0);
+}
+
+// The store is read before the log is started; its problems reach the log
+// once start-up hands them over, and later ones go there directly.
+TEST_F(RegistryValuesTest, StoreProblemsReachTheLogOnceReported) {
+    reset_log_for_testing();
+    const std::filesystem::path file = win::ToHostPath(std::wstring_view(log_file_path()));
+    std::filesystem::create_directories(file.parent_path());
+    const auto logged = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        std::string text;
+        for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
+            if (*it != '\0') text += *it;
+        return text.find("RegistryStore:write: error. 112 ") != std::string::npos;
+    };
+    win::SetRegistryWriteFaultForTesting([] { return win::Dword{112}; });
+    EXPECT_EQ(write_registry_dword(1, L"main", "Lost"), 0);
+    EXPECT_FALSE(logged());
+    report_registry_store_to_log();
+    EXPECT_TRUE(logged());
+    win::SetRegistryWriteFaultForTesting(nullptr);
+    reset_log_for_testing();
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ protected:
         input.keys[debugdraw::kApplicationsKey] = apps_key ? 0x80 : 0;
         for (char c : text) {
             debugdraw::type_character(c);
-            scene->debug().impl->input({nullptr, nullptr, true, 0.0});
+            scene->debug().impl->input({nullptr, nullptr, true, 0.0, nullptr, {}});
         }
     }
     bool text_shown() const { return scene->debug().impl->text->shown; }

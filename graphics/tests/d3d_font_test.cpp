@@ -193,7 +193,9 @@ TEST_F(D3DFontTest, LastFallbackFormatsHoldWhiteGlyphsWithCoverageAlpha) {
             for (std::int32_t x = cell.left; x < cell.right; ++x) {
                 const std::uint32_t texel = texels[y * side + x];
                 seen.insert(texel >> 24);
-                if (texel >> 24) EXPECT_EQ(texel & 0xFFFFFF, 0xFFFFFFu) << c.format;
+                if (texel >> 24) {
+                    EXPECT_EQ(texel & 0xFFFFFF, 0xFFFFFFu) << c.format;
+                }
             }
         }
         EXPECT_TRUE(std::includes(c.alphas.begin(), c.alphas.end(), seen.begin(), seen.end()))
@@ -205,50 +207,6 @@ TEST_F(D3DFontTest, LastFallbackFormatsHoldWhiteGlyphsWithCoverageAlpha) {
 
 // The OpenGL back end, off-screen: kanji drawn white on black leave ink
 // inside each glyph's advance and none past the text.
-TEST(D3DFontPixels, GlyphPixelsAppearWhereTheLayoutPutsThem) {
-    std::string why;
-    if (!graphics_testing::StartOpenGlDevice(96, 32, &why)) GTEST_SKIP() << why;
-    ASSERT_TRUE(InitGdiplus());
-    gpu::Device* device = d3d_app->device;
-    D3DFont* font = nullptr;
-    ASSERT_EQ(CreateD3DFont(Gothic(24), &font, 0), gpu::kOk);
-    device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    ASSERT_EQ(device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000, 1, 0), gpu::kOk);
-    ASSERT_EQ(device->BeginScene(), gpu::kOk);
-    const std::string line = "\x8A\xBF\x8E\x9A";  // two kanji, one cell each
-    EXPECT_EQ(font->Draw(4, 2, nullptr, 0, line.data(), line.data() + line.size(), 1, 1, 0, 0,
-                         0xFFFFFFFF, nullptr, nullptr, nullptr),
-              gpu::kOk);
-    device->EndScene();
-    const std::int32_t cell = font->shared->metrics.cell_width;
-    gpu::Surface* surface = device->back_buffer();
-    gpu::LockedRect locked;
-    ASSERT_EQ(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
-    const auto ink = [&](int from, int to) {
-        int count = 0;
-        for (int y = 0; y < 32; ++y) {
-            for (int x = std::max(from, 0); x < std::min(to, 96); ++x) {
-                std::uint32_t c = 0;
-                std::memcpy(&c, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
-                            4);
-                count += (c & 0xFF) > 128;
-            }
-        }
-        return count;
-    };
-    EXPECT_EQ(ink(0, 4), 0);
-    EXPECT_GT(ink(4, 4 + cell), 20);
-    EXPECT_GT(ink(4 + cell, 4 + 2 * cell), 20);
-    EXPECT_EQ(ink(4 + 2 * cell + 2, 96), 0);
-    surface->UnlockRect();
-    ReleaseAllFonts();
-    ShutdownGdiplus();
-    reset_d3d_application_for_testing();
-    gpu::SetBackendFactory({});
-}
-
 // The OpenGL back end, off-screen, with a font cleaned up after each test.
 class D3DFontPixelTest : public ::testing::Test {
 protected:
@@ -287,6 +245,41 @@ protected:
         return pixels;
     }
 };
+
+TEST_F(D3DFontPixelTest, GlyphPixelsAppearWhereTheLayoutPutsThem) {
+    gpu::Device* device = d3d_app->device;
+    D3DFont* font = nullptr;
+    ASSERT_EQ(CreateD3DFont(Gothic(24), &font, 0), gpu::kOk);
+    ASSERT_EQ(device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000, 1, 0), gpu::kOk);
+    ASSERT_EQ(device->BeginScene(), gpu::kOk);
+    const std::string line = "\x8A\xBF\x8E\x9A";  // two kanji, one cell each
+    EXPECT_EQ(font->Draw(4, 2, nullptr, 0, line.data(), line.data() + line.size(), 1, 1, 0, 0,
+                         0xFFFFFFFF, nullptr, nullptr, nullptr),
+              gpu::kOk);
+    device->EndScene();
+    const std::int32_t cell = font->shared->metrics.cell_width;
+    gpu::Surface* surface = device->back_buffer();
+    gpu::LockedRect locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    const auto ink = [&](int from, int to) {
+        int count = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = std::max(from, 0); x < std::min(to, 96); ++x) {
+                std::uint32_t c = 0;
+                std::memcpy(&c, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                            4);
+                count += (c & 0xFF) > 128;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(ink(0, 4), 0);
+    EXPECT_GT(ink(4, 4 + cell), 20);
+    EXPECT_GT(ink(4 + cell, 4 + 2 * cell), 20);
+    EXPECT_EQ(ink(4 + 2 * cell + 2, 96), 0);
+    surface->UnlockRect();
+}
+
 
 // A draw renders its glyphs into the cache before one upload; with more
 // glyphs than cells, no glyph may lose its cell before it is drawn.

@@ -20,6 +20,7 @@
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "vlib/path_table.h"
+#include "tests/support/program_folder.h"
 
 namespace {
 
@@ -332,13 +333,41 @@ private:
 // The OpenGL back end, off-screen: a white lit sprite facing the camera
 // takes the colour of the light that reaches it, and stays dark when the
 // only light is out of range.
-TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
+class Sprite3DPixels : public ::testing::Test {
+protected:
+    // The one texture of the test's sprite files.
+    struct WhiteTexture final : SpriteTextureSource {
+        std::shared_ptr<SpriteTexture> LoadTexture(const std::string&, int) override {
+            return std::make_shared<CachedTexture>(texture);
+        }
+        D3DTexture* texture = nullptr;
+    };
+
+    void SetUp() override { SetSpriteTextureSource(&white_); }
+    void TearDown() override {
+        sprite_.reset();
+        reset_sprites_for_testing();
+        SpriteData::reset_registry_for_testing();
+        if (white_.texture != nullptr) white_.texture->Release();
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+        SetSpriteTextureSource(nullptr);
+    }
+
+    // Sprite files live in a program folder of the test's own.
+    const solvenk::testing::ScopedProgramFolder folder_;
+    WhiteTexture white_;
+    std::unique_ptr<ISprite> sprite_;
+};
+
+TEST_F(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     std::string why;
     if (!graphics_testing::StartOpenGlDevice(32, 32, &why)) GTEST_SKIP() << why;
     gpu::Device* device = d3d_app->device;
-    D3DTexture* texture = nullptr;
-    ASSERT_EQ(CreateEmptyTexture(&texture, 16, 16, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kDefault),
-              gpu::kOk);
+    ASSERT_EQ(
+        CreateEmptyTexture(&white_.texture, 16, 16, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kDefault),
+        gpu::kOk);
+    D3DTexture* texture = white_.texture;
     ASSERT_EQ(texture->ColorFill(nullptr, 0xFFFFFFFF), gpu::kOk);
 
     sprite_tools::SpriteFileDesc desc;
@@ -348,24 +377,12 @@ TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     desc.parts = {{0, 0, 0, 0, 16, 16, -8, -8}};
     desc.animations = {{"A", "p0"}};
     const std::vector<std::uint8_t> file = *sprite_tools::WriteSpriteFile(desc);
-    // The sprite file in a program folder of the test's own; its one texture
-    // is the white one made above.
-    const std::filesystem::path program = solvenk::testing::TempHome() / "program";
-    std::filesystem::create_directories(program / "sprite");
-    std::ofstream(program / "sprite" / "lit.spr", std::ios::binary)
+    const std::filesystem::path sprites = folder_.path() / "sprite";
+    std::filesystem::create_directories(sprites);
+    std::ofstream(sprites / "lit.spr", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    win::OverrideProgramFolder(program);
-    reset_path_tables_for_testing();
-    CPathTable::Init(L"");
-    struct white_texture_t final : SpriteTextureSource {
-        explicit white_texture_t(D3DTexture* texture) : texture(texture) {}
-        std::shared_ptr<SpriteTexture> LoadTexture(const std::string&, int) override {
-            return std::make_shared<CachedTexture>(texture);
-        }
-        D3DTexture* texture;
-    } white(texture);
-    SetSpriteTextureSource(&white);
-    auto sprite = CreateSprite("lit", 1);
+    sprite_ = CreateSprite("lit", 1);
+    ISprite* sprite = sprite_.get();
     ASSERT_NE(sprite, nullptr);
     ASSERT_TRUE(sprite->SetAnimation("A", ISprite::kVisible | ISprite::kPlaying, 0));
     sprite->depth_bias = 0;
@@ -400,21 +417,12 @@ TEST(Sprite3DPixels, LitSpriteTakesTheColourOfItsLight) {
     EXPECT_EQ(centre(red), 0xFFFFFFu);  // unlit: the white texture as it is
     sprite->play_flags |= ISprite::kLit;
     const std::uint32_t lit = centre(red);
-    EXPECT_GE(lit >> 16, 0xF0u);
-    EXPECT_LE(lit & 0xFFFF, 0x1010u);
+    EXPECT_GE(lit >> 16, 0xF0u);          // red
+    EXPECT_LE((lit >> 8) & 0xFF, 0x10u);  // green
+    EXPECT_LE(lit & 0xFF, 0x10u);         // blue
     const std::uint32_t dark =
         centre(Point({1, 1, 1, 1}, {0, 0, -1}, /*range=*/0.5f, /*a0=*/1, /*a2=*/0));
     EXPECT_EQ(dark, 0u);
-
-    sprite.reset();
-    reset_sprites_for_testing();
-    SpriteData::reset_registry_for_testing();
-    texture->Release();
-    reset_d3d_application_for_testing();
-    gpu::SetBackendFactory({});
-    SetSpriteTextureSource(nullptr);
-    reset_path_tables_for_testing();
-    win::OverrideProgramFolder({});
 }
 
 }  // namespace

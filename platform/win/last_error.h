@@ -9,9 +9,11 @@ namespace win {
 inline constexpr Dword kErrorSuccess = 0;
 inline constexpr Dword kErrorFileNotFound = 2;
 inline constexpr Dword kErrorPathNotFound = 3;
+inline constexpr Dword kErrorTooManyOpenFiles = 4;
 inline constexpr Dword kErrorAccessDenied = 5;
 inline constexpr Dword kErrorInvalidHandle = 6;
 inline constexpr Dword kErrorNotEnoughMemory = 8;
+inline constexpr Dword kErrorBadFormat = 11;
 inline constexpr Dword kErrorBadArguments = 160;
 inline constexpr Dword kErrorSharingViolation = 32;
 inline constexpr Dword kErrorHandleEof = 38;

@@ -26,8 +26,10 @@ bool TakeMessage(MessageQueueState& state, Msg* out, Hwnd window, Uint min, Uint
     const Clock::time_point now = Clock::now();
     if (state.deadline && now >= *state.deadline) {
         state.deadline.reset();
+        state.deadline_ticks = kNoQuitDeadline;
         state.quit = true;
         state.quit_code = 0;
+        state.quit_requested = true;
     }
     for (const TimerList::Timer& timer : state.timers.TakeDue(TimerClockNow())) {
         state.messages.push_back(Msg{timer.window, kWmTimer, timer.id,
@@ -118,7 +120,31 @@ void PostQuitMessage(int exit_code) {
     std::unique_lock guard(state.lock);
     state.quit = true;
     state.quit_code = exit_code;
+    state.quit_requested = true;
     NotifyPosted(state, guard);
+}
+
+bool QuitRequested() {
+    const MessageQueueState& state = message_queue_state();
+    if (state.quit_requested.load(std::memory_order_relaxed)) return true;
+    const Clock::rep deadline = state.deadline_ticks.load(std::memory_order_relaxed);
+    return deadline != kNoQuitDeadline && Clock::now().time_since_epoch().count() >= deadline;
+}
+
+bool CloseRequestWaiting() {
+    constexpr auto kInterval = std::chrono::milliseconds(50);
+    // The retrieving thread alone calls this.
+    static Clock::time_point next_check;
+    const Clock::time_point now = Clock::now();
+    if (now < next_check) return false;
+    next_check = now + kInterval;
+    MessageQueueState& state = message_queue_state();
+    std::shared_ptr<EventSource> source;
+    {
+        std::lock_guard guard(state.lock);
+        source = state.source;
+    }
+    return source && source->CloseWaiting();
 }
 
 Bool PeekMessage(Msg* msg, Hwnd window, Uint min, Uint max, Uint remove) {
@@ -165,11 +191,13 @@ int GetMessage(Msg* msg, Hwnd window, Uint min, Uint max) {
         if (!source) {
             const std::uint64_t seen = state.post_count;
             const auto posted = [&] { return state.post_count != seen; };
+            state.waiting = true;
             if (wake) {
                 state.posted.wait_until(guard, *wake, posted);
             } else {
                 state.posted.wait(guard, posted);
             }
+            state.waiting = false;
             continue;
         }
         std::optional<std::chrono::milliseconds> timeout;
@@ -234,6 +262,7 @@ void SetQuitDeadline(std::optional<Clock::time_point> deadline) {
     MessageQueueState& state = message_queue_state();
     std::unique_lock guard(state.lock);
     state.deadline = deadline;
+    state.deadline_ticks = deadline ? deadline->time_since_epoch().count() : kNoQuitDeadline;
     NotifyPosted(state, guard);
 }
 
@@ -258,6 +287,8 @@ void reset_message_queue_for_testing() {
         state.waiting = false;
         state.timers.Clear();
         state.deadline.reset();
+        state.deadline_ticks = kNoQuitDeadline;
+        state.quit_requested = false;
         state.last_point = Point{};
         state.source.reset();
     }

@@ -47,6 +47,9 @@ public:
     virtual bool Wait(std::optional<std::chrono::milliseconds> timeout) = 0;
     // Makes a running Wait return soon; called from any thread after a post.
     virtual void Wake() = 0;
+    // Whether a request to quit or to close a window waits unread; it stays
+    // waiting. Called on the retrieving thread only.
+    virtual bool CloseWaiting() { return false; }
 };
 
 // Installs the event source; null (the start) waits for posts and timers only.
@@ -66,6 +69,18 @@ LResult SendMessage(Hwnd window, Uint message, WParam wparam, LParam lparam);
 // Asks the retrieving thread to quit: once no posted message is left, the
 // queue reports kWmQuit with `exit_code` as its first parameter.
 void PostQuitMessage(int exit_code);
+
+// Whether the program was asked to end: PostQuitMessage was called or the
+// quit deadline has passed, whether or not the quit message was retrieved
+// yet. Stays true. Lock-free, from any thread: work that may run long (a
+// script) asks it to stop in time for the shut-down.
+bool QuitRequested();
+
+// Whether the event source holds a request to quit or to close a window that
+// was not retrieved yet: seen by work that keeps the retrieving thread busy
+// (a script). Asks the source at most every 50 ms, false in between. On the
+// retrieving thread only.
+bool CloseRequestWaiting();
 
 // Looks for a message for `window` (any when null) with a number in
 // [min, max] (any when both are 0); the quit message passes every filter.

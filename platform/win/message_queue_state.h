@@ -2,6 +2,8 @@
 // queue's and the timers' own sources include this.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,6 +16,9 @@
 
 namespace win {
 
+inline constexpr std::chrono::steady_clock::rep kNoQuitDeadline =
+    std::chrono::steady_clock::time_point::max().time_since_epoch().count();
+
 struct MessageQueueState {
     std::mutex lock;
     std::condition_variable posted;
@@ -21,9 +26,13 @@ struct MessageQueueState {
     bool quit = false;
     int quit_code = 0;
     std::uint64_t post_count = 0;  // changes on every post, for waits without a source
-    bool waiting = false;          // the retrieving thread is inside EventSource::Wait
+    bool waiting = false;          // the retrieving thread waits in GetMessage
     TimerList timers;
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // What QuitRequested reads without the lock: set once quit was asked for,
+    // and the deadline in steady-clock ticks (kNoQuitDeadline without one).
+    std::atomic<bool> quit_requested{false};
+    std::atomic<std::chrono::steady_clock::rep> deadline_ticks{kNoQuitDeadline};
     Point last_point{};
     std::shared_ptr<EventSource> source;
 };

@@ -35,6 +35,12 @@ struct Store {
     RegistryTree tree;
     // The file on disk could not be read and no ".bad" copy of it exists yet.
     bool backup_pending = false;
+    // A failed copy or write was reported; later ones of the session are not.
+    bool copy_failure_reported = false;
+    bool write_failure_reported = false;
+    RegistryStoreReport* report = nullptr;
+    // Lines reported before a report was registered, handed to it then.
+    std::vector<std::wstring> early_lines;
     std::map<RegistryKey, OpenKey> open_keys;
     RegistryKey next_key = 0x100;
     std::function<Dword()> write_fault;
@@ -77,15 +83,52 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<Byte>* bytes) 
     return true;
 }
 
-bool KeepBadCopy(const std::filesystem::path& path) {
+// Sends one line to the report, or keeps it for the report to come and shows
+// it on the debugger output meanwhile.
+void Report(Store& store, std::wstring line) {
+    if (store.report != nullptr) {
+        store.report->StoreProblem(line);
+        return;
+    }
+    OutputDebugText(line + L"\r\n");
+    store.early_lines.push_back(std::move(line));
+}
+
+std::wstring Quoted(const std::filesystem::path& path) {
+    return L"\"" + FromHostPath(path) + L"\"";
+}
+
+void ReportFailure(Store& store, const wchar_t* step, Dword code,
+                   const std::filesystem::path& path) {
+    Report(store, std::wstring(L"RegistryStore:") + step + L": error. " + std::to_wstring(code) +
+                      L" " + Quoted(path));
+}
+
+// Copies the unreadable store to the first free name of "<store>.bad",
+// "<store>.bad.1", ..., so that no earlier copy is ever overwritten.
+bool KeepBadCopy(Store& store) {
+    constexpr int kMaxCopies = 1000;
     std::error_code error;
-    const std::filesystem::path bad = WithSuffix(path, ".bad");
-    std::filesystem::copy_file(path, bad, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) return false;
-    std::filesystem::permissions(
-        bad, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-    OutputDebugText(L"registry store: unreadable store kept as " + FromHostPath(bad) + L"\n");
-    return true;
+    for (int number = 0; number < kMaxCopies; ++number) {
+        const std::filesystem::path bad = WithSuffix(
+            store.path, number == 0 ? ".bad" : (".bad." + std::to_string(number)).c_str());
+        if (std::filesystem::exists(bad, error)) continue;
+        std::filesystem::copy_file(store.path, bad, std::filesystem::copy_options::none, error);
+        if (error) {
+            if (!store.copy_failure_reported)
+                ReportFailure(store, L"copy", ErrorFromErrno(error.value()), bad);
+            store.copy_failure_reported = true;
+            return false;
+        }
+        std::filesystem::permissions(
+            bad, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+        Report(store, L"RegistryStore: the unreadable store is kept as " + Quoted(bad));
+        return true;
+    }
+    if (!store.copy_failure_reported)
+        ReportFailure(store, L"copy", kErrorFileExists, WithSuffix(store.path, ".bad"));
+    store.copy_failure_reported = true;
+    return false;
 }
 
 void LoadLocked(Store& store) {
@@ -97,10 +140,14 @@ void LoadLocked(Store& store) {
     std::vector<Byte> bytes;
     if (!ReadWholeFile(store.path, &bytes)) {
         if (errno == ENOENT) return;
+        ReportFailure(store, L"read", ErrorFromErrno(errno), store.path);
     } else if (ParseRegistryStore(bytes, &store.tree)) {
         return;
+    } else {
+        ReportFailure(store, L"read", kErrorBadFormat, store.path);
     }
-    store.backup_pending = !KeepBadCopy(store.path);
+    // The settings start from their defaults; the unreadable file is kept.
+    store.backup_pending = !KeepBadCopy(store);
 }
 
 bool WriteAll(int fd, const std::vector<Byte>& bytes) {
@@ -128,7 +175,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 // rename replaces it.
 Dword SaveLocked(Store& store, const RegistryTree& tree) {
     if (store.backup_pending) {
-        if (!KeepBadCopy(store.path)) return kErrorAccessDenied;
+        if (!KeepBadCopy(store)) return kErrorAccessDenied;
         store.backup_pending = false;
     }
     std::error_code error;
@@ -170,7 +217,13 @@ Dword ChangeLocked(Store& store, Change&& change) {
     RegistryTree copy = store.tree;
     change(copy);
     const Dword code = SaveLocked(store, copy);
-    if (code == kErrorSuccess) store.tree = std::move(copy);
+    if (code == kErrorSuccess) {
+        store.tree = std::move(copy);
+    } else if (!store.write_failure_reported) {
+        // Once per session: every later change fails the same way.
+        store.write_failure_reported = true;
+        ReportFailure(store, L"write", code, store.path);
+    }
     return code;
 }
 
@@ -348,8 +401,21 @@ void ResetRegistryStoreForTesting() {
     store.path.clear();
     store.tree.clear();
     store.backup_pending = false;
+    store.copy_failure_reported = false;
+    store.write_failure_reported = false;
+    store.report = nullptr;
+    store.early_lines.clear();
     store.open_keys.clear();
     store.write_fault = nullptr;
+}
+
+void SetRegistryStoreReport(RegistryStoreReport* report) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    store.report = report;
+    if (report == nullptr) return;
+    for (const std::wstring& line : store.early_lines) report->StoreProblem(line);
+    store.early_lines.clear();
 }
 
 void SetRegistryWriteFaultForTesting(std::function<Dword()> fault) {

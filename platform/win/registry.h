@@ -6,9 +6,11 @@
 // The whole store is kept in memory, guarded by one lock, loaded from
 // RegistryStorePath() (folders.h) on first use. Every change rewrites the file
 // through a temporary file, fsync and a rename, with mode 0600. A store file
-// that cannot be read as a whole reads as an empty store; it is copied to
-// "<store>.bad" before anything replaces it, and writes fail while that copy
-// cannot be made.
+// that cannot be read as a whole reads as an empty store; it is copied to the
+// first free name of "<store>.bad", "<store>.bad.1", ... before anything
+// replaces it, and writes fail while that copy cannot be made. Each problem
+// with the file (unreadable, not copied, the first failed write of the
+// session) is one line to the store's report.
 //
 // Every call returns a Windows error code (last_error.h): kErrorSuccess,
 // kErrorFileNotFound for a missing key or value, kErrorMoreData for a short
@@ -74,8 +76,24 @@ Long RegDeleteValue(RegistryKey key, const char* name);
 
 Long RegCloseKey(RegistryKey key);
 
-// Forgets the in-memory store, every open key and the write fault, so that
-// the next call loads the store file again as a fresh process would.
+// Where the store's problems go. The program registers one once its log is
+// open; lines from before (the first read usually comes first) are handed to
+// it then, and until then they go to the debugger output. Called with the
+// store's lock held: it must not call the registry.
+class RegistryStoreReport {
+public:
+    virtual void StoreProblem(std::wstring_view line) = 0;
+
+protected:
+    ~RegistryStoreReport() = default;
+};
+
+// Registers the report (null: none) and hands it the lines kept so far.
+void SetRegistryStoreReport(RegistryStoreReport* report);
+
+// Forgets the in-memory store, every open key, the write fault, the report
+// and its kept lines, so that the next call loads the store file again as a
+// fresh process would.
 void ResetRegistryStoreForTesting();
 
 // While set, every store write calls `fault` after the temporary file is

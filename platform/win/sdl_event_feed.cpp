@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_keys.h"
+#include "platform/win/termination_signals.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
@@ -79,6 +81,18 @@ public:
         SDL_Event event{};
         event.type = wake_type_;
         SDL_PushEvent(&event);
+    }
+
+    bool CloseWaiting() override {
+        SDL_PumpEvents();
+        if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) return true;
+        SDL_Event events[64];
+        const int count = SDL_PeepEvents(events, static_cast<int>(std::size(events)), SDL_PEEKEVENT,
+                                         SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        }
+        return false;
     }
 
 private:
@@ -376,12 +390,17 @@ bool StartEventFeed() {
         return false;
     }
     SetEventSource(std::make_shared<SdlEventSource>(wake_type));
+    // After the window system's start, so that ours replace its handlers: a
+    // signal must end the loop even while no event is read (a long frame).
+    if (!CatchTerminationSignals())
+        OutputDebugText(L"CatchTerminationSignals: the signals keep their handlers\r\n");
     g_started = true;
     return true;
 }
 
 void StopEventFeed() {
     if (!g_started) return;
+    ReleaseTerminationSignals();
     SetEventSource(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_started = false;

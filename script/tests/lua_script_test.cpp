@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
+#include "platform/win/message_queue.h"
 #include "script/lua_error_report.h"
 #include "script/tests/script_fixture.h"
 
@@ -55,7 +59,38 @@ TEST_F(LuaScriptTest, MissingOrEmptyScriptLogsAndKeepsErrorCount) {
     EXPECT_EQ(Log(),
               "File not found. \"script\\none.scb\"\r\n"
               "error: LoadScript: script is not found. script\\none.scb\r\n"
+              "LoadScript: the file is empty. script\\empty.scb\r\n"
               "error: LoadScript: script is not found. script\\empty.scb\r\n");
+}
+
+TEST_F(LuaScriptTest, LoadingIntoAClosedHostSaysSo) {
+    AddFile("script\\trial.scb", "x = 1");
+    host_->Close();
+    EXPECT_FALSE(host_->LoadScript("script\\trial.scb"));
+    EXPECT_EQ(Log(), "error: LoadScript: the script host is not open. script\\trial.scb\r\n");
+}
+
+// A script that never returns would hold the frame, and with it the
+// shut-down, for ever: once the program is to end it is stopped with an error.
+TEST_F(LuaScriptTest, EndlessLoopStopsWithAnErrorOnceTheProgramIsToEnd) {
+    ASSERT_TRUE(Run("function spin() while true do end end"));
+    // While the program runs, a long loop is left alone.
+    ASSERT_TRUE(Run("for i = 1, 10 * " + std::to_string(kInstructionsPerEndCheck) + " do end"));
+    win::SetQuitDeadline(std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
+    EXPECT_FALSE(host_->CallGlobalFunction("spin", nullptr, 0, nullptr));
+    EXPECT_EQ(script_error_count, 1);
+    EXPECT_EQ(CountWrites("calling function<spin> : SCRIPT RUNTIME ERROR : "), 1);
+    EXPECT_EQ(CountWrites("the program is ending"), 1);
+}
+
+TEST_F(LuaScriptTest, AScriptPastTheMemoryLimitGetsAMemoryError) {
+    host_->set_memory_limit_for_testing(host_->memory_used() + (std::size_t{4} << 20));
+    ASSERT_TRUE(Run("function grow() local s = 'x' while true do s = s .. s end end"));
+    EXPECT_FALSE(host_->CallGlobalFunction("grow", nullptr, 0, nullptr));
+    EXPECT_EQ(CountWrites("calling function<grow> : SCRIPT MEMORY ERROR : not enough memory"), 1);
+    // The state stays usable once the garbage is gone.
+    lua_gc(L(), LUA_GCCOLLECT, 0);
+    EXPECT_EQ(Eval("1 + 1"), "2");
 }
 
 TEST_F(LuaScriptTest, SyntaxErrorIsReportedAndNotRemembered) {

@@ -1,5 +1,6 @@
 // Test support: every test runs with SOLVENK_HOME pointing at a fresh, empty
-// folder that is removed when the test ends.
+// folder that is removed when the test ends, and with the registry store and
+// the message queue forgotten before and after it.
 #pragma once
 
 #include <filesystem>

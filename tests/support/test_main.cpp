@@ -6,7 +6,9 @@
 
 // Leaks inside system libraries that keep process-wide caches (fontconfig's
 // configuration) are not ours to fix; LeakSanitizer reads this list.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 int main(int argc, char** argv) {
     // Tests never need a display or a sound card.

@@ -115,9 +115,12 @@ TEST(DocWriter, TextsAndBinaries) {
     const std::uint8_t data[] = {1, 2, 3};
     w.put_binary(data, data + 3);
     const Bytes out = Finish(w);
-    Bytes expected{0x00, 0x01, 'k', 0x01, 'j', 0x00, 0x08, 0x27, 0x2C, 0x01};
-    expected.insert(expected.end(), long_text.begin(), long_text.end());
+    const Bytes head{0x00, 0x01, 'k', 0x01, 'j', 0x00, 0x08, 0x27, 0x2C, 0x01};
     const Bytes tail{0x07, 0x0B, 0x1B, 0x01, 0x0B, 0x1A, 0x03, 1, 2, 3, 0x80};
+    Bytes expected;
+    expected.reserve(head.size() + long_text.size() + tail.size());
+    expected.insert(expected.end(), head.begin(), head.end());
+    expected.insert(expected.end(), long_text.begin(), long_text.end());
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(out, expected);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/win/byte_writer.h"
+#include "platform/win/code_page.h"
 #include "vlib/tests/vlib_test_support.h"
 
 namespace {
@@ -164,6 +165,40 @@ TEST_F(PackTest, NoArchivesFindsOnlyLooseFiles) {
     EXPECT_TRUE(FindFileW(L"DATA\\LOOSE.DAT", nullptr, &from_pack));
     EXPECT_FALSE(from_pack);
     EXPECT_FALSE(FindFileW(L"data\\other.dat", nullptr, nullptr));
+}
+
+// Without its data the game shows nothing: a missing or unreadable archive
+// leaves a line with the archive's name and the error code.
+TEST_F(PackTest, MissingOrUnreadableArchivesAreLoggedWithTheReason) {
+    const std::wstring pattern = ProgramFolder() + L"*.pak";
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& program);
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"no archive", [](const std::filesystem::path&) {},
+         L"MountPacks:FindFirstFile: error. 2 \"" + pattern + L"\""},
+        {"a folder",
+         [](const std::filesystem::path& p) {
+             std::filesystem::create_directories(p / "content.pak");
+         },
+         L"OpenPack:_CFile::open: error. 5 \"" + ProgramFolder() + L"content.pak\""},
+        {"shorter than its header",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p / "content.pak", std::ios::binary) << "PAK";
+         },
+         L"OpenPack:header: error. 38 \"" + ProgramFolder() + L"content.pak\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_packs_for_testing();
+        std::filesystem::remove_all(program_ / "content.pak");
+        c.make(program_);
+        EXPECT_FALSE(MountAll());
+        EXPECT_NE(Log().find(c.expected), std::wstring::npos)
+            << win::ToNarrow(win::kCodePageUtf8, Log());
+    }
 }
 
 TEST_F(PackTest, NamesInCodePage932AndUtf8) {

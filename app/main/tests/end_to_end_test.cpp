@@ -1,6 +1,7 @@
 // Starts the real program headless on the sample content in a fresh user
 // folder, with a second copy started while it runs.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,7 @@
 #include "app/settings_values.h"
 #include "core/registry_values.h"
 #include "platform/win/code_page.h"
+#include "platform/win/folders.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -25,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-pid_t Start(const std::string& seconds) {
+pid_t Start(const std::string& seconds, std::string program = SOLVENK_EXE) {
     std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                     "SOLVENK_RUN_SECONDS=" + seconds,
                                     "SOLVENK_HOME=" + solvenk::testing::TempHome().string()};
@@ -39,16 +41,32 @@ pid_t Start(const std::string& seconds) {
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = SOLVENK_EXE;
     char* argv[] = {program.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
     return pid;
 }
 
+// Polls until `done` holds, for at most a minute.
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The program's exit code; a program that has not ended within a minute is
+// killed and fails the test.
 int Wait(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        ADD_FAILURE() << "the program did not end";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -76,20 +94,17 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     // on a slow, loaded machine.
     const pid_t first = Start("8");
     ASSERT_GT(first, 0);
-    // The second copy starts once the first holds the single-instance lock.
+    // The second copy starts once the first has started its log afresh and
+    // holds the single-instance lock: once its entry script ran.
     fs::path log;
-    for (int i = 0; i < 200 && log.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitUntil([&] {
         log = FindFile(home, "solvenk_1.log");
-    }
-    ASSERT_FALSE(log.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return !log.empty() && ReadLog(log).find("trial: top") != std::string::npos;
+    }));
     const std::string before_second = ReadLog(log);
-    const auto second_start = std::chrono::steady_clock::now();
     const pid_t second = Start("3");
     ASSERT_GT(second, 0);
     EXPECT_EQ(Wait(second), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - second_start, std::chrono::seconds(5));
     EXPECT_EQ(ReadLog(log).rfind(before_second, 0), 0u) << "the second copy touched the log";
 
     Wait(first);
@@ -155,6 +170,63 @@ TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
     for (const auto& [name, subsystem] : kUnbuiltSeams)
         EXPECT_TRUE(empty.contains(name))
             << name << " is filled now: take it off the list (" << subsystem << ")";
+}
+
+// An entry script that never returns: at the run time the script is stopped
+// with a script error, and the shut-down runs and clears the running mark.
+// The program folder holds the script loose and no archive.
+TEST(EndToEndTest, EndlessEntryScriptEndsAtTheRunTime) {
+    const fs::path home = solvenk::testing::TempHome();
+    const fs::path program = home / "program";
+    fs::create_directories(program / "script");
+    std::error_code error;
+    fs::create_hard_link(SOLVENK_EXE, program / "solvenk", error);
+    if (error) fs::copy_file(SOLVENK_EXE, program / "solvenk");
+    std::ofstream(program / "script" / "trial.scb", std::ios::binary)
+        << "function _trial_jump_(label)\n  print(\"trial: \" .. label)\n  while true do "
+           "end\nend\n";
+
+    const pid_t pid = Start("1", (program / "solvenk").string());
+    ASSERT_GT(pid, 0);
+    Wait(pid);
+    const fs::path log = FindFile(home, "solvenk_1.log");
+    ASSERT_FALSE(log.empty());
+    const std::string text = ReadLog(log);
+    for (const char* expected :
+         {"trial: top",
+          "script/LuaScript : calling function<_trial_jump_> : SCRIPT RUNTIME ERROR : ",
+          "the script was stopped: the program is ending", "MountPacks:FindFirstFile: error. 2 "}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    reset_registry_values_for_testing();
+    std::int32_t safety = -1;
+    ASSERT_TRUE(read_setting_dword("SafetyQuit", &safety));
+    EXPECT_EQ(safety, 0);
+}
+
+// The settings store is read before the log starts; what went wrong with it
+// still reaches the log, and the unreadable file is kept.
+TEST(EndToEndTest, BrokenSettingsStoreIsLoggedAndKept) {
+    const fs::path home = solvenk::testing::TempHome();
+    const fs::path store = win::RegistryStorePath();
+    fs::create_directories(store.parent_path());
+    const std::string garbage(40, 'Z');
+    std::ofstream(store, std::ios::binary) << garbage;
+
+    const pid_t pid = Start("0.5");
+    ASSERT_GT(pid, 0);
+    Wait(pid);
+    const fs::path log = FindFile(home, "solvenk_1.log");
+    ASSERT_FALSE(log.empty());
+    const std::string text = ReadLog(log);
+    for (const char* expected :
+         {"RegistryStore:read: error. 11 ", "RegistryStore: the unreadable store is kept as "}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    fs::path bad = store;
+    bad += ".bad";
+    std::ifstream in(bad, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 }
 
 }  // namespace

@@ -117,9 +117,20 @@ win::LResult RecordInit(win::Hwnd, win::Uint message, win::WParam wparam, win::L
     return 0;
 }
 
-TEST(PopupMenuTest, ChooserWalksLevelsAndPagesAndReturnsTheCommand) {
-    win::reset_windows_for_testing();
-    win::reset_message_queue_for_testing();
+class PopupChooserTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override {
+        win::SetPopupAskForTesting(nullptr);
+        Reset();
+    }
+    static void Reset() {
+        win::reset_windows_for_testing();
+        win::reset_message_queue_for_testing();
+    }
+};
+
+TEST_F(PopupChooserTest, ChooserWalksLevelsAndPagesAndReturnsTheCommand) {
     const win::Hwnd owner = win::CreateWindowHandle(&RecordInit);
     win::Menu root;
     root.items = {{7, "seven", false, true, nullptr}, {}, {0, "sub", false, true, Level(8)}};
@@ -157,8 +168,6 @@ TEST(PopupMenuTest, ChooserWalksLevelsAndPagesAndReturnsTheCommand) {
     win::SetPopupAskForTesting(nullptr);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_EQ(win::TrackPopupMenuEx(root, win::kTpmReturnCmd, 0, 0, owner), 0);
-    win::reset_windows_for_testing();
-    win::reset_message_queue_for_testing();
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(MessageQueueTest, GetMessageFailsWithoutMessageOrWithUnknownWindowFilter)
 
 TEST_F(MessageQueueTest, PostFromAnotherThreadWakesBlockingGet) {
     std::thread poster([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntilRetrieverBlocks();
         win::PostMessage(nullptr, win::kWmUser + 9, 0, 0);
     });
     Msg msg;
@@ -258,6 +258,25 @@ TEST_F(MessageQueueTest, DeadlineEndsTheWaitWithQuit) {
     win::SetQuitDeadline(std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
     win::SetQuitDeadline(std::nullopt);
     EXPECT_FALSE(win::PeekMessage(&msg, nullptr, 0, 0, win::kPmNoRemove));
+}
+
+// A script stuck in a loop never retrieves the quit message: it asks whether
+// the program is to end, which stays true once it was asked to.
+TEST_F(MessageQueueTest, QuitRequestedIsSeenBeforeTheQuitMessageIsRetrieved) {
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_FALSE(win::QuitRequested());
+    win::SetQuitDeadline(now + std::chrono::hours(1));
+    EXPECT_FALSE(win::QuitRequested());
+    win::SetQuitDeadline(now - std::chrono::milliseconds(1));
+    EXPECT_TRUE(win::QuitRequested());
+    win::SetQuitDeadline(std::nullopt);
+    EXPECT_FALSE(win::QuitRequested());
+
+    win::PostQuitMessage(3);
+    EXPECT_TRUE(win::QuitRequested());
+    Msg msg;
+    EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
+    EXPECT_TRUE(win::QuitRequested());
 }
 
 // Takes a key message out of the queue so that the key state follows it.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/file.h"
 #include "platform/win/folders.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry_store.h"
@@ -248,20 +249,79 @@ TEST_F(RegistryTest, BrokenStoreReadsEmptyAndIsKeptAsBad) {
     }
 }
 
-TEST_F(RegistryTest, BrokenStoreIsNeverReplacedWithoutItsBadCopy) {
-    // A folder in the place of the ".bad" copy stops the copy.
-    const std::vector<win::Byte> garbage(40, 0x5A);
-    WriteFile(win::RegistryStorePath(), garbage);
+// Two broken stores in two sessions leave two copies, the older untouched.
+TEST_F(RegistryTest, EveryBadCopyIsKeptUnderItsOwnName) {
     std::filesystem::path bad = win::RegistryStorePath();
     bad += ".bad";
-    std::filesystem::create_directories(bad / "inside");
-    EXPECT_EQ(Get(L"Software\\Maker", "Account"), "error 2");
-    EXPECT_NE(Set(L"Software\\Maker", "Account", win::kRegBinary, "new"), 0);
-    EXPECT_EQ(ReadFile(win::RegistryStorePath()), garbage);
-    // Once the copy can be made, writes go through.
-    std::filesystem::remove_all(bad);
+    std::filesystem::path second = bad;
+    second += ".1";
+    const std::vector<win::Byte> first_garbage(40, 0x5A);
+    const std::vector<win::Byte> second_garbage(30, 0xA5);
+    WriteFile(win::RegistryStorePath(), first_garbage);
     ASSERT_EQ(Set(L"Software\\Maker", "Account", win::kRegBinary, "new"), 0);
-    EXPECT_EQ(ReadFile(bad), garbage);
+    WriteFile(win::RegistryStorePath(), second_garbage);
+    win::ResetRegistryStoreForTesting();
+    EXPECT_EQ(Get(L"Software\\Maker", "Account"), "error 2");
+    EXPECT_EQ(ReadFile(bad), first_garbage);
+    EXPECT_EQ(ReadFile(second), second_garbage);
+}
+
+class RecordingReport final : public win::RegistryStoreReport {
+public:
+    void StoreProblem(std::wstring_view line) override { lines.emplace_back(line); }
+    std::vector<std::wstring> lines;
+};
+
+// Settings that are not read or not saved are told, each problem once per
+// session: a broken file, a folder in the file's place, a store that cannot
+// be written (no permission, a full disk). Lines met before the report was
+// registered come with it.
+TEST_F(RegistryTest, StoreProblemsAreReportedOncePerSession) {
+    const std::wstring store = win::FromHostPath(win::RegistryStorePath());
+    const std::wstring quoted = L"\"" + store + L"\"";
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        win::Dword fault;
+        std::vector<std::wstring> expected;
+    };
+    const Case cases[] = {
+        {"broken file",
+         [] { WriteFile(win::RegistryStorePath(), std::vector<win::Byte>(40, 0x5A)); },
+         win::kErrorSuccess,
+         {L"RegistryStore:read: error. 11 " + quoted,
+          L"RegistryStore: the unreadable store is kept as \"" + store + L".bad\""}},
+        {"a folder",
+         [] { std::filesystem::create_directories(win::RegistryStorePath() / "inside"); },
+         win::kErrorSuccess,
+         {L"RegistryStore:read: error. 87 " + quoted,
+          L"RegistryStore:copy: error. 87 \"" + store + L".bad\"",
+          L"RegistryStore:write: error. 5 " + quoted}},
+        {"not writable",
+         [] {},
+         win::kErrorAccessDenied,
+         {L"RegistryStore:write: error. 5 " + quoted}},
+        {"disk full", [] {}, win::kErrorDiskFull, {L"RegistryStore:write: error. 112 " + quoted}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(win::RegistryStorePath().parent_path());
+        std::filesystem::create_directories(win::RegistryStorePath().parent_path());
+        win::ResetRegistryStoreForTesting();
+        c.prepare();
+        EXPECT_EQ(Get(L"Software\\Maker", "Account"), "error 2");
+        RecordingReport report;
+        win::SetRegistryStoreReport(&report);
+        if (c.fault != win::kErrorSuccess) {
+            win::SetRegistryWriteFaultForTesting([fault = c.fault] { return fault; });
+        }
+        const bool writes = c.fault == win::kErrorSuccess && c.expected.size() < 3;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Set(L"Software\\Maker", "Account", win::kRegBinary, "new") == 0, writes);
+        }
+        EXPECT_EQ(report.lines, c.expected);
+        win::SetRegistryStoreReport(nullptr);
+    }
 }
 
 TEST_F(RegistryTest, EveryPrefixOfAStoreIsRejected) {

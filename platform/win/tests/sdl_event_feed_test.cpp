@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -180,9 +182,40 @@ TEST_F(SdlEventFeedTest, QuitRequestEndsGetMessage) {
     EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
 }
 
+// A closed terminal or session (hang-up) ends the program as a kill or a
+// Ctrl+C does: through the quit request, so that the shut-down runs.
+TEST_F(SdlEventFeedTest, TerminationSignalsEndGetMessage) {
+    EXPECT_FALSE(win::QuitRequested());
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(raise(signal), 0);
+        win::Msg msg;
+        EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
+    }
+    EXPECT_TRUE(win::QuitRequested());
+}
+
+// Work that keeps the thread busy (a script) sees a close request that it
+// does not read; the request is still delivered afterwards.
+TEST_F(SdlEventFeedTest, CloseRequestIsSeenWithoutBeingRead) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = kSdlWindow;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    Push(close);
+    // Asked at most every 50 ms: an earlier ask may still hold it back.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!win::CloseRequestWaiting() && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline);
+    const win::Msg msg = Next();
+    EXPECT_EQ(msg.hwnd, window_);
+    EXPECT_EQ(msg.message, win::kWmClose);
+}
+
 TEST_F(SdlEventFeedTest, PostFromAnotherThreadWakesTheWait) {
     std::thread poster([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        WaitUntilRetrieverBlocks();
         win::PostMessage(nullptr, win::kWmUser + 1, 0, 0);
     });
     EXPECT_EQ(Next().message, win::kWmUser + 1);
