@@ -18,8 +18,8 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "vlib/path_table.h"
 #include "vlib/file_access.h"
+#include "vlib/path_table.h"
 
 namespace app {
 namespace {

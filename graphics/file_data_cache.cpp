@@ -11,8 +11,8 @@
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
 #include "platform/gpu/image.h"
-#include "platform/win/code_page.h"
 #include "platform/sysinfo/memory_status.h"
+#include "platform/win/code_page.h"
 #include "vlib/file_access.h"
 
 std::uint8_t ImageCacheBypass = 0;

@@ -280,7 +280,6 @@ TEST_F(D3DFontPixelTest, GlyphPixelsAppearWhereTheLayoutPutsThem) {
     surface->UnlockRect();
 }
 
-
 // A draw renders its glyphs into the cache before one upload; with more
 // glyphs than cells, no glyph may lose its cell before it is drawn.
 TEST_F(D3DFontPixelTest, SixKanjiThroughAFourCellCacheDrawSixDistinctPictures) {

@@ -17,10 +17,10 @@
 #include "platform/gpu/backend.h"
 #include "platform/gpu/direct3d.h"
 #include "platform/win/folders.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "vlib/path_table.h"
-#include "tests/support/program_folder.h"
 
 namespace {
 
