@@ -79,7 +79,7 @@ TEST_F(ZipTest, HeaderIsCheckedBeforeInflating) {
     const std::vector<std::uint8_t> good = Container(hello);
     auto with = [&good](size_t offset, std::uint32_t value, int bytes) {
         std::vector<std::uint8_t> zip = good;
-        for (int i = 0; i < bytes; ++i)
+        for (int i = 0; i < bytes && offset + i < zip.size(); ++i)
             zip[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
         return zip;
     };
