@@ -11,8 +11,10 @@ std::shared_ptr<const doc_shared_t> owner(const doc_shared_t* doc) {
     return doc->shared_from_this();
 }
 
+void copy_children(const doc_item_t* children, std::size_t count, const doc_shared_t& source,
+                   doc_builder_t& builder);
+
 // Copies `item` (of `source`) and everything under it into `builder`.
-// Recursion is bounded: the reader caps the nesting depth of what it builds.
 void copy_item(const doc_item_t& item, const doc_shared_t& source, doc_builder_t& builder) {
     doc_item_t* copy = item.kind == doc_kind_t::leaf ? &builder.add_leaf(source.value_of(item))
                                                      : builder.open(item.kind);
@@ -21,20 +23,21 @@ void copy_item(const doc_item_t& item, const doc_shared_t& source, doc_builder_t
     } else {
         doc_builder_t::copy_key(item, *copy);
     }
-    if (item.kind == doc_kind_t::leaf) return;
-    const doc_item_t* children = nullptr;
-    std::size_t count = 0;
     if (item.kind == doc_kind_t::array) {
         const doc_elements_t& elements = source.arrays[item.value].elements;
-        children = elements.items();
-        count = elements.size();
-    } else {
+        copy_children(elements.items(), elements.size(), source, builder);
+        builder.close();
+    } else if (item.kind == doc_kind_t::object) {
         const doc_members_t& members = source.objects[item.value].members;
-        children = members.items();
-        count = members.size();
+        copy_children(members.items(), members.size(), source, builder);
+        builder.close();
     }
+}
+
+// Recursion is bounded: the reader caps the nesting depth of what it builds.
+void copy_children(const doc_item_t* children, std::size_t count, const doc_shared_t& source,
+                   doc_builder_t& builder) {
     for (std::size_t k = 0; k < count; ++k) copy_item(children[k], source, builder);
-    builder.close();
 }
 
 }  // namespace
@@ -122,10 +125,11 @@ doc_node_t doc_node_t::copy() const {
     target->end = source.end;
     target->keys = source.keys;
     doc_builder_t builder(std::move(target));
-    doc_item_t root;
-    root.kind = kind_;
-    root.value = static_cast<std::uint32_t>(array_ ? array_ - source.arrays.data()
-                                                   : object_ - source.objects.data());
-    copy_item(root, source, builder);
+    builder.open(kind_);
+    if (array_) {
+        copy_children(array_->elements.items(), array_->elements.size(), source, builder);
+    } else {
+        copy_children(object_->members.items(), object_->members.size(), source, builder);
+    }
     return builder.finish();
 }

@@ -6,6 +6,7 @@
 // every node made from it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -117,11 +118,40 @@ struct doc_object_t {
     doc_members_t members;
     // Open-addressed slots in the document's index_slots (a power of two of
     // them; 0 when not indexed), each 0 or the 1-based position of a member.
-    std::size_t index_first = 0;
-    std::size_t index_size = 0;
+    std::uint32_t index_first = 0;
+    std::uint32_t index_size = 0;
 
     // The member's item, or null when the key is missing.
     const doc_item_t* find(std::string_view key) const;
+};
+
+// Records that never move once added, found by index: blocks of 16, 16, 32,
+// 64, ... records, so that an index finds its block with one bit scan and a
+// growing document never copies its records.
+template <typename Record>
+class doc_record_store_t {
+public:
+    std::size_t size() const { return size_; }
+    Record& emplace_back() {
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            blocks_.emplace_back().reserve(size_ < kFirstBlock ? kFirstBlock : size_);
+        }
+        ++size_;
+        return blocks_.back().emplace_back();
+    }
+    const Record& operator[](std::size_t index) const {
+        const std::size_t block = std::bit_width(index / kFirstBlock);
+        return blocks_[block][block == 0 ? index : index - (kFirstBlock << (block - 1))];
+    }
+    Record& operator[](std::size_t index) {
+        return const_cast<Record&>(std::as_const(*this)[index]);
+    }
+
+private:
+    static constexpr std::size_t kFirstBlock = 16;
+
+    std::vector<std::vector<Record>> blocks_;
+    std::size_t size_ = 0;
 };
 
 // One document's arena, shared by every node of it: the key table, which key
@@ -134,8 +164,8 @@ struct doc_shared_t : std::enable_shared_from_this<doc_shared_t> {
     // Every container's children, one block each, in blocks of storage that
     // never move once filled.
     std::vector<std::vector<doc_item_t>> item_storage;
-    std::vector<doc_array_t> arrays;
-    std::vector<doc_object_t> objects;
+    doc_record_store_t<doc_array_t> arrays;
+    doc_record_store_t<doc_object_t> objects;
     std::vector<std::uint32_t> index_slots;  // the large objects' key indexes
     std::deque<std::string> owned_keys;      // keys that are not bytes of the buffer
 
