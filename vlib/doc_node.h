@@ -118,8 +118,8 @@ struct doc_object_t {
     doc_members_t members;
     // Open-addressed slots in the document's index_slots (a power of two of
     // them; 0 when not indexed), each 0 or the 1-based position of a member.
-    std::uint32_t index_first = 0;
-    std::uint32_t index_size = 0;
+    std::size_t index_first = 0;
+    std::size_t index_size = 0;
 
     // The member's item, or null when the key is missing.
     const doc_item_t* find(std::string_view key) const;
@@ -158,6 +158,11 @@ private:
 // reference values (type 11) index, and the containers' children and records.
 // Filled while the document is read (see doc_builder_t), then immutable.
 struct doc_shared_t : std::enable_shared_from_this<doc_shared_t> {
+    doc_shared_t() = default;
+    // Its ranges point into its own storage.
+    doc_shared_t(const doc_shared_t&) = delete;
+    doc_shared_t& operator=(const doc_shared_t&) = delete;
+
     const std::uint8_t* begin = nullptr;  // the document's first byte in the buffer
     const std::uint8_t* end = nullptr;    // end of the buffer, for the leaves
     std::vector<std::string_view> keys;   // the key table, views into the buffer
