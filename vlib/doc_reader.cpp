@@ -329,9 +329,9 @@ doc_node_t doc_open(const std::uint8_t*& pos, const std::uint8_t* end, bool lowe
     doc->begin = pos;
     doc->end = end;
     const std::uint8_t* p = read_key_table(pos, end, doc->keys);
-    const doc_shared_t& read = *doc;
+    const doc_shared_t& document = *doc;
     doc_builder_t builder(std::move(doc));
-    member_key_reader_t member_keys(builder, read, lower_keys);
+    member_key_reader_t member_keys(builder, document, lower_keys);
     while (p < end) {
         std::uint8_t tag = *p;
         if (doc::tag_ends(tag)) {
