@@ -7,8 +7,10 @@
 #include <limits>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/win/code_page.h"
+#include "vlib/doc_builder.h"
 #include "vlib/doc_format.h"
 
 namespace {
@@ -219,9 +221,86 @@ scalar_t decode_leaf(const doc_node_t& node) {
     return node.is_leaf() ? decode(node.cursor()) : scalar_t{};
 }
 
-}  // namespace
+// Reads the key table at `p` when the first byte is 0x00 (length-prefixed
+// entries up to a zero length) into views of the buffer; returns the position
+// after it.
+const std::uint8_t* read_key_table(const std::uint8_t* p, const std::uint8_t* end,
+                                   std::vector<std::string_view>& keys) {
+    if (p >= end || *p != 0x00) return p;
+    for (++p; p < end;) {
+        const std::size_t length = *p;
+        if (length == 0) return p + 1;
+        if (remaining(p, end) < 1 + length) return end;
+        keys.emplace_back(reinterpret_cast<const char*>(p + 1), length);
+        p += 1 + length;
+    }
+    return p;
+}
 
-const std::uint8_t* doc_skip_value(const std::uint8_t* value, const std::uint8_t* end) {
+bool has_upper_case_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (c >= 'A' && c <= 'Z') return true;
+    }
+    return false;
+}
+
+// Sets object members' keys: the text forms of their key values (empty when
+// there is none), lower-cased when asked, kept as offsets into the document
+// where they can be. The key table's entries are made keys once.
+class member_key_reader_t {
+public:
+    member_key_reader_t(doc_builder_t& builder, const doc_shared_t& doc, bool lower_keys)
+        : builder_(builder), doc_(doc), lower_keys_(lower_keys) {
+        key_table_.resize(doc.keys.size());
+        for (std::size_t k = 0; k < doc.keys.size(); ++k) set_key(key_table_[k], doc.keys[k]);
+    }
+
+    // Sets `member`'s key from the key value at `p` (before the document's end).
+    void read(const std::uint8_t* p, doc_item_t& member) {
+        const unsigned type = tag_type(*p);
+        const std::size_t width = size_class_bytes(tag_size_class(*p));
+        std::uint64_t field = 0;
+        if (type == doc::kTypeKeyRef) {
+            if (read_field(p, doc_.end, width, &field) && field < key_table_.size()) {
+                doc_builder_t::copy_key(key_table_[static_cast<std::size_t>(field)], member);
+            }
+            return;
+        }
+        if (type == doc::kTypeText) {
+            if (!read_field(p, doc_.end, width, &field)) return;
+            const std::uint8_t* bytes = p + 1 + width;
+            if (field > remaining(bytes, doc_.end)) return;
+            set_key(member,
+                    {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(field)});
+            return;
+        }
+        // Any other scalar stands for its text form, which the document keeps
+        // (no key table needed: key references are handled above).
+        std::optional<std::string> text = doc_to_text({p, doc_.end, nullptr});
+        if (!text) return;
+        builder_.set_owned_key(member,
+                               lower_keys_ ? win::LowerCaseAscii932(*text) : std::move(*text));
+    }
+
+private:
+    // `text` (bytes of the document) as the key; a lower-cased copy is kept
+    // by the document only when it differs.
+    void set_key(doc_item_t& member, std::string_view text) {
+        if (lower_keys_ && has_upper_case_ascii(text)) {
+            builder_.set_owned_key(member, win::LowerCaseAscii932(text));
+        } else {
+            builder_.set_key(member, text);
+        }
+    }
+
+    doc_builder_t& builder_;
+    const doc_shared_t& doc_;
+    const bool lower_keys_;
+    std::vector<doc_item_t> key_table_;  // keys only
+};
+
+// doc_skip_value, inlined into the reader's loop.
+inline const std::uint8_t* skip_value(const std::uint8_t* value, const std::uint8_t* end) {
     if (value >= end) return end;
     const unsigned type = tag_type(*value);
     const std::size_t width = size_class_bytes(tag_size_class(*value));
@@ -235,35 +314,30 @@ const std::uint8_t* doc_skip_value(const std::uint8_t* value, const std::uint8_t
     return step >= remaining(value, end) ? end : value + step;
 }
 
+}  // namespace
+
+const std::uint8_t* doc_skip_value(const std::uint8_t* value, const std::uint8_t* end) {
+    return skip_value(value, end);
+}
+
 doc_node_t doc_open(const std::uint8_t*& pos, const std::uint8_t* end, bool lower_keys) {
-    auto shared = std::make_shared<doc_shared_t>();
-    const std::uint8_t* p = pos;
-
-    if (p < end && *p == 0x00) {
-        ++p;
-        while (p < end) {
-            const std::size_t length = *p;
-            if (length == 0) {
-                ++p;
-                break;
-            }
-            if (remaining(p, end) < 1 + length) {
-                p = end;
-                break;
-            }
-            shared->keys.emplace_back(reinterpret_cast<const char*>(p + 1), length);
-            p += 1 + length;
-        }
+    // Items keep 32-bit offsets: a longer buffer is read up to 4 GiB.
+    if (remaining(pos, end) > std::numeric_limits<std::uint32_t>::max()) {
+        end = pos + std::numeric_limits<std::uint32_t>::max();
     }
-
-    doc_node_t root;
-    std::vector<doc_node_t> open;  // open containers, innermost last
+    auto doc = std::make_shared<doc_shared_t>();
+    doc->begin = pos;
+    doc->end = end;
+    const std::uint8_t* p = read_key_table(pos, end, doc->keys);
+    const doc_shared_t& document = *doc;
+    doc_builder_t builder(std::move(doc));
+    member_key_reader_t member_keys(builder, document, lower_keys);
     while (p < end) {
         std::uint8_t tag = *p;
         if (doc::tag_ends(tag)) {
-            if (!open.empty()) {
-                open.pop_back();
-                if (open.empty()) {
+            if (builder.depth() > 0) {
+                builder.close();
+                if (builder.depth() == 0) {
                     if (tag_type(tag) == doc::kTypeNone) ++p;
                     break;
                 }
@@ -274,46 +348,32 @@ doc_node_t doc_open(const std::uint8_t*& pos, const std::uint8_t* end, bool lowe
             }
         }
 
-        std::string key;
-        const bool in_object = !open.empty() && open.back().is_object();
-        if (in_object) {
-            key = doc_to_text({p, end, shared}).value_or(std::string());
-            if (lower_keys) key = win::LowerCaseAscii932(key);
-            p = doc_skip_value(p, end);
+        const std::uint8_t* key = nullptr;  // an object member's key value
+        if (builder.in_object()) {
+            key = p;
+            p = skip_value(p, end);
             if (p >= end) break;
             tag = *p;
         }
 
         const unsigned type = tag_type(tag);
+        doc_item_t* item = nullptr;
         if (type == doc::kTypeArray || type == doc::kTypeObject) {
-            if (open.empty() && !root.empty()) break;
-            if (open.size() >= kDocMaxDepth) break;
-            doc_node_t node = type == doc::kTypeArray ? doc_node_t::make_array(shared)
-                                                      : doc_node_t::make_object(shared);
-            if (open.empty()) {
-                root = node;
-            } else if (in_object) {
-                // A repeated key keeps its first member; the later container is
-                // still read (to find where it ends) but into a detached node.
-                open.back().object()->insert(std::move(key), node);
-            } else {
-                open.back().array()->elements.push_back(node);
-            }
-            open.push_back(std::move(node));
+            // A repeated key keeps its first member; a later container under
+            // it is still read (to find where it ends) and then dropped.
+            if (builder.depth() >= kDocMaxDepth) break;
+            item = builder.open(type == doc::kTypeArray ? doc_kind_t::array : doc_kind_t::object);
+            if (item == nullptr) break;
             ++p;
         } else {
-            if (open.empty()) break;  // a scalar root: no document
-            doc_node_t leaf = doc_node_t::make_leaf({p, end, shared});
-            if (in_object) {
-                open.back().object()->insert(std::move(key), std::move(leaf));
-            } else {
-                open.back().array()->elements.push_back(std::move(leaf));
-            }
-            p = doc_skip_value(p, end);
+            if (builder.depth() == 0) break;  // a scalar root: no document
+            item = &builder.add_leaf(p);
+            p = skip_value(p, end);
         }
+        if (key != nullptr) member_keys.read(key, *item);
     }
     pos = p;
-    return root;
+    return builder.finish();
 }
 
 std::optional<bool> doc_get_bool(const doc_node_t& node) {

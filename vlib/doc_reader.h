@@ -20,7 +20,8 @@ inline constexpr std::size_t kDocMaxDepth = 1024;
 // 0x00, then the root array or object). `pos` moves past what was parsed.
 // With `lower_keys`, object keys are lower-cased (ASCII letters; the trail
 // bytes of code page 932 characters are left alone). The result is empty when
-// there is no root array or object. Leaves point into the buffer.
+// there is no root array or object. Leaves and keys point into the buffer; a
+// buffer longer than 4 GiB is read up to its first 4 GiB.
 doc_node_t doc_open(const std::uint8_t*& pos, const std::uint8_t* end, bool lower_keys);
 
 // Getters of a leaf; absent for any other node, for a payload that runs past

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <string>
 #include <vector>
+
+#include "vlib/doc_writer.h"
 
 namespace {
 
@@ -128,6 +131,59 @@ TEST(DocReader, CopyIsDeepForContainersOnly) {
     EXPECT_NE(copy.array(), root.array());
     EXPECT_NE(copy.at(0).array(), root.at(0).array());
     EXPECT_EQ(copy.at(0).at(0).cursor().value, root.at(0).at(0).cursor().value);
+}
+
+TEST(DocReader, CopyKeepsKeysThatAreNotBytesOfTheBuffer) {
+    // Keys lower-cased from the key table and from an inline text, and a
+    // number key read as its text, outlive the document they were read from.
+    doc_node_t root = Open({0x00, 0x03, 'K', 'E',  'Y',  0x00, 0x09, 0x0B, 0x14, 0x01, 0x17,
+                            0x02, 'A',  'b', 0x14, 0x02, 0x14, 0x07, 0x14, 0x03, 0x80},
+                           /*lower=*/true);
+    const doc_node_t copy = root.copy();
+    root = doc_node_t{};
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : copy.object()->members) keys.emplace_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"key", "ab", "7"}));
+    EXPECT_EQ(doc_get_int(copy.member("key")), 1);
+    EXPECT_EQ(doc_get_int(copy.member("ab")), 2);
+    EXPECT_EQ(doc_get_int(copy.member("7")), 3);
+}
+
+TEST(DocReader, ManyContainersAroundALargeArrayKeepEveryValue) {
+    // Objects before and after an array far larger than they are, so that
+    // containers and children fill many blocks of the document's storage.
+    constexpr int kObjects = 300;
+    constexpr int kLarge = 5000;
+    doc_writer writer(doc_writer::container_t::array, /*key_table=*/true);
+    const auto put_object = [&](int n) {
+        doc_writer object(writer, doc_writer::container_t::object);
+        object.put_string("n");
+        object.put_int(n);
+        object.put_string("list");
+        doc_writer list(object, doc_writer::container_t::array);
+        list.put_int(n);
+        list.put_int(-n);
+    };
+    for (int k = 0; k < kObjects; ++k) put_object(k);
+    {
+        doc_writer large(writer, doc_writer::container_t::array);
+        for (int k = 0; k < kLarge; ++k) large.put_int(k);
+    }
+    for (int k = kObjects; k < 2 * kObjects; ++k) put_object(k);
+    Bytes bytes;
+    writer.finish(bytes);
+
+    const doc_node_t root = Open(bytes);
+    ASSERT_EQ(root.size(), 2u * kObjects + 1);
+    const doc_node_t large = root.at(kObjects);
+    ASSERT_EQ(large.size(), std::size_t{kLarge});
+    for (int k = 0; k < kLarge; ++k) ASSERT_EQ(doc_get_int(large.at(k)), k) << k;
+    for (int k = 0; k < 2 * kObjects; ++k) {
+        const doc_node_t object = root.at(k < kObjects ? k : k + 1);
+        ASSERT_EQ(doc_get_int(object.member("n")), k) << k;
+        ASSERT_EQ(object.member("list").size(), 2u) << k;
+        ASSERT_EQ(doc_get_int(object.member("list").at(1)), -k) << k;
+    }
 }
 
 // One row per stored value: what each getter gives.
