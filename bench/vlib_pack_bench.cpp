@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -135,6 +136,9 @@ public:
         }
         loose_file_ = (path_ / "loose.dat").string();
         std::ofstream(loose_file_) << "loose";
+        // Lookups trust a folder's listing once the folder has been quiet for
+        // two seconds, as an installed game's folder is.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
     ~PackFolder() {
         win::OverrideProgramFolder({});

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -85,14 +86,30 @@ bool Reject(const wchar_t* path, const wchar_t* step, win::Dword code,
     return false;
 }
 
-// The node a path names, or PackIndex::kNone.
-std::uint32_t FindNode(const wchar_t* path) {
+wchar_t Upper(wchar_t c) {
+    return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+}
+
+// The length of the program folder at the start of `path` (compared
+// upper-cased), or 0.
+std::size_t ProgramFolderPrefix(std::wstring_view path, std::wstring_view program_folder) {
+    if (program_folder.empty() || path.size() < program_folder.size()) return 0;
+    for (std::size_t i = 0; i < program_folder.size(); ++i) {
+        if (Upper(path[i]) != Upper(program_folder[i])) return 0;
+    }
+    return program_folder.size();
+}
+
+// The node a path names, or PackIndex::kNone. `program_folder` is base
+// folder 0.
+std::uint32_t FindNode(const wchar_t* path, std::wstring_view program_folder) {
     if (path == nullptr) return PackIndex::kNone;
-    const std::wstring upper = win::UpperCase(path);
-    const std::wstring prefix = win::UpperCase(GetBaseFolder(0));
+    const std::wstring_view given(path);
+    std::size_t start = ProgramFolderPrefix(given, program_folder);
+    while (start < given.size() && given[start] == L'\\') ++start;
+    std::wstring upper(given.substr(start));
+    win::UpperCaseInPlace(upper);
     std::size_t pos = 0;
-    if (!prefix.empty() && upper.compare(0, prefix.size(), prefix) == 0) pos = prefix.size();
-    while (pos < upper.size() && upper[pos] == L'\\') ++pos;
     const PackIndex& index = Packs().index;
     const std::wstring_view text(upper);
     std::uint32_t folder = PackIndex::kRoot;
@@ -116,6 +133,16 @@ std::uint32_t FindNode(const wchar_t* path) {
         }
     });
     return match;
+}
+
+bool FindPackEntryFrom(SPackFind& find, const wchar_t* path, std::wstring_view program_folder) {
+    const std::uint32_t found = FindNode(path, program_folder);
+    if (found == PackIndex::kNone) return false;
+    const SPackNode& node = Packs().index.node(found);
+    find.name = node.key;
+    find.size = node.entry.size;
+    find.last_write_time = node.entry.last_write_time;
+    return true;
 }
 
 }  // namespace
@@ -234,17 +261,11 @@ std::vector<win::Event*> pack_events() {
 }
 
 bool FindPackEntry(SPackFind& find, const wchar_t* path) {
-    const std::uint32_t found = FindNode(path);
-    if (found == PackIndex::kNone) return false;
-    const SPackNode& node = Packs().index.node(found);
-    find.name = node.key;
-    find.size = node.entry.size;
-    find.last_write_time = node.entry.last_write_time;
-    return true;
+    return FindPackEntryFrom(find, path, GetBaseFolder(0));
 }
 
 bool ReadPackEntry(const wchar_t* path, void* buffer, win::Dword count, win::Dword* read) {
-    const std::uint32_t found = FindNode(path);
+    const std::uint32_t found = FindNode(path, GetBaseFolder(0));
     if (found == PackIndex::kNone) return false;
     const SPackNode* node = &Packs().index.node(found);
     if (buffer == nullptr) {
@@ -293,8 +314,9 @@ bool FindFileW(const wchar_t* path, SFileInfo* info, bool* from_pack) {
         return false;
     }
     const std::wstring_view given(path);
+    const std::wstring program_folder = GetBaseFolder(0);
     const std::wstring disk = win::PathIsRelative(given) && !win::PathIsUNC(given)
-                                  ? win::PathCombine(GetBaseFolder(0), given)
+                                  ? win::PathCombine(program_folder, given)
                                   : std::wstring(given);
     win::FindData found;
     if (win::FindFirstFile(disk, &found)) {
@@ -308,7 +330,7 @@ bool FindFileW(const wchar_t* path, SFileInfo* info, bool* from_pack) {
     }
     if (from_pack) *from_pack = true;
     SPackFind pack;
-    if (!FindPackEntry(pack, path)) return false;
+    if (!FindPackEntryFrom(pack, path, program_folder)) return false;
     if (info) {
         info->path = pack.name;
         info->size = pack.size;
