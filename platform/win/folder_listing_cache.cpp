@@ -55,7 +55,10 @@ bool Exists(const std::string& path) {
 }
 
 std::wstring Folded(const std::string& utf8) {
-    std::wstring wide = ToWide(kCodePageUtf8, utf8);
+    bool ascii = true;
+    for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    std::wstring wide =
+        ascii ? std::wstring(utf8.begin(), utf8.end()) : ToWide(kCodePageUtf8, utf8);
     for (auto& c : wide) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return wide;
 }
@@ -179,14 +182,19 @@ private:
 std::mutex g_mutex;
 std::unordered_map<std::string, std::shared_ptr<const FolderEntry>> g_folders;
 
-std::shared_ptr<const FolderEntry> Folder(const std::string& folder) {
+// The cached entry of a folder path while it still holds, else null.
+std::shared_ptr<const FolderEntry> CachedFolder(const std::string& folder) {
     std::shared_ptr<const FolderEntry> cached;
     {
         std::lock_guard lock(g_mutex);
         const auto it = g_folders.find(folder);
         if (it != g_folders.end()) cached = it->second;
     }
-    if (cached && cached->StillHolds()) return cached;
+    // Checked outside the lock; a stale entry is replaced when rebuilt.
+    return cached && cached->StillHolds() ? cached : nullptr;
+}
+
+std::shared_ptr<const FolderEntry> BuildFolder(const std::string& folder) {
     auto entry = std::make_shared<FolderEntry>();
     FolderBuilder(entry).Resolve(folder);
     std::lock_guard lock(g_mutex);
@@ -209,9 +217,18 @@ DiskPath ResolveOnDisk(std::string_view path) {
                                                             : path.substr(0, slash));
     if (slash != std::string_view::npos && folder_path.find_first_not_of('/') == std::string::npos)
         folder_path.assign(path.substr(0, slash + 1));  // the root itself
-    const std::shared_ptr<const FolderEntry> folder = Folder(folder_path);
+    std::shared_ptr<const FolderEntry> folder = CachedFolder(folder_path);
     DiskPath result;
-    result.path = folder->resolved;
+    if (!folder) {
+        // A path on disk as given needs no listing.
+        result.path.assign(path);
+        if (Exists(result.path)) {
+            result.presence = DiskPresence::kPresent;
+            return result;
+        }
+        folder = BuildFolder(folder_path);
+    }
+    result.path.assign(folder->resolved);
     if (slash != std::string_view::npos && !result.path.empty() && result.path.back() != '/')
         result.path += '/';
     if (!folder->exists) {
