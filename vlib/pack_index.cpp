@@ -157,9 +157,10 @@ PackIndex::PackIndex() {
 }
 
 void PackIndex::Clear() {
-    nodes_.clear();
-    slots_.clear();
-    keys_.clear();
+    // Swapped out, so that the blocks themselves are freed.
+    std::vector<SPackNode>().swap(nodes_);
+    std::vector<Slot>().swap(slots_);
+    std::vector<std::unique_ptr<wchar_t[]>>().swap(keys_);
     SPackNode root;
     root.entry.attributes = win::kFileAttributeDirectory;
     nodes_.push_back(root);

@@ -101,7 +101,7 @@ public:
         }
     }
 
-    // Forgets every node and key.
+    // Forgets every node and key and frees their memory.
     void Clear();
 
 private:
