@@ -76,8 +76,8 @@ bool FindHandle::Next(FindData* data) {
 
 std::unique_ptr<FindHandle> FindFirstFile(std::wstring_view pattern, FindData* data) {
     const size_t slash = pattern.find_last_of(L'\\');
-    const std::wstring folder(slash == std::wstring_view::npos ? std::wstring_view()
-                                                               : pattern.substr(0, slash + 1));
+    const std::wstring_view folder =
+        slash == std::wstring_view::npos ? std::wstring_view() : pattern.substr(0, slash + 1);
     const std::wstring_view last =
         slash == std::wstring_view::npos ? pattern : pattern.substr(slash + 1);
     std::error_code error;
