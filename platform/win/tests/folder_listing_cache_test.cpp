@@ -52,6 +52,16 @@ TEST_F(FolderListingCacheTest, ResolvesEachComponentInAnyCase) {
     }
 }
 
+// The test's own folders are too new for their listings to be kept; the
+// system's are old enough.
+TEST_F(FolderListingCacheTest, KeptListingsOfSettledFoldersGiveTheSameAnswer) {
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(win::ResolveOnDisk("/USR/Bin").path, "/usr/bin");
+        EXPECT_EQ(win::ResolveOnDisk("/usr/no such folder/x").presence,
+                  win::DiskPresence::kFolderMissing);
+    }
+}
+
 TEST_F(FolderListingCacheTest, ChangesAfterALookupAreSeen) {
     EXPECT_EQ(win::ResolveOnDisk(At("DATA/DEEP/new.txt")).presence, win::DiskPresence::kMissing);
     std::ofstream(root_ / "Data" / "Deep" / "NEW.txt") << "x";
