@@ -1,19 +1,31 @@
-// The pack layer: mounting 10 archives of 10,000 entries (time until the
-// last event), reading packed entries (one of 1 MB; 2,000 of 1 to 16 KB)
-// beside bare zlib raw inflate of the same streams in the same run, and path
-// lookups.
+// The pack layer, each beside its bare baseline in the same run: mounting
+// 10 archives of 10,000 entries (until the last event, in process CPU of all
+// threads) beside a single-threaded index build over plain zlib and hash
+// maps; reading packed entries (one of 1 MB; 2,000 of 1 to 16 KB) beside bare
+// zlib raw inflate of the same streams; FindFileW of a packed path beside a
+// stat of a loose file; and path lookups.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "bench/paired_timing.h"
 #include "core/log.h"
 #include "core/product.h"
 #include "platform/win/event.h"
@@ -119,8 +131,14 @@ public:
                 folders.push_back(small_folder);
             }
             std::string error;
-            tools::WritePack(folders, path_ / ("bench" + std::to_string(a) + ".pak"), {}, &error);
+            archives_.push_back(path_ / ("bench" + std::to_string(a) + ".pak"));
+            tools::WritePack(folders, archives_.back(), {}, &error);
         }
+        loose_file_ = (path_ / "loose.dat").string();
+        std::ofstream(loose_file_) << "loose";
+        // Lookups trust a folder's listing once the folder has been quiet for
+        // two seconds, as an installed game's folder is.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
     ~PackFolder() {
         win::OverrideProgramFolder({});
@@ -142,9 +160,14 @@ public:
 
     const Workload& one_big() const { return one_big_; }
     const Workload& many_small() const { return many_small_; }
+    const std::vector<std::filesystem::path>& archives() const { return archives_; }
+    // The host path of a loose file in the program folder.
+    const std::string& loose_file() const { return loose_file_; }
 
 private:
     std::filesystem::path path_;
+    std::vector<std::filesystem::path> archives_;
+    std::string loose_file_;
     Workload one_big_;
     Workload many_small_;
 };
@@ -154,12 +177,111 @@ const PackFolder& Folder() {
     return folder;
 }
 
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::uint64_t Le(const std::uint8_t* bytes, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// The floor of mounting: one thread reads each archive's directory, inflates
+// it with zlib and inserts every record, its ASCII name upper-cased in place,
+// into a hash map per directory, folders of the same name merged. No checks,
+// no conversion, no locks.
+class BareIndex {
+public:
+    void Add(const std::filesystem::path& archive) {
+        std::ifstream in(archive, std::ios::binary);
+        std::uint8_t header[16], info[24];
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        in.seekg(static_cast<std::streamoff>(Le(header + 4, 2)));
+        in.read(reinterpret_cast<char*>(info), sizeof info);
+        const auto root_count = static_cast<std::uint32_t>(Le(info + 8, 4));
+        const auto size = static_cast<uInt>(Le(info + 12, 4));
+        const auto packed_size = static_cast<uInt>(Le(info + 16, 4));
+        in.seekg(static_cast<std::streamoff>(Le(header + 4, 2) + Le(info, 4)));
+        std::vector<std::uint8_t> packed(packed_size);
+        in.read(reinterpret_cast<char*>(packed.data()), packed_size);
+        buffers_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+        std::uint8_t* directory = buffers_.back().get();
+        z_stream stream{};
+        inflateInit2(&stream, -15);
+        stream.next_in = packed.data();
+        stream.avail_in = packed_size;
+        stream.next_out = directory;
+        stream.avail_out = size;
+        inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        if (directories_.empty()) directories_.emplace_back();
+        cursor_ = directory;
+        Level(0, root_count);
+    }
+
+private:
+    void Level(std::uint32_t directory, std::uint32_t count) {
+        directories_[directory].reserve(directories_[directory].size() + count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* record = cursor_;
+            char* name = reinterpret_cast<char*>(cursor_ + 52);
+            const std::size_t length = std::strlen(name);
+            for (std::size_t c = 0; c < length; ++c)
+                name[c] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[c])));
+            cursor_ += 52 + length + 1;
+            const bool is_directory = (Le(record + 24, 4) & 0x10) != 0;
+            auto [it, inserted] = directories_[directory].try_emplace(
+                std::string_view(name, length), is_directory ? directories_.size() : 0);
+            if (!is_directory) continue;
+            const std::uint32_t child = it->second;  // before the vector may move
+            if (inserted) directories_.emplace_back();
+            Level(child, static_cast<std::uint32_t>(Le(record + 8, 4)));
+        }
+    }
+
+    std::vector<std::unique_ptr<std::uint8_t[]>> buffers_;
+    std::vector<std::unordered_map<std::string_view, std::uint32_t>> directories_;
+    std::uint8_t* cursor_ = nullptr;
+};
+
+// Each iteration mounts the archives (tearing the previous index down first)
+// and then builds the bare index of the same archives, timing both in process
+// CPU of all threads; the counters give the bare figure and the ratios.
 void BM_MountTenArchivesOf10000Entries(benchmark::State& state) {
     const PackFolder& folder = Folder();
-    for (auto _ : state) folder.Mount();
+    using Clock = std::chrono::steady_clock;
+    double mount_cpu = 0, bare_cpu = 0, mount_wall = 0, bare_wall = 0;
+    for (auto _ : state) {
+        const double cpu_start = ProcessCpuSeconds();
+        const Clock::time_point wall_start = Clock::now();
+        folder.Mount();
+        const double cpu_mounted = ProcessCpuSeconds();
+        const Clock::time_point wall_mounted = Clock::now();
+        {
+            BareIndex bare;
+            for (const auto& archive : folder.archives()) bare.Add(archive);
+            benchmark::DoNotOptimize(bare);
+        }
+        const double cpu_bare = ProcessCpuSeconds();
+        const Clock::time_point wall_bare = Clock::now();
+        mount_cpu += cpu_mounted - cpu_start;
+        bare_cpu += cpu_bare - cpu_mounted;
+        mount_wall += std::chrono::duration<double>(wall_mounted - wall_start).count();
+        bare_wall += std::chrono::duration<double>(wall_bare - wall_mounted).count();
+        state.SetIterationTime(std::chrono::duration<double>(wall_mounted - wall_start).count());
+    }
+    const auto iterations = static_cast<double>(state.iterations());
     state.counters["entries"] = kArchives * kEntriesPerArchive;
+    state.counters["cpu_ms"] = mount_cpu / iterations * 1e3;
+    state.counters["bare_cpu_ms"] = bare_cpu / iterations * 1e3;
+    state.counters["bare_wall_ms"] = bare_wall / iterations * 1e3;
+    state.counters["ratio"] = bare_cpu > 0 ? mount_cpu / bare_cpu : 0;
+    state.counters["wall_ratio"] = bare_wall > 0 ? mount_wall / bare_wall : 0;
 }
-BENCHMARK(BM_MountTenArchivesOf10000Entries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MountTenArchivesOf10000Entries)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each iteration reads every entry through ReadPackEntry (the reported,
 // manually timed part), then inflates the same streams from memory with bare
@@ -218,13 +340,28 @@ void BM_FindPackEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPackEntry);
 
-void BM_FindFileWPacked(benchmark::State& state) {
-    // A packed entry: the disk is asked first, then the index.
-    Folder().Mount();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FindFileW(L"folder57\\entry_3_4321.dat", nullptr, nullptr));
+// FindFileW of a packed entry (the disk is asked first, then the index),
+// 1,000 per iteration, beside a stat of a loose file by its host path.
+void BM_FindFileWPackedAgainstStat(benchmark::State& state) {
+    constexpr int kLookups = 1000;
+    const PackFolder& folder = Folder();
+    folder.Mount();
+    const char* loose = folder.loose_file().c_str();
+    PairedTiming timing;
+    timing.Run(
+        state,
+        [] {
+            for (int i = 0; i < kLookups; ++i)
+                benchmark::DoNotOptimize(
+                    FindFileW(L"folder57\\entry_3_4321.dat", nullptr, nullptr));
+        },
+        [loose] {
+            struct stat status {};
+            for (int i = 0; i < kLookups; ++i) benchmark::DoNotOptimize(::stat(loose, &status));
+        });
+    timing.Report(state, "stat", kLookups, "lookups");
 }
-BENCHMARK(BM_FindFileWPacked);
+BENCHMARK(BM_FindFileWPackedAgainstStat)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PathTableGet(benchmark::State& state) {
     Folder().Mount();

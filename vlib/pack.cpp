@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -32,8 +33,8 @@ struct SPackArchive {
     std::uint64_t data_start = 0;  // header size + info size + packed directory size
 };
 
-// The process-wide pack state. Lookups read `root` without a lock once every
-// pack event is signalled; workers write it under `index_lock`.
+// The process-wide pack state. Lookups read `index` without a lock once every
+// pack event is signalled; workers merge into it under `index_lock`.
 class CPackSet {
 public:
     ~CPackSet() { Reset(); }
@@ -48,14 +49,14 @@ public:
         std::scoped_lock lock(index_lock, pack_lock);
         for (auto& archive : archives) archive->file.close();
         archives.clear();
-        root.clear();
+        index.Clear();
         events.clear();
     }
 
     std::recursive_mutex index_lock;
     std::recursive_mutex pack_lock;
     std::vector<std::unique_ptr<SPackArchive>> archives;
-    PackDirectory root;
+    PackIndex index;
     std::vector<unsigned char> read_buffer = std::vector<unsigned char>(kReadBufferSize);
     std::vector<std::thread> workers;
     std::vector<std::shared_ptr<win::Event>> events;
@@ -85,39 +86,63 @@ bool Reject(const wchar_t* path, const wchar_t* step, win::Dword code,
     return false;
 }
 
-struct Found {
-    const std::wstring* key = nullptr;
-    const SPackNode* node = nullptr;
-};
+wchar_t Upper(wchar_t c) {
+    return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+}
 
-// Finds the node a path names (node null when there is none).
-Found FindNode(const wchar_t* path) {
-    if (path == nullptr) return {};
-    const std::wstring upper = win::UpperCase(path);
-    const std::wstring prefix = win::UpperCase(GetBaseFolder(0));
+// The length of the program folder at the start of `path` (compared
+// upper-cased), or 0.
+std::size_t ProgramFolderPrefix(std::wstring_view path, std::wstring_view program_folder) {
+    if (program_folder.empty() || path.size() < program_folder.size()) return 0;
+    for (std::size_t i = 0; i < program_folder.size(); ++i) {
+        if (Upper(path[i]) != Upper(program_folder[i])) return 0;
+    }
+    return program_folder.size();
+}
+
+// The node a path names, or PackIndex::kNone. `program_folder` is base
+// folder 0.
+std::uint32_t FindNode(const wchar_t* path, std::wstring_view program_folder) {
+    if (path == nullptr) return PackIndex::kNone;
+    const std::wstring_view given(path);
+    std::size_t start = ProgramFolderPrefix(given, program_folder);
+    while (start < given.size() && given[start] == L'\\') ++start;
+    std::wstring upper(given.substr(start));
+    win::UpperCaseInPlace(upper);
     std::size_t pos = 0;
-    if (!prefix.empty() && upper.compare(0, prefix.size(), prefix) == 0) pos = prefix.size();
-    while (pos < upper.size() && upper[pos] == L'\\') ++pos;
-    const PackDirectory* directory = &Packs().root;
+    const PackIndex& index = Packs().index;
+    const std::wstring_view text(upper);
+    std::uint32_t folder = PackIndex::kRoot;
     for (;;) {
-        const std::size_t slash = upper.find(L'\\', pos);
-        if (slash == std::wstring::npos) break;
-        const auto it = directory->find(upper.substr(pos, slash - pos));
-        if (it == directory->end() || !it->second.children) return {};
-        directory = it->second.children.get();
+        const std::size_t slash = text.find(L'\\', pos);
+        if (slash == std::wstring_view::npos) break;
+        folder = index.Find(folder, text.substr(pos, slash - pos));
+        if (folder == PackIndex::kNone || !index.IsFolder(folder)) return PackIndex::kNone;
         pos = slash + 1;
     }
-    const std::wstring_view pattern = std::wstring_view(upper).substr(pos);
-    if (pattern.empty()) return {};
-    if (pattern.find_first_of(L"*?") == std::wstring_view::npos) {
-        const auto it = directory->find(std::wstring(pattern));
-        if (it == directory->end()) return {};
-        return {&it->first, &it->second};
-    }
-    for (const auto& [key, node] : *directory) {
-        if (win::MatchWildcard(pattern, key)) return {&key, &node};
-    }
-    return {};
+    const std::wstring_view pattern = text.substr(pos);
+    if (pattern.empty()) return PackIndex::kNone;
+    if (pattern.find_first_of(L"*?") == std::wstring_view::npos) return index.Find(folder, pattern);
+    // The first match by key, whatever order the archives merged in.
+    std::uint32_t match = PackIndex::kNone;
+    index.ForEachChild(folder, [&](std::uint32_t child) {
+        const std::wstring_view key = index.node(child).key;
+        if ((match == PackIndex::kNone || key < index.node(match).key) &&
+            win::MatchWildcard(pattern, key)) {
+            match = child;
+        }
+    });
+    return match;
+}
+
+bool FindPackEntryFrom(SPackFind& find, const wchar_t* path, std::wstring_view program_folder) {
+    const std::uint32_t found = FindNode(path, program_folder);
+    if (found == PackIndex::kNone) return false;
+    const SPackNode& node = Packs().index.node(found);
+    find.name = node.key;
+    find.size = node.entry.size;
+    find.last_write_time = node.entry.last_write_time;
+    return true;
 }
 
 }  // namespace
@@ -189,12 +214,15 @@ bool OpenPack(const wchar_t* path, std::shared_ptr<win::Event> event) {
     const auto number = static_cast<std::uint16_t>(set.archives.size());
     const std::uint32_t root_count = info.root_count;
     set.archives.push_back(std::move(archive));
-    // The worker owns the directory, which the records point into.
+    // The worker owns the directory, which the records point into. It builds
+    // the archive's tree with no lock held; only the merge takes the index
+    // lock.
     set.workers.emplace_back([&set, directory = std::move(directory), records = std::move(records),
                               number, root_count, code_page, event]() {
+        PackTree tree = PackTree::Build(records, root_count, code_page);
         {
             std::lock_guard index_lock(set.index_lock);
-            BuildPackIndex(records, root_count, set.root, number, code_page);
+            set.index.Merge(std::move(tree), number);
         }
         if (event) event->Set();
     });
@@ -233,17 +261,13 @@ std::vector<win::Event*> pack_events() {
 }
 
 bool FindPackEntry(SPackFind& find, const wchar_t* path) {
-    const Found found = FindNode(path);
-    if (found.node == nullptr) return false;
-    find.name = *found.key;
-    find.size = found.node->entry.size;
-    find.last_write_time = found.node->entry.last_write_time;
-    return true;
+    return FindPackEntryFrom(find, path, GetBaseFolder(0));
 }
 
 bool ReadPackEntry(const wchar_t* path, void* buffer, win::Dword count, win::Dword* read) {
-    const SPackNode* node = FindNode(path).node;
-    if (node == nullptr) return false;
+    const std::uint32_t found = FindNode(path, GetBaseFolder(0));
+    if (found == PackIndex::kNone) return false;
+    const SPackNode* node = &Packs().index.node(found);
     if (buffer == nullptr) {
         if (read) *read = static_cast<win::Dword>(node->entry.size);
         return true;
@@ -290,8 +314,9 @@ bool FindFileW(const wchar_t* path, SFileInfo* info, bool* from_pack) {
         return false;
     }
     const std::wstring_view given(path);
+    const std::wstring program_folder = GetBaseFolder(0);
     const std::wstring disk = win::PathIsRelative(given) && !win::PathIsUNC(given)
-                                  ? win::PathCombine(GetBaseFolder(0), given)
+                                  ? win::PathCombine(program_folder, given)
                                   : std::wstring(given);
     win::FindData found;
     if (win::FindFirstFile(disk, &found)) {
@@ -305,7 +330,7 @@ bool FindFileW(const wchar_t* path, SFileInfo* info, bool* from_pack) {
     }
     if (from_pack) *from_pack = true;
     SPackFind pack;
-    if (!FindPackEntry(pack, path)) return false;
+    if (!FindPackEntryFrom(pack, path, program_folder)) return false;
     if (info) {
         info->path = pack.name;
         info->size = pack.size;

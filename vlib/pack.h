@@ -4,10 +4,11 @@
 // looked up by the same relative path whether they lie loose on disk or in an
 // archive; loose files win.
 //
-// Threads: MountPacks and OpenPack run on the main thread; the workers merge
-// one archive at a time under the index lock. Lookups take no lock and are
-// valid only after every event of pack_events() is signalled. Entry reads
-// are serialised by the pack lock.
+// Threads: MountPacks and OpenPack run on the main thread; each worker builds
+// its archive's tree with no lock held, then merges it under the index lock.
+// The merged index is the same whichever order the workers merge in. Lookups
+// take no lock and are valid only after every event of pack_events() is
+// signalled. Entry reads are serialised by the pack lock.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,7 @@ std::vector<win::Event*> pack_events();
 
 // Looks `path` up in the index: relative, with leading backslashes, or
 // starting with the program folder, in any case. The last component may hold
-// "*" and "?".
+// "*" and "?"; of several matches the one with the smallest key is taken.
 bool FindPackEntry(SPackFind& find, const wchar_t* path);
 
 // Inflates the first `count` bytes of the entry (fewer when it is smaller)

@@ -76,8 +76,8 @@ bool FindHandle::Next(FindData* data) {
 
 std::unique_ptr<FindHandle> FindFirstFile(std::wstring_view pattern, FindData* data) {
     const size_t slash = pattern.find_last_of(L'\\');
-    const std::wstring folder(slash == std::wstring_view::npos ? std::wstring_view()
-                                                               : pattern.substr(0, slash + 1));
+    const std::wstring_view folder =
+        slash == std::wstring_view::npos ? std::wstring_view() : pattern.substr(0, slash + 1);
     const std::wstring_view last =
         slash == std::wstring_view::npos ? pattern : pattern.substr(slash + 1);
     std::error_code error;
@@ -100,15 +100,15 @@ std::unique_ptr<FindHandle> FindFirstFile(std::wstring_view pattern, FindData* d
     }
     if (last.find_first_of(L"*?") == std::wstring_view::npos) {
         // One name: resolved directly instead of listing the folder.
-        const std::filesystem::path host = ToHostPath(std::wstring(pattern));
-        if (host.empty() || !std::filesystem::exists(host, error)) {
-            const std::filesystem::path parent = host.parent_path();
-            SetLastError(folder.empty() || std::filesystem::is_directory(parent, error)
+        const DiskPath host = ToDiskPath(pattern);
+        if (host.path.empty() || host.presence != DiskPresence::kPresent) {
+            SetLastError(folder.empty() || host.presence != DiskPresence::kFolderMissing
                              ? kErrorFileNotFound
                              : kErrorPathNotFound);
             return nullptr;
         }
-        add(host, WideName(host.filename().string()));
+        const std::filesystem::path found_path(host.path);
+        add(found_path, WideName(found_path.filename().string()));
     } else {
         const std::filesystem::path host_folder =
             folder.empty() ? std::filesystem::path(".") : ToHostPath(folder);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cwctype>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -17,8 +16,22 @@ namespace {
 std::mutex g_override_mutex;
 std::filesystem::path g_program_folder_override;
 
-std::filesystem::path Utf8Path(const std::wstring& wide) {
-    return std::filesystem::path(ToNarrow(kCodePageUtf8, wide));
+// A system path as a host path: UTF-8 with slashes.
+std::string HostText(std::wstring_view system_path) {
+    // Most paths are ASCII, which needs no converter.
+    std::string narrow(system_path.size(), '\0');
+    for (std::size_t i = 0; i < system_path.size(); ++i) {
+        const auto c = static_cast<std::uint32_t>(system_path[i]);
+        if (c >= 0x80) {
+            narrow = ToNarrow(kCodePageUtf8, system_path);
+            for (char& byte : narrow) {
+                if (byte == '\\') byte = '/';  // UTF-8 trail bytes are never ASCII
+            }
+            return narrow;
+        }
+        narrow[i] = c == L'\\' ? '/' : static_cast<char>(c);
+    }
+    return narrow;
 }
 
 std::wstring WideFromUtf8(const std::string& utf8) {
@@ -46,43 +59,6 @@ std::filesystem::path ExecutablePath() {
     return error ? std::filesystem::path() : exe;
 }
 
-bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-// Finds each component on disk, exactly or else ignoring case; components
-// that do not exist are kept as given.
-std::filesystem::path ResolveCase(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) return path;
-    std::filesystem::path resolved = path.root_path();
-    bool on_disk = true;
-    for (const auto& component : path.relative_path()) {
-        if (component.empty()) continue;
-        std::filesystem::path candidate = resolved / component;
-        if (on_disk && !std::filesystem::exists(candidate, error)) {
-            on_disk = false;
-            const std::wstring wanted = WideFromUtf8(component.string());
-            std::filesystem::directory_iterator it(resolved.empty() ? "." : resolved, error);
-            for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-                const std::filesystem::path name = it->path().filename();
-                if (EqualsIgnoringCase(WideFromUtf8(name.string()), wanted)) {
-                    candidate = resolved / name;
-                    on_disk = true;
-                    break;
-                }
-            }
-        }
-        resolved = std::move(candidate);
-    }
-    return resolved;
-}
-
 }  // namespace
 
 std::wstring FromHostPath(const std::filesystem::path& host_path) {
@@ -93,12 +69,12 @@ std::wstring FromHostPath(const std::filesystem::path& host_path) {
     return wide;
 }
 
+DiskPath ToDiskPath(std::wstring_view system_path) {
+    return ResolveOnDisk(HostText(system_path));
+}
+
 std::filesystem::path ToHostPath(std::wstring_view system_path) {
-    std::wstring slashed(system_path);
-    for (auto& c : slashed) {
-        if (c == L'\\') c = L'/';
-    }
-    return ResolveCase(Utf8Path(slashed));
+    return std::filesystem::path(ToDiskPath(system_path).path);
 }
 
 std::filesystem::path ToHostPath(std::string_view system_path) {
@@ -107,11 +83,7 @@ std::filesystem::path ToHostPath(std::string_view system_path) {
 }
 
 std::filesystem::path ToRelativeHostPath(std::string_view system_path) {
-    std::wstring slashed = ToWide(kCodePageThreadAnsi, system_path);
-    for (auto& c : slashed) {
-        if (c == L'\\') c = L'/';
-    }
-    return Utf8Path(slashed);
+    return std::filesystem::path(HostText(ToWide(kCodePageThreadAnsi, system_path)));
 }
 
 void OverrideProgramFolder(const std::filesystem::path& folder) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/folder_listing_cache.h"
+
 namespace win {
 
 // The executable's full path and its folder (no trailing backslash), as
@@ -35,6 +37,8 @@ std::filesystem::path RegistryStorePath();
 
 // System path (wide, or narrow in the thread's ANSI code page) to host path.
 std::filesystem::path ToHostPath(std::wstring_view system_path);
+// The same, with whether the disk holds the path.
+DiskPath ToDiskPath(std::wstring_view system_path);
 std::filesystem::path ToHostPath(std::string_view system_path);
 // A relative system path (narrow, thread's ANSI code page) as a relative
 // host path, without looking at the disk: separators are the backslashes

@@ -8,6 +8,7 @@
 
 #include "platform/win/byte_writer.h"
 #include "platform/win/code_page.h"
+#include "vlib/file_access.h"
 #include "vlib/tests/vlib_test_support.h"
 
 namespace {
@@ -86,6 +87,49 @@ TEST_F(PackTest, LooseFileShadowsPackedEntry) {
     EXPECT_EQ(info.size, 6u);
     // The index still holds the packed one.
     EXPECT_EQ(ReadEntry(L"data\\a.dat"), "packed");
+}
+
+// Lookups keep folder listings between calls; a file that appears or goes
+// after a lookup, written through the file layer or by anyone else, in a
+// folder that existed or not, is seen by the next lookup.
+TEST_F(PackTest, LooseFileChangesAfterALookupAreSeenByTheNextLookup) {
+    WritePack("a.pak", {Dir("data", {File("a.dat", "packed")})});
+    ASSERT_TRUE(MountAll());
+    struct Case {
+        const char* what;
+        const wchar_t* lookup;
+        const char* host;  // under the program folder
+        bool through_save_file;
+        bool packed;  // whether the index also holds it
+    };
+    const Case cases[] = {
+        {"saved beside a packed entry", L"data\\new.dat", "data/new.dat", true, false},
+        {"written beside a packed entry", L"DATA\\NEW2.DAT", "data/New2.dat", false, false},
+        {"saved into a new folder", L"fresh\\deep\\x.dat", "fresh/deep/x.dat", true, false},
+        {"written into a new folder", L"other\\Y.DAT", "OTHER/y.dat", false, false},
+        {"shadowing a packed entry", L"data\\a.dat", "data/A.DAT", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool from_pack = false;
+        EXPECT_EQ(FindFileW(c.lookup, nullptr, &from_pack), c.packed);
+        EXPECT_TRUE(from_pack);
+
+        const std::filesystem::path host = program_ / c.host;
+        if (c.through_save_file) {
+            ASSERT_TRUE(SaveFileBuffer((ProgramFolder() + c.lookup).c_str(), "loose", 5, false));
+        } else {
+            WriteLoose(c.host, "loose");
+        }
+        SFileInfo info;
+        ASSERT_TRUE(FindFileW(c.lookup, &info, &from_pack));
+        EXPECT_FALSE(from_pack);
+        EXPECT_EQ(info.size, 5u);
+
+        std::filesystem::remove(host);
+        EXPECT_EQ(FindFileW(c.lookup, nullptr, &from_pack), c.packed);
+        EXPECT_TRUE(from_pack);
+    }
 }
 
 TEST_F(PackTest, LaterWriteTimeWinsWhicheverArchiveMountsFirst) {

@@ -16,9 +16,9 @@ namespace {
 void Index(std::span<const std::uint8_t> directory, std::uint32_t root_count, unsigned code_page) {
     std::vector<PackRecord> records;
     if (!ParsePackDirectory(directory, root_count, &records)) return;
-    PackDirectory root;
-    BuildPackIndex(records, root_count, root, 0, code_page);
-    BuildPackIndex(records, root_count, root, 1, code_page);  // merging into itself
+    PackIndex index;
+    index.Merge(PackTree::Build(records, root_count, code_page), 0);
+    index.Merge(PackTree::Build(records, root_count, code_page), 1);  // merging into itself
 }
 
 void Archive(std::span<const std::uint8_t> file) {

@@ -77,7 +77,7 @@ std::vector<std::uint8_t> PackUnpacked(std::span<const std::uint8_t> in) {
 
 // The archive's directory as OpenPack reads it, indexed on its own; false
 // when it does not read (OpenPack has refused such an archive).
-bool ReadIndex(std::span<const std::uint8_t> file, PackDirectory* root) {
+bool ReadIndex(std::span<const std::uint8_t> file, PackIndex* index) {
     if (file.size() < kPackHeaderSize) return false;
     const SPackHeader header = ReadPackHeader(file);
     if (header.header_size < kPackHeaderSize ||
@@ -101,7 +101,7 @@ bool ReadIndex(std::span<const std::uint8_t> file, PackDirectory* root) {
     }
     const unsigned code_page =
         header.name_encoding != 0 ? win::kCodePageUtf8 : win::kCodePageThreadAnsi;
-    BuildPackIndex(records, info.root_count, *root, 0, code_page);
+    index->Merge(PackTree::Build(records, info.root_count, code_page), 0);
     return true;
 }
 
@@ -131,23 +131,26 @@ void ReadEntry(const std::wstring& path, const SPackNode& node, bool exact_name)
     }
 }
 
-void Walk(const PackDirectory& directory, const std::wstring& prefix, bool exact,
+void Walk(const PackIndex& index, std::uint32_t folder, const std::wstring& prefix, bool exact,
           std::size_t* entries) {
-    for (const auto& [key, node] : directory) {
+    bool empty = true;
+    index.ForEachChild(folder, [&](std::uint32_t child) {
+        empty = false;
         if (*entries >= kMaxEntries) return;
+        const SPackNode& node = index.node(child);
+        const std::wstring key(node.key);
         const std::wstring path = prefix + key;
         const bool exact_name = exact && PlainName(key);
-        if (node.children) {
-            Walk(*node.children, path + L"\\", exact_name, entries);
+        if (index.IsFolder(child)) {
+            Walk(index, child, path + L"\\", exact_name, entries);
         } else {
             ++*entries;
             ReadEntry(path, node, exact_name);
         }
-    }
+    });
     // Wildcards find something whenever the folder has an entry.
     SPackFind find;
-    if (FindPackEntry(find, (prefix + L"*").c_str()) == directory.empty() && exact)
-        __builtin_trap();
+    if (FindPackEntry(find, (prefix + L"*").c_str()) == empty && exact) __builtin_trap();
     FindPackEntry(find, (prefix + L"?*").c_str());
 }
 
@@ -171,10 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool opened = OpenPack(win::FromHostPath(path).c_str(), event);
     if (event->Wait(win::kInfinite) != win::kWaitObject0) __builtin_trap();
     if (!opened) return 0;
-    PackDirectory root;
-    if (!ReadIndex(file, &root)) __builtin_trap();  // OpenPack read it
+    PackIndex index;
+    if (!ReadIndex(file, &index)) __builtin_trap();  // OpenPack read it
     std::size_t entries = 0;
-    Walk(root, L"", true, &entries);
+    Walk(index, PackIndex::kRoot, L"", true, &entries);
     reset_packs_for_testing();
     return 0;
 }
