@@ -112,8 +112,8 @@ protected:
 void SetRegistryStoreReport(RegistryStoreReport* report);
 
 // Forgets the in-memory store with its unsaved changes (as a crash would),
-// every open key, the write fault, the report and its kept lines, so that the next call loads the
-// store file again as a fresh process would.
+// every open key, the write fault, the report and its kept lines, so that
+// the next call loads the store file again as a fresh process would.
 void ResetRegistryStoreForTesting();
 
 // While set, every store write calls `fault` after the temporary file is
