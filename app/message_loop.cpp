@@ -7,6 +7,7 @@
 #include "core/input_device.h"
 #include "core/registry_values.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/registry.h"
 
 namespace app {
 namespace {
@@ -30,6 +31,8 @@ void run_one_frame(bool advance) {
     // Frames compute with doubles at 53-bit precision. On x86-64 doubles are
     // SSE arithmetic, always 53 bits, so there is no precision mode to switch
     // around the frame and restore afterwards.
+    // The settings a frame writes reach the store file in one save at its end.
+    const win::RegistryWriteBatch settings_batch;
     Frame(advance);
     if (loop_flags().frame_redo != 0) {
         loop_flags().frame_redo = 0;

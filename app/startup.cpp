@@ -13,6 +13,7 @@
 #include "core/registry_values.h"
 #include "core/version_info.h"
 #include "platform/win/format.h"
+#include "platform/win/registry.h"
 #include "vlib/path_table.h"
 
 namespace app {
@@ -62,9 +63,9 @@ void NetworkQuestion(startup_steps_i& steps) {
     }
 }
 
-// Everything from the fresh log to the end of the loop; false when start-up
-// stopped early (the shut-down follows either way).
-void StartAndRun(startup_steps_i& steps) {
+// Everything from the fresh log to the entry script; false when start-up
+// stopped early.
+bool StartUp(startup_steps_i& steps) {
     steps.start_fresh_log();
     steps.mount_packs();
     steps.compute_screen_size();
@@ -73,14 +74,14 @@ void StartAndRun(startup_steps_i& steps) {
     settings_values_t& settings = settings_values();
     read_setting_dword("D3D9On12", &settings.D3D9On12);
     if (!steps.nine_on_twelve_available()) settings.D3D9On12 = 0;
-    if (!steps.load_direct3d(settings.D3D9On12 != 0)) return;
+    if (!steps.load_direct3d(settings.D3D9On12 != 0)) return false;
     steps.read_settings();
     effective_volumes() = compute_effective_volumes(settings);
     NetworkQuestion(steps);
     steps.read_user_account();
     if (settings.ConnectNetwork != 0 && settings.AutoUpdate != 0 && steps.check_for_update())
-        return;
-    if (steps.launcher() == kIdCancel) return;
+        return false;
+    if (steps.launcher() == kIdCancel) return false;
     // The launcher enables its start button only once the packs are indexed,
     // but when it could not be shown the workers may still run: every later
     // lookup waits for them here.
@@ -91,24 +92,38 @@ void StartAndRun(startup_steps_i& steps) {
     const screen_size_t size = base_screen_size();
     g_base_font_size = BaseFontSize(size.width, size.height);
     steps.load_message_font();
+    // The crash mark reaches the disk before the window and the device are
+    // made, so that a crash there brings up the emergency dialog next time.
     write_registry_dword(1, L"main", "SafetyQuit");
-    if (!steps.create_main_window()) return;
+    win::FlushRegistryStore();
+    if (!steps.create_main_window()) return false;
     steps.apply_screen_mode();
     steps.start_sound();
     if (!steps.create_device()) {
         steps.message_box(kDeviceFailureCaption, kDeviceFailureText, kMbOk | kMbIconError);
-        return;
+        return false;
     }
     steps.start_input();
     log_printf("");
-    if (!steps.start_gdiplus()) return;
+    if (!steps.start_gdiplus()) return false;
     read_texture_filters(settings);
     steps.place_full_screen_window();
     steps.prepare_scenario();
     read_voice_group_switches(settings);
     load_speaker_words();
     steps.start_entry_script();
-    steps.run_loop();
+    return true;
+}
+
+// Start-up, then the loop. The settings that start-up writes reach the store
+// file together: once at the crash mark and once at the end of start-up.
+void StartAndRun(startup_steps_i& steps) {
+    bool started = false;
+    {
+        const win::RegistryWriteBatch settings_batch;
+        started = StartUp(steps);
+    }
+    if (started) steps.run_loop();
 }
 
 char VersionLetter(int third) {
@@ -147,6 +162,8 @@ int RunProgram(startup_steps_i& steps) {
 }
 
 void RunShutdown(startup_steps_i& steps) {
+    // What the releases write is saved once, when they are done.
+    const win::RegistryWriteBatch settings_batch;
     steps.reset_scenario();
     steps.close_script_state();
     steps.set_quitting();

@@ -49,17 +49,22 @@ Hresult DirectSound::Initialize(win::Hwnd window) {
         created = g_direct_sound = g_device.get();
     }
     sound::sound_driver_list().clear();
-    win::Guid guid;
+    sound::SoundDriverChoice choice;
     sound::EnumerateDevices(
-        [&guid](const win::Guid* id, const char* description, const char* module) {
-            return sound::EnumerateSoundDriver(id, description, module, &guid);
+        [&choice](const win::Guid* id, const char* description, const char* module) {
+            return sound::EnumerateSoundDriver(id, description, module, &choice);
         });
-    created->has_device_guid_ = !(guid == win::Guid{});
-    created->device_guid_ = guid;
+    created->has_device_guid_ = choice.device != nullptr;
+    created->device_guid_ = choice.guid;
     created->window_ = window;
 
-    Hresult result =
-        sound::Device::Create(created->has_device_guid_ ? &guid : nullptr, &created->device_);
+    // The enumeration's device is the device; without one, the default.
+    Hresult result = win::kSOk;
+    if (choice.device != nullptr) {
+        created->device_ = std::move(choice.device);
+    } else {
+        result = sound::Device::Create(nullptr, &created->device_);
+    }
     if (result >= 0) result = created->device_->SetCooperativeLevel(window, sound::kCoopPriority);
     if (result >= 0) {
         sound::BufferDesc desc;

@@ -409,10 +409,8 @@ void LogDriverVersion(std::uint64_t version) {
 bool EnumerateSoundDriver(const win::Guid* guid, const char* description, const char* module,
                           void* context) {
     if (guid == nullptr) return true;
-    {
-        std::unique_ptr<Device> probe;
-        if (Device::Create(guid, &probe) < 0) return true;
-    }
+    std::unique_ptr<Device> device;
+    if (Device::Create(guid, &device) < 0) return true;
     // There are no audio endpoint property stores here: the driver's own
     // facts (the audio library's driver and version) describe the device.
     const DriverFacts facts = GetDriverFacts();
@@ -422,7 +420,11 @@ bool EnumerateSoundDriver(const win::Guid* guid, const char* description, const 
     info.version = static_cast<std::uint64_t>(facts.version_major & 0xFFFF) << 48 |
                    static_cast<std::uint64_t>(facts.version_minor & 0xFFFF) << 32 |
                    static_cast<std::uint64_t>(facts.version_patch & 0xFFFF) << 16;
-    if (context != nullptr) *static_cast<win::Guid*>(context) = *guid;
+    if (context != nullptr) {
+        auto* choice = static_cast<SoundDriverChoice*>(context);
+        choice->guid = *guid;
+        choice->device = std::move(device);
+    }
     sound_driver_list().push_back(info);
     log_printf("Sound Driver Name: %s", info.name.c_str());
     if (!info.file.empty()) log_printf("Driver File Name: %s", info.file.c_str());

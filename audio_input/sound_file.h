@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/sound/device.h"
 #include "platform/sound/wave_format.h"
 #include "platform/win/guid.h"
 
@@ -64,9 +66,18 @@ struct SoundDriverInfo {
 };
 std::vector<SoundDriverInfo>& sound_driver_list();
 
+// The device that the driver enumeration chose: the first one that opened,
+// kept open so that start-up plays through it instead of closing it and
+// opening it again (closing an output waits for its audio thread).
+struct SoundDriverChoice {
+    win::Guid guid;
+    std::unique_ptr<Device> device;  // null until a device opened
+};
+
 // The device enumeration callback of device start-up: skips the default
-// entry, opens the device to test it, records and logs its driver, stores
-// its id in `context` (a win::Guid) and stops the enumeration (false).
+// entry and every device that does not open, records and logs the driver of
+// the first one that does, hands it to `context` (a SoundDriverChoice; null:
+// the device is closed again) and stops the enumeration (false).
 bool EnumerateSoundDriver(const win::Guid* guid, const char* description, const char* module,
                           void* context);
 

@@ -1,5 +1,6 @@
-// Sound layer costs: decoding Ogg Vorbis to PCM, playing a cached sound by
-// name (one buffer creation and a PCM copy), and mixing 32 playing buffers.
+// Sound layer costs: starting the sound device on the system output, decoding
+// Ogg Vorbis to PCM, playing a cached sound by name (one buffer creation and a
+// PCM copy), and mixing 32 playing buffers.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -80,6 +81,27 @@ std::vector<std::uint8_t> Wave(std::uint32_t bytes, std::uint16_t channels, std:
     for (std::uint32_t i = 0; i < bytes; ++i) out[44 + i] = static_cast<std::uint8_t>(i * 13);
     return out;
 }
+
+// Device start-up as the program runs it: the driver report, the device on
+// SDL's output (its dummy driver unless the caller chose one), the primary
+// buffer. Closing the device again is not timed.
+void BM_SoundStartup(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);
+    sound::SetOutputMode(sound::OutputMode::kSystem);
+    const win::Hwnd window = win::CreateWindowHandle(QuietWindow);
+    for (auto _ : state) {
+        if (DirectSound::Initialize(window) < 0) {
+            state.SkipWithError("no sound device");
+            break;
+        }
+        state.PauseTiming();
+        DirectSound::Shutdown();
+        state.ResumeTiming();
+    }
+    win::DestroyWindowHandle(window);
+    sound::SetOutputMode(sound::OutputMode::kManual);
+}
+BENCHMARK(BM_SoundStartup)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_OggDecode(benchmark::State& state) {
     SoundSetup setup(audio_test::EncodeOgg(44100 * 5), "bench.ogg");

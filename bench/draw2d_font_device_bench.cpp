@@ -1,6 +1,6 @@
 // Font text, 2,000 glyphs per frame with a warm glyph cache (layout, cache
-// look-ups and one textured quad per glyph): on the recording device, and on
-// OpenGL beside as many plain quads drawn by the bare GL loop.
+// look-ups and the glyphs' quads, one batch per texture): on the recording
+// device, and on OpenGL beside as many plain quads drawn by the bare GL loop.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -71,7 +71,9 @@ void BM_draw2d_DeviceDraw2000Glyphs(benchmark::State& state) {
     const std::string text = GlyphText();
     d3d_app->device->BeginScene();
     DrawText(*font, text);  // warm the cache
-    const std::size_t glyphs = backend->draws().size();
+    // Each glyph is one quad of two triangles, whatever draw it went out in.
+    std::size_t glyphs = 0;
+    for (const gpu::RecordedDraw& draw : backend->draws()) glyphs += draw.call.primitive_count / 2;
     for (auto _ : state) {
         backend->ClearRecords();
         DrawText(*font, text);

@@ -397,6 +397,64 @@ gpu::Hresult D3DFont::UploadCache() {
     return Device()->UpdateTexture(s.cache_copy->texture.Get(), s.cache->texture.Get());
 }
 
+namespace {
+
+// The quads of one draw, gathered per texture and filter so that each goes
+// out as one draw call. Glyphs keep their order within a batch; batches go
+// out in the order of their first glyph.
+class GlyphBatches {
+public:
+    // `old_colour_arg` is the stage's colour argument, kept for textures with
+    // colour; A-only textures take the stage constant instead.
+    GlyphBatches(gpu::Device* device, std::uint32_t old_colour_arg)
+        : device_(device), old_colour_arg_(old_colour_arg) {}
+
+    std::vector<D3DTexture::QuadVertex>& For(D3DTexture* texture, bool linear,
+                                             bool constant_colour) {
+        for (Batch& batch : batches_) {
+            if (batch.texture == texture && batch.linear == linear) return batch.triangles;
+        }
+        batches_.push_back({texture, linear, constant_colour, {}});
+        return batches_.back().triangles;
+    }
+
+    // Draws and empties every batch; the first failure is returned.
+    gpu::Hresult Flush() {
+        gpu::Hresult hr = gpu::kOk;
+        for (Batch& batch : batches_) {
+            if (batch.triangles.empty()) continue;
+            device_->SetSamplerState(0, gpu::kSampMagFilter, batch.linear ? 2 : 1);
+            UseConstantColour(batch.constant_colour);
+            hr = batch.texture->DrawQuadList(batch.triangles);
+            if (gpu::Failed(hr)) break;
+        }
+        batches_.clear();
+        return hr;
+    }
+
+private:
+    struct Batch {
+        D3DTexture* texture;
+        bool linear;
+        bool constant_colour;
+        std::vector<D3DTexture::QuadVertex> triangles;
+    };
+
+    void UseConstantColour(bool on) {
+        if (on == constant_colour_) return;
+        constant_colour_ = on;
+        device_->SetTextureStageState(0, gpu::kTssColorArg1,
+                                      on ? gpu::kTaConstant : old_colour_arg_);
+    }
+
+    gpu::Device* device_;
+    std::uint32_t old_colour_arg_;
+    bool constant_colour_ = false;
+    std::vector<Batch> batches_;
+};
+
+}  // namespace
+
 gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t offset_count,
                            const char* begin, const char* end, float scale_x, float scale_y,
                            std::uint32_t, std::uint32_t draw_flags, std::uint32_t base_colour,
@@ -454,28 +512,25 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
     device->GetSamplerState(0, gpu::kSampMagFilter, &old_filter);
     // A-only textures take their colour from the stage constant white.
     device->SetTextureStageState(0, gpu::kTssConstant, 0xFFFFFFFF);
-    bool constant_colour = false;
-    const auto use_constant_colour = [&](bool on) {
-        if (on == constant_colour) return;
-        constant_colour = on;
-        device->SetTextureStageState(0, gpu::kTssColorArg1, on ? gpu::kTaConstant : old_arg);
-    };
+    GlyphBatches batches(device, old_arg);
     D3DTexture* icon_texture = FontIconTexture();
-    for (std::size_t i = 0; i < glyphs.size() && gpu::Succeeded(hr); ++i) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
         if (i == round_end) {
+            // The next round may replace cells that this round's quads show.
+            hr = batches.Flush();
+            if (gpu::Failed(hr)) break;
             round_end = RenderRound(glyphs, i, cell_of);
             hr = UploadCache();
             if (gpu::Failed(hr)) break;
         }
         const PlacedGlyph& g = glyphs[i];
         const bool linear = scale_x != 1 || scale_y != 1 || g.angle != 0;
-        device->SetSamplerState(0, gpu::kSampMagFilter, linear ? 2 : 1);
         D3DTexture* texture = nullptr;
+        bool constant_colour = false;
         D3DTexture::FRect source, dest;
         std::uint32_t passes = offset_count;
         if (g.source == GlyphSource::kIcon) {
             if (!icon_texture || !icons) continue;
-            use_constant_colour(false);
             const std::int32_t n = icons->cell_size;
             const auto col = static_cast<std::int32_t>(g.code) % std::max(icons->columns, 1);
             const auto row = static_cast<std::int32_t>(g.code) / std::max(icons->columns, 1);
@@ -500,9 +555,11 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
             dest.right = dest.left + (r.right - r.left) * scale_x;
             dest.bottom = dest.top + (r.bottom - r.top) * scale_y;
             texture = atlas ? s.atlas : s.cache;
-            use_constant_colour((atlas ? s.atlas_format : s.format) == gpu::kFmtA8);
+            constant_colour = (atlas ? s.atlas_format : s.format) == gpu::kFmtA8;
         }
-        for (std::uint32_t k = 0; k < passes && gpu::Succeeded(hr); ++k) {
+        std::vector<D3DTexture::QuadVertex>& triangles =
+            batches.For(texture, linear, constant_colour);
+        for (std::uint32_t k = 0; k < passes; ++k) {
             D3DTexture::FRect d = dest, src = source;
             d.left += offsets[2 * k];
             d.right += offsets[2 * k];
@@ -527,9 +584,11 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
                     d.bottom = float(target_h);
                 }
             }
-            hr = texture->DrawQuad(d, &src, g.color, g.angle * std::numbers::pi_v<float> / 180);
+            texture->AppendQuad(d, &src, g.color, g.angle * std::numbers::pi_v<float> / 180,
+                                &triangles);
         }
     }
+    if (gpu::Succeeded(hr)) hr = batches.Flush();
     s.cells.UnpinAll();
     device->SetSamplerState(0, gpu::kSampMagFilter, old_filter);
     device->SetTextureStageState(0, gpu::kTssColorArg1, old_arg);

@@ -73,7 +73,8 @@ private:
     // pins, until a new character finds every cell pinned, and records each
     // glyph's cell (-1: not drawable) in `cell_of`. Returns the end of the
     // round, past `first`. A draw whose glyphs fit in the cache is one round:
-    // one upload, then every quad; a longer one is drawn round by round.
+    // one upload, then one batch of quads per texture; a longer one is drawn
+    // round by round.
     std::size_t RenderRound(const std::vector<PlacedGlyph>& glyphs, std::size_t first,
                             std::vector<int>& cell_of);
     gpu::Hresult UploadCache();

@@ -55,12 +55,6 @@ gpu::Surface* Level0(gpu::BaseTexture* texture) {
     return static_cast<gpu::Texture*>(texture)->level(0);
 }
 
-struct QuadVertex {
-    float x, y, z, rhw;
-    gpu::Color colour;
-    float u, v;
-};
-
 }  // namespace
 
 std::string MakeLowerKey(const char* name) {
@@ -436,50 +430,87 @@ gpu::Hresult D3DTexture::DrawPrimitive(std::uint32_t fvf, const void* vertices,
     return hr;
 }
 
-gpu::Hresult D3DTexture::DrawQuad(const FRect& dest, const FRect* source, gpu::Color colour,
-                                  float rotation) {
-    gpu::Device* device = Device();
-    if (!device) return gpu::kErrFail;
+namespace {
+
+// The corners of a screen quad in strip order: top left, top right, bottom
+// left, bottom right; rotated about the quad's centre.
+void QuadCorners(const D3DTexture& texture, const D3DTexture::FRect& dest,
+                 const D3DTexture::FRect* source, gpu::Color colour, float rotation,
+                 D3DTexture::QuadVertex (&quad)[4]) {
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     if (source) {
         float sl = source->left, sr = source->right, st = source->top, sb = source->bottom;
-        if (content_width != image_width && image_width != 0) {
-            const float scale = float(content_width) / float(image_width);
+        if (texture.content_width != texture.image_width && texture.image_width != 0) {
+            const float scale = float(texture.content_width) / float(texture.image_width);
             sl *= scale;
             sr *= scale;
         }
-        if (content_height != image_height && image_height != 0) {
-            const float scale = float(content_height) / float(image_height);
+        if (texture.content_height != texture.image_height && texture.image_height != 0) {
+            const float scale = float(texture.content_height) / float(texture.image_height);
             st *= scale;
             sb *= scale;
         }
-        u0 = texture_width ? sl / float(texture_width) : 0;
-        u1 = texture_width ? sr / float(texture_width) : 0;
-        v0 = texture_height ? st / float(texture_height) : 0;
-        v1 = texture_height ? sb / float(texture_height) : 0;
+        u0 = texture.texture_width ? sl / float(texture.texture_width) : 0;
+        u1 = texture.texture_width ? sr / float(texture.texture_width) : 0;
+        v0 = texture.texture_height ? st / float(texture.texture_height) : 0;
+        v1 = texture.texture_height ? sb / float(texture.texture_height) : 0;
     }
-    QuadVertex quad[4] = {
-        {dest.left - 0.5f, dest.top - 0.5f, D3D_QuadDepth, 1.0f, colour, u0, v0},
-        {dest.right - 0.5f, dest.top - 0.5f, D3D_QuadDepth, 1.0f, colour, u1, v0},
-        {dest.left - 0.5f, dest.bottom - 0.5f, D3D_QuadDepth, 1.0f, colour, u0, v1},
-        {dest.right - 0.5f, dest.bottom - 0.5f, D3D_QuadDepth, 1.0f, colour, u1, v1},
-    };
+    quad[0] = {dest.left - 0.5f, dest.top - 0.5f, D3D_QuadDepth, 1.0f, colour, u0, v0};
+    quad[1] = {dest.right - 0.5f, dest.top - 0.5f, D3D_QuadDepth, 1.0f, colour, u1, v0};
+    quad[2] = {dest.left - 0.5f, dest.bottom - 0.5f, D3D_QuadDepth, 1.0f, colour, u0, v1};
+    quad[3] = {dest.right - 0.5f, dest.bottom - 0.5f, D3D_QuadDepth, 1.0f, colour, u1, v1};
     if (rotation != 0.0f) {
         const float cx = (dest.left + dest.right) / 2, cy = (dest.top + dest.bottom) / 2;
         const gpu::Matrix m =
             gpu::MatrixMultiply(gpu::MatrixMultiply(gpu::MatrixTranslation(-cx, -cy, 0),
                                                     gpu::MatrixRotationZ(rotation)),
                                 gpu::MatrixTranslation(cx, cy, 0));
-        for (QuadVertex& v : quad) {
+        for (D3DTexture::QuadVertex& v : quad) {
             const gpu::Vector2 p = gpu::Vec2TransformCoord({v.x, v.y}, m);
             v.x = p.x;
             v.y = p.y;
         }
     }
+}
+
+constexpr std::uint32_t kQuadFvf = gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1;
+
+}  // namespace
+
+gpu::Hresult D3DTexture::DrawQuad(const FRect& dest, const FRect* source, gpu::Color colour,
+                                  float rotation) {
+    gpu::Device* device = Device();
+    if (!device) return gpu::kErrFail;
+    QuadVertex quad[4];
+    QuadCorners(*this, dest, source, colour, rotation, quad);
     const gpu::Hresult tex = device->SetTexture(0, texture.Get());
     if (gpu::Failed(tex)) LogDeviceResult("D3D_SetTexture", tex);
-    return DrawPrimitive(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1, quad,
-                         sizeof(QuadVertex));
+    return DrawPrimitive(kQuadFvf, quad, sizeof(QuadVertex));
+}
+
+void D3DTexture::AppendQuad(const FRect& dest, const FRect* source, gpu::Color colour,
+                            float rotation, std::vector<QuadVertex>* triangles) const {
+    QuadVertex quad[4];
+    QuadCorners(*this, dest, source, colour, rotation, quad);
+    // The strip's two triangles with its winding.
+    for (const int corner : {0, 1, 2, 1, 3, 2}) triangles->push_back(quad[corner]);
+}
+
+gpu::Hresult D3DTexture::DrawQuadList(const std::vector<QuadVertex>& triangles) {
+    gpu::Device* device = Device();
+    if (!device) return gpu::kErrFail;
+    if (triangles.empty()) return gpu::kOk;
+    const gpu::Hresult tex = device->SetTexture(0, texture.Get());
+    if (gpu::Failed(tex)) LogDeviceResult("D3D_SetTexture", tex);
+    gpu::Hresult hr = device->SetFVF(kQuadFvf);
+    if (gpu::Succeeded(hr)) {
+        hr = device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleList,
+                                     static_cast<std::uint32_t>(triangles.size() / 3),
+                                     triangles.data(), sizeof(QuadVertex));
+    }
+    if (gpu::Failed(hr))
+        LogDeviceResultNamed("D3DTexture::DrawPrimitive", hr, LogName(), "no name");
+    return hr;
 }
 
 gpu::Hresult D3DTexture::DrawQuadRect(const gpu::Rect& dest, const gpu::Rect* source,

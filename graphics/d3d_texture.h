@@ -70,6 +70,19 @@ public:
     };
     gpu::Hresult DrawQuad(const FRect& dest, const FRect* source, gpu::Color colour,
                           float rotation);
+    // A transformed, lit vertex of a screen quad (XYZRHW, diffuse, one
+    // texture coordinate).
+    struct QuadVertex {
+        float x, y, z, rhw;
+        gpu::Color colour;
+        float u, v;
+    };
+    // Appends the two triangles of the quad DrawQuad would draw, so that many
+    // quads of this texture go out in one DrawQuadList.
+    void AppendQuad(const FRect& dest, const FRect* source, gpu::Color colour, float rotation,
+                    std::vector<QuadVertex>* triangles) const;
+    // Draws a list of triangles made by AppendQuad with this texture.
+    gpu::Hresult DrawQuadList(const std::vector<QuadVertex>& triangles);
     gpu::Hresult DrawQuadRect(const gpu::Rect& dest, const gpu::Rect* source, gpu::Color colour,
                               float rotation);
 

@@ -14,6 +14,8 @@
 #include "app/tests/hook_steps.h"
 #include "app/volume_scale.h"
 #include "core/registry_values.h"
+#include "platform/win/last_error.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -269,6 +271,46 @@ TEST_F(StartupTest, AutoUpdateFollowsANoAnswer) {
     EXPECT_EQ(ReadDword("ConnectNetwork"), 0);
     EXPECT_EQ(ReadDword("AutoUpdate"), 0);
     EXPECT_FALSE(update_checked);
+}
+
+// Start-up's settings reach the store file in two saves: the crash mark with
+// everything before it, before the window and the device are made, and the
+// rest at the end of start-up.
+TEST_F(StartupTest, StartUpSavesTheSettingsAtTheCrashMarkAndAtItsEnd) {
+    int saves = 0;
+    const auto count_saves = [&saves] {
+        win::SetRegistryWriteFaultForTesting([&saves] {
+            ++saves;
+            return win::Dword{win::kErrorSuccess};
+        });
+    };
+    count_saves();
+    int saves_at_window = -1, saves_at_loop = -1;
+    std::int32_t mark_on_disk = -1, answer_on_disk = -1;
+    hooks.create_main_window = [&] {
+        saves_at_window = saves;
+        // A crash here keeps only what is on disk.
+        win::ResetRegistryStoreForTesting();
+        mark_on_disk = ReadDword("SafetyQuit");
+        answer_on_disk = ReadDword("ConnectNetwork");
+        count_saves();
+        return true;
+    };
+    hooks.apply_screen_mode = [] { Store("WindowMark", 1); };
+    hooks.start_input = [] { Store("InputMark", 2); };
+    hooks.run_loop = [&] {
+        saves_at_loop = saves;
+        return 0;
+    };
+    app::RunProgram(steps);
+    win::SetRegistryWriteFaultForTesting(nullptr);
+    EXPECT_EQ(saves_at_window, 1);
+    EXPECT_EQ(mark_on_disk, 1);
+    EXPECT_EQ(answer_on_disk, 1);
+    EXPECT_EQ(saves_at_loop, 2);
+    win::ResetRegistryStoreForTesting();
+    EXPECT_EQ(ReadDword("WindowMark"), 1);
+    EXPECT_EQ(ReadDword("InputMark"), 2);
 }
 
 TEST_F(StartupTest, DeviceFailureShowsTheMessageAndLeavesTheRunningMark) {

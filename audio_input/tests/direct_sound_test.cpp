@@ -247,4 +247,25 @@ TEST_F(DirectSoundTest, DriverReportNamesTheAudioDriver) {
     EXPECT_EQ(sound::sound_driver_list().size(), 1u);
 }
 
+TEST_F(DirectSoundTest, DriverReportHandsOverTheDeviceItOpened) {
+    sound::SoundDriverChoice choice;
+    win::Guid unknown;
+    unknown.bytes.fill(0xEE);
+    EXPECT_TRUE(sound::EnumerateSoundDriver(&unknown, "Gone", "x", &choice));
+    EXPECT_EQ(choice.device, nullptr);
+
+    // The first device that opens is reported and kept open for start-up.
+    bool reported = false;
+    sound::EnumerateDevices([&](const win::Guid* id, const char* description, const char* module) {
+        const bool go_on = sound::EnumerateSoundDriver(id, description, module, &choice);
+        if (!go_on) {
+            reported = true;
+            EXPECT_EQ(choice.guid, *id);
+        }
+        return go_on;
+    });
+    ASSERT_TRUE(reported);
+    EXPECT_NE(choice.device, nullptr);
+}
+
 }  // namespace

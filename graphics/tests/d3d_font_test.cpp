@@ -41,14 +41,39 @@ protected:
         ShutdownGdiplus();
         GraphicsTest::TearDown();
     }
+    // One glyph quad of the recorded draws: its texture and its six vertices
+    // (two triangles of 28 bytes each: position, rhw, colour, uv).
+    struct Quad {
+        const gpu::BaseTexture* texture;
+        const std::uint8_t* vertices;
+        float X(int vertex) const { return Float(vertex, 0); }
+        std::uint32_t Colour() const {
+            std::uint32_t c = 0;
+            std::memcpy(&c, vertices + 16, 4);
+            return c;
+        }
+        float Float(int vertex, int field) const {
+            float f = 0;
+            std::memcpy(&f, vertices + vertex * kVertexBytes + field * 4, 4);
+            return f;
+        }
+    };
+    static constexpr std::size_t kVertexBytes = 28;
+    static constexpr std::size_t kQuadBytes = 6 * kVertexBytes;
+    std::vector<Quad> Quads() const {
+        std::vector<Quad> quads;
+        for (const gpu::RecordedDraw& draw : backend_->draws()) {
+            EXPECT_EQ(draw.call.type, gpu::PrimitiveType::kTriangleList);
+            EXPECT_EQ(draw.vertices.size() % kQuadBytes, 0u);
+            for (std::size_t at = 0; at + kQuadBytes <= draw.vertices.size(); at += kQuadBytes)
+                quads.push_back({draw.state.textures[0], draw.vertices.data() + at});
+        }
+        return quads;
+    }
     // The vertex colour of each recorded quad.
     std::vector<std::uint32_t> QuadColours() const {
         std::vector<std::uint32_t> colours;
-        for (const gpu::RecordedDraw& draw : backend_->draws()) {
-            std::uint32_t c = 0;
-            std::memcpy(&c, draw.vertices.data() + 16, 4);
-            colours.push_back(c);
-        }
+        for (const Quad& quad : Quads()) colours.push_back(quad.Colour());
         return colours;
     }
     gpu::Hresult Draw(const std::string& text, float x, float y, std::uint32_t base,
@@ -69,7 +94,7 @@ TEST_F(D3DFontTest, ColourTagsSetAndRestoreTheGlyphColour) {
     backend_->ClearRecords();
     // Without markup the tag characters are glyphs of their own.
     EXPECT_EQ(Draw("[{\\", 2, 2, 0xFFFFFFFF, 0x4000000), gpu::kOk);
-    EXPECT_EQ(backend_->draws().size(), 3u);
+    EXPECT_EQ(Quads().size(), 3u);
 }
 
 TEST_F(D3DFontTest, TextBelowOrRightOfTheTargetDrawsNothingAndSucceeds) {
@@ -83,12 +108,8 @@ TEST_F(D3DFontTest, GlyphsAreClippedToTheRenderTarget) {
     const std::string line = "\x8A\xBF\x8A\xBF\x8A\xBF\x8A\xBF\x8A\xBF\x8A\xBF";
     EXPECT_EQ(Draw(line, 40, 2, 0xFFFFFFFF), gpu::kOk);
     ASSERT_FALSE(backend_->draws().empty());
-    for (const gpu::RecordedDraw& draw : backend_->draws()) {
-        for (std::size_t v = 0; v < 4; ++v) {
-            float x = 0;
-            std::memcpy(&x, draw.vertices.data() + v * 28, 4);
-            EXPECT_LE(x, 63.5f);
-        }
+    for (const Quad& quad : Quads()) {
+        for (int v = 0; v < 6; ++v) EXPECT_LE(quad.X(v), 63.5f);
     }
 }
 
@@ -98,7 +119,32 @@ TEST_F(D3DFontTest, OutlinePassDrawsEachGlyphAtEveryOffset) {
     EXPECT_EQ(font_->Draw(4, 4, offsets, 4, text.data(), text.data() + 2, 1, 1, 0, 0x900,
                           0xFF000000, nullptr, nullptr, nullptr),
               gpu::kOk);
-    EXPECT_EQ(backend_->draws().size(), 8u);
+    EXPECT_EQ(Quads().size(), 8u);
+    // Both glyphs come from one texture: one draw.
+    EXPECT_EQ(backend_->draws().size(), 1u);
+}
+
+TEST_F(D3DFontTest, OneDrawPerTextureWhenGlyphsAlternateBetweenAtlasAndCache) {
+    const D3DFont::SSharedObject& s = *font_->shared;
+    ASSERT_NE(s.atlas, nullptr);
+    ASSERT_NE(s.cache, nullptr);
+    // Single bytes from the atlas between kanji from the glyph cache.
+    EXPECT_EQ(Draw("A\x8A\xBF"
+                   "B\x8A\xC0"
+                   "C\x8A\xC1"
+                   "D",
+                   0, 2, 0xFFFFFFFF),
+              gpu::kOk);
+    ASSERT_EQ(backend_->draws().size(), 2u);
+    EXPECT_EQ(backend_->draws()[0].state.textures[0], s.atlas->texture.Get());
+    EXPECT_EQ(backend_->draws()[1].state.textures[0], s.cache->texture.Get());
+    EXPECT_EQ(backend_->draws()[0].call.primitive_count, 8u);
+    EXPECT_EQ(backend_->draws()[1].call.primitive_count, 6u);
+    // Within a texture the glyphs keep their order along the line.
+    const std::vector<Quad> quads = Quads();
+    ASSERT_EQ(quads.size(), 7u);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_LT(quads[i - 1].X(0), quads[i].X(0)) << i;
+    for (std::size_t i = 5; i < 7; ++i) EXPECT_LT(quads[i - 1].X(0), quads[i].X(0)) << i;
 }
 
 TEST_F(D3DFontTest, CarriedColourStartsTheNextLine) {
@@ -369,13 +415,12 @@ TEST_F(D3DFontTest, AnsiFontDrawsSingleBytesFromItsAtlas) {
     EXPECT_EQ(font->Draw(2, 2, nullptr, 0, text.data(), text.data() + 2, 1, 1, 0, 0, 0xFFFFFFFF,
                          nullptr, nullptr, nullptr),
               gpu::kOk);
-    ASSERT_EQ(backend_->draws().size(), 2u);
-    EXPECT_EQ(backend_->draws()[0].state.textures[0], s.atlas->texture.Get());
+    const std::vector<Quad> quads = Quads();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].texture, s.atlas->texture.Get());
     // "B" follows "A" by A's rectangle width.
-    float ax = 0, bx = 0;
-    std::memcpy(&ax, backend_->draws()[0].vertices.data(), 4);
-    std::memcpy(&bx, backend_->draws()[1].vertices.data(), 4);
-    EXPECT_FLOAT_EQ(bx - ax, static_cast<float>(s.metrics.single_byte['A' - 0x20].width()));
+    EXPECT_FLOAT_EQ(quads[1].X(0) - quads[0].X(0),
+                    static_cast<float>(s.metrics.single_byte['A' - 0x20].width()));
     // The atlas holds ink: the copy has texels with coverage.
     auto* copy = static_cast<gpu::Texture*>(s.atlas_copy->texture.Get());
     gpu::LockedRect locked;
@@ -414,8 +459,9 @@ TEST_F(D3DFontTest, NoAtlasFlagOrAFailedAtlasLeavesTheGlyphCacheDrawing) {
         EXPECT_EQ(font->Draw(0, 0, nullptr, 0, text.data(), text.data() + 1, 1, 1, 0, 0, 0xFFFFFFFF,
                              nullptr, nullptr, nullptr),
                   gpu::kOk);
-        ASSERT_EQ(backend_->draws().size(), 1u);
-        EXPECT_EQ(backend_->draws()[0].state.textures[0], s.cache->texture.Get());
+        const std::vector<Quad> quads = Quads();
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].texture, s.cache->texture.Get());
         font->Release();
     }
 }

@@ -44,6 +44,10 @@ struct Store {
     std::map<RegistryKey, OpenKey> open_keys;
     RegistryKey next_key = 0x100;
     std::function<Dword()> write_fault;
+    // Open RegistryWriteBatch objects, and whether the tree holds changes
+    // that the file does not.
+    int open_batches = 0;
+    bool unsaved = false;
 };
 
 Store& TheStore() {
@@ -210,19 +214,49 @@ Dword SaveLocked(Store& store, const RegistryTree& tree) {
     return kErrorSuccess;
 }
 
+void ReportWriteFailure(Store& store, Dword code) {
+    // Once per session: every later change fails the same way.
+    if (store.write_failure_reported) return;
+    store.write_failure_reported = true;
+    ReportFailure(store, L"write", code, store.path);
+}
+
 // Applies `change` to a copy of the tree, saves the copy and only then makes
-// it the store's tree, so that memory and file never differ.
+// it the store's tree, so that memory and file never differ. Inside a batch
+// the change goes to the tree at once and the save waits for the batch; only
+// an unreadable file whose copy cannot be kept still refuses the change.
 template <typename Change>
 Dword ChangeLocked(Store& store, Change&& change) {
+    if (store.open_batches > 0) {
+        if (store.backup_pending) {
+            if (!KeepBadCopy(store)) {
+                ReportWriteFailure(store, kErrorAccessDenied);
+                return kErrorAccessDenied;
+            }
+            store.backup_pending = false;
+        }
+        change(store.tree);
+        store.unsaved = true;
+        return kErrorSuccess;
+    }
     RegistryTree copy = store.tree;
     change(copy);
     const Dword code = SaveLocked(store, copy);
     if (code == kErrorSuccess) {
         store.tree = std::move(copy);
-    } else if (!store.write_failure_reported) {
-        // Once per session: every later change fails the same way.
-        store.write_failure_reported = true;
-        ReportFailure(store, L"write", code, store.path);
+    } else {
+        ReportWriteFailure(store, code);
+    }
+    return code;
+}
+
+Dword FlushLocked(Store& store) {
+    if (!store.unsaved) return kErrorSuccess;
+    const Dword code = SaveLocked(store, store.tree);
+    if (code == kErrorSuccess) {
+        store.unsaved = false;
+    } else {
+        ReportWriteFailure(store, code);
     }
     return code;
 }
@@ -407,6 +441,25 @@ void ResetRegistryStoreForTesting() {
     store.early_lines.clear();
     store.open_keys.clear();
     store.write_fault = nullptr;
+    store.unsaved = false;
+}
+
+RegistryWriteBatch::RegistryWriteBatch() {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    ++store.open_batches;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch() {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (--store.open_batches == 0) FlushLocked(store);
+}
+
+Dword FlushRegistryStore() {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    return FlushLocked(store);
 }
 
 void SetRegistryStoreReport(RegistryStoreReport* report) {

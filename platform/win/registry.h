@@ -5,7 +5,8 @@
 //
 // The whole store is kept in memory, guarded by one lock, loaded from
 // RegistryStorePath() (folders.h) on first use. Every change rewrites the file
-// through a temporary file, fsync and a rename, with mode 0600. A store file
+// through a temporary file, fsync and a rename, with mode 0600, at once or,
+// while a RegistryWriteBatch is open, once when the batch closes. A store file
 // that cannot be read as a whole reads as an empty store; it is copied to the
 // first free name of "<store>.bad", "<store>.bad.1", ... before anything
 // replaces it, and writes fail while that copy cannot be made. Each problem
@@ -76,6 +77,25 @@ Long RegDeleteValue(RegistryKey key, const char* name);
 
 Long RegCloseKey(RegistryKey key);
 
+// Gathers the changes made while it is open (from any thread) into one save
+// of the store file, written when the last open batch closes. Changes take
+// effect in memory at once and report success; a failed save is reported
+// like any failed write and the changes stay pending for the next save. The
+// file on disk is the store as it was before the batch until that save
+// replaces it whole, so a crash meanwhile loses only the batch's changes.
+class RegistryWriteBatch {
+public:
+    RegistryWriteBatch();
+    ~RegistryWriteBatch();
+    RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+    RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+};
+
+// Saves the changes a batch holds now, as one write of the file, without
+// closing the batch (for a value that must reach the disk before what comes
+// next). kErrorSuccess when nothing is pending.
+Dword FlushRegistryStore();
+
 // Where the store's problems go. The program registers one once its log is
 // open; lines from before (the first read usually comes first) are handed to
 // it then, and until then they go to the debugger output. Called with the
@@ -91,9 +111,9 @@ protected:
 // Registers the report (null: none) and hands it the lines kept so far.
 void SetRegistryStoreReport(RegistryStoreReport* report);
 
-// Forgets the in-memory store, every open key, the write fault, the report
-// and its kept lines, so that the next call loads the store file again as a
-// fresh process would.
+// Forgets the in-memory store with its unsaved changes (as a crash would),
+// every open key, the write fault, the report and its kept lines, so that
+// the next call loads the store file again as a fresh process would.
 void ResetRegistryStoreForTesting();
 
 // While set, every store write calls `fault` after the temporary file is

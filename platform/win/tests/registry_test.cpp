@@ -201,6 +201,88 @@ TEST_F(RegistryTest, InterruptedWriteLeavesTheOldStore) {
     EXPECT_EQ(Get(L"Software\\Maker", "Account"), "new");
 }
 
+TEST_F(RegistryTest, BatchOfWritesIsOneSaveAndReadsBackAfterReload) {
+    ASSERT_EQ(Set(L"Software\\Maker", "Kept", win::kRegBinary, "before"), 0);
+    int saves = 0;
+    win::SetRegistryWriteFaultForTesting([&] {
+        ++saves;
+        return win::kErrorSuccess;
+    });
+    constexpr int kWrites = 20;
+    {
+        const win::RegistryWriteBatch batch;
+        {
+            // A nested batch closing does not save yet.
+            const win::RegistryWriteBatch inner;
+            ASSERT_EQ(Set(L"Software\\Maker\\main", "Value0", win::kRegBinary, "0"), 0);
+        }
+        for (int i = 1; i < kWrites; ++i) {
+            const std::string name = "Value" + std::to_string(i);
+            ASSERT_EQ(
+                Set(L"Software\\Maker\\main", name.c_str(), win::kRegBinary, std::to_string(i)), 0);
+        }
+        // Changes are visible at once, before any save.
+        EXPECT_EQ(Get(L"Software\\Maker\\main", "Value7"), "7");
+        EXPECT_EQ(saves, 0);
+    }
+    EXPECT_EQ(saves, 1);
+    {
+        // A batch without changes writes nothing.
+        const win::RegistryWriteBatch batch;
+        EXPECT_EQ(Get(L"Software\\Maker", "Kept"), "before");
+    }
+    EXPECT_EQ(saves, 1);
+
+    win::ResetRegistryStoreForTesting();
+    EXPECT_EQ(Get(L"Software\\Maker", "Kept"), "before");
+    for (int i = 0; i < kWrites; ++i) {
+        const std::string name = "Value" + std::to_string(i);
+        EXPECT_EQ(Get(L"Software\\Maker\\main", name.c_str()), std::to_string(i)) << name;
+    }
+}
+
+TEST_F(RegistryTest, CrashBeforeTheBatchIsSavedKeepsTheStoreBeforeIt) {
+    ASSERT_EQ(Set(L"Software\\Maker", "Kept", win::kRegBinary, "before"), 0);
+    ASSERT_EQ(Set(L"Software\\Maker", "Changed", win::kRegBinary, "old"), 0);
+    const auto before = ReadFile(win::RegistryStorePath());
+    {
+        const win::RegistryWriteBatch batch;
+        ASSERT_EQ(Set(L"Software\\Maker", "Changed", win::kRegBinary, "new"), 0);
+        ASSERT_EQ(Set(L"Software\\Maker\\Fresh", "Added", win::kRegBinary, "new"), 0);
+        EXPECT_EQ(ReadFile(win::RegistryStorePath()), before);
+        // The save is cut off between the temporary file and the rename.
+        win::SetRegistryWriteFaultForTesting([] { return win::kErrorAccessDenied; });
+        EXPECT_EQ(win::FlushRegistryStore(), win::kErrorAccessDenied);
+        EXPECT_EQ(ReadFile(win::RegistryStorePath()), before);
+        // The process dies here: the batch's changes never reach the file.
+        win::ResetRegistryStoreForTesting();
+    }
+    EXPECT_EQ(Get(L"Software\\Maker", "Kept"), "before");
+    EXPECT_EQ(Get(L"Software\\Maker", "Changed"), "old");
+    EXPECT_EQ(Get(L"Software\\Maker\\Fresh", "Added"), "error 2");
+}
+
+TEST_F(RegistryTest, FlushInsideABatchSavesAndTheRestFollowsAtItsEnd) {
+    int saves = 0;
+    win::SetRegistryWriteFaultForTesting([&] {
+        ++saves;
+        return win::kErrorSuccess;
+    });
+    {
+        const win::RegistryWriteBatch batch;
+        ASSERT_EQ(Set(L"Software\\Maker", "Mark", win::kRegDword, "1111"), 0);
+        EXPECT_EQ(win::FlushRegistryStore(), win::kErrorSuccess);
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(win::FlushRegistryStore(), win::kErrorSuccess);
+        EXPECT_EQ(saves, 1);
+        ASSERT_EQ(Set(L"Software\\Maker", "Later", win::kRegDword, "2222"), 0);
+    }
+    EXPECT_EQ(saves, 2);
+    win::ResetRegistryStoreForTesting();
+    EXPECT_EQ(Get(L"Software\\Maker", "Mark"), "1111");
+    EXPECT_EQ(Get(L"Software\\Maker", "Later"), "2222");
+}
+
 TEST_F(RegistryTest, StoreFileIsPrivateToTheUser) {
     const mode_t old_mask = umask(0);
     const win::Long result = Set(L"Software\\Maker", "Account", win::kRegBinary, "zipped");
