@@ -75,6 +75,10 @@ function(solvenk_tests library)
   set(target ${library}_tests)
   add_executable(${target} ${sources})
   solvenk_apply_options(${target})
+  # Test objects are most of a cold build. Line tables are all a failing
+  # test's stack trace needs, and cost a fifth less to compile than full
+  # debug information; the libraries keep theirs.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} solvenk_testing GTest::gtest
                         GTest::gmock)
   if(ARG_ENVIRONMENT)
