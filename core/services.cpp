@@ -3,7 +3,6 @@
 
 #include "core/draw_device.h"
 #include "core/input_device.h"
-#include "core/random_engine.h"
 #include "core/seam.h"
 #include "core/shell.h"
 
@@ -95,15 +94,6 @@ draw_device_i& draw_device() {
 }
 const seam_base_t& draw_device_seam() {
     return draw_device_seam_;
-}
-
-}  // namespace vessik::core
-
-namespace vessik::core {
-
-xorshift128_t& global_random_state() {
-    static xorshift128_t state;
-    return state;
 }
 
 }  // namespace vessik::core

@@ -6,10 +6,14 @@
 #include "app/main/startup_wiring.h"
 #include "app/message_loop.h"
 #include "core/log.h"
+#include "core/random_engine.h"
 #include "platform/win/sdl_event_feed.h"
 
 int main(int argc, char** argv) {
     const auto process_start = std::chrono::steady_clock::now();
+    // The program-wide random engine takes its seed first, before any other
+    // engine asks the seeding source for one.
+    vessik::core::global_random_state();
     // Without the window system the queue still runs on posts and timers.
     win::StartEventFeed();
     app::WireProgram(process_start);

@@ -1,0 +1,108 @@
+// The xorshift engines, the seed sequence and the global engine's uniform
+// draws: saved games keep engine states, so every step is pinned here.
+#include "core/random_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "core/random_seed.h"
+
+namespace {
+
+using vessik::Xorshift::xorshift_t;
+namespace core = vessik::core;
+
+TEST(RandomEngineTest, OneStepOfEachEngine) {
+    xorshift_t<32> small;
+    small.x = 1;
+    EXPECT_EQ(small.next(), 0x00042021u);
+
+    xorshift_t<64> wide;  // state 1: low word 1, high word 0
+    EXPECT_EQ(wide.next(), 0x40822041u);
+    EXPECT_EQ(wide.value(), 0x0000000040822041u);
+
+    core::xorshift128_t global{1, 2, 3, 4};
+    const std::uint32_t t = 1 ^ (1 << 11);
+    EXPECT_EQ(global.next(), (4u ^ (4u >> 19)) ^ (t ^ (t >> 8)));
+    EXPECT_EQ(global, (core::xorshift128_t{2, 3, 4, global.w}));
+}
+
+TEST(RandomEngineTest, DiscardTakesExactlyTheSteps) {
+    xorshift_t<64> stepped = xorshift_t<64>::seed({7, 9, 0, 0});
+    EXPECT_EQ(stepped.high, 7u);
+    EXPECT_EQ(stepped.low, 9u);
+    xorshift_t<64> discarded = stepped;
+    EXPECT_EQ(discarded.discard(0), stepped);
+    for (int i = 0; i < 5; ++i) stepped.next();
+    EXPECT_EQ(discarded.discard(5), stepped);
+    xorshift_t<32> small;
+    xorshift_t<32> copy = small;
+    small.next();
+    small.next();
+    EXPECT_EQ(copy.discard(2), small);
+    // The reset of a held engine replaces its state in place.
+    discarded.reseed({1, 2, 3, 4});
+    EXPECT_EQ(discarded, (xorshift_t<64>{2, 1}));
+}
+
+TEST(RandomEngineTest, SeedSequenceSteps) {
+    struct Case {
+        core::seed_sequence_t state;
+        core::seed_sequence_t after;
+        std::uint32_t drawn;
+    };
+    const Case cases[] = {
+        // Every word becomes 0 and is rebuilt, each from the words already
+        // repaired, else from its standard seed.
+        {{1, 0xFFFFFFFFu, 1, 0xFFFFFFFFu},
+         {123456789u, 123456789u, 521288629u, 521288629u},
+         123456789u},
+        // s0 becomes 0 and is rebuilt from the others.
+        {{1, 0, 0, 0}, {2147483646u, 1u, 4294967295u, 2147483648u}, 2147483646u},
+    };
+    for (const Case& c : cases) {
+        core::seed_sequence_t state = c.state;
+        EXPECT_EQ(core::seed_sequence_next(state), c.drawn);
+        EXPECT_EQ(state, c.after);
+    }
+}
+
+class GlobalEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = core::global_random_state(); }
+    void TearDown() override {
+        core::global_random_state() = saved_;
+        set_random_source_for_testing({});
+    }
+    core::xorshift128_t saved_;
+};
+
+TEST_F(GlobalEngineTest, StartsFromTheSeedingSource) {
+    const auto source = [] { return std::optional<std::uint32_t>(12345); };
+    set_random_source_for_testing(source);
+    core::reset_global_random_state_for_testing();
+    set_random_source_for_testing(source);
+    std::array<std::uint32_t, 4> words{};
+    seed_xorshift(words);
+    EXPECT_EQ(core::global_random_state(), core::xorshift128_t::seed(words));
+    EXPECT_EQ(core::random_u32(), core::xorshift128_t::seed(words).next());
+}
+
+TEST_F(GlobalEngineTest, UniformDrawsStayInTheirRange) {
+    // x = 0 and w = 0xFFFFE000 make the next draw 0xFFFFFFFF; all zeros
+    // draw 0.
+    core::global_random_state() = {0, 0, 0, 0xFFFFE000u};
+    const float top = core::random_uniform_float(core::kUnitFloatRange);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(top), 0x3F7FFFFFu);
+    core::global_random_state() = {0, 0, 0, 0};
+    EXPECT_EQ(core::random_uniform_float(core::kUnitFloatRange), 0.0f);
+    EXPECT_EQ(core::random_uniform_float({2.0f, 4.0f}), 2.0f);
+    EXPECT_EQ(core::random_uniform_double(core::kUnitDoubleRange), 0.0);
+    core::global_random_state() = {0, 0, 0, 0xFFFFE000u};
+    const double unit = core::random_uniform_double(core::kUnitDoubleRange);
+    EXPECT_GT(unit, 0.0);
+    EXPECT_LE(unit, 1.0);
+}
+
+}  // namespace
