@@ -34,6 +34,12 @@ bool pad_button_held(int button, bool previous) {
     return (input_device().pad_button_state(button - 1, previous) & 0x80) != 0;
 }
 
+bool pad_button_pressed(int index) {
+    if (index < 0 || index >= 128) return false;
+    return (input_device().pad_button_state(index, /*previous=*/false) & 0x80) != 0 &&
+           (input_device().pad_button_state(index, /*previous=*/true) & 0x80) == 0;
+}
+
 int paired_side_key(int virtual_key) {
     switch (virtual_key) {
         case 0xA0:

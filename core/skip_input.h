@@ -26,6 +26,9 @@ skip_key_assignment_stack_t& skip_key_assignments();
 // or was at the previous one, and the pointer captures nothing. Buttons out
 // of range are never held.
 bool pad_button_held(int button, bool previous = false);
+// Pad button index 0..127 of the input layer went down at the last poll: held
+// now and not at the previous poll. Other indices are never pressed.
+bool pad_button_pressed(int index);
 // The same key of the other side (left/right Shift, Ctrl, Alt, Windows), else 0.
 int paired_side_key(int virtual_key);
 

@@ -35,6 +35,23 @@ TEST_F(SkipInputTest, PadButtonOneIsIndexZeroOfTheInputLayer) {
     EXPECT_FALSE(core::pad_button_held(2));
 }
 
+TEST_F(SkipInputTest, APadButtonIsPressedOnlyOnThePollItWentDown) {
+    struct row_t {
+        int index;
+        std::uint8_t now, before;
+        bool pressed;
+    };
+    for (const row_t row : {row_t{0, 0x80, 0x00, true}, row_t{0, 0x80, 0x80, false},
+                            row_t{0, 0x00, 0x80, false}, row_t{127, 0x80, 0x00, true},
+                            row_t{128, 0x80, 0x00, false}, row_t{-1, 0x80, 0x00, false}}) {
+        SCOPED_TRACE(row.index);
+        const int at = row.index >= 0 && row.index < 128 ? row.index : 0;
+        input.pads[at] = row.now;
+        input.previous_pads[at] = row.before;
+        EXPECT_EQ(core::pad_button_pressed(row.index), row.pressed);
+    }
+}
+
 TEST_F(SkipInputTest, TheTopKeyAssignmentOrItsTwinKeySkips) {
     EXPECT_FALSE(core::is_skip_held());
     input.keys[0xA2] = 0x80;  // left Ctrl: the default
