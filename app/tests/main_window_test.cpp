@@ -90,7 +90,6 @@ protected:
     }
     void TearDown() override {
         win::SetPopupAskForTesting(nullptr);
-        win::SetMessageBoxAnswerForTesting(nullptr);
         win::SetDebugOutputSink({});
         app::set_frame_device(nullptr);
         app::reset_mouse_cursor_for_testing();
@@ -511,25 +510,20 @@ TEST_F(MainWindowTest, PopUpPlaysItsSoundsSetsStatesAndPostsTheChoice) {
 }
 
 TEST_F(MainWindowTest, ScreenSwitchFailureQuitsOnlyOnTheQuitButton) {
-    std::vector<std::string> asked;
-    int answer = app::kScreenSwitchResume;
-    win::SetMessageBoxAnswerForTesting([&](const std::string&, const std::string&,
-                                           const std::vector<win::MessageBoxButton>& buttons, int) {
-        asked.push_back(buttons.back().label);
-        EXPECT_EQ(app::dialog_box_mode(), 1);
-        return answer;
-    });
-    Send(app::kMessageScreenSwitchFailed, 0, 0);
-    EXPECT_TRUE(Posted().empty());
-    answer = app::kScreenSwitchQuit;
-    Send(app::kMessageScreenSwitchFailed, 0, 1);
-    const std::vector<win::Msg> posted = Posted();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].message, app::kMsgQuit);
-    EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(app::dialog_box_mode(), 0);
+    {
+        app_testing::ScriptedAnswers answers;
+        answers.answer = app::kScreenSwitchResume;
+        Send(app::kMessageScreenSwitchFailed, 0, 0);
+        EXPECT_TRUE(Posted().empty());
+        answers.answer = app::kScreenSwitchQuit;
+        Send(app::kMessageScreenSwitchFailed, 0, 1);
+        const std::vector<win::Msg> posted = Posted();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].message, app::kMsgQuit);
+        EXPECT_EQ(answers.in_dialog_box_mode, (std::vector<bool>{true, true}));
+        EXPECT_EQ(app::dialog_box_mode(), 0);
+    }
     // Without a display the box answers its default: go on.
-    win::SetMessageBoxAnswerForTesting(nullptr);
     Send(app::kMessageScreenSwitchFailed, 0, 0);
     EXPECT_TRUE(Posted().empty());
 }

@@ -133,7 +133,6 @@ protected:
     }
     void TearDown() override {
         win::SetShellOpenRecorderForTesting(nullptr);
-        win::SetMessageBoxAnswerForTesting(nullptr);
         app::set_title_menus(nullptr);
         app::reset_disguise_for_testing();
         app::reset_screen_mode_for_testing();
@@ -235,15 +234,13 @@ TEST_F(CommandTest, BattleTextTurnedOnIsNotStoredWhenNeverStored) {
 }
 
 TEST_F(CommandTest, LinksInFullScreenAskFirstAndOpenNothingOnNo) {
-    int answer = 7;
-    win::SetMessageBoxAnswerForTesting([&](const std::string&, const std::string&,
-                                           const std::vector<win::MessageBoxButton>&,
-                                           int) { return answer; });
+    app_testing::ScriptedAnswers answers;
+    answers.answer = 7;
     app::windowed_flag() = 0;
     app::HandleMenuCommand(window_, win::MakeWParam(41021, 0));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(app::windowed_flag(), 0) << "No keeps full screen";
-    answer = 6;
+    answers.answer = 6;
     app::HandleMenuCommand(window_, win::MakeWParam(41022, 0));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("https://", 0), 0u);

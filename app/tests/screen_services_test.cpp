@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "app/shell_sound.h"
+#include "app/tests/shell_fakes.h"
 #include "core/product.h"
 #include "platform/gpu/image.h"
 #include "platform/ui/message_box.h"
@@ -515,16 +517,11 @@ protected:
         sound.window = win::CreateWindowHandle(RecordMusic);
         music_messages().clear();
         app::set_shell_sound(&sound);
-        win::SetMessageBoxAnswerForTesting([this](const std::string& caption,
-                                                  const std::string& text,
-                                                  const std::vector<win::MessageBoxButton>&, int) {
-            questions.push_back(text);
-            captions.push_back(caption);
-            return answer;
-        });
+        answers.emplace();
+        answers->answer = kIdYes;
     }
     void TearDown() override {
-        win::SetMessageBoxAnswerForTesting({});
+        answers.reset();
         win::SetNotificationAreaForTesting(false);
         win::SetPopupAskForTesting({});
         app::set_shell_sound(nullptr);
@@ -543,9 +540,8 @@ protected:
     }
 
     FakeShellSound sound;
-    int answer = 6;
-    std::vector<std::string> questions;
-    std::vector<std::string> captions;
+    static constexpr int kIdYes = 6;
+    std::optional<app_testing::ScriptedAnswers> answers;
 };
 
 TEST_F(DisguiseTest, BlackScreenClearsTheTitleAndPutsEverythingBack) {
@@ -554,18 +550,18 @@ TEST_F(DisguiseTest, BlackScreenClearsTheTitleAndPutsEverythingBack) {
     EXPECT_EQ(sound.master, -10000);
     EXPECT_EQ(sound.limit, 0);
 
-    answer = 7;  // No keeps the disguise
+    answers->answer = 7;  // No keeps the disguise
     EXPECT_FALSE(app::ToggleDisguise());
     ASSERT_NE(app::active_disguise(), nullptr);
-    answer = 6;
+    answers->answer = 6;
     EXPECT_TRUE(app::ToggleDisguise());
     EXPECT_EQ(app::active_disguise(), nullptr);
     EXPECT_EQ(win::GetWindowTextA(window, 4096), "Game");
     EXPECT_EQ(sound.master, -500);
     EXPECT_EQ(sound.limit, 8000);
-    EXPECT_EQ(questions, (std::vector<std::string>{"戻しますか？", "戻しますか？"}));
+    EXPECT_EQ(answers->texts, (std::vector<std::string>{"戻しますか？", "戻しますか？"}));
     // The black screen's empty title is its questions' caption.
-    EXPECT_EQ(captions, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(answers->captions, (std::vector<std::string>{"", ""}));
     // Volume then pause on the way in; volume then resume on the way out.
     const win::WParam volume = 6000;
     EXPECT_EQ(music_messages(),
@@ -628,7 +624,7 @@ TEST_F(DisguiseTest, IconClickEndsTheHideDisguiseWithoutTouchingItAfterwards) {
     EXPECT_EQ(app::active_disguise(), nullptr);
     EXPECT_TRUE(win::IsWindowVisible(window));
     EXPECT_EQ(win::notify_icon_count(), 0u);
-    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(answers->texts.size(), 1u);
 }
 
 TEST_F(DisguiseTest, IconMenuQuitWhileHiddenAsksAndQuitsWithoutShowingTheWindow) {
@@ -647,7 +643,7 @@ TEST_F(DisguiseTest, IconMenuQuitWhileHiddenAsksAndQuitsWithoutShowingTheWindow)
     Posted(window);
 
     EXPECT_EQ(hide->FilterMessage(window, app::kMessageTrayIcon, 1, win::kWmRButtonUp), 0);
-    EXPECT_EQ(questions, (std::vector<std::string>{"終了しますか？"}));
+    EXPECT_EQ(answers->texts, (std::vector<std::string>{"終了しますか？"}));
     EXPECT_EQ(win::notify_icon_count(), 0u);
     bool quit = false;
     for (const win::Msg& msg : Posted(window)) quit = quit || msg.message == app::kMessageQuit;

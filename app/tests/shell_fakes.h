@@ -11,6 +11,7 @@
 #include "app/game_services.h"
 #include "app/shell_sound.h"
 #include "core/input_device.h"
+#include "platform/ui/message_box.h"
 
 namespace app_testing {
 
@@ -119,6 +120,26 @@ public:
     bool has_call_frame() override { return !frames.empty(); }
     std::vector<app::script_frame_t> call_frames() override { return frames; }
     std::vector<app::script_frame_t> frames;
+};
+
+// Answers every message box with `answer` while it lives, recording what
+// each box asked and whether dialog-box mode was on when it was shown.
+class ScriptedAnswers final : public win::MessageBoxAnswerer {
+public:
+    ScriptedAnswers() { win::SetMessageBoxAnswererForTesting(this); }
+    ~ScriptedAnswers() override { win::SetMessageBoxAnswererForTesting(nullptr); }
+    int Answer(const std::string& caption, const std::string& text,
+               const std::vector<win::MessageBoxButton>&, int) override {
+        captions.push_back(caption);
+        texts.push_back(text);
+        in_dialog_box_mode.push_back(app::dialog_box_mode() != 0);
+        return answer;
+    }
+
+    int answer = 0;
+    std::vector<std::string> captions;
+    std::vector<std::string> texts;
+    std::vector<bool> in_dialog_box_mode;
 };
 
 }  // namespace app_testing

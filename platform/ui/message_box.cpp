@@ -12,10 +12,7 @@
 namespace win {
 namespace {
 
-MessageBoxAnswer& TestAnswer() {
-    static MessageBoxAnswer answer;
-    return answer;
-}
+MessageBoxAnswerer* g_answerer = nullptr;
 
 std::string Utf8(const char* text) {
     return ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, text != nullptr ? text : ""));
@@ -52,8 +49,8 @@ bool MessageBoxesShown() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer) {
-    TestAnswer() = std::move(answer);
+void SetMessageBoxAnswererForTesting(MessageBoxAnswerer* answerer) {
+    g_answerer = answerer;
 }
 
 int ShowMessageBox(const char* caption, const char* text, Uint style) {
@@ -67,9 +64,9 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
     if (buttons.empty()) return 0;
     if (default_index < 0 || default_index >= static_cast<int>(buttons.size())) default_index = 0;
     const int fallback = buttons[static_cast<std::size_t>(default_index)].id;
-    if (TestAnswer())
-        return TestAnswer()(caption != nullptr ? caption : "", text != nullptr ? text : "", buttons,
-                            default_index);
+    if (g_answerer != nullptr)
+        return g_answerer->Answer(caption != nullptr ? caption : "", text != nullptr ? text : "",
+                                  buttons, default_index);
     if (!MessageBoxesShown()) return fallback;
     std::vector<std::string> labels;
     for (const MessageBoxButton& button : buttons) labels.push_back(Utf8(button.label.c_str()));

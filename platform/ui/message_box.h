@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,17 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
 // Whether boxes are shown at all (false without a display).
 bool MessageBoxesShown();
 
-// Tests answer boxes in place of a player, display or not: the function gets
-// the caption, the text, the buttons and the default index and returns the
-// chosen id. Empty puts the window system's box back.
-using MessageBoxAnswer =
-    std::function<int(const std::string& caption, const std::string& text,
-                      const std::vector<MessageBoxButton>& buttons, int default_index)>;
-void SetMessageBoxAnswerForTesting(MessageBoxAnswer answer);
+// Answers boxes in place of a player, display or not (tests).
+class MessageBoxAnswerer {
+public:
+    virtual ~MessageBoxAnswerer() = default;
+    // The id of the chosen button.
+    virtual int Answer(const std::string& caption, const std::string& text,
+                       const std::vector<MessageBoxButton>& buttons, int default_index) = 0;
+};
+
+// Installs the answerer (not owned); null puts the window system's box back.
+void SetMessageBoxAnswererForTesting(MessageBoxAnswerer* answerer);
 
 }  // namespace win
 
