@@ -88,6 +88,25 @@ std::string ReadLog(const fs::path& path) {
     return win::ToNarrow(win::kCodePageUtf8, wide);
 }
 
+// Runs the program headless for `seconds` and gives its log ("" after a
+// failure when it could not start or wrote no log).
+std::string RunAndReadLog(const std::string& seconds, const std::string& program = SOLVENK_EXE) {
+    const pid_t pid = Start(seconds, program);
+    if (pid <= 0) {
+        ADD_FAILURE() << "the program did not start";
+        return {};
+    }
+    Wait(pid);
+    const fs::path log = FindFile(solvenk::testing::TempHome(), "solvenk_1.log");
+    if (log.empty()) ADD_FAILURE() << "the program wrote no log";
+    return log.empty() ? std::string() : ReadLog(log);
+}
+
+void ExpectLines(const std::string& text, std::initializer_list<const char*> lines) {
+    for (const char* line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     const fs::path home = solvenk::testing::TempHome();
     // Long enough that the first copy still runs when the second starts, even
@@ -109,12 +128,9 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 
     Wait(first);
     const std::string text = ReadLog(log);
-    for (const char* expected :
-         {"Product:         ", "Locale:          ja-JP", "Time:            ", "ExecutePath:     ",
-          "WritePath:       ", "LogPath:         ", "[Information]", "[DirectSound]", "[Direct3D]",
-          "[Input]", "trial: top"}) {
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    }
+    ExpectLines(text, {"Product:         ", "Locale:          ja-JP", "Time:            ",
+                       "ExecutePath:     ", "WritePath:       ", "LogPath:         ",
+                       "[Information]", "[DirectSound]", "[Direct3D]", "[Input]", "trial: top"});
     // The sample content holds every file start-up reads ("mainCursor.dat" too).
     EXPECT_EQ(text.find("File not found."), std::string::npos) << text;
     // The screenshot lies in "ss" beside the log, in the user folder.
@@ -151,13 +167,7 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
-    const fs::path home = solvenk::testing::TempHome();
-    const pid_t program = Start("1");
-    ASSERT_GT(program, 0);
-    Wait(program);
-    const fs::path log = FindFile(home, "solvenk_1.log");
-    ASSERT_FALSE(log.empty());
-    const std::string text = ReadLog(log);
+    const std::string text = RunAndReadLog("1");
     const std::string prefix = "Seam not registered: ";
     std::set<std::string> empty;
     for (std::size_t at = text.find(prefix); at != std::string::npos;
@@ -186,18 +196,11 @@ TEST(EndToEndTest, EndlessEntryScriptEndsAtTheRunTime) {
         << "function _trial_jump_(label)\n  print(\"trial: \" .. label)\n  while true do "
            "end\nend\n";
 
-    const pid_t pid = Start("1", (program / "solvenk").string());
-    ASSERT_GT(pid, 0);
-    Wait(pid);
-    const fs::path log = FindFile(home, "solvenk_1.log");
-    ASSERT_FALSE(log.empty());
-    const std::string text = ReadLog(log);
-    for (const char* expected :
-         {"trial: top",
-          "script/LuaScript : calling function<_trial_jump_> : SCRIPT RUNTIME ERROR : ",
-          "the script was stopped: the program is ending", "MountPacks:FindFirstFile: error. 2 "}) {
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    }
+    ExpectLines(
+        RunAndReadLog("1", (program / "solvenk").string()),
+        {"trial: top",
+         "script/LuaScript : calling function<_trial_jump_> : SCRIPT RUNTIME ERROR : ",
+         "the script was stopped: the program is ending", "MountPacks:FindFirstFile: error. 2 "});
     reset_registry_values_for_testing();
     std::int32_t safety = -1;
     ASSERT_TRUE(read_setting_dword("SafetyQuit", &safety));
@@ -207,22 +210,13 @@ TEST(EndToEndTest, EndlessEntryScriptEndsAtTheRunTime) {
 // The settings store is read before the log starts; what went wrong with it
 // still reaches the log, and the unreadable file is kept.
 TEST(EndToEndTest, BrokenSettingsStoreIsLoggedAndKept) {
-    const fs::path home = solvenk::testing::TempHome();
     const fs::path store = win::RegistryStorePath();
     fs::create_directories(store.parent_path());
     const std::string garbage(40, 'Z');
     std::ofstream(store, std::ios::binary) << garbage;
 
-    const pid_t pid = Start("0.5");
-    ASSERT_GT(pid, 0);
-    Wait(pid);
-    const fs::path log = FindFile(home, "solvenk_1.log");
-    ASSERT_FALSE(log.empty());
-    const std::string text = ReadLog(log);
-    for (const char* expected :
-         {"RegistryStore:read: error. 11 ", "RegistryStore: the unreadable store is kept as "}) {
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    }
+    ExpectLines(RunAndReadLog("0.5"), {"RegistryStore:read: error. 11 ",
+                                       "RegistryStore: the unreadable store is kept as "});
     fs::path bad = store;
     bad += ".bad";
     std::ifstream in(bad, std::ios::binary);
