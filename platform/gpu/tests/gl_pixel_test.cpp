@@ -448,15 +448,20 @@ END
     } quad[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
     device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device_->SetFVF(kFvfXyz);
-    device_->BeginScene();
-    std::uint32_t passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex)),
-              kOk);
-    effect->EndPass();
-    effect->End();
-    device_->EndScene();
+    // One draw of the effect's first pass over the quad.
+    const auto draw_pass = [&] {
+        device_->BeginScene();
+        std::uint32_t passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        const Hresult drawn =
+            device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex));
+        effect->EndPass();
+        effect->End();
+        device_->EndScene();
+        return drawn;
+    };
+    ASSERT_EQ(draw_pass(), kOk);
     EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
     EXPECT_EQ(Pixel(7, 15), 0xFF00FF00u);
     EXPECT_EQ(Pixel(8, 0), 0xFF000000u);
@@ -464,14 +469,7 @@ END
     // A parameter changed between two draws of the pass reaches the second.
     const Vector4 red{1.0f, 0.0f, 0.0f, 1.0f};
     effect->SetVector("tint", &red);
-    device_->BeginScene();
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex)),
-              kOk);
-    effect->EndPass();
-    effect->End();
-    device_->EndScene();
+    ASSERT_EQ(draw_pass(), kOk);
     EXPECT_EQ(Pixel(0, 0), 0xFFFF0000u);
 
     const std::string broken =
