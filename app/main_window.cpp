@@ -63,7 +63,7 @@ void RefreshInput(bool clear) {
     vessik::core::input_device().refresh(clear);
 }
 
-constexpr std::uint32_t kAllInputDevices = 0xFFFFFFFFu;
+using vessik::core::kAllInputDevices;
 
 constexpr std::size_t kTypedLimit = 79;
 

@@ -270,7 +270,7 @@ bool _ChangeScreen(int mode) {
     // dialog-box mode that the switch would have to give back.
     if (full_screen_device && !device->CanRenderWindowed()) return false;
     if (device != nullptr && device->TestCooperativeLevel() == kErrDeviceLost) return false;
-    vessik::core::input_device().set_acquire(/*all devices=*/0xFFFFFFFFu, false);
+    vessik::core::input_device().set_acquire(vessik::core::kAllInputDevices, false);
     const bool was_windowed = device == nullptr || device->Windowed();
     int width = g_base.width, height = g_base.height;
     if (mode == 2) {

@@ -47,6 +47,9 @@ struct pointer_position_t {
     bool inside = false;  // inside the game area
 };
 
+// The device mask of every input device, for set_acquire.
+inline constexpr std::uint32_t kAllInputDevices = 0xFFFFFFFFu;
+
 class input_device_i {
 public:
     virtual ~input_device_i() = default;
