@@ -87,7 +87,6 @@
 namespace app {
 namespace {
 
-vessik::di_input_device_t* g_input_device = nullptr;
 std::chrono::steady_clock::time_point g_process_start;
 bool g_first_frame_reported = false;
 bool g_font_callback_registered = false;
@@ -167,8 +166,7 @@ void StartInput() {
     start_input_devices(main_window(), pads);
     vessik::input_info::set_wheel_enable(settings.WheelEnable != 0);
     static vessik::di_input_device_t device;
-    g_input_device = &device;
-    vessik::core::set_input_device(g_input_device);
+    vessik::core::set_input_device(&device);
 }
 
 // The text layer, the fonts' device-loss callback and the default font
