@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_input/key_names.h"
+#include "audio_input/tests/input_fixture.h"
 #include "data/text_table.h"
 #include "tools/doc_json_reader.h"
 #include "vlib/tests/vlib_test_support.h"
@@ -128,6 +129,17 @@ TEST(InputKeyNameTest, NamesComeFromTheChosenTable) {
         EXPECT_EQ(std::string(input_key_name(c.index, c.kind).c_str()), c.expected)
             << c.index << "," << c.kind;
     }
+}
+
+class PadKindTest : public InputTest {};
+
+TEST_F(PadKindTest, KindZeroFollowsThePadTheInputLayerOpened) {
+    UseXInputPad();
+    EXPECT_EQ(std::string(input_key_name(0, 0).c_str()), "[67ff00]Ａ[]");
+    pads_.controllers[0].reset();
+    UseJoystick();
+    EXPECT_EQ(std::string(input_key_name(0, 0).c_str()), "①");
+    EXPECT_EQ(std::string(input_key_name(12, 0).c_str()), "⑬");
 }
 
 TEST(KeyNameCompactTest, KeyNamesLoseTheirWhiteSpace) {
