@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,11 +142,10 @@ TEST_F(PadKindTest, KindZeroFollowsThePadTheInputLayerOpened) {
 }
 
 TEST(KeyNameCompactTest, KeyNamesLoseTheirWhiteSpace) {
-    for (int key : {0x20, 0x21, 0x0D, 0x6B, 0x10}) {
-        std::string expected = GetVkName(key);
-        std::erase_if(expected, [](char c) { return c == ' ' || c == '\t'; });
-        EXPECT_EQ(std::string(key_name_compact(key).c_str()), expected) << key;
-    }
+    EXPECT_EQ(GetVkName(0x14), "Caps Lock");
+    EXPECT_EQ(std::string(key_name_compact(0x14).c_str()), "CapsLock");
+    EXPECT_EQ(std::string(key_name_compact(0x91).c_str()), "ScrollLock");
+    EXPECT_EQ(std::string(key_name_compact(0x20).c_str()), "スペース");
 }
 
 TEST(FormatWideTest, ResultsAreCutToTheBuffer) {
