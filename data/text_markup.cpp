@@ -129,10 +129,44 @@ basic_string_t<char> text_builder_t::to_text() const {
     return basic_string_from_wide(text_.c_str(), static_cast<std::int32_t>(text_.size()));
 }
 
+// Scanned by hand rather than by regular expressions: a tag's content may be
+// as long as the file makes it, and the library's matcher recurses once per
+// character it takes.
 std::wstring reduce_markup(const std::wstring& text) {
-    static const std::wregex kWrapped(L"<w([^>]+)>");
-    static const std::wregex kControl(L"<[dswi][^>]?>");
-    return std::regex_replace(std::regex_replace(text, kWrapped, L"$1"), kControl, L"");
+    // "<w([^>]+)>" becomes its content.
+    std::wstring unwrapped;
+    unwrapped.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();) {
+        if (text.compare(k, 2, L"<w") == 0 && k + 2 < text.size() && text[k + 2] != L'>') {
+            const std::size_t close = text.find(L'>', k + 2);
+            if (close != std::wstring::npos) {
+                unwrapped.append(text, k + 2, close - (k + 2));
+                k = close + 1;
+                continue;
+            }
+        }
+        unwrapped.push_back(text[k++]);
+    }
+    // "<[dswi][^>]?>" goes.
+    std::wstring reduced;
+    reduced.reserve(unwrapped.size());
+    const auto is_control = [](wchar_t c) {
+        return c == L'd' || c == L's' || c == L'w' || c == L'i';
+    };
+    for (std::size_t k = 0; k < unwrapped.size();) {
+        if (unwrapped[k] == L'<' && k + 2 < unwrapped.size() && is_control(unwrapped[k + 1])) {
+            if (unwrapped[k + 2] != L'>' && k + 3 < unwrapped.size() && unwrapped[k + 3] == L'>') {
+                k += 4;
+                continue;
+            }
+            if (unwrapped[k + 2] == L'>') {
+                k += 3;
+                continue;
+            }
+        }
+        reduced.push_back(unwrapped[k++]);
+    }
+    return reduced;
 }
 
 basic_string_t<char> input_key_name(std::int32_t index, std::int32_t kind) {

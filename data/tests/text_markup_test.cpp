@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio_input/key_names.h"
@@ -100,6 +100,18 @@ TEST_F(TextMarkupTest, PlainRemovesControlTagsAndKeepsPlaceholders) {
     EXPECT_EQ(std::string(built.set_name(0x02000002).to_text().c_str()), "abcdef[ffff40]Rope[]");
     EXPECT_EQ(text_table().plain(2, 1).text(), L"one two");
     EXPECT_EQ(text_table().plain(3).text(), L"");
+}
+
+TEST(ReduceMarkupTest, ControlTagsGoAndWrappedTextStays) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"<wabc>def<d><s1><item>", L"abcdef<item>"},
+        {L"<w>x<i>", L"x"},              // no content: a control tag
+        {L"<wa<b>c>", L"a<bc>"},         // the content ends at the first '>'
+        {L"<i12><wabc", L"<i12><wabc"},  // too long, unterminated
+        {L"<s", L"<s"},
+        {L"<unit><num><str>", L"<unit><num><str>"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(reduce_markup(text), expected) << text;
 }
 
 TEST(InputKeyNameTest, NamesComeFromTheChosenTable) {
