@@ -112,6 +112,9 @@ TEST(ReduceMarkupTest, ControlTagsGoAndWrappedTextStays) {
         {L"<unit><num><str>", L"<unit><num><str>"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(reduce_markup(text), expected) << text;
+    // A tag as long as a file can make it.
+    const std::wstring kLong(200000, L'a');
+    EXPECT_EQ(reduce_markup(L"<w" + kLong + L">"), kLong);
 }
 
 TEST(InputKeyNameTest, NamesComeFromTheChosenTable) {
