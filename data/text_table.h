@@ -59,7 +59,7 @@ private:
 
     std::map<std::int32_t, group_t> groups_;
     std::atomic<bool> load_pending_{true};
-    const text_t empty_text_;
+    const text_t empty_text_{};
     // Serialises loads; lookups take no lock (they run on the main thread,
     // never during an unload). load_pending_ is cleared only once a load is
     // complete, so that a lookup on another thread waits here instead of
