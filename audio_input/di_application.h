@@ -146,6 +146,8 @@ public:
     std::int32_t pad_threshold() const { return pad_threshold_; }
     // Null without an XInput pad.
     const xinput_record_t* xinput() const { return xinput_.get(); }
+    // True while a pad is open through DirectInput.
+    bool has_joystick() const { return joystick_ != nullptr; }
     bool has_keyboard() const { return keyboard_ != nullptr; }
     bool has_mouse() const { return mouse_record_ != nullptr; }
     bool keyboard_raw() const { return keyboard_ && keyboard_->raw; }

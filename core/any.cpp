@@ -4,12 +4,8 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-// GCC 12 reports a false "may be used uninitialized" inside <regex>'s
-// std::function members at -O1.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
+
+#include "core/regex.h"
 
 namespace any {
 

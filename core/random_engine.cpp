@@ -1,5 +1,6 @@
 #include "core/random_engine.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "core/random_seed.h"
@@ -61,6 +62,10 @@ double random_uniform_double(const uniform_range_t<double>& range) {
     const double second = random_u32();
     const double unit = (first + second * 4294967296.0) / 18446744073709551616.0;
     return range.low + (range.high - range.low) * unit;
+}
+
+double RandomRange(double a, double b) {
+    return random_uniform_double({std::min(a, b), std::max(a, b)});
 }
 
 }  // namespace vessik::core

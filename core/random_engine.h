@@ -111,6 +111,11 @@ std::uint32_t seed_sequence_next(seed_sequence_t& state);
 // reseeds it from its stored seed); callers that must not disturb its
 // sequence swap in a state of their own for the call.
 xorshift128_t& global_random_state();
+// The same engine under the name the scripts and the effects use; each caller
+// keeps the range it draws over.
+inline xorshift128_t& global_xorshift128() {
+    return global_random_state();
+}
 // Draws its first state from the seeding source again (tests, after they
 // replaced the source).
 void reset_global_random_state_for_testing();
@@ -134,5 +139,9 @@ inline constexpr uniform_range_t<double> kUnitDoubleRange{0.0, 1.0};
 float random_uniform_float(const uniform_range_t<float>& range);
 // low + (high - low) * ((w1 + w2 * 2^32) / 2^64), from two steps w1, w2.
 double random_uniform_double(const uniform_range_t<double>& range);
+// A 64-bit real draw between two bounds given in either order, from
+// min(a, b) up to max(a, b); equal bounds give that bound. It always takes
+// its two steps, so that the sequence does not depend on the bounds.
+double RandomRange(double a, double b);
 
 }  // namespace vessik::core

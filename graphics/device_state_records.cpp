@@ -240,6 +240,36 @@ stream_guard::~stream_guard() {
     if (buffer_ != nullptr) buffer_->Release();
 }
 
+world_transform_saver_t::world_transform_saver_t() {
+    gpu::Device* d = device();
+    if (d == nullptr) return;
+    read_ = gpu::Succeeded(d->GetTransform(gpu::kTsWorld, &saved_));
+    if (!read_) return;
+    const gpu::Matrix identity = gpu::MatrixIdentity();
+    d->SetTransform(gpu::kTsWorld, &identity);
+    if (d3d_app != nullptr) d3d_app->world = identity;
+}
+
+world_transform_saver_t::~world_transform_saver_t() {
+    if (gpu::Device* d = device(); read_ && d != nullptr) d->SetTransform(gpu::kTsWorld, &saved_);
+}
+
+scoped_effect_pass_state::scoped_effect_pass_state() : texture_(nullptr) {}
+
+scoped_effect_pass_state::~scoped_effect_pass_state() {
+    gpu::Device* d = device();
+    if (light_.read && d != nullptr) d->LightEnable(light_.index, light_.enabled);
+}
+
+void scoped_effect_pass_state::light_enable(std::uint32_t index, bool enable) {
+    gpu::Device* d = device();
+    if (d == nullptr || light_.read) return;
+    std::int32_t enabled = 0;
+    if (gpu::Failed(d->GetLightEnable(index, &enabled))) return;
+    light_ = {index, enabled, true};
+    d->LightEnable(index, enable ? 1 : 0);
+}
+
 scoped_2d_state::scoped_2d_state() : fvf_(gpu::kFvfXyzRhw | gpu::kFvfDiffuse), texture_(nullptr) {
     using namespace gpu;
     for (auto [state, value] : {std::pair<std::uint32_t, std::uint32_t>{kRsCullMode, kCullCcw},

@@ -160,6 +160,57 @@ private:
     std::shared_ptr<gpu::Light> light0_;
 };
 
+// Sets the world transform to the identity (also the application object's
+// copy) while open, when the device's world transform could be read; gives
+// the read one back when it closes. The device is the process-wide
+// application object's, which outlives every drawing scope.
+class world_transform_saver_t {
+public:
+    world_transform_saver_t();
+    ~world_transform_saver_t();
+    world_transform_saver_t(const world_transform_saver_t&) = delete;
+    world_transform_saver_t& operator=(const world_transform_saver_t&) = delete;
+
+private:
+    gpu::Matrix saved_;
+    bool read_ = false;
+};
+
+// The states an effect pass changes, given back when the scope closes, each
+// only when it could be read, in this order: the light's enable flag, the
+// held object, the texture stage states, the render states (last set first),
+// the index buffer, vertex stream 0 and the stage-0 texture. Opening it
+// unbinds the index buffer and the stage-0 texture.
+class scoped_effect_pass_state {
+public:
+    scoped_effect_pass_state();
+    ~scoped_effect_pass_state();
+    scoped_effect_pass_state(const scoped_effect_pass_state&) = delete;
+    scoped_effect_pass_state& operator=(const scoped_effect_pass_state&) = delete;
+
+    void render(std::uint32_t state, std::uint32_t value) { render_states_.render(state, value); }
+    void stage(std::uint32_t stage, std::uint32_t type, std::uint32_t value) {
+        stage_states_.stage(stage, type, value);
+    }
+    // Keeps `object` alive until the scope closes.
+    void hold(std::shared_ptr<void> object) { held_ = std::move(object); }
+    // Switches light `index` on or off for the pass (once per scope).
+    void light_enable(std::uint32_t index, bool enable);
+
+private:
+    // Declared in reverse order of their restoring.
+    texture_stage_guard texture_;
+    stream_guard streams_;
+    state_stack_t render_states_;
+    state_stack_t stage_states_;
+    std::shared_ptr<void> held_;
+    struct light_t {
+        std::uint32_t index = 0;
+        std::int32_t enabled = 0;
+        bool read = false;
+    } light_;
+};
+
 // The graphics layer's use-shaders flag (1 normally); models draw with
 // vertex shaders only while it is set.
 int& use_shaders();

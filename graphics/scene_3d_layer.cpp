@@ -247,19 +247,19 @@ void scene_3d_t::implement_t::apply_camera() {
     gpu::Device* d = graphic::device();
     const field_environment_t& env = scene.working;
     graphic::raw_camera_t camera = camera_of(env.camera);
-    auto eye = graphic::camera_eye(camera);
+    const auto eye = graphic::camera_eye(camera);
+    std::array<float, 3> look_at = {camera.x, camera.y, camera.z};
     if (scene.shake_amount != 0.0f) {
-        // The shake draws from its own state so that the program's random
-        // sequence stays the same whether the camera shakes or not.
+        // The look-at point shakes, the eye stays. The shake draws from its
+        // own state so that the program's random sequence stays the same
+        // whether the camera shakes or not.
         std::swap(global_random_state(), shake_random_);
-        for (float& axis : eye) {
-            const float unit = static_cast<float>(global_random_state().next()) / 4294967296.0f;
-            axis += (unit * 2.0f - 1.0f) * scene.shake_amount;
-        }
+        const core::uniform_range_t<float> range{-scene.shake_amount, scene.shake_amount};
+        for (float& axis : look_at) axis += core::random_uniform_float(range);
         std::swap(global_random_state(), shake_random_);
     }
-    const gpu::Matrix view =
-        gpu::MatrixLookAtLH({eye[0], eye[1], eye[2]}, {camera.x, camera.y, camera.z}, {0, 1, 0});
+    const gpu::Matrix view = gpu::MatrixLookAtLH({eye[0], eye[1], eye[2]},
+                                                 {look_at[0], look_at[1], look_at[2]}, {0, 1, 0});
     if (d != nullptr) d->SetTransform(gpu::kTsView, &view);
     if (d3d_app != nullptr && d3d_app->device != nullptr) {
         D3D_SetPerspective(env.projection[0], env.projection[1], env.projection[2],

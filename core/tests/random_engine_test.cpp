@@ -105,4 +105,23 @@ TEST_F(GlobalEngineTest, UniformDrawsStayInTheirRange) {
     EXPECT_LE(unit, 1.0);
 }
 
+TEST_F(GlobalEngineTest, RandomRangeTakesItsBoundsInEitherOrder) {
+    EXPECT_EQ(&core::global_xorshift128(), &core::global_random_state());
+    core::global_random_state() = {1, 2, 3, 4};
+    for (int k = 0; k < 1000; ++k) {
+        const double value = core::RandomRange(3.0, 1.0);
+        ASSERT_GE(value, 1.0);
+        ASSERT_LT(value, 3.0);
+    }
+    // Equal bounds give the bound and still take the draw's two steps.
+    core::xorshift128_t expected = core::global_random_state();
+    expected.next();
+    expected.next();
+    EXPECT_EQ(core::RandomRange(2.0, 2.0), 2.0);
+    EXPECT_EQ(core::global_random_state(), expected);
+    // All-zero words draw 0: the low bound, whichever argument it is.
+    core::global_random_state() = {0, 0, 0, 0};
+    EXPECT_EQ(core::RandomRange(5.0, -1.5), -1.5);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "graphics/tests/graphics_fixture.h"
@@ -162,6 +163,46 @@ TEST_F(DeviceStateRecordsTest, CopyRowsPadsShortSourceRows) {
     EXPECT_EQ(dst[0], 1);
 }
 
+TEST_F(DeviceStateRecordsTest, WorldTransformSaverSetsIdentityAndGivesTheWorldBack) {
+    const gpu::Matrix moved = gpu::MatrixTranslation(1, 2, 3);
+    dev().SetTransform(gpu::kTsWorld, &moved);
+    d3d_app->world = moved;
+    {
+        world_transform_saver_t saver;
+        EXPECT_EQ(dev().state().world.m[3][0], 0.0f);
+        EXPECT_EQ(d3d_app->world.m[3][1], 0.0f);
+    }
+    EXPECT_EQ(dev().state().world.m[3][2], 3.0f);
+}
+
+TEST_F(DeviceStateRecordsTest, EffectPassStateRestoresWhatItSaved) {
+    dev().SetRenderState(gpu::kRsZEnable, 1);
+    dev().SetTextureStageState(1, gpu::kTssColorOp, 4);
+    dev().LightEnable(2, 1);
+    auto held = std::make_shared<int>(5);
+    {
+        scoped_effect_pass_state pass;
+        pass.render(gpu::kRsZEnable, 0);
+        pass.render(gpu::kRsZEnable, 9);  // restored last saved first: 1 comes back
+        pass.stage(1, gpu::kTssColorOp, 2);
+        pass.light_enable(2, false);
+        pass.hold(held);
+        EXPECT_EQ(rs(gpu::kRsZEnable), 9u);
+        std::int32_t enabled = -1;
+        EXPECT_EQ(dev().GetLightEnable(2, &enabled), gpu::kOk);
+        EXPECT_EQ(enabled, 0);
+        EXPECT_EQ(held.use_count(), 2);
+    }
+    EXPECT_EQ(rs(gpu::kRsZEnable), 1u);
+    std::uint32_t op = 0;
+    EXPECT_EQ(dev().GetTextureStageState(1, gpu::kTssColorOp, &op), gpu::kOk);
+    EXPECT_EQ(op, 4u);
+    std::int32_t enabled = 0;
+    EXPECT_EQ(dev().GetLightEnable(2, &enabled), gpu::kOk);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 class PureDeviceStateTest : public DeviceStateRecordsTest {
 protected:
     void SetUp() override {
@@ -182,6 +223,10 @@ TEST_F(PureDeviceStateTest, FailedReadsLeaveStatesAloneOnOpenAndClose) {
         auto_invert_texture01_t invert;
         fvf_guard fvf(gpu::kFvfXyz);
         texture_stage_guard texture(nullptr);
+        world_transform_saver_t world;
+        scoped_effect_pass_state pass;
+        pass.render(gpu::kRsZEnable, 0);
+        pass.light_enable(0, true);
         EXPECT_EQ(dev().state().render, before.render);
         EXPECT_EQ(dev().state().stage, before.stage);
         EXPECT_EQ(dev().state().fvf, before.fvf);

@@ -121,13 +121,23 @@ TEST_F(Scene3DTest, ShakesFadeLinearlyAndEnd) {
 TEST_F(Scene3DTest, TheCameraShakeLeavesTheGlobalRandomSequenceAlone) {
     scene_3d_t layer;
     core::global_random_state() = {};
+    layer.scene().working.camera = {1.0f, 2.0f, 3.0f, 0.5f, 0.25f, 10.0f};
     layer.scene().shake_amount = 1.0f;
     draw(layer);
     EXPECT_EQ(core::global_random_state(), core::xorshift128_t{});
     const gpu::Matrix shaken = d3d_app->device->state().view;
     layer.scene().shake_amount = 0.0f;
     draw(layer);
-    EXPECT_NE(std::memcmp(&shaken, &d3d_app->device->state().view, sizeof(shaken)), 0);
+    const gpu::Matrix still = d3d_app->device->state().view;
+    EXPECT_NE(std::memcmp(&shaken, &still, sizeof(shaken)), 0);
+    // The look-at point shakes; the eye (the inverse view's translation)
+    // stays where it is.
+    gpu::Matrix shaken_world, still_world;
+    ASSERT_TRUE(gpu::MatrixInverse(&shaken_world, nullptr, shaken));
+    ASSERT_TRUE(gpu::MatrixInverse(&still_world, nullptr, still));
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_NEAR(shaken_world.m[3][column], still_world.m[3][column], 1e-3) << column;
+    }
 }
 
 TEST_F(Scene3DTest, LightSlotsRejectSlotsOutsideZeroToSeven) {
