@@ -80,6 +80,7 @@
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
+#include "ui/widgets.h"
 #include "vlib/file_access.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
@@ -109,6 +110,7 @@ std::uint32_t CursorTableBytes() {
 void ComputeContentRect() {
     const screen_size_t size = base_screen_size();
     const double scale = std::min(size.width / 1280.0, size.height / 720.0);
+    screen_scale() = scale;
     const int width = static_cast<int>(scale * 1280);
     const int height = static_cast<int>(scale * 720);
     content_rect_t& rect = content_rect();
@@ -260,6 +262,19 @@ public:
     }
 };
 
+// The menu widgets: their inputs and advancables, then their drawing after
+// the scene, which closes the registry's frame.
+class menu_layer_t final : public frame_layer_i {
+public:
+    void advance(double dt) override { menu2::CWidgets::GetInstance().Update(dt); }
+    void draw() override {
+        std::lock_guard lock(D3DLock);
+        menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+        widgets.Draw();
+        widgets.AdvanceFrameStamp();
+    }
+};
+
 class balloon_layer_t final : public frame_layer_i {
 public:
     void advance(double) override { ClearBalloonDrawnFlags(); }
@@ -285,6 +300,7 @@ public:
 
 sprite_layer_t sprite_layer;
 plane_layer_t plane_layer;
+menu_layer_t menu_layer;
 balloon_layer_t balloon_layer;
 shell_script_host_t shell_script_host;
 
@@ -452,6 +468,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // which runs only while the device exists.
     set_frame_layer(frame_layer_kind::sprites, &sprite_layer);
     set_frame_layer(frame_layer_kind::planes, &plane_layer);
+    set_frame_layer(frame_layer_kind::menus, &menu_layer);
     set_frame_layer(frame_layer_kind::balloons, &balloon_layer);
     set_script_host(&shell_script_host);
     set_startup_steps(&program_steps_instance);

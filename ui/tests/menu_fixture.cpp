@@ -1,0 +1,36 @@
+#include "menu_fixture.h"
+
+#include "core/input_device.h"
+#include "core/shell.h"
+#include "ui/advancable.h"
+
+namespace menu_testing {
+
+void MenuTest::SetUp() {
+    GraphicsTest::SetUp();
+    input_.snapshot.repeat_delay = 0.5;
+    input_.snapshot.repeat_interval = 0.1;
+    input_.snapshot.pad_minimum = -1000;
+    input_.snapshot.pad_maximum = 1000;
+    vessik::core::set_input_device(&input_);
+    vessik::core::set_shell(&shell_);
+    menu2::CWidgets::GetInstance().ResetForTesting();
+}
+
+void MenuTest::TearDown() {
+    EXPECT_TRUE(menu2::CWidgets::GetInstance().empty()) << "a test left widgets behind";
+    menu2::CWidgets::GetInstance().ResetForTesting();
+    vessik::core::set_shell(nullptr);
+    vessik::core::set_input_device(nullptr);
+    GraphicsTest::TearDown();
+}
+
+void MenuTest::Frame(double dt) {
+    clock_.Advance(dt);
+    menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+    widgets.Update(dt);
+    widgets.Draw();
+    widgets.AdvanceFrameStamp();
+}
+
+}  // namespace menu_testing
