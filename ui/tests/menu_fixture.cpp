@@ -1,13 +1,18 @@
 #include "menu_fixture.h"
 
 #include "core/input_device.h"
+#include "core/product.h"
 #include "core/shell.h"
 #include "ui/advancable.h"
+#include "ui/frame_resources.h"
+#include "vlib/path_table.h"
 
 namespace menu_testing {
 
 void MenuTest::SetUp() {
     GraphicsTest::SetUp();
+    CPathTable::Init(product::kKeyPathW);
+    menu2::reset_frame_resources_for_testing();
     input_.snapshot.repeat_delay = 0.5;
     input_.snapshot.repeat_interval = 0.1;
     input_.snapshot.pad_minimum = -1000;
@@ -20,6 +25,7 @@ void MenuTest::SetUp() {
 void MenuTest::TearDown() {
     EXPECT_TRUE(menu2::CWidgets::GetInstance().empty()) << "a test left widgets behind";
     menu2::CWidgets::GetInstance().ResetForTesting();
+    menu2::reset_frame_resources_for_testing();
     vessik::core::set_shell(nullptr);
     vessik::core::set_input_device(nullptr);
     GraphicsTest::TearDown();
