@@ -206,6 +206,14 @@ void CWidgets::ClearBalloon() {
     shown_balloon_ = 0;
 }
 
+bool CWidgets::PendingBalloon(float& x, float& y) const {
+    std::lock_guard lock(GetCriticalSection());
+    if (!request_) return false;
+    x = request_->x;
+    y = request_->y;
+    return true;
+}
+
 void CWidgets::ResetInput() {
     vessik::core::input_snapshot_t snapshot;
     vessik::core::input_device().read_snapshot(snapshot);

@@ -50,6 +50,8 @@ public:
     // when balloons are off or the text is empty.
     std::uint32_t ShowBalloon(const std::string& text, float x, float y, balloon_factory_t factory);
     void ClearBalloon();
+    // The position of the balloon waiting for its delay; false when none is.
+    bool PendingBalloon(float& x, float& y) const;
     // The id of the balloon on screen (0: none) and the live balloon.
     std::uint32_t shown_balloon() const { return shown_balloon_; }
     const CBalloon* balloon() const { return balloon_.get(); }

@@ -31,6 +31,15 @@ void MenuTest::TearDown() {
     GraphicsTest::TearDown();
 }
 
+void MenuTest::RestartDevice(std::uint32_t width, std::uint32_t height, gpu::Format depth) {
+    reset_d3d_application_for_testing();
+    ASSERT_TRUE(LoadDirect3D9Ex(false));
+    d3d_present_parameters.back_buffer_width = width;
+    d3d_present_parameters.back_buffer_height = height;
+    d3d_present_parameters.auto_depth_stencil_format = depth;
+    ASSERT_EQ(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal), gpu::kOk);
+}
+
 void MenuTest::Frame(double dt) {
     clock_.Advance(dt);
     menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();

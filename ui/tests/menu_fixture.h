@@ -54,6 +54,8 @@ protected:
     void TearDown() override;
 
     std::shared_ptr<probe_widget_t> Make() { return std::make_shared<probe_widget_t>(); }
+    // A new device with a width x height back buffer and the depth format.
+    void RestartDevice(std::uint32_t width, std::uint32_t height, gpu::Format depth);
     // One frame as the program runs it: update, draw, close the frame.
     void Frame(double dt = 1.0 / 60);
     // Holds or releases a virtual key or a pad button.

@@ -151,10 +151,7 @@ class StencilTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        reset_d3d_application_for_testing();
-        ASSERT_TRUE(LoadDirect3D9Ex(false));
-        d3d_present_parameters.auto_depth_stencil_format = gpu::kFmtD24S8;
-        ASSERT_EQ(D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal), gpu::kOk);
+        RestartDevice(64, 32, gpu::kFmtD24S8);
     }
     void Record(probe_widget_t& widget, const char* name) {
         widget.on_draw = [this, name](bool mask) {
