@@ -356,9 +356,13 @@ int CMenu::SetDefaultFrame(const std::string& path) {
     return 1;
 }
 
+void CMenu::ReleaseDefaultFrame() {
+    for (auto& piece : G().default_pieces) piece.reset();
+}
+
 void CMenu::OnWindowMessage(std::uint32_t message) {
     if (message == win::kWmDestroy) {
-        for (auto& piece : G().default_pieces) piece.reset();
+        ReleaseDefaultFrame();
     } else if (message == win::kWmMouseMove && !G().menus.empty()) {
         app::SetCursorState(1);
         TrackHover();
@@ -891,7 +895,7 @@ void reset_frame_menus_for_testing() {
     g.last_key = 0;
     g.repeat_left = 0;
     g.just_opened = false;
-    for (auto& piece : g.default_pieces) piece.reset();
+    CMenu::ReleaseDefaultFrame();
     g.metrics_read = false;
     g.metrics = {};
 }

@@ -125,6 +125,9 @@ public:
     // Loads the five default frame pieces: the name with 0..4 put before its
     // extension. Always 1.
     static int SetDefaultFrame(const std::string& path);
+    // Drops the default frame pieces (the window's end, the device's
+    // release).
+    static void ReleaseDefaultFrame();
     // Every listed menu is hidden (true for none).
     static bool AllIdle();
     static void OnWindowMessage(std::uint32_t message);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/frame_hooks.h"
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "core/elapsed_clock.h"
@@ -13,6 +14,7 @@
 #include "graphics/device_state_records.h"
 #include "platform/win/window_keys.h"
 #include "ui/advancable.h"
+#include "ui/device_guards.h"
 
 namespace menu2 {
 namespace {
@@ -572,6 +574,8 @@ void CWidgets::Draw() {
     if (!empty()) {
         if (stencil_state_ == 0) TestStencil();
         gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
+        const CDeviceStateGuard guard(app::screen_scale() == 1.0 ? gpu::kTexFPoint
+                                                                 : gpu::kTexFLinear);
         const int groups = stencil_state_ == 1 ? CountGroups() : 0;
         if (groups > 1 && device != nullptr) {
             device->Clear(0, nullptr, gpu::kClearStencil, 0, 1.0f, 0);

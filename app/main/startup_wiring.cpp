@@ -194,6 +194,7 @@ bool StartFonts() {
 }
 
 void ReleaseFonts() {
+    CMenu::ReleaseDefaultFrame();
     RemoveDeviceBalloons();
     ReleaseOverlayFont();
     ReleaseAllFonts();
