@@ -57,22 +57,20 @@ float PixelCentre(float v) {
     return std::round(v) - 0.5f;
 }
 
-namespace {
-
-// The vertices carried through the transform, with the alpha colour.
-std::vector<vertex_t> Placed(const std::vector<vertex_t>& vertices,
-                             const vessik::graphic::matrix_t& m, std::uint32_t colour) {
+std::vector<vertex_t> PlaceVertices(const std::vector<vertex_t>& vertices,
+                                    const vessik::graphic::matrix_t& m, std::uint32_t colour) {
     std::vector<vertex_t> out(vertices);
     for (vertex_t& v : out) {
-        const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + m.m[3][0];
-        const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + m.m[3][1];
-        v.x = x;
-        v.y = y;
+        const vessik::widget::point_t p = vessik::widget::transform_point(m, v.x, v.y);
+        v.x = p.x;
+        v.y = p.y;
         v.rhw = 1.0f;
         v.colour = colour;
     }
     return out;
 }
+
+namespace {
 
 bool DrawBatch(const std::vector<vertex_t>& vertices, const std::vector<std::uint16_t>& indices,
                gpu::BaseTexture* texture) {
@@ -130,7 +128,7 @@ void CImageAppearance::Rebuild() {
 
 void CImageAppearance::Draw(DrawParameter& parameter) {
     if (!image_ || !(parameter.alpha > 0)) return;
-    const std::vector<vertex_t> placed = Placed(
+    const std::vector<vertex_t> placed = PlaceVertices(
         {vertices_.begin(), vertices_.end()}, parameter.Transform(), AlphaColour(parameter.alpha));
     vessik::widget::draw_fan(std::span<const vertex_t>(placed), DeviceTexture(image_));
 }
@@ -262,12 +260,9 @@ void CStandardFrameAppearance::Rebuild() {
 rect_f CStandardFrameAppearance::GetOuterRect(DrawParameter& parameter) {
     const rect_f outer = OuterInsets();
     const vessik::graphic::matrix_t& m = parameter.Transform();
-    const auto at = [&](float x, float y) {
-        return std::pair{x * m.m[0][0] + y * m.m[1][0] + m.m[3][0],
-                         x * m.m[0][1] + y * m.m[1][1] + m.m[3][1]};
-    };
-    const auto [l, t] = at(-outer.left, -outer.top);
-    const auto [r, b] = at(width_ + outer.right, height_ + outer.bottom);
+    const auto [l, t] = vessik::widget::transform_point(m, -outer.left, -outer.top);
+    const auto [r, b] =
+        vessik::widget::transform_point(m, width_ + outer.right, height_ + outer.bottom);
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
@@ -277,7 +272,7 @@ void CStandardFrameAppearance::Draw(DrawParameter& parameter) {
     if (device == nullptr || !(alpha > 0)) return;
     const vessik::graphic::matrix_t& m = parameter.Transform();
     const std::uint32_t colour = AlphaColour(alpha);
-    const std::vector<vertex_t> background = Placed(batches_[0].vertices, m, colour);
+    const std::vector<vertex_t> background = PlaceVertices(batches_[0].vertices, m, colour);
     if (blur_ && !flat_ && images_[0] && !background.empty()) {
         float l = background[0].x, t = background[0].y, r = l, b = t;
         for (const vertex_t& v : background) {
@@ -294,11 +289,8 @@ void CStandardFrameAppearance::Draw(DrawParameter& parameter) {
     vessik::graphic::state_stack_t states;
     states.sampler(0, gpu::kSampAddressU, gpu::kTAddressWrap);
     states.sampler(0, gpu::kSampAddressV, gpu::kTAddressWrap);
-    std::uint32_t saved_fvf = 0;
-    const bool fvf_read = gpu::Succeeded(device->GetFVF(&saved_fvf));
-    gpu::BaseTexture* saved_texture = nullptr;
-    const bool texture_read = gpu::Succeeded(device->GetTexture(0, &saved_texture));
-    device->SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
+    const vessik::widget::scoped_fvf_texture_t saved(
+        gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1, nullptr);
     DrawBatch(background, batches_[0].indices, DeviceTexture(images_[0]));
     // Unscaled frames sample their pictures pixel for pixel.
     const std::uint32_t filter =
@@ -306,13 +298,8 @@ void CStandardFrameAppearance::Draw(DrawParameter& parameter) {
     states.sampler(0, gpu::kSampMagFilter, filter);
     states.sampler(0, gpu::kSampMinFilter, filter);
     for (std::size_t i = 1; i < 4; ++i)
-        DrawBatch(Placed(batches_[i].vertices, m, colour), batches_[i].indices,
+        DrawBatch(PlaceVertices(batches_[i].vertices, m, colour), batches_[i].indices,
                   DeviceTexture(images_[i]));
-    if (texture_read) {
-        device->SetTexture(0, saved_texture);
-        if (saved_texture != nullptr) saved_texture->Release();
-    }
-    if (fvf_read) device->SetFVF(saved_fvf);
 }
 
 CStandardButtonAppearance::CStandardButtonAppearance() {

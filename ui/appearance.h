@@ -63,6 +63,11 @@ float PixelCentre(float v);
 
 using vertex_t = vessik::widget::texture_vertex_t;
 
+// The vertices carried through a transform, each with the colour.
+std::vector<vertex_t> PlaceVertices(const std::vector<vertex_t>& vertices,
+                                    const vessik::graphic::matrix_t& transform,
+                                    std::uint32_t colour);
+
 struct rect_f {
     float left = 0, top = 0, right = 0, bottom = 0;
 };

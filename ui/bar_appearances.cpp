@@ -80,8 +80,7 @@ rect_f CStandardScrollBarAppearance::PartRect(int part, DrawParameter& parameter
     for (const auto& [a, b] :
          {std::pair{-across, along - extent}, std::pair{across, along + extent}}) {
         const auto [ox, oy] = Oriented(a, b);
-        const float x = ox * m.m[0][0] + oy * m.m[1][0] + m.m[3][0];
-        const float y = ox * m.m[0][1] + oy * m.m[1][1] + m.m[3][1];
+        const auto [x, y] = vessik::widget::transform_point(m, ox, oy);
         bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x),
                   std::max(bounds.bottom, y)};
     }
@@ -126,14 +125,7 @@ void CStandardScrollBarAppearance::Draw(DrawParameter& parameter) {
     gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
     if (device == nullptr || !image_ || vertices_.empty() || !(parameter.alpha > 0)) return;
     const vessik::graphic::matrix_t& m = parameter.Transform();
-    std::vector<vertex_t> placed = vertices_;
-    for (vertex_t& v : placed) {
-        const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + m.m[3][0];
-        const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + m.m[3][1];
-        v.x = x;
-        v.y = y;
-        v.colour = AlphaColour(parameter.alpha);
-    }
+    const std::vector<vertex_t> placed = PlaceVertices(vertices_, m, AlphaColour(parameter.alpha));
     device->SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
     device->SetTexture(0, image_->texture.Get());
     device->DrawIndexedPrimitiveUP(gpu::PrimitiveType::kTriangleList, 0,
@@ -173,10 +165,9 @@ void CStandardCursorAppearance::Draw(DrawParameter& parameter) {
     const vessik::graphic::matrix_t& m = parameter.Transform();
     std::array<vessik::widget::colour_vertex_t, 4> placed = vertices_;
     for (auto& v : placed) {
-        const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + m.m[3][0];
-        const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + m.m[3][1];
-        v.x = x;
-        v.y = y;
+        const vessik::widget::point_t p = vessik::widget::transform_point(m, v.x, v.y);
+        v.x = p.x;
+        v.y = p.y;
         v.colour = drawn;
     }
     vessik::graphic::state_stack_t states;

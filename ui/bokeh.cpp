@@ -12,6 +12,7 @@
 #include "graphics/device_state_records.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
+#include "ui/widget_base.h"
 
 namespace menu2 {
 
@@ -216,13 +217,10 @@ bool DrawBokeh(std::unique_ptr<bokeh_t>& holder, const bokeh_rect_t& rect, float
     states.stage(0, gpu::kTssAlphaOp, gpu::kTopModulate);
     states.stage(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
     states.stage(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
-    std::uint32_t saved_fvf = 0;
-    const bool fvf_read = gpu::Succeeded(device->GetFVF(&saved_fvf));
-    gpu::BaseTexture* saved_texture = nullptr;
-    const bool texture_read = gpu::Succeeded(device->GetTexture(0, &saved_texture));
+    const vessik::widget::scoped_fvf_texture_t saved(
+        gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1, nullptr);
     gpu::Rect saved_scissor;
     const bool scissor_read = scissor && gpu::Succeeded(device->GetScissorRect(&saved_scissor));
-    device->SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
     if (const gpu::Hresult hr = device->SetTexture(0, device_texture); gpu::Failed(hr))
         LogDeviceResult("D3D_SetTexture", hr);
     if (scissor) {
@@ -232,11 +230,6 @@ bool DrawBokeh(std::unique_ptr<bokeh_t>& holder, const bokeh_rect_t& rect, float
     const bool drawn = gpu::Succeeded(device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleList, 18,
                                                               vertices.data(), sizeof(vertex_t)));
     if (scissor_read) device->SetScissorRect(&saved_scissor);
-    if (texture_read) {
-        device->SetTexture(0, saved_texture);
-        if (saved_texture != nullptr) saved_texture->Release();
-    }
-    if (fvf_read) device->SetFVF(saved_fvf);
     return drawn;
 }
 

@@ -17,6 +17,7 @@
 #include "graphics/device_state_records.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "ui/device_guards.h"
 #include "ui/frame_resources.h"
 #include "vlib/path_table.h"
 
@@ -752,17 +753,9 @@ void CMenu::DrawMarks(float scale) {
 }
 
 void CMenu::DrawRows() {
-    gpu::Device* device = d3d_app->device;
     const int first = (flags & kFreeScroll) || row_height <= 0 ? 0 : scroll / row_height;
-    gpu::Rect saved_scissor{};
-    std::uint32_t saved_test = 0;
-    const bool clip =
-        gpu::Succeeded(device->GetScissorRect(&saved_scissor)) &&
-        gpu::Succeeded(device->GetRenderState(gpu::kRsScissorTestEnable, &saved_test));
-    if (clip) {
-        device->SetScissorRect(&item_rect);
-        device->SetRenderState(gpu::kRsScissorTestEnable, 1);
-    }
+    menu2::CClipGuard clip;
+    clip.Set(item_rect);
     for (int i = std::max(0, first); i < static_cast<int>(items_.size()); ++i) {
         const std::int32_t top = item_rect.top + row_height * i - scroll;
         if (top >= item_rect.bottom) break;
@@ -804,10 +797,6 @@ void CMenu::DrawRows() {
         std::uint32_t carried = 0, current = 0;
         font_->Draw(std::floor(tx), std::floor(ty), nullptr, 0, begin, end, 1, 1, 0, 0, item.colour,
                     &carried, &current, nullptr);
-    }
-    if (clip) {
-        device->SetScissorRect(&saved_scissor);
-        device->SetRenderState(gpu::kRsScissorTestEnable, saved_test);
     }
 }
 

@@ -27,6 +27,10 @@ std::uint32_t modulate_colour(std::uint32_t argb, double widget_alpha, double co
     return (alpha << 24) | (argb & 0x00FFFFFFu);
 }
 
+point_t transform_point(const graphic::matrix_t& m, float x, float y) {
+    return {x * m.m[0][0] + y * m.m[1][0] + m.m[3][0], x * m.m[0][1] + y * m.m[1][1] + m.m[3][1]};
+}
+
 void place_points(const draw_state_t& context, std::span<point_t> points, bool snap) {
     const graphic::matrix_t* matrix = context.transform.get();
     if (matrix != nullptr && context.transform != graphic::identity_matrix()) {
@@ -49,27 +53,33 @@ void place_points(const draw_state_t& context, std::span<point_t> points, bool s
     }
 }
 
+scoped_fvf_texture_t::scoped_fvf_texture_t(std::uint32_t fvf, gpu::BaseTexture* texture) {
+    gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
+    if (device == nullptr) return;
+    fvf_read_ = gpu::Succeeded(device->GetFVF(&fvf_));
+    texture_read_ = gpu::Succeeded(device->GetTexture(0, &texture_));
+    device->SetFVF(fvf);
+    device->SetTexture(0, texture);
+}
+
+scoped_fvf_texture_t::~scoped_fvf_texture_t() {
+    gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
+    if (device == nullptr) return;
+    if (texture_read_) device->SetTexture(0, texture_);
+    if (texture_ != nullptr) texture_->Release();
+    if (fvf_read_) device->SetFVF(fvf_);
+}
+
 namespace {
 
 template <class Vertex>
 bool DrawFan(std::span<const Vertex> vertices, std::uint32_t fvf, gpu::BaseTexture* texture) {
     gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
     if (device == nullptr || vertices.size() < 3) return false;
-    std::uint32_t saved_fvf = 0;
-    const bool fvf_read = gpu::Succeeded(device->GetFVF(&saved_fvf));
-    gpu::BaseTexture* saved_texture = nullptr;
-    const bool texture_read = gpu::Succeeded(device->GetTexture(0, &saved_texture));
-    device->SetFVF(fvf);
-    device->SetTexture(0, texture);
-    const bool drawn = gpu::Succeeded(device->DrawPrimitiveUP(
-        gpu::PrimitiveType::kTriangleFan, static_cast<std::uint32_t>(vertices.size() - 2),
-        vertices.data(), sizeof(Vertex)));
-    if (texture_read) {
-        device->SetTexture(0, saved_texture);
-        if (saved_texture != nullptr) saved_texture->Release();
-    }
-    if (fvf_read) device->SetFVF(saved_fvf);
-    return drawn;
+    const scoped_fvf_texture_t states(fvf, texture);
+    return gpu::Succeeded(device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleFan,
+                                                  static_cast<std::uint32_t>(vertices.size() - 2),
+                                                  vertices.data(), sizeof(Vertex)));
 }
 
 }  // namespace

@@ -160,6 +160,9 @@ struct point_t {
     float x = 0, y = 0;
 };
 
+// A point carried through an affine 2D transform (row vectors).
+point_t transform_point(const graphic::matrix_t& m, float x, float y);
+
 // Carries points through the context's transform (copied unchanged for the
 // shared identity), rounds them half to even when the context is pixel
 // aligned and `snap` allows it, then moves them by -0.5 onto pixel centres.
@@ -174,6 +177,22 @@ struct texture_vertex_t {
     float x, y, z, rhw;
     std::uint32_t colour;
     float u, v;
+};
+
+// Sets the vertex format and stage 0's texture for a scope and puts back
+// what it could read of them.
+class scoped_fvf_texture_t {
+public:
+    scoped_fvf_texture_t(std::uint32_t fvf, gpu::BaseTexture* texture);
+    ~scoped_fvf_texture_t();
+    scoped_fvf_texture_t(const scoped_fvf_texture_t&) = delete;
+    scoped_fvf_texture_t& operator=(const scoped_fvf_texture_t&) = delete;
+
+private:
+    std::uint32_t fvf_ = 0;
+    bool fvf_read_ = false;
+    gpu::BaseTexture* texture_ = nullptr;
+    bool texture_read_ = false;
 };
 
 // Draws a triangle fan from user memory with the vertex format and stage 0's
