@@ -9,6 +9,7 @@
 #include "graphics/d3d_texture.h"
 #include "menu_fixture.h"
 #include "ui/device_guards.h"
+#include "ui/frame_menu.h"
 #include "ui/frame_resources.h"
 
 namespace {
@@ -83,10 +84,18 @@ TEST_F(AppearanceTest, AWrongSizedMetricsFileIsLoggedOnceAndReadAsZero) {
     Metrics(bytes);
     EXPECT_EQ(menu2::MetricAt(menu2::FrameMetrics(), 0), 0);
     EXPECT_EQ(menu2::MetricAt(menu2::FrameMetrics(), 0), 0);
+    // The frame menus read the same file and ignore it without a word.
+    reset_frame_menus_for_testing();
+    {
+        CMenu menu;
+        menu.CalcRect();
+        EXPECT_EQ(menu.edge_width, 0);
+    }
     int logged = 0;
     for (const std::string& line : LogLines())
         logged += line.find("error: mainFrame size error. 64 != 63") != std::string::npos;
     EXPECT_EQ(logged, 1);
+    reset_frame_menus_for_testing();
 }
 
 TEST_F(AppearanceTest, AFramePictureLivesWhileAStyleHoldsIt) {
