@@ -855,6 +855,8 @@ void CMenu::DrawLayer() {
     const std::vector<CMenu*> menus = g.menus;  // owners may close menus while drawing
     for (auto it = menus.rbegin(); it != menus.rend(); ++it) {
         CMenu* menu = *it;
+        // An owner's drawing hook may have closed it meanwhile.
+        if (std::find(g.menus.begin(), g.menus.end(), menu) == g.menus.end()) continue;
         if (menu == active || (menu->flags & kHidden)) continue;
         if (first || menu->draw_group <= 0 || menu->draw_group != group) depth += 0.01f;
         first = false;
@@ -862,14 +864,16 @@ void CMenu::DrawLayer() {
         D3D_QuadDepth = depth;
         menu->Draw();
     }
-    if (active != nullptr && active->draw_group != 0) {
+    if (active != nullptr && active == g.active && active->draw_group != 0) {
         D3D_QuadDepth = 0.01f;
         active->Draw();
     }
     device->SetRenderState(gpu::kRsZWriteEnable, 0);
     device->SetRenderState(gpu::kRsAlphaTestEnable, 0);
     for (CMenu* menu : std::vector<CMenu*>(g.menus))
-        if (!(menu->flags & kHidden)) menu->Notify(kEventLayerDrawn, 0);
+        if (std::find(g.menus.begin(), g.menus.end(), menu) != g.menus.end() &&
+            !(menu->flags & kHidden))
+            menu->Notify(kEventLayerDrawn, 0);
     D3D_QuadDepth = saved_depth;
 }
 
