@@ -160,6 +160,7 @@ TEST_F(MasterTablesTest, FloorWeightFixUpMovesTheExcessOfOneSlotToTheOthers) {
 TEST_F(MasterTablesTest, FixUpRunsInFileOrderBeforeTheSort) {
     std::vector<std::string> config = data_test::ConfigElements();
     config[97] = data_test::Int(1);
+    config[98] = data_test::Single(1.0f);
     WriteConfig(config);
     WriteTable(
         "btFloor", 160,
