@@ -66,9 +66,9 @@ private:
 };
 
 // Sorts `count` records of `size` bytes at `records` stably by
-// Order::key_of; a table already in order is left as it is. Each key is read
-// once and sorted with its record's position, which breaks ties in file
-// order.
+// Order::key_of. A table already in order is left as it is; otherwise the
+// keys are sorted with their records' positions, which break ties in file
+// order, and the records are moved to match.
 template <typename Order>
 void fld_stable_sort_records(std::uint8_t* records, std::size_t count, std::uint32_t size) {
     const auto key = [&](std::size_t index) { return Order::key_of(records + index * size); };
