@@ -1,6 +1,7 @@
 // solvenk_xfile: writes the sample models and converts X files.
-//   solvenk_xfile models <folder>     writes <folder>/mesh/enemy/walker.x and
-//                                     <folder>/mesh/obj/crate.x (text)
+//   solvenk_xfile models <folder>     writes <folder>/mesh/enemy/walker.x,
+//                                     <folder>/mesh/obj/crate.x (text) and the
+//                                     crate's extension file crate.txt
 //   solvenk_xfile binary <in> <out>   a text X file's binary twin
 //   solvenk_xfile compress <in> <out> a text or binary X file, compressed
 #include <cstdio>
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     if (command == "models" && argc == 3) {
         const std::filesystem::path folder = argv[2];
         const bool ok = Write(folder / "mesh/enemy/walker.x", tools::WalkerModelX()) &&
-                        Write(folder / "mesh/obj/crate.x", tools::CrateModelX());
+                        Write(folder / "mesh/obj/crate.x", tools::CrateModelX()) &&
+                        Write(folder / "mesh/obj/crate.txt", tools::CrateExtensionText());
         return ok ? 0 : 1;
     }
     if ((command == "binary" || command == "compress") && argc == 4) {

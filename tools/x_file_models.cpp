@@ -206,4 +206,13 @@ std::string CrateModelX() {
     return out;
 }
 
+std::string CrateExtensionText() {
+    return "// The crate's materials: planks and stone drawn as they are, the glass\r\n"
+           "// bottom blended a layer later.\r\n"
+           "@material wood @blend copy\r\n"
+           "@material stone @blend copy @zbias 1\r\n"
+           "@material glass @blend alpha @trans 2.0 128 @layer 1\r\n"
+           "@texture wall.png @caster 1 @receiver 1\r\n";
+}
+
 }  // namespace tools

@@ -11,5 +11,7 @@ namespace tools {
 std::string WalkerModelX();
 // content/pack/mesh/obj/crate.x
 std::string CrateModelX();
+// content/pack/mesh/obj/crate.txt, the crate's model extension file.
+std::string CrateExtensionText();
 
 }  // namespace tools

@@ -28,6 +28,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_object.h"
 #include "graphics/sprite_player.h"
+#include "graphics/x_file_extend.h"
 #include "platform/gpu/image.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/code_page.h"
@@ -420,6 +421,13 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
                 .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
             EXPECT_GT(WarmPixels(picture, /*left=*/true), 500u) << "the figure is missing";
             EXPECT_GT(WarmPixels(picture, /*left=*/false), 500u) << "the crate is missing";
+            // The crate's extension file reads from the pack without errors.
+            const std::unique_ptr<CXFileExtend> extend =
+                LoadXFileExtend(CPathTable::Get(path_category::kMesh, "obj\\crate"));
+            ASSERT_NE(extend, nullptr);
+            EXPECT_EQ(extend->entries.size(), 4u);
+            ASSERT_NE(extend->FindEntry(2, "glass"), nullptr);
+            EXPECT_EQ(extend->FindEntry(2, "glass")->layer, 1);
         }
     });
 }
