@@ -142,6 +142,9 @@ constexpr const char* kReceiverMessage = "レシーバーの指定が間違っ�
 constexpr const char* kZBiasMessage = "Ｚバイアスの指定が間違ってます。%s";
 constexpr const char* kTraceMessage = "トレースの指定が間違ってます。%s";
 
+// The most frames a texture animation may have.
+constexpr std::int32_t kMaxAnimeFrames = 4096;
+
 // What an optional argument found.
 enum class Optional { kTaken, kAbsent, kError };
 
@@ -388,8 +391,10 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
             }
             case kAnime: {
                 const char* t = NextToken();
-                // A negative frame count cannot size the frame list.
-                if (!t || !IsInteger(t) || ToInteger(t) < 0) return fail(kAnimeMessage, t);
+                // A negative frame count cannot size the frame list, and one
+                // beyond any texture animation would only exhaust memory.
+                if (!t || !IsInteger(t) || ToInteger(t) < 0 || ToInteger(t) > kMaxAnimeFrames)
+                    return fail(kAnimeMessage, t);
                 for (D3DTexture* frame : e.animation_frames)
                     if (frame) frame->Release();
                 e.animation_frames.assign(std::size_t(ToInteger(t)), nullptr);

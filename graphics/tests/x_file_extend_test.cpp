@@ -95,6 +95,8 @@ TEST(XFileExtendTest, ErrorsReportTheDirectivesMessageAndKeepWhatWasRead) {
         {"@texture a @scroll 3", 1, "スクロールの指定が間違ってます。3", 1},
         {"@texture a @anime -2 1.0", 1, "アニメーションの指定が間違ってます。-2", 1},
         {"@texture a @anime 2", 1, "アニメーションの指定が間違ってます。null", 1},
+        {"@texture a @anime 99999999999 1", 1, "アニメーションの指定が間違ってます。99999999999",
+         1},
         {"@texture a @reflect 1", 1, "拡張データの記述が間違ってます。1", 1},
         {"@texture a @trans x", 1, "トランスの指定が間違ってます。x", 1},
         {"@texture a @water 0.1 w", 1, "水面の指定が間違ってます。w", 1},

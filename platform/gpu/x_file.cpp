@@ -41,6 +41,15 @@ bool IsIntegerType(std::string_view type) {
     return width != 0 && type != "FLOAT" && type != "DOUBLE";
 }
 
+// A number of the file as the unsigned word it is stored in: negative
+// numbers wrap, numbers beyond 64 bits and not-a-number are cut.
+std::uint64_t ToWord(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 18446744073709551615.0) return ~std::uint64_t(0);
+    if (value <= -9223372036854775808.0) return std::uint64_t(1) << 63;
+    return value < 0 ? std::uint64_t(std::int64_t(value)) : std::uint64_t(value);
+}
+
 bool IsSeparator(XTok kind) {
     return kind == XTok::kComma || kind == XTok::kSemicolon;
 }
@@ -272,7 +281,7 @@ private:
                     if (!ReadNumber(&value)) return false;
                     WriteValue(m.type, value, out);
                     if (m.dimensions.empty() && IsIntegerType(m.type))
-                        values[m.name] = value < 0 ? 0 : std::uint64_t(value);
+                        values[m.name] = value < 0 ? 0 : ToWord(value);
                 }
             }
         }
@@ -324,8 +333,7 @@ private:
         } else if (type == "DOUBLE") {
             std::memcpy(bytes, &value, 8);
         } else {
-            // Integers wrap as the file's unsigned words do.
-            const auto v = value < 0 ? std::uint64_t(std::int64_t(value)) : std::uint64_t(value);
+            const std::uint64_t v = ToWord(value);
             for (std::size_t i = 0; i < width; ++i) bytes[i] = std::uint8_t(v >> (8 * i));
         }
         out.insert(out.end(), bytes, bytes + width);
