@@ -60,33 +60,33 @@ void AddBox(Box& box, double x0, double y0, double z0, double x1, double y1, dou
     }
 }
 
+// The quads of the box as a face list, each line indented by `indent`.
+std::string FaceList(const Box& box, const std::string& indent) {
+    std::string out = indent + std::to_string(box.faces.size()) + ";\n";
+    for (std::size_t i = 0; i < box.faces.size(); ++i) {
+        const auto& f = box.faces[i];
+        out += indent + "4;" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
+               std::to_string(f[2]) + "," + std::to_string(f[3]) +
+               (i + 1 == box.faces.size() ? ";;\n" : ";,\n");
+    }
+    return out;
+}
+
+// Three-float vectors as an X-file vector list.
+std::string VectorList(const std::vector<std::array<double, 3>>& vectors,
+                       const std::string& indent) {
+    std::string out = indent + std::to_string(vectors.size()) + ";\n";
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const auto& v = vectors[i];
+        out += indent + Num(v[0]) + ";" + Num(v[1]) + ";" + Num(v[2]) + ";" +
+               (i + 1 == vectors.size() ? ";\n" : ",\n");
+    }
+    return out;
+}
+
 std::string MeshBody(const Box& box) {
-    std::string out = "    " + std::to_string(box.positions.size()) + ";\n";
-    for (std::size_t i = 0; i < box.positions.size(); ++i) {
-        const auto& p = box.positions[i];
-        out += "    " + Num(p[0]) + ";" + Num(p[1]) + ";" + Num(p[2]) + ";" +
-               (i + 1 == box.positions.size() ? ";\n" : ",\n");
-    }
-    out += "    " + std::to_string(box.faces.size()) + ";\n";
-    for (std::size_t i = 0; i < box.faces.size(); ++i) {
-        const auto& f = box.faces[i];
-        out += "    4;" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
-               std::to_string(f[2]) + "," + std::to_string(f[3]) +
-               (i + 1 == box.faces.size() ? ";;\n" : ";,\n");
-    }
-    out += "    MeshNormals {\n      " + std::to_string(box.normals.size()) + ";\n";
-    for (std::size_t i = 0; i < box.normals.size(); ++i) {
-        const auto& n = box.normals[i];
-        out += "      " + Num(n[0]) + ";" + Num(n[1]) + ";" + Num(n[2]) + ";" +
-               (i + 1 == box.normals.size() ? ";\n" : ",\n");
-    }
-    out += "      " + std::to_string(box.faces.size()) + ";\n";
-    for (std::size_t i = 0; i < box.faces.size(); ++i) {
-        const auto& f = box.faces[i];
-        out += "      4;" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
-               std::to_string(f[2]) + "," + std::to_string(f[3]) +
-               (i + 1 == box.faces.size() ? ";;\n" : ";,\n");
-    }
+    std::string out = VectorList(box.positions, "    ") + FaceList(box, "    ");
+    out += "    MeshNormals {\n" + VectorList(box.normals, "      ") + FaceList(box, "      ");
     out += "    }\n    MeshTextureCoords {\n      " + std::to_string(box.uvs.size()) + ";\n";
     for (std::size_t i = 0; i < box.uvs.size(); ++i)
         out += "      " + Num(box.uvs[i][0]) + ";" + Num(box.uvs[i][1]) + ";" +

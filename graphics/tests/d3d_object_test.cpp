@@ -9,49 +9,13 @@
 #include <vector>
 
 #include "app/frame_hooks.h"
+#include "app/tests/screen_fixture.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/object_workers.h"
 #include "graphics_fixture.h"
 #include "tools/x_file_models.h"
 
 namespace {
-
-// A frame device that only answers the shader versions.
-class ShaderVersionDevice final : public app::frame_device_i {
-public:
-    explicit ShaderVersionDevice(std::uint32_t vertex) : vertex_(vertex) {}
-    win::Hresult TestCooperativeLevel() override { return 0; }
-    win::Hresult BeginScene() override { return 0; }
-    win::Hresult EndScene() override { return 0; }
-    win::Hresult Present() override { return 0; }
-    win::Hresult Reset() override { return 0; }
-    void Clear(std::uint32_t) override {}
-    void SetOverlayStates() override {}
-    void SetAlphaBlend() override {}
-    win::Hresult SetDialogBoxMode(bool) override { return 0; }
-    bool RendersFullScreen() override { return false; }
-    bool CanRenderWindowed() override { return true; }
-    void SetPresentation(bool, int, int) override {}
-    bool Windowed() override { return true; }
-    bool SupportsColourCursor() override { return false; }
-    bool ShaderVersions(std::uint32_t& vertex, std::uint32_t& pixel) override {
-        vertex = vertex_;
-        pixel = 0xFFFF0300u;
-        return true;
-    }
-    void ShowCursor(bool) override {}
-    void SetCursorPosition(int, int) override {}
-    bool CaptureRenderTarget(const app::content_rect_t&, app::captured_picture_t&) override {
-        return false;
-    }
-    int RefreshRate() override { return 60; }
-    const char* DisplayFormatName() override { return ""; }
-    const char* DepthFormatName() override { return ""; }
-    bool DrawOverlayText(int, int, int, const char*, std::uint32_t) override { return false; }
-
-private:
-    std::uint32_t vertex_;
-};
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -217,7 +181,8 @@ TEST_F(D3DObjectTest, RenderDrawsEverySubsetWithItsTexture) {
 
 TEST_F(D3DObjectTest, AlphaIsClampedWrittenOnceAndAddsAColourToBothSkinnedMeshes) {
     for (const std::uint32_t vertex_shader : {0xFFFE0300u, 0xFFFE0101u}) {
-        ShaderVersionDevice frame_device(vertex_shader);
+        FakeFrameDevice frame_device;
+        frame_device.vertex_shader = vertex_shader;
         app::set_frame_device(&frame_device);
         D3DObject* walker = Load("mesh\\enemy\\walker.x", tools::WalkerModelX());
         ASSERT_NE(walker, nullptr);
