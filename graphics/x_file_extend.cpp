@@ -253,8 +253,9 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
         *out = row;
         return true;
     };
-    // Optional arguments: none or a directive ends the directive.
-    const auto optional = [&](const char* message, bool integer_kind, float* out) {
+    // Optional arguments: none or a directive ends the directive. The token
+    // of a value of the kind asked for goes to `*taken`.
+    const auto optional = [&](const char* message, bool integer_kind, const char** taken) {
         const char* t = NextToken();
         if (!t) return Optional::kAbsent;
         if (IsDirective(t)) {
@@ -265,8 +266,20 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
             fail(message, t);
             return Optional::kError;
         }
-        *out = integer_kind ? float(ToInteger(t)) : ToReal(t);
+        *taken = t;
         return Optional::kTaken;
+    };
+    const auto optional_real = [&](const char* message, float* out) {
+        const char* t = nullptr;
+        const Optional got = optional(message, false, &t);
+        if (got == Optional::kTaken) *out = ToReal(t);
+        return got;
+    };
+    const auto optional_integer = [&](const char* message, std::int32_t* out) {
+        const char* t = nullptr;
+        const Optional got = optional(message, true, &t);
+        if (got == Optional::kTaken) *out = ToInteger(t);
+        return got;
     };
 
     for (;;) {
@@ -318,13 +331,12 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
                 break;
             case kTrans: {
                 e.flags = (e.flags & ~kExtendPlain) | kExtendTrans;
-                Optional got = optional(kTransMessage, false, &e.trans_value1);
+                Optional got = optional_real(kTransMessage, &e.trans_value1);
                 if (got == Optional::kTaken) {
-                    got = optional(kTransMessage, true, &number);
+                    got = optional_integer(kTransMessage, &value);
                     if (got == Optional::kTaken) {
-                        e.trans_value2 = number / 255.0f;
-                        got = optional(kTransMessage, true, &number);
-                        if (got == Optional::kTaken) e.trans_value3 = std::int32_t(number);
+                        e.trans_value2 = float(value) / 255.0f;
+                        got = optional_integer(kTransMessage, &e.trans_value3);
                     }
                 }
                 if (got == Optional::kError) return false;
@@ -334,9 +346,9 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
                 e.flags |= kExtendWater | kExtendMovingWater;
                 e.water_value1 = 0.06f;
                 e.water_value2 = 0.02f;
-                Optional got = optional(kWaterMessage, false, &e.water_value1);
+                Optional got = optional_real(kWaterMessage, &e.water_value1);
                 if (got == Optional::kTaken) {
-                    got = optional(kWaterMessage, false, &e.water_value2);
+                    got = optional_real(kWaterMessage, &e.water_value2);
                     if (got == Optional::kTaken && e.water_value2 == 0)
                         e.flags &= ~kExtendMovingWater;
                 }
@@ -354,9 +366,7 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
             case kBumpMap: {
                 e.flags |= kExtendBump;
                 if (!name(kBumpMessage, &e.bump_map)) return false;
-                const Optional got = optional(kBumpMessage, true, &number);
-                if (got == Optional::kError) return false;
-                if (got == Optional::kTaken) e.bump_value = std::int32_t(number);
+                if (optional_integer(kBumpMessage, &e.bump_value) == Optional::kError) return false;
                 break;
             }
             case kCubeMap:
@@ -366,15 +376,14 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
             case kNormalMap:
                 e.flags |= kExtendNormalMap;
                 if (!name(kNormalMapMessage, &e.normal_map)) return false;
-                if (optional(kNormalMapMessage, false, &e.normal_map_value) == Optional::kError)
+                if (optional_real(kNormalMapMessage, &e.normal_map_value) == Optional::kError)
                     return false;
                 break;
             case kMulti: {
                 e.flags |= kExtendMulti;
                 if (!name(kMultiMessage, &e.second_texture)) return false;
-                Optional got = optional(kMultiMessage, false, &e.second_u_scale);
-                if (got == Optional::kTaken)
-                    got = optional(kMultiMessage, false, &e.second_v_scale);
+                Optional got = optional_real(kMultiMessage, &e.second_u_scale);
+                if (got == Optional::kTaken) got = optional_real(kMultiMessage, &e.second_v_scale);
                 if (got == Optional::kError) return false;
                 break;
             }
@@ -385,7 +394,7 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
                 e.scroll_mode = ToInteger(t);
                 Optional got = Optional::kTaken;
                 for (int i = 0; i < 3 && got == Optional::kTaken; ++i)
-                    got = optional(kScrollMessage, false, &e.scroll[i]);
+                    got = optional_real(kScrollMessage, &e.scroll[i]);
                 if (got == Optional::kError) return false;
                 break;
             }
