@@ -13,6 +13,7 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/object_workers.h"
 #include "graphics_fixture.h"
+#include "platform/gpu/x_file.h"
 #include "tools/x_file_models.h"
 
 namespace {
@@ -210,6 +211,47 @@ TEST_F(D3DObjectTest, AlphaIsClampedWrittenOnceAndAddsAColourToBothSkinnedMeshes
         walker->Release();
         app::set_frame_device(nullptr);
     }
+}
+
+TEST_F(D3DObjectTest, TextBinaryAndCompressedWalkersLoadAlike) {
+    const std::string text = tools::WalkerModelX();
+    const std::vector<std::uint8_t> binary = gpu::XFileTextToBinary(text);
+    const std::vector<std::vector<std::uint8_t>> forms = {
+        Bytes(text), binary, gpu::XFileCompress(Bytes(text)), gpu::XFileCompress(binary)};
+    // Frames, vertices, materials, sets and event keys of one form.
+    const auto describe = [&](const std::vector<std::uint8_t>& file) {
+        AddFile("mesh\\enemy\\form.x", file);
+        D3DObject* object = nullptr;
+        EXPECT_EQ(CreateD3DObject("mesh\\enemy\\form.x", 0, &object), gpu::kOk);
+        if (!object) return std::string("failed");
+        std::string out;
+        struct Frames {
+            static void Walk(ObjectFrame* f, std::string& out) {
+                for (; f; f = static_cast<ObjectFrame*>(f->sibling)) {
+                    out += f->name + "(" + std::to_string(f->transformation.m[3][1]) + ")";
+                    Walk(static_cast<ObjectFrame*>(f->first_child), out);
+                }
+            }
+        };
+        Frames::Walk(object->frame_root, out);
+        D3DMesh* mesh = FirstMesh(object);
+        std::uint8_t* v = nullptr;
+        mesh->skin_source->LockVertexBuffer(gpu::kLockReadOnly, reinterpret_cast<void**>(&v));
+        out.append(reinterpret_cast<const char*>(v),
+                   mesh->skin_source->GetNumVertices() * mesh->skin_source->GetNumBytesPerVertex());
+        mesh->skin_source->UnlockVertexBuffer();
+        out += std::to_string(mesh->materials[0].material.diffuse.g);
+        for (const auto& [name, set] : object->set_names) out += name + std::to_string(set);
+        for (const auto& [name, list] : *object->event_map)
+            for (const AnimationEvent& e : list.events)
+                out += name + std::to_string(e.time) + std::to_string(e.kind);
+        out += std::to_string(object->base_matrix.m[0][0]);
+        object->Release();
+        return out;
+    };
+    const std::string expected = describe(forms[0]);
+    ASSERT_NE(expected, "failed");
+    for (std::size_t i = 1; i < forms.size(); ++i) EXPECT_EQ(describe(forms[i]), expected) << i;
 }
 
 }  // namespace
