@@ -71,8 +71,14 @@ D3DObject::D3DObject() {
 }
 
 D3DObject::~D3DObject() {
-    std::lock_guard lock(model_layer_lock);
     if (release_callback) release_callback(this, release_user);
+    {
+        std::lock_guard lock(model_layer_lock);
+        std::erase(g_objects, this);
+        Unregister(this);
+    }
+    // The hierarchy releases textures, which takes the device lock: never
+    // under the objects lock, which the device's release takes after it.
     if (frame_root && --frame_root->references == 0) {
         AllocateHierarchy allocator(this);
         gpu::FrameDestroy(frame_root, &allocator);
@@ -84,8 +90,6 @@ D3DObject::~D3DObject() {
     if (event_map) ReleaseEventSounds(*event_map);
     event_map.reset();
     handler.reset();
-    std::erase(g_objects, this);
-    Unregister(this);
 }
 
 void D3DObject::Release() {
@@ -252,9 +256,18 @@ gpu::Hresult D3DObjLoadUserData::LoadTopLevelData(const gpu::XFileData* data) {
 // ---- shut-down
 
 void ReleaseAllObjects() {
-    std::lock_guard lock(model_layer_lock);
-    g_registry.clear();
-    for (D3DObject* o : g_objects) o->registry_key.clear();
-    while (!g_objects.empty()) g_objects.front()->Release();
-    while (!g_meshes.empty()) g_meshes.front()->Release();
+    {
+        std::lock_guard lock(model_layer_lock);
+        g_registry.clear();
+        for (D3DObject* o : g_objects) o->registry_key.clear();
+    }
+    // Each release takes one reference, so an object or container with
+    // several is released until it leaves its list. The releases run
+    // outside the objects lock (they release textures).
+    const auto front = [](const auto& list) {
+        std::lock_guard lock(model_layer_lock);
+        return list.empty() ? nullptr : list.front();
+    };
+    while (D3DObject* o = front(g_objects)) o->Release();
+    while (D3DMesh* m = front(g_meshes)) m->Release();
 }

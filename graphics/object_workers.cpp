@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "core/environment_report.h"
 #include "graphics/d3d_mesh.h"
@@ -29,6 +30,11 @@ std::vector<std::thread> g_threads;
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_jobs_pending{false};
 std::int32_t g_update_depth = 0;
+// Job references a worker is done with. Dropping the last reference of an
+// object destroys it, which releases textures under the device lock; a
+// worker must not do that while the main thread holds that lock and waits
+// for it, so the main thread drops these after each wait.
+std::vector<ObjectReference> g_done_references;
 std::size_t g_wake_position = 0;
 
 // Serialises skinning on the calling thread and owns its bone buffer.
@@ -64,9 +70,7 @@ void WorkerMain(std::size_t index) {
                 SkinMeshContainer(container, bones);
                 lock.lock();
                 g_in_progress.erase(container);
-                // May destroy the object, which takes the objects lock after
-                // the pool lock.
-                reference.reset();
+                g_done_references.push_back(std::move(reference));
             } else {
                 // Every queued container is being skinned elsewhere.
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
@@ -96,6 +100,16 @@ void StartWorkers() {
         g_wake[i] = win::CreateEvent(/*manual_reset=*/false, /*initial_state=*/true);
     }
     for (std::uint32_t i = 0; i < count; ++i) g_threads.emplace_back(WorkerMain, i);
+}
+
+// Drops, on the main thread, the references the workers are done with.
+void DropDoneReferences() {
+    std::vector<ObjectReference> done;
+    {
+        std::lock_guard lock(g_pool_lock);
+        done.swap(g_done_references);
+    }
+    done.clear();
 }
 
 // Makes every worker run one more pass and waits until all are idle.
@@ -166,8 +180,12 @@ gpu::Hresult SkinMeshContainerNow(D3DMesh* container) {
 gpu::Hresult QueueSkinningJob(D3DObject* object, D3DMesh* container) {
     if (!container || !container->skin_info) return 0;
     if (g_update_depth <= 0) return SkinMeshContainerNow(container);
+    // A reference this job replaces goes after the pool lock (it may be the
+    // object's last).
+    ObjectReference replaced;
     std::lock_guard lock(g_pool_lock);
-    g_jobs[container] = TakeReference(object);
+    ObjectReference& slot = g_jobs[container];
+    replaced = std::exchange(slot, TakeReference(object));
     g_stop = false;
     g_jobs_pending = true;
     if (g_threads.empty()) StartWorkers();
@@ -184,6 +202,7 @@ gpu::Hresult QueueSkinningJob(D3DObject* object, D3DMesh* container) {
 
 void FlushObjectWorkers() {
     WakeAllAndWait();
+    DropDoneReferences();
     g_jobs_pending = false;
 }
 
@@ -199,13 +218,17 @@ void ShutdownObjects() {
     g_stop = true;
     WakeAllAndWait();
     for (std::thread& t : g_threads) t.join();
+    std::map<D3DMesh*, ObjectReference> unrun;  // dropped after the pool lock
     {
         std::lock_guard lock(g_pool_lock);
+        unrun.swap(g_jobs);
         g_threads.clear();
         g_idle.clear();
         g_wake.clear();
         g_wake_position = 0;
     }
+    unrun.clear();
+    DropDoneReferences();
     g_jobs_pending = false;
     ReleaseAllObjects();
 }
