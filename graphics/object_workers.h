@@ -21,7 +21,10 @@ gpu::Hresult SkinMeshContainer(D3DMesh* container, std::vector<gpu::Matrix>& bon
 // or unskinned container.
 gpu::Hresult SkinMeshContainerNow(D3DMesh* container);
 // Inside the model update (update depth > 0) queues a job holding a
-// reference to the object and returns 0; outside it skins at once.
+// reference to the object and returns 0; outside it skins at once. The
+// workers never drop an object's last reference: the main thread drops the
+// references of finished jobs after each flush, so objects are destroyed on
+// the main thread only.
 gpu::Hresult QueueSkinningJob(D3DObject* object, D3DMesh* container);
 // Returns when every queued job has run.
 void FlushObjectWorkers();
