@@ -10,6 +10,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
+#include "graphics/object_workers.h"
 
 namespace vessik::render {
 
@@ -536,6 +537,8 @@ bool scene_3d_t::load_field(const loader_t& loader) {
         if (auto im = weak.lock()) im->object_phase(phase, argument);
     };
     deferred_model_loading() = was_deferred;
+    // Outside a deferred load nothing may still be skinning the new models.
+    if (!was_deferred) FlushObjectWorkers();
     return loaded;
 }
 

@@ -36,6 +36,7 @@
 #include "audio_input/direct_sound.h"
 #include "audio_input/input_device_adapter.h"
 #include "audio_input/input_startup.h"
+#include "audio_input/model_sounds_player.h"
 #include "audio_input/music_stream.h"
 #include "audio_input/overlay_sounds.h"
 #include "audio_input/shell_sound_player.h"
@@ -60,7 +61,7 @@
 #include "graphics/d3d_plane.h"
 #include "graphics/font_preset.h"
 #include "graphics/gdiplus_resources.h"
-#include "graphics/model_resources.h"
+#include "graphics/model_sounds.h"
 #include "graphics/overlay_font.h"
 #include "graphics/scene_3d_layer.h"
 #include "graphics/sprite_file.h"
@@ -149,6 +150,7 @@ void StartSound() {
     // Sprite sound items and the overlay's confirmations play through the
     // device from here on.
     InstallSpriteSounds();
+    InstallModelSounds();
     sound::register_overlay_sound_player();
     sound::register_shell_sound();
 }
@@ -157,6 +159,7 @@ void ReleaseSound() {
     sound::unregister_shell_sound();
     sound::unregister_overlay_sound_player();
     RemoveSpriteSounds();
+    RemoveModelSounds();
     bgm_destroy_window();
     DirectSound::Shutdown();
 }
@@ -350,7 +353,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &older_menus_seam(),
         // The device layer's.
         &SpriteSoundSourceSeam(),
-        &graphics::model_resources_seam(),
+        &graphics::model_sounds_seam(),
         &vessik::core::field_renderer_seam(),
         &vessik::core::scene_models_seam(),
         &vessik::core::scene_effects_seam(),

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/fvf.h"
 #include "platform/gpu/resource.h"
 #include "platform/gpu/types.h"
 
@@ -47,6 +48,8 @@ struct DrawCall {
     PrimitiveType type = PrimitiveType::kTriangleList;
     std::uint32_t primitive_count = 0;
     std::uint32_t fvf = 0;
+    // The layout of the vertex declaration set, or null: then `fvf` tells it.
+    const FvfLayout* declared_layout = nullptr;
     const std::uint8_t* vertices = nullptr;
     std::uint32_t vertex_stride = 0;
     std::uint32_t vertex_count = 0;  // vertices reachable from `vertices`

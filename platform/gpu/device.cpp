@@ -216,6 +216,8 @@ void Device::ReleaseBindings() {
     state_.depth_stencil = nullptr;
     stream0_ = {};
     indices_.Reset();
+    declaration_.Reset();
+    state_.declaration = nullptr;
 }
 
 // ---- device life
@@ -783,6 +785,32 @@ Hresult Device::GetScissorRect(Rect* rect) const {
 
 Hresult Device::SetFVF(std::uint32_t fvf) {
     state_.fvf = fvf;
+    declaration_.Reset();
+    state_.declaration = nullptr;
+    return kOk;
+}
+
+Hresult Device::CreateVertexDeclaration(const VertexElement* elements,
+                                        VertexDeclaration** declaration) {
+    if (!elements || !declaration) return kErrInvalidCall;
+    std::vector<VertexElement> list = DeclarationElements(elements);
+    for (const VertexElement& e : list)
+        if (DeclTypeSize(e.type) == 0) return kErrInvalidCall;
+    *declaration = new VertexDeclaration(std::move(list));
+    return kOk;
+}
+
+Hresult Device::SetVertexDeclaration(VertexDeclaration* declaration) {
+    declaration_ = Ref<VertexDeclaration>::Share(declaration);
+    state_.declaration = declaration;
+    state_.fvf = declaration ? FvfFromDeclaration(declaration->elements()) : 0;
+    return kOk;
+}
+
+Hresult Device::GetVertexDeclaration(VertexDeclaration** declaration) const {
+    if (!declaration || pure()) return kErrInvalidCall;
+    *declaration = declaration_.Get();
+    if (*declaration) (*declaration)->AddRef();
     return kOk;
 }
 
@@ -829,7 +857,7 @@ Hresult Device::Submit(const DrawCall& call) {
     if (!in_scene_) return kErrInvalidCall;
     if (!KnownPrimitive(call.type) || call.primitive_count == 0) return kErrInvalidCall;
     if (!state_.program.program) {
-        const FvfLayout layout = DecodeFvf(call.fvf);
+        const FvfLayout layout = call.declared_layout ? *call.declared_layout : DecodeFvf(call.fvf);
         if (!layout.valid || call.vertex_stride < layout.stride) return kErrInvalidCall;
     }
     // Every index must name a vertex that exists.
@@ -860,6 +888,7 @@ Hresult Device::DrawPrimitive(PrimitiveType type, std::uint32_t start_vertex, st
     call.type = type;
     call.primitive_count = count;
     call.fvf = state_.fvf;
+    if (state_.declaration) call.declared_layout = &state_.declaration->layout();
     call.vertices = bytes.data() + first;
     call.vertex_stride = stream0_.stride;
     call.vertex_count = VertexCount(type, count);
@@ -880,6 +909,7 @@ Hresult Device::DrawIndexedPrimitive(PrimitiveType type, std::int32_t base_verte
     call.type = type;
     call.primitive_count = count;
     call.fvf = state_.fvf;
+    if (state_.declaration) call.declared_layout = &state_.declaration->layout();
     call.vertices = vb.data() + stream0_.offset;
     call.vertex_stride = stream0_.stride;
     call.vertex_count = std::uint32_t((vb.size() - stream0_.offset) / stream0_.stride);
@@ -899,6 +929,7 @@ Hresult Device::DrawPrimitiveUP(PrimitiveType type, std::uint32_t count, const v
     call.type = type;
     call.primitive_count = count;
     call.fvf = state_.fvf;
+    if (state_.declaration) call.declared_layout = &state_.declaration->layout();
     call.vertices = static_cast<const std::uint8_t*>(vertices);
     call.vertex_stride = stride;
     call.vertex_count = VertexCount(type, count);
@@ -917,6 +948,7 @@ Hresult Device::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t,
     call.type = type;
     call.primitive_count = count;
     call.fvf = state_.fvf;
+    if (state_.declaration) call.declared_layout = &state_.declaration->layout();
     call.vertices = static_cast<const std::uint8_t*>(vertices);
     call.vertex_stride = stride;
     call.vertex_count = vertex_count;

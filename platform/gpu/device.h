@@ -16,6 +16,7 @@
 #include "platform/gpu/resource.h"
 #include "platform/gpu/types.h"
 #include "platform/gpu/unknown.h"
+#include "platform/gpu/vertex_declaration.h"
 
 namespace gpu {
 
@@ -58,6 +59,8 @@ struct DeviceState {
     Rect scissor;
     Material material;
     std::uint32_t fvf = 0;
+    // Set by SetVertexDeclaration, cleared by SetFVF; draws use it when set.
+    VertexDeclaration* declaration = nullptr;
     std::array<Surface*, 4> render_targets{};
     Surface* depth_stencil = nullptr;
     ActiveProgram program;
@@ -147,6 +150,13 @@ public:
     Hresult GetScissorRect(Rect* rect) const;
     Hresult SetFVF(std::uint32_t fvf);
     Hresult GetFVF(std::uint32_t* fvf) const;
+    // `elements` ends with kDeclEnd.
+    Hresult CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration);
+    // Replaces the vertex format: GetFVF then answers the equivalent format,
+    // or 0 when the declaration has none.
+    Hresult SetVertexDeclaration(VertexDeclaration* declaration);
+    // Adds a reference to the declaration returned (null when none is set).
+    Hresult GetVertexDeclaration(VertexDeclaration** declaration) const;
     Hresult SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
                             std::uint32_t stride);
     Hresult GetStreamSource(std::uint32_t stream, VertexBuffer** buffer, std::uint32_t* offset,
@@ -228,6 +238,7 @@ private:
     };
     Stream stream0_;
     Ref<IndexBuffer> indices_;
+    Ref<VertexDeclaration> declaration_;
     std::map<std::uint32_t, Matrix> world_matrices_;  // beyond world 0
     std::map<std::uint32_t, std::pair<Light, bool>> lights_;
     Ref<Surface> back_buffer_;

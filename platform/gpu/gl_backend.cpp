@@ -521,7 +521,7 @@ void GlBackend::SetEffectUniforms(const DeviceState& st, EffectProgram& program)
 }
 
 Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
-    const FvfLayout layout = DecodeFvf(call.fvf);
+    const FvfLayout layout = call.declared_layout ? *call.declared_layout : DecodeFvf(call.fvf);
     if (!layout.valid) return kErrInvalidCall;
     MakeCurrent(&device);
     const DeviceState& st = device.state();

@@ -59,7 +59,7 @@ void GlVertexStream::Destroy() {
 
 bool GlVertexStream::Joins(const DrawCall& call) const {
     return draws_ > 0 && Primitive(call.type) == mode_ && call.fvf == fvf_ &&
-           call.vertex_stride == stride_;
+           !call.declared_layout && !declared_ && call.vertex_stride == stride_;
 }
 
 void GlVertexStream::Append(const DrawCall& call, const FvfLayout& layout) {
@@ -68,6 +68,7 @@ void GlVertexStream::Append(const DrawCall& call, const FvfLayout& layout) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         mode_ = Primitive(call.type);
         fvf_ = call.fvf;
+        declared_ = call.declared_layout;
         stride_ = call.vertex_stride;
         vertices_ = 0;
         indexed_ = false;
@@ -167,8 +168,13 @@ std::size_t GlVertexStream::CopyIndices() {
 }
 
 void GlVertexStream::SetLayout(const DrawCall& call, const FvfLayout& layout) {
-    if (layout_fvf_ == call.fvf && layout_stride_ == call.vertex_stride) return;
+    // A declared layout is set again each time: another declaration may
+    // live at the same address later.
+    if (!call.declared_layout && !layout_declared_ && layout_fvf_ == call.fvf &&
+        layout_stride_ == call.vertex_stride)
+        return;
     layout_fvf_ = call.fvf;
+    layout_declared_ = call.declared_layout;
     layout_stride_ = call.vertex_stride;
     for (GLuint i = 0; i <= kAttribBlendWeight; ++i) glDisableVertexAttribArray(i);
     const auto stride = GLsizei(call.vertex_stride);

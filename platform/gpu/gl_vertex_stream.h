@@ -52,6 +52,7 @@ private:
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     Ring vertex_ring_{4u << 20}, index_ring_{1u << 20};
     std::uint32_t layout_fvf_ = ~0u, layout_stride_ = 0;
+    const FvfLayout* layout_declared_ = nullptr;
 
     // The pending batch: `vertices_` vertices in `staged_`, drawn as they
     // are, or through `indices_` (strips and fans separated by the restart
@@ -59,6 +60,7 @@ private:
     std::uint32_t draws_ = 0;
     GLenum mode_ = GL_TRIANGLES;
     std::uint32_t fvf_ = 0, stride_ = 0;
+    const FvfLayout* declared_ = nullptr;
     std::vector<std::uint8_t> staged_;
     std::uint32_t vertices_ = 0;
     bool indexed_ = false;

@@ -128,6 +128,8 @@ Hresult RecordingBackend::Draw(Device& device, const DrawCall& call) {
     record.call = call;
     record.call.vertices = nullptr;
     record.call.indices = nullptr;
+    record.call.declared_layout = nullptr;
+    if (device.state().declaration) record.declaration = device.state().declaration->elements();
     std::uint32_t vertex_count = call.vertex_count;
     record.vertices.assign(call.vertices,
                            call.vertices + std::size_t(vertex_count) * call.vertex_stride);

@@ -19,6 +19,7 @@ struct RecordedDraw {
     std::vector<std::uint8_t> vertices;
     std::vector<std::uint8_t> indices;
     DeviceState state;
+    std::vector<VertexElement> declaration;  // of the declaration set, if any
 };
 
 struct RecordedClear {

@@ -158,7 +158,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"script battle functions", "battle and camp"},
     {"sound voice records", "game data"},
     {"vlib data save writer", "game data"},
-    {"graphics model resources", "models"},
     {"graphics scene models", "models"},
     {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},

@@ -25,7 +25,10 @@
 #include "core/process.h"
 #include "core/registry_values.h"
 #include "graphics/balloon.h"
+#include "graphics/d3d_application.h"
+#include "graphics/d3d_object.h"
 #include "graphics/sprite_player.h"
+#include "graphics/x_file_extend.h"
 #include "platform/gpu/image.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/code_page.h"
@@ -257,6 +260,82 @@ protected:
     double now_ = 10.0;
 };
 
+// Draws the sample figure walking beside the sample crate, lit, as a scene's
+// models are drawn: each object placed, advanced and rendered.
+class ModelProcess final : public CProcess {
+public:
+    ModelProcess() : CProcess("Models") {
+        CreateD3DObject(CPathTable::Get(path_category::kMesh, "enemy\\walker"), 0, &walker);
+        CreateD3DObject(CPathTable::Get(path_category::kMesh, "obj\\crate"), 0, &crate);
+        if (walker) {
+            walker->SetAnimation(walker->FindAnimation("walk"), 0.0);
+            Place(walker, -0.9f, 0.6f);
+        }
+        if (crate) Place(crate, 0.9f, -0.5f);
+    }
+    ~ModelProcess() override {
+        if (walker) walker->Release();
+        if (crate) crate->Release();
+    }
+    int Update(double dt) override {
+        if (walker) walker->Update(dt);
+        if (crate) crate->Update(dt);
+        return 0;
+    }
+    int Draw() override {
+        gpu::Device* device = d3d_app->device;
+        app::frame_device()->Clear(0xFF000000u);
+        D3D_SetView({0, 1.2f, -4.0f}, {0, 0.8f, 0}, {0, 1, 0});
+        D3D_SetPerspective(0.8f, 16.0f / 9.0f, 0.1f, 100.0f);
+        device->SetRenderState(gpu::kRsZEnable, 1);
+        device->SetRenderState(gpu::kRsZWriteEnable, 1);
+        device->SetRenderState(gpu::kRsZFunc, gpu::kCmpLessEqual);
+        device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+        device->SetRenderState(gpu::kRsLighting, 1);
+        device->SetRenderState(gpu::kRsAmbient, 0xFF404040u);
+        device->SetRenderState(gpu::kRsColorVertex, 0);
+        device->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+        gpu::Light light;
+        light.type = gpu::LightType::kDirectional;
+        light.diffuse = {1, 1, 1, 1};
+        const gpu::Vector3 direction = gpu::Vec3Normalize({0.3f, -0.5f, 1.0f});
+        light.direction[0] = direction.x;
+        light.direction[1] = direction.y;
+        light.direction[2] = direction.z;
+        device->SetLight(0, &light);
+        device->LightEnable(0, 1);
+        if (walker) walker->Render();
+        if (crate) crate->Render();
+        device->SetRenderState(gpu::kRsLighting, 0);
+        device->SetRenderState(gpu::kRsZEnable, 0);
+        device->SetRenderState(gpu::kRsZWriteEnable, 0);
+        ++draws;
+        return 0;
+    }
+    static void Place(D3DObject* object, float x, float turn) {
+        object->translation = {x, 0, 0};
+        object->rotation = {0, turn, 0};
+        object->flags |= kObjectRebuildRoot;
+    }
+
+    D3DObject* walker = nullptr;
+    D3DObject* crate = nullptr;
+    int draws = 0;
+};
+
+// Pixels of a half of the picture lit in the models' warm colours.
+std::size_t WarmPixels(const app::captured_picture_t& picture, bool left) {
+    std::size_t count = 0;
+    const int from = left ? 0 : picture.width / 2, to = left ? picture.width / 2 : picture.width;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = from; x < to; ++x) {
+            const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+            count += r > 60 && r > g && g > b ? 1 : 0;
+        }
+    return count;
+}
+
 // The program starts once per process, as it does for a player, so one run
 // shows each layer of the frame in turn.
 TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
@@ -388,6 +467,39 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_NE(input.key_state(kVirtualKeyA, false) & 0x80, 0);
             // The repeat timers run on the input clock, which the frame advances.
             EXPECT_NEAR(object->input_clock() - clock_before, 0.05, 1e-9);
+        }
+        {
+            SCOPED_TRACE("the walking figure is drawn lit beside the crate");
+            // The entry script runs again, so that a call frame exists and the
+            // top process is drawn.
+            CLuaScript* host = GetScriptHost();
+            ASSERT_NE(host, nullptr);
+            host->Open();
+            host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
+            ASSERT_FALSE(host->frames().empty());
+            ModelProcess models;
+            ASSERT_NE(models.walker, nullptr) << LogText();
+            ASSERT_NE(models.crate, nullptr) << LogText();
+            app::captured_picture_t picture;
+            for (double at = 10.5; at < 10.8; at += 1.0 / 30) picture = FrameAt(at);
+            ASSERT_GT(models.draws, 0);
+            ASSERT_FALSE(picture.pixels.empty());
+            // The frame is kept beside the test for a look.
+            std::vector<std::uint8_t> png;
+            gpu::EncodeImage(gpu::ImageFileFormat::kPng, picture.pixels.data(),
+                             std::uint32_t(picture.width), std::uint32_t(picture.height),
+                             /*alpha=*/false, &png);
+            std::ofstream("walker_and_crate.png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            EXPECT_GT(WarmPixels(picture, /*left=*/true), 500u) << "the figure is missing";
+            EXPECT_GT(WarmPixels(picture, /*left=*/false), 500u) << "the crate is missing";
+            // The crate's extension file reads from the pack without errors.
+            const std::unique_ptr<CXFileExtend> extend =
+                LoadXFileExtend(CPathTable::Get(path_category::kMesh, "obj\\crate"));
+            ASSERT_NE(extend, nullptr);
+            EXPECT_EQ(extend->entries.size(), 4u);
+            ASSERT_NE(extend->FindEntry(2, "glass"), nullptr);
+            EXPECT_EQ(extend->FindEntry(2, "glass")->layer, 1);
         }
     });
 }

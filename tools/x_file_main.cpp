@@ -1,0 +1,57 @@
+// solvenk_xfile: writes the sample models and converts X files.
+//   solvenk_xfile models <folder>     writes <folder>/mesh/enemy/walker.x,
+//                                     <folder>/mesh/obj/crate.x (text) and the
+//                                     crate's extension file crate.txt
+//   solvenk_xfile binary <in> <out>   a text X file's binary twin
+//   solvenk_xfile compress <in> <out> a text or binary X file, compressed
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/x_file.h"
+#include "tools/x_file_models.h"
+
+namespace {
+
+bool Write(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+std::string Read(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "models" && argc == 3) {
+        const std::filesystem::path folder = argv[2];
+        const bool ok = Write(folder / "mesh/enemy/walker.x", tools::WalkerModelX()) &&
+                        Write(folder / "mesh/obj/crate.x", tools::CrateModelX()) &&
+                        Write(folder / "mesh/obj/crate.txt", tools::CrateExtensionText());
+        return ok ? 0 : 1;
+    }
+    if ((command == "binary" || command == "compress") && argc == 4) {
+        const std::string in = Read(argv[2]);
+        const std::vector<std::uint8_t> out =
+            command == "binary"
+                ? gpu::XFileTextToBinary(in)
+                : gpu::XFileCompress(std::vector<std::uint8_t>(in.begin(), in.end()));
+        if (out.empty()) {
+            std::fprintf(stderr, "solvenk_xfile: %s is no X file this command takes\n", argv[2]);
+            return 1;
+        }
+        return Write(argv[3], std::string(out.begin(), out.end())) ? 0 : 1;
+    }
+    std::fprintf(
+        stderr, "usage: solvenk_xfile models <folder> | binary <in> <out> | compress <in> <out>\n");
+    return 2;
+}

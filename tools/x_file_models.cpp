@@ -1,0 +1,218 @@
+// The sample models, built as text.
+#include "tools/x_file_models.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tools {
+namespace {
+
+std::string Num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    return text;
+}
+
+std::string Matrix(const double m[16]) {
+    std::string out;
+    for (int i = 0; i < 16; ++i) out += Num(m[i]) + (i == 15 ? ";;" : ",");
+    return out;
+}
+
+std::string Translation(double x, double y, double z) {
+    const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+    return Matrix(m);
+}
+
+// A box from (x0, y0, z0) to (x1, y1, z1) as 24 vertices (4 a side, so each
+// side has its own normal and texture corners) and 6 quads.
+struct Box {
+    std::vector<std::array<double, 3>> positions, normals;
+    std::vector<std::array<double, 2>> uvs;
+    std::vector<std::array<int, 4>> faces;
+};
+
+void AddBox(Box& box, double x0, double y0, double z0, double x1, double y1, double z1) {
+    struct Side {
+        double n[3];
+        double corners[4][3];
+    };
+    const Side sides[] = {
+        {{0, 0, -1}, {{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}},
+        {{0, 0, 1}, {{x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}, {x1, y0, z1}}},
+        {{-1, 0, 0}, {{x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}}},
+        {{1, 0, 0}, {{x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {x1, y0, z0}}},
+        {{0, 1, 0}, {{x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}, {x0, y1, z0}}},
+        {{0, -1, 0}, {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}},
+    };
+    const double uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const Side& s : sides) {
+        const int first = int(box.positions.size());
+        for (int c = 0; c < 4; ++c) {
+            box.positions.push_back({s.corners[c][0], s.corners[c][1], s.corners[c][2]});
+            box.normals.push_back({s.n[0], s.n[1], s.n[2]});
+            box.uvs.push_back({uv[c][0], uv[c][1]});
+        }
+        box.faces.push_back({first, first + 1, first + 2, first + 3});
+    }
+}
+
+// The quads of the box as a face list, each line indented by `indent`.
+std::string FaceList(const Box& box, const std::string& indent) {
+    std::string out = indent + std::to_string(box.faces.size()) + ";\n";
+    for (std::size_t i = 0; i < box.faces.size(); ++i) {
+        const auto& f = box.faces[i];
+        out += indent + "4;" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
+               std::to_string(f[2]) + "," + std::to_string(f[3]) +
+               (i + 1 == box.faces.size() ? ";;\n" : ";,\n");
+    }
+    return out;
+}
+
+// Three-float vectors as an X-file vector list.
+std::string VectorList(const std::vector<std::array<double, 3>>& vectors,
+                       const std::string& indent) {
+    std::string out = indent + std::to_string(vectors.size()) + ";\n";
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const auto& v = vectors[i];
+        out += indent + Num(v[0]) + ";" + Num(v[1]) + ";" + Num(v[2]) + ";" +
+               (i + 1 == vectors.size() ? ";\n" : ",\n");
+    }
+    return out;
+}
+
+std::string MeshBody(const Box& box) {
+    std::string out = VectorList(box.positions, "    ") + FaceList(box, "    ");
+    out += "    MeshNormals {\n" + VectorList(box.normals, "      ") + FaceList(box, "      ");
+    out += "    }\n    MeshTextureCoords {\n      " + std::to_string(box.uvs.size()) + ";\n";
+    for (std::size_t i = 0; i < box.uvs.size(); ++i)
+        out += "      " + Num(box.uvs[i][0]) + ";" + Num(box.uvs[i][1]) + ";" +
+               (i + 1 == box.uvs.size() ? ";\n" : ",\n");
+    out += "    }\n";
+    return out;
+}
+
+std::string Material(const char* name, double r, double g, double b, const char* texture) {
+    std::string out =
+        std::string("      Material ") + name + " {\n        " + Num(r) + ";" + Num(g) + ";" +
+        Num(b) + ";1.000000;;\n        8.000000;\n" +
+        "        0.200000;0.200000;0.200000;;\n        0.000000;0.000000;0.000000;;\n";
+    if (texture) out += std::string("        TextureFilename { \"") + texture + "\"; }\n";
+    return out + "      }\n";
+}
+
+constexpr const char* kUserTemplates =
+    "template ObjectTransform {\n"
+    " <DC2BED6E-02A4-41C5-98E9-A38269DE0459>\n"
+    " array FLOAT values[9];\n"
+    "}\n"
+    "template AnimationEvents {\n"
+    " <46787183-A277-4CCB-B4FB-FA4ECA5676F6>\n"
+    " STRING setName;\n"
+    " DWORD playback;\n"
+    " DWORD count;\n"
+    " array DWORD events[count][3];\n"
+    "}\n"
+    "template MeshMaterialName {\n"
+    " <DC475F64-B932-4f21-95D2-9254B8D0157D>\n"
+    " DWORD nMaterials;\n"
+    " array STRING names[nMaterials];\n"
+    "}\n";
+
+// A rotation key list of a bone swinging about x by +-amplitude degrees
+// over `ticks`, five keys.
+std::string SwingKeys(double amplitude, int ticks, double phase) {
+    std::string out = "      AnimationKey {\n        0;\n        5;\n";
+    for (int k = 0; k < 5; ++k) {
+        const double angle = amplitude * std::sin(phase + k * M_PI / 2) * M_PI / 180;
+        out += "        " + std::to_string(k * ticks / 4) + ";4;" + Num(std::cos(angle / 2)) + "," +
+               Num(std::sin(angle / 2)) + ",0.000000,0.000000;;" + (k == 4 ? ";\n" : ",\n");
+    }
+    return out + "      }\n";
+}
+
+}  // namespace
+
+std::string WalkerModelX() {
+    // One mesh of three boxes: a body on the root bone and two legs, each
+    // leg moved by its own bone.
+    Box box;
+    AddBox(box, -0.4, 0.8, -0.25, 0.4, 1.8, 0.25);     // body, vertices 0..23
+    AddBox(box, -0.35, 0.0, -0.15, -0.05, 0.8, 0.15);  // left leg, 24..47
+    AddBox(box, 0.05, 0.0, -0.15, 0.35, 0.8, 0.15);    // right leg, 48..71
+    std::string out = "xof 0303txt 0032\n";
+    out += kUserTemplates;
+    out += "AnimTicksPerSecond { 30; }\n";
+    out += "ObjectTransform transform { 1.0,1.0,1.0, 0.0,0.0,0.0, 0.0,0.0,0.0;; }\n";
+    // Walking loops; a footstep sound (sound key 10) and a kind-5 event.
+    out += "AnimationEvents walk_events { \"walk\"; 0; 2; 8,0,10, 20,5,1;; }\n";
+    out += "Frame Walker {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Frame Hips {\n    FrameTransformMatrix { " + Translation(0, 0.8, 0) + " }\n";
+    out += "    Frame LeftLeg {\n      FrameTransformMatrix { " + Translation(-0.2, 0, 0) +
+           " }\n    }\n";
+    out += "    Frame RightLeg {\n      FrameTransformMatrix { " + Translation(0.2, 0, 0) +
+           " }\n    }\n";
+    out += "  }\n";
+    out += "  Mesh Body {\n" + MeshBody(box);
+    out += "    MeshMaterialList {\n      1;\n      18;\n      ";
+    for (int f = 0; f < 18; ++f) out += f == 17 ? "0;;\n" : "0,";
+    out += Material("Skin", 0.85, 0.45, 0.2, nullptr) + "    }\n";
+    out += "    XSkinMeshHeader { 1; 1; 3; }\n";
+    const struct {
+        const char* bone;
+        int first;
+        double x, y;
+    } bones[] = {{"Hips", 0, 0, 0.8}, {"LeftLeg", 24, -0.2, 0.8}, {"RightLeg", 48, 0.2, 0.8}};
+    for (const auto& b : bones) {
+        out += std::string("    SkinWeights {\n      \"") + b.bone + "\";\n      24;\n      ";
+        for (int v = 0; v < 24; ++v)
+            out += std::to_string(b.first + v) + (v == 23 ? ";\n      " : ",");
+        for (int v = 0; v < 24; ++v) out += v == 23 ? "1.000000;\n" : "1.000000,";
+        out += "      " + Translation(-b.x, -b.y, 0) + "\n    }\n";
+    }
+    out += "  }\n}\n";
+    out += "AnimationSet walk {\n";
+    out += "  Animation {\n    { LeftLeg }\n" + SwingKeys(30, 30, 0) + "  }\n";
+    out += "  Animation {\n    { RightLeg }\n" + SwingKeys(30, 30, M_PI) + "  }\n";
+    out += "}\n";
+    out += "AnimationSet idle {\n";
+    out +=
+        "  Animation {\n    { Hips }\n      AnimationKey {\n        2;\n        3;\n"
+        "        0;3;0.000000,0.800000,0.000000;;,\n"
+        "        30;3;0.000000,0.760000,0.000000;;,\n"
+        "        60;3;0.000000,0.800000,0.000000;;;\n      }\n  }\n";
+    out += "}\n";
+    return out;
+}
+
+std::string CrateModelX() {
+    Box box;
+    AddBox(box, -0.5, 0.0, -0.5, 0.5, 1.0, 0.5);
+    std::string out = "xof 0303txt 0032\n";
+    out += kUserTemplates;
+    out += "Frame Crate {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh CrateMesh {\n" + MeshBody(box);
+    // Sides 0-3 wooden, the top stone, the bottom glass.
+    out += "    MeshMaterialList {\n      3;\n      6;\n      0,0,0,0,1,2;;\n";
+    out += Material("", 1.0, 1.0, 1.0, "wall.png");
+    out += Material("", 0.8, 0.8, 0.8, "wall#stone.png");
+    out += Material("", 0.6, 0.8, 1.0, "#glass.dds");
+    out += "    }\n";
+    out += "    MeshMaterialName { 3; \"wood\", \"stone\", \"glass\"; }\n";
+    out += "  }\n}\n";
+    return out;
+}
+
+std::string CrateExtensionText() {
+    return "// The crate's materials: planks and stone drawn as they are, the glass\r\n"
+           "// bottom blended a layer later.\r\n"
+           "@material wood @blend copy\r\n"
+           "@material stone @blend copy @zbias 1\r\n"
+           "@material glass @blend alpha @trans 2.0 128 @layer 1\r\n"
+           "@texture wall.png @caster 1 @receiver 1\r\n";
+}
+
+}  // namespace tools
