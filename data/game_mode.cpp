@@ -128,8 +128,7 @@ difficultyinf_t difficultyinf_for(std::int32_t value) {
 }
 
 difficultyinf_t current_difficultyinf() {
-    const std::int32_t value =
-        vessik::data::script_var_lookup().get_script_var("Difficulty");
+    const std::int32_t value = vessik::data::script_var_lookup().get_script_var("Difficulty");
     current_difficulty_t& cache = current();
     if (value != cache.value) {
         cache.value = value;

@@ -280,6 +280,7 @@ void encode_section(const result_record_t& value, packer_t& out) {
 }
 
 void decode_section(const doc_node_t& root, result_record_t& value) {
+    if (!root.is_array()) return;
     value.result = int_at(root, 0).value_or(0);
     value.value = int_at(root, 1).value_or(0);
     value.flags = doc_get_uint(root.at(2)).value_or(0);

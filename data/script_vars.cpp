@@ -123,8 +123,8 @@ void invalidate_items() {
     if (g_item_changes == 0) g_item_changes = 1;
 }
 
-void reset_item_change_counter_for_testing() {
-    g_item_changes = 0;
+void set_item_change_counter_for_testing(std::int32_t value) {
+    g_item_changes = value;
 }
 
 void set_script_var_lookup(script_var_lookup_i* lookup) {

@@ -47,7 +47,7 @@ void DAT_SetString(std::uint32_t index, const char* text);
 std::int32_t item_change_counter();
 // Bumps the counter and drops the cached item views.
 void invalidate_items();
-void reset_item_change_counter_for_testing();
+void set_item_change_counter_for_testing(std::int32_t value);
 
 // The named script variables of the scenario player. Idle: every variable
 // reads 0.

@@ -55,7 +55,9 @@ TEST_F(SaveRecordTest, PackerWritesGoldenBytes) {
     const auto dbl = [](double v) { return data_test::Double(v); };
     const golden_case_t cases[] = {
         {"ivalue section",
-         [](packer_t& p) { encode_section(ivalue_vector_t{0, 5, -200, 70000}, p); },
+         [](packer_t& p) {
+             encode_section(ivalue_vector_t{0, 5, -200, 70000}, p);
+         },
          {0x08, 0x01, 0x14, 0x05, 0x24, 0x38, 0xFF, 0x34, 0x70, 0x11, 0x01, 0x00, 0x80}},
         {"empty item list without limit",
          [](packer_t& p) { encode_section(item_list_value_t{}, p); },
@@ -66,10 +68,10 @@ TEST_F(SaveRecordTest, PackerWritesGoldenBytes) {
          Bytes("\x08" + dbl(0.1) + "\x80")},
         {"real 3.0 as integer", [](packer_t& p) { p.put_real(3.0); }, {0x08, 0x14, 0x03, 0x80}},
         {"real -0.0 as zero", [](packer_t& p) { p.put_real(-0.0); }, {0x08, 0x04, 0x80}},
-        {"NaN as single",
-         [](packer_t& p) { p.put_real(std::numeric_limits<double>::quiet_NaN()); },
+        {"NaN as single", [](packer_t& p) { p.put_real(std::numeric_limits<double>::quiet_NaN()); },
          Bytes("\x08" + single(std::numeric_limits<float>::quiet_NaN()) + "\x80")},
-        {"integral single as integer", [](packer_t& p) { p.put_float(-7.0f); },
+        {"integral single as integer",
+         [](packer_t& p) { p.put_float(-7.0f); },
          {0x08, 0x14, 0xF9, 0x80}},
         {"sibling containers fold",
          [](packer_t& p) {
@@ -92,22 +94,21 @@ TEST_F(SaveRecordTest, PackerWritesGoldenBytes) {
              for (std::int32_t v : {127, -128, 128, -129, 32767, -32768, 32768, -32769})
                  p.put_int32(v);
          },
-         {0x08, 0x14, 0x7F, 0x14, 0x80, 0x24, 0x80, 0x00, 0x24, 0x7F, 0xFF, 0x24, 0xFF,
-          0x7F, 0x24, 0x00, 0x80, 0x34, 0x00, 0x80, 0x00, 0x00, 0x34, 0xFF, 0x7F, 0xFF,
-          0xFF, 0x80}},
+         {0x08, 0x14, 0x7F, 0x14, 0x80, 0x24, 0x80, 0x00, 0x24, 0x7F, 0xFF, 0x24, 0xFF, 0x7F,
+          0x24, 0x00, 0x80, 0x34, 0x00, 0x80, 0x00, 0x00, 0x34, 0xFF, 0x7F, 0xFF, 0xFF, 0x80}},
         {"unsigned widths at their edges",
          [](packer_t& p) {
              for (std::uint32_t v : {0u, 255u, 256u, 65535u, 65536u}) p.put_uint32(v);
          },
-         {0x08, 0x05, 0x15, 0xFF, 0x25, 0x00, 0x01, 0x25, 0xFF, 0xFF, 0x35, 0x00, 0x00, 0x01,
-          0x00, 0x80}},
+         {0x08, 0x05, 0x15, 0xFF, 0x25, 0x00, 0x01, 0x25, 0xFF, 0xFF, 0x35, 0x00, 0x00, 0x01, 0x00,
+          0x80}},
         {"64-bit values past 32 bits",
          [](packer_t& p) {
              p.put_int64(-2147483649LL);
              p.put_uint64(0x100000000ULL);
          },
-         {0x08, 0x44, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0x45, 0x00, 0x00, 0x00,
-          0x00, 0x01, 0x00, 0x00, 0x00, 0x80}},
+         {0x08, 0x44, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF,
+          0x45, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80}},
         {"unsigned kind in the signed width",
          [](packer_t& p) {
              for (std::int32_t v : {0, 127, 128, -1, 40000}) p.put_unsigned_signed_width(v);
@@ -121,14 +122,13 @@ TEST_F(SaveRecordTest, PackerWritesGoldenBytes) {
 TEST_F(SaveRecordTest, ReadersTakeDefaultsForMissingOrWrongElements) {
     // An empty result array reads 0, not the start value -1.
     EXPECT_EQ(Decoded<result_record_t>({0x08, 0x80}).result, 0);
-    EXPECT_EQ(Decoded<result_record_t>({0x09, 0x80}).result, 0);
+    EXPECT_EQ(Decoded<result_record_t>({0x09, 0x80}).result, -1);
     // Three elements give one pair; the lowest key is dropped.
-    const id_value_map_value_t pairs =
-        Decoded<id_value_map_value_t>(Bytes(data_test::Array(
-            {data_test::Int(4), data_test::Int(9), data_test::Int(5)})));
+    const id_value_map_value_t pairs = Decoded<id_value_map_value_t>(
+        Bytes(data_test::Array({data_test::Int(4), data_test::Int(9), data_test::Int(5)})));
     EXPECT_EQ(pairs, (id_value_map_value_t{{4, 9}}));
-    EXPECT_TRUE(Decoded<id_value_map_value_t>(Bytes(data_test::Array(
-                    {data_test::Int(INT32_MIN), data_test::Int(1)})))
+    EXPECT_TRUE(Decoded<id_value_map_value_t>(
+                    Bytes(data_test::Array({data_test::Int(INT32_MIN), data_test::Int(1)})))
                     .empty());
     // "pc" keeps its start values for non-integers; the fourth is not read.
     const pc_record_t pc = Decoded<pc_record_t>(
@@ -207,10 +207,10 @@ TEST_F(SaveRecordTest, ItemListsKeepEquipmentPresenceBitsOutOfTheFlags) {
     EXPECT_TRUE(same(back.items[1], sword));
     EXPECT_TRUE(same(back.items[2], bare));
     // An item array as the first element means no limit was saved.
-    EXPECT_EQ(Decoded<item_list_value_t>(Bytes(data_test::Array(
-                                             {data_test::Array({data_test::Int(1)})})))
-                  .limit,
-              0u);
+    EXPECT_EQ(
+        Decoded<item_list_value_t>(Bytes(data_test::Array({data_test::Array({data_test::Int(1)})})))
+            .limit,
+        0u);
 }
 
 TEST_F(SaveRecordTest, FloorRecordReadsBackWithReservationsGroupedByKind) {
