@@ -1,7 +1,8 @@
 // The game data's tables, each beside its bare baseline in the same run:
 // lookups by id in a 10,000-record btUnit table beside std::lower_bound over
 // a plain array of the same keys; the first load of a 1 MB btPassive table
-// (read, checked and sorted) beside reading the file whole with std::fread;
+// (read, checked and, when its file is shuffled, sorted) beside reading the
+// file whole with std::fread into a new buffer;
 // and config_t::get_int per call beside indexing a vector of integers.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -110,10 +111,11 @@ void BM_PassiveFirstLoad1MB(benchmark::State& state) {
     const std::uint32_t size = info::passiveinf_t::kRecordSize;
     std::vector<std::int32_t> ids((1 << 20) / size);
     std::mt19937 random(11);
-    for (std::int32_t& id : ids) id = std::int32_t(random() % 5000);  // unsorted, repeated ids
+    for (std::int32_t& id : ids) id = std::int32_t(random() % 5000);  // repeated ids
+    // Tables are mostly written in key order; a shuffled one is sorted on load.
+    if (state.range(0) == 0) std::sort(ids.begin(), ids.end());
     const std::filesystem::path path = folder.Write("btPassive", Table(size, ids));
     PairedTiming timing;
-    std::vector<std::uint8_t> bare;
     timing.Run(
         state,
         [&] {
@@ -123,13 +125,18 @@ void BM_PassiveFirstLoad1MB(benchmark::State& state) {
         [&] {
             std::FILE* file = std::fopen(path.c_str(), "rb");
             if (file == nullptr) return;
-            bare.resize(std::filesystem::file_size(path));
+            std::vector<std::uint8_t> bare(std::filesystem::file_size(path));
             benchmark::DoNotOptimize(std::fread(bare.data(), 1, bare.size(), file));
             std::fclose(file);
         });
     timing.Report(state, "fread", double(ids.size()), "records");
 }
-BENCHMARK(BM_PassiveFirstLoad1MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassiveFirstLoad1MB)
+    ->ArgName("shuffled")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ConfigGetInt(benchmark::State& state) {
     DataFolder folder;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <numeric>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -67,20 +66,21 @@ private:
 };
 
 // Sorts `count` records of `size` bytes at `records` stably by
-// Order::key_of; a table already in order is left as it is.
+// Order::key_of; a table already in order is left as it is. Each key is read
+// once and sorted with its record's position, which breaks ties in file
+// order.
 template <typename Order>
 void fld_stable_sort_records(std::uint8_t* records, std::size_t count, std::uint32_t size) {
     const auto key = [&](std::size_t index) { return Order::key_of(records + index * size); };
     bool sorted = true;
     for (std::size_t k = 1; k < count && sorted; ++k) sorted = !(key(k) < key(k - 1));
     if (sorted) return;
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::vector<std::pair<decltype(key(0)), std::size_t>> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = {key(k), k};
+    std::sort(order.begin(), order.end());
     const std::vector<std::uint8_t> before(records, records + count * size);
     for (std::size_t k = 0; k < count; ++k)
-        std::memcpy(records + k * size, before.data() + order[k] * size, size);
+        std::memcpy(records + k * size, before.data() + order[k].second * size, size);
 }
 
 template <typename T, typename Order = typename T::fld_less, typename Operation = fld_no_operate>
