@@ -71,6 +71,17 @@ inline result_record_t& result_section() {
 inline drop_rolls_t& drop_roll_state() {
     return sections().rdrp.get();
 }
+// The store's flag byte that the choice menus read (the "result" record's
+// flag byte): a new choice menu gets its game-data flag while it is set.
+inline bool game_data_flag() {
+    return result_section().flag != 0;
+}
+// The value stored for `id` in an ordered map by id, or null.
+template <typename Map>
+auto* id_map_find(Map& map, std::int32_t id) {
+    const auto found = map.find(id);
+    return found == map.end() ? nullptr : &found->second;
+}
 // The records made on first use.
 kept_record_t& status_instance();
 kept_record_t& dungeon_instance();

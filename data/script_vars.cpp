@@ -2,9 +2,11 @@
 #include "data/script_vars.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/log.h"
 #include "data/data_store.h"
+#include "script/lua_call.h"
 
 namespace vessik::data {
 namespace {
@@ -105,8 +107,12 @@ void DAT_SetReal(std::uint32_t index, double value) {
     set_fvalue(index, value);
 }
 
+const char* svalue_text(const basic_string_t<char>& text) {
+    return to_temporary_c_str(std::string(text.c_str(), static_cast<std::size_t>(text.length())));
+}
+
 const char* DAT_GetString(std::uint32_t index) {
-    return svalue_at(index).c_str();
+    return svalue_text(svalue_at(index));
 }
 
 void DAT_SetString(std::uint32_t index, const char* text) {

@@ -31,6 +31,10 @@ const basic_string_t<char>& svalue_at(std::uint32_t n);
 // text.
 void set_svalue(std::uint32_t n, const basic_string_t<char>& text);
 
+// The text copied into the pool of temporary texts (valid until 32 further
+// texts were pooled); "" for no text.
+const char* svalue_text(const basic_string_t<char>& text);
+
 // Bodies of the script functions.
 std::int32_t DAT_GetSigned(std::uint32_t index);
 std::uint32_t DAT_GetUnsigned(std::uint32_t index);
@@ -38,7 +42,7 @@ void DAT_SetSigned(std::uint32_t index, std::int32_t value);
 void DAT_SetUnsigned(std::uint32_t index, std::uint32_t value);
 double DAT_GetReal(std::uint32_t index);
 void DAT_SetReal(std::uint32_t index, double value);
-// The text, "" past the end or for no text.
+// The text through svalue_text, "" past the end or for no text.
 const char* DAT_GetString(std::uint32_t index);
 void DAT_SetString(std::uint32_t index, const char* text);
 
