@@ -34,6 +34,27 @@ droppedinf_t find_in(Table& table, std::uint32_t id) {
     return droppedinf_t(table.find(static_cast<std::int32_t>(id)).bytes());
 }
 
+// Calls `use` with the style drop table of the current game style.
+template <typename Use>
+auto with_mode_table(Use&& use) {
+    const game_style_t& style = game_style();
+    const bool maze = style.maze_rank >= 1 && style.maze_rank <= 3;
+    if (style.game_style == 1 && style.maze_rank == 1) return use(dropped_kaeraz1_table());
+    if (style.game_style == 1 && maze) return use(dropped_kaeraz2_table());
+    if (style.game_style == 3 && maze) return use(dropped_kodoku1_table());
+    return use(dropped_table());
+}
+
+// Calls `use` with the drop table of a difficulty value; no value selects
+// "btDroppedhard".
+template <typename Use>
+auto with_difficulty_table(std::int32_t difficulty, Use&& use) {
+    if (difficulty == 0) return use(dropped_normal_table());
+    if (difficulty == 1 || difficulty == -1) return use(dropped_easy_table());
+    if (difficulty < -1) return use(dropped_veryeasy_table());
+    return use(dropped_nightmare_table());
+}
+
 std::uint32_t kind_of(std::uint32_t id) {
     return id >> 24;
 }
@@ -142,37 +163,19 @@ void reset_current_difficulty() {
 }
 
 record_range_t<droppedinf_t> dropped_for_mode() {
-    const game_style_t& style = game_style();
-    if (style.game_style == 1 && style.maze_rank == 1) return range_of(dropped_kaeraz1_table());
-    if (style.game_style == 1 && (style.maze_rank == 2 || style.maze_rank == 3))
-        return range_of(dropped_kaeraz2_table());
-    if (style.game_style == 3 && style.maze_rank >= 1 && style.maze_rank <= 3)
-        return range_of(dropped_kodoku1_table());
-    return range_of(dropped_table());
+    return with_mode_table([](auto& table) { return range_of(table); });
 }
 
 droppedinf_t dropped_for_mode_find(std::uint32_t id) {
-    const game_style_t& style = game_style();
-    if (style.game_style == 1 && style.maze_rank == 1) return find_in(dropped_kaeraz1_table(), id);
-    if (style.game_style == 1 && (style.maze_rank == 2 || style.maze_rank == 3))
-        return find_in(dropped_kaeraz2_table(), id);
-    if (style.game_style == 3 && style.maze_rank >= 1 && style.maze_rank <= 3)
-        return find_in(dropped_kodoku1_table(), id);
-    return find_in(dropped_table(), id);
+    return with_mode_table([id](auto& table) { return find_in(table, id); });
 }
 
 record_range_t<droppedinf_t> dropped_for_difficulty(std::int32_t difficulty) {
-    if (difficulty == 0) return range_of(dropped_normal_table());
-    if (difficulty == 1 || difficulty == -1) return range_of(dropped_easy_table());
-    if (difficulty < -1) return range_of(dropped_veryeasy_table());
-    return range_of(dropped_nightmare_table());
+    return with_difficulty_table(difficulty, [](auto& table) { return range_of(table); });
 }
 
 droppedinf_t dropped_for_difficulty_find(std::uint32_t id, std::int32_t difficulty) {
-    if (difficulty == 0) return find_in(dropped_normal_table(), id);
-    if (difficulty == 1 || difficulty == -1) return find_in(dropped_easy_table(), id);
-    if (difficulty < -1) return find_in(dropped_veryeasy_table(), id);
-    return find_in(dropped_nightmare_table(), id);
+    return with_difficulty_table(difficulty, [id](auto& table) { return find_in(table, id); });
 }
 
 bool drop_available(const droppedinf_t& record, const game_style_t& style) {
