@@ -103,8 +103,9 @@ data_sections_t& sections() {
     return g_sections;
 }
 
-kept_record_t& status_instance() {
-    if (!g_sections.status) g_sections.status = std::make_unique<kept_record_t>();
+cached_section_t<status_value_t>& status_instance() {
+    if (!g_sections.status)
+        g_sections.status = std::make_unique<cached_section_t<status_value_t>>();
     return *g_sections.status;
 }
 
@@ -125,7 +126,7 @@ bool data_save_writer(std::vector<std::uint8_t>& out) {
     for_each_cached_before_records(s, [&](std::string_view key, auto& section) {
         put_section_bytes(map, key, section.bytes());
     });
-    if (s.status) put_section_bytes(map, "status", s.status->bytes);
+    if (s.status) put_section_bytes(map, "status", s.status->bytes());
     if (s.dungeon) put_section_bytes(map, "dungeon", s.dungeon->bytes);
     if (s.dung2) {
         map.put_string("dung2");
@@ -164,7 +165,9 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
         record = std::make_unique<kept_record_t>();
         record->bytes.assign(bytes->first, bytes->second);
     };
-    install_record("status", s.status);
+    const auto status = binary_member(root, "status");
+    if (status && status->first != status->second)
+        status_instance().set_stored_bytes(status->first, status->second);
     install_record("dungeon", s.dungeon);
     const doc_node_t dung2 = root.member("dung2");
     if (!dung2.empty()) decode_dung2(dung2, dung2_instance());

@@ -57,7 +57,7 @@ protected:
         item.id = 0x21000002;
         item.count_or_owner = 2;
         sections().items.change().items.push_back(item);
-        status_instance().bytes = {0x08, 0x80};
+        status_instance().change().valets[0x22000001].change().hp = 12.5;
         dungeon_instance().bytes = {0x08, 0x15, 0x07, 0x80};
         dung2_instance().queue = {5};
         // A negative value in the floor's unsigned fields reads back as its
@@ -83,7 +83,11 @@ TEST_F(DataStoreTest, SaveLoadSaveIsByteIdenticalAndUnreadSectionsAreCopiedBack)
     EXPECT_EQ(sections().build.get().at(9).fields[6], 7);
     EXPECT_EQ(sections().items.get().items.at(0).count_or_owner, 2);
     EXPECT_EQ(result_section(), (result_record_t{1, 2, 3, 1}));
-    EXPECT_EQ(status_instance().bytes, (bytes_t{0x08, 0x80}));
+    EXPECT_FALSE(status_instance().decoded());
+    auto& valet = status_instance().get().valets.at(0x22000001);
+    EXPECT_FALSE(valet.decoded());
+    EXPECT_EQ(valet.get().hp, 12.5);
+    EXPECT_EQ(status_instance().get().first, 2147483647);
     EXPECT_EQ(dung2_instance().queue, (std::vector<std::int32_t>{5}));
     EXPECT_EQ(game_style().game_style, 3);
     EXPECT_EQ(game_style().maze_rank, 2);

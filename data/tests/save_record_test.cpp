@@ -1,6 +1,7 @@
 // The save record's bytes: the packer's width rules and folding pinned as
 // golden bytes, and every section's value read back as written.
 #include "data/save_record.h"
+#include "data/save_record_status.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,40 @@ TEST_F(SaveRecordTest, SectionsReadBackAsWritten) {
     EXPECT_EQ(Decoded<shortcut_table_t>(Encoded(shortcuts)), shortcuts);
     const result_record_t result = {-1, INT32_MIN, 0xFFFFFFFFu, 1};
     EXPECT_EQ(Decoded<result_record_t>(Encoded(result)), result);
+}
+
+TEST_F(SaveRecordTest, StatusKeepsConditionValuesAndDecodesValetEntriesOnFirstRead) {
+    status_value_t status;
+    status.hp = 0.1;
+    status.first = -3;
+    status.single = 0.5f;
+    status.conditions.entries = {{1, 2}, {3, 4}};
+    kept_value_t nested;
+    nested.value =
+        kept_value_t::array_t{kept_value_t{std::int64_t{-9}}, kept_value_t{std::string("t")}};
+    status.conditions.own_values = {
+        kept_value_t{},    kept_value_t{true},          kept_value_t{std::uint64_t{1} << 40},
+        kept_value_t{2.5}, kept_value_t{bytes_t{1, 2}}, nested};
+    valet_status_t valet;
+    valet.hp = 7.0;
+    valet.conditions.entries = {{5, 6}};
+    valet.id = 0x21000009;
+    status.valets[0x22000001].reset(valet);
+    const bytes_t bytes = Encoded(status);
+    EXPECT_TRUE(status.valets[0x22000001].bytes_valid());
+    status_value_t back = Decoded<status_value_t>(bytes);
+    EXPECT_EQ(back.hp, 0.1);
+    EXPECT_EQ(back.first, -3);
+    EXPECT_EQ(back.second, 2147483647);
+    EXPECT_EQ(back.single, 0.5f);
+    EXPECT_EQ(back.conditions, status.conditions);
+    ASSERT_EQ(back.valets.size(), 1u);
+    EXPECT_FALSE(back.valets.begin()->second.decoded());
+    EXPECT_EQ(back.valets.begin()->second.get(), valet);
+    // A party array missing: every field keeps its default.
+    const status_value_t empty = Decoded<status_value_t>({0x08, 0x80});
+    EXPECT_EQ(empty.hp, std::numeric_limits<double>::max());
+    EXPECT_TRUE(empty.valets.empty());
 }
 
 TEST_F(SaveRecordTest, ItemListsKeepEquipmentPresenceBitsOutOfTheFlags) {
