@@ -26,6 +26,7 @@ protected:
         set_item_change_counter_for_testing(0);
     }
     void TearDown() override {
+        set_running_battle(nullptr);
         clear_data_store_for_testing();
         set_item_change_counter_for_testing(0);
         DataTest::TearDown();
@@ -129,6 +130,32 @@ TEST_F(DataStoreTest, LoadHandlesAbsentAndUnknownKeys) {
     ASSERT_TRUE(notimport);
     EXPECT_EQ(notimport->first, notimport->second);
     EXPECT_EQ(*(notimport->first - 1), 0x0A);
+}
+
+TEST_F(DataStoreTest, BattleStateIsSavedOnlyWhenTheBattleWritesIt) {
+    struct battle_t final : running_battle_i {
+        bool ready = false;
+        bool writes = false;
+        bool floor_ready() override { return ready; }
+        bool write_save(packer_t& map) override {
+            map.put_string("turn");
+            map.put_int32(3);
+            return writes;
+        }
+    } battle;
+    set_running_battle(&battle);
+    reset_game_data();
+    for (const bool ready : {false, true}) {
+        for (const bool writes : {false, true}) {
+            battle.ready = ready;
+            battle.writes = writes;
+            ASSERT_TRUE(Load(Save()));
+            EXPECT_EQ(sections().battle.empty(), !(ready && writes)) << ready << writes;
+        }
+    }
+    const std::uint8_t* pos = sections().battle.data();
+    const doc_node_t state = doc_open(pos, pos + sections().battle.size(), false);
+    EXPECT_EQ(doc_get_int(state.member("turn")), 3);
 }
 
 TEST_F(DataStoreTest, RootThatIsNotAMapFailsAfterTheReset) {
