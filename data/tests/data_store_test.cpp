@@ -11,6 +11,7 @@
 #include "data/game_style.h"
 #include "data/script_vars.h"
 #include "data/tests/data_test_support.h"
+#include "platform/win/debug_output.h"
 #include "vlib/doc_reader.h"
 
 namespace {
@@ -215,6 +216,11 @@ TEST_F(DataStoreTest, IntegerVariablesGrowAndShrinkAtTheEnd) {
     }
     EXPECT_EQ(DAT_GetSigned(100), 0);
     EXPECT_EQ(ivalue_section().size(), 2u);
+    std::wstring written;
+    win::SetDebugOutputSink([&](std::wstring_view text) { written += text; });
+    DAT_SetSigned(kMaxScriptVarIndex + 1, 1);
+    win::SetDebugOutputSink({});
+    EXPECT_EQ(written, L"set_ivalue: index 1048577 is out of range. --\r\n");
     DAT_SetUnsigned(1, 0xFFFFFFFFu);
     EXPECT_EQ(DAT_GetUnsigned(1), 0xFFFFFFFFu);
     EXPECT_EQ(DAT_GetSigned(1), -1);
