@@ -211,12 +211,14 @@ void reset_sections() {
 }
 
 void reset_game_data() {
-    reset_sections();
-    reset_game_style();
+    // The records go first, so that the sections' reset does not decode a
+    // status record that is about to be dropped.
     g_sections.status.reset();
     g_sections.dungeon.reset();
     g_sections.dung2.reset();
     g_sections.battle.clear();
+    reset_sections();
+    reset_game_style();
 }
 
 void reset_result() {
