@@ -187,7 +187,7 @@ void reset_sections() {
     const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
     s.items.reset(item_list_value_t{{}, bag_limit});
     s.strage.reset(item_list_value_t{{}, bag_limit});
-    s.delivery.reset(item_list_value_t{{}, kNoItemLimit});
+    s.delivery.reset(delivery_list_value_t{});
     s.notimport.reset();
     s.build.reset();
     s.shortcut.reset();

@@ -38,7 +38,7 @@ struct data_sections_t {
     cached_section_t<drop_rolls_t> rdrp;
     cached_section_t<item_list_value_t> items;
     cached_section_t<item_list_value_t> strage;
-    cached_section_t<item_list_value_t> delivery;
+    cached_section_t<delivery_list_value_t> delivery;
     cached_section_t<id_set_value_t> notimport;
     cached_section_t<build_map_t> build;
     cached_section_t<shortcut_table_t> shortcut;

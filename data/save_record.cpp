@@ -234,6 +234,15 @@ void decode_section(const doc_node_t& root, item_list_value_t& value) {
     }
 }
 
+void encode_section(const delivery_list_value_t& value, packer_t& out) {
+    encode_section(static_cast<const item_list_value_t&>(value), out);
+}
+
+void decode_section(const doc_node_t& root, delivery_list_value_t& value) {
+    decode_section(root, static_cast<item_list_value_t&>(value));
+    value.limit = kNoItemLimit;
+}
+
 void encode_section(const build_map_t& value, packer_t& out) {
     static constexpr std::size_t kSavedFields[] = {1, 2, 4, 5, 6, 0};
     for (const auto& [id, record] : value) {

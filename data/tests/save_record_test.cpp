@@ -241,6 +241,10 @@ TEST_F(SaveRecordTest, ItemListsKeepEquipmentPresenceBitsOutOfTheFlags) {
     EXPECT_TRUE(same(back.items[0], potion));
     EXPECT_TRUE(same(back.items[1], sword));
     EXPECT_TRUE(same(back.items[2], bare));
+    // The delivery box never keeps a saved limit.
+    delivery_list_value_t delivery;
+    delivery.limit = 40;
+    EXPECT_EQ(Decoded<delivery_list_value_t>(Encoded(delivery)).limit, kNoItemLimit);
     // An item array as the first element means no limit was saved.
     EXPECT_EQ(
         Decoded<item_list_value_t>(Bytes(data_test::Array({data_test::Array({data_test::Int(1)})})))

@@ -50,13 +50,13 @@ void FillStore() {
     sections().ryriki.change()[0x22000001] = 2;
     // Both engines set: a reset seeds them afresh in each process.
     sections().rdrp.change().rolls = {drop_roll_t{{1, 2}, false, 0}, drop_roll_t{{5, 6}, true, 4}};
-    for (auto* list : {&sections().items, &sections().strage, &sections().delivery}) {
-        item_t item;
-        item.id = 0x21000003;
-        item.flags = 0x10;
-        item.count_or_owner = 4;
-        list->change().items.push_back(item);
-    }
+    item_t item;
+    item.id = 0x21000003;
+    item.flags = 0x10;
+    item.count_or_owner = 4;
+    sections().items.change().items.push_back(item);
+    sections().strage.change().items.push_back(item);
+    sections().delivery.change().items.push_back(item);
     sections().notimport.change() = {77};
     sections().build.change()[0x22000001].fields = {1, 2, 3, 0, 5, 6, 7};
     sections().shortcut.change()[4] = {0x21000003, 1};
