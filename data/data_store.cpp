@@ -1,10 +1,8 @@
 // The game data store: its sections, the save writer and the save reader.
 #include "data/data_store.h"
 
-#include <array>
 #include <string_view>
 
-#include "core/random_seed.h"
 #include "data/config.h"
 #include "data/game_style.h"
 #include "data/script_vars.h"
@@ -72,15 +70,6 @@ void decode_inf(const doc_node_t& inf) {
     const std::int32_t param = doc_get_int(inf.at(1)).value_or(0);
     const bool flag = doc_get_bool(inf.at(4)).value_or(false);
     set_game_style(style, rank, param, flag);
-}
-
-void reseed(drop_rolls_t& rolls) {
-    for (drop_roll_t& roll : rolls.rolls) {
-        std::array<std::uint32_t, 4> words{};
-        roll.engine.reseed(seed_xorshift(words));
-        roll.flag = false;
-        roll.counter = 0;
-    }
 }
 
 // The binary value under `key`, when there is one.
@@ -202,7 +191,7 @@ void reset_sections() {
     s.pc.reset();
     invalidate_items();
     drop_rolls_t rolls;
-    reseed(rolls);
+    start_section(rolls);
     s.rdrp.reset(rolls);
     s.result.reset();
     set_ivalue(13, 1);

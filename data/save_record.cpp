@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/random_seed.h"
 #include "data/master_tables.h"
 #include "vlib/doc_reader.h"
 
@@ -192,6 +193,15 @@ void decode_section(const doc_node_t& root, valet_map_t& value) {
         put_int_at(root.at(2), k, valet.best_level);
         put_int_at(root.at(3), k, valet.experience);
         for (std::size_t y = 1; y < 4; ++y) put_int_at(root.at(3 + y), k, valet.youkon[y]);
+    }
+}
+
+void start_section(drop_rolls_t& rolls) {
+    for (drop_roll_t& roll : rolls.rolls) {
+        std::array<std::uint32_t, 4> words{};
+        roll.engine.reseed(seed_xorshift(words));
+        roll.flag = false;
+        roll.counter = 0;
     }
 }
 

@@ -58,6 +58,9 @@ struct drop_rolls_t {
     bool operator==(const drop_rolls_t&) const = default;
 };
 
+// Both engines seeded afresh, flags and counters cleared.
+void start_section(drop_rolls_t& rolls);
+
 inline constexpr std::uint32_t kNoItemLimit = 0xFFFFFFFFu;
 struct item_list_value_t {
     std::vector<item_t> items;

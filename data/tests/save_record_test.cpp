@@ -1,7 +1,6 @@
 // The save record's bytes: the packer's width rules and folding pinned as
 // golden bytes, and every section's value read back as written.
 #include "data/save_record.h"
-#include "data/save_record_status.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/cached_section.h"
+#include "data/save_record_status.h"
 #include "data/tests/data_test_support.h"
 
 namespace {
@@ -140,6 +141,11 @@ TEST_F(SaveRecordTest, ReadersTakeDefaultsForMissingOrWrongElements) {
         Bytes(data_test::Array({data_test::Text("4294967299"), data_test::Bool(true)})));
     EXPECT_EQ(shortcuts[0], (shortcut_entry_t{3, 1}));
     EXPECT_EQ(shortcuts[1], shortcut_entry_t{});
+    // Drop rolls missing from their array keep freshly seeded engines.
+    cached_section_t<drop_rolls_t> rolls;
+    rolls.set_stored_bytes(nullptr, nullptr);
+    EXPECT_NE(rolls.get().rolls[0].engine, vessik::Xorshift::xorshift_t<64>{});
+    EXPECT_NE(rolls.get().rolls[1].engine, rolls.get().rolls[0].engine);
     // A map where an array is expected leaves the start value.
     EXPECT_TRUE(Decoded<ivalue_vector_t>({0x09, 0x80}).empty());
     EXPECT_TRUE(Decoded<build_map_t>({0x08, 0x80}).empty());
