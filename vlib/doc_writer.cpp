@@ -135,6 +135,11 @@ void doc_writer::put_binary(const std::uint8_t* begin, const std::uint8_t* end) 
     state_->values.insert(state_->values.end(), begin, end);
 }
 
+void doc_writer::put_with_class(unsigned type, unsigned size_class, std::uint64_t value) {
+    put_tag(type, size_class);
+    put_bytes(value, size_class);
+}
+
 int doc_writer::intern_key(std::string_view text) {
     if (!state_->has_key_table || text.empty() || text.size() > 255) return -1;
     const auto [it, added] = state_->key_index.try_emplace(

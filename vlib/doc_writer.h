@@ -45,6 +45,9 @@ public:
     void put_string(const char* text);
     void put_string(std::string_view text) { put_string(text.data(), text.size()); }
     void put_binary(const std::uint8_t* begin, const std::uint8_t* end);
+    // A tag of the given type and size class followed by the low bytes of
+    // `value` in that class's width, whatever the value's own smallest class.
+    void put_with_class(unsigned type, unsigned size_class, std::uint64_t value);
     // The text's key-table index, adding it when new; -1 without a key table
     // or for an empty text or one longer than 255 bytes.
     int intern_key(std::string_view text);

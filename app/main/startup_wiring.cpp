@@ -52,6 +52,8 @@
 #include "core/registry_values.h"
 #include "core/script_requests.h"
 #include "core/shell.h"
+#include "data/data_store.h"
+#include "data/script_vars.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
 #include "graphics/core_draw_device.h"
@@ -366,6 +368,9 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &script_hooks::scenario_seam(),
         &script_hooks::battle_script_api_seam(),
         &script_hooks::save_slots_seam(),
+        // The game data's.
+        &vessik::data::running_battle_seam(),
+        &vessik::data::script_var_lookup_seam(),
     };
 }
 
@@ -496,6 +501,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_frame_layer(frame_layer_kind::balloons, &balloon_layer);
     set_script_host(&shell_script_host);
     set_startup_steps(&program_steps_instance);
+    set_data_save_writer(&vessik::data::data_store_save_writer());
 }
 
 }  // namespace app

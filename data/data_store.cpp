@@ -1,0 +1,214 @@
+// The game data store: its sections, the save writer and the save reader.
+#include "data/data_store.h"
+
+#include <string_view>
+
+#include "data/config.h"
+#include "data/game_style.h"
+#include "data/script_vars.h"
+#include "vlib/doc_reader.h"
+
+namespace vessik::data {
+namespace {
+
+data_sections_t g_sections;
+
+class idle_battle_t final : public running_battle_i {
+public:
+    bool floor_ready() override { return false; }
+    bool write_save(packer_t&) override { return false; }
+};
+idle_battle_t g_idle_battle;
+core::seam_t<running_battle_i> g_battle{"data running battle", &g_idle_battle};
+
+void put_section_bytes(packer_t& map, std::string_view key,
+                       const std::vector<std::uint8_t>& bytes) {
+    map.put_string(key);
+    map.put_binary(bytes);
+}
+
+void encode_inf(packer_t& map) {
+    const game_style_t& style = game_style();
+    map.put_string("inf");
+    packer_t inf(map);
+    inf.put_bool(style.maze_rank > 0);
+    inf.put_int32(style.maze_param);
+    inf.put_int32(style.maze_rank);
+    inf.put_int32(style.game_style);
+    inf.put_bool(style.maze_flag != 0);
+}
+
+void decode_inf(const doc_node_t& inf) {
+    const std::int32_t style = doc_get_int(inf.at(3)).value_or(0);
+    const std::int32_t rank =
+        doc_get_int(inf.at(2)).value_or(doc_get_bool(inf.at(0)).value_or(false) ? 1 : 0);
+    const std::int32_t param = doc_get_int(inf.at(1)).value_or(0);
+    const bool flag = doc_get_bool(inf.at(4)).value_or(false);
+    set_game_style(style, rank, param, flag);
+}
+
+// The binary value under `key`, when there is one.
+std::optional<std::pair<const std::uint8_t*, const std::uint8_t*>> binary_member(
+    const doc_node_t& root, std::string_view key) {
+    return doc_get_binary(root.member(key));
+}
+
+class store_writer_t final : public data_save_writer_i {
+public:
+    bool write_save_record(std::vector<std::uint8_t>& buffer) override {
+        return data_save_writer(buffer);
+    }
+};
+store_writer_t g_writer;
+
+}  // namespace
+
+data_sections_t& sections() {
+    return g_sections;
+}
+
+cached_section_t<status_value_t>& status_instance() {
+    if (!g_sections.status)
+        g_sections.status = std::make_unique<cached_section_t<status_value_t>>();
+    return *g_sections.status;
+}
+
+kept_record_t& dungeon_instance() {
+    if (!g_sections.dungeon) g_sections.dungeon = std::make_unique<kept_record_t>();
+    return *g_sections.dungeon;
+}
+
+dung2_value_t& dung2_instance() {
+    if (!g_sections.dung2) g_sections.dung2 = std::make_unique<dung2_value_t>();
+    return *g_sections.dung2;
+}
+
+bool data_save_writer(std::vector<std::uint8_t>& out) {
+    data_sections_t& s = g_sections;
+    packer_t map(packer_t::root_t::map);
+    encode_inf(map);
+    for_each_cached_section_before_records(s, [&](std::string_view key, auto& section) {
+        put_section_bytes(map, key, section.bytes());
+    });
+    if (s.status) put_section_bytes(map, "status", s.status->bytes());
+    if (s.dungeon) put_section_bytes(map, "dungeon", s.dungeon->bytes);
+    if (s.dung2) {
+        map.put_string("dung2");
+        packer_t dung2(map);
+        encode_dung2(*s.dung2, dung2);
+    }
+    put_section_bytes(map, "result", s.result.bytes());
+    running_battle_i* battle = g_battle.get();
+    if (battle->floor_ready()) {
+        packer_t battle_map(packer_t::root_t::map);
+        if (battle->write_save(battle_map)) put_section_bytes(map, "battle", battle_map.finish());
+    }
+    map.finish_append(out);
+    return true;
+}
+
+bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
+    reset_game_data();
+    const std::uint8_t* pos = begin;
+    const doc_node_t root = doc_open(pos, end, false);
+    if (!root.is_object()) return false;
+    data_sections_t& s = g_sections;
+    const doc_node_t inf = root.member("inf");
+    if (!inf.empty()) decode_inf(inf);
+    const auto install = [&](std::string_view key, auto& section) {
+        const auto bytes = binary_member(root, key);
+        if (bytes)
+            section.set_stored_bytes(bytes->first, bytes->second);
+        else
+            section.set_stored_bytes(nullptr, nullptr);
+    };
+    for_each_cached_section_before_records(s, install);
+    const auto install_record = [&](std::string_view key, std::unique_ptr<kept_record_t>& record) {
+        const auto bytes = binary_member(root, key);
+        if (!bytes || bytes->first == bytes->second) return;
+        record = std::make_unique<kept_record_t>();
+        record->bytes.assign(bytes->first, bytes->second);
+    };
+    const auto status = binary_member(root, "status");
+    if (status && status->first != status->second)
+        status_instance().set_stored_bytes(status->first, status->second);
+    install_record("dungeon", s.dungeon);
+    const doc_node_t dung2 = root.member("dung2");
+    if (!dung2.empty()) decode_dung2(dung2, dung2_instance());
+    install("result", s.result);
+    if (const auto battle = binary_member(root, "battle"))
+        s.battle.assign(battle->first, battle->second);
+    return true;
+}
+
+void reset_sections() {
+    data_sections_t& s = g_sections;
+    s.ivalue.reset();
+    s.fvalue.reset();
+    s.svalue.reset();
+    // The bag's limit comes from the battle configuration; storage takes the
+    // same until the storage settings exist; the delivery box has none.
+    const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
+    s.items.reset(item_list_value_t{{}, bag_limit});
+    s.strage.reset(item_list_value_t{{}, bag_limit});
+    s.delivery.reset(delivery_list_value_t{});
+    s.notimport.reset();
+    s.build.reset();
+    s.shortcut.reset();
+    s.bexp.reset();
+    s.kill.reset();
+    s.dvalet.reset();
+    s.avalet.reset();
+    s.cvalet.reset();
+    s.vyriki.reset();
+    s.ryriki.reset();
+    s.exist.reset();
+    s.pc.reset();
+    invalidate_items();
+    drop_rolls_t rolls;
+    start_section(rolls);
+    s.rdrp.reset(rolls);
+    s.result.reset();
+    set_ivalue(13, 1);
+    set_ivalue(5, 2);
+    set_ivalue(14, battle_config().get_int(2, 1));
+}
+
+void reset_game_data() {
+    // The records go first, so that the sections' reset does not decode a
+    // status record that is about to be dropped.
+    g_sections.status.reset();
+    g_sections.dungeon.reset();
+    g_sections.dung2.reset();
+    g_sections.battle.clear();
+    reset_sections();
+    reset_game_style();
+}
+
+void reset_result() {
+    g_sections.result.reset();
+    invalidate_items();
+}
+
+void clear_data_store_for_testing() {
+    g_sections = data_sections_t{};
+    reset_game_style();
+}
+
+data_save_writer_i& data_store_save_writer() {
+    return g_writer;
+}
+
+void set_running_battle(running_battle_i* battle) {
+    g_battle.set(battle);
+}
+
+running_battle_i* running_battle() {
+    return g_battle.get();
+}
+
+const core::seam_base_t& running_battle_seam() {
+    return g_battle;
+}
+
+}  // namespace vessik::data

@@ -1,0 +1,156 @@
+// The game data store: the player's progress as 25 save sections, each kept
+// as its decoded value and its last encoded bytes (cached_section_t). A save
+// writes one map document of the sections in a fixed order, re-encoding
+// only the sections that changed; a load copies each section's bytes and
+// leaves the decoding to the first read. One process-wide store, main thread
+// only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/seam.h"
+#include "data/cached_section.h"
+#include "data/save_record.h"
+#include "data/save_record_status.h"
+#include "vlib/file_access.h"
+
+namespace vessik::data {
+
+// A record kept as its saved bytes until the code that owns its fields
+// decodes them ("dungeon").
+struct kept_record_t {
+    std::vector<std::uint8_t> bytes;
+};
+
+struct data_sections_t {
+    cached_section_t<ivalue_vector_t> ivalue;
+    cached_section_t<fvalue_vector_t> fvalue;
+    cached_section_t<svalue_vector_t> svalue;
+    cached_section_t<pc_record_t> pc;
+    cached_section_t<id_set_value_t> exist;
+    cached_section_t<valet_map_t> dvalet;
+    cached_section_t<id_set_value_t> avalet;
+    cached_section_t<id_value_map_value_t> cvalet;
+    cached_section_t<id_value_map_value_t> vyriki;
+    cached_section_t<id_value_map_value_t> ryriki;
+    cached_section_t<drop_rolls_t> rdrp;
+    cached_section_t<item_list_value_t> items;
+    cached_section_t<item_list_value_t> strage;
+    cached_section_t<delivery_list_value_t> delivery;
+    cached_section_t<id_set_value_t> notimport;
+    cached_section_t<build_map_t> build;
+    cached_section_t<shortcut_table_t> shortcut;
+    cached_section_t<id_set_value_t> kill;
+    cached_section_t<id_value_map_value_t> bexp;
+    cached_section_t<result_record_t> result;
+    // Records made on first use; absent ones are not saved.
+    std::unique_ptr<cached_section_t<status_value_t>> status;
+    std::unique_ptr<kept_record_t> dungeon;
+    std::unique_ptr<dung2_value_t> dung2;
+    // The battle system's own saved state.
+    std::vector<std::uint8_t> battle;
+};
+
+data_sections_t& sections();
+
+// Calls visit(key, section) for the cached sections written before the
+// records made on first use, in writing order.
+template <typename Visit>
+void for_each_cached_section_before_records(data_sections_t& s, Visit&& visit) {
+    visit("ivalue", s.ivalue);
+    visit("fvalue", s.fvalue);
+    visit("svalue", s.svalue);
+    visit("pc", s.pc);
+    visit("exist", s.exist);
+    visit("dvalet", s.dvalet);
+    visit("avalet", s.avalet);
+    visit("cvalet", s.cvalet);
+    visit("vyriki", s.vyriki);
+    visit("ryriki", s.ryriki);
+    visit("rdrp", s.rdrp);
+    visit("items", s.items);
+    visit("strage", s.strage);
+    visit("delivery", s.delivery);
+    visit("notimport", s.notimport);
+    visit("build", s.build);
+    visit("shortcut", s.shortcut);
+    visit("kill", s.kill);
+    visit("bexp", s.bexp);
+}
+// The same for every cached section ("result" last).
+template <typename Visit>
+void for_each_cached_section(data_sections_t& s, Visit&& visit) {
+    for_each_cached_section_before_records(s, visit);
+    visit("result", s.result);
+}
+
+// Shortcuts to the decoded values of the sections the scripts and the camp
+// share.
+inline ivalue_vector_t& ivalue_section() {
+    return sections().ivalue.get();
+}
+inline fvalue_vector_t& fvalue_section() {
+    return sections().fvalue.get();
+}
+inline svalue_vector_t& svalue_section() {
+    return sections().svalue.get();
+}
+inline result_record_t& result_section() {
+    return sections().result.get();
+}
+inline drop_rolls_t& drop_roll_state() {
+    return sections().rdrp.get();
+}
+// The store's flag byte that the choice menus read (the "result" record's
+// flag byte): a new choice menu gets its game-data flag while it is set.
+inline bool game_data_flag() {
+    return result_section().flag != 0;
+}
+// The value stored for `id` in an ordered map by id, or null.
+template <typename Map>
+auto* id_map_find(Map& map, std::int32_t id) {
+    const auto found = map.find(id);
+    return found == map.end() ? nullptr : &found->second;
+}
+// The records made on first use.
+cached_section_t<status_value_t>& status_instance();
+kept_record_t& dungeon_instance();
+dung2_value_t& dung2_instance();
+
+// Appends the game data document to `out`; true.
+bool data_save_writer(std::vector<std::uint8_t>& out);
+// Resets the game data, then installs the sections of the document in
+// `bytes`; false when its root is not a map (the store stays reset).
+bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end);
+
+// Empties every section for a new game; every section ends decoded with
+// stale bytes.
+void reset_sections();
+// The reset of the store for a new game or a load: the sections, the game
+// style, the records made on first use and the battle's bytes.
+void reset_game_data();
+// No battle result yet (-1, 0, 0, 0), decoded and stale.
+void reset_result();
+// The program's start: nothing decoded, nothing stored (tests).
+void clear_data_store_for_testing();
+
+// The save writer that the file layer's save sections call.
+data_save_writer_i& data_store_save_writer();
+
+// What the store needs of the running battle, which the battle system
+// registers when it exists. Idle: no battle.
+class running_battle_i {
+public:
+    virtual ~running_battle_i() = default;
+    // True when a battle object exists and its floor is set up.
+    virtual bool floor_ready() = 0;
+    // Writes the battle's state into the open map scope; true when written.
+    virtual bool write_save(packer_t& map_scope) = 0;
+};
+void set_running_battle(running_battle_i* battle);
+running_battle_i* running_battle();
+const core::seam_base_t& running_battle_seam();
+
+}  // namespace vessik::data

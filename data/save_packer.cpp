@@ -1,0 +1,46 @@
+// The save record packer and its value readers.
+#include "data/save_packer.h"
+
+#include "vlib/doc_format.h"
+#include "vlib/doc_reader.h"
+
+namespace vessik::data {
+
+packer_t::packer_t(root_t root)
+    : writer_(root == root_t::array ? doc_writer::container_t::array
+                                    : doc_writer::container_t::object) {}
+
+packer_t::packer_t(packer_t& parent) : writer_(parent.writer_, doc_writer::container_t::array) {}
+
+void packer_t::put_unsigned_signed_width(std::int32_t value) {
+    unsigned size_class = 3;
+    if (value == 0)
+        size_class = 0;
+    else if (value >= -128 && value <= 127)
+        size_class = 1;
+    else if (value >= -32768 && value <= 32767)
+        size_class = 2;
+    writer_.put_with_class(doc::kTypeUint, size_class,
+                           static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)));
+}
+
+std::vector<std::uint8_t> packer_t::finish() {
+    std::vector<std::uint8_t> out;
+    writer_.finish(out);
+    return out;
+}
+
+std::optional<std::int64_t> value_as_int64(const doc_node_t& value) {
+    return doc_get_int64(value);
+}
+
+std::int64_t shortcut_entry_of(const doc_node_t& value) {
+    return value_as_int64(value).value_or(0);
+}
+
+doc_node_t open_section_document(const std::vector<std::uint8_t>& bytes) {
+    const std::uint8_t* pos = bytes.data();
+    return doc_open(pos, bytes.data() + bytes.size(), false);
+}
+
+}  // namespace vessik::data

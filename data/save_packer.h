@@ -1,0 +1,79 @@
+// The packer of the game data's save record: a scope over the tagged
+// document writer that adds the record's own width rules (signed and
+// unsigned 32- and 64-bit integers, ids, reals and singles, and the unsigned
+// kind written with the signed width). A root scope owns a new document; a
+// child scope writes a nested array into its parent's. The end byte of a
+// closed container rides on the next tag byte written, so two sibling
+// arrays meet as 0x88. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "vlib/doc_node.h"
+#include "vlib/doc_writer.h"
+
+namespace vessik::data {
+
+class packer_t {
+public:
+    enum class root_t { array, map };
+
+    // A root scope: a new document whose root is an array or a map.
+    explicit packer_t(root_t root = root_t::array);
+    // A child array in `parent`'s document.
+    explicit packer_t(packer_t& parent);
+    packer_t(const packer_t&) = delete;
+    packer_t& operator=(const packer_t&) = delete;
+
+    // Closes this scope's container; a second close writes nothing.
+    void close() { writer_.close(); }
+
+    void put_nil() { writer_.put_nil(); }
+    void put_bool(bool value) { writer_.put_bool(value); }
+    void put_int32(std::int32_t value) { writer_.put_int(value); }
+    void put_uint32(std::uint32_t value) { writer_.put_uint(value); }
+    void put_int64(std::int64_t value) { writer_.put_int64(value); }
+    void put_uint64(std::uint64_t value) { writer_.put_uint64(value); }
+    // Item and unit ids: the signed rule.
+    void put_id(std::int32_t id) { writer_.put_int(id); }
+    // The unsigned kind in the width the signed rule picks: -1 is the one
+    // byte 0xFF and reads back as 255 (kept so that saved floors read alike).
+    void put_unsigned_signed_width(std::int32_t value);
+    // An integral double as an integer; otherwise a single when it survives
+    // the conversion (NaN and infinities too), else a double.
+    void put_real(double value) { writer_.put_double(value); }
+    // An integral single as an integer, any other as a single.
+    void put_float(float value) { writer_.put_float(value); }
+    void put_with_class(std::uint64_t value, unsigned kind, unsigned size_class) {
+        writer_.put_with_class(kind, size_class, value);
+    }
+    void put_string(std::string_view text) { writer_.put_string(text); }
+    void put_binary(const std::vector<std::uint8_t>& bytes) {
+        writer_.put_binary(bytes.data(), bytes.data() + bytes.size());
+    }
+
+    // Closes the scope and hands over the document (replacing `out`, or
+    // appended to it).
+    void finish(std::vector<std::uint8_t>& out) { writer_.finish(out); }
+    void finish_append(std::vector<std::uint8_t>& out) { writer_.finish_append(out); }
+    // The finished document.
+    std::vector<std::uint8_t> finish();
+
+    doc_writer& writer() { return writer_; }
+
+private:
+    doc_writer writer_;
+};
+
+// A value as a signed 64-bit integer: integers, reals truncated, texts read
+// as decimal numbers; none for anything else.
+std::optional<std::int64_t> value_as_int64(const doc_node_t& value);
+// The same with 0 for a value that does not convert (a shortcut entry).
+std::int64_t shortcut_entry_of(const doc_node_t& value);
+// The root of a document in `bytes` (an empty node when there is none).
+doc_node_t open_section_document(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace vessik::data

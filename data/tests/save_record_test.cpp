@@ -1,0 +1,314 @@
+// The save record's bytes: the packer's width rules and folding pinned as
+// golden bytes, and every section's value read back as written.
+#include "data/save_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "data/cached_section.h"
+#include "data/save_record_status.h"
+#include "data/tests/data_test_support.h"
+
+namespace {
+
+using namespace vessik::data;
+using bytes_t = std::vector<std::uint8_t>;
+
+// Items look their master records up while they are read.
+class SaveRecordTest : public data_test::DataTest {};
+
+bytes_t Packed(const std::function<void(packer_t&)>& fill) {
+    packer_t root;
+    fill(root);
+    return root.finish();
+}
+
+bytes_t Bytes(const std::string& text) {
+    return bytes_t(text.begin(), text.end());
+}
+
+template <typename Value>
+Value Decoded(const bytes_t& bytes) {
+    Value value{};
+    decode_section(open_section_document(bytes), value);
+    return value;
+}
+
+template <typename Value>
+bytes_t Encoded(const Value& value) {
+    packer_t out(kMapSection<Value> ? packer_t::root_t::map : packer_t::root_t::array);
+    encode_section(value, out);
+    return out.finish();
+}
+
+struct golden_case_t {
+    const char* name;
+    std::function<void(packer_t&)> fill;
+    bytes_t expected;
+};
+
+TEST_F(SaveRecordTest, PackerWritesGoldenBytes) {
+    const auto single = [](float v) { return data_test::Single(v); };
+    const auto dbl = [](double v) { return data_test::Double(v); };
+    const golden_case_t cases[] = {
+        {"ivalue section",
+         [](packer_t& p) {
+             encode_section(ivalue_vector_t{0, 5, -200, 70000}, p);
+         },
+         {0x08, 0x01, 0x14, 0x05, 0x24, 0x38, 0xFF, 0x34, 0x70, 0x11, 0x01, 0x00, 0x80}},
+        {"empty item list without limit",
+         [](packer_t& p) { encode_section(item_list_value_t{}, p); },
+         {0x08, 0x35, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}},
+        {"real 2.5 as single", [](packer_t& p) { p.put_real(2.5); },
+         Bytes("\x08" + single(2.5f) + "\x80")},
+        {"real 0.1 as double", [](packer_t& p) { p.put_real(0.1); },
+         Bytes("\x08" + dbl(0.1) + "\x80")},
+        {"real 3.0 as integer", [](packer_t& p) { p.put_real(3.0); }, {0x08, 0x14, 0x03, 0x80}},
+        {"real -0.0 as zero", [](packer_t& p) { p.put_real(-0.0); }, {0x08, 0x04, 0x80}},
+        {"NaN as single", [](packer_t& p) { p.put_real(std::numeric_limits<double>::quiet_NaN()); },
+         Bytes("\x08" + single(std::numeric_limits<float>::quiet_NaN()) + "\x80")},
+        {"integral single as integer",
+         [](packer_t& p) { p.put_float(-7.0f); },
+         {0x08, 0x14, 0xF9, 0x80}},
+        {"sibling containers fold",
+         [](packer_t& p) {
+             packer_t a(p);
+             a.put_nil();
+             a.close();
+             packer_t b(p);
+         },
+         {0x08, 0x08, 0x01, 0x88, 0x80, 0x80}},
+        {"end folds into nil and integer",
+         [](packer_t& p) {
+             { packer_t a(p); }
+             p.put_nil();
+             { packer_t b(p); }
+             p.put_int32(1);
+         },
+         {0x08, 0x08, 0x81, 0x08, 0x94, 0x01, 0x80}},
+        {"signed widths at their edges",
+         [](packer_t& p) {
+             for (std::int32_t v : {127, -128, 128, -129, 32767, -32768, 32768, -32769})
+                 p.put_int32(v);
+         },
+         {0x08, 0x14, 0x7F, 0x14, 0x80, 0x24, 0x80, 0x00, 0x24, 0x7F, 0xFF, 0x24, 0xFF, 0x7F,
+          0x24, 0x00, 0x80, 0x34, 0x00, 0x80, 0x00, 0x00, 0x34, 0xFF, 0x7F, 0xFF, 0xFF, 0x80}},
+        {"unsigned widths at their edges",
+         [](packer_t& p) {
+             for (std::uint32_t v : {0u, 255u, 256u, 65535u, 65536u}) p.put_uint32(v);
+         },
+         {0x08, 0x05, 0x15, 0xFF, 0x25, 0x00, 0x01, 0x25, 0xFF, 0xFF, 0x35, 0x00, 0x00, 0x01, 0x00,
+          0x80}},
+        {"64-bit values past 32 bits",
+         [](packer_t& p) {
+             p.put_int64(-2147483649LL);
+             p.put_uint64(0x100000000ULL);
+         },
+         {0x08, 0x44, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF,
+          0x45, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80}},
+        {"unsigned kind in the signed width",
+         [](packer_t& p) {
+             for (std::int32_t v : {0, 127, 128, -1, 40000}) p.put_unsigned_signed_width(v);
+         },
+         {0x08, 0x05, 0x15, 0x7F, 0x25, 0x80, 0x00, 0x15, 0xFF, 0x35, 0x40, 0x9C, 0x00, 0x00,
+          0x80}},
+    };
+    for (const golden_case_t& c : cases) EXPECT_EQ(Packed(c.fill), c.expected) << c.name;
+}
+
+TEST_F(SaveRecordTest, ReadersTakeDefaultsForMissingOrWrongElements) {
+    // An empty result array reads 0, not the start value -1.
+    EXPECT_EQ(Decoded<result_record_t>({0x08, 0x80}).result, 0);
+    EXPECT_EQ(Decoded<result_record_t>({0x09, 0x80}).result, -1);
+    // Three elements give one pair; the lowest key is dropped.
+    const id_value_map_value_t pairs = Decoded<id_value_map_value_t>(
+        Bytes(data_test::Array({data_test::Int(4), data_test::Int(9), data_test::Int(5)})));
+    EXPECT_EQ(pairs, (id_value_map_value_t{{4, 9}}));
+    EXPECT_TRUE(Decoded<id_value_map_value_t>(
+                    Bytes(data_test::Array({data_test::Int(INT32_MIN), data_test::Int(1)})))
+                    .empty());
+    // "pc" keeps its start values for non-integers; the fourth is not read.
+    const pc_record_t pc = Decoded<pc_record_t>(
+        Bytes(data_test::Array({data_test::Int(7), "\x01", data_test::Int(30)})));
+    EXPECT_EQ(pc, (pc_record_t{7, 1, 30}));
+    // A shortcut entry of text converts; one that does not reads 0.
+    const shortcut_table_t shortcuts = Decoded<shortcut_table_t>(
+        Bytes(data_test::Array({data_test::Text("4294967299"), data_test::Bool(true)})));
+    EXPECT_EQ(shortcuts[0], (shortcut_entry_t{3, 1}));
+    EXPECT_EQ(shortcuts[1], shortcut_entry_t{});
+    // Drop rolls missing from their array keep freshly seeded engines.
+    cached_section_t<drop_rolls_t> rolls;
+    rolls.set_stored_bytes(nullptr, nullptr);
+    EXPECT_NE(rolls.get().rolls[0].engine, vessik::Xorshift::xorshift_t<64>{});
+    EXPECT_NE(rolls.get().rolls[1].engine, rolls.get().rolls[0].engine);
+    // A map where an array is expected leaves the start value.
+    EXPECT_TRUE(Decoded<ivalue_vector_t>({0x09, 0x80}).empty());
+    EXPECT_TRUE(Decoded<build_map_t>({0x08, 0x80}).empty());
+}
+
+TEST_F(SaveRecordTest, SectionsReadBackAsWritten) {
+    EXPECT_EQ(Decoded<ivalue_vector_t>(Encoded(ivalue_vector_t{0, INT32_MIN, INT32_MAX, 0})),
+              (ivalue_vector_t{0, INT32_MIN, INT32_MAX, 0}));
+    const fvalue_vector_t reals = {0.0, 0.1, 2.5, -3.0, 1e300};
+    EXPECT_EQ(Decoded<fvalue_vector_t>(Encoded(reals)), reals);
+    const svalue_vector_t texts = {basic_string_t<char>("abc", -1), {}, {"x", -1}};
+    const svalue_vector_t texts_back = Decoded<svalue_vector_t>(Encoded(texts));
+    ASSERT_EQ(texts_back.size(), 3u);
+    EXPECT_STREQ(texts_back[0].c_str(), "abc");
+    EXPECT_TRUE(texts_back[1].empty());
+    EXPECT_STREQ(texts_back[2].c_str(), "x");
+    const id_set_value_t ids = {INT32_MIN, -1, 5, INT32_MAX};
+    EXPECT_EQ(Decoded<id_set_value_t>(Encoded(ids)), ids);
+    const id_value_map_value_t values = {{-3, 0}, {7, INT32_MIN}, {INT32_MAX, 1}};
+    EXPECT_EQ(Decoded<id_value_map_value_t>(Encoded(values)), values);
+    valet_map_t valets;
+    valets[0x22000001] = {5, 9, 1234, {0, 1, -2, 3}, 0};
+    valets[0x22000002] = {};
+    EXPECT_EQ(Decoded<valet_map_t>(Encoded(valets)), valets);
+    drop_rolls_t rolls;
+    rolls.rolls[0] = {{0xFFFFFFFFu, 0x80000000u}, true, -5};
+    rolls.rolls[1] = {{7u, 0u}, false, INT32_MAX};
+    EXPECT_EQ(Decoded<drop_rolls_t>(Encoded(rolls)), rolls);
+    build_map_t builds;
+    builds[-4].fields = {1, 2, 3, 0, 5, 6, 7};
+    builds[12].fields = {0, 0, 0, 0, 0, 0, INT32_MIN};
+    EXPECT_EQ(Decoded<build_map_t>(Encoded(builds)), builds);
+    shortcut_table_t shortcuts{};
+    shortcuts[0] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    shortcuts[9] = {1u, 0x80000000u};
+    EXPECT_EQ(Decoded<shortcut_table_t>(Encoded(shortcuts)), shortcuts);
+    const result_record_t result = {-1, INT32_MIN, 0xFFFFFFFFu, 1};
+    EXPECT_EQ(Decoded<result_record_t>(Encoded(result)), result);
+}
+
+TEST_F(SaveRecordTest, StatusKeepsConditionValuesAndDecodesValetEntriesOnFirstRead) {
+    status_value_t status;
+    status.hp = 0.1;
+    status.first = -3;
+    status.single = 0.5f;
+    status.conditions.entries = {{1, 2}, {3, 4}};
+    kept_value_t nested;
+    nested.value =
+        kept_value_t::array_t{kept_value_t{std::int64_t{-9}}, kept_value_t{std::string("t")}};
+    status.conditions.own_values = {
+        kept_value_t{},    kept_value_t{true},          kept_value_t{std::uint64_t{1} << 40},
+        kept_value_t{2.5}, kept_value_t{bytes_t{1, 2}}, nested};
+    valet_status_t valet;
+    valet.hp = 7.0;
+    valet.conditions.entries = {{5, 6}};
+    valet.id = 0x21000009;
+    status.valets[0x22000001].reset(valet);
+    const bytes_t bytes = Encoded(status);
+    EXPECT_TRUE(status.valets[0x22000001].bytes_valid());
+    status_value_t back = Decoded<status_value_t>(bytes);
+    EXPECT_EQ(back.hp, 0.1);
+    EXPECT_EQ(back.first, -3);
+    EXPECT_EQ(back.second, 2147483647);
+    EXPECT_EQ(back.single, 0.5f);
+    EXPECT_EQ(back.conditions, status.conditions);
+    ASSERT_EQ(back.valets.size(), 1u);
+    EXPECT_FALSE(back.valets.begin()->second.decoded());
+    EXPECT_EQ(back.valets.begin()->second.get(), valet);
+    // A party array missing: every field keeps its default.
+    const status_value_t empty = Decoded<status_value_t>({0x08, 0x80});
+    EXPECT_EQ(empty.hp, std::numeric_limits<double>::max());
+    EXPECT_TRUE(empty.valets.empty());
+}
+
+TEST_F(SaveRecordTest, ItemListsKeepEquipmentPresenceBitsOutOfTheFlags) {
+    item_list_value_t list;
+    list.limit = 40;
+    item_t potion;
+    potion.id = 0x21000005;
+    potion.flags = 0x10;
+    potion.count_or_owner = 3;
+    potion.extra = std::bit_cast<std::uint32_t>(0.75f);
+    item_t sword;
+    sword.id = 0x21000100;
+    sword.flags = kItemEquipment | 0x20 | 0x200;
+    sword.count_or_owner = 0x22000001;
+    sword.append = {0, 0x13};
+    item_t bare;
+    bare.id = 0x21000101;
+    bare.flags = kItemEquipment;
+    list.items = {potion, item_t{}, sword, bare};
+    const item_list_value_t back = Decoded<item_list_value_t>(Encoded(list));
+    EXPECT_EQ(back.limit, 40u);
+    ASSERT_EQ(back.items.size(), 3u);  // the empty id is not saved
+    const auto same = [](const item_t& a, const item_t& b) {
+        return a.id == b.id && a.flags == b.flags && a.count_or_owner == b.count_or_owner &&
+               a.extra == b.extra && (!a.is_equipment() || a.append == b.append);
+    };
+    EXPECT_TRUE(same(back.items[0], potion));
+    EXPECT_TRUE(same(back.items[1], sword));
+    EXPECT_TRUE(same(back.items[2], bare));
+    // The delivery box never keeps a saved limit.
+    delivery_list_value_t delivery;
+    delivery.limit = 40;
+    EXPECT_EQ(Decoded<delivery_list_value_t>(Encoded(delivery)).limit, kNoItemLimit);
+    // An item array as the first element means no limit was saved.
+    EXPECT_EQ(
+        Decoded<item_list_value_t>(Bytes(data_test::Array({data_test::Array({data_test::Int(1)})})))
+            .limit,
+        0u);
+}
+
+TEST_F(SaveRecordTest, FloorRecordReadsBackWithReservationsGroupedByKind) {
+    dung2_value_t floor;
+    floor.field1 = 17;
+    floor.pairs = {{4, 100}, {5, 40000}};
+    floor.flag = true;
+    floor.field4 = -9;
+    floor.field2 = 300;
+    floor.field3 = 2;
+    floor.queue = {1, 2, 3};
+    floor.field5 = 6;
+    floor.states[3] = {7, -1};
+    auto make = [](std::int32_t kind, std::int32_t first) -> reserve_ptr_t {
+        reserve_ptr_t r;
+        if (kind == 1) r = std::make_unique<reserve_t<1>>();
+        if (kind == 2) r = std::make_unique<reserve_t<2>>();
+        if (kind == 3) r = std::make_unique<reserve_t<3>>();
+        r->first = first;
+        r->id = 0x21000001;
+        return r;
+    };
+    floor.reservations.emplace(1, make(1, 10));
+    floor.reservations.emplace(1, make(1, 11));
+    floor.reservations.emplace(3, make(3, 12));
+    packer_t out;
+    encode_dung2(floor, out);
+    const bytes_t bytes = out.finish();
+    dung2_value_t back;
+    decode_dung2(open_section_document(bytes), back);
+    EXPECT_EQ(back.field1, 17);
+    EXPECT_EQ(back.pairs, floor.pairs);
+    EXPECT_TRUE(back.flag);
+    EXPECT_EQ(back.field4, -9);
+    EXPECT_EQ(back.field2, 300);
+    EXPECT_EQ(back.field3, 2);
+    EXPECT_EQ(back.queue, floor.queue);
+    EXPECT_EQ(back.field5, 6);
+    EXPECT_EQ(back.states, floor.states);
+    ASSERT_EQ(back.reservations.size(), 3u);
+    EXPECT_EQ(back.reservations.count(1), 2u);
+    const auto* third = dynamic_cast<const reserve_t<3>*>(back.reservations.find(3)->second.get());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->first, 12);
+    EXPECT_EQ(third->fourth, -1);
+    // A negative value in the unsigned kind reads back as its low byte.
+    floor.queue = {-1};
+    packer_t again;
+    encode_dung2(floor, again);
+    const bytes_t negative = again.finish();
+    dung2_value_t read;
+    decode_dung2(open_section_document(negative), read);
+    EXPECT_EQ(read.queue, (std::vector<std::int32_t>{255}));
+}
+
+}  // namespace
