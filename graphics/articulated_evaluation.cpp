@@ -639,7 +639,7 @@ void CArticulated::BuildPartStates() {
             auto state = std::make_unique<part_state_t>();
             state->part = anime.part;
             state->anime = &anime;
-            state->parent = parent < animes.size() ? state_of[parent] : nullptr;
+            state->parent = parent < animes.size() && !last_pass ? state_of[parent] : nullptr;
             state->index = states.size();
             state_of[i] = state.get();
             states.push_back(std::move(state));
