@@ -46,9 +46,9 @@ std::string ThirtyPartPack() {
         parts += Tag("value", Tag("name", name) + Tag("arrayIndex", std::to_string(i)) +
                                   Tag("parentIndex", std::to_string(i % 3 == 0 ? -1 : i - 1)) +
                                   Tag("type", "normal") + Tag("show", "1"));
-        const std::string cell = "<attribute tag=\"CELL\">" +
-                                 Key(0, Tag("mapId", "0") + Tag("name", "a"), "none") +
-                                 "</attribute>";
+        const std::string cell =
+            "<attribute tag=\"CELL\">" + Key(0, Tag("mapId", "0") + Tag("name", "a"), "none") +
+            "</attribute><attribute tag=\"HIDE\">" + Key(0, "0", "none") + "</attribute>";
         const std::string turn = "<attribute tag=\"ROTZ\">" + Key(0, "0") + Key(29, "90") +
                                  "</attribute><attribute tag=\"POSX\">" + Key(0, "0", "bezier") +
                                  Key(29, "20") + "</attribute><attribute tag=\"ALPH\">" +

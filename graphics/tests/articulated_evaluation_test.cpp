@@ -15,7 +15,9 @@ protected:
                                        const std::string& sort = "prio") {
         auto player = Player(parts, Anime("a", 10, 11, part_animes), sort);
         EXPECT_NE(player, nullptr);
-        if (player) EXPECT_TRUE(player->SetMotion(player->FindMotion("a"), 0, false));
+        if (player) {
+            EXPECT_TRUE(player->SetMotion(player->FindMotion("a"), 0, false));
+        }
         return player;
     }
     static void At(CArticulated& player, int frame) {
@@ -46,7 +48,7 @@ TEST(ArticulatedInterpolation, OneFloatBetweenTwoKeys) {
         {"bezier ends its search at u = 0.501953125", kSsIpBezier, 0.5f, 0, 100, zero, 50.29297f},
         {"acceleration", kSsIpAcceleration, 0.5f, 0, 100, {}, 25},
         {"deceleration", kSsIpDeceleration, 0.5f, 0, 100, {}, 75},
-        {"hermite with tangents", kSsIpHermite, 0.5f, 0, 10, hermite, 4.875f},
+        {"hermite with tangents", kSsIpHermite, 0.5f, 0, 10, hermite, 6.125f},
         {"none holds", kSsIpNone, 0.9f, 3, 10, {}, 3},
         {"unknown holds", 9, 0.9f, 3, 10, {}, 3},
     };

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/product.h"
 #include "graphics/articulated.h"
 #include "graphics/articulated_render.h"
 #include "graphics/articulated_resources.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
+#include "vlib/path_table.h"
 
 namespace articulated_testing {
 
@@ -37,13 +39,16 @@ inline std::string Attribute(const std::string& tag, const std::string& keys) {
     return "<attribute tag=\"" + tag + "\">" + keys + "</attribute>";
 }
 
-// A part animation; every part shows cell "a" unless its attributes say
-// otherwise.
+// A part animation. A part without a HIDE key stays hidden, so every part
+// shows from frame 0 unless its attributes hide it; with `cell` it shows cell
+// "a".
 inline std::string PartAnime(const std::string& part, const std::string& attributes,
                              bool cell = true) {
-    const std::string cell_key =
+    std::string keys =
         cell ? Attribute("CELL", Key(0, Tag("mapId", "0") + Tag("name", "a"), "none")) : "";
-    return Tag("partAnime", Tag("partName", part) + Tag("attributes", cell_key + attributes));
+    if (attributes.find("\"HIDE\"") == std::string::npos)
+        keys += Attribute("HIDE", Key(0, "0", "none"));
+    return Tag("partAnime", Tag("partName", part) + Tag("attributes", keys + attributes));
 }
 
 inline std::string Anime(const std::string& name, int fps, int frames, const std::string& parts) {
@@ -87,6 +92,7 @@ class ArticulatedTest : public graphics_testing::GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
+        CPathTable::Init(product::kKeyPathW);
         reset_articulated_resources_for_testing();
         articulated::reset_articulated_camera_for_testing();
     }

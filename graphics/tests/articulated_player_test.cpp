@@ -25,7 +25,7 @@ protected:
                            {"wave", PackXml("wave", root, Anime("wave", 10, 4, part))},
                            {"other", PackXml("other", root, Anime("walk", 10, 2, part))}});
         auto player = CArticulated::Create("fig");
-        EXPECT_NE(player, nullptr);
+        EXPECT_NE(player, nullptr) << ::testing::PrintToString(LogLines());
         return player;
     }
 };

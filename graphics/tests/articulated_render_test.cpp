@@ -13,6 +13,14 @@ namespace {
 
 class ArticulatedDrawing : public ArticulatedTest {
 protected:
+    void SetUp() override {
+        ArticulatedTest::SetUp();
+        Device().BeginScene();
+    }
+    void TearDown() override {
+        Device().EndScene();
+        ArticulatedTest::TearDown();
+    }
     // Parts "mix", "add", "sub" and "mul", in that draw order, at (20, 10).
     std::shared_ptr<CArticulated> Make() {
         std::string parts, animes;
