@@ -87,16 +87,15 @@ const win::Rect* CCursor::GetItemRect(std::int32_t index) const {
     return &items[static_cast<std::size_t>(index)].rect;
 }
 
-std::int32_t CCursor::FindNeighbour(std::int32_t index, int direction) const {
-    if (GetItemRect(index) == nullptr) return kNoItem;
-    const CursorItem& current = items[static_cast<std::size_t>(index)];
+template <typename Eligible>
+std::int32_t CCursor::NearestFrom(std::int64_t x, std::int64_t y, int direction,
+                                  Eligible eligible) const {
     std::int32_t best = kNoItem;
     std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == index) continue;
+        if (!eligible(i)) continue;
         const CursorItem& p = items[i];
-        if (!SpansOverlap(p.rect, current.rect, direction)) continue;
-        std::int64_t cx = current.x, cy = current.y;
+        std::int64_t cx = x, cy = y;
         if (!InDirection(direction, p.x, p.y, cx, cy)) {
             if (wrap == 0) continue;
             MoveBehind(direction, screen_width, screen_height, cx, cy);
@@ -108,6 +107,15 @@ std::int32_t CCursor::FindNeighbour(std::int32_t index, int direction) const {
         }
     }
     return best;
+}
+
+std::int32_t CCursor::FindNeighbour(std::int32_t index, int direction) const {
+    if (GetItemRect(index) == nullptr) return kNoItem;
+    const CursorItem& current = items[static_cast<std::size_t>(index)];
+    return NearestFrom(current.x, current.y, direction, [&](std::size_t i) {
+        return static_cast<std::int32_t>(i) != index &&
+               SpansOverlap(items[i].rect, current.rect, direction);
+    });
 }
 
 std::int32_t CCursor::FindNearest(std::int32_t index, int direction) const {
@@ -176,21 +184,8 @@ bool CCursor::OnKey(win::Hwnd window, win::Point mouse, std::uint32_t key) {
     if (target == kNoItem) {
         // From the pointer: the nearest item in the direction, else the
         // nearest item at all.
-        std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const CursorItem& p = items[i];
-            if (Contains(p.rect, mouse)) continue;
-            std::int64_t cx = mouse.x, cy = mouse.y;
-            if (!InDirection(position, p.x, p.y, cx, cy)) {
-                if (wrap == 0) continue;
-                MoveBehind(position, screen_width, screen_height, cx, cy);
-            }
-            const std::int64_t distance = (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy);
-            if (distance < best_distance) {
-                best_distance = distance;
-                target = static_cast<std::int64_t>(i);
-            }
-        }
+        target = NearestFrom(mouse.x, mouse.y, position,
+                             [&](std::size_t i) { return !Contains(items[i].rect, mouse); });
     }
     if (target == kNoItem) {
         double best_distance = std::numeric_limits<double>::infinity();

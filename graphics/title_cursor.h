@@ -51,4 +51,12 @@ public:
     std::vector<std::uint32_t> keys;
     // The distances the searches wrap by (the game screen's size).
     std::int32_t screen_width = 0, screen_height = 0;
+
+private:
+    // The eligible item nearest to (x, y) in the direction (squared integer
+    // distance, the first on ties); with wrap on, items behind count from one
+    // screen further. kNoItem when none.
+    template <typename Eligible>
+    std::int32_t NearestFrom(std::int64_t x, std::int64_t y, int direction,
+                             Eligible eligible) const;
 };
