@@ -237,14 +237,6 @@ void ReadProject(SsXmlIArchiver& ar, SsProject& project, const char* path) {
         ar.ReadTextList("animepackNames", &project.animepackNames);
     }
     project.folder = FolderOf(path);
-    for (const std::string& name : project.animepackNames)
-        if (auto pack = LoadAnimePackXml(
-                MemberPath(project.folder, project.animeBaseDirectory, name).c_str()))
-            project.animePacks.push_back(std::move(pack));
-    for (const std::string& name : project.cellmapNames)
-        if (auto map = LoadCellMapXml(
-                MemberPath(project.folder, project.cellMapBaseDirectory, name).c_str()))
-            project.cellMaps.push_back(std::move(map));
 }
 
 // Parses the document and runs `read` on its root element named `root`
@@ -381,9 +373,22 @@ std::unique_ptr<SsProject> ParseProjectXml(const char* text, std::size_t size, c
                             });
 }
 
+void LoadProjectMembers(SsProject& project) {
+    for (const std::string& name : project.animepackNames)
+        if (auto pack = LoadAnimePackXml(
+                MemberPath(project.folder, project.animeBaseDirectory, name).c_str()))
+            project.animePacks.push_back(std::move(pack));
+    for (const std::string& name : project.cellmapNames)
+        if (auto map = LoadCellMapXml(
+                MemberPath(project.folder, project.cellMapBaseDirectory, name).c_str()))
+            project.cellMaps.push_back(std::move(map));
+}
+
 std::unique_ptr<SsProject> LoadProjectXml(const char* path) {
     const auto bytes = ReadDocument(path);
-    return bytes ? ParseProjectXml(Chars(*bytes), bytes->size(), path) : nullptr;
+    auto project = bytes ? ParseProjectXml(Chars(*bytes), bytes->size(), path) : nullptr;
+    if (project) LoadProjectMembers(*project);
+    return project;
 }
 
 std::unique_ptr<SsAnimePack> LoadAnimePackXml(const char* path) {

@@ -22,9 +22,11 @@ std::unique_ptr<SsProject> LoadProjectXml(const char* path);
 std::unique_ptr<SsAnimePack> LoadAnimePackXml(const char* path);
 std::unique_ptr<SsCellMap> LoadCellMapXml(const char* path);
 
-// The same from a document in memory (`text` need not end in a zero); the
-// project form reads its packs and cell maps relative to `path`.
+// The same from a document in memory (`text` need not end in a zero). The
+// project form reads the document alone, its folder taken from `path`;
+// LoadProjectMembers then loads the packs and cell maps it names.
 std::unique_ptr<SsProject> ParseProjectXml(const char* text, std::size_t size, const char* path);
+void LoadProjectMembers(SsProject& project);
 std::unique_ptr<SsAnimePack> ParseAnimePackXml(const char* text, std::size_t size);
 std::unique_ptr<SsCellMap> ParseCellMapXml(const char* text, std::size_t size);
 
