@@ -4,9 +4,12 @@
 
 #include <stdlib.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +28,56 @@
 #ifndef SOLVENK_CONTENT_SOURCE
 #error "SOLVENK_CONTENT_SOURCE names the sample content's source folder"
 #endif
+
+// Every allocation through the plain operator new is counted, so that a
+// benchmark can report its allocations per frame. The replacements pair
+// malloc with free, which the compiler cannot see where it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* CountedAllocation(std::size_t size) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+// Every unaligned form is replaced, so that no allocation made by the
+// library's own operator meets the free below.
+void* operator new(std::size_t size) {
+    if (void* p = CountedAllocation(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = CountedAllocation(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocation(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -142,17 +195,26 @@ void BM_articulated_Frame100Figures30Parts(benchmark::State& state) {
     }
     gpu::Device& device = *d3d_app->device;
     device.BeginScene();
+    // The recording back end allocates for each draw it keeps; the figures'
+    // own allocations are counted over advancing and evaluating.
+    std::uint64_t figure_allocations = 0;
+    const articulated::part_filter_t all;
     for (auto _ : state) {
-        articulated::CRenderPreprocess p(articulated::CurrentDeviceCamera(), 0);
-        p.stencil_composition = false;
+        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
         for (const auto& figure : figures) {
             figure->Advance(1.0 / 60);
-            figure->Draw(p, {});
+            benchmark::DoNotOptimize(figure->GetBounds(nullptr, all));
         }
+        figure_allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        articulated::CRenderPreprocess p(articulated::CurrentDeviceCamera(), 0);
+        p.stencil_composition = false;
+        for (const auto& figure : figures) figure->Draw(p, all);
         bench.backend_->ClearRecords();
     }
     device.EndScene();
     state.SetItemsProcessed(state.iterations() * 100);
+    state.counters["allocs_per_frame"] =
+        double(figure_allocations) / double(std::max<std::int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_articulated_Frame100Figures30Parts);
 

@@ -74,7 +74,7 @@ struct part_state_t {
     std::size_t index = 0;
     std::int32_t blend_id = 0;
     float alpha = 1.0f;
-    float sort_key = 0.0f;
+    float sort_key = 0.0f;  // the floored PRIO (priority order) or the depth (z order)
     std::unique_ptr<colour_blend_t> colour_blend;
     gpu::Matrix transform = gpu::MatrixIdentity();  // the part's own, with its parents'
     gpu::Matrix quad = gpu::MatrixIdentity();

@@ -508,6 +508,18 @@ bool OffsetOf(const any::CAny& value, float* x, float* y) {
     return false;
 }
 
+// Orders the draw list by sort key, keeping the order of equal keys. An
+// insertion sort: the lists are short and mostly in order already, and unlike
+// std::stable_sort it takes no buffer every frame.
+void StableSortByKey(std::vector<part_state_t*>& list) {
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        part_state_t* moving = list[i];
+        std::size_t j = i;
+        for (; j > 0 && moving->sort_key < list[j - 1]->sort_key; --j) list[j] = list[j - 1];
+        list[j] = moving;
+    }
+}
+
 }  // namespace
 
 bool vertex_offsets_t::deforms() const {
@@ -689,13 +701,12 @@ void CArticulated::EvaluateFrame() {
         const std::int32_t mode =
             animation->ownSettings ? animation->settings.sortMode : pack->settings.sortMode;
         if (mode == 0) {
-            std::stable_sort(draw_list.begin(), draw_list.end(), [](auto* a, auto* b) {
-                return std::floor(a->sort_key + 0.001f) < std::floor(b->sort_key + 0.001f);
-            });
+            for (part_state_t* state : draw_list)
+                state->sort_key = std::floor(state->sort_key + 0.001f);
+            StableSortByKey(draw_list);
         } else if (mode == 1) {
             for (part_state_t* state : draw_list) state->sort_key = state->quad(3, 2);
-            std::stable_sort(draw_list.begin(), draw_list.end(),
-                             [](auto* a, auto* b) { return a->sort_key < b->sort_key; });
+            StableSortByKey(draw_list);
         }
     }
     vertices_stale = true;
