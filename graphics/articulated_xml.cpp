@@ -324,25 +324,25 @@ bool SsXmlIArchiver::ReadBool(const char* name, bool* out) {
     return true;
 }
 
+// Two floats with too few numbers store 0, 0; four leave the field.
 bool SsXmlIArchiver::ReadFloat2(const char* name, float* out) {
-    if (element_ == nullptr) return false;
-    const XMLElement* e = element_->FirstChildElement(name);
-    if (e == nullptr) return true;
-    const std::string text = e->GetText() ? Utf8To932(e->GetText()) : std::string();
-    const auto tokens = SplitAtSpaces(text);
-    out[0] = tokens.size() >= 2 ? AtoF(tokens[0]) : 0.0f;
-    out[1] = tokens.size() >= 2 ? AtoF(tokens[1]) : 0.0f;
-    return true;
+    return ReadFloats(name, out, 2, /*zero_when_short=*/true);
 }
 
 bool SsXmlIArchiver::ReadFloat4(const char* name, float* out) {
+    return ReadFloats(name, out, 4, /*zero_when_short=*/false);
+}
+
+bool SsXmlIArchiver::ReadFloats(const char* name, float* out, std::size_t count,
+                                bool zero_when_short) {
     if (element_ == nullptr) return false;
     const XMLElement* e = element_->FirstChildElement(name);
     if (e == nullptr) return true;
     const std::string text = e->GetText() ? Utf8To932(e->GetText()) : std::string();
     const auto tokens = SplitAtSpaces(text);
-    if (tokens.size() < 4) return true;
-    for (std::size_t i = 0; i < 4; ++i) out[i] = AtoF(tokens[i]);
+    const bool enough = tokens.size() >= count;
+    if (!enough && !zero_when_short) return true;
+    for (std::size_t i = 0; i < count; ++i) out[i] = enough ? AtoF(tokens[i]) : 0.0f;
     return true;
 }
 

@@ -64,5 +64,8 @@ public:
     const tinyxml2::XMLElement* element() const { return element_; }
 
 private:
+    // `count` numbers of child element `name`, split at single spaces.
+    bool ReadFloats(const char* name, float* out, std::size_t count, bool zero_when_short);
+
     const tinyxml2::XMLElement* element_;
 };
