@@ -247,6 +247,11 @@ void SetCursorTarget(int x, int y) {
     g_cursor.target_y = y;
 }
 
+void ResetCursorMotion() {
+    g_cursor.last_x = g_cursor.last_y = -1;
+    g_cursor.deviations = 0;
+}
+
 void AutoMoveCursor(double dt) {
     if (g_cursor.target_x < 0) return;
     const auto end = [] {

@@ -46,6 +46,10 @@ bool CursorImageIsWindowsCursor();
 void AutoMoveCursor(double dt);
 // The position the automatic move glides to (client coordinates; -1 none).
 void SetCursorTarget(int x, int y);
+// Forgets where the automatic move last put the pointer and how often the
+// pointer strayed from it, so that a move made elsewhere is not taken for the
+// user's.
+void ResetCursorMotion();
 
 // The animation frame and column last applied, the applied state.
 int cursor_frame();

@@ -62,6 +62,11 @@ unsigned di_input_device_t::mouse_capture_flags() const {
            ((buttons & kRightTriggerBit) != 0 ? 2u : 0u);
 }
 
+std::uint32_t di_input_device_t::mouse_key_flags() const {
+    const DIApplication* input = DIApplication::Instance();
+    return input != nullptr ? input->GetMouseKeyFlags() : 0;
+}
+
 bool di_input_device_t::read_snapshot(core::input_snapshot_t& snapshot) const {
     const DIApplication* input = DIApplication::Instance();
     if (input == nullptr) return false;

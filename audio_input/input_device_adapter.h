@@ -22,6 +22,7 @@ public:
     std::uint8_t key_state(int virtual_key, bool previous) const override;
     std::uint8_t pad_button_state(int index, bool previous) const override;
     unsigned mouse_capture_flags() const override;
+    std::uint32_t mouse_key_flags() const override;
     bool read_snapshot(core::input_snapshot_t& snapshot) const override;
     // Empties the sound layer's named-sound cache.
     void clear_sound_cache() override;

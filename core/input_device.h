@@ -80,6 +80,9 @@ public:
     virtual std::uint8_t pad_button_state(int index, bool previous) const = 0;
     // The two capture flag bits of the pointer state; 0 = none.
     virtual unsigned mouse_capture_flags() const = 0;
+    // The mouse buttons and Shift and Ctrl held now, as the key-state word of
+    // mouse messages (MK_ bits); 0 without an input object.
+    virtual std::uint32_t mouse_key_flags() const = 0;
     // Fills snapshot from the last poll; false, leaving it as it was, when
     // there is no input object.
     virtual bool read_snapshot(input_snapshot_t& snapshot) const = 0;

@@ -26,6 +26,7 @@ public:
     std::uint8_t key_state(int, bool) const override { return 0; }
     std::uint8_t pad_button_state(int, bool) const override { return 0; }
     unsigned mouse_capture_flags() const override { return 0; }
+    std::uint32_t mouse_key_flags() const override { return 0; }
     bool read_snapshot(input_snapshot_t&) const override { return false; }
     void clear_sound_cache() override {}
 

@@ -47,6 +47,7 @@ public:
         return previous ? previous_pads[index] : pads[index];
     }
     unsigned mouse_capture_flags() const override { return capture; }
+    std::uint32_t mouse_key_flags() const override { return 0; }
     bool read_snapshot(core::input_snapshot_t& out) const override {
         out = snapshot;
         out.keys = keys;

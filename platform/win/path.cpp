@@ -130,4 +130,19 @@ std::wstring PathCombine(std::wstring_view folder, std::wstring_view file) {
     return result;
 }
 
+// The narrow forms go through the wide ones, so that a double-byte
+// character's 0x5C trail byte is never taken for a backslash.
+bool PathIsRelative(std::string_view path) {
+    return PathIsRelative(ToWide(kCodePageShiftJis, path));
+}
+
+std::string PathCombine(std::string_view folder, std::string_view file) {
+    return ToNarrow(kCodePageShiftJis, PathCombine(ToWide(kCodePageShiftJis, folder),
+                                                   ToWide(kCodePageShiftJis, file)));
+}
+
+std::string PathCanonicalize(std::string_view path) {
+    return PathCombine(std::string_view(), path);
+}
+
 }  // namespace win

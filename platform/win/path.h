@@ -43,4 +43,11 @@ bool PathIsUNC(std::wstring_view path);
 // is appended to `folder`; "." and ".." components are then resolved.
 std::wstring PathCombine(std::wstring_view folder, std::wstring_view file);
 
+// The narrow forms (code page 932) of PathIsRelative and PathCombine, and
+// PathCanonicalize: "." and ".." components resolved without climbing above
+// the root.
+bool PathIsRelative(std::string_view path);
+std::string PathCombine(std::string_view folder, std::string_view file);
+std::string PathCanonicalize(std::string_view path);
+
 }  // namespace win

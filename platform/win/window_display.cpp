@@ -170,6 +170,22 @@ Bool GetWindowRect(Hwnd window, Rect* rect) {
     return 1;
 }
 
+Bool ClientToScreen(Hwnd window, Point* point) {
+    Rect rect;
+    if (point == nullptr || !GetWindowRect(window, &rect)) return 0;
+    point->x += rect.left;
+    point->y += rect.top;
+    return 1;
+}
+
+Bool ScreenToClient(Hwnd window, Point* point) {
+    Rect rect;
+    if (point == nullptr || !GetWindowRect(window, &rect)) return 0;
+    point->x -= rect.left;
+    point->y -= rect.top;
+    return 1;
+}
+
 Bool MoveWindow(Hwnd window, const Rect& rect) {
     return Update(window, [&rect](WindowState& entry) { entry.rect = rect; });
 }

@@ -54,6 +54,11 @@ bool MonitorRect(int index, Rect* rect);
 // The display whose rectangle holds most of `rect` (the nearest one).
 int MonitorFromRect(const Rect& rect);
 
+// Client and screen coordinates of a window: its client area starts at the
+// top left of its rectangle. 0 for a window that does not exist.
+Bool ClientToScreen(Hwnd window, Point* point);
+Bool ScreenToClient(Hwnd window, Point* point);
+
 // The mouse pointer in screen coordinates; warping moves it.
 Point GetCursorPos();
 Bool SetCursorPos(int x, int y);

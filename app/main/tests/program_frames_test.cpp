@@ -24,6 +24,8 @@
 #include "core/input_device.h"
 #include "core/process.h"
 #include "core/registry_values.h"
+#include "graphics/articulated.h"
+#include "graphics/articulated_render.h"
 #include "graphics/balloon.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_object.h"
@@ -159,6 +161,52 @@ void SavePicture(const app::captured_picture_t& picture, const std::string& name
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
 }
+
+// A top process that plays the sample articulated figure twice, on the left
+// drawn flat and on the right through a 3D preprocess, switching motions as
+// it goes.
+class FigureProcess final : public CProcess {
+public:
+    FigureProcess() : CProcess("Figure") {
+        for (auto& figure : figures) {
+            figure = articulated::CArticulated::Create("figure");
+            if (!figure) continue;
+            figure->scale_x = figure->scale_y = 4;
+        }
+        if (flat()) flat()->screen_position = {400, 380, 0};
+        if (deep()) deep()->screen_position = {880, 380, 0.5f};
+    }
+    int Update(double dt) override {
+        static constexpr const char* kMotions[] = {"stand", "walk", "wave"};
+        for (auto& figure : figures) {
+            if (!figure) continue;
+            if (updates % 5 == 0)
+                figure->SetMotion(figure->FindMotion(kMotions[(updates / 5) % 3]), 0, true);
+            figure->Advance(dt);
+        }
+        ++updates;
+        return 0;
+    }
+    int Draw() override {
+        if (!flat() || !deep()) return 0;
+        const articulated::camera_t camera = articulated::CurrentDeviceCamera();
+        {
+            articulated::CRenderPreprocess flat_pass(camera, 0);
+            flat_pass.stencil_composition = false;
+            flat()->Draw(flat_pass, {});
+        }
+        articulated::CExternalTransformRenderPreprocess3D deep_pass(
+            camera, deep()->GetBounds(&camera, {}), 0);
+        deep()->Draw(deep_pass, {});
+        ++draws;
+        return 0;
+    }
+    articulated::CArticulated* flat() { return figures[0].get(); }
+    articulated::CArticulated* deep() { return figures[1].get(); }
+    std::shared_ptr<articulated::CArticulated> figures[2];
+    int updates = 0;
+    int draws = 0;
+};
 
 class ProgramFramesTest : public ::testing::Test {
 protected:
@@ -355,6 +403,28 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
 
     RunProgram([&] {
         {
+            SCOPED_TRACE("the sample articulated figure plays its motions, flat and in 3D");
+            FigureProcess figure;
+            ASSERT_NE(figure.flat(), nullptr) << LogText();
+            app::captured_picture_t picture;
+            for (int frame = 0; frame < 16; ++frame) picture = FrameAt(10.0 + 0.05 * frame);
+            EXPECT_EQ(figure.draws, 16);
+            EXPECT_GE(figure.updates, 15);  // every motion was played
+            // The coat's blue is found around each figure.
+            auto blue_near = [&](int cx, int cy) {
+                std::size_t count = 0;
+                for (int y = cy - 60; y < cy + 60; ++y)
+                    for (int x = cx - 60; x < cx + 60; ++x) {
+                        const std::uint32_t c = picture.pixels[std::size_t(y) * picture.width + x];
+                        count += (c & 0xFF) > 0xC0 && ((c >> 16) & 0xFF) < 0x60;
+                    }
+                return count;
+            };
+            EXPECT_GT(blue_near(400, 380), 500u);
+            EXPECT_GT(blue_near(880, 380), 500u);
+            SavePicture(picture, "articulated_figure.png");
+        }
+        {
             SCOPED_TRACE("the top process is drawn only while a script call frame exists");
             RedProcess red;
             CLuaScript* host = GetScriptHost();
@@ -484,13 +554,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             for (double at = 10.5; at < 10.8; at += 1.0 / 30) picture = FrameAt(at);
             ASSERT_GT(models.draws, 0);
             ASSERT_FALSE(picture.pixels.empty());
-            // The frame is kept beside the test for a look.
-            std::vector<std::uint8_t> png;
-            gpu::EncodeImage(gpu::ImageFileFormat::kPng, picture.pixels.data(),
-                             std::uint32_t(picture.width), std::uint32_t(picture.height),
-                             /*alpha=*/false, &png);
-            std::ofstream("walker_and_crate.png", std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            SavePicture(picture, "walker_and_crate.png");
             EXPECT_GT(WarmPixels(picture, /*left=*/true), 500u) << "the figure is missing";
             EXPECT_GT(WarmPixels(picture, /*left=*/false), 500u) << "the crate is missing";
             // The crate's extension file reads from the pack without errors.

@@ -1,0 +1,11 @@
+// Feeds arbitrary bytes to the articulated project reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/articulated_xml.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const char* text = reinterpret_cast<const char*>(data);
+    ParseProjectXml(text, size, "");
+    return 0;
+}
