@@ -3,11 +3,14 @@
 #include <utility>
 
 #include "app/dialog_box_mode.h"
+#include "app/dialog_resources.h"
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
+#include "core/environment_report.h"
 #include "core/version_info.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/notify_icon.h"
@@ -45,24 +48,56 @@ bool AddTrayIcon(win::Hwnd window) {
     return win::AddNotifyIcon(icon);
 }
 
-// The icon's menu: "元に戻す(&R)" and "終了(&X)" at the pointer; the chosen
+// The icon's menu (the first pop-up of menu 136) at the pointer; the chosen
 // command or 0.
 int TrackTrayMenu(win::Hwnd owner) {
-    win::Menu menu;
-    for (const auto& [command, text] : {std::pair{kCommandTrayRestore, "元に戻す(&R)"},
-                                        std::pair{kCommandTrayQuit, "終了(&X)"}}) {
-        win::MenuItem item;
-        item.id = command;
-        item.text = text;
-        menu.items.push_back(std::move(item));
-    }
+    const std::shared_ptr<win::Menu> menu = LoadTrayMenu();
     const win::Point at = win::GetCursorPos();
-    return win::TrackPopupMenuEx(menu, win::kTpmReturnCmd, at.x, at.y, owner);
+    return win::TrackPopupMenuEx(*menu->items.front().submenu, win::kTpmReturnCmd, at.x, at.y,
+                                 owner);
 }
 
 int DisguiseType() {
     const settings_values_t& settings = settings_values();
     return windowed_flag() != 0 ? settings.WindowDisguiseType : settings.FullScreenDisguiseType;
+}
+
+// What the yes/no question shows; the dialog's user data while it is open.
+struct question_t {
+    const char* text = "";
+    const char* caption = "";
+    int icon = 0;
+    int previous_icon = 0;
+};
+
+// The question's text control and answers.
+constexpr int kQuestionText = 1298;
+
+win::IntPtr ConfirmDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                           win::LParam lparam) {
+    auto* question =
+        reinterpret_cast<question_t*>(win::GetWindowLongPtrA(dialog, win::kGwlpUserData));
+    switch (message) {
+        case win::kWmInitDialog:
+            question = reinterpret_cast<question_t*>(lparam);
+            win::SetWindowLongPtrA(dialog, win::kGwlpUserData, lparam);
+            win::SetWindowTextA(dialog, question->caption);
+            question->previous_icon = win::SetClassIcon(dialog, question->icon);
+            win::SetDlgItemTextA(dialog, kQuestionText, question->text);
+            win::SetFocus(win::GetDlgItem(dialog, ui::kIdNo));
+            return 0;
+        case win::kWmCommand:
+            if (win::LoWord(wparam) == ui::kIdYes || win::LoWord(wparam) == ui::kIdNo) {
+                win::EndDialog(dialog, win::LoWord(wparam));
+                return 1;
+            }
+            return 0;
+        case win::kWmDestroy:
+            if (question != nullptr) win::SetClassIcon(dialog, question->previous_icon);
+            return 0;
+        default:
+            return 0;
+    }
 }
 
 template <typename Disguise>
@@ -138,12 +173,23 @@ int TDISGUISE::FilterMessage(win::Hwnd, win::Uint, win::WParam, win::LParam) {
     return 1;
 }
 
-int TDISGUISE::Confirm(const char* text, win::Hwnd /*owner*/, const char* caption, int /*icon*/) {
-    // The question dialog is not built here: its message-box form is asked.
-    if (text == nullptr) text = "";
-    if (caption == nullptr) caption = title_ != nullptr ? title_ : app_description();
+int TDISGUISE::Confirm(const char* text, win::Hwnd owner, const char* caption, int icon) {
+    question_t question;
+    question.text = text != nullptr ? text : "";
+    question.caption = caption != nullptr  ? caption
+                       : title_ != nullptr ? title_
+                                           : app_description();
+    question.icon = icon != 0 ? icon : kIconSmall;
+    if (owner == nullptr) owner = main_window();
+    const system_information_t* report = environment_report();
+    const bool vista = report != nullptr && (report->windows_version & kWindowsVistaOrLater) != 0;
+    RegisterShellDialogs();
     EnableDialogBox(true);
-    const int answer = ui::MessageBoxA(text, caption, ui::kMbYesNo | ui::kMbDefButton2);
+    auto answer = static_cast<int>(win::DialogBoxParamA(
+        win::GetModuleHandle(), vista ? kDialogQuestion : kDialogQuestionClassic, owner,
+        &ConfirmDlgProc, reinterpret_cast<win::LParam>(&question)));
+    if (answer == -1)
+        answer = ui::MessageBoxA(question.text, question.caption, ui::kMbYesNo | ui::kMbDefButton2);
     EnableDialogBox(false);
     return answer;
 }

@@ -422,7 +422,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
         case kMessageScreenSwitchFailed: {
             EnableDialogBox(true);
             const int to_window = static_cast<int>(lparam);
-            const int answer = ScreenSwitchErrorDialog(to_window);
+            const int answer = ScreenSwitchErrorDialog(window, to_window);
             if (answer == kScreenSwitchQuit) win::PostMessage(window, kMsgQuit, 0, 0);
             EnableDialogBox(false);
             return 0;

@@ -512,29 +512,25 @@ TEST_F(MainWindowTest, PopUpPlaysItsSoundsSetsStatesAndPostsTheChoice) {
 TEST_F(MainWindowTest, ScreenSwitchFailureQuitsOnlyOnTheQuitButton) {
     {
         app_testing::ScriptedAnswers answers;
-        answers.answer = app::kScreenSwitchResume;
-        Send(app::kMessageScreenSwitchFailed, 0, 0);
-        EXPECT_TRUE(Posted().empty());
+        for (const int resume : {app::kScreenSwitchResume, app::kScreenSwitchResumeToo}) {
+            answers.answer = resume;
+            Send(app::kMessageScreenSwitchFailed, 0, 0);
+            EXPECT_TRUE(Posted().empty());
+        }
         answers.answer = app::kScreenSwitchQuit;
         Send(app::kMessageScreenSwitchFailed, 0, 1);
         const std::vector<win::Msg> posted = Posted();
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0].message, app::kMsgQuit);
-        EXPECT_EQ(answers.in_dialog_box_mode, (std::vector<bool>{true, true}));
+        EXPECT_EQ(answers.in_dialog_box_mode, (std::vector<bool>{true, true, true}));
+        // The dialog names the switch that failed.
+        EXPECT_EQ(answers.texts[0], "フルスクリーンモードへの切り替えに失敗しました。");
+        EXPECT_EQ(answers.texts[2], "ウィンドウモードへの切り替えに失敗しました。");
         EXPECT_EQ(app::dialog_box_mode(), 0);
     }
     // Without a display the box answers its default: go on.
     Send(app::kMessageScreenSwitchFailed, 0, 0);
     EXPECT_TRUE(Posted().empty());
-}
-
-TEST(ScreenSwitchDialogTest, NamesTheModeThatFailed) {
-    EXPECT_EQ(
-        app::ScreenSwitchErrorText(0).rfind("フルスクリーンモードへの切り替えに失敗しました。", 0),
-        0u);
-    EXPECT_EQ(
-        app::ScreenSwitchErrorText(1).rfind("ウィンドウモードへの切り替えに失敗しました。", 0), 0u);
-    EXPECT_EQ(app::ScreenSwitchErrorButtons().back().id, app::kScreenSwitchQuit);
 }
 
 TEST_F(MainWindowTest, ImeNotificationsAskToCloseTheInputMethod) {

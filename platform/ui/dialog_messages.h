@@ -7,6 +7,7 @@
 
 #include "platform/win/types.h"
 #include "platform/win/window.h"
+#include "platform/win/window_messages.h"
 
 namespace win {
 
