@@ -5,6 +5,7 @@
 #include "app/dialog_box_mode.h"
 #include "app/dialog_resources.h"
 #include "app/frame_hooks.h"
+#include "app/notepad_disguise.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
@@ -100,8 +101,7 @@ win::IntPtr ConfirmDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wpar
     }
 }
 
-template <typename Disguise>
-bool Activate(Disguise* disguise) {
+bool Activate(TDISGUISE* disguise) {
     g_active = disguise;
     g_under_construction = nullptr;
     return true;
@@ -109,8 +109,7 @@ bool Activate(Disguise* disguise) {
 
 }  // namespace
 
-TDISGUISE::TDISGUISE(const char* title, int /*icon*/) : title_(title) {
-    // The window system here has no class icons: the icon is not swapped.
+TDISGUISE::TDISGUISE(const char* title, int icon) : title_(title) {
     g_under_construction = this;
     shell_sound_i& sound = shell_sound();
     saved_master_volume_ = sound.master_volume();
@@ -120,6 +119,10 @@ TDISGUISE::TDISGUISE(const char* title, int /*icon*/) : title_(title) {
         saved_title_ = win::GetWindowTextA(window, kMaxTitle);
         title_window_ = window;
         win::SetWindowTextA(window, title);
+    }
+    if (window != nullptr && win::IsWindow(window)) {
+        icon_window_ = window;
+        saved_icon_ = win::SetClassIcon(window, icon != 0 ? icon : kIconSmall);
     }
     sound.set_master_volume(-10000);
     sound.set_music_limit(0);
@@ -133,6 +136,7 @@ TDISGUISE::~TDISGUISE() {
     ApplyMusicVolume();
     sound.set_master_volume(saved_master_volume_);
     SendMusic(kMusicPause, 0);
+    if (icon_window_ != nullptr) win::SetClassIcon(icon_window_, saved_icon_);
     if (title_window_ != nullptr) win::SetWindowTextA(title_window_, saved_title_.c_str());
     if (g_under_construction == this) g_under_construction = nullptr;
 }
@@ -269,7 +273,13 @@ bool ToggleDisguise() {
         if (hide->icon_added()) return Activate(hide);
         delete hide;
     }
-    // The text-editor disguises are not built here: type 2 shows the black screen.
+    if (type == 2 && windowed_flag() != 0) {
+        auto* editor = new TDISGUISE_NOTEPAD_WINDOW();
+        if (editor->editor() != nullptr) return Activate(editor);
+        delete editor;
+    } else if (type == 2 && RunFullScreenNotepad()) {
+        return true;
+    }
     if (g_active != nullptr) return false;
     return Activate(new TDISGUISE_BLACK());
 }
@@ -293,6 +303,14 @@ void reset_disguise_for_testing() {
 
 void set_active_disguise_for_testing(TDISGUISE* disguise) {
     g_active = disguise;
+}
+
+void set_active_disguise(TDISGUISE* disguise) {
+    g_active = disguise;
+}
+
+void end_disguise_construction() {
+    g_under_construction = nullptr;
 }
 
 }  // namespace app

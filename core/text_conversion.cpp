@@ -18,11 +18,11 @@
 #include "core/system_library.h"
 #include "platform/win/char_type.h"
 #include "platform/win/code_page.h"
-#include "platform/win/utf16le.h"
 #include "platform/win/code_page_info.h"
 #include "platform/win/hresult.h"
 #include "platform/win/last_error.h"
 #include "platform/win/mlang.h"
+#include "platform/win/utf16le.h"
 
 namespace {
 
@@ -227,7 +227,8 @@ std::wstring decode_utf32(std::span<const std::uint8_t> bytes, bool big_endian) 
     for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         std::uint32_t value = 0;
         for (std::size_t i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(bytes[at + i]) << (big_endian ? (3 - i) * 8 : i * 8);
+            value |= static_cast<std::uint32_t>(bytes[at + i])
+                     << (big_endian ? (3 - i) * 8 : i * 8);
         if (value <= 0x10FFFF) text.push_back(static_cast<wchar_t>(value));
     }
     return text;

@@ -126,7 +126,7 @@ public:
     std::vector<app::script_frame_t> frames;
 };
 
-// Answers every message box and dialog with `answer` (a dialog by pressing
+// Answers every message box and modal dialog with `answer` (a dialog by pressing
 // that button, or its close button when it has none) while it lives,
 // recording the caption, the text (a dialog's first non-empty static text)
 // and whether dialog-box mode was on when it was shown.
@@ -147,7 +147,11 @@ public:
         in_dialog_box_mode.push_back(app::dialog_box_mode() != 0);
         return answer;
     }
-    void DialogShown(win::Hwnd dialog) override {
+    void DialogShown(win::Hwnd dialog, bool modal) override {
+        if (!modal) {
+            modeless.push_back(dialog);
+            return;
+        }
         win::WindowRecord record;
         win::GetWindowRecord(dialog, &record);
         dialogs.push_back(record.id);
@@ -174,7 +178,8 @@ public:
     std::vector<std::string> captions;
     std::vector<std::string> texts;
     std::vector<bool> in_dialog_box_mode;
-    std::vector<int> dialogs;  // the templates of the dialogs shown
+    std::vector<int> dialogs;  // the templates of the modal dialogs shown
+    std::vector<win::Hwnd> modeless;
 };
 
 }  // namespace app_testing

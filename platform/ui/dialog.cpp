@@ -208,7 +208,7 @@ IntPtr DialogBoxParamA(Hinstance, int id, Hwnd owner, DlgProc proc, LParam param
     if (!Ended(dialog)) {
         if (DialogView* view = dialog_view()) {
             ShowWindow(dialog, kSwShow);
-            view->DialogShown(dialog);
+            view->DialogShown(dialog, /*modal=*/true);
             RunModalLoop(dialog);
         } else {
             PressDefaultButton(dialog);
@@ -231,7 +231,7 @@ Hwnd CreateDialogParamA(Hinstance, int id, Hwnd parent, DlgProc proc, LParam par
     const DialogTemplate* t = FindDialogTemplate(id);
     if ((t->style & kWsVisible) != 0 && IsWindow(dialog)) ShowWindow(dialog, kSwShow);
     if (DialogView* view = dialog_view(); view != nullptr && IsWindow(dialog))
-        view->DialogShown(dialog);
+        view->DialogShown(dialog, /*modal=*/false);
     return IsWindow(dialog) ? dialog : nullptr;
 }
 

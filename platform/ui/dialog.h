@@ -173,8 +173,8 @@ Hwnd CreateTooltipWindow(Hwnd owner, std::wstring_view text, int max_width, int 
 class DialogView {
 public:
     virtual ~DialogView() = default;
-    // A dialog is about to be shown (modal) or was created (modeless).
-    virtual void DialogShown(Hwnd dialog) = 0;
+    // A modal dialog is about to run its loop, or a modeless one was created.
+    virtual void DialogShown(Hwnd dialog, bool modal) = 0;
     // A window is being destroyed.
     virtual void WindowDestroyed(Hwnd window) = 0;
 };
@@ -182,6 +182,13 @@ public:
 // Installs the view (not owned); null for none.
 void SetDialogView(DialogView* view);
 DialogView* dialog_view();
+
+// A control's font as WM_SETFONT hands it over (the first parameter points
+// to it; the sender keeps it alive while the control uses it).
+struct FontDesc {
+    std::string face;  // code page 932
+    int height = 0;    // pixels
+};
 
 // Forgets every model window, the focus, the capture and the templates'
 // registrations stay; for tests.

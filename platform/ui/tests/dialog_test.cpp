@@ -44,7 +44,7 @@ public:
     std::vector<Hwnd> shown;
     int closed_for_lack_of_steps = 0;
 
-    void DialogShown(Hwnd dialog) override { shown.push_back(dialog); }
+    void DialogShown(Hwnd dialog, bool) override { shown.push_back(dialog); }
     void WindowDestroyed(Hwnd window) override { std::erase(shown, window); }
     void Poll() override {
         if (shown.empty()) return;
