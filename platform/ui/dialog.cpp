@@ -200,6 +200,11 @@ const DialogTemplate* FindDialogTemplate(int id) {
     return found == model().templates.end() ? nullptr : found->second;
 }
 
+void UnregisterDialogTemplate(int id) {
+    std::lock_guard hold(model().lock);
+    model().templates.erase(id);
+}
+
 IntPtr DialogBoxParamA(Hinstance, int id, Hwnd owner, DlgProc proc, LParam param) {
     const Hwnd dialog = BuildDialog(id, owner, proc, param);
     if (dialog == nullptr) return -1;

@@ -63,6 +63,7 @@ struct DialogTemplate {
 // Makes a template known by its id (not owned; it outlives every dialog).
 void RegisterDialogTemplate(const DialogTemplate* dialog_template);
 const DialogTemplate* FindDialogTemplate(int id);
+void UnregisterDialogTemplate(int id);
 
 // A dialog procedure: non-zero when it handled the message.
 using DlgProc = IntPtr (*)(Hwnd dialog, Uint message, WParam wparam, LParam lparam);

@@ -1,0 +1,168 @@
+// The GTK view under an X server that the test starts itself.
+#include "platform/ui/toolkit_view.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/win/message_queue.h"
+
+extern char** environ;
+
+namespace {
+
+// An X server on a display of its own for the whole test program; it is
+// ended when the program exits, after GTK has stopped using it.
+class XServer {
+public:
+    static XServer& Get() {
+        static XServer server;
+        return server;
+    }
+    bool running() const { return pid_ > 0; }
+    const std::string& display() const { return display_; }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+private:
+    XServer() {
+        int number = 90 + static_cast<int>(getpid() % 400);
+        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+        display_ = ":" + std::to_string(number);
+        std::string program = "Xvfb", screen = "-screen", zero = "0", size = "800x600x24",
+                    listen = "-nolisten", tcp = "tcp";
+        char* argv[] = {program.data(), display_.data(), screen.data(), zero.data(),
+                        size.data(),    listen.data(),   tcp.data(),    nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
+            pid_ = 0;
+            return;
+        }
+        // Ready once its socket exists (bounded, checking the condition).
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int tries = 0; tries < 500 && !std::filesystem::exists(socket); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!std::filesystem::exists(socket)) pid_ = 0;
+    }
+
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// The window system's events as the program would have them: none here;
+// each poll runs the next step of the test.
+class Steps : public win::EventSource {
+public:
+    std::deque<std::function<bool()>> steps;  // a step returning false runs again
+    int polls = 0;
+    void Poll() override {
+        ++polls;
+        if (steps.empty()) return;
+        if (steps.front()()) steps.pop_front();
+    }
+    bool Wait(std::optional<std::chrono::milliseconds>) override { return true; }
+    void Wake() override {}
+};
+
+constexpr int kTemplate = 9300;
+const win::DialogTemplate kBox = {
+    .id = kTemplate,
+    .caption = "view",
+    .style = win::kWsPopup | win::kWsCaption | win::kWsSysMenu,
+    .width = 160,
+    .height = 60,
+    .default_button = 2,
+    .controls = {{win::ControlKind::kStatic, 10, "text", {8, 8, 150, 20}, win::kWsVisible},
+                 {win::ControlKind::kPushButton, 1, "OK", {8, 40, 60, 54}, win::kWsVisible},
+                 {win::ControlKind::kPushButton, 2, "Cancel", {70, 40, 130, 54}, win::kWsVisible}},
+};
+
+win::IntPtr EndOnButton(win::Hwnd dialog, win::Uint message, win::WParam wparam, win::LParam) {
+    if (message == win::kWmCommand) {
+        win::EndDialog(dialog, win::LoWord(wparam) + 40);
+        return 1;
+    }
+    return 0;
+}
+
+class ToolkitViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XServer::Get().running()) GTEST_SKIP() << "Xvfb could not be started";
+        saved_display_ = Saved("DISPLAY");
+        saved_driver_ = Saved("SDL_VIDEODRIVER");
+        setenv("DISPLAY", XServer::Get().display().c_str(), 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        unsetenv("SDL_VIDEODRIVER");
+        steps_ = std::make_shared<Steps>();
+        win::SetEventSource(steps_);
+        win::RegisterDialogTemplate(&kBox);
+        ASSERT_TRUE(win::StartToolkitView());
+    }
+    void TearDown() override {
+        win::StopToolkitView();
+        win::reset_dialogs_for_testing();
+        win::reset_message_queue_for_testing();
+        Restore("DISPLAY", saved_display_);
+        Restore("SDL_VIDEODRIVER", saved_driver_);
+    }
+    static std::optional<std::string> Saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    // A step that waits until the topmost model dialog is on the screen,
+    // then presses its button `id`.
+    std::function<bool()> PressWhenMapped(int id, std::vector<std::string>* titles = nullptr) {
+        return [id, titles] {
+            const std::vector<win::Hwnd> windows = win::ModelWindows();
+            win::Hwnd dialog = nullptr;
+            for (win::Hwnd window : windows)
+                if (win::IsDialog(window)) dialog = window;
+            if (dialog == nullptr || !win::ToolkitWindowMappedForTesting(dialog)) return false;
+            if (titles != nullptr) *titles = win::ToolkitWindowTitlesForTesting();
+            return win::ToolkitClickForTesting(win::GetDlgItem(dialog, id));
+        };
+    }
+
+    std::shared_ptr<Steps> steps_;
+    std::optional<std::string> saved_display_, saved_driver_;
+};
+
+TEST_F(ToolkitViewTest, DialogAppearsAndItsButtonEndsIt) {
+    std::vector<std::string> titles;
+    steps_->steps = {PressWhenMapped(1, &titles)};
+    EXPECT_EQ(win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr, &EndOnButton, 0),
+              41);
+    EXPECT_EQ(titles, (std::vector<std::string>{"view"}));
+    EXPECT_TRUE(win::ToolkitWindowTitlesForTesting().empty());
+}
+
+TEST_F(ToolkitViewTest, MessageBoxIsADialogOfTheView) {
+    std::vector<std::string> titles;
+    steps_->steps = {PressWhenMapped(7, &titles)};
+    EXPECT_EQ(win::ShowMessageBox("箱", "text", 0x4), 7);
+    EXPECT_EQ(titles, (std::vector<std::string>{"\xE7\xAE\xB1"}));  // "箱" in UTF-8
+}
+
+}  // namespace

@@ -1,0 +1,510 @@
+// The GTK 3 view of the dialog model.
+#include "platform/ui/toolkit_view.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_input.h"
+#include "platform/ui/message_box.h"
+#include "platform/win/code_page.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window_display.h"
+
+namespace win {
+namespace {
+
+std::string Utf8(std::wstring_view text) {
+    return ToNarrow(kCodePageUtf8, text);
+}
+
+std::wstring Wide(const char* utf8) {
+    return ToWide(kCodePageUtf8, utf8 != nullptr ? utf8 : "");
+}
+
+// "&" marks a mnemonic in our texts, "_" in GTK's; "&&" is a plain "&".
+std::string Mnemonic(std::wstring_view text) {
+    std::string out;
+    const std::string utf8 = Utf8(text);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '_') {
+            out += "__";
+        } else if (utf8[i] == '&') {
+            if (i + 1 < utf8.size() && utf8[i + 1] == '&') {
+                out += '&';
+                ++i;
+            } else {
+                out += '_';
+            }
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
+WindowRecord Record(Hwnd window) {
+    WindowRecord record;
+    GetWindowRecord(window, &record);
+    return record;
+}
+
+struct ControlWidget {
+    GtkWidget* widget = nullptr;  // what is placed (a scroller around a text view)
+    GtkWidget* input = nullptr;   // what takes the input
+    WindowRecord shown;           // the record as last mirrored
+};
+
+struct ShownDialog {
+    GtkWidget* window = nullptr;
+    GtkWidget* fixed = nullptr;
+    std::map<Hwnd, ControlWidget> controls;
+};
+
+class GtkDialogView;
+GtkDialogView* g_view = nullptr;
+
+class GtkDialogView final : public DialogView {
+public:
+    void DialogShown(Hwnd dialog, bool modal) override;
+    void WindowDestroyed(Hwnd window) override {
+        const auto found = dialogs_.find(window);
+        if (found == dialogs_.end()) return;
+        gtk_widget_destroy(found->second.window);
+        dialogs_.erase(found);
+    }
+    void Sync();
+    bool Showing() const { return !dialogs_.empty(); }
+    void CloseAll() {
+        for (auto& [dialog, shown] : dialogs_) gtk_widget_destroy(shown.window);
+        dialogs_.clear();
+    }
+    ShownDialog* Find(Hwnd dialog) {
+        const auto found = dialogs_.find(dialog);
+        return found == dialogs_.end() ? nullptr : &found->second;
+    }
+    ControlWidget* FindControl(Hwnd control) {
+        for (auto& [dialog, shown] : dialogs_) {
+            const auto found = shown.controls.find(control);
+            if (found != shown.controls.end()) return &found->second;
+        }
+        return nullptr;
+    }
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> titles;
+        for (const auto& [dialog, shown] : dialogs_) {
+            const gchar* title = gtk_window_get_title(GTK_WINDOW(shown.window));
+            titles.emplace_back(title != nullptr ? title : "");
+        }
+        return titles;
+    }
+    // True while the view writes the model's values into its widgets, so
+    // that the widgets' change signals are not taken for input.
+    bool syncing = false;
+
+private:
+    ControlWidget Build(Hwnd control, const WindowRecord& record);
+    void Mirror(ControlWidget& control, const WindowRecord& record);
+
+    std::map<Hwnd, ShownDialog> dialogs_;
+};
+
+// Signal handlers: the window handle travels as the user data.
+Hwnd HandleOf(gpointer data) {
+    return static_cast<Hwnd>(data);
+}
+
+void OnClicked(GtkButton*, gpointer data) {
+    if (!g_view->syncing) UserClick(HandleOf(data));
+}
+
+void OnToggled(GtkToggleButton*, gpointer data) {
+    if (!g_view->syncing) UserClick(HandleOf(data));
+}
+
+void OnEntryChanged(GtkEditable* editable, gpointer data) {
+    if (g_view->syncing) return;
+    gchar* text = gtk_editable_get_chars(editable, 0, -1);
+    UserReplaceText(HandleOf(data), Wide(text));
+    g_free(text);
+}
+
+void OnBufferChanged(GtkTextBuffer* buffer, gpointer data) {
+    if (g_view->syncing) return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    // The editor's lines end in LF; the control's in CR LF.
+    std::wstring wide;
+    for (wchar_t c : Wide(text)) {
+        if (c == L'\n') wide += L'\r';
+        wide += c;
+    }
+    UserReplaceText(HandleOf(data), wide);
+    g_free(text);
+}
+
+void OnSliderMoved(GtkRange* range, gpointer data) {
+    if (!g_view->syncing)
+        UserMoveSlider(HandleOf(data), static_cast<int>(gtk_range_get_value(range)));
+}
+
+void OnComboChanged(GtkComboBox* combo, gpointer data) {
+    if (!g_view->syncing) UserSelectItem(HandleOf(data), gtk_combo_box_get_active(combo));
+}
+
+void OnTabSwitched(GtkNotebook*, GtkWidget*, guint page, gpointer data) {
+    if (!g_view->syncing) UserSelectTab(HandleOf(data), static_cast<int>(page));
+}
+
+void OnSpinChanged(GtkSpinButton* spin, gpointer data) {
+    if (g_view->syncing) return;
+    const Hwnd control = HandleOf(data);
+    UserStep(control, gtk_spin_button_get_value_as_int(spin) - Record(control).position);
+}
+
+gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
+    UserClick(HandleOf(data));
+    return TRUE;  // the model decides what the link opens
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    UserClose(HandleOf(data));
+    return TRUE;  // the model destroys the window when the dialog ends
+}
+
+gboolean DrawWhite(GtkWidget* widget, cairo_t* cairo, gpointer) {
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_rectangle(cairo, 0, 0, gtk_widget_get_allocated_width(widget),
+                    gtk_widget_get_allocated_height(widget));
+    cairo_fill(cairo);
+    return FALSE;
+}
+
+ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
+    ControlWidget built;
+    gpointer data = control;
+    GtkWidget* w = nullptr;
+    switch (record.kind) {
+        case ControlKind::kStatic:
+            w = gtk_label_new(Utf8(record.text).c_str());
+            gtk_label_set_xalign(GTK_LABEL(w), 0);
+            gtk_label_set_yalign(GTK_LABEL(w), 0);
+            gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+            break;
+        case ControlKind::kIcon:
+            w = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
+            break;
+        case ControlKind::kWhiteRect:
+        case ControlKind::kOwnerDraw:
+            w = gtk_drawing_area_new();
+            if (record.kind == ControlKind::kWhiteRect)
+                g_signal_connect(w, "draw", G_CALLBACK(DrawWhite), nullptr);
+            break;
+        case ControlKind::kEdit:
+            if ((record.style & kEsMultiline) != 0) {
+                built.input = gtk_text_view_new();
+                w = gtk_scrolled_window_new(nullptr, nullptr);
+                gtk_container_add(GTK_CONTAINER(w), built.input);
+                g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(built.input)), "changed",
+                                 G_CALLBACK(OnBufferChanged), data);
+            } else {
+                w = gtk_entry_new();
+                g_signal_connect(w, "changed", G_CALLBACK(OnEntryChanged), data);
+            }
+            break;
+        case ControlKind::kCheckBox:
+            w = gtk_check_button_new_with_mnemonic(Mnemonic(record.text).c_str());
+            g_signal_connect(w, "toggled", G_CALLBACK(OnToggled), data);
+            break;
+        case ControlKind::kPushButton:
+        case ControlKind::kSplitButton:
+            w = gtk_button_new_with_mnemonic(Mnemonic(record.text).c_str());
+            g_signal_connect(w, "clicked", G_CALLBACK(OnClicked), data);
+            break;
+        case ControlKind::kSlider:
+            w = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+            g_signal_connect(w, "value-changed", G_CALLBACK(OnSliderMoved), data);
+            break;
+        case ControlKind::kCombo:
+            w = gtk_combo_box_text_new();
+            g_signal_connect(w, "changed", G_CALLBACK(OnComboChanged), data);
+            break;
+        case ControlKind::kTab:
+            w = gtk_notebook_new();
+            g_signal_connect(w, "switch-page", G_CALLBACK(OnTabSwitched), data);
+            break;
+        case ControlKind::kUpDown:
+            w = gtk_spin_button_new_with_range(0, 100, 1);
+            g_signal_connect(w, "value-changed", G_CALLBACK(OnSpinChanged), data);
+            break;
+        case ControlKind::kProgress:
+            w = gtk_progress_bar_new();
+            break;
+        case ControlKind::kLink:
+            w = gtk_link_button_new_with_label("", Utf8(record.text).c_str());
+            g_signal_connect(w, "activate-link", G_CALLBACK(OnLinkActivated), data);
+            break;
+        case ControlKind::kTooltip:
+            break;
+    }
+    built.widget = w;
+    if (built.input == nullptr) built.input = w;
+    return built;
+}
+
+void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
+    GtkWidget* w = control.input;
+    const WindowRecord& old = control.shown;
+    const bool text_changed = record.text != old.text;
+    switch (record.kind) {
+        case ControlKind::kStatic:
+            if (text_changed) gtk_label_set_text(GTK_LABEL(w), Utf8(record.text).c_str());
+            break;
+        case ControlKind::kEdit:
+            if (GTK_IS_TEXT_VIEW(w)) {
+                GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+                if (text_changed) {
+                    std::wstring lf;
+                    for (wchar_t c : record.text)
+                        if (c != L'\r') lf += c;
+                    gtk_text_buffer_set_text(buffer, Utf8(lf).c_str(), -1);
+                }
+                if (text_changed || record.sel_end != old.sel_end) {
+                    GtkTextIter caret;
+                    int offset = 0;
+                    for (int i = 0; i < record.sel_end && i < static_cast<int>(record.text.size());
+                         ++i)
+                        offset += record.text[static_cast<std::size_t>(i)] != L'\r';
+                    gtk_text_buffer_get_iter_at_offset(buffer, &caret, offset);
+                    gtk_text_buffer_place_cursor(buffer, &caret);
+                    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(w), &caret, 0, FALSE, 0, 0);
+                }
+            } else if (text_changed) {
+                gtk_entry_set_text(GTK_ENTRY(w), Utf8(record.text).c_str());
+            }
+            break;
+        case ControlKind::kCheckBox:
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), record.checked);
+            break;
+        case ControlKind::kPushButton:
+        case ControlKind::kSplitButton:
+            if (text_changed) gtk_button_set_label(GTK_BUTTON(w), Mnemonic(record.text).c_str());
+            break;
+        case ControlKind::kSlider:
+        case ControlKind::kUpDown:
+            if (record.range_min < record.range_max) {
+                if (GTK_IS_SPIN_BUTTON(w))
+                    gtk_spin_button_set_range(GTK_SPIN_BUTTON(w), record.range_min,
+                                              record.range_max);
+                else
+                    gtk_range_set_range(GTK_RANGE(w), record.range_min, record.range_max);
+            }
+            if (GTK_IS_SPIN_BUTTON(w))
+                gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), record.position);
+            else
+                gtk_range_set_value(GTK_RANGE(w), record.position);
+            break;
+        case ControlKind::kProgress: {
+            const int span = std::max(1, record.range_max - record.range_min);
+            gtk_progress_bar_set_fraction(
+                GTK_PROGRESS_BAR(w),
+                static_cast<double>(record.position - record.range_min) / span);
+            break;
+        }
+        case ControlKind::kCombo:
+            if (record.items != old.items) {
+                gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(w));
+                for (const std::wstring& item : record.items)
+                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(w), Utf8(item).c_str());
+            }
+            gtk_combo_box_set_active(GTK_COMBO_BOX(w), record.selection);
+            break;
+        case ControlKind::kTab:
+            if (record.items != old.items) {
+                while (gtk_notebook_get_n_pages(GTK_NOTEBOOK(w)) > 0)
+                    gtk_notebook_remove_page(GTK_NOTEBOOK(w), -1);
+                for (const std::wstring& item : record.items) {
+                    GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+                    gtk_widget_show(page);
+                    gtk_notebook_append_page(GTK_NOTEBOOK(w), page,
+                                             gtk_label_new(Utf8(item).c_str()));
+                }
+            }
+            if (record.selection >= 0)
+                gtk_notebook_set_current_page(GTK_NOTEBOOK(w), record.selection);
+            break;
+        default:
+            break;
+    }
+    gtk_widget_set_sensitive(control.widget, record.enabled);
+    control.shown = record;
+}
+
+void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
+    if (dialogs_.count(dialog) != 0) return;
+    ShownDialog shown;
+    shown.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    const WindowRecord record = Record(dialog);
+    Rect rect;
+    GetScreenRect(dialog, &rect);
+    gtk_window_set_default_size(GTK_WINDOW(shown.window), rect.right - rect.left,
+                                rect.bottom - rect.top);
+    gtk_window_move(GTK_WINDOW(shown.window), rect.left, rect.top);
+    gtk_window_set_modal(GTK_WINDOW(shown.window), modal);
+    const bool framed = (record.style & kWsCaption) != 0;
+    gtk_window_set_decorated(GTK_WINDOW(shown.window), framed);
+    gtk_window_set_resizable(GTK_WINDOW(shown.window), (record.style & kWsThickFrame) != 0);
+    g_signal_connect(shown.window, "delete-event", G_CALLBACK(OnDelete), dialog);
+    shown.fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
+    dialogs_[dialog] = shown;
+    Sync();
+    gtk_widget_show_all(shown.window);
+    Sync();
+}
+
+void GtkDialogView::Sync() {
+    syncing = true;
+    for (auto& [dialog, shown] : dialogs_) {
+        const std::string title =
+            ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, GetWindowTextA(dialog, 4096)));
+        const gchar* current = gtk_window_get_title(GTK_WINDOW(shown.window));
+        if (current == nullptr || title != current)
+            gtk_window_set_title(GTK_WINDOW(shown.window), title.c_str());
+        gtk_widget_set_sensitive(shown.fixed, IsWindowEnabled(dialog) != 0);
+        const WindowRecord record = Record(dialog);
+        // Controls that went away.
+        for (auto it = shown.controls.begin(); it != shown.controls.end();) {
+            if (!IsWindow(it->first)) {
+                gtk_widget_destroy(it->second.widget);
+                it = shown.controls.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (Hwnd child : record.children) {
+            const WindowRecord control = Record(child);
+            if (control.dialog) continue;
+            auto found = shown.controls.find(child);
+            if (found == shown.controls.end()) {
+                ControlWidget built = Build(child, control);
+                if (built.widget == nullptr) continue;
+                gtk_fixed_put(GTK_FIXED(shown.fixed), built.widget, control.rect.left,
+                              control.rect.top);
+                built.shown.kind = control.kind;
+                built.shown.text = control.text + L"\x1";  // differs: mirrored once
+                built.shown.items.push_back(L"\x1");
+                found = shown.controls.emplace(child, built).first;
+            }
+            ControlWidget& widget = found->second;
+            if (control.rect != widget.shown.rect) {
+                gtk_fixed_move(GTK_FIXED(shown.fixed), widget.widget, control.rect.left,
+                               control.rect.top);
+                gtk_widget_set_size_request(widget.widget, control.rect.right - control.rect.left,
+                                            control.rect.bottom - control.rect.top);
+            }
+            Mirror(widget, control);
+            gtk_widget_set_visible(widget.widget, IsWindowVisible(child) != 0);
+        }
+    }
+    // Balloons: the text of a control's balloon becomes its tooltip.
+    for (Hwnd window : ModelWindows()) {
+        const WindowRecord record = Record(window);
+        if (record.kind != ControlKind::kTooltip) continue;
+        if (ControlWidget* owner = FindControl(record.parent))
+            gtk_widget_set_tooltip_text(owner->widget, Utf8(record.text).c_str());
+    }
+    syncing = false;
+}
+
+// Pumps GTK around the event source the view found installed.
+class ToolkitPumpSource final : public EventSource {
+public:
+    explicit ToolkitPumpSource(std::shared_ptr<EventSource> inner) : inner_(std::move(inner)) {}
+    void Poll() override {
+        PumpToolkit();
+        inner_->Poll();
+    }
+    bool Wait(std::optional<std::chrono::milliseconds> timeout) override {
+        if (g_view == nullptr || !g_view->Showing()) return inner_->Wait(timeout);
+        // While toolkit windows are open their input is looked at every few
+        // milliseconds; the window system's events wake the wait at once.
+        constexpr std::chrono::milliseconds kToolkitSlice{8};
+        const auto slice = timeout ? std::min(*timeout, kToolkitSlice) : kToolkitSlice;
+        const bool ok = inner_->Wait(slice);
+        PumpToolkit();
+        return ok;
+    }
+    void Wake() override { inner_->Wake(); }
+    bool CloseWaiting() override { return inner_->CloseWaiting(); }
+    const std::shared_ptr<EventSource>& inner() const { return inner_; }
+
+private:
+    std::shared_ptr<EventSource> inner_;
+};
+
+std::shared_ptr<ToolkitPumpSource> g_source;
+
+}  // namespace
+
+bool StartToolkitView() {
+    if (g_view != nullptr) return true;
+    const std::shared_ptr<EventSource> inner = GetEventSource();
+    if (inner == nullptr || !MessageBoxesShown() || std::getenv("DISPLAY") == nullptr) return false;
+    static bool initialised = false;
+    if (!initialised) {
+        gdk_set_allowed_backends("x11");
+        if (!gtk_init_check(nullptr, nullptr)) return false;
+        initialised = true;
+    }
+    g_view = new GtkDialogView();
+    SetDialogView(g_view);
+    g_source = std::make_shared<ToolkitPumpSource>(inner);
+    SetEventSource(g_source);
+    return true;
+}
+
+void StopToolkitView() {
+    if (g_view == nullptr) return;
+    if (dialog_view() == g_view) SetDialogView(nullptr);
+    g_view->CloseAll();
+    if (GetEventSource() == g_source) SetEventSource(g_source->inner());
+    g_source.reset();
+    delete g_view;
+    g_view = nullptr;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+bool ToolkitViewRunning() {
+    return g_view != nullptr;
+}
+
+void PumpToolkit() {
+    if (g_view == nullptr) return;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_view->Sync();
+}
+
+std::vector<std::string> ToolkitWindowTitlesForTesting() {
+    return g_view != nullptr ? g_view->Titles() : std::vector<std::string>{};
+}
+
+bool ToolkitWindowMappedForTesting(Hwnd dialog) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    return shown != nullptr && gtk_widget_get_mapped(shown->window);
+}
+
+bool ToolkitClickForTesting(Hwnd control) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr || !GTK_IS_BUTTON(widget->input)) return false;
+    gtk_button_clicked(GTK_BUTTON(widget->input));
+    return true;
+}
+
+}  // namespace win

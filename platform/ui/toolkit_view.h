@@ -1,0 +1,35 @@
+// The window system's view of the dialog model: GTK 3 windows that mirror
+// the model's dialogs and controls and turn the player's input into the
+// controls' notifications. It runs only on an X11 display where boxes are
+// shown; GTK is pumped by the message queue's event source (the queue's
+// waits poll it), never by a GTK main loop of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win/window.h"
+
+namespace win {
+
+// Starts GTK on the display and installs the view and the pumping event
+// source around the one installed (which must exist). False, with nothing
+// changed, without a display, without X11 or when GTK cannot start.
+bool StartToolkitView();
+// Closes the view's windows and puts the previous event source back; GTK
+// itself stays initialised for the life of the process.
+void StopToolkitView();
+bool ToolkitViewRunning();
+
+// Handles the toolkit's waiting events and brings its windows up to date
+// with the model.
+void PumpToolkit();
+
+// What tests read of the view: the titles (UTF-8) of the windows shown, and
+// whether the window of a dialog is mapped on the screen.
+std::vector<std::string> ToolkitWindowTitlesForTesting();
+bool ToolkitWindowMappedForTesting(Hwnd dialog);
+// Presses the button of `control` as a pointer click on it would.
+bool ToolkitClickForTesting(Hwnd control);
+
+}  // namespace win
