@@ -14,7 +14,9 @@
 #include "platform/ui/message_box.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/sdl_event_feed.h"
 #include "platform/win/window_display.h"
+#include "platform/win/window_messages.h"
 
 namespace win {
 namespace {
@@ -95,6 +97,13 @@ public:
         }
         return nullptr;
     }
+    Hwnd ControlOf(GtkWidget* widget) {
+        for (auto& [dialog, shown] : dialogs_)
+            for (auto& [control, built] : shown.controls)
+                if (widget != nullptr && (built.input == widget || built.widget == widget))
+                    return control;
+        return nullptr;
+    }
     std::vector<std::string> Titles() const {
         std::vector<std::string> titles;
         for (const auto& [dialog, shown] : dialogs_) {
@@ -171,6 +180,19 @@ void OnSpinChanged(GtkSpinButton* spin, gpointer data) {
 gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
     UserClick(HandleOf(data));
     return TRUE;  // the model decides what the link opens
+}
+
+// Function keys go to the program's accelerators as key messages of the
+// focused control, as the window system's keys of the main window do.
+gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
+    if (event->keyval < GDK_KEY_F1 || event->keyval > GDK_KEY_F12) return FALSE;
+    const auto key = static_cast<WParam>(0x70 + (event->keyval - GDK_KEY_F1));
+    Hwnd target = HandleOf(data);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (Hwnd control = g_view->ControlOf(focus)) target = control;
+    PostMessage(target, kWmKeyDown, key, 1);
+    PostMessage(target, kWmKeyUp, key, static_cast<LParam>(kKeyReleasedBit | kKeyWasDownBit | 1));
+    return TRUE;
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -361,6 +383,7 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     gtk_window_set_decorated(GTK_WINDOW(shown.window), framed);
     gtk_window_set_resizable(GTK_WINDOW(shown.window), (record.style & kWsThickFrame) != 0);
     g_signal_connect(shown.window, "delete-event", G_CALLBACK(OnDelete), dialog);
+    g_signal_connect(shown.window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
     shown.fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
     dialogs_[dialog] = shown;
@@ -467,11 +490,13 @@ bool StartToolkitView() {
     SetDialogView(g_view);
     g_source = std::make_shared<ToolkitPumpSource>(inner);
     SetEventSource(g_source);
+    SetOwnWindowsQuery([] { return g_view != nullptr && g_view->Showing(); });
     return true;
 }
 
 void StopToolkitView() {
     if (g_view == nullptr) return;
+    SetOwnWindowsQuery(nullptr);
     if (dialog_view() == g_view) SetDialogView(nullptr);
     g_view->CloseAll();
     if (GetEventSource() == g_source) SetEventSource(g_source->inner());
