@@ -5,9 +5,11 @@
 // waits poll it), never by a GTK main loop of its own.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/win/types.h"
 #include "platform/win/window.h"
 
 namespace win {
@@ -24,6 +26,13 @@ bool ToolkitViewRunning();
 // Handles the toolkit's waiting events and brings its windows up to date
 // with the model.
 void PumpToolkit();
+
+// A notification-area icon of `window` reporting left and right clicks as
+// `callback` (first parameter `id`, second the mouse message). True only when
+// a notification area took it within `embed_wait`; false without the view.
+bool AddToolkitTrayIcon(Hwnd window, Uint id, Uint callback, const std::string& tip,
+                        std::chrono::milliseconds embed_wait);
+bool RemoveToolkitTrayIcon(Hwnd window, Uint id);
 
 // What tests read of the view: the titles (UTF-8) of the windows shown, and
 // whether the window of a dialog is mapped on the screen.

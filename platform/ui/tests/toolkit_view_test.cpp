@@ -165,4 +165,12 @@ TEST_F(ToolkitViewTest, MessageBoxIsADialogOfTheView) {
     EXPECT_EQ(titles, (std::vector<std::string>{"\xE7\xAE\xB1"}));  // "箱" in UTF-8
 }
 
+TEST_F(ToolkitViewTest, WithoutATrayHostTheIconIsNotKept) {
+    const win::Hwnd window = win::CreateWindowHandle(
+        [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; });
+    EXPECT_FALSE(win::AddToolkitTrayIcon(window, 1, 1035, "tip", std::chrono::milliseconds(200)));
+    EXPECT_FALSE(win::RemoveToolkitTrayIcon(window, 1));
+    win::DestroyWindowHandle(window);
+}
+
 }  // namespace
