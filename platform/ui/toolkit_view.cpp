@@ -455,7 +455,8 @@ public:
         inner_->Poll();
     }
     bool Wait(std::optional<std::chrono::milliseconds> timeout) override {
-        if (g_view == nullptr || !g_view->Showing()) return inner_->Wait(timeout);
+        if (g_view == nullptr || (!g_view->Showing() && !ToolkitMenuOpen()))
+            return inner_->Wait(timeout);
         // While toolkit windows are open their input is looked at every few
         // milliseconds; the window system's events wake the wait at once.
         constexpr std::chrono::milliseconds kToolkitSlice{8};
@@ -490,7 +491,8 @@ bool StartToolkitView() {
     SetDialogView(g_view);
     g_source = std::make_shared<ToolkitPumpSource>(inner);
     SetEventSource(g_source);
-    SetOwnWindowsQuery([] { return g_view != nullptr && g_view->Showing(); });
+    SetOwnWindowsQuery(
+        [] { return g_view != nullptr && (g_view->Showing() || ToolkitMenuOpen()); });
     return true;
 }
 

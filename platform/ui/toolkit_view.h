@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/menu.h"
 #include "platform/win/types.h"
 #include "platform/win/window.h"
 
@@ -34,11 +35,20 @@ bool AddToolkitTrayIcon(Hwnd window, Uint id, Uint callback, const std::string& 
                         std::chrono::milliseconds embed_wait);
 bool RemoveToolkitTrayIcon(Hwnd window, Uint id);
 
+// Shows `menu` as a GTK menu at (x, y) on the screen and runs the
+// program's message loop until it closes; the chosen command, 0 for none.
+// Each level's owner gets kWmInitMenuPopup (the level, its position in the
+// parent) before it opens. 0 without the view or while a menu is open.
+int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y);
+bool ToolkitMenuOpen();
+
 // What tests read of the view: the titles (UTF-8) of the windows shown, and
 // whether the window of a dialog is mapped on the screen.
 std::vector<std::string> ToolkitWindowTitlesForTesting();
 bool ToolkitWindowMappedForTesting(Hwnd dialog);
 // Presses the button of `control` as a pointer click on it would.
 bool ToolkitClickForTesting(Hwnd control);
+// Chooses the open menu's enabled item `id` (of any level built so far).
+bool ToolkitChooseMenuItemForTesting(int id);
 
 }  // namespace win

@@ -17,6 +17,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/win/message_queue.h"
 
 extern char** environ;
@@ -163,6 +164,36 @@ TEST_F(ToolkitViewTest, MessageBoxIsADialogOfTheView) {
     steps_->steps = {PressWhenMapped(7, &titles)};
     EXPECT_EQ(win::ShowMessageBox("箱", "text", 0x4), 7);
     EXPECT_EQ(titles, (std::vector<std::string>{"\xE7\xAE\xB1"}));  // "箱" in UTF-8
+}
+
+std::vector<win::Uint> g_owner_messages;
+win::LResult RecordMenuOwner(win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) {
+    g_owner_messages.push_back(message);
+    // The owner sets the states as the level opens.
+    if (message == win::kWmInitMenuPopup) reinterpret_cast<win::Menu*>(wparam)->Enable(8, false);
+    return 0;
+}
+
+TEST_F(ToolkitViewTest, PopupMenuShowsTheOwnersStatesAndPostsTheChoice) {
+    const win::Hwnd owner = win::CreateWindowHandle(&RecordMenuOwner);
+    g_owner_messages.clear();
+    win::Menu menu;
+    menu.items = {{7, "&seven	F7", false, true, nullptr}, {}, {8, "eight", true, true, nullptr}};
+    bool eight_refused = false;
+    steps_->steps = {[&] {
+        if (!win::ToolkitMenuOpen()) return false;
+        eight_refused = !win::ToolkitChooseMenuItemForTesting(8);
+        return win::ToolkitChooseMenuItemForTesting(7);
+    }};
+    EXPECT_EQ(win::TrackPopupMenuEx(menu, 0, 10, 10, owner), 1);
+    EXPECT_TRUE(eight_refused);
+    EXPECT_EQ(g_owner_messages,
+              (std::vector<win::Uint>{win::kWmEnterMenuLoop, win::kWmInitMenuPopup,
+                                      win::kWmExitMenuLoop}));
+    win::Msg msg;
+    ASSERT_TRUE(win::PeekMessage(&msg, owner, win::kWmCommand, win::kWmCommand, win::kPmRemove));
+    EXPECT_EQ(msg.wparam, 7u);
+    win::DestroyWindowHandle(owner);
 }
 
 TEST_F(ToolkitViewTest, WithoutATrayHostTheIconIsNotKept) {
