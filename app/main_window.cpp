@@ -257,6 +257,43 @@ void RefitFrame(win::Hwnd window) {
     if (TDISGUISE* disguise = active_disguise()) disguise->OnLayoutChanged();
 }
 
+// Alt pressed and released alone opens the menu: in full screen the pop-up,
+// windowed the main menu at the window's top-left corner (its chosen command
+// arrives as a posted WM_COMMAND). Alt+F4, Alt+Enter and F10 keep their
+// accelerators, since any other key in between cancels.
+void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
+    const bool alt = wparam == static_cast<win::WParam>(win::kVkMenu);
+    switch (message) {
+        case win::kWmSysKeyDown:
+            if (alt && (static_cast<win::Dword>(lparam) & win::kKeyWasDownBit) == 0) {
+                g_state.alt_alone = true;
+                return;
+            }
+            if (!alt) g_state.alt_alone = false;
+            return;
+        case win::kWmKeyDown:
+        case win::kWmLButtonDown:
+        case win::kWmRButtonDown:
+        case win::kWmMButtonDown:
+            g_state.alt_alone = false;
+            return;
+        case win::kWmSysKeyUp:
+        case win::kWmKeyUp:
+            if (!alt || !g_state.alt_alone) return;
+            g_state.alt_alone = false;
+            if (FullScreen()) {
+                RequestFullScreenPopup(window);
+            } else if (g_menu != nullptr && !DisguiseActive()) {
+                win::Rect rect;
+                win::GetWindowRect(window, &rect);
+                win::TrackPopupMenuEx(*g_menu, 0, rect.left, rect.top, window);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
 // The states of an opened menu level: the menu bar's windowed, the
 // full-screen pop-up's otherwise.
 void OnInitMenuPopup(win::Menu* level) {
@@ -272,6 +309,7 @@ bool FirstStage(win::Hwnd window, win::Uint message, win::WParam wparam, win::LP
                 win::LResult& result) {
     const bool disguise = DisguiseActive();
     result = 0;
+    TrackAltAlone(window, message, wparam, lparam);
     switch (message) {
         case win::kWmCreate:
             g_state.closing = false;

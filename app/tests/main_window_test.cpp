@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -422,6 +423,58 @@ TEST_F(MainWindowTest, TopEdgeOpensThePopUpByTable) {
         EXPECT_EQ(app::full_screen_popup() != nullptr, c.opens) << c.name;
         app::set_active_disguise_for_testing(nullptr);
     }
+}
+
+TEST_F(MainWindowTest, AltPressedAndReleasedAloneOpensTheMenu) {
+    const win::WParam alt = win::kVkMenu;
+    const struct {
+        const char* name;
+        bool full_screen;
+        std::vector<std::pair<win::Uint, win::WParam>> keys;
+        bool opens;
+    } cases[] = {
+        {"alt alone, full screen",
+         true,
+         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyUp, alt}},
+         true},
+        {"alt alone, windowed", false, {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyUp, alt}}, true},
+        {"alt+f4",
+         true,
+         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyDown, 0x73}, {win::kWmSysKeyUp, alt}},
+         false},
+        {"alt+enter",
+         false,
+         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyDown, 0x0D}, {win::kWmKeyUp, alt}},
+         false},
+        {"alt then click",
+         true,
+         {{win::kWmSysKeyDown, alt}, {win::kWmLButtonDown, 0}, {win::kWmSysKeyUp, alt}},
+         false},
+    };
+    std::vector<std::string> asked;
+    win::SetPopupAskForTesting(
+        [&](const std::string& caption, const std::vector<win::MessageBoxButton>& buttons) {
+            asked.push_back(caption + ":" + buttons.front().label);
+            return 0;
+        });
+    for (const auto& c : cases) {
+        SetFullScreen(c.full_screen);
+        app::DestroyFullScreenPopup();
+        asked.clear();
+        for (const auto& [message, key] : c.keys) Send(message, key, 0);
+        const std::vector<win::Msg> posted = Posted();
+        const bool popup = std::any_of(posted.begin(), posted.end(), [](const win::Msg& m) {
+            return m.message == win::kWmCommand &&
+                   m.wparam == static_cast<win::WParam>(app::kCommandShowPopup);
+        });
+        // Windowed, the main menu's first level is asked at once.
+        const bool opened = c.full_screen ? popup : !asked.empty();
+        EXPECT_EQ(opened, c.opens) << c.name;
+        if (!c.full_screen && c.opens) {
+            EXPECT_EQ(asked[0], ":ファイル(F)") << c.name;
+        }
+    }
+    win::SetPopupAskForTesting({});
 }
 
 TEST_F(MainWindowTest, PointerRestingOnTheTopEdgeRequestsThePopUpOnce) {
