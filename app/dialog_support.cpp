@@ -1,10 +1,14 @@
 // Balloon tooltips and re-parenting of themed controls.
 #include "app/dialog_support.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 
 #include "app/settings_values.h"
+#include "platform/text/gdiplus.h"
 #include "platform/win/code_page.h"
 #include "platform/win/system_library.h"
 #include "platform/win/window_display.h"
@@ -99,6 +103,36 @@ win::LResult TooltipSubclassProc(win::Hwnd control, win::Uint message, win::WPar
             break;
     }
     return win::CallWindowProc(previous, control, message, wparam, lparam);
+}
+
+void FitComboDropWidth(win::Hwnd combo) {
+    win::WindowRecord record;
+    if (!win::GetWindowRecord(combo, &record) || record.items.empty()) return;
+    const auto* desc =
+        reinterpret_cast<const win::FontDesc*>(win::SendMessage(combo, win::kWmGetFont, 0, 0));
+    text::LogFontA log_font;
+    log_font.height = -(desc != nullptr && desc->height != 0 ? desc->height : 12);
+    std::snprintf(log_font.face_name, sizeof log_font.face_name, "%s",
+                  desc != nullptr ? desc->face.c_str() : "MS UI Gothic");
+    text::Status status = text::Status::kOk;
+    const std::shared_ptr<text::Font> font =
+        text::IsStarted() ? text::Font::FromLogFont(log_font, &status) : nullptr;
+    text::Bitmap scratch(1, 1, text::PixelFormat::kArgb32);
+    const text::Graphics graphics(scratch);
+    float widest = 0;
+    for (const std::wstring& item : record.items) {
+        text::RectF bounds;
+        if (font != nullptr &&
+            graphics.MeasureString(item, *font, {}, nullptr, &bounds) == text::Status::kOk) {
+            widest = std::max(widest, bounds.width);
+        } else {
+            // Without the text layer: half the font height for each character.
+            widest = std::max(widest, static_cast<float>(item.size()) * -log_font.height / 2.0f);
+        }
+    }
+    const int wanted = static_cast<int>(std::ceil(widest)) + kScrollArrowSize;
+    if (win::SendMessage(combo, win::kCbGetDroppedWidth, 0, 0) < wanted)
+        win::SendMessage(combo, win::kCbSetDroppedWidth, static_cast<win::WParam>(wanted), 0);
 }
 
 win::LResult ReparentThemedControl(win::Hwnd control) {

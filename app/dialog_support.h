@@ -1,5 +1,6 @@
-// Services the shell's dialogs share: balloon tooltips on controls, and
-// moving a control from a tab page onto the dialog beneath it.
+// Services the shell's dialogs share: balloon tooltips on controls, moving a
+// control from a tab page onto the dialog beneath it, and a combo box's
+// drop-down width.
 #pragma once
 
 #include <string>
@@ -32,6 +33,13 @@ win::LResult TooltipSubclassProc(win::Hwnd control, win::Uint message, win::WPar
 // Moves `control` from its parent to its grandparent, keeping its place on
 // the screen; the theme library's result, 0 when there is none.
 win::LResult ReparentThemedControl(win::Hwnd control);
+
+// Widens a combo box's drop-down list to its widest item (measured with the
+// box's font, or the dialogs' default face) plus the vertical scroll arrow's
+// size, unless it is that wide already. Nothing for a box without items.
+void FitComboDropWidth(win::Hwnd combo);
+// The system's vertical scroll-arrow size in pixels (SM_CYVSCROLL).
+inline constexpr int kScrollArrowSize = 17;
 
 // Balloons: the text width limit in pixels and the time they stay up in ms.
 inline constexpr int kTooltipMaxWidth = 1280;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_values.h"
+#include "platform/text/gdiplus.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_controls.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_library.h"
 #include "platform/win/window_display.h"
@@ -129,6 +131,32 @@ TEST_F(DialogSupportTest, ReparentedControlKeepsItsPlaceOnTheScreen) {
     EXPECT_EQ(win::GetDlgItem(host_, kButton), button_);
     win::GetScreenRect(button_, &after);
     EXPECT_EQ(after, before);
+}
+
+TEST_F(DialogSupportTest, ComboDropDownWidensToItsWidestItemOnly) {
+    const win::Hwnd combo = win::CreateControl(host_, win::ControlKind::kCombo, 60, L"",
+                                               {0, 0, 200, 20}, win::kWsVisible);
+    app::FitComboDropWidth(combo);  // no items: nothing
+    EXPECT_EQ(win::SendMessage(combo, win::kCbGetDroppedWidth, 0, 0), 200);
+    const struct {
+        const char* item;
+        bool widens;
+    } cases[] = {{" C:", false}, {"an item far wider than the box holds, by a good margin", true}};
+    // Measured by the text layer, and estimated without it.
+    for (const bool measured : {true, false}) {
+        if (measured) {
+            ASSERT_EQ(text::Startup(), text::Status::kOk);
+        }
+        win::SendMessage(combo, win::kCbResetContent, 0, 0);
+        win::SendMessage(combo, win::kCbSetDroppedWidth, 200, 0);
+        for (const auto& c : cases) {
+            win::SendMessage(combo, win::kCbAddString, 0, reinterpret_cast<win::LParam>(c.item));
+            app::FitComboDropWidth(combo);
+            EXPECT_EQ(win::SendMessage(combo, win::kCbGetDroppedWidth, 0, 0) > 200, c.widens)
+                << c.item << (measured ? " measured" : " estimated");
+        }
+        if (measured) text::Shutdown();
+    }
 }
 
 }  // namespace
