@@ -349,6 +349,12 @@ bool GetWindowRecord(Hwnd window, WindowRecord* record) {
     return true;
 }
 
+WindowRecord RecordOf(Hwnd window) {
+    WindowRecord record;
+    GetWindowRecord(window, &record);
+    return record;
+}
+
 std::vector<Hwnd> ModelWindows() {
     std::lock_guard hold(model().lock);
     return model().order;

@@ -128,6 +128,8 @@ struct WindowRecord {
 
 // A copy of the record; false when `window` has none.
 bool GetWindowRecord(Hwnd window, WindowRecord* record);
+// The record, or an empty one when `window` has none.
+WindowRecord RecordOf(Hwnd window);
 // The model windows: every dialog, control and balloon, oldest first.
 std::vector<Hwnd> ModelWindows();
 

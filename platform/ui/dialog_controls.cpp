@@ -12,12 +12,6 @@
 namespace win {
 namespace {
 
-WindowRecord Record(Hwnd control) {
-    WindowRecord record;
-    GetWindowRecord(control, &record);
-    return record;
-}
-
 int Clamp(int value, int low, int high) {
     return std::max(low, std::min(value, high));
 }
@@ -53,7 +47,7 @@ LResult EditMessage(Hwnd edit, Uint message, WParam wparam, LParam lparam) {
     switch (message) {
         case kWmChar: {
             const auto c = static_cast<wchar_t>(wparam);
-            const WindowRecord r = Record(edit);
+            const WindowRecord r = RecordOf(edit);
             if (c == L'\b') {
                 if (r.sel_start == r.sel_end && r.sel_start > 0)
                     UpdateWindowRecord(edit, [](WindowRecord& w) { --w.sel_start; });
@@ -82,7 +76,7 @@ LResult EditMessage(Hwnd edit, Uint message, WParam wparam, LParam lparam) {
             });
             return 1;
         case kEmGetSel: {
-            const WindowRecord r = Record(edit);
+            const WindowRecord r = RecordOf(edit);
             if (wparam != 0) *reinterpret_cast<Dword*>(wparam) = static_cast<Dword>(r.sel_start);
             if (lparam != 0) *reinterpret_cast<Dword*>(lparam) = static_cast<Dword>(r.sel_end);
             return MakeLParam(r.sel_start, r.sel_end);
@@ -95,7 +89,7 @@ LResult EditMessage(Hwnd edit, Uint message, WParam wparam, LParam lparam) {
             });
             return 0;
         case kEmGetLimitText:
-            return static_cast<LResult>(Record(edit).limit);
+            return static_cast<LResult>(RecordOf(edit).limit);
         default:
             return 0;
     }
@@ -169,7 +163,7 @@ LResult ComboMessage(Hwnd combo, Uint message, WParam wparam, LParam lparam) {
 // Sliders, up-down controls and progress bars share a range and a position.
 LResult RangeMessage(Hwnd control, Uint message, WParam wparam, LParam lparam) {
     LResult result = 0;
-    const ControlKind kind = Record(control).kind;
+    const ControlKind kind = RecordOf(control).kind;
     UpdateWindowRecord(control, [&](WindowRecord& r) {
         const int previous = r.position;
         if (kind == ControlKind::kSlider) {
@@ -260,7 +254,7 @@ LResult ControlWindowProc(Hwnd control, Uint message, WParam wparam, LParam lpar
     switch (message) {
         case kWmSetText: {
             const auto* text = reinterpret_cast<const wchar_t*>(lparam);
-            const ControlKind kind = Record(control).kind;
+            const ControlKind kind = RecordOf(control).kind;
             UpdateWindowRecord(control, [text](WindowRecord& r) {
                 r.text = text != nullptr ? text : L"";
                 r.sel_start = r.sel_end = 0;
@@ -270,7 +264,7 @@ LResult ControlWindowProc(Hwnd control, Uint message, WParam wparam, LParam lpar
         }
         case kWmGetText: {
             if (wparam == 0 || lparam == 0) return 0;
-            const std::wstring text = Record(control).text;
+            const std::wstring text = RecordOf(control).text;
             const std::size_t copied = std::min<std::size_t>(text.size(), wparam - 1);
             auto* out = reinterpret_cast<wchar_t*>(lparam);
             std::wmemcpy(out, text.data(), copied);
@@ -278,21 +272,21 @@ LResult ControlWindowProc(Hwnd control, Uint message, WParam wparam, LParam lpar
             return static_cast<LResult>(copied);
         }
         case kWmGetTextLength:
-            return static_cast<LResult>(Record(control).text.size());
+            return static_cast<LResult>(RecordOf(control).text.size());
         case kWmSetFont:
             UpdateWindowRecord(control, [wparam](WindowRecord& r) { r.font = wparam; });
             return 0;
         case kWmGetFont:
-            return static_cast<LResult>(Record(control).font);
+            return static_cast<LResult>(RecordOf(control).font);
         case kBmGetCheck:
-            return Record(control).checked ? 1 : 0;
+            return RecordOf(control).checked ? 1 : 0;
         case kBmSetCheck:
             UpdateWindowRecord(control, [wparam](WindowRecord& r) { r.checked = wparam != 0; });
             return 0;
         default:
             break;
     }
-    switch (Record(control).kind) {
+    switch (RecordOf(control).kind) {
         case ControlKind::kEdit:
             return EditMessage(control, message, wparam, lparam);
         case ControlKind::kCombo:

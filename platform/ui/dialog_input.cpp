@@ -8,12 +8,6 @@
 namespace win {
 namespace {
 
-WindowRecord Record(Hwnd control) {
-    WindowRecord record;
-    GetWindowRecord(control, &record);
-    return record;
-}
-
 LResult Notify(Hwnd control, Uint code, NmHdr* header) {
     header->from = control;
     header->id = static_cast<std::uintptr_t>(GetDlgCtrlID(control));
@@ -29,14 +23,14 @@ bool Usable(Hwnd control) {
 
 void UserClick(Hwnd control) {
     if (!Usable(control)) return;
-    const ControlKind kind = Record(control).kind;
+    const ControlKind kind = RecordOf(control).kind;
     if (kind == ControlKind::kLink) {
         NmHdr header;
         Notify(control, kNmClick, &header);
         return;
     }
     if (kind == ControlKind::kCheckBox)
-        SendMessage(control, kBmSetCheck, Record(control).checked ? 0 : 1, 0);
+        SendMessage(control, kBmSetCheck, RecordOf(control).checked ? 0 : 1, 0);
     NotifyParent(control, kBnClicked);
 }
 
@@ -44,9 +38,9 @@ bool UserType(Hwnd edit, std::wstring_view text) {
     if (!Usable(edit)) return false;
     bool all = true;
     for (wchar_t c : text) {
-        const std::wstring before = Record(edit).text;
+        const std::wstring before = RecordOf(edit).text;
         SendMessage(edit, kWmChar, static_cast<WParam>(c), 1);
-        if (Record(edit).text == before && c != L'\b') all = false;
+        if (RecordOf(edit).text == before && c != L'\b') all = false;
     }
     return all;
 }
@@ -61,8 +55,8 @@ void UserMoveSlider(Hwnd slider, int position) {
     if (!Usable(slider)) return;
     SendMessage(slider, kTbmSetPos, 1, position);
     const Dword vertical = 0x0002;  // TBS_VERT
-    const Uint message = (Record(slider).style & vertical) != 0 ? kWmVScroll : kWmHScroll;
-    const int now = Record(slider).position;
+    const Uint message = (RecordOf(slider).style & vertical) != 0 ? kWmVScroll : kWmHScroll;
+    const int now = RecordOf(slider).position;
     const Hwnd parent = GetParent(slider);
     SendMessage(parent, message, MakeWParam(kTbThumbPosition, now),
                 reinterpret_cast<LParam>(slider));
@@ -89,7 +83,7 @@ void UserSelectTab(Hwnd tab, int index) {
 void UserStep(Hwnd updown, int delta) {
     if (!Usable(updown)) return;
     NmUpDown change;
-    change.pos = Record(updown).position;
+    change.pos = RecordOf(updown).position;
     change.delta = delta;
     if (Notify(updown, kUdnDeltaPos, &change.hdr) != 0) return;
     SendMessage(updown, kUdmSetPos32, 0, change.pos + change.delta);

@@ -6,6 +6,7 @@
 
 #include "platform/ui/dialog_messages.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/toolkit_text.h"
 #include "platform/ui/toolkit_view.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
@@ -22,29 +23,6 @@ struct OpenMenu {
 };
 OpenMenu* g_open = nullptr;
 
-// The label (code page 932, "&" marks) as GTK's mnemonic text, without the
-// accelerator text after a tab.
-std::string Label(const std::string& text) {
-    std::string utf8 =
-        ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, text.substr(0, text.find('\t'))));
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '_') {
-            out += "__";
-        } else if (utf8[i] == '&') {
-            if (i + 1 < utf8.size() && utf8[i + 1] == '&') {
-                out += '&';
-                ++i;
-            } else {
-                out += '_';
-            }
-        } else {
-            out += utf8[i];
-        }
-    }
-    return out;
-}
-
 struct Level {
     Menu* menu;
     std::size_t position;
@@ -59,7 +37,7 @@ void SyncLevel(GtkWidget* gtk_menu, Menu& menu) {
         GtkWidget* widget = GTK_WIDGET(at->data);
         if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) continue;
         gtk_widget_set_sensitive(widget, item.enabled);
-        gtk_menu_item_set_label(GTK_MENU_ITEM(widget), Label(item.text).c_str());
+        gtk_menu_item_set_label(GTK_MENU_ITEM(widget), ToolkitMnemonic(item.text).c_str());
         if (GTK_IS_CHECK_MENU_ITEM(widget))
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
     }
@@ -94,7 +72,7 @@ GtkWidget* Build(Menu& menu) {
         MenuItem& item = menu.items[i];
         GtkWidget* widget = nullptr;
         if (item.submenu) {
-            widget = gtk_menu_item_new_with_mnemonic(Label(item.text).c_str());
+            widget = gtk_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str());
             GtkWidget* sub = Build(*item.submenu);
             g_signal_connect_data(sub, "show", G_CALLBACK(OnLevelShown),
                                   new Level{item.submenu.get(), i}, FreeLevel, GConnectFlags{});
@@ -102,8 +80,9 @@ GtkWidget* Build(Menu& menu) {
         } else if (item.id == 0) {
             widget = gtk_separator_menu_item_new();
         } else {
-            widget = item.checked ? gtk_check_menu_item_new_with_mnemonic(Label(item.text).c_str())
-                                  : gtk_menu_item_new_with_mnemonic(Label(item.text).c_str());
+            widget = item.checked
+                         ? gtk_check_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str())
+                         : gtk_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str());
             g_signal_connect(widget, "activate", G_CALLBACK(OnChosen), GINT_TO_POINTER(item.id));
             if (g_open != nullptr) g_open->items[item.id] = widget;
         }

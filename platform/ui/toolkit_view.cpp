@@ -12,6 +12,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/toolkit_text.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
@@ -29,31 +30,9 @@ std::wstring Wide(const char* utf8) {
     return ToWide(kCodePageUtf8, utf8 != nullptr ? utf8 : "");
 }
 
-// "&" marks a mnemonic in our texts, "_" in GTK's; "&&" is a plain "&".
-std::string Mnemonic(std::wstring_view text) {
-    std::string out;
-    const std::string utf8 = Utf8(text);
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '_') {
-            out += "__";
-        } else if (utf8[i] == '&') {
-            if (i + 1 < utf8.size() && utf8[i + 1] == '&') {
-                out += '&';
-                ++i;
-            } else {
-                out += '_';
-            }
-        } else {
-            out += utf8[i];
-        }
-    }
-    return out;
-}
-
-WindowRecord Record(Hwnd window) {
-    WindowRecord record;
-    GetWindowRecord(window, &record);
-    return record;
+// A button's or check box's label with its mnemonic.
+std::string LabelOf(const WindowRecord& record) {
+    return ToolkitMnemonic(ToNarrow(kCodePageShiftJis, record.text));
 }
 
 struct ControlWidget {
@@ -174,7 +153,7 @@ void OnTabSwitched(GtkNotebook*, GtkWidget*, guint page, gpointer data) {
 void OnSpinChanged(GtkSpinButton* spin, gpointer data) {
     if (g_view->syncing) return;
     const Hwnd control = HandleOf(data);
-    UserStep(control, gtk_spin_button_get_value_as_int(spin) - Record(control).position);
+    UserStep(control, gtk_spin_button_get_value_as_int(spin) - RecordOf(control).position);
 }
 
 gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
@@ -241,12 +220,12 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
             }
             break;
         case ControlKind::kCheckBox:
-            w = gtk_check_button_new_with_mnemonic(Mnemonic(record.text).c_str());
+            w = gtk_check_button_new_with_mnemonic(LabelOf(record).c_str());
             g_signal_connect(w, "toggled", G_CALLBACK(OnToggled), data);
             break;
         case ControlKind::kPushButton:
         case ControlKind::kSplitButton:
-            w = gtk_button_new_with_mnemonic(Mnemonic(record.text).c_str());
+            w = gtk_button_new_with_mnemonic(LabelOf(record).c_str());
             g_signal_connect(w, "clicked", G_CALLBACK(OnClicked), data);
             break;
         case ControlKind::kSlider:
@@ -316,7 +295,7 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
             break;
         case ControlKind::kPushButton:
         case ControlKind::kSplitButton:
-            if (text_changed) gtk_button_set_label(GTK_BUTTON(w), Mnemonic(record.text).c_str());
+            if (text_changed) gtk_button_set_label(GTK_BUTTON(w), LabelOf(record).c_str());
             break;
         case ControlKind::kSlider:
         case ControlKind::kUpDown:
@@ -372,7 +351,7 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     if (dialogs_.count(dialog) != 0) return;
     ShownDialog shown;
     shown.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    const WindowRecord record = Record(dialog);
+    const WindowRecord record = RecordOf(dialog);
     Rect rect;
     GetScreenRect(dialog, &rect);
     gtk_window_set_default_size(GTK_WINDOW(shown.window), rect.right - rect.left,
@@ -401,7 +380,7 @@ void GtkDialogView::Sync() {
         if (current == nullptr || title != current)
             gtk_window_set_title(GTK_WINDOW(shown.window), title.c_str());
         gtk_widget_set_sensitive(shown.fixed, IsWindowEnabled(dialog) != 0);
-        const WindowRecord record = Record(dialog);
+        const WindowRecord record = RecordOf(dialog);
         // Controls that went away.
         for (auto it = shown.controls.begin(); it != shown.controls.end();) {
             if (!IsWindow(it->first)) {
@@ -412,7 +391,7 @@ void GtkDialogView::Sync() {
             }
         }
         for (Hwnd child : record.children) {
-            const WindowRecord control = Record(child);
+            const WindowRecord control = RecordOf(child);
             if (control.dialog) continue;
             auto found = shown.controls.find(child);
             if (found == shown.controls.end()) {
@@ -438,7 +417,7 @@ void GtkDialogView::Sync() {
     }
     // Balloons: the text of a control's balloon becomes its tooltip.
     for (Hwnd window : ModelWindows()) {
-        const WindowRecord record = Record(window);
+        const WindowRecord record = RecordOf(window);
         if (record.kind != ControlKind::kTooltip) continue;
         if (ControlWidget* owner = FindControl(record.parent))
             gtk_widget_set_tooltip_text(owner->widget, Utf8(record.text).c_str());
