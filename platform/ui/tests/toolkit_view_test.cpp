@@ -2,68 +2,21 @@
 #include "platform/ui/toolkit_view.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/win/message_queue.h"
-
-extern char** environ;
+#include "tests/support/x_server.h"
 
 namespace {
-
-// An X server on a display of its own for the whole test program; it is
-// ended when the program exits, after GTK has stopped using it.
-class XServer {
-public:
-    static XServer& Get() {
-        static XServer server;
-        return server;
-    }
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-
-private:
-    XServer() {
-        int number = 90 + static_cast<int>(getpid() % 400);
-        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-        display_ = ":" + std::to_string(number);
-        std::string program = "Xvfb", screen = "-screen", zero = "0", size = "800x600x24",
-                    listen = "-nolisten", tcp = "tcp";
-        char* argv[] = {program.data(), display_.data(), screen.data(), zero.data(),
-                        size.data(),    listen.data(),   tcp.data(),    nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
-            pid_ = 0;
-            return;
-        }
-        // Ready once its socket exists (bounded, checking the condition).
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int tries = 0; tries < 500 && !std::filesystem::exists(socket); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!std::filesystem::exists(socket)) pid_ = 0;
-    }
-
-    pid_t pid_ = 0;
-    std::string display_;
-};
 
 // The window system's events as the program would have them: none here;
 // each poll runs the next step of the test.
@@ -104,10 +57,10 @@ win::IntPtr EndOnButton(win::Hwnd dialog, win::Uint message, win::WParam wparam,
 class ToolkitViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XServer::Get().running()) GTEST_SKIP() << "Xvfb could not be started";
+        if (solvenk::testing::XServerDisplay().empty()) GTEST_SKIP() << "Xvfb could not start";
         saved_display_ = Saved("DISPLAY");
         saved_driver_ = Saved("SDL_VIDEODRIVER");
-        setenv("DISPLAY", XServer::Get().display().c_str(), 1);
+        setenv("DISPLAY", solvenk::testing::XServerDisplay().c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);
         unsetenv("SDL_VIDEODRIVER");
         steps_ = std::make_shared<Steps>();
