@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
@@ -504,6 +505,27 @@ std::vector<std::string> ToolkitWindowTitlesForTesting() {
 bool ToolkitWindowMappedForTesting(Hwnd dialog) {
     ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
     return shown != nullptr && gtk_widget_get_mapped(shown->window);
+}
+
+int ToolkitWindowColoursForTesting(Hwnd dialog) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    if (shown == nullptr || !gtk_widget_get_mapped(shown->window)) return 0;
+    GdkWindow* window = gtk_widget_get_window(shown->window);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                    gdk_window_get_height(window));
+    if (picture == nullptr) return 0;
+    std::set<std::uint32_t> colours;
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
+        for (int x = 0; x < gdk_pixbuf_get_width(picture); ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            colours.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        }
+    }
+    g_object_unref(picture);
+    return static_cast<int>(colours.size());
 }
 
 bool ToolkitClickForTesting(Hwnd control) {

@@ -46,6 +46,9 @@ bool ToolkitMenuOpen();
 // whether the window of a dialog is mapped on the screen.
 std::vector<std::string> ToolkitWindowTitlesForTesting();
 bool ToolkitWindowMappedForTesting(Hwnd dialog);
+// The number of distinct colours in the window of `dialog` as the X server
+// shows it (0 when it cannot be read): a drawn dialog has several.
+int ToolkitWindowColoursForTesting(Hwnd dialog);
 // Presses the button of `control` as a pointer click on it would.
 bool ToolkitClickForTesting(Hwnd control);
 // Chooses the open menu's enabled item `id` (of any level built so far).

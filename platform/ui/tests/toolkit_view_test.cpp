@@ -87,14 +87,20 @@ protected:
     }
     // A step that waits until the topmost model dialog is on the screen,
     // then presses its button `id`.
-    std::function<bool()> PressWhenMapped(int id, std::vector<std::string>* titles = nullptr) {
-        return [id, titles] {
+    std::function<bool()> PressWhenMapped(int id, std::vector<std::string>* titles = nullptr,
+                                          int* colours = nullptr) {
+        return [id, titles, colours, tries = 0]() mutable {
             const std::vector<win::Hwnd> windows = win::ModelWindows();
             win::Hwnd dialog = nullptr;
             for (win::Hwnd window : windows)
                 if (win::IsDialog(window)) dialog = window;
             if (dialog == nullptr || !win::ToolkitWindowMappedForTesting(dialog)) return false;
             if (titles != nullptr) *titles = win::ToolkitWindowTitlesForTesting();
+            if (colours != nullptr) {
+                // The first picture may come a little after the window maps.
+                *colours = win::ToolkitWindowColoursForTesting(dialog);
+                if (*colours <= 3 && ++tries < 500) return false;
+            }
             return win::ToolkitClickForTesting(win::GetDlgItem(dialog, id));
         };
     }
