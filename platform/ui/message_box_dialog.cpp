@@ -23,7 +23,10 @@ IntPtr BoxProc(Hwnd dialog, Uint message, WParam wparam, LParam lparam) {
     auto* state = reinterpret_cast<box_state_t*>(GetWindowLongPtrA(dialog, kGwlpUserData));
     if (message == kWmInitDialog) {
         SetWindowLongPtrA(dialog, kGwlpUserData, lparam);
-        return 1;
+        // Enter answers the default button, as the system's box does.
+        const auto* opening = reinterpret_cast<const box_state_t*>(lparam);
+        SetFocus(GetDlgItem(dialog, opening->default_id));
+        return 0;
     }
     if (message != kWmCommand || state == nullptr) return 0;
     int id = LoWord(wparam);

@@ -101,6 +101,7 @@ private:
     void Mirror(ControlWidget& control, const WindowRecord& record);
 
     std::map<Hwnd, ShownDialog> dialogs_;
+    Hwnd focus_ = nullptr;  // the model's focus as last mirrored
 };
 
 // Signal handlers: the window handle travels as the user data.
@@ -367,6 +368,7 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     shown.fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
     dialogs_[dialog] = shown;
+    focus_ = nullptr;  // the new dialog's focus is mirrored once it is built
     Sync();
     gtk_widget_show_all(shown.window);
     Sync();
@@ -414,6 +416,16 @@ void GtkDialogView::Sync() {
             }
             Mirror(widget, control);
             gtk_widget_set_visible(widget.widget, IsWindowVisible(child) != 0);
+        }
+    }
+    // The model's keyboard focus (a default button, an editor's text).
+    const Hwnd focus = GetFocus();
+    if (focus != focus_) {
+        if (ControlWidget* widget = FindControl(focus)) {
+            gtk_widget_grab_focus(widget->input);
+            focus_ = focus;
+        } else if (focus == nullptr) {
+            focus_ = nullptr;
         }
     }
     // Balloons: the text of a control's balloon becomes its tooltip.
@@ -526,6 +538,11 @@ int ToolkitWindowColoursForTesting(Hwnd dialog) {
     }
     g_object_unref(picture);
     return static_cast<int>(colours.size());
+}
+
+bool ToolkitActivateFocusForTesting(Hwnd dialog) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    return shown != nullptr && gtk_window_activate_focus(GTK_WINDOW(shown->window));
 }
 
 bool ToolkitClickForTesting(Hwnd control) {

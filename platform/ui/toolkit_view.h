@@ -49,6 +49,9 @@ bool ToolkitWindowMappedForTesting(Hwnd dialog);
 // The number of distinct colours in the window of `dialog` as the X server
 // shows it (0 when it cannot be read): a drawn dialog has several.
 int ToolkitWindowColoursForTesting(Hwnd dialog);
+// Activates the widget that has the keyboard focus in the window of
+// `dialog`, as Enter does.
+bool ToolkitActivateFocusForTesting(Hwnd dialog);
 // Presses the button of `control` as a pointer click on it would.
 bool ToolkitClickForTesting(Hwnd control);
 // Chooses the open menu's enabled item `id` (of any level built so far).

@@ -118,6 +118,25 @@ TEST_F(ToolkitViewTest, DialogAppearsAndItsButtonEndsIt) {
     EXPECT_TRUE(win::ToolkitWindowTitlesForTesting().empty());
 }
 
+TEST_F(ToolkitViewTest, EnterInAMessageBoxAnswersItsDefaultButton) {
+    steps_->steps = {[tries = 0]() mutable {
+        win::Hwnd box = nullptr;
+        for (win::Hwnd window : win::ModelWindows())
+            if (win::IsDialog(window)) box = window;
+        if (box != nullptr && win::ToolkitWindowMappedForTesting(box) &&
+            win::ToolkitActivateFocusForTesting(box))
+            return true;
+        // Without a focused button the box is closed instead (Cancel-less:
+        // its default), which the answer below tells apart by nothing; so
+        // give up loudly after a while.
+        if (++tries < 2000) return false;
+        ADD_FAILURE() << "no focused button in the box";
+        win::UserClose(box);
+        return true;
+    }};
+    EXPECT_EQ(win::ShowMessageBox("c", "t", 0x4 | 0x100), 7);  // Yes/No, No the default
+}
+
 TEST_F(ToolkitViewTest, MessageBoxIsADialogOfTheView) {
     std::vector<std::string> titles;
     steps_->steps = {PressWhenMapped(7, &titles)};
