@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/win/message_queue.h"
@@ -126,9 +127,7 @@ TEST_F(ToolkitViewTest, EnterInAMessageBoxAnswersItsDefaultButton) {
         if (box != nullptr && win::ToolkitWindowMappedForTesting(box) &&
             win::ToolkitActivateFocusForTesting(box))
             return true;
-        // Without a focused button the box is closed instead (Cancel-less:
-        // its default), which the answer below tells apart by nothing; so
-        // give up loudly after a while.
+        // No focused button: fail rather than wait for ever.
         if (++tries < 2000) return false;
         ADD_FAILURE() << "no focused button in the box";
         win::UserClose(box);
