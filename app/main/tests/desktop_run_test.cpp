@@ -3,7 +3,6 @@
 // game behind the text editor, whose text is in the memo afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -17,11 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/main/tests/program_process.h"
 #include "platform/win/code_page.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -88,24 +86,10 @@ std::string WaitForWindow(const std::string& name) {
 }
 
 pid_t StartOnDisplay() {
-    std::vector<std::string> env = {
-        "DISPLAY=" + solvenk::testing::XServerDisplay(), "NO_AT_BRIDGE=1", "SDL_AUDIODRIVER=dummy",
-        "SOLVENK_RUN_SECONDS=40", "SOLVENK_HOME=" + solvenk::testing::TempHome().string()};
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("SOLVENK_", 0) == 0 || entry.rfind("SDL_", 0) == 0 ||
-            entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = SOLVENK_EXE;
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    return program_process::Start(
+        {"DISPLAY=" + solvenk::testing::XServerDisplay(), "NO_AT_BRIDGE=1", "SDL_AUDIODRIVER=dummy",
+         "SOLVENK_RUN_SECONDS=40", "SOLVENK_HOME=" + solvenk::testing::TempHome().string()},
+        SOLVENK_EXE);
 }
 
 // Gives `window` the keyboard (there is no window manager) and sends keys.
