@@ -46,6 +46,7 @@ struct ShownDialog {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
     std::map<Hwnd, ControlWidget> controls;
+    int functions = -1;  // the window manager functions last set
 };
 
 class GtkDialogView;
@@ -349,6 +350,28 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
     control.shown = record;
 }
 
+// What the window manager may do with the window follows the system menu:
+// a greyed size, move, minimise or maximise item takes that away.
+void ApplySystemMenu(ShownDialog& shown, const WindowRecord& record) {
+    if (record.system_menu == nullptr) return;
+    const auto allowed = [&](Uint command) {
+        const MenuItem* item = record.system_menu->Find(static_cast<int>(command));
+        return item != nullptr && item->enabled;
+    };
+    const bool sizable = (record.style & kWsThickFrame) != 0 && allowed(kScSize);
+    GdkWindow* gdk_window = gtk_widget_get_window(shown.window);
+    if (gdk_window == nullptr) return;
+    int functions = GDK_FUNC_CLOSE;
+    if (sizable) functions |= GDK_FUNC_RESIZE;
+    if (allowed(kScMove)) functions |= GDK_FUNC_MOVE;
+    if (allowed(kScMinimize)) functions |= GDK_FUNC_MINIMIZE;
+    if (allowed(kScMaximize)) functions |= GDK_FUNC_MAXIMIZE;
+    if (functions == shown.functions) return;
+    shown.functions = functions;
+    gtk_window_set_resizable(GTK_WINDOW(shown.window), sizable);
+    gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(functions));
+}
+
 void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     if (dialogs_.count(dialog) != 0) return;
     ShownDialog shown;
@@ -384,6 +407,7 @@ void GtkDialogView::Sync() {
             gtk_window_set_title(GTK_WINDOW(shown.window), title.c_str());
         gtk_widget_set_sensitive(shown.fixed, IsWindowEnabled(dialog) != 0);
         const WindowRecord record = RecordOf(dialog);
+        ApplySystemMenu(shown, record);
         // Controls that went away.
         for (auto it = shown.controls.begin(); it != shown.controls.end();) {
             if (!IsWindow(it->first)) {
