@@ -1,6 +1,7 @@
 // The compiled-in dialog templates and disguise menus.
 #include "app/dialog_resources.h"
 
+#include "app/shell_icons.h"
 #include "platform/ui/dialog.h"
 
 namespace app {
@@ -150,6 +151,7 @@ win::MenuItem Sub(const char* text, std::shared_ptr<win::Menu> menu) {
 }  // namespace
 
 void RegisterShellDialogs() {
+    RegisterShellIcons();
     for (const win::DialogTemplate* t : {&kAbout, &kScreenSwitchError, &kEmergency, &kQuestion,
                                          &kQuestionClassic, &kFullScreenNotepad, &kWindowNotepad})
         win::RegisterDialogTemplate(t);

@@ -22,13 +22,16 @@ inline constexpr int kDialogWindowNotepad = 123;
 // Icons of the program, the editors and the disguises (resource numbers).
 inline constexpr int kIconProgram = 100;
 inline constexpr int kIconNotepad = 101;
+// The small program icon: the default disguise icon and the tray's.
+inline constexpr int kIconSmall = 102;
 
 // Commands of the editor's menu bar.
 inline constexpr int kCommandQuit = 41003;
 inline constexpr int kCommandNotepadRestore = 41032;
 inline constexpr int kCommandNothing = 65535;
 
-// Makes the templates known to the dialog model; more calls do nothing.
+// Makes the templates and the icons' pictures known to the dialog model;
+// more calls do nothing.
 void RegisterShellDialogs();
 
 // Menu 135: the editor's menu bar.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialog_resources.h"
 #include "platform/win/types.h"
 #include "platform/win/window.h"
 
@@ -19,7 +20,6 @@ inline constexpr int kCommandTrayQuit = 41031;
 inline constexpr win::Uint kMessageTrayIcon = 1035;
 // Asks the main window to quit.
 inline constexpr win::Uint kMessageQuit = 1034;
-inline constexpr int kIconSmall = 102;
 // The notification icon's id for the main window.
 inline constexpr win::Uint kTrayIconId = 1;
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/dialog_box_mode.h"
+#include "app/dialog_resources.h"
 #include "app/disguise.h"
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
@@ -23,6 +24,7 @@
 #include "core/registry_values.h"
 #include "core/shell.h"
 #include "core/version_info.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/win/input_method.h"
@@ -157,6 +159,8 @@ win::Hwnd CreateMainWindow() {
     RegisterMainAccelerators();
     g_window = win::CreateWindowHandle(&MainWndProc);
     set_main_window(g_window);
+    RegisterShellDialogs();
+    win::SetClassIcon(g_window, kIconProgram);
     win::SendMessage(g_window, win::kWmCreate, 0, 0);
     const screen_size_t size = base_screen_size();
     g_system_window = win::CreateSystemWindow(g_window, app_description(), size.width, size.height);

@@ -10,6 +10,7 @@
 #include "app/emergency_dialog.h"
 #include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
+#include "app/shell_icons.h"
 #include "app/shell_queries.h"
 #include "app/tests/shell_fakes.h"
 #include "core/registry_values.h"
@@ -110,3 +111,23 @@ TEST_F(ShellDialogsTest, QuestionShowsItsTextAndCaptionAndAnswersWithTheButton) 
 }
 
 }  // namespace
+
+TEST(ShellIconsTest, EachIconHasItsSizeAndItsOwnPicture) {
+    const struct {
+        int id;
+        int size;
+    } cases[] = {{100, 32}, {101, 32}, {102, 16}, {99, 0}};
+    std::vector<std::vector<std::uint32_t>> pictures;
+    for (const auto& c : cases) {
+        const win::IconPicture icon = app::DrawShellIcon(c.id);
+        EXPECT_EQ(icon.width, c.size) << c.id;
+        EXPECT_EQ(icon.argb.size(), std::size_t(c.size) * c.size) << c.id;
+        if (c.size == 0) continue;
+        // Opaque somewhere, transparent in the corner.
+        EXPECT_EQ(icon.argb.front() >> 24, 0u) << c.id;
+        const std::size_t centre = std::size_t(c.size / 2) * c.size + c.size / 2;
+        EXPECT_EQ(icon.argb[centre] >> 24, 0xFFu) << c.id;
+        pictures.push_back(icon.argb);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+}

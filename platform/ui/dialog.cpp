@@ -476,10 +476,34 @@ Point ScreenToClient(Hwnd window, Point point) {
     return {point.x - screen.left, point.y - screen.top};
 }
 
-int SetClassIcon(Hwnd window, int icon) {
+std::map<int, IconPicture>& IconPictures() {
+    static std::map<int, IconPicture> pictures;
+    return pictures;
+}
+
+void RegisterIconPicture(int id, IconPicture picture) {
     std::lock_guard hold(model().lock);
-    Entry* entry = EntryOf(window);
-    return entry == nullptr ? 0 : std::exchange(entry->record.icon, icon);
+    IconPictures()[id] = std::move(picture);
+}
+
+const IconPicture* FindIconPicture(int id) {
+    std::lock_guard hold(model().lock);
+    const auto found = IconPictures().find(id);
+    return found == IconPictures().end() ? nullptr : &found->second;
+}
+
+int SetClassIcon(Hwnd window, int icon) {
+    int previous = 0;
+    {
+        std::lock_guard hold(model().lock);
+        Entry* entry = EntryOf(window);
+        if (entry == nullptr) return 0;
+        previous = std::exchange(entry->record.icon, icon);
+    }
+    if (const IconPicture* picture = FindIconPicture(icon))
+        SetWindowIconPixels(window, static_cast<std::uint32_t>(picture->width),
+                            static_cast<std::uint32_t>(picture->height), picture->argb);
+    return previous;
 }
 
 int GetClassIcon(Hwnd window) {

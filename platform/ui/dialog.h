@@ -148,8 +148,18 @@ Bool SetWindowPos(Hwnd window, Hwnd insert_after, int x, int y, int cx, int cy, 
 Bool GetScreenRect(Hwnd window, Rect* rect);
 Bool GetClientRect(Hwnd window, Rect* rect);
 Point ScreenToClient(Hwnd window, Point point);
+// Icon pictures by resource number, registered by the program that draws
+// them: width x height 32-bit ARGB pixels, rows top down.
+struct IconPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+};
+void RegisterIconPicture(int id, IconPicture picture);
+// Null when no picture has that number.
+const IconPicture* FindIconPicture(int id);
+
 // A window's class icon (resource number), 0 when it has none; setting
-// returns the previous one.
+// returns the previous one and shows the new one's picture on the window.
 int SetClassIcon(Hwnd window, int icon);
 int GetClassIcon(Hwnd window);
 // The window's menu bar (null for none); setting returns the previous one.

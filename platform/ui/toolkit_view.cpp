@@ -47,6 +47,7 @@ struct ShownDialog {
     GtkWidget* fixed = nullptr;
     std::map<Hwnd, ControlWidget> controls;
     int functions = -1;  // the window manager functions last set
+    int icon = 0;        // the class icon last shown
 };
 
 class GtkDialogView;
@@ -350,6 +351,30 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
     control.shown = record;
 }
 
+// The window's icon from the program's picture of that number.
+void ApplyIcon(GtkWidget* window, int icon) {
+    const IconPicture* picture = FindIconPicture(icon);
+    if (picture == nullptr || picture->argb.empty()) return;
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new(GDK_COLORSPACE_RGB, /*has_alpha=*/TRUE, 8, picture->width, picture->height);
+    if (pixbuf == nullptr) return;
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < picture->height; ++y) {
+        for (int x = 0; x < picture->width; ++x) {
+            const std::uint32_t argb =
+                picture->argb[static_cast<std::size_t>(y) * picture->width + x];
+            guchar* p = pixels + y * stride + x * 4;
+            p[0] = static_cast<guchar>(argb >> 16);
+            p[1] = static_cast<guchar>(argb >> 8);
+            p[2] = static_cast<guchar>(argb);
+            p[3] = static_cast<guchar>(argb >> 24);
+        }
+    }
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+}
+
 // What the window manager may do with the window follows the system menu:
 // a greyed size, move, minimise or maximise item takes that away.
 void ApplySystemMenu(ShownDialog& shown, const WindowRecord& record) {
@@ -408,6 +433,10 @@ void GtkDialogView::Sync() {
         gtk_widget_set_sensitive(shown.fixed, IsWindowEnabled(dialog) != 0);
         const WindowRecord record = RecordOf(dialog);
         ApplySystemMenu(shown, record);
+        if (record.icon != shown.icon) {
+            shown.icon = record.icon;
+            ApplyIcon(shown.window, record.icon);
+        }
         // Controls that went away.
         for (auto it = shown.controls.begin(); it != shown.controls.end();) {
             if (!IsWindow(it->first)) {
