@@ -3,11 +3,15 @@
 #include <utility>
 
 #include "app/dialog_box_mode.h"
+#include "app/dialog_resources.h"
 #include "app/frame_hooks.h"
+#include "app/notepad_disguise.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
+#include "core/environment_report.h"
 #include "core/version_info.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/notify_icon.h"
@@ -45,19 +49,13 @@ bool AddTrayIcon(win::Hwnd window) {
     return win::AddNotifyIcon(icon);
 }
 
-// The icon's menu: "元に戻す(&R)" and "終了(&X)" at the pointer; the chosen
+// The icon's menu (the first pop-up of menu 136) at the pointer; the chosen
 // command or 0.
 int TrackTrayMenu(win::Hwnd owner) {
-    win::Menu menu;
-    for (const auto& [command, text] : {std::pair{kCommandTrayRestore, "元に戻す(&R)"},
-                                        std::pair{kCommandTrayQuit, "終了(&X)"}}) {
-        win::MenuItem item;
-        item.id = command;
-        item.text = text;
-        menu.items.push_back(std::move(item));
-    }
+    const std::shared_ptr<win::Menu> menu = LoadTrayMenu();
     const win::Point at = win::GetCursorPos();
-    return win::TrackPopupMenuEx(menu, win::kTpmReturnCmd, at.x, at.y, owner);
+    return win::TrackPopupMenuEx(*menu->items.front().submenu, win::kTpmReturnCmd, at.x, at.y,
+                                 owner);
 }
 
 int DisguiseType() {
@@ -65,8 +63,45 @@ int DisguiseType() {
     return windowed_flag() != 0 ? settings.WindowDisguiseType : settings.FullScreenDisguiseType;
 }
 
-template <typename Disguise>
-bool Activate(Disguise* disguise) {
+// What the yes/no question shows; the dialog's user data while it is open.
+struct question_t {
+    const char* text = "";
+    const char* caption = "";
+    int icon = 0;
+    int previous_icon = 0;
+};
+
+// The question's text control and answers.
+constexpr int kQuestionText = 1298;
+
+win::IntPtr ConfirmDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                           win::LParam lparam) {
+    auto* question =
+        reinterpret_cast<question_t*>(win::GetWindowLongPtrA(dialog, win::kGwlpUserData));
+    switch (message) {
+        case win::kWmInitDialog:
+            question = reinterpret_cast<question_t*>(lparam);
+            win::SetWindowLongPtrA(dialog, win::kGwlpUserData, lparam);
+            win::SetWindowTextA(dialog, question->caption);
+            question->previous_icon = win::SetClassIcon(dialog, question->icon);
+            win::SetDlgItemTextA(dialog, kQuestionText, question->text);
+            win::SetFocus(win::GetDlgItem(dialog, ui::kIdNo));
+            return 0;
+        case win::kWmCommand:
+            if (win::LoWord(wparam) == ui::kIdYes || win::LoWord(wparam) == ui::kIdNo) {
+                win::EndDialog(dialog, win::LoWord(wparam));
+                return 1;
+            }
+            return 0;
+        case win::kWmDestroy:
+            if (question != nullptr) win::SetClassIcon(dialog, question->previous_icon);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+bool Activate(TDISGUISE* disguise) {
     g_active = disguise;
     g_under_construction = nullptr;
     return true;
@@ -74,8 +109,7 @@ bool Activate(Disguise* disguise) {
 
 }  // namespace
 
-TDISGUISE::TDISGUISE(const char* title, int /*icon*/) : title_(title) {
-    // The window system here has no class icons: the icon is not swapped.
+TDISGUISE::TDISGUISE(const char* title, int icon) : title_(title) {
     g_under_construction = this;
     shell_sound_i& sound = shell_sound();
     saved_master_volume_ = sound.master_volume();
@@ -85,6 +119,10 @@ TDISGUISE::TDISGUISE(const char* title, int /*icon*/) : title_(title) {
         saved_title_ = win::GetWindowTextA(window, kMaxTitle);
         title_window_ = window;
         win::SetWindowTextA(window, title);
+    }
+    if (window != nullptr && win::IsWindow(window)) {
+        icon_window_ = window;
+        saved_icon_ = win::SetClassIcon(window, icon != 0 ? icon : kIconSmall);
     }
     sound.set_master_volume(-10000);
     sound.set_music_limit(0);
@@ -98,6 +136,7 @@ TDISGUISE::~TDISGUISE() {
     ApplyMusicVolume();
     sound.set_master_volume(saved_master_volume_);
     SendMusic(kMusicPause, 0);
+    if (icon_window_ != nullptr) win::SetClassIcon(icon_window_, saved_icon_);
     if (title_window_ != nullptr) win::SetWindowTextA(title_window_, saved_title_.c_str());
     if (g_under_construction == this) g_under_construction = nullptr;
 }
@@ -138,12 +177,23 @@ int TDISGUISE::FilterMessage(win::Hwnd, win::Uint, win::WParam, win::LParam) {
     return 1;
 }
 
-int TDISGUISE::Confirm(const char* text, win::Hwnd /*owner*/, const char* caption, int /*icon*/) {
-    // The question dialog is not built here: its message-box form is asked.
-    if (text == nullptr) text = "";
-    if (caption == nullptr) caption = title_ != nullptr ? title_ : app_description();
+int TDISGUISE::Confirm(const char* text, win::Hwnd owner, const char* caption, int icon) {
+    question_t question;
+    question.text = text != nullptr ? text : "";
+    question.caption = caption != nullptr  ? caption
+                       : title_ != nullptr ? title_
+                                           : app_description();
+    question.icon = icon != 0 ? icon : kIconSmall;
+    if (owner == nullptr) owner = main_window();
+    const system_information_t* report = environment_report();
+    const bool vista = report != nullptr && (report->windows_version & kWindowsVistaOrLater) != 0;
+    RegisterShellDialogs();
     EnableDialogBox(true);
-    const int answer = ui::MessageBoxA(text, caption, ui::kMbYesNo | ui::kMbDefButton2);
+    auto answer = static_cast<int>(win::DialogBoxParamA(
+        win::GetModuleHandle(), vista ? kDialogQuestion : kDialogQuestionClassic, owner,
+        &ConfirmDlgProc, reinterpret_cast<win::LParam>(&question)));
+    if (answer == -1)
+        answer = ui::MessageBoxA(question.text, question.caption, ui::kMbYesNo | ui::kMbDefButton2);
     EnableDialogBox(false);
     return answer;
 }
@@ -223,7 +273,13 @@ bool ToggleDisguise() {
         if (hide->icon_added()) return Activate(hide);
         delete hide;
     }
-    // The text-editor disguises are not built here: type 2 shows the black screen.
+    if (type == 2 && windowed_flag() != 0) {
+        auto* editor = new TDISGUISE_NOTEPAD_WINDOW();
+        if (editor->editor() != nullptr) return Activate(editor);
+        delete editor;
+    } else if (type == 2 && RunFullScreenNotepad()) {
+        return true;
+    }
     if (g_active != nullptr) return false;
     return Activate(new TDISGUISE_BLACK());
 }
@@ -247,6 +303,14 @@ void reset_disguise_for_testing() {
 
 void set_active_disguise_for_testing(TDISGUISE* disguise) {
     g_active = disguise;
+}
+
+void set_active_disguise(TDISGUISE* disguise) {
+    g_active = disguise;
+}
+
+void end_disguise_construction() {
+    g_under_construction = nullptr;
 }
 
 }  // namespace app

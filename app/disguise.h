@@ -1,5 +1,5 @@
-// Disguises: F1 hides the game behind a black screen (or an icon in the
-// notification area) and a second F1 brings it back. While one is active the
+// Disguises: F1 hides the game behind a black screen, an icon in the
+// notification area or a text editor, and a second F1 brings it back. While one is active the
 // game pauses, the sound is silenced and the music paused, and the main
 // window's title is replaced; ending it puts all of that back.
 #pragma once
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialog_resources.h"
 #include "platform/win/types.h"
 #include "platform/win/window.h"
 
@@ -19,7 +20,6 @@ inline constexpr int kCommandTrayQuit = 41031;
 inline constexpr win::Uint kMessageTrayIcon = 1035;
 // Asks the main window to quit.
 inline constexpr win::Uint kMessageQuit = 1034;
-inline constexpr int kIconSmall = 102;
 // The notification icon's id for the main window.
 inline constexpr win::Uint kTrayIconId = 1;
 
@@ -59,6 +59,8 @@ private:
     const char* title_ = nullptr;
     win::Hwnd title_window_ = nullptr;
     std::string saved_title_;
+    win::Hwnd icon_window_ = nullptr;
+    int saved_icon_ = 0;
 };
 
 class TDISGUISE_BLACK : public TDISGUISE {
@@ -89,6 +91,11 @@ bool ToggleDisguise();
 bool DisguiseAvailable();
 TDISGUISE* active_disguise();
 TDISGUISE* disguise_under_construction();
+
+// The full-screen editor makes itself active before its window exists and
+// ends its construction when its loop is over.
+void set_active_disguise(TDISGUISE* disguise);
+void end_disguise_construction();
 
 void reset_disguise_for_testing();
 // Makes `disguise` (not owned; null for none) the active disguise, as a

@@ -3,15 +3,16 @@
 
 #include <vector>
 
+#include "app/dialog_resources.h"
 #include "core/log.h"
 #include "core/registry_values.h"
 #include "core/version_info.h"
 #include "platform/ui/clipboard.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
 #include "platform/win/code_page.h"
 #include "platform/win/format.h"
 #include "platform/win/utf16le.h"
+#include "platform/win/window_display.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 
@@ -59,27 +60,42 @@ void SendSupportMail() {
     win::ShellOpen(win::ToNarrow(win::kCodePageUtf8, link));
 }
 
-int EmergencyDialog() {
-    const std::vector<std::uint8_t> help = ReadDocument("emergency.txt");
-    std::wstring wide;
-    AppendUtf16(wide, help);
-    const std::string text = win::ToNarrow(win::kCodePageAnsi, wide);
-    const std::vector<win::MessageBoxButton> buttons = {
-        {kEmergencyStartGame, "ゲームを起動する(&G)"},
-        {kEmergencyLeave, "Windowsに戻る(&X)"},
-        {kEmergencySupportMail, "サポートにメールを送る(&S)"},
-    };
-    for (;;) {
-        const int answer = win::ShowMessageBoxButtons(app_description(), text.c_str(), 0x40,
-                                                      buttons, /*default_index=*/0);
-        if (answer == kEmergencySupportMail) {
-            SendSupportMail();
-            continue;
+win::IntPtr EmergencyDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam, win::LParam) {
+    switch (message) {
+        case win::kWmInitDialog: {
+            win::SetClassIcon(dialog, kIconProgram);
+            win::SetWindowTextA(dialog, app_description());
+            std::wstring help;
+            AppendUtf16(help, ReadDocument("emergency.txt"));
+            win::SetDlgItemTextW(dialog, kEmergencyHelpText, help);
+            win::ShowWindow(win::GetDlgItem(dialog, kEmergencyManual), win::kSwHide);
+            return 1;
         }
-        if (answer == kEmergencyLeave) return kEmergencyLeave;
-        write_registry_dword(0, L"main", "SafetyQuit");
-        return kEmergencyStartGame;
+        case win::kWmCommand:
+            switch (win::LoWord(wparam)) {
+                case kEmergencyStartGame:
+                    write_registry_dword(0, L"main", "SafetyQuit");
+                    win::EndDialog(dialog, kEmergencyStartGame);
+                    return 1;
+                case kEmergencyLeave:
+                    win::EndDialog(dialog, kEmergencyLeave);
+                    return 1;
+                case kEmergencySupportMail:
+                    SendSupportMail();
+                    return 1;
+                default:
+                    // The manual button stays hidden: no manual is shipped.
+                    return 0;
+            }
+        default:
+            return 0;
     }
+}
+
+int EmergencyDialog() {
+    RegisterShellDialogs();
+    return static_cast<int>(win::DialogBoxParamA(win::GetModuleHandle(), kDialogEmergency, nullptr,
+                                                 &EmergencyDlgProc, 0));
 }
 
 }  // namespace app

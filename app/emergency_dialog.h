@@ -1,11 +1,12 @@
 // The emergency dialog shown at start-up after a run that did not end
-// cleanly, and the support mail that carries the previous run's log. Until
-// the dialog has its own window it is a message box with its three buttons.
+// cleanly, and the support mail that carries the previous run's log.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "platform/ui/dialog.h"
 
 namespace app {
 
@@ -14,8 +15,13 @@ inline constexpr int kEmergencyStartGame = 1;
 inline constexpr int kEmergencyLeave = 2;
 // The button that prepares the support mail (the dialog stays open).
 inline constexpr int kEmergencySupportMail = 1266;
+inline constexpr int kEmergencyManual = 41028;
+inline constexpr int kEmergencyHelpText = 1267;
 
-// Shows the dialog until the player starts the game (1; "SafetyQuit" is then
+win::IntPtr EmergencyDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                             win::LParam lparam);
+
+// Shows the dialog (template 116) until the player starts the game (1; "SafetyQuit" is then
 // written 0) or leaves (2).
 int EmergencyDialog();
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/dialog_box_mode.h"
+#include "app/dialog_resources.h"
 #include "app/disguise.h"
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
@@ -24,6 +25,7 @@
 #include "core/registry_values.h"
 #include "core/shell.h"
 #include "core/version_info.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/win/input_method.h"
@@ -159,6 +161,8 @@ win::Hwnd CreateMainWindow() {
     RegisterMainAccelerators();
     g_window = win::CreateWindowHandle(&MainWndProc);
     set_main_window(g_window);
+    RegisterShellDialogs();
+    win::SetClassIcon(g_window, kIconProgram);
     win::SendMessage(g_window, win::kWmCreate, 0, 0);
     const screen_size_t size = base_screen_size();
     g_system_window = win::CreateSystemWindow(g_window, app_description(), size.width, size.height);
@@ -259,6 +263,43 @@ void RefitFrame(win::Hwnd window) {
     if (TDISGUISE* disguise = active_disguise()) disguise->OnLayoutChanged();
 }
 
+// Alt pressed and released alone opens the menu: in full screen the pop-up,
+// windowed the main menu at the window's top-left corner (its chosen command
+// arrives as a posted WM_COMMAND). Alt+F4, Alt+Enter and F10 keep their
+// accelerators, since any other key in between cancels.
+void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
+    const bool alt = wparam == static_cast<win::WParam>(win::kVkMenu);
+    switch (message) {
+        case win::kWmSysKeyDown:
+            if (alt && (static_cast<win::Dword>(lparam) & win::kKeyWasDownBit) == 0) {
+                g_state.alt_alone = true;
+                return;
+            }
+            if (!alt) g_state.alt_alone = false;
+            return;
+        case win::kWmKeyDown:
+        case win::kWmLButtonDown:
+        case win::kWmRButtonDown:
+        case win::kWmMButtonDown:
+            g_state.alt_alone = false;
+            return;
+        case win::kWmSysKeyUp:
+        case win::kWmKeyUp:
+            if (!alt || !g_state.alt_alone) return;
+            g_state.alt_alone = false;
+            if (FullScreen()) {
+                RequestFullScreenPopup(window);
+            } else if (g_menu != nullptr && !DisguiseActive()) {
+                win::Rect rect;
+                win::GetWindowRect(window, &rect);
+                win::TrackPopupMenuEx(*g_menu, 0, rect.left, rect.top, window);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
 // The states of an opened menu level: the menu bar's windowed, the
 // full-screen pop-up's otherwise.
 void OnInitMenuPopup(win::Menu* level) {
@@ -274,6 +315,7 @@ bool FirstStage(win::Hwnd window, win::Uint message, win::WParam wparam, win::LP
                 win::LResult& result) {
     const bool disguise = DisguiseActive();
     result = 0;
+    TrackAltAlone(window, message, wparam, lparam);
     switch (message) {
         case win::kWmCreate:
             g_state.closing = false;
@@ -425,7 +467,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
         case kMessageScreenSwitchFailed: {
             EnableDialogBox(true);
             const int to_window = static_cast<int>(lparam);
-            const int answer = ScreenSwitchErrorDialog(to_window);
+            const int answer = ScreenSwitchErrorDialog(window, to_window);
             if (answer == kScreenSwitchQuit) win::PostMessage(window, kMsgQuit, 0, 0);
             EnableDialogBox(false);
             return 0;

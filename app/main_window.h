@@ -37,6 +37,8 @@ struct main_window_state_t {
     // The window is the active one (from creation until it is deactivated).
     bool active = true;
     bool click_activation = false;
+    // Alt is down and no other key or button came since it went down.
+    bool alt_alone = false;
     // The most recent typed characters (code page 932 bytes), at most 79.
     std::string typed;
 };

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/about_dialog.h"
 #include "app/dialog_box_mode.h"
 #include "app/disguise.h"
 #include "app/emergency_dialog.h"
@@ -386,8 +387,9 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             return true;
         }
         case 41029:
-            // The version dialog is not built yet: the command only re-reads
-            // the input state as it does after the dialog closed.
+            EnableDialogBox(true);
+            AboutDialog(window);
+            EnableDialogBox(false);
             RefreshInput();
             return true;
         case 41036:

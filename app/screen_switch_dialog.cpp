@@ -1,31 +1,45 @@
-// The display-switch failure dialog as a message box with its own buttons.
+// The display-switch failure dialog.
 #include "app/screen_switch_dialog.h"
 
+#include "app/dialog_resources.h"
 #include "core/version_info.h"
+#include "platform/win/window_display.h"
 
 namespace app {
+namespace {
 
-// The advice to try a resolution listed without the full-screen restriction
-// is not shown: the box carries only the failure and its likely cause.
-std::string ScreenSwitchErrorText(int to_window) {
-    std::string text = to_window != 0 ? "ウィンドウモードへの切り替えに失敗しました。"
-                                      : "フルスクリーンモードへの切り替えに失敗しました。";
-    text += "\n未対応の解像度である可能性があります。";
-    return text;
+constexpr int kWindowFailedText = 1311;
+constexpr int kFullScreenFailedText = 1272;
+
+}  // namespace
+
+win::IntPtr ScreenSwitchErrorDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                                     win::LParam lparam) {
+    switch (message) {
+        case win::kWmInitDialog:
+            // Only the text of the switch that failed stays.
+            win::DestroyWindow(
+                win::GetDlgItem(dialog, lparam != 0 ? kFullScreenFailedText : kWindowFailedText));
+            win::SetWindowTextA(dialog, app_description());
+            return 1;
+        case win::kWmCommand: {
+            const int command = win::LoWord(wparam);
+            if (command == kScreenSwitchResume || command == kScreenSwitchResumeToo ||
+                command == kScreenSwitchQuit) {
+                win::EndDialog(dialog, command);
+                return 1;
+            }
+            return 0;
+        }
+        default:
+            return 0;
+    }
 }
 
-std::vector<win::MessageBoxButton> ScreenSwitchErrorButtons() {
-    // The dialog's second resume button ("解像度を切り替えずにゲームを再開")
-    // does what the first does; closing the box answers the default button.
-    return {{kScreenSwitchResume, "解像度を切り替えずに、ゲームを再開"},
-            {kScreenSwitchQuit, "ゲームを終了"}};
-}
-
-int ScreenSwitchErrorDialog(int to_window) {
-    constexpr win::Uint kIconExclamation = 0x30;
-    return win::ShowMessageBoxButtons(app_description(), ScreenSwitchErrorText(to_window).c_str(),
-                                      kIconExclamation, ScreenSwitchErrorButtons(),
-                                      /*default_index=*/0);
+int ScreenSwitchErrorDialog(win::Hwnd owner, int to_window) {
+    RegisterShellDialogs();
+    return static_cast<int>(win::DialogBoxParamA(win::GetModuleHandle(), kDialogScreenSwitchError,
+                                                 owner, &ScreenSwitchErrorDlgProc, to_window));
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // the wide-text clean-ups.
 #include "core/text_conversion.h"
 
+#include <algorithm>
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -20,6 +22,7 @@
 #include "platform/win/hresult.h"
 #include "platform/win/last_error.h"
 #include "platform/win/mlang.h"
+#include "platform/win/utf16le.h"
 
 namespace {
 
@@ -209,6 +212,54 @@ std::wstring normalize_line_ends(const wchar_t* text, std::int32_t length) {
         }
     }
     return normal;
+}
+
+namespace {
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+}
+
+// UTF-32 values in the given order (values past U+10FFFF are dropped).
+std::wstring decode_utf32(std::span<const std::uint8_t> bytes, bool big_endian) {
+    std::wstring text;
+    text.reserve(bytes.size() / 4);
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(bytes[at + i])
+                     << (big_endian ? (3 - i) * 8 : i * 8);
+        if (value <= 0x10FFFF) text.push_back(static_cast<wchar_t>(value));
+    }
+    return text;
+}
+
+// UTF-16 big-endian: each unit's bytes swapped, then read as little-endian.
+std::wstring decode_utf16be(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> swapped(bytes.size() & ~std::size_t{1});
+    for (std::size_t at = 0; at < swapped.size(); at += 2) {
+        swapped[at] = bytes[at + 1];
+        swapped[at + 1] = bytes[at];
+    }
+    return win::Utf16LeToWide(swapped);
+}
+
+}  // namespace
+
+std::wstring decode_text_file(std::span<const std::uint8_t> bytes) {
+    // The UTF-32 marks are tested first: FF FE 00 00 also begins with the
+    // UTF-16 little-endian mark.
+    if (starts_with(bytes, {0xFF, 0xFE, 0x00, 0x00})) return decode_utf32(bytes.subspan(4), false);
+    if (starts_with(bytes, {0x00, 0x00, 0xFE, 0xFF})) return decode_utf32(bytes.subspan(4), true);
+    if (starts_with(bytes, {0xEF, 0xBB, 0xBF})) {
+        const auto rest = bytes.subspan(3);
+        return to_wide_string(reinterpret_cast<const char*>(rest.data()),
+                              static_cast<std::int32_t>(rest.size()), 65001);
+    }
+    if (starts_with(bytes, {0xFF, 0xFE})) return win::Utf16LeToWide(bytes.subspan(2));
+    if (starts_with(bytes, {0xFE, 0xFF})) return decode_utf16be(bytes.subspan(2));
+    return text_conversion_detail::narrow_to_wide(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::int32_t>(bytes.size()));
 }
 
 std::wstring flatten_white_space(const wchar_t* text, std::int32_t length) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -66,6 +67,11 @@ std::wstring trim_spaces(const wchar_t* text, std::int32_t length);
 std::wstring flatten_white_space(const wchar_t* text, std::int32_t length);
 // Makes every line end (CR LF, a lone CR, a lone LF) a CR LF.
 std::wstring normalize_line_ends(const wchar_t* text, std::int32_t length);
+
+// A text file's bytes as wide text, by its byte-order mark: UTF-32 (either
+// order), UTF-8, UTF-16 little- or big-endian; without a mark, the thread's
+// ANSI code page. Empty bytes give the empty text.
+std::wstring decode_text_file(std::span<const std::uint8_t> bytes);
 
 // Forgets the fallback converter's entries, looked up once per process, so
 // that the next conversion looks them up again. Tests only.

@@ -18,6 +18,7 @@ struct Cache {
     std::optional<std::wstring> base_name;
     std::optional<std::optional<win::FixedFileInfo>> fixed;
     std::map<std::string, std::string> narrow;  // by entry name
+    std::optional<about_version_info_t> about;
 };
 
 Cache& TheCache() {
@@ -140,7 +141,10 @@ const char* app_company_name() {
 }
 
 about_version_info_t about_version_info() {
-    about_version_info_t info;
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.lock);
+    if (cache.about) return *cache.about;
+    about_version_info_t& info = cache.about.emplace();
     const std::vector<win::Byte> block = ReadBlock(exe_path());
     std::wstring text;
     for (const auto& translation : Translations(block)) {
@@ -177,4 +181,5 @@ void reset_version_info_for_testing() {
     cache.base_name.reset();
     cache.fixed.reset();
     cache.narrow.clear();
+    cache.about.reset();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/text_conversion.h"
 #include "platform/win/code_page.h"
 #include "platform/win/file.h"
 #include "platform/win/last_error.h"
@@ -118,6 +119,12 @@ std::optional<std::vector<std::uint8_t>> LoadWholeFile(const wchar_t* path, win:
 std::optional<std::vector<std::uint8_t>> LoadWholeFile(const char* path, win::Dword max_size) {
     if (path == nullptr) return LoadWholeFile(static_cast<const wchar_t*>(nullptr), max_size);
     return LoadWholeFile(win::ToWide(win::kCodePageAnsi, path).c_str(), max_size);
+}
+
+std::optional<std::wstring> ReadTextFileWide(const wchar_t* path) {
+    const std::optional<std::vector<std::uint8_t>> bytes = LoadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return decode_text_file(*bytes);
 }
 
 bool SaveFileNoTmp(const wchar_t* path, const SaveWriter& writer, bool flush) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/seam.h"
@@ -47,6 +48,10 @@ void* LoadFile(const wchar_t* path, win::Dword* size, win::Dword max_size);
 std::optional<std::vector<std::uint8_t>> LoadWholeFile(const wchar_t* path,
                                                        win::Dword max_size = 0);
 std::optional<std::vector<std::uint8_t>> LoadWholeFile(const char* path, win::Dword max_size = 0);
+
+// The whole text file decoded by its byte-order mark (decode_text_file);
+// nullopt when it cannot be read, after LoadFile's log line.
+std::optional<std::wstring> ReadTextFileWide(const wchar_t* path);
 
 // Saves through a temporary "QOR*.tmp" file beside the target, then moves it
 // over the target (flushed to the disk first when `flush` is set). True when

@@ -7,6 +7,7 @@
 #include "app/message_loop.h"
 #include "core/log.h"
 #include "core/random_engine.h"
+#include "platform/ui/toolkit_view.h"
 #include "platform/win/sdl_event_feed.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     vessik::core::global_random_state();
     // Without the window system the queue still runs on posts and timers.
     win::StartEventFeed();
+    // Dialogs, message boxes and questions are GTK windows on an X11
+    // display; without one they answer their default button.
+    win::StartToolkitView();
     app::WireProgram(process_start);
 
     std::string command_line;
@@ -24,6 +28,7 @@ int main(int argc, char** argv) {
         command_line += argv[i];
     }
     const int result = WinMain(win::GetModuleHandle(), nullptr, command_line.data(), /*show=*/1);
+    win::StopToolkitView();
     win::StopEventFeed();
     vessik::LOG::get_logstream().flush();
     return result;

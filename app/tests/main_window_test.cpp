@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -425,6 +426,58 @@ TEST_F(MainWindowTest, TopEdgeOpensThePopUpByTable) {
     }
 }
 
+TEST_F(MainWindowTest, AltPressedAndReleasedAloneOpensTheMenu) {
+    const win::WParam alt = win::kVkMenu;
+    const struct {
+        const char* name;
+        bool full_screen;
+        std::vector<std::pair<win::Uint, win::WParam>> keys;
+        bool opens;
+    } cases[] = {
+        {"alt alone, full screen",
+         true,
+         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyUp, alt}},
+         true},
+        {"alt alone, windowed", false, {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyUp, alt}}, true},
+        {"alt+f4",
+         true,
+         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyDown, 0x73}, {win::kWmSysKeyUp, alt}},
+         false},
+        {"alt+enter",
+         false,
+         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyDown, 0x0D}, {win::kWmKeyUp, alt}},
+         false},
+        {"alt then click",
+         true,
+         {{win::kWmSysKeyDown, alt}, {win::kWmLButtonDown, 0}, {win::kWmSysKeyUp, alt}},
+         false},
+    };
+    std::vector<std::string> asked;
+    win::SetPopupAskForTesting(
+        [&](const std::string& caption, const std::vector<win::MessageBoxButton>& buttons) {
+            asked.push_back(caption + ":" + buttons.front().label);
+            return 0;
+        });
+    for (const auto& c : cases) {
+        SetFullScreen(c.full_screen);
+        app::DestroyFullScreenPopup();
+        asked.clear();
+        for (const auto& [message, key] : c.keys) Send(message, key, 0);
+        const std::vector<win::Msg> posted = Posted();
+        const bool popup = std::any_of(posted.begin(), posted.end(), [](const win::Msg& m) {
+            return m.message == win::kWmCommand &&
+                   m.wparam == static_cast<win::WParam>(app::kCommandShowPopup);
+        });
+        // Windowed, the main menu's first level is asked at once.
+        const bool opened = c.full_screen ? popup : !asked.empty();
+        EXPECT_EQ(opened, c.opens) << c.name;
+        if (!c.full_screen && c.opens) {
+            EXPECT_EQ(asked[0], ":ファイル(F)") << c.name;
+        }
+    }
+    win::SetPopupAskForTesting({});
+}
+
 TEST_F(MainWindowTest, PointerRestingOnTheTopEdgeRequestsThePopUpOnce) {
     SetFullScreen(true);
     for (int x : {10, 11, 12}) Send(win::kWmMouseMove, 0, win::MakeLParam(x, 0));
@@ -513,29 +566,25 @@ TEST_F(MainWindowTest, PopUpPlaysItsSoundsSetsStatesAndPostsTheChoice) {
 TEST_F(MainWindowTest, ScreenSwitchFailureQuitsOnlyOnTheQuitButton) {
     {
         app_testing::ScriptedAnswers answers;
-        answers.answer = app::kScreenSwitchResume;
-        Send(app::kMessageScreenSwitchFailed, 0, 0);
-        EXPECT_TRUE(Posted().empty());
+        for (const int resume : {app::kScreenSwitchResume, app::kScreenSwitchResumeToo}) {
+            answers.answer = resume;
+            Send(app::kMessageScreenSwitchFailed, 0, 0);
+            EXPECT_TRUE(Posted().empty());
+        }
         answers.answer = app::kScreenSwitchQuit;
         Send(app::kMessageScreenSwitchFailed, 0, 1);
         const std::vector<win::Msg> posted = Posted();
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0].message, app::kMsgQuit);
-        EXPECT_EQ(answers.in_dialog_box_mode, (std::vector<bool>{true, true}));
+        EXPECT_EQ(answers.in_dialog_box_mode, (std::vector<bool>{true, true, true}));
+        // The dialog names the switch that failed.
+        EXPECT_EQ(answers.texts[0], "フルスクリーンモードへの切り替えに失敗しました。");
+        EXPECT_EQ(answers.texts[2], "ウィンドウモードへの切り替えに失敗しました。");
         EXPECT_EQ(app::dialog_box_mode(), 0);
     }
     // Without a display the box answers its default: go on.
     Send(app::kMessageScreenSwitchFailed, 0, 0);
     EXPECT_TRUE(Posted().empty());
-}
-
-TEST(ScreenSwitchDialogTest, NamesTheModeThatFailed) {
-    EXPECT_EQ(
-        app::ScreenSwitchErrorText(0).rfind("フルスクリーンモードへの切り替えに失敗しました。", 0),
-        0u);
-    EXPECT_EQ(
-        app::ScreenSwitchErrorText(1).rfind("ウィンドウモードへの切り替えに失敗しました。", 0), 0u);
-    EXPECT_EQ(app::ScreenSwitchErrorButtons().back().id, app::kScreenSwitchQuit);
 }
 
 TEST_F(MainWindowTest, ImeNotificationsAskToCloseTheInputMethod) {

@@ -267,3 +267,12 @@ TEST_F(CommandTest, AcceleratorsReachTheirCommands) {
 }
 
 }  // namespace
+
+TEST_F(CommandTest, VersionCommandShowsTheAboutDialogInDialogBoxMode) {
+    app_testing::ScriptedAnswers answers;
+    answers.answer = win::kIdOkButton;
+    EXPECT_TRUE(app::HandleMenuCommand(window_, win::MakeWParam(41029, 0)));
+    EXPECT_EQ(answers.dialogs, (std::vector<int>{110}));
+    EXPECT_EQ(answers.in_dialog_box_mode, (std::vector<bool>{true}));
+    EXPECT_EQ(app::dialog_box_mode(), 0);
+}

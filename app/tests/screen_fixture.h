@@ -19,6 +19,7 @@
 #include "app/settings_values.h"
 #include "core/registry_values.h"
 #include "core/toplevel_menu.h"
+#include "platform/ui/dialog.h"
 #include "platform/win/hresult.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
@@ -121,6 +122,7 @@ protected:
         vessik::reset_toplevel_menus_for_testing();
         win::reset_window_display_for_testing();
         win::reset_message_queue_for_testing();
+        win::reset_dialogs_for_testing();
         win::reset_windows_for_testing();
     }
 

@@ -519,6 +519,8 @@ protected:
         app::set_shell_sound(&sound);
         answers.emplace();
         answers->answer = kIdYes;
+        // The black screen unless a test picks another disguise.
+        settings_values().WindowDisguiseType = 1;
     }
     void TearDown() override {
         answers.reset();

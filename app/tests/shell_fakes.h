@@ -11,7 +11,11 @@
 #include "app/game_services.h"
 #include "app/shell_sound.h"
 #include "core/input_device.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/code_page.h"
+#include "platform/win/window_display.h"
 
 namespace app_testing {
 
@@ -123,12 +127,20 @@ public:
     std::vector<app::script_frame_t> frames;
 };
 
-// Answers every message box with `answer` while it lives, recording what
-// each box asked and whether dialog-box mode was on when it was shown.
-class ScriptedAnswers final : public win::MessageBoxAnswerer {
+// Answers every message box and modal dialog with `answer` (a dialog by pressing
+// that button, or its close button when it has none) while it lives,
+// recording the caption, the text (a dialog's first non-empty static text)
+// and whether dialog-box mode was on when it was shown.
+class ScriptedAnswers final : public win::MessageBoxAnswerer, public win::DialogView {
 public:
-    ScriptedAnswers() { win::SetMessageBoxAnswererForTesting(this); }
-    ~ScriptedAnswers() override { win::SetMessageBoxAnswererForTesting(nullptr); }
+    ScriptedAnswers() {
+        win::SetMessageBoxAnswererForTesting(this);
+        win::SetDialogView(this);
+    }
+    ~ScriptedAnswers() override {
+        win::SetMessageBoxAnswererForTesting(nullptr);
+        win::SetDialogView(nullptr);
+    }
     int Answer(const std::string& caption, const std::string& text,
                const std::vector<win::MessageBoxButton>&, int) override {
         captions.push_back(caption);
@@ -136,11 +148,39 @@ public:
         in_dialog_box_mode.push_back(app::dialog_box_mode() != 0);
         return answer;
     }
+    void DialogShown(win::Hwnd dialog, bool modal) override {
+        if (!modal) {
+            modeless.push_back(dialog);
+            return;
+        }
+        win::WindowRecord record;
+        win::GetWindowRecord(dialog, &record);
+        dialogs.push_back(record.id);
+        std::string text;
+        for (win::Hwnd child : record.children) {
+            win::WindowRecord control;
+            win::GetWindowRecord(child, &control);
+            if (control.kind == win::ControlKind::kStatic && !control.text.empty()) {
+                text = win::ToNarrow(win::kCodePageShiftJis, control.text);
+                break;
+            }
+        }
+        Answer(win::GetWindowTextA(dialog, 4096), text, {}, 0);
+        const win::Hwnd button = win::GetDlgItem(dialog, answer);
+        if (button != nullptr) {
+            win::UserClick(button);
+        } else {
+            win::UserClose(dialog);
+        }
+    }
+    void WindowDestroyed(win::Hwnd) override {}
 
     int answer = 0;
     std::vector<std::string> captions;
     std::vector<std::string> texts;
     std::vector<bool> in_dialog_box_mode;
+    std::vector<int> dialogs;  // the templates of the modal dialogs shown
+    std::vector<win::Hwnd> modeless;
 };
 
 }  // namespace app_testing

@@ -173,3 +173,15 @@ TEST_F(SampleContent, MenuFrameMetricsAndPicturesAreWhereTheMenusLook) {
 }
 
 }  // namespace
+
+TEST_F(SampleContent, EmergencyAndSupportTextsAreUtf16WithTheirMark) {
+    for (const char* name : {"emergency.txt", "support.txt"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> text =
+            Load(CPathTable::Get(path_category::kDocument, name));
+        ASSERT_GT(text.size(), 2u);
+        EXPECT_EQ(text[0], 0xFF);
+        EXPECT_EQ(text[1], 0xFE);
+        EXPECT_EQ(text.size() % 2, 0u);
+    }
+}

@@ -193,3 +193,23 @@ TEST(TextCleanupTest, TrimSpaces) {
 }
 
 }  // namespace
+
+TEST(TextFileDecodeTest, ByteOrderMarksChooseTheEncoding) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::wstring text;
+    } cases[] = {
+        {"empty", {}, L""},
+        {"utf-8 with mark", {0xEF, 0xBB, 0xBF, 'a', 0xE3, 0x81, 0x82, '\n'}, L"a\x3042\n"},
+        {"utf-16le", {0xFF, 0xFE, 'a', 0, 0x42, 0x30}, L"a\x3042"},
+        {"utf-16be", {0xFE, 0xFF, 0, 'a', 0x30, 0x42}, L"a\x3042"},
+        {"utf-16be pair", {0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x00}, L"\U0001F600"},
+        {"utf-16le odd byte", {0xFF, 0xFE, 'a', 0, 'b'}, L"a"},
+        {"utf-32le", {0xFF, 0xFE, 0, 0, 0x00, 0xF6, 0x01, 0x00}, L"\U0001F600"},
+        {"utf-32be", {0, 0, 0xFE, 0xFF, 0x00, 0x00, 0x30, 0x42}, L"\x3042"},
+        {"ansi without mark", {'a', 0x82, 0xA0}, L"a\x3042"},
+        {"utf-8 without mark reads as ansi", {0xE3, 0x81, 0x82}, L"\x7E3A\x30FB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode_text_file(c.bytes), c.text) << c.name;
+}

@@ -1,4 +1,4 @@
-// Message boxes through SDL.
+// Message boxes as model dialogs when a view shows them, else through SDL.
 #include "platform/ui/message_box.h"
 
 #include <SDL.h>
@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box_dialog.h"
 #include "platform/win/code_page.h"
 
 namespace win {
@@ -68,6 +70,10 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
         return g_answerer->Answer(caption != nullptr ? caption : "", text != nullptr ? text : "",
                                   buttons, default_index);
     if (!MessageBoxesShown()) return fallback;
+    // The dialogs' view shows the boxes as dialogs; without it SDL's box.
+    if (dialog_view() != nullptr)
+        return ShowMessageBoxDialog(caption != nullptr ? caption : "", text != nullptr ? text : "",
+                                    buttons, default_index);
     std::vector<std::string> labels;
     for (const MessageBoxButton& button : buttons) labels.push_back(Utf8(button.label.c_str()));
     std::vector<SDL_MessageBoxButtonData> data;

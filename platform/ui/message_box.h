@@ -1,6 +1,7 @@
-// Message boxes over the window system's message box. Without a display the
-// box is not shown and the default button answers at once, so that headless
-// runs and tests never wait for a player.
+// Message boxes: dialogs of the dialog model while a view shows them (GTK),
+// else the window system's own box. Without a display the box is not shown
+// and the default button answers at once, so that headless runs and tests
+// never wait for a player.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Notification-area icons, shaped after Shell_NotifyIconA: one icon per
 // (window, id) that reports mouse actions to its window as the callback
-// message. The window system here has no notification area yet (SDL offers
-// none and no tray view is built), so adding an icon fails and callers take
-// their fallback; tests may provide an area and send the callback messages
-// themselves.
+// message. The icons are GTK status icons, kept only when a tray host on the
+// display takes them within a second; without the GTK view or a tray host
+// adding fails and callers take their fallback. Tests may provide an area
+// and send the callback messages themselves.
 #pragma once
 
 #include <cstddef>

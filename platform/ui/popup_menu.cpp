@@ -1,8 +1,11 @@
-// Pop-up menus as a chooser over message boxes.
+// Pop-up menus: GTK menus while the view runs, else a chooser over message
+// boxes.
 #include "platform/ui/popup_menu.h"
 
 #include <algorithm>
 
+#include "platform/ui/dialog_messages.h"
+#include "platform/ui/toolkit_view.h"
 #include "platform/win/message_queue.h"
 
 namespace win {
@@ -80,8 +83,17 @@ int RunPopupChooser(Menu& menu, Hwnd owner, const PopupAsk& ask) {
     return ChooseLevel(menu, "", owner, 0, ask);
 }
 
-int TrackPopupMenuEx(Menu& menu, Uint flags, int /*x*/, int /*y*/, Hwnd owner) {
+int TrackPopupMenuEx(Menu& menu, Uint flags, int x, int y, Hwnd owner) {
     if (!g_test_ask && !MessageBoxesShown()) return 0;
+    if (!g_test_ask && ToolkitViewRunning()) {
+        if (owner != nullptr) SendMessage(owner, kWmEnterMenuLoop, 1, 0);
+        const int command = TrackToolkitMenu(menu, owner, x, y);
+        if (owner != nullptr) SendMessage(owner, kWmExitMenuLoop, 1, 0);
+        if ((flags & kTpmReturnCmd) != 0) return command;
+        if (command == 0) return 0;
+        PostMessage(owner, kWmCommand, static_cast<WParam>(command), 0);
+        return 1;
+    }
     const PopupAsk boxes = [](const std::string& caption,
                               const std::vector<MessageBoxButton>& buttons) {
         // The cancel button is the last one and answers Enter and a closed box.

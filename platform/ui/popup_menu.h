@@ -1,8 +1,8 @@
-// Pop-up menus shown at the pointer. The window system here has no menus of
-// its own, so a pop-up is a chooser over message boxes: one menu level at a
-// time, a page of entries per box with a "more" button when the level holds
-// more than fit, and a cancel button. Without a display nothing is shown and
-// nothing is chosen.
+// Pop-up menus shown at the pointer: GTK menus while the GTK view runs
+// (inside kWmEnterMenuLoop and kWmExitMenuLoop to the owner); elsewhere a
+// chooser over message boxes: one menu level at a time, a page of entries
+// per box with a "more" button when the level holds more than fit, and a
+// cancel button. Without a display nothing is shown and nothing is chosen.
 #pragma once
 
 #include <functional>
@@ -51,8 +51,8 @@ using PopupAsk =
 // owner can set the level's states first.
 int RunPopupChooser(Menu& menu, Hwnd owner, const PopupAsk& ask);
 
-// Shows `menu` at the pointer (x, y in screen pixels; the boxes are centred
-// by the window system whatever the alignment flags say). With kTpmReturnCmd
+// Shows `menu` at the pointer (x, y in screen pixels; the menu opens there,
+// the boxes are centred whatever the alignment flags say). With kTpmReturnCmd
 // returns the chosen command id; otherwise posts WM_COMMAND with it to
 // `owner` and returns non-zero when something was chosen. 0 without a display.
 int TrackPopupMenuEx(Menu& menu, Uint flags, int x, int y, Hwnd owner);

@@ -98,6 +98,12 @@ void SetEventSource(std::shared_ptr<EventSource> source) {
     state.source = std::move(source);
 }
 
+std::shared_ptr<EventSource> GetEventSource() {
+    MessageQueueState& state = message_queue_state();
+    std::lock_guard guard(state.lock);
+    return state.source;
+}
+
 Bool PostMessage(Hwnd window, Uint message, WParam wparam, LParam lparam) {
     return Post(window, message, wparam, lparam, nullptr);
 }

@@ -54,6 +54,8 @@ public:
 
 // Installs the event source; null (the start) waits for posts and timers only.
 void SetEventSource(std::shared_ptr<EventSource> source);
+// The installed event source (null for none), so that a layer can wrap it.
+std::shared_ptr<EventSource> GetEventSource();
 
 // Appends a message. `window` may be null (a message of the thread); false
 // when it is neither null nor a window.

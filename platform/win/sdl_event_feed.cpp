@@ -25,6 +25,11 @@
 namespace win {
 namespace {
 
+// Whether the program's own windows besides its main window are open, and
+// whether the last loss of focus went to them.
+bool (*g_own_windows_open)() = nullptr;
+bool g_focus_kept = false;
+
 std::mutex g_windows_lock;
 std::unordered_map<std::uint32_t, Hwnd> g_windows;
 
@@ -255,13 +260,17 @@ private:
                 PostMessage(window, kWmSize, kSizeRestored, size);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                PostMessage(window, kWmActivateApp, 1, 0);
+                if (!g_focus_kept) PostMessage(window, kWmActivateApp, 1, 0);
+                g_focus_kept = false;
                 PostMessage(window, kWmActivate, kWaActive, 0);
                 PostMessage(window, kWmSetFocus, 0, 0);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 PostMessage(window, kWmActivate, kWaInactive, 0);
-                PostMessage(window, kWmActivateApp, 0, 0);
+                // Focus that goes to one of the program's own windows (a
+                // dialog) keeps the program active.
+                g_focus_kept = g_own_windows_open != nullptr && g_own_windows_open();
+                if (!g_focus_kept) PostMessage(window, kWmActivateApp, 0, 0);
                 PostMessage(window, kWmKillFocus, 0, 0);
                 break;
             case SDL_WINDOWEVENT_CLOSE:
@@ -367,6 +376,11 @@ std::optional<std::chrono::milliseconds> RunSecondsFromText(std::string_view tex
         return std::nullopt;
     }
     return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
+}
+
+void SetOwnWindowsQuery(bool (*own_windows_open)()) {
+    g_own_windows_open = own_windows_open;
+    g_focus_kept = false;
 }
 
 bool StartEventFeed() {

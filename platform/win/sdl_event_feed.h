@@ -23,6 +23,11 @@ bool StartEventFeed();
 // Stops the feed and the window system's event handling.
 void StopEventFeed();
 
+// Asks whether windows of the program's own besides the main window (its
+// dialogs) are open: focus that goes to them is no deactivation of the
+// program (no kWmActivateApp either way). Null: every loss of focus counts.
+void SetOwnWindowsQuery(bool (*own_windows_open)());
+
 // Events of the window system's window `sdl_window_id` go to `window`; null
 // forgets the window. Events of unknown windows are dropped. A window
 // system's request to quit (a signal, the session ending) posts quit.

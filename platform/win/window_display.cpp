@@ -18,6 +18,8 @@ struct WindowState {
     Rect rect{0, 0, 1280, 720};
     WindowFrame frame = WindowFrame::kWindowed;
     std::uint32_t sdl_id = 0;
+    std::uint32_t icon_width = 0, icon_height = 0;
+    std::vector<std::uint32_t> icon;  // ARGB, rows top down; empty for none
 };
 
 // Quitting the video subsystem frees every cursor already.
@@ -82,6 +84,13 @@ void Mirror(const WindowState& state) {
     SDL_Window* window = SDL_GetWindowFromID(state.sdl_id);
     if (window == nullptr) return;
     SDL_SetWindowTitle(window, state.title.c_str());
+    if (!state.icon.empty()) {
+        SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(state.icon.data()), static_cast<int>(state.icon_width),
+            static_cast<int>(state.icon_height), /*depth=*/32,
+            static_cast<int>(state.icon_width * 4), SDL_PIXELFORMAT_ARGB8888));
+        if (icon != nullptr) SDL_SetWindowIcon(window, icon.get());
+    }
     SDL_SetWindowFullscreen(window,
                             state.frame == WindowFrame::kExclusive ? SDL_WINDOW_FULLSCREEN : 0);
     SDL_SetWindowBordered(window, state.frame == WindowFrame::kWindowed ? SDL_TRUE : SDL_FALSE);
@@ -197,6 +206,16 @@ void SetWindowFrame(Hwnd window, WindowFrame frame) {
 WindowFrame GetWindowFrame(Hwnd window) {
     return Read(window, WindowFrame::kWindowed,
                 [](const WindowState& entry) { return entry.frame; });
+}
+
+void SetWindowIconPixels(Hwnd window, std::uint32_t width, std::uint32_t height,
+                         std::vector<std::uint32_t> argb) {
+    if (argb.size() != std::size_t{width} * height) argb.clear();
+    Update(window, [&](WindowState& entry) {
+        entry.icon_width = width;
+        entry.icon_height = height;
+        entry.icon = std::move(argb);
+    });
 }
 
 void BindWindowDisplay(Hwnd window, std::uint32_t sdl_window_id) {

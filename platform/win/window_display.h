@@ -41,6 +41,11 @@ Bool MoveWindow(Hwnd window, const Rect& rect);
 void SetWindowFrame(Hwnd window, WindowFrame frame);
 WindowFrame GetWindowFrame(Hwnd window);
 
+// The window's icon: width x height 32-bit ARGB pixels, rows top down (a
+// count that does not match, or none, drops it).
+void SetWindowIconPixels(Hwnd window, std::uint32_t width, std::uint32_t height,
+                         std::vector<std::uint32_t> argb);
+
 // Mirrors the window's state onto the window system's window (0 unbinds).
 void BindWindowDisplay(Hwnd window, std::uint32_t sdl_window_id);
 

@@ -2,7 +2,6 @@
 // folder, with a second copy started while it runs.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -15,36 +14,22 @@
 #include <thread>
 #include <vector>
 
+#include "app/main/tests/program_process.h"
 #include "app/settings_values.h"
 #include "core/registry_values.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
 #include "tests/support/temp_home.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 pid_t Start(const std::string& seconds, std::string program = SOLVENK_EXE) {
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                    "SOLVENK_RUN_SECONDS=" + seconds,
-                                    "SOLVENK_HOME=" + solvenk::testing::TempHome().string()};
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("SOLVENK_", 0) == 0 || entry.rfind("SDL_", 0) == 0 ||
-            entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    return program_process::Start(
+        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "SOLVENK_RUN_SECONDS=" + seconds,
+         "SOLVENK_HOME=" + solvenk::testing::TempHome().string()},
+        std::move(program));
 }
 
 // Polls until `done` holds, for at most a minute.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,14 @@
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
 #include "app/main_window.h"
+#include "app/memo.h"
+#include "app/message_loop.h"
 #include "app/mouse_cursor.h"
+#include "app/notepad_disguise.h"
+#include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "app/startup.h"
+#include "app/tests/shell_fakes.h"
 #include "audio_input/di_application.h"
 #include "core/input_device.h"
 #include "core/process.h"
@@ -38,7 +44,9 @@
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
+#include "platform/win/window_accelerators.h"
 #include "platform/win/window_display.h"
+#include "platform/win/window_keys.h"
 #include "script/lua_script.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
@@ -564,6 +572,39 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_EQ(extend->entries.size(), 4u);
             ASSERT_NE(extend->FindEntry(2, "glass"), nullptr);
             EXPECT_EQ(extend->FindEntry(2, "glass")->layer, 1);
+        }
+        {
+            SCOPED_TRACE("F1 hides the game behind the text editor, whose text is kept");
+            ASSERT_NE(app::windowed_flag(), 0);  // the window editor
+            settings_values().WindowDisguiseType = 2;
+            app_testing::ScriptedAnswers answers;
+            answers.answer = 6;  // Yes to the restore question
+            const win::Haccel accelerators = win::LoadAccelerators(app::kMainAcceleratorsId);
+            const auto pump = [&] {
+                win::Msg msg;
+                while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) {
+                    if (win::TranslateAccelerator(msg.hwnd, accelerators, &msg) != 0) continue;
+                    win::TranslateMessage(&msg);
+                    win::DispatchMessage(&msg);
+                }
+            };
+            win::PostMessage(app::main_window(), win::kWmKeyDown, win::kVkF1, 0);
+            pump();
+            auto* editor = dynamic_cast<app::TDISGUISE_NOTEPAD_WINDOW*>(app::active_disguise());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(win::GetWindowTextA(app::main_window(), 4096), "無題 - メモ帳");
+            const win::Hwnd edit = win::GetDlgItem(editor->editor(), app::kNotepadEdit);
+            win::UserType(edit, L"hello");
+            // F1 typed in the editor: the restore question, answered Yes.
+            win::PostMessage(edit, win::kWmKeyDown, win::kVkF1, 0);
+            pump();
+            EXPECT_EQ(app::active_disguise(), nullptr);
+            EXPECT_EQ(answers.texts, (std::vector<std::string>{"戻しますか？"}));
+            std::ifstream memo(win::ToHostPath(std::wstring_view(
+                                   CPathTable::GetW(user_path_category::kUserFile, L"memo.txt"))),
+                               std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(memo), {}};
+            EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
         }
     });
 }

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <stdlib.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -144,6 +146,39 @@ TEST_F(SdlEventFeedTest, WindowEventsBecomeWindowMessages) {
             EXPECT_GT(win::LoWord(msg.wparam), 0);
         }
     }
+}
+
+bool g_dialogs_open = false;
+
+TEST_F(SdlEventFeedTest, FocusGoingToTheProgramsOwnDialogIsNoDeactivation) {
+    win::SetOwnWindowsQuery([] { return g_dialogs_open; });
+    const auto focus = [this](Uint8 event_id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = kSdlWindow;
+        event.window.event = event_id;
+        Push(event);
+        std::vector<win::Uint> messages;
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+            messages.push_back(msg.message);
+        return std::count(messages.begin(), messages.end(), win::kWmActivateApp);
+    };
+    const struct {
+        bool dialogs_open;
+        Uint8 event_id;
+        long activate_app;
+    } steps[] = {
+        {true, SDL_WINDOWEVENT_FOCUS_LOST, 0},     // to a dialog
+        {false, SDL_WINDOWEVENT_FOCUS_GAINED, 0},  // back from it
+        {false, SDL_WINDOWEVENT_FOCUS_LOST, 1},    // to another program
+        {false, SDL_WINDOWEVENT_FOCUS_GAINED, 1},
+    };
+    for (const auto& step : steps) {
+        g_dialogs_open = step.dialogs_open;
+        EXPECT_EQ(focus(step.event_id), step.activate_app);
+    }
+    win::SetOwnWindowsQuery(nullptr);
 }
 
 TEST_F(SdlEventFeedTest, CompositionOpensTheInputMethodOnceUntilTextArrives) {

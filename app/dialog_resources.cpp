@@ -1,0 +1,180 @@
+// The compiled-in dialog templates and disguise menus.
+#include "app/dialog_resources.h"
+
+#include "app/shell_icons.h"
+#include "platform/ui/dialog.h"
+
+namespace app {
+namespace {
+
+using win::ControlKind;
+using win::kWsTabStop;
+using win::kWsVisible;
+
+// A rectangle from position and size in dialog units.
+constexpr win::Rect At(int x, int y, int width, int height) {
+    return {x, y, x + width, y + height};
+}
+
+constexpr win::Dword kPopupDialog =
+    win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame | win::kDsCenter;
+constexpr win::Dword kButton = kWsVisible | kWsTabStop;
+constexpr win::Dword kEditor = kWsVisible | kWsTabStop | win::kEsMultiline | win::kEsAutoVScroll |
+                               win::kEsAutoHScroll | win::kEsWantReturn;
+constexpr int kAnyId = -1;
+
+const win::DialogTemplate kAbout = {
+    .id = kDialogAbout,
+    .caption = "バージョン情報",
+    .style = kPopupDialog,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 220,
+    .height = 82,
+    .default_button = win::kIdOkButton,
+    .controls = {{ControlKind::kIcon, 1201, "100", At(10, 10, 32, 32), kWsVisible},
+                 {ControlKind::kStatic, 1200, "", At(50, 10, 162, 48), kWsVisible},
+                 {ControlKind::kPushButton, win::kIdOkButton, "OK", At(160, 62, 50, 14), kButton}},
+};
+
+const win::DialogTemplate kScreenSwitchError = {
+    .id = kDialogScreenSwitchError,
+    .caption = "エラー",
+    .style = kPopupDialog,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 250,
+    .height = 108,
+    .default_button = 1,
+    .controls = {{ControlKind::kStatic, 1311, "ウィンドウモードへの切り替えに失敗しました。",
+                  At(10, 8, 230, 10), kWsVisible},
+                 {ControlKind::kStatic, 1272, "フルスクリーンモードへの切り替えに失敗しました。",
+                  At(10, 8, 230, 10), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "未対応の解像度である可能性があります。",
+                  At(10, 22, 230, 10), kWsVisible},
+                 {ControlKind::kStatic, 1312,
+                  "フルスクリーンでは、設定画面の一覧に表示される解像度をお選びください。",
+                  At(10, 36, 230, 20), kWsVisible},
+                 {ControlKind::kPushButton, 1, "解像度を切り替えずに、ゲームを再開",
+                  At(10, 62, 230, 12), kButton},
+                 {ControlKind::kPushButton, 2, "解像度を切り替えずにゲームを再開",
+                  At(10, 76, 230, 12), kButton},
+                 {ControlKind::kPushButton, 7, "ゲームを終了", At(10, 90, 230, 12), kButton}},
+};
+
+const win::DialogTemplate kEmergency = {
+    .id = kDialogEmergency,
+    .caption = "お知らせ",
+    .style = kPopupDialog,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 300,
+    .height = 200,
+    .default_button = 1,
+    .controls = {{ControlKind::kStatic, kAnyId, "", At(10, 6, 280, 8), kWsVisible},
+                 {ControlKind::kEdit, 1267, "", At(10, 16, 280, 150),
+                  kWsVisible | win::kEsMultiline | win::kEsAutoVScroll},
+                 {ControlKind::kPushButton, 1, "ゲームを起動する(&G)", At(10, 176, 66, 14),
+                  kButton},
+                 {ControlKind::kPushButton, 2, "Windowsに戻る(&X)", At(80, 176, 66, 14), kButton},
+                 {ControlKind::kPushButton, 41028, "マニュアルの表示(&M)", At(150, 176, 66, 14),
+                  kButton},
+                 {ControlKind::kPushButton, 1266, "サポートにメールを送る(&S)",
+                  At(220, 176, 70, 14), kButton}},
+};
+
+const win::DialogTemplate kQuestion = {
+    .id = kDialogQuestion,
+    .caption = "",
+    .style = kPopupDialog,
+    .font = "メイリオ",
+    .point_size = 8,
+    .width = 137,
+    .height = 44,
+    .default_button = 7,
+    .controls = {{ControlKind::kWhiteRect, 1299, "", At(0, 0, 137, 24), kWsVisible},
+                 {ControlKind::kStatic, 1298, "", At(5, 8, 125, 10), kWsVisible},
+                 {ControlKind::kPushButton, 6, "はい(&Y)", At(16, 28, 47, 11), kButton},
+                 {ControlKind::kPushButton, 7, "いいえ(&N)", At(73, 28, 46, 11),
+                  kButton | win::kBsDefPushButton}},
+};
+
+const win::DialogTemplate kQuestionClassic = {
+    .id = kDialogQuestionClassic,
+    .caption = "",
+    .style = kPopupDialog,
+    .font = "MS UI Gothic",
+    .point_size = 9,
+    .width = 159,
+    .height = 59,
+    .default_button = 7,
+    .controls = {{ControlKind::kStatic, 1298, "", At(7, 12, 144, 12), kWsVisible},
+                 {ControlKind::kPushButton, 6, "はい(&Y)", At(19, 36, 54, 16), kButton},
+                 {ControlKind::kPushButton, 7, "いいえ(&N)", At(85, 36, 54, 16),
+                  kButton | win::kBsDefPushButton}},
+};
+
+const win::DialogTemplate kFullScreenNotepad = {
+    .id = kDialogFullScreenNotepad,
+    .caption = "",
+    .style = win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kWsThickFrame |
+             win::kWsMinimizeBox | win::kWsMaximizeBox,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 316,
+    .height = 186,
+    .default_button = win::kIdCancelButton,
+    .menu = &LoadNotepadMenu,
+    .controls = {{ControlKind::kEdit, 1300, "", At(0, 0, 316, 186), kEditor}},
+};
+
+const win::DialogTemplate kWindowNotepad = {
+    .id = kDialogWindowNotepad,
+    .caption = "",
+    .style = win::kWsChild | kWsVisible,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 316,
+    .height = 186,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kEdit, 1300, "", At(0, 0, 316, 186), kEditor}},
+};
+
+win::MenuItem Item(int id, const char* text) {
+    return win::MenuItem{id, text, false, true, nullptr};
+}
+
+win::MenuItem Sub(const char* text, std::shared_ptr<win::Menu> menu) {
+    return win::MenuItem{0, text, false, true, std::move(menu)};
+}
+
+}  // namespace
+
+void RegisterShellDialogs() {
+    RegisterShellIcons();
+    for (const win::DialogTemplate* t : {&kAbout, &kScreenSwitchError, &kEmergency, &kQuestion,
+                                         &kQuestionClassic, &kFullScreenNotepad, &kWindowNotepad})
+        win::RegisterDialogTemplate(t);
+}
+
+std::shared_ptr<win::Menu> LoadNotepadMenu() {
+    auto file = std::make_shared<win::Menu>();
+    file->items = {Item(kCommandQuit, "終了(&X)")};
+    auto help = std::make_shared<win::Menu>();
+    help->items = {Item(kCommandNotepadRestore, "元に戻す(&R)\tF1")};
+    auto menu = std::make_shared<win::Menu>();
+    menu->items = {Sub("ファイル(&F)", file), Item(kCommandNothing, "編集(&E)"),
+                   Item(kCommandNothing, "書式(&O)"), Item(kCommandNothing, "表示(&V)"),
+                   Sub("ヘルプ(&H)", help)};
+    return menu;
+}
+
+std::shared_ptr<win::Menu> LoadTrayMenu() {
+    auto commands = std::make_shared<win::Menu>();
+    commands->items = {Item(41030, "元に戻す(&R)"), Item(41031, "終了(&X)")};
+    auto menu = std::make_shared<win::Menu>();
+    menu->items = {Sub("タスクトレイ右クリックメニュー", commands)};
+    return menu;
+}
+
+}  // namespace app

@@ -1,0 +1,168 @@
+// The real program on an X display, driven as a player would with xdotool:
+// the menu opens on Alt alone and shows the version dialog, and F1 hides the
+// game behind the text editor, whose text is in the memo afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/tests/program_process.h"
+#include "platform/win/code_page.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Window names as the X server holds them (narrow literals here are code
+// page 932).
+std::string Utf8(const wchar_t* text) {
+    return win::ToNarrow(win::kCodePageUtf8, text);
+}
+
+// Runs xdotool on the test's display (at most 20 seconds) and gives its
+// output; `ok` is false when it failed.
+std::string XDo(const std::string& arguments, bool* ok = nullptr) {
+    const std::string command = "DISPLAY=" + solvenk::testing::XServerDisplay() +
+                                " timeout 20 xdotool " + arguments + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    if (pipe == nullptr) {
+        if (ok != nullptr) *ok = false;
+        return out;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    const int status = pclose(pipe);
+    if (ok != nullptr) *ok = status == 0;
+    return out;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The visible windows whose name matches `name` (a regular expression).
+std::vector<std::string> Windows(const std::string& name) {
+    return Words(XDo("search --onlyvisible --name '" + name + "'"));
+}
+
+// Every visible window, named or not (the editor has no name).
+std::vector<std::string> AllWindows() {
+    return Words(XDo("search --onlyvisible --class '.'"));
+}
+
+// Polls until `done` holds, for at most 20 seconds.
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The newest visible window named `name`, once there is one; empty after
+// 20 seconds.
+std::string WaitForWindow(const std::string& name) {
+    std::vector<std::string> found;
+    WaitUntil([&] { return !(found = Windows(name)).empty(); });
+    return found.empty() ? std::string() : found.back();
+}
+
+pid_t StartOnDisplay() {
+    return program_process::Start(
+        {"DISPLAY=" + solvenk::testing::XServerDisplay(), "NO_AT_BRIDGE=1", "SDL_AUDIODRIVER=dummy",
+         "SOLVENK_RUN_SECONDS=40", "SOLVENK_HOME=" + solvenk::testing::TempHome().string()},
+        SOLVENK_EXE);
+}
+
+// Gives `window` the keyboard (there is no window manager) and sends keys.
+void Keys(const std::string& window, const std::string& keys) {
+    XDo("windowfocus " + window);
+    XDo("key " + keys);
+}
+
+TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const pid_t pid = StartOnDisplay();
+    ASSERT_GT(pid, 0);
+
+    // The first start asks the network question; Enter takes its default.
+    const std::string question = WaitForWindow(Utf8(L"^確認$"));
+    ASSERT_FALSE(question.empty());
+    Keys(question, "Return");
+    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); }));
+
+    // The game's window: the visible one named after the program (SDL names
+    // it in a property that a search by name does not read).
+    std::string game;
+    WaitUntil([&] {
+        for (const std::string& window : AllWindows())
+            if (XDo("getwindowname " + window) == "solvenk\n") game = window;
+        return !game.empty();
+    });
+    ASSERT_FALSE(game.empty());
+    const std::size_t before = AllWindows().size();
+    XDo("mousemove --window " + game + " 100 100");
+    // Alt alone opens the menu; "h", then "a": Help, then the version dialog.
+    Keys(game, "Alt_L");
+    ASSERT_TRUE(WaitUntil([&] { return AllWindows().size() > before; }));
+    XDo("key h");
+    XDo("key a");
+    const std::string about = WaitForWindow(Utf8(L"について$"));
+    ASSERT_FALSE(about.empty()) << "the version dialog did not open";
+    Keys(about, "Return");
+    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"について$")).empty(); }));
+
+    // F1: the text editor over the game, the one window that is new.
+    const std::vector<std::string> before_editor = AllWindows();
+    Keys(game, "F1");
+    std::string editor;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& window : AllWindows())
+            if (std::find(before_editor.begin(), before_editor.end(), window) ==
+                before_editor.end())
+                editor = window;
+        return !editor.empty();
+    }));
+    XDo("windowfocus " + editor);
+    XDo("type hello");
+    XDo("key F1");
+    // The restore question, captioned as the editor; Alt+Y answers Yes.
+    const std::string restore = WaitForWindow(Utf8(L"^無題 - メモ帳$"));
+    ASSERT_FALSE(restore.empty());
+    Keys(restore, "alt+y");
+    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^無題 - メモ帳$")).empty(); }));
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::path memo;
+    for (const auto& entry : fs::recursive_directory_iterator(solvenk::testing::TempHome()))
+        if (entry.path().filename() == "memo.txt") memo = entry.path();
+    ASSERT_FALSE(memo.empty());
+    std::ifstream in(memo, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The GTK view under an X server that the test starts itself.
+#include "platform/ui/toolkit_view.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_input.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/popup_menu.h"
+#include "platform/win/message_queue.h"
+#include "tests/support/x_server.h"
+
+namespace {
+
+// The window system's events as the program would have them: none here;
+// each poll runs the next step of the test.
+class Steps : public win::EventSource {
+public:
+    std::deque<std::function<bool()>> steps;  // a step returning false runs again
+    int polls = 0;
+    void Poll() override {
+        ++polls;
+        if (steps.empty()) return;
+        if (steps.front()()) steps.pop_front();
+    }
+    bool Wait(std::optional<std::chrono::milliseconds>) override { return true; }
+    void Wake() override {}
+};
+
+constexpr int kTemplate = 9300;
+const win::DialogTemplate kBox = {
+    .id = kTemplate,
+    .caption = "view",
+    .style = win::kWsPopup | win::kWsCaption | win::kWsSysMenu,
+    .width = 160,
+    .height = 60,
+    .default_button = 2,
+    .controls = {{win::ControlKind::kStatic, 10, "text", {8, 8, 150, 20}, win::kWsVisible},
+                 {win::ControlKind::kPushButton, 1, "OK", {8, 40, 60, 54}, win::kWsVisible},
+                 {win::ControlKind::kPushButton, 2, "Cancel", {70, 40, 130, 54}, win::kWsVisible}},
+};
+
+win::IntPtr EndOnButton(win::Hwnd dialog, win::Uint message, win::WParam wparam, win::LParam) {
+    if (message == win::kWmCommand) {
+        win::EndDialog(dialog, win::LoWord(wparam) + 40);
+        return 1;
+    }
+    return 0;
+}
+
+class ToolkitViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (solvenk::testing::XServerDisplay().empty()) GTEST_SKIP() << "Xvfb could not start";
+        saved_display_ = Saved("DISPLAY");
+        saved_driver_ = Saved("SDL_VIDEODRIVER");
+        setenv("DISPLAY", solvenk::testing::XServerDisplay().c_str(), 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        unsetenv("SDL_VIDEODRIVER");
+        steps_ = std::make_shared<Steps>();
+        win::SetEventSource(steps_);
+        win::RegisterDialogTemplate(&kBox);
+        ASSERT_TRUE(win::StartToolkitView());
+    }
+    void TearDown() override {
+        win::StopToolkitView();
+        win::reset_dialogs_for_testing();
+        win::reset_message_queue_for_testing();
+        Restore("DISPLAY", saved_display_);
+        Restore("SDL_VIDEODRIVER", saved_driver_);
+    }
+    static std::optional<std::string> Saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    // A step that waits until the topmost model dialog is on the screen,
+    // then presses its button `id`.
+    std::function<bool()> PressWhenMapped(int id, std::vector<std::string>* titles = nullptr,
+                                          int* colours = nullptr) {
+        return [id, titles, colours, tries = 0]() mutable {
+            const std::vector<win::Hwnd> windows = win::ModelWindows();
+            win::Hwnd dialog = nullptr;
+            for (win::Hwnd window : windows)
+                if (win::IsDialog(window)) dialog = window;
+            if (dialog == nullptr || !win::ToolkitWindowMappedForTesting(dialog)) return false;
+            if (titles != nullptr) *titles = win::ToolkitWindowTitlesForTesting();
+            if (colours != nullptr) {
+                // The first picture may come a little after the window maps.
+                *colours = win::ToolkitWindowColoursForTesting(dialog);
+                if (*colours <= 3 && ++tries < 500) return false;
+            }
+            return win::ToolkitClickForTesting(win::GetDlgItem(dialog, id));
+        };
+    }
+
+    std::shared_ptr<Steps> steps_;
+    std::optional<std::string> saved_display_, saved_driver_;
+};
+
+TEST_F(ToolkitViewTest, DialogAppearsAndItsButtonEndsIt) {
+    std::vector<std::string> titles;
+    steps_->steps = {PressWhenMapped(1, &titles)};
+    EXPECT_EQ(win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr, &EndOnButton, 0),
+              41);
+    EXPECT_EQ(titles, (std::vector<std::string>{"view"}));
+    EXPECT_TRUE(win::ToolkitWindowTitlesForTesting().empty());
+}
+
+TEST_F(ToolkitViewTest, EnterInAMessageBoxAnswersItsDefaultButton) {
+    steps_->steps = {[tries = 0]() mutable {
+        win::Hwnd box = nullptr;
+        for (win::Hwnd window : win::ModelWindows())
+            if (win::IsDialog(window)) box = window;
+        if (box != nullptr && win::ToolkitWindowMappedForTesting(box) &&
+            win::ToolkitActivateFocusForTesting(box))
+            return true;
+        // No focused button: fail rather than wait for ever.
+        if (++tries < 2000) return false;
+        ADD_FAILURE() << "no focused button in the box";
+        win::UserClose(box);
+        return true;
+    }};
+    EXPECT_EQ(win::ShowMessageBox("c", "t", 0x4 | 0x100), 7);  // Yes/No, No the default
+}
+
+TEST_F(ToolkitViewTest, MessageBoxIsADialogOfTheView) {
+    std::vector<std::string> titles;
+    steps_->steps = {PressWhenMapped(7, &titles)};
+    EXPECT_EQ(win::ShowMessageBox("箱", "text", 0x4), 7);
+    EXPECT_EQ(titles, (std::vector<std::string>{"\xE7\xAE\xB1"}));  // "箱" in UTF-8
+}
+
+std::vector<win::Uint> g_owner_messages;
+win::LResult RecordMenuOwner(win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) {
+    g_owner_messages.push_back(message);
+    // The owner sets the states as the level opens.
+    if (message == win::kWmInitMenuPopup) reinterpret_cast<win::Menu*>(wparam)->Enable(8, false);
+    return 0;
+}
+
+TEST_F(ToolkitViewTest, PopupMenuShowsTheOwnersStatesAndPostsTheChoice) {
+    const win::Hwnd owner = win::CreateWindowHandle(&RecordMenuOwner);
+    g_owner_messages.clear();
+    win::Menu menu;
+    menu.items = {{7, "&seven	F7", false, true, nullptr}, {}, {8, "eight", true, true, nullptr}};
+    bool eight_refused = false;
+    steps_->steps = {[&] {
+        if (!win::ToolkitMenuOpen()) return false;
+        eight_refused = !win::ToolkitChooseMenuItemForTesting(8);
+        return win::ToolkitChooseMenuItemForTesting(7);
+    }};
+    EXPECT_EQ(win::TrackPopupMenuEx(menu, 0, 10, 10, owner), 1);
+    EXPECT_TRUE(eight_refused);
+    EXPECT_EQ(g_owner_messages,
+              (std::vector<win::Uint>{win::kWmEnterMenuLoop, win::kWmInitMenuPopup,
+                                      win::kWmExitMenuLoop}));
+    win::Msg msg;
+    ASSERT_TRUE(win::PeekMessage(&msg, owner, win::kWmCommand, win::kWmCommand, win::kPmRemove));
+    EXPECT_EQ(msg.wparam, 7u);
+    win::DestroyWindowHandle(owner);
+}
+
+TEST_F(ToolkitViewTest, WithoutATrayHostTheIconIsNotKept) {
+    const win::Hwnd window = win::CreateWindowHandle(
+        [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; });
+    EXPECT_FALSE(win::AddToolkitTrayIcon(window, 1, 1035, "tip", std::chrono::milliseconds(200)));
+    EXPECT_FALSE(win::RemoveToolkitTrayIcon(window, 1));
+    win::DestroyWindowHandle(window);
+}
+
+}  // namespace

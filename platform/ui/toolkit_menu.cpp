@@ -1,0 +1,157 @@
+// Pop-up menus as GTK menus.
+#include <gtk/gtk.h>
+
+#include <map>
+#include <string>
+
+#include "platform/ui/dialog_messages.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/toolkit_text.h"
+#include "platform/ui/toolkit_view.h"
+#include "platform/win/code_page.h"
+#include "platform/win/message_queue.h"
+
+namespace win {
+namespace {
+
+// The open menu: its owner, the chosen command and every item's widget.
+struct OpenMenu {
+    Hwnd owner = nullptr;
+    int chosen = 0;
+    bool done = false;
+    std::map<int, GtkWidget*> items;  // by command id
+};
+OpenMenu* g_open = nullptr;
+
+struct Level {
+    Menu* menu;
+    std::size_t position;
+};
+
+// Brings a level's widgets up to its items, after the owner has set them.
+void SyncLevel(GtkWidget* gtk_menu, Menu& menu) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_menu));
+    std::size_t i = 0;
+    for (GList* at = children; at != nullptr && i < menu.items.size(); at = at->next, ++i) {
+        const MenuItem& item = menu.items[i];
+        GtkWidget* widget = GTK_WIDGET(at->data);
+        if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) continue;
+        gtk_widget_set_sensitive(widget, item.enabled);
+        gtk_menu_item_set_label(GTK_MENU_ITEM(widget), ToolkitMnemonic(item.text).c_str());
+        if (GTK_IS_CHECK_MENU_ITEM(widget))
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+    }
+    g_list_free(children);
+}
+
+void OnLevelShown(GtkWidget* gtk_menu, gpointer data) {
+    auto* level = static_cast<Level*>(data);
+    if (g_open != nullptr && g_open->owner != nullptr)
+        SendMessage(g_open->owner, kWmInitMenuPopup, reinterpret_cast<WParam>(level->menu),
+                    static_cast<LParam>(level->position));
+    SyncLevel(gtk_menu, *level->menu);
+}
+
+void OnChosen(GtkMenuItem*, gpointer data) {
+    if (g_open != nullptr) g_open->chosen = GPOINTER_TO_INT(data);
+}
+
+void OnDeactivate(GtkMenuShell*, gpointer) {
+    if (g_open == nullptr) return;
+    g_open->done = true;
+    PostMessage(nullptr, kWmNull, 0, 0);
+}
+
+void FreeLevel(gpointer data, GClosure*) {
+    delete static_cast<Level*>(data);
+}
+
+GtkWidget* Build(Menu& menu) {
+    GtkWidget* gtk_menu = gtk_menu_new();
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        MenuItem& item = menu.items[i];
+        GtkWidget* widget = nullptr;
+        if (item.submenu) {
+            widget = gtk_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str());
+            GtkWidget* sub = Build(*item.submenu);
+            g_signal_connect_data(sub, "show", G_CALLBACK(OnLevelShown),
+                                  new Level{item.submenu.get(), i}, FreeLevel, GConnectFlags{});
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub);
+        } else if (item.id == 0) {
+            widget = gtk_separator_menu_item_new();
+        } else {
+            widget = item.checked
+                         ? gtk_check_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str())
+                         : gtk_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str());
+            g_signal_connect(widget, "activate", G_CALLBACK(OnChosen), GINT_TO_POINTER(item.id));
+            if (g_open != nullptr) g_open->items[item.id] = widget;
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(gtk_menu), widget);
+    }
+    SyncLevel(gtk_menu, menu);
+    gtk_widget_show_all(gtk_menu);
+    return gtk_menu;
+}
+
+}  // namespace
+
+int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y) {
+    if (!ToolkitViewRunning() || g_open != nullptr) return 0;
+    OpenMenu open;
+    open.owner = owner;
+    g_open = &open;
+    if (owner != nullptr) SendMessage(owner, kWmInitMenuPopup, reinterpret_cast<WParam>(&menu), 0);
+    GtkWidget* gtk_menu = Build(menu);
+    // The menu opens at the pointer beside a one-pixel window of ours, since
+    // the game's own window is not GTK's.
+    GtkWidget* anchor = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_default_size(GTK_WINDOW(anchor), 1, 1);
+    gtk_window_move(GTK_WINDOW(anchor), x, y);
+    gtk_widget_show(anchor);
+    gtk_menu_attach_to_widget(GTK_MENU(gtk_menu), anchor, nullptr);
+    g_signal_connect(gtk_menu, "deactivate", G_CALLBACK(OnDeactivate), nullptr);
+    // GTK grabs the pointer for a menu on the event that opened it; the
+    // game's click was not GTK's, so a press on the anchor stands for it.
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(anchor)));
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.button = 1;
+    gdk_event_set_device(
+        trigger,
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(anchor))));
+    gtk_menu_popup_at_widget(GTK_MENU(gtk_menu), anchor, GDK_GRAVITY_NORTH_WEST,
+                             GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
+    // The program's own loop runs meanwhile, as the system's menu loop does.
+    while (!open.done) {
+        Msg msg;
+        const int got = GetMessage(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) PostQuitMessage(static_cast<int>(msg.wparam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    gtk_widget_destroy(gtk_menu);
+    gtk_widget_destroy(anchor);
+    g_open = nullptr;
+    return open.chosen;
+}
+
+bool ToolkitMenuOpen() {
+    return g_open != nullptr;
+}
+
+bool ToolkitChooseMenuItemForTesting(int id) {
+    if (g_open == nullptr) return false;
+    const auto found = g_open->items.find(id);
+    if (found == g_open->items.end() || !gtk_widget_get_sensitive(found->second)) return false;
+    gtk_menu_item_activate(GTK_MENU_ITEM(found->second));
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(found->second)));
+    g_open->done = true;
+    PostMessage(nullptr, kWmNull, 0, 0);
+    return true;
+}
+
+}  // namespace win

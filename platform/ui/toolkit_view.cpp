@@ -1,0 +1,608 @@
+// The GTK 3 view of the dialog model.
+#include "platform/ui/toolkit_view.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_input.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/toolkit_text.h"
+#include "platform/win/code_page.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/sdl_event_feed.h"
+#include "platform/win/window_display.h"
+#include "platform/win/window_messages.h"
+
+namespace win {
+namespace {
+
+std::string Utf8(std::wstring_view text) {
+    return ToNarrow(kCodePageUtf8, text);
+}
+
+std::wstring Wide(const char* utf8) {
+    return ToWide(kCodePageUtf8, utf8 != nullptr ? utf8 : "");
+}
+
+// A button's or check box's label with its mnemonic.
+std::string LabelOf(const WindowRecord& record) {
+    return ToolkitMnemonic(ToNarrow(kCodePageShiftJis, record.text));
+}
+
+struct ControlWidget {
+    GtkWidget* widget = nullptr;  // what is placed (a scroller around a text view)
+    GtkWidget* input = nullptr;   // what takes the input
+    WindowRecord shown;           // the record as last mirrored
+};
+
+struct ShownDialog {
+    GtkWidget* window = nullptr;
+    GtkWidget* fixed = nullptr;
+    std::map<Hwnd, ControlWidget> controls;
+    int functions = -1;  // the window manager functions last set
+    int icon = 0;        // the class icon last shown
+};
+
+class GtkDialogView;
+GtkDialogView* g_view = nullptr;
+
+class GtkDialogView final : public DialogView {
+public:
+    void DialogShown(Hwnd dialog, bool modal) override;
+    void WindowDestroyed(Hwnd window) override {
+        const auto found = dialogs_.find(window);
+        if (found == dialogs_.end()) return;
+        gtk_widget_destroy(found->second.window);
+        dialogs_.erase(found);
+    }
+    void Sync();
+    bool Showing() const { return !dialogs_.empty(); }
+    void CloseAll() {
+        for (auto& [dialog, shown] : dialogs_) gtk_widget_destroy(shown.window);
+        dialogs_.clear();
+    }
+    ShownDialog* Find(Hwnd dialog) {
+        const auto found = dialogs_.find(dialog);
+        return found == dialogs_.end() ? nullptr : &found->second;
+    }
+    ControlWidget* FindControl(Hwnd control) {
+        for (auto& [dialog, shown] : dialogs_) {
+            const auto found = shown.controls.find(control);
+            if (found != shown.controls.end()) return &found->second;
+        }
+        return nullptr;
+    }
+    Hwnd ControlOf(GtkWidget* widget) {
+        for (auto& [dialog, shown] : dialogs_)
+            for (auto& [control, built] : shown.controls)
+                if (widget != nullptr && (built.input == widget || built.widget == widget))
+                    return control;
+        return nullptr;
+    }
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> titles;
+        for (const auto& [dialog, shown] : dialogs_) {
+            const gchar* title = gtk_window_get_title(GTK_WINDOW(shown.window));
+            titles.emplace_back(title != nullptr ? title : "");
+        }
+        return titles;
+    }
+    // True while the view writes the model's values into its widgets, so
+    // that the widgets' change signals are not taken for input.
+    bool syncing = false;
+
+private:
+    ControlWidget Build(Hwnd control, const WindowRecord& record);
+    void Mirror(ControlWidget& control, const WindowRecord& record);
+
+    std::map<Hwnd, ShownDialog> dialogs_;
+    Hwnd focus_ = nullptr;  // the model's focus as last mirrored
+};
+
+// Signal handlers: the window handle travels as the user data.
+Hwnd HandleOf(gpointer data) {
+    return static_cast<Hwnd>(data);
+}
+
+void OnClicked(GtkButton*, gpointer data) {
+    if (!g_view->syncing) UserClick(HandleOf(data));
+}
+
+void OnToggled(GtkToggleButton*, gpointer data) {
+    if (!g_view->syncing) UserClick(HandleOf(data));
+}
+
+void OnEntryChanged(GtkEditable* editable, gpointer data) {
+    if (g_view->syncing) return;
+    gchar* text = gtk_editable_get_chars(editable, 0, -1);
+    UserReplaceText(HandleOf(data), Wide(text));
+    g_free(text);
+}
+
+void OnBufferChanged(GtkTextBuffer* buffer, gpointer data) {
+    if (g_view->syncing) return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    // The editor's lines end in LF; the control's in CR LF.
+    std::wstring wide;
+    for (wchar_t c : Wide(text)) {
+        if (c == L'\n') wide += L'\r';
+        wide += c;
+    }
+    UserReplaceText(HandleOf(data), wide);
+    g_free(text);
+}
+
+void OnSliderMoved(GtkRange* range, gpointer data) {
+    if (!g_view->syncing)
+        UserMoveSlider(HandleOf(data), static_cast<int>(gtk_range_get_value(range)));
+}
+
+void OnComboChanged(GtkComboBox* combo, gpointer data) {
+    if (!g_view->syncing) UserSelectItem(HandleOf(data), gtk_combo_box_get_active(combo));
+}
+
+void OnTabSwitched(GtkNotebook*, GtkWidget*, guint page, gpointer data) {
+    if (!g_view->syncing) UserSelectTab(HandleOf(data), static_cast<int>(page));
+}
+
+void OnSpinChanged(GtkSpinButton* spin, gpointer data) {
+    if (g_view->syncing) return;
+    const Hwnd control = HandleOf(data);
+    UserStep(control, gtk_spin_button_get_value_as_int(spin) - RecordOf(control).position);
+}
+
+gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
+    UserClick(HandleOf(data));
+    return TRUE;  // the model decides what the link opens
+}
+
+// Function keys go to the program's accelerators as key messages of the
+// focused control, as the window system's keys of the main window do.
+gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
+    if (event->keyval < GDK_KEY_F1 || event->keyval > GDK_KEY_F12) return FALSE;
+    const auto key = static_cast<WParam>(0x70 + (event->keyval - GDK_KEY_F1));
+    Hwnd target = HandleOf(data);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (Hwnd control = g_view->ControlOf(focus)) target = control;
+    PostMessage(target, kWmKeyDown, key, 1);
+    PostMessage(target, kWmKeyUp, key, static_cast<LParam>(kKeyReleasedBit | kKeyWasDownBit | 1));
+    return TRUE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    UserClose(HandleOf(data));
+    return TRUE;  // the model destroys the window when the dialog ends
+}
+
+gboolean DrawWhite(GtkWidget* widget, cairo_t* cairo, gpointer) {
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_rectangle(cairo, 0, 0, gtk_widget_get_allocated_width(widget),
+                    gtk_widget_get_allocated_height(widget));
+    cairo_fill(cairo);
+    return FALSE;
+}
+
+ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
+    ControlWidget built;
+    gpointer data = control;
+    GtkWidget* w = nullptr;
+    switch (record.kind) {
+        case ControlKind::kStatic:
+            w = gtk_label_new(Utf8(record.text).c_str());
+            gtk_label_set_xalign(GTK_LABEL(w), 0);
+            gtk_label_set_yalign(GTK_LABEL(w), 0);
+            gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+            break;
+        case ControlKind::kIcon:
+            w = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
+            break;
+        case ControlKind::kWhiteRect:
+        case ControlKind::kOwnerDraw:
+            w = gtk_drawing_area_new();
+            if (record.kind == ControlKind::kWhiteRect)
+                g_signal_connect(w, "draw", G_CALLBACK(DrawWhite), nullptr);
+            break;
+        case ControlKind::kEdit:
+            if ((record.style & kEsMultiline) != 0) {
+                built.input = gtk_text_view_new();
+                w = gtk_scrolled_window_new(nullptr, nullptr);
+                gtk_container_add(GTK_CONTAINER(w), built.input);
+                g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(built.input)), "changed",
+                                 G_CALLBACK(OnBufferChanged), data);
+            } else {
+                w = gtk_entry_new();
+                g_signal_connect(w, "changed", G_CALLBACK(OnEntryChanged), data);
+            }
+            break;
+        case ControlKind::kCheckBox:
+            w = gtk_check_button_new_with_mnemonic(LabelOf(record).c_str());
+            g_signal_connect(w, "toggled", G_CALLBACK(OnToggled), data);
+            break;
+        case ControlKind::kPushButton:
+        case ControlKind::kSplitButton:
+            w = gtk_button_new_with_mnemonic(LabelOf(record).c_str());
+            g_signal_connect(w, "clicked", G_CALLBACK(OnClicked), data);
+            break;
+        case ControlKind::kSlider:
+            w = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+            g_signal_connect(w, "value-changed", G_CALLBACK(OnSliderMoved), data);
+            break;
+        case ControlKind::kCombo:
+            w = gtk_combo_box_text_new();
+            g_signal_connect(w, "changed", G_CALLBACK(OnComboChanged), data);
+            break;
+        case ControlKind::kTab:
+            w = gtk_notebook_new();
+            g_signal_connect(w, "switch-page", G_CALLBACK(OnTabSwitched), data);
+            break;
+        case ControlKind::kUpDown:
+            w = gtk_spin_button_new_with_range(0, 100, 1);
+            g_signal_connect(w, "value-changed", G_CALLBACK(OnSpinChanged), data);
+            break;
+        case ControlKind::kProgress:
+            w = gtk_progress_bar_new();
+            break;
+        case ControlKind::kLink:
+            w = gtk_link_button_new_with_label("", Utf8(record.text).c_str());
+            g_signal_connect(w, "activate-link", G_CALLBACK(OnLinkActivated), data);
+            break;
+        case ControlKind::kTooltip:
+            break;
+    }
+    built.widget = w;
+    if (built.input == nullptr) built.input = w;
+    return built;
+}
+
+void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
+    GtkWidget* w = control.input;
+    const WindowRecord& old = control.shown;
+    const bool text_changed = record.text != old.text;
+    switch (record.kind) {
+        case ControlKind::kStatic:
+            if (text_changed) gtk_label_set_text(GTK_LABEL(w), Utf8(record.text).c_str());
+            break;
+        case ControlKind::kEdit:
+            if (GTK_IS_TEXT_VIEW(w)) {
+                GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+                if (text_changed) {
+                    std::wstring lf;
+                    for (wchar_t c : record.text)
+                        if (c != L'\r') lf += c;
+                    gtk_text_buffer_set_text(buffer, Utf8(lf).c_str(), -1);
+                }
+                if (text_changed || record.sel_end != old.sel_end) {
+                    GtkTextIter caret;
+                    int offset = 0;
+                    for (int i = 0; i < record.sel_end && i < static_cast<int>(record.text.size());
+                         ++i)
+                        offset += record.text[static_cast<std::size_t>(i)] != L'\r';
+                    gtk_text_buffer_get_iter_at_offset(buffer, &caret, offset);
+                    gtk_text_buffer_place_cursor(buffer, &caret);
+                    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(w), &caret, 0, FALSE, 0, 0);
+                }
+            } else if (text_changed) {
+                gtk_entry_set_text(GTK_ENTRY(w), Utf8(record.text).c_str());
+            }
+            break;
+        case ControlKind::kCheckBox:
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), record.checked);
+            break;
+        case ControlKind::kPushButton:
+        case ControlKind::kSplitButton:
+            if (text_changed) gtk_button_set_label(GTK_BUTTON(w), LabelOf(record).c_str());
+            break;
+        case ControlKind::kSlider:
+        case ControlKind::kUpDown:
+            if (record.range_min < record.range_max) {
+                if (GTK_IS_SPIN_BUTTON(w))
+                    gtk_spin_button_set_range(GTK_SPIN_BUTTON(w), record.range_min,
+                                              record.range_max);
+                else
+                    gtk_range_set_range(GTK_RANGE(w), record.range_min, record.range_max);
+            }
+            if (GTK_IS_SPIN_BUTTON(w))
+                gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), record.position);
+            else
+                gtk_range_set_value(GTK_RANGE(w), record.position);
+            break;
+        case ControlKind::kProgress: {
+            const int span = std::max(1, record.range_max - record.range_min);
+            gtk_progress_bar_set_fraction(
+                GTK_PROGRESS_BAR(w),
+                static_cast<double>(record.position - record.range_min) / span);
+            break;
+        }
+        case ControlKind::kCombo:
+            if (record.items != old.items) {
+                gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(w));
+                for (const std::wstring& item : record.items)
+                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(w), Utf8(item).c_str());
+            }
+            gtk_combo_box_set_active(GTK_COMBO_BOX(w), record.selection);
+            break;
+        case ControlKind::kTab:
+            if (record.items != old.items) {
+                while (gtk_notebook_get_n_pages(GTK_NOTEBOOK(w)) > 0)
+                    gtk_notebook_remove_page(GTK_NOTEBOOK(w), -1);
+                for (const std::wstring& item : record.items) {
+                    GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+                    gtk_widget_show(page);
+                    gtk_notebook_append_page(GTK_NOTEBOOK(w), page,
+                                             gtk_label_new(Utf8(item).c_str()));
+                }
+            }
+            if (record.selection >= 0)
+                gtk_notebook_set_current_page(GTK_NOTEBOOK(w), record.selection);
+            break;
+        default:
+            break;
+    }
+    gtk_widget_set_sensitive(control.widget, record.enabled);
+    control.shown = record;
+}
+
+// The window's icon from the program's picture of that number.
+void ApplyIcon(GtkWidget* window, int icon) {
+    const IconPicture* picture = FindIconPicture(icon);
+    if (picture == nullptr || picture->argb.empty()) return;
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new(GDK_COLORSPACE_RGB, /*has_alpha=*/TRUE, 8, picture->width, picture->height);
+    if (pixbuf == nullptr) return;
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < picture->height; ++y) {
+        for (int x = 0; x < picture->width; ++x) {
+            const std::uint32_t argb =
+                picture->argb[static_cast<std::size_t>(y) * picture->width + x];
+            guchar* p = pixels + y * stride + x * 4;
+            p[0] = static_cast<guchar>(argb >> 16);
+            p[1] = static_cast<guchar>(argb >> 8);
+            p[2] = static_cast<guchar>(argb);
+            p[3] = static_cast<guchar>(argb >> 24);
+        }
+    }
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+}
+
+// What the window manager may do with the window follows the system menu:
+// a greyed size, move, minimise or maximise item takes that away.
+void ApplySystemMenu(ShownDialog& shown, const WindowRecord& record) {
+    if (record.system_menu == nullptr) return;
+    const auto allowed = [&](Uint command) {
+        const MenuItem* item = record.system_menu->Find(static_cast<int>(command));
+        return item != nullptr && item->enabled;
+    };
+    const bool sizable = (record.style & kWsThickFrame) != 0 && allowed(kScSize);
+    GdkWindow* gdk_window = gtk_widget_get_window(shown.window);
+    if (gdk_window == nullptr) return;
+    int functions = GDK_FUNC_CLOSE;
+    if (sizable) functions |= GDK_FUNC_RESIZE;
+    if (allowed(kScMove)) functions |= GDK_FUNC_MOVE;
+    if (allowed(kScMinimize)) functions |= GDK_FUNC_MINIMIZE;
+    if (allowed(kScMaximize)) functions |= GDK_FUNC_MAXIMIZE;
+    if (functions == shown.functions) return;
+    shown.functions = functions;
+    gtk_window_set_resizable(GTK_WINDOW(shown.window), sizable);
+    gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(functions));
+}
+
+void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
+    if (dialogs_.count(dialog) != 0) return;
+    ShownDialog shown;
+    shown.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    const WindowRecord record = RecordOf(dialog);
+    Rect rect;
+    GetScreenRect(dialog, &rect);
+    gtk_window_set_default_size(GTK_WINDOW(shown.window), rect.right - rect.left,
+                                rect.bottom - rect.top);
+    gtk_window_move(GTK_WINDOW(shown.window), rect.left, rect.top);
+    gtk_window_set_modal(GTK_WINDOW(shown.window), modal);
+    const bool framed = (record.style & kWsCaption) != 0;
+    gtk_window_set_decorated(GTK_WINDOW(shown.window), framed);
+    gtk_window_set_resizable(GTK_WINDOW(shown.window), (record.style & kWsThickFrame) != 0);
+    g_signal_connect(shown.window, "delete-event", G_CALLBACK(OnDelete), dialog);
+    g_signal_connect(shown.window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
+    shown.fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
+    dialogs_[dialog] = shown;
+    focus_ = nullptr;  // the new dialog's focus is mirrored once it is built
+    Sync();
+    gtk_widget_show_all(shown.window);
+    Sync();
+}
+
+void GtkDialogView::Sync() {
+    syncing = true;
+    for (auto& [dialog, shown] : dialogs_) {
+        const std::string title =
+            ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, GetWindowTextA(dialog, 4096)));
+        const gchar* current = gtk_window_get_title(GTK_WINDOW(shown.window));
+        if (current == nullptr || title != current)
+            gtk_window_set_title(GTK_WINDOW(shown.window), title.c_str());
+        gtk_widget_set_sensitive(shown.fixed, IsWindowEnabled(dialog) != 0);
+        const WindowRecord record = RecordOf(dialog);
+        ApplySystemMenu(shown, record);
+        if (record.icon != shown.icon) {
+            shown.icon = record.icon;
+            ApplyIcon(shown.window, record.icon);
+        }
+        // Controls that went away.
+        for (auto it = shown.controls.begin(); it != shown.controls.end();) {
+            if (!IsWindow(it->first)) {
+                gtk_widget_destroy(it->second.widget);
+                it = shown.controls.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (Hwnd child : record.children) {
+            const WindowRecord control = RecordOf(child);
+            if (control.dialog) continue;
+            auto found = shown.controls.find(child);
+            if (found == shown.controls.end()) {
+                ControlWidget built = Build(child, control);
+                if (built.widget == nullptr) continue;
+                gtk_fixed_put(GTK_FIXED(shown.fixed), built.widget, control.rect.left,
+                              control.rect.top);
+                built.shown.kind = control.kind;
+                built.shown.text = control.text + L"\x1";  // differs: mirrored once
+                built.shown.items.push_back(L"\x1");
+                found = shown.controls.emplace(child, built).first;
+            }
+            ControlWidget& widget = found->second;
+            if (control.rect != widget.shown.rect) {
+                gtk_fixed_move(GTK_FIXED(shown.fixed), widget.widget, control.rect.left,
+                               control.rect.top);
+                gtk_widget_set_size_request(widget.widget, control.rect.right - control.rect.left,
+                                            control.rect.bottom - control.rect.top);
+            }
+            Mirror(widget, control);
+            gtk_widget_set_visible(widget.widget, IsWindowVisible(child) != 0);
+        }
+    }
+    // The model's keyboard focus (a default button, an editor's text).
+    const Hwnd focus = GetFocus();
+    if (focus != focus_) {
+        if (ControlWidget* widget = FindControl(focus)) {
+            gtk_widget_grab_focus(widget->input);
+            focus_ = focus;
+        } else if (focus == nullptr) {
+            focus_ = nullptr;
+        }
+    }
+    // Balloons: the text of a control's balloon becomes its tooltip.
+    for (Hwnd window : ModelWindows()) {
+        const WindowRecord record = RecordOf(window);
+        if (record.kind != ControlKind::kTooltip) continue;
+        if (ControlWidget* owner = FindControl(record.parent))
+            gtk_widget_set_tooltip_text(owner->widget, Utf8(record.text).c_str());
+    }
+    syncing = false;
+}
+
+// Pumps GTK around the event source the view found installed.
+class ToolkitPumpSource final : public EventSource {
+public:
+    explicit ToolkitPumpSource(std::shared_ptr<EventSource> inner) : inner_(std::move(inner)) {}
+    void Poll() override {
+        PumpToolkit();
+        inner_->Poll();
+    }
+    bool Wait(std::optional<std::chrono::milliseconds> timeout) override {
+        if (g_view == nullptr || (!g_view->Showing() && !ToolkitMenuOpen()))
+            return inner_->Wait(timeout);
+        // While toolkit windows are open their input is looked at every few
+        // milliseconds; the window system's events wake the wait at once.
+        constexpr std::chrono::milliseconds kToolkitSlice{8};
+        const auto slice = timeout ? std::min(*timeout, kToolkitSlice) : kToolkitSlice;
+        const bool ok = inner_->Wait(slice);
+        PumpToolkit();
+        return ok;
+    }
+    void Wake() override { inner_->Wake(); }
+    bool CloseWaiting() override { return inner_->CloseWaiting(); }
+    const std::shared_ptr<EventSource>& inner() const { return inner_; }
+
+private:
+    std::shared_ptr<EventSource> inner_;
+};
+
+std::shared_ptr<ToolkitPumpSource> g_source;
+
+}  // namespace
+
+bool StartToolkitView() {
+    if (g_view != nullptr) return true;
+    const std::shared_ptr<EventSource> inner = GetEventSource();
+    if (inner == nullptr || !MessageBoxesShown() || std::getenv("DISPLAY") == nullptr) return false;
+    static bool initialised = false;
+    if (!initialised) {
+        gdk_set_allowed_backends("x11");
+        if (!gtk_init_check(nullptr, nullptr)) return false;
+        initialised = true;
+    }
+    g_view = new GtkDialogView();
+    SetDialogView(g_view);
+    g_source = std::make_shared<ToolkitPumpSource>(inner);
+    SetEventSource(g_source);
+    SetOwnWindowsQuery(
+        [] { return g_view != nullptr && (g_view->Showing() || ToolkitMenuOpen()); });
+    return true;
+}
+
+void StopToolkitView() {
+    if (g_view == nullptr) return;
+    SetOwnWindowsQuery(nullptr);
+    if (dialog_view() == g_view) SetDialogView(nullptr);
+    g_view->CloseAll();
+    if (GetEventSource() == g_source) SetEventSource(g_source->inner());
+    g_source.reset();
+    delete g_view;
+    g_view = nullptr;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+bool ToolkitViewRunning() {
+    return g_view != nullptr;
+}
+
+void PumpToolkit() {
+    if (g_view == nullptr) return;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_view->Sync();
+}
+
+std::vector<std::string> ToolkitWindowTitlesForTesting() {
+    return g_view != nullptr ? g_view->Titles() : std::vector<std::string>{};
+}
+
+bool ToolkitWindowMappedForTesting(Hwnd dialog) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    return shown != nullptr && gtk_widget_get_mapped(shown->window);
+}
+
+int ToolkitWindowColoursForTesting(Hwnd dialog) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    if (shown == nullptr || !gtk_widget_get_mapped(shown->window)) return 0;
+    GdkWindow* window = gtk_widget_get_window(shown->window);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                    gdk_window_get_height(window));
+    if (picture == nullptr) return 0;
+    std::set<std::uint32_t> colours;
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
+        for (int x = 0; x < gdk_pixbuf_get_width(picture); ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            colours.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        }
+    }
+    g_object_unref(picture);
+    return static_cast<int>(colours.size());
+}
+
+bool ToolkitActivateFocusForTesting(Hwnd dialog) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    return shown != nullptr && gtk_window_activate_focus(GTK_WINDOW(shown->window));
+}
+
+bool ToolkitClickForTesting(Hwnd control) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr || !GTK_IS_BUTTON(widget->input)) return false;
+    gtk_button_clicked(GTK_BUTTON(widget->input));
+    return true;
+}
+
+}  // namespace win

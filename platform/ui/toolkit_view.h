@@ -1,0 +1,60 @@
+// The window system's view of the dialog model: GTK 3 windows that mirror
+// the model's dialogs and controls and turn the player's input into the
+// controls' notifications. It runs only on an X11 display where boxes are
+// shown; GTK is pumped by the message queue's event source (the queue's
+// waits poll it), never by a GTK main loop of its own.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/ui/menu.h"
+#include "platform/win/types.h"
+#include "platform/win/window.h"
+
+namespace win {
+
+// Starts GTK on the display and installs the view and the pumping event
+// source around the one installed (which must exist). False, with nothing
+// changed, without a display, without X11 or when GTK cannot start.
+bool StartToolkitView();
+// Closes the view's windows and puts the previous event source back; GTK
+// itself stays initialised for the life of the process.
+void StopToolkitView();
+bool ToolkitViewRunning();
+
+// Handles the toolkit's waiting events and brings its windows up to date
+// with the model.
+void PumpToolkit();
+
+// A notification-area icon of `window` reporting left and right clicks as
+// `callback` (first parameter `id`, second the mouse message). True only when
+// a notification area took it within `embed_wait`; false without the view.
+bool AddToolkitTrayIcon(Hwnd window, Uint id, Uint callback, const std::string& tip,
+                        std::chrono::milliseconds embed_wait);
+bool RemoveToolkitTrayIcon(Hwnd window, Uint id);
+
+// Shows `menu` as a GTK menu at (x, y) on the screen and runs the
+// program's message loop until it closes; the chosen command, 0 for none.
+// Each level's owner gets kWmInitMenuPopup (the level, its position in the
+// parent) before it opens. 0 without the view or while a menu is open.
+int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y);
+bool ToolkitMenuOpen();
+
+// What tests read of the view: the titles (UTF-8) of the windows shown, and
+// whether the window of a dialog is mapped on the screen.
+std::vector<std::string> ToolkitWindowTitlesForTesting();
+bool ToolkitWindowMappedForTesting(Hwnd dialog);
+// The number of distinct colours in the window of `dialog` as the X server
+// shows it (0 when it cannot be read): a drawn dialog has several.
+int ToolkitWindowColoursForTesting(Hwnd dialog);
+// Activates the widget that has the keyboard focus in the window of
+// `dialog`, as Enter does.
+bool ToolkitActivateFocusForTesting(Hwnd dialog);
+// Presses the button of `control` as a pointer click on it would.
+bool ToolkitClickForTesting(Hwnd control);
+// Chooses the open menu's enabled item `id` (of any level built so far).
+bool ToolkitChooseMenuItemForTesting(int id);
+
+}  // namespace win
