@@ -247,6 +247,10 @@ void SetCursorTarget(int x, int y) {
     g_cursor.target_y = y;
 }
 
+bool CursorGliding() {
+    return settings_values().CursorAutoMove != 0 && g_cursor.target_x >= 0;
+}
+
 void AutoMoveCursor(double dt) {
     if (g_cursor.target_x < 0) return;
     const auto end = [] {

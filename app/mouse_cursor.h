@@ -46,6 +46,8 @@ bool CursorImageIsWindowsCursor();
 void AutoMoveCursor(double dt);
 // The position the automatic move glides to (client coordinates; -1 none).
 void SetCursorTarget(int x, int y);
+// The automatic move ("CursorAutoMove") is on and has a target.
+bool CursorGliding();
 
 // The animation frame and column last applied, the applied state.
 int cursor_frame();
