@@ -252,6 +252,10 @@ void ResetCursorMotion() {
     g_cursor.deviations = 0;
 }
 
+bool CursorGliding() {
+    return settings_values().CursorAutoMove != 0 && g_cursor.target_x >= 0;
+}
+
 void AutoMoveCursor(double dt) {
     if (g_cursor.target_x < 0) return;
     const auto end = [] {

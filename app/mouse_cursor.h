@@ -50,6 +50,8 @@ void SetCursorTarget(int x, int y);
 // pointer strayed from it, so that a move made elsewhere is not taken for the
 // user's.
 void ResetCursorMotion();
+// The automatic move ("CursorAutoMove") is on and has a target.
+bool CursorGliding();
 
 // The animation frame and column last applied, the applied state.
 int cursor_frame();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <list>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "core/input_device.h"
+#include "core/ptr_container.h"
 #include "core/shell.h"
 #include "graphics/balloon.h"
 #include "graphics/d3d_application.h"
@@ -28,6 +30,7 @@ constexpr std::int32_t kWheelUnit = 120;
 
 struct globals_t {
     std::vector<CMenu*> menus;  // creation order
+    std::size_t max_menus = vessik::ptr_container::kMaxEntries;
     CMenu* active = nullptr;
     double highlight_time = 0;
     double balloon_countdown = 0;  // milliseconds
@@ -113,6 +116,7 @@ int AreaAt(const CMenu& menu, int px, int py) {
 }  // namespace
 
 CMenu::CMenu() {
+    if (G().menus.size() >= G().max_menus) throw std::length_error("list too long");
     G().menus.push_back(this);
     ReadMetrics();
 }
@@ -123,6 +127,7 @@ CMenu::~CMenu() {
     Notify(kEventDestroyed, 0);
     for (auto& piece : pieces_) piece.reset();
     font_.reset();
+    row_fonts_.clear();
     items_.clear();
     CalcRect();
     Deactivate();
@@ -163,7 +168,30 @@ bool CMenu::EnsureFont() {
 void CMenu::SetFont(const FontDescription& description) {
     font_description_ = description;
     font_.reset();
+    row_fonts_.clear();
     EnsureFont();
+}
+
+std::shared_ptr<D3DFont> CMenu::RowFont(int index) {
+    if (!EnsureFont()) return nullptr;
+    if (!row_fonts_on_ || index < 0 || index >= static_cast<int>(items_.size())) return font_;
+    const std::int32_t text_width = items_[static_cast<std::size_t>(index)].rect.right;
+    const std::int32_t area = item_rect.right - item_rect.left;
+    if (area <= 0 || text_width <= area) return font_;
+    row_fonts_.resize(items_.size());
+    row_font_t& row = row_fonts_[static_cast<std::size_t>(index)];
+    if (row.font && row.area_width == area) return row.font;
+    // The height shrinks by the share of the width the text must lose; the
+    // sign (cell or character height) stays.
+    FontDescription description = font_description_;
+    const std::int32_t height = description.log_font.height;
+    const std::int64_t smaller =
+        std::max<std::int64_t>(1, std::int64_t{std::abs(height)} * area / text_width);
+    description.log_font.height = static_cast<std::int32_t>(height < 0 ? -smaller : smaller);
+    D3DFont* font = nullptr;
+    if (gpu::Failed(CreateD3DFont(description, &font, 0)) || font == nullptr) return font_;
+    row = {std::shared_ptr<D3DFont>(font, [](D3DFont* f) { f->Release(); }), area};
+    return row.font;
 }
 
 int CMenu::AddItem(const Item& description) {
@@ -786,17 +814,18 @@ void CMenu::DrawRows() {
         }
         RowDraw draw{i, row, &item};
         if (Notify(kEventDrawRow, reinterpret_cast<std::intptr_t>(&draw)) != 0) continue;
+        const std::shared_ptr<D3DFont> font = RowFont(i);
         const char* begin = item.text.data();
         const char* end = begin + item.text.size();
-        const FontTextSize size = font_->Measure(begin, end, 0, nullptr, nullptr);
+        const FontTextSize size = font->Measure(begin, end, 0, nullptr, nullptr);
         float tx = static_cast<float>(row.left);
         if (item.flags & kRowCentred)
             tx += (static_cast<float>(row.right - row.left) - size.width) / 2;
         if (item.flags & kRowRight) tx = static_cast<float>(row.right) - size.width;
         const float ty = static_cast<float>(row.top) + (row_height - size.height) / 2;
         std::uint32_t carried = 0, current = 0;
-        font_->Draw(std::floor(tx), std::floor(ty), nullptr, 0, begin, end, 1, 1, 0, 0, item.colour,
-                    &carried, &current, nullptr);
+        font->Draw(std::floor(tx), std::floor(ty), nullptr, 0, begin, end, 1, 1, 0, 0, item.colour,
+                   &carried, &current, nullptr);
     }
 }
 
@@ -891,4 +920,9 @@ void reset_frame_menus_for_testing() {
     CMenu::ReleaseDefaultFrame();
     g.metrics_read = false;
     g.metrics = {};
+    g.max_menus = vessik::ptr_container::kMaxEntries;
+}
+
+void set_frame_menu_limit_for_testing(std::size_t limit) {
+    G().max_menus = limit;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,6 +96,8 @@ public:
     // (menu, event, parameter, user data) -> non-zero when handled.
     using Callback = std::function<int(CMenu*, int, std::intptr_t, std::uint32_t)>;
 
+    // Joins the menu list; throws std::length_error("list too long") when
+    // the list is full.
     CMenu();
     virtual ~CMenu();
     CMenu(const CMenu&) = delete;
@@ -109,6 +112,13 @@ public:
     int AddItem(const Item& description);
     void CalcRect();
     void SetFont(const FontDescription& description);
+    // While on (off at construction), a row wider than the item area is
+    // drawn with a smaller font of its own that fits it.
+    void SetRowFonts(bool on) { row_fonts_on_ = on; }
+    // The font a row's text is drawn with: its smaller font when row fonts
+    // are on and it does not fit, else the menu's font; null when no font
+    // can be made.
+    std::shared_ptr<D3DFont> RowFont(int index);
     int Notify(int event, std::intptr_t parameter);
     // A negative index means the selection; past the end throws
     // std::out_of_range.
@@ -164,6 +174,12 @@ private:
     FontDescription font_description_;
     std::vector<Item> items_;
     std::shared_ptr<D3DFont> font_;
+    struct row_font_t {
+        std::shared_ptr<D3DFont> font;
+        std::int32_t area_width = 0;  // the item-area width it was made for
+    };
+    std::vector<row_font_t> row_fonts_;
+    bool row_fonts_on_ = false;
     Callback callback_;
     std::uint32_t user_data_ = 0;
     std::unique_ptr<menu2::bokeh_t> backdrop_;
@@ -171,3 +187,5 @@ private:
 };
 
 void reset_frame_menus_for_testing();
+// Lowers the length of the menu list (until the next reset).
+void set_frame_menu_limit_for_testing(std::size_t limit);

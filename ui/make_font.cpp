@@ -4,11 +4,24 @@
 #include <cmath>
 #include <mutex>
 
+#include "app/frame_hooks.h"
+#include "core/dpi.h"
 #include "graphics/d3d_font.h"
 #include "graphics/font_preset.h"
 
 namespace menu2 {
 namespace {
+
+struct factory_t {
+    std::mutex lock;
+    bool dpi_read = false;
+    std::uint32_t vertical_dpi = 0;
+};
+
+factory_t& Factory() {
+    static factory_t factory;
+    return factory;
+}
 
 const FontPreset& PresetTable(int preset) {
     const FontPresets& presets = GetFontPresets();
@@ -28,8 +41,12 @@ const FontPreset& PresetTable(int preset) {
 
 std::shared_ptr<D3DFont> MakeFont(std::int32_t size, int preset, bool bold, std::uint32_t,
                                   std::int32_t texture_size, float outline) {
-    static std::mutex factory_lock;
-    std::lock_guard lock(factory_lock);
+    factory_t& factory = Factory();
+    std::lock_guard lock(factory.lock);
+    if (!factory.dpi_read) {
+        factory.dpi_read = true;
+        factory.vertical_dpi = monitor_dpi(nullptr, app::main_window()).y;
+    }
     if (preset < 0 || preset >= kFontPresets) return nullptr;
     // The menu library always asks for the antialiased variants.
     const FontPreset& table = PresetTable(preset);
@@ -46,6 +63,19 @@ std::shared_ptr<D3DFont> MakeFont(std::int32_t size, int preset, bool bold, std:
         font == nullptr)
         return nullptr;
     return std::shared_ptr<D3DFont>(font, [](D3DFont* f) { f->Release(); });
+}
+
+std::uint32_t FontVerticalDpi() {
+    factory_t& factory = Factory();
+    std::lock_guard lock(factory.lock);
+    return factory.vertical_dpi;
+}
+
+void reset_make_font_for_testing() {
+    factory_t& factory = Factory();
+    std::lock_guard lock(factory.lock);
+    factory.dpi_read = false;
+    factory.vertical_dpi = 0;
 }
 
 }  // namespace menu2

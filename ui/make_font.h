@@ -22,4 +22,11 @@ std::shared_ptr<D3DFont> MakeFont(std::int32_t size, int preset, bool bold,
                                   std::uint32_t unused = 0, std::int32_t texture_size = 0,
                                   float outline = std::numeric_limits<float>::quiet_NaN());
 
+// The screen's vertical resolution (dots per inch of the main window's
+// display) as the first MakeFont call read it; 0 before that call.
+std::uint32_t FontVerticalDpi();
+
+// Forgets the resolution read, so that the next MakeFont reads it again.
+void reset_make_font_for_testing();
+
 }  // namespace menu2

@@ -198,6 +198,7 @@ std::uint32_t CWidgets::ShowBalloon(const std::string& text, float x, float y,
     request_->x = x;
     request_->y = y;
     request_->delay = settings.BalloonTime < 0 ? 0.0 : settings.BalloonTime / 1000.0;
+    request_->version = version();
     return request_->id;
 }
 
@@ -478,6 +479,8 @@ void CWidgets::BalloonTimer(double dt) {
 
 void CWidgets::Update(double dt) {
     std::lock_guard lock(GetCriticalSection());
+    const bool gliding = app::CursorGliding();
+    if (gliding) glide_counter_ = 2;
     if (empty()) {
         if (reset_pending_) {
             ResetInput();
@@ -495,6 +498,7 @@ void CWidgets::Update(double dt) {
     }
     BalloonTimer(dt);
     if (!CAdvancables::GetInstance().empty()) CAdvancables::GetInstance().AdvanceAll(dt);
+    if (!gliding && glide_counter_ > 0) --glide_counter_;
 }
 
 void CWidgets::TestStencil() {
@@ -617,6 +621,7 @@ void CWidgets::ResetForTesting() {
     pointer_over_ = false;
     pointer_x_ = pointer_y_ = 0;
     warp_countdown_ = 0;
+    glide_counter_ = 0;
     ResetInput();
     reset_pending_ = true;
 }

@@ -54,6 +54,9 @@ public:
     bool PendingBalloon(float& x, float& y) const;
     // The id of the balloon on screen (0: none) and the live balloon.
     std::uint32_t shown_balloon() const { return shown_balloon_; }
+    // The registry version when the waiting balloon was requested (0: no
+    // request); it differs from version() once widgets came, went or moved.
+    std::uint32_t balloon_version() const { return request_ ? request_->version : 0; }
     const CBalloon* balloon() const { return balloon_.get(); }
 
     // The frame: inputs, dispatch, balloon timer and advancables (dt in
@@ -70,6 +73,10 @@ public:
     // input.
     void AdvanceFrameStamp();
     std::int32_t frame_stamp() const { return frame_stamp_; }
+    // 2 while the shell glides the pointer towards a target, then counting
+    // down by one per update to 0 once the glide has ended: the pointer's
+    // position is not the user's until it reaches 0.
+    std::int32_t glide_counter() const { return glide_counter_; }
     // The stencil reference of the last mask or contents draw.
     std::uint32_t stencil_reference() const { return stencil_reference_; }
 
@@ -123,12 +130,14 @@ private:
     std::uint32_t stencil_reference_ = 0;
     std::int32_t frame_stamp_ = 1;
     std::int32_t previous_stamp_ = 0;
+    std::int32_t glide_counter_ = 0;
 
     struct balloon_request_t {
         std::uint32_t id = 0;
         balloon_factory_t factory;
         float x = 0, y = 0;
         double delay = 0;
+        std::uint32_t version = 0;
     };
     std::unique_ptr<balloon_request_t> request_;
     std::unique_ptr<CBalloon> balloon_;

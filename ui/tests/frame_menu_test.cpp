@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +182,65 @@ TEST_F(FrameMenuTest, DrawGroupsShareADepthAndTheActiveMenuIsInFront) {
     EXPECT_EQ(first->flags & CMenu::kDrawn, CMenu::kDrawn);
     menus_.clear();
     ReleaseAllFonts();
+}
+
+TEST_F(FrameMenuTest, AFullMenuListRefusesANewMenu) {
+    Open({0});
+    set_frame_menu_limit_for_testing(1);
+    try {
+        CMenu refused;
+        ADD_FAILURE() << "a menu joined a full list";
+    } catch (const std::length_error& error) {
+        EXPECT_STREQ(error.what(), "list too long");
+    }
+    EXPECT_EQ(CMenu::List().size(), 1u);
+}
+
+TEST_F(FrameMenuTest, ARowTooWideDrawsWithASmallerFontOfItsOwnWhileRowFontsAreOn) {
+    RestartDevice(1280, 720, gpu::kFmtD24S8);
+    CMenu* menu = Open({});
+    const std::string long_text = "a row far too long for its menu";
+    for (const std::string& text : {long_text, std::string("fits")}) {
+        CMenu::Item item;
+        item.text = text;
+        menu->AddItem(item);
+    }
+    const std::int32_t long_width = menu->items()[0].rect.right;
+    menu->width = long_width / 2;
+    menu->CalcRect();
+    const std::shared_ptr<D3DFont> font = menu->RowFont(1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(menu->RowFont(0), font) << "row fonts are off";
+    menu->SetRowFonts(true);
+    EXPECT_EQ(menu->RowFont(1), font) << "the row fits";
+
+    // The draw makes the smaller font once, and it fits the row.
+    const std::size_t fonts = font_list_size();
+    CMenu::Activate(menu);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+        CMenu::DrawLayer();
+        d3d_app->device->EndScene();
+    }
+    EXPECT_EQ(font_list_size(), fonts + 1);
+    const std::shared_ptr<D3DFont> smaller = menu->RowFont(0);
+    ASSERT_NE(smaller, font);
+    EXPECT_EQ(std::abs(smaller->shared->description.log_font.height),
+              25 * menu->width / long_width);
+    const FontTextSize size = smaller->Measure(
+        long_text.data(), long_text.data() + long_text.size(), 0, nullptr, nullptr);
+    EXPECT_LE(size.width, static_cast<float>(menu->width) + 2);
+
+    // A wider area or a new menu font makes it go.
+    menu->width = long_width;
+    menu->CalcRect();
+    EXPECT_EQ(menu->RowFont(0), font);
+    menu->width = long_width / 2;
+    menu->CalcRect();
+    FontDescription description = DefaultFontPreset().regular;
+    description.log_font.height = 25;
+    menu->SetFont(description);
+    EXPECT_NE(menu->RowFont(0), smaller);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dpi.h"
 #include "graphics/d3d_font.h"
 #include "graphics/font_preset.h"
 #include "graphics/gdiplus_resources.h"
@@ -16,8 +17,11 @@ protected:
         GraphicsTest::SetUp();
         ASSERT_TRUE(InitGdiplus());
         BuildFontPresets();
+        menu2::reset_make_font_for_testing();
     }
     void TearDown() override {
+        set_display_dpi_query_for_testing(nullptr);
+        menu2::reset_make_font_for_testing();
         ReleaseAllFonts();
         reset_font_presets_for_testing();
         GraphicsTest::TearDown();
@@ -56,6 +60,23 @@ TEST_F(MakeFontTest, OutlineIsThePresetsOwnUnlessAsked) {
         ASSERT_NE(font, nullptr);
         EXPECT_FLOAT_EQ(font->shared->description.baseline_shift_ratio, c.expected) << c.preset;
     }
+}
+
+std::uint32_t g_vertical_dpi = 0;
+
+TEST_F(MakeFontTest, TheScreensVerticalResolutionIsReadByTheFirstCallOnly) {
+    set_display_dpi_query_for_testing([](int, std::uint32_t* x, std::uint32_t* y) {
+        *x = 96;
+        *y = g_vertical_dpi;
+        return true;
+    });
+    g_vertical_dpi = 144;
+    EXPECT_EQ(menu2::FontVerticalDpi(), 0u);
+    menu2::MakeFont(20, 0, false);
+    EXPECT_EQ(menu2::FontVerticalDpi(), 144u);
+    g_vertical_dpi = 120;
+    menu2::MakeFont(20, 1, false);
+    EXPECT_EQ(menu2::FontVerticalDpi(), 144u);
 }
 
 }  // namespace

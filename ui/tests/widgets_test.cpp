@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "menu_fixture.h"
 #include "ui/critical_section.h"
@@ -117,18 +118,53 @@ TEST_F(MenuTest, BalloonsShowAfterTheirDelayAndGoWhenSwitchedOff) {
     ASSERT_NE(Registry().balloon(), nullptr);
     EXPECT_NE(Registry().balloon()->flags & 0x10, 0u);
 
-    // A positive delay counts down in frame time.
+    // A positive delay counts down in frame time. The request keeps the
+    // registry version it was made under.
     settings_values().BalloonTime = 100;
+    EXPECT_EQ(Registry().balloon_version(), 0u);
     Registry().ShowBalloon("help", 10.5f, 19.9f, factory);
+    const std::uint32_t requested_under = Registry().version();
+    EXPECT_EQ(Registry().balloon_version(), requested_under);
+    auto later = Make();
+    EXPECT_NE(Registry().version(), requested_under);
+    EXPECT_EQ(Registry().balloon_version(), requested_under);
     Frame(0.05);
     EXPECT_EQ(made, 1);
     Frame(0.05);
     EXPECT_EQ(made, 2);
+    EXPECT_EQ(Registry().balloon_version(), 0u);
 
     settings_values().BalloonEnable = 0;
     Frame();
     EXPECT_EQ(Registry().balloon(), nullptr);
     EXPECT_EQ(Registry().ShowBalloon("help", 0, 0, factory), 0u);
+}
+
+TEST_F(MenuTest, TheGlideCounterHoldsTwoWhileGlidingThenCountsDown) {
+    struct Step {
+        int auto_move;
+        int target_x;  // -1: no target
+        std::int32_t expected;
+    } steps[] = {
+        {1, -1, 0},  // no target
+        {0, 40, 0},  // gliding switched off
+        {1, 40, 2},  // gliding
+        {1, 40, 2},  //
+        {1, -1, 1},  // ended: one per update
+        {1, -1, 0},  //
+        {1, -1, 0},  // never below 0
+        {1, 40, 2},  //
+        {0, 40, 1},  // switched off counts as ended
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        settings_values().CursorAutoMove = step.auto_move;
+        app::SetCursorTarget(step.target_x, step.target_x);
+        Registry().Update(1.0 / 60);  // an empty registry counts too
+        EXPECT_EQ(Registry().glide_counter(), step.expected) << "step " << index;
+        ++index;
+    }
+    app::SetCursorTarget(-1, -1);
 }
 
 }  // namespace

@@ -155,6 +155,30 @@ private:
     menu2::CStandardFrameAppearance frame_;
 };
 
+// A scene's process as a script would push it: on its first update it opens
+// a frame menu of two rows, makes it the active menu and opens a framed
+// widget at (100, 100).
+class MenusProcess final : public CProcess {
+public:
+    MenusProcess() : CProcess("Menus") {}
+    int Update(double) override {
+        if (menu) return 0;
+        menu = std::make_unique<CMenu>();
+        if (CMenu::Init(menu.get(), CMenu::kAuto, 0, 0, 30, nullptr, 0, 0) == nullptr) return 0;
+        for (const char* text : {"Continue", "Quit"}) {
+            CMenu::Item row;
+            row.text = text;
+            menu->AddItem(row);
+        }
+        CMenu::Activate(menu.get());
+        framed = std::make_shared<FramedWidget>(100.0f, 100.0f);
+        return 0;
+    }
+
+    std::unique_ptr<CMenu> menu;
+    std::shared_ptr<FramedWidget> framed;
+};
+
 // Keeps a captured picture in the test's output folder.
 void SavePicture(const app::captured_picture_t& picture, const std::string& name) {
     std::vector<std::uint8_t> bytes;
@@ -475,17 +499,13 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
         }
         {
             SCOPED_TRACE("a frame menu and a framed widget draw over the blurred backdrop");
-            CMenu* menu = CMenu::Init(new CMenu, CMenu::kAuto, 0, 0, 30, nullptr, 0, 0);
-            ASSERT_NE(menu, nullptr);
-            for (const char* text : {"Continue", "Quit"}) {
-                CMenu::Item row;
-                row.text = text;
-                menu->AddItem(row);
-            }
-            CMenu::Activate(menu);
-            const auto framed = std::make_shared<FramedWidget>(100.0f, 100.0f);
+            auto process = std::make_unique<MenusProcess>();
+            ASSERT_EQ(app::GetTopProcess(), process.get());
             const app::captured_picture_t picture = FrameAt(10.43);
             ASSERT_FALSE(picture.pixels.empty());
+            ASSERT_NE(process->framed, nullptr) << "the process was not updated";
+            const CMenu* menu = process->menu.get();
+            ASSERT_EQ(CMenu::Active(), menu);
             SavePicture(picture, "menus.png");
             const auto at = [&](int x, int y) {
                 return picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF;
@@ -506,7 +526,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             int light = 0;
             for (int x = 100 - 8; x < 100; ++x) light += red(x, 150) > 0xA0;
             EXPECT_GT(light, 0);
-            delete menu;
+            process.reset();
+            EXPECT_TRUE(CMenu::List().empty());
             FrameAt(10.45);
         }
         {
