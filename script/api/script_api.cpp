@@ -100,6 +100,7 @@ int script_api_open(lua_State* state) {
 
     // The scenario families come with the scenario player; then the system functions.
     open_system_api(state);
+    open_variable_api(state);
 
     tolua_cclass(state, "USERICONINF", "USERICONINF", "", CollectUserIcon);
     tolua_beginmodule(state, "USERICONINF");

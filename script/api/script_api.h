@@ -28,3 +28,4 @@ void push_usericoninf(lua_State* state, const USERICONINF& value);
 // Registration of each family of functions, in the order script_api_open
 // calls them.
 void open_system_api(lua_State* state);
+void open_variable_api(lua_State* state);
