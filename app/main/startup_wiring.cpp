@@ -75,6 +75,8 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "scenario/scenario_neighbours.h"
+#include "scenario/scenario_services.h"
 #include "script/api/script_api.h"
 #include "script/core_script_host.h"
 #include "script/lua_script.h"
@@ -199,7 +201,6 @@ void ReleaseFonts() {
 }
 
 void StartEntryScript() {
-    RegisterScriptApi();
     PrepareScript();
     vessik::script::register_core_script_host();
     if (DIApplication* input = DIApplication::Instance())
@@ -328,6 +329,9 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &script_hooks::scenario_seam(),
         &script_hooks::battle_script_api_seam(),
         &script_hooks::save_slots_seam(),
+        // The scenario player's.
+        &scenario::model_workers_seam(),
+        &scenario::game_data_seam(),
     };
 }
 
@@ -398,6 +402,8 @@ public:
     void place_full_screen_window() override { PlaceFullScreenWindow(); }
     void prepare_scenario() override {
         title_menus().prepare_save_files();
+        // The variable reset creates the script host: the API goes in first.
+        RegisterScriptApi();
         scenario().init_var(false);
     }
     void start_entry_script() override { StartEntryScript(); }
@@ -454,6 +460,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_frame_layer(frame_layer_kind::planes, &plane_layer);
     set_frame_layer(frame_layer_kind::balloons, &balloon_layer);
     set_script_host(&shell_script_host);
+    register_scenario_services();
     set_startup_steps(&program_steps_instance);
 }
 

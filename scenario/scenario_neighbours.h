@@ -1,0 +1,32 @@
+// What the scenario reset needs of subsystems that are not built yet, one
+// small interface each. Until its owner registers, each answers as a program
+// without it: no skinning worker is pending and no game data is kept.
+#pragma once
+
+#include "core/seam.h"
+
+namespace scenario {
+
+// The 3D models' software-skinning workers.
+class model_workers_i {
+public:
+    virtual ~model_workers_i() = default;
+    // Waits until every pending skinning job is done.
+    virtual void flush_object_workers() = 0;
+};
+void set_model_workers(model_workers_i* workers);
+model_workers_i& model_workers();
+const vessik::core::seam_base_t& model_workers_seam();
+
+// The game data of tables, records and party.
+class game_data_i {
+public:
+    virtual ~game_data_i() = default;
+    // Returns the game data to a new game's.
+    virtual void reset_game_data() = 0;
+};
+void set_game_data(game_data_i* data);
+game_data_i& game_data();
+const vessik::core::seam_base_t& game_data_seam();
+
+}  // namespace scenario
