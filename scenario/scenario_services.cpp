@@ -4,6 +4,7 @@
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "core/script_requests.h"
+#include "scenario/save_slot_file.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
 #include "script/script_hooks.h"
@@ -46,7 +47,14 @@ public:
         scenario_frame_state().wheel_rest = value;
         ResetWheelAccumulator();
     }
-    std::optional<app::save_header_t> save_header() override { return std::nullopt; }
+    // The main save data's header once a save or a load filled it.
+    std::optional<app::save_header_t> save_header() override {
+        const SaveHeader& header = main_save_data().header;
+        if (header.marker != -1) return std::nullopt;
+        return app::save_header_t{
+            header.caption,      header.length, header.version, header.program_version,
+            header.product_code, header.script, header.label};
+    }
     // The text input dialog is not built yet.
     void input_text_dialog(app::INPUTTEXTINFO&) override {}
 };
