@@ -7,6 +7,7 @@
 #include "audio_input/scenario_voices.h"
 #include "core/process.h"
 #include "graphics/scene_3d_layer.h"
+#include "scenario/backlog.h"
 #include "scenario/scenario_neighbours.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -85,6 +86,7 @@ void ResetScenario() {
     scenario::model_workers().flush_object_workers();
     g_frame.restart_requested = false;
     DestroyScriptHost();
+    GetBacklog().ClearBacklog();
     script_hooks::reset_text_settings();
     PopAllProcesses();
     if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects())

@@ -4,6 +4,7 @@
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "core/script_requests.h"
+#include "scenario/backlog.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
@@ -62,8 +63,10 @@ public:
 class script_scenario_t final : public script_hooks::scenario_i {
 public:
     void init_var(bool new_game) override { InitVar(new_game, /*keep_game_data=*/false); }
-    // The message records are not built yet.
-    void backlog_add_entry(const char*, const char*, const char*, const char*) override {}
+    void backlog_add_entry(const char* text, const char* name, const char* voice,
+                           const char* face) override {
+        GetBacklog().RecordMessage(text, name, voice, face);
+    }
     bool backlog_window_exists() override { return false; }
     std::string expand_message_tags(const char* text) override {
         return text != nullptr ? text : "";
