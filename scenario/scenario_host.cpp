@@ -8,6 +8,7 @@
 #include "core/process.h"
 #include "graphics/scene_3d_layer.h"
 #include "scenario/backlog.h"
+#include "scenario/message_window.h"
 #include "scenario/scenario_neighbours.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -86,6 +87,7 @@ void ResetScenario() {
     scenario::model_workers().flush_object_workers();
     g_frame.restart_requested = false;
     DestroyScriptHost();
+    ResetMessageWindows();
     GetBacklog().ClearBacklog();
     script_hooks::reset_text_settings();
     PopAllProcesses();

@@ -2,6 +2,7 @@
 #include "scenario/script_process.h"
 
 #include "core/log.h"
+#include "scenario/message_window.h"
 #include "script/lua_script.h"
 
 namespace {
@@ -30,6 +31,7 @@ script_processes_t g_script_processes;
 CScriptProcess::CScriptProcess() : CProcess(kScriptProcessName) {}
 
 int CScriptProcess::Update(double) {
+    if (message_window(current_message_window()).mark.y == 0) EnsureMessageFrame();
     if (CLuaScript* host = GetScriptHost()) host->RunScript();
     return 1;
 }
