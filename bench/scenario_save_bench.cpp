@@ -3,39 +3,16 @@
 // without building the image (the bare baseline); the recording of a
 // three-line page into the backlog.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench/save_folder.h"
 #include "core/log.h"
-#include "platform/win/folders.h"
 #include "scenario/backlog.h"
 #include "scenario/save_slot_file.h"
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-slot-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    std::wstring Target() const { return win::FromHostPath(path_ / "save001.dat"); }
-
-private:
-    std::filesystem::path path_;
-};
 
 save_data_t Save200KB() {
     save_data_t save;
@@ -47,7 +24,7 @@ save_data_t Save200KB() {
 }
 
 void BM_WriteSaveFile200KB(benchmark::State& state) {
-    static BenchFolder folder;
+    static SaveFolder folder;
     const std::wstring target = folder.Target();
     const save_data_t save = Save200KB();
     for (auto _ : state) benchmark::DoNotOptimize(WriteSaveFile(target.c_str(), save, false));
@@ -56,7 +33,7 @@ void BM_WriteSaveFile200KB(benchmark::State& state) {
 BENCHMARK(BM_WriteSaveFile200KB)->Unit(benchmark::kMicrosecond);
 
 void BM_BareZippedWrite200KB(benchmark::State& state) {
-    static BenchFolder folder;
+    static SaveFolder folder;
     const std::wstring target = folder.Target();
     const save_data_t save = Save200KB();
     for (auto _ : state)

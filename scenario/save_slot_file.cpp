@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "core/block_checksum.h"
+#include "platform/win/byte_order.h"
+#include "platform/win/byte_writer.h"
 #include "platform/win/code_page.h"
 #include "platform/win/file.h"
 #include "platform/win/local_alloc.h"
@@ -23,27 +25,13 @@ constexpr std::size_t kBitmapHeadSize = 54;                  // file header and 
 constexpr std::uint8_t kRecordMagic[4] = {'K', 'S', 'T', 'B'};
 constexpr std::uint32_t kRecordVersion = 2;
 constexpr std::size_t kRecordTextField = 108;
-constexpr std::size_t kReservedImageBytes = 2048;
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void SetU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t GetU32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
+constexpr std::size_t kReservedImageBytes = 2048;  // reserved in a read data area
 
 // A text field of `size` bytes: at most size - 1 bytes of text, then zeros.
-void PutText(std::vector<std::uint8_t>& out, const std::string& text, std::size_t size) {
+void PutText(win::ByteWriter& out, const std::string& text, std::size_t size) {
     const std::size_t length = std::min(text.size(), size - 1);
-    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
-    out.insert(out.end(), size - length, 0);
+    out.Bytes({reinterpret_cast<const std::uint8_t*>(text.data()), length});
+    out.Zeros(size - length);
 }
 
 // The text up to the field's first NUL, or the whole field when it has none.
@@ -53,11 +41,11 @@ std::string GetText(const std::uint8_t* at, std::size_t size) {
                        end != nullptr ? static_cast<std::size_t>(end - at) : size);
 }
 
-void WriteHeader(std::vector<std::uint8_t>& out, const SaveHeader& header) {
-    PutU32(out, header.length);
-    PutU32(out, header.version);
-    PutU32(out, static_cast<std::uint32_t>(header.marker));
-    PutU32(out, header.program_version);
+void WriteHeader(win::ByteWriter& out, const SaveHeader& header) {
+    out.U32(header.length);
+    out.U32(header.version);
+    out.U32(static_cast<std::uint32_t>(header.marker));
+    out.U32(header.program_version);
     PutText(out, header.product_code, 64);
     PutText(out, header.caption, 64);
     PutText(out, header.script, 32);
@@ -66,10 +54,10 @@ void WriteHeader(std::vector<std::uint8_t>& out, const SaveHeader& header) {
 
 SaveHeader ReadHeader(const std::uint8_t* at) {
     SaveHeader header;
-    header.length = GetU32(at);
-    header.version = GetU32(at + 4);
-    header.marker = static_cast<std::int32_t>(GetU32(at + 8));
-    header.program_version = GetU32(at + 12);
+    header.length = win::ReadLe32(at);
+    header.version = win::ReadLe32(at + 4);
+    header.marker = static_cast<std::int32_t>(win::ReadLe32(at + 8));
+    header.program_version = win::ReadLe32(at + 12);
     header.product_code = GetText(at + 16, 64);
     header.caption = GetText(at + 80, 64);
     header.script = GetText(at + 144, 32);
@@ -96,7 +84,7 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const wchar_t* path) {
 // header and the palette of a bitmap of 8 bits per pixel or fewer.
 std::optional<std::size_t> RecordOffset(std::span<const std::uint8_t> file) {
     if (file.size() <= kBitmapHeadSize) return std::nullopt;
-    const std::uint64_t info_size = GetU32(file.data() + 14);
+    const std::uint64_t info_size = win::ReadLe32(file.data() + 14);
     const unsigned bits = static_cast<unsigned>(file[28]) | static_cast<unsigned>(file[29]) << 8;
     const std::uint64_t palette = bits < 9 ? std::uint64_t{4} << bits : 0;
     const std::uint64_t offset = 14 + info_size + palette;
@@ -123,30 +111,28 @@ std::array<slot_entry_t, kSlotCount>& slot_table() {
 }
 
 std::vector<std::uint8_t> BuildSaveImage(const save_data_t& save) {
-    std::vector<std::uint8_t> image;
-    image.reserve(
-        std::max(kReservedImageBytes, kImageHeadSize + 4 + save.data.size() + save.replay.size()));
+    win::ByteWriter image;
     WriteHeader(image, save.header);
-    PutU32(image, static_cast<std::uint32_t>(save.data.size()));
-    image.insert(image.end(), save.data.begin(), save.data.end());
-    PutU32(image, static_cast<std::uint32_t>(save.replay.size()));
-    image.insert(image.end(), save.replay.begin(), save.replay.end());
-    SetU32(image.data(), static_cast<std::uint32_t>(image.size()));
-    return image;
+    image.U32(static_cast<std::uint32_t>(save.data.size()));
+    image.Bytes(save.data);
+    image.U32(static_cast<std::uint32_t>(save.replay.size()));
+    image.Bytes(save.replay);
+    image.PatchU32(0, static_cast<std::uint32_t>(image.size()));
+    return image.Take();
 }
 
 bool ParseSaveImage(std::span<const std::uint8_t> image, save_data_t& save) {
     save = {};
     if (image.size() < kImageHeadSize) return false;
     save.header = ReadHeader(image.data());
-    const std::uint64_t data_length = GetU32(image.data() + kSaveHeaderSize);
+    const std::uint64_t data_length = win::ReadLe32(image.data() + kSaveHeaderSize);
     if (data_length != 0 && kImageHeadSize + data_length <= image.size())
         save.data.assign(image.begin() + kImageHeadSize,
                          image.begin() + static_cast<std::ptrdiff_t>(kImageHeadSize + data_length));
     if (save.header.version >= 2) {
         const std::size_t at = kImageHeadSize + save.data.size();
         if (at + 4 <= image.size()) {
-            const std::uint64_t replay_length = GetU32(image.data() + at);
+            const std::uint64_t replay_length = win::ReadLe32(image.data() + at);
             if (replay_length != 0 && at + 4 + replay_length <= image.size())
                 save.replay.assign(
                     image.begin() + static_cast<std::ptrdiff_t>(at + 4),
@@ -186,35 +172,37 @@ std::wstring SaveSlotPath(int slot, const wchar_t* extension) {
 
 std::vector<std::uint8_t> BuildReplayBlock(std::uint32_t page_counter,
                                            std::span<const replay_record_t> records) {
-    std::vector<std::uint8_t> block;
-    PutU32(block, 1);
-    PutU32(block, page_counter);
-    PutU32(block, static_cast<std::uint32_t>(records.size()));
+    win::ByteWriter block;
+    block.U32(1);
+    block.U32(page_counter);
+    block.U32(static_cast<std::uint32_t>(records.size()));
     for (const replay_record_t& record : records) {
-        PutU32(block, static_cast<std::uint32_t>(record.index));
-        PutU32(block, static_cast<std::uint32_t>(record.code));
+        block.U32(static_cast<std::uint32_t>(record.index));
+        block.U32(static_cast<std::uint32_t>(record.code));
     }
-    return block;
+    return block.Take();
 }
 
 std::vector<std::uint8_t> InsertThumbnailRecord(std::span<const std::uint8_t> bitmap,
                                                 std::uint32_t slot, const std::string& text,
                                                 bool flag) {
     if (bitmap.size() <= kBitmapHeadSize) return {};
-    const std::uint32_t pixels = GetU32(bitmap.data() + 10);
+    const std::uint32_t pixels = win::ReadLe32(bitmap.data() + 10);
     if (pixels < kBitmapHeadSize || pixels > bitmap.size()) return {};
-    std::vector<std::uint8_t> record(std::begin(kRecordMagic), std::end(kRecordMagic));
-    PutU32(record, kThumbnailRecordSize);
-    PutU32(record, kRecordVersion);
-    PutU32(record, slot);
-    PutU32(record, flag ? 1u : 0u);
-    PutText(record, text.substr(0, kThumbnailTextLimit), kRecordTextField);
-    PutU32(record, crc32_block(record.data()));
+    win::ByteWriter writer;
+    writer.Bytes(kRecordMagic);
+    writer.U32(kThumbnailRecordSize);
+    writer.U32(kRecordVersion);
+    writer.U32(slot);
+    writer.U32(flag ? 1u : 0u);
+    PutText(writer, text.substr(0, kThumbnailTextLimit), kRecordTextField);
+    writer.U32(crc32_block(writer.bytes().data()));
+    const std::vector<std::uint8_t> record = writer.Take();
 
     std::vector<std::uint8_t> file(bitmap.begin(), bitmap.begin() + pixels);
     file.insert(file.end(), record.begin(), record.end());
     file.insert(file.end(), bitmap.begin() + pixels, bitmap.end());
-    SetU32(file.data() + 10, pixels + static_cast<std::uint32_t>(kThumbnailRecordSize));
+    win::WriteLe32(file.data() + 10, pixels + static_cast<std::uint32_t>(kThumbnailRecordSize));
     return file;
 }
 
@@ -223,21 +211,23 @@ std::optional<thumbnail_t> TakeThumbnailRecord(std::span<const std::uint8_t> fil
     const std::optional<std::size_t> at = RecordOffset(file);
     if (!at) return std::nullopt;
     // The record sits in front of the pixels: the offset says where they start.
-    const std::uint32_t pixels = GetU32(file.data() + 10);
+    const std::uint32_t pixels = win::ReadLe32(file.data() + 10);
     if (pixels < *at + kThumbnailRecordSize || pixels > file.size()) return std::nullopt;
     const std::uint8_t* record = file.data() + *at;
-    if (std::memcmp(record, kRecordMagic, 4) != 0 || GetU32(record + 4) != kThumbnailRecordSize ||
-        GetU32(record + 8) != kRecordVersion || GetU32(record + 12) != slot ||
-        GetU32(record + 128) != crc32_block(record))
+    if (std::memcmp(record, kRecordMagic, 4) != 0 ||
+        win::ReadLe32(record + 4) != kThumbnailRecordSize ||
+        win::ReadLe32(record + 8) != kRecordVersion || win::ReadLe32(record + 12) != slot ||
+        win::ReadLe32(record + 128) != crc32_block(record))
         return std::nullopt;
     thumbnail_t thumbnail;
-    thumbnail.flag = (GetU32(record + 16) & 1) != 0;
+    thumbnail.flag = (win::ReadLe32(record + 16) & 1) != 0;
     thumbnail.text = GetText(record + 20, kRecordTextField);
     thumbnail.bitmap.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(*at));
     thumbnail.bitmap.insert(thumbnail.bitmap.end(),
                             file.begin() + static_cast<std::ptrdiff_t>(*at + kThumbnailRecordSize),
                             file.end());
-    SetU32(thumbnail.bitmap.data() + 10, pixels - static_cast<std::uint32_t>(kThumbnailRecordSize));
+    win::WriteLe32(thumbnail.bitmap.data() + 10,
+                   pixels - static_cast<std::uint32_t>(kThumbnailRecordSize));
     return thumbnail;
 }
 
@@ -279,8 +269,8 @@ bool RetagThumbnail(const wchar_t* path, std::uint32_t new_slot, std::uint32_t o
     if (!file || file->size() <= kBitmapHeadSize) return false;
     if (TakeThumbnailRecord(*file, old_slot)) {
         std::uint8_t* record = file->data() + *RecordOffset(*file);
-        SetU32(record + 12, new_slot);
-        SetU32(record + 128, crc32_block(record));
+        win::WriteLe32(record + 12, new_slot);
+        win::WriteLe32(record + 128, crc32_block(record));
         if (SaveFileBuffer(path, file->data(), static_cast<win::Dword>(file->size()), true))
             return true;
     }

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/win/byte_order.h"
+#include "platform/win/byte_writer.h"
+
 namespace {
 
 script_var_map_t g_variables;
@@ -15,16 +18,6 @@ constexpr std::uint8_t kMagic[4] = {'S', 'C', 'R', ' '};
 constexpr std::uint32_t kBlockVersion = 1;
 constexpr std::size_t kHeadSize = 12;
 constexpr std::size_t kCellSize = 8;
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-std::uint32_t GetU32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 }  // namespace
 
@@ -88,25 +81,25 @@ void DefineSystemMemoryVars() {
 }
 
 std::vector<std::uint8_t> WriteScriptVariables(const script_var_map_t& map) {
-    std::vector<std::uint8_t> block(std::begin(kMagic), std::end(kMagic));
-    PutU32(block, kBlockVersion);
-    PutU32(block, 0);  // the total size, filled in below
+    win::ByteWriter block;
+    block.Bytes(kMagic);
+    block.U32(kBlockVersion);
+    block.U32(0);  // the total size, filled in below
     for (const auto& [name, cell] : map) {
-        block.insert(block.end(), name.begin(), name.end());
-        block.push_back(0);
-        PutU32(block, static_cast<std::uint32_t>(cell.low));
-        PutU32(block, static_cast<std::uint32_t>(cell.high));
+        block.Bytes({reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
+        block.U8(0);
+        block.U32(static_cast<std::uint32_t>(cell.low));
+        block.U32(static_cast<std::uint32_t>(cell.high));
     }
-    const auto total = static_cast<std::uint32_t>(block.size());
-    for (int i = 0; i < 4; ++i) block[8 + i] = static_cast<std::uint8_t>(total >> (8 * i));
-    return block;
+    block.PatchU32(8, static_cast<std::uint32_t>(block.size()));
+    return block.Take();
 }
 
 bool LoadScriptVariables(script_var_map_t& map, std::span<const std::uint8_t> block) {
     map.clear();
     if (block.size() < kHeadSize || std::memcmp(block.data(), kMagic, sizeof kMagic) != 0)
         return false;
-    const std::size_t end = std::min<std::size_t>(GetU32(block.data() + 8), block.size());
+    const std::size_t end = std::min<std::size_t>(win::ReadLe32(block.data() + 8), block.size());
     std::size_t at = kHeadSize;
     while (at < end) {
         const auto* name_begin = block.data() + at;
@@ -117,9 +110,10 @@ bool LoadScriptVariables(script_var_map_t& map, std::span<const std::uint8_t> bl
         if (cell_at + kCellSize > end) break;
         const std::string name(reinterpret_cast<const char*>(name_begin),
                                static_cast<std::size_t>(name_end - name_begin));
-        map.emplace(
-            name, script_var_cell_t{static_cast<std::int32_t>(GetU32(block.data() + cell_at)),
-                                    static_cast<std::int32_t>(GetU32(block.data() + cell_at + 4))});
+        map.emplace(name,
+                    script_var_cell_t{
+                        static_cast<std::int32_t>(win::ReadLe32(block.data() + cell_at)),
+                        static_cast<std::int32_t>(win::ReadLe32(block.data() + cell_at + 4))});
         at = cell_at + kCellSize;
     }
     return true;
