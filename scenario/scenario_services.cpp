@@ -5,6 +5,7 @@
 #include "app/settings_values.h"
 #include "core/script_requests.h"
 #include "scenario/backlog.h"
+#include "scenario/global_words.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
@@ -69,7 +70,7 @@ public:
     }
     bool backlog_window_exists() override { return false; }
     std::string expand_message_tags(const char* text) override {
-        return text != nullptr ? text : "";
+        return MessageLengthText(text != nullptr ? text : "");
     }
     void show_frame_text_message(const std::string&, bool, std::int32_t) override {}
     void disp_debug_msg(const char*) override {}
