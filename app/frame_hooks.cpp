@@ -55,11 +55,17 @@ content_rect_t& content_rect() {
     return rect;
 }
 
+double& screen_scale() {
+    static double scale = 1.0;
+    return scale;
+}
+
 void reset_frame_hooks_for_testing() {
     device_seam.set(nullptr);
     for (auto& seam : layer_seams) seam.set(nullptr);
     g_main_window = nullptr;
     content_rect() = {};
+    screen_scale() = 1.0;
 }
 
 }  // namespace app

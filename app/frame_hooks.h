@@ -109,6 +109,10 @@ win::Hwnd main_window();
 // The game picture inside the back buffer.
 content_rect_t& content_rect();
 
+// The 2D scale: min(back-buffer width / 1280, back-buffer height / 720), set
+// at start-up with the game picture; 1.0 before.
+double& screen_scale();
+
 void reset_frame_hooks_for_testing();
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "app/menu_commands.h"
 #include "app/message_loop.h"
 #include "app/mouse_cursor.h"
+#include "app/older_menus.h"
 #include "app/scenario_dump.h"
 #include "app/screen_mode.h"
 #include "app/screen_switch_dialog.h"
@@ -102,6 +103,7 @@ menu_context_t MenuContext() {
     context.capture_format = settings.CaptureFormat;
     context.connect_network = settings.ConnectNetwork != 0;
     context.user_account_stored = !settings.UserAccount.empty();
+    context.menus_idle = older_menus().all_idle();
     const std::vector<CProcess*>& processes = ProcessList();
     context.top_process_is_script = !processes.empty() && processes.back() != nullptr &&
                                     std::string_view(processes.back()->Name()) == "Script";
@@ -352,9 +354,10 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
     if (vessik::core::input_device().process_message(window, message, wparam, lparam)) return 1;
     win::LResult result = 0;
     if (FirstStage(window, message, wparam, lparam, result)) return result;
-    // The older menu layer has no message handler here; the top process's
-    // filter is the one that can consume the message.
+    // The top process's filter is the one that can consume the message; the
+    // older menus follow what it lets through.
     if (InputProcessList(window, message, wparam, lparam) == 0) return 0;
+    older_menus().on_window_message(message);
     const bool disguise = DisguiseActive();
     switch (message) {
         case win::kWmDestroy:

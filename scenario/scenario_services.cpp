@@ -10,14 +10,9 @@
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
 #include "script/script_hooks.h"
+#include "ui/frame_menu.h"
 
 namespace {
-
-// Whether every frame-text menu is idle. The menu framework's menus are not
-// built yet, so none is ever shown.
-bool MenusAllIdle() {
-    return true;
-}
 
 constexpr int kLoadAllowedFlag = 0;
 constexpr int kSaveAllowedFlag = 1;
@@ -103,14 +98,14 @@ void UpdateSkipMode() {
     // Whether the current page was read is not kept yet: only the setting
     // lets skipping start.
     const bool may_skip = settings_values().MsgSkipUnseen != 0;
-    frame.skip_mode = may_skip && MenusAllIdle() && !frame.skip_mode;
+    frame.skip_mode = may_skip && CMenu::AllIdle() && !frame.skip_mode;
     frame.auto_mode = false;
     frame.skipping = frame.skip_mode && !frame.input_block && !frame.skip_block;
 }
 
 void ToggleAutoMode() {
     scenario_frame_state_t& frame = scenario_frame_state();
-    frame.auto_mode = !frame.auto_mode && MenusAllIdle();
+    frame.auto_mode = !frame.auto_mode && CMenu::AllIdle();
     frame.skip_mode = false;
 }
 

@@ -25,6 +25,7 @@
 #include "app/message_font.h"
 #include "app/message_loop.h"
 #include "app/mouse_cursor.h"
+#include "app/older_menus.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
 #include "app/settings_values.h"
@@ -82,6 +83,8 @@
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
+#include "ui/frame_menu.h"
+#include "ui/widgets.h"
 #include "vlib/file_access.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
@@ -111,6 +114,7 @@ std::uint32_t CursorTableBytes() {
 void ComputeContentRect() {
     const screen_size_t size = base_screen_size();
     const double scale = std::min(size.width / 1280.0, size.height / 720.0);
+    screen_scale() = scale;
     const int width = static_cast<int>(scale * 1280);
     const int height = static_cast<int>(scale * 720);
     content_rect_t& rect = content_rect();
@@ -179,6 +183,7 @@ bool StartFonts() {
         RegisterDeviceLostCallback(&D3DFont::RestoreAll, nullptr);
         g_font_callback_registered = true;
     }
+    CMenu::SetDefaultFrame(CPathTable::Get(path_category::kPicture, "frame.png"));
     FontPreset preset = DefaultFontPreset();
     for (FontDescription* description :
          {&preset.regular, &preset.bold, &preset.regular_plain, &preset.bold_plain}) {
@@ -191,6 +196,7 @@ bool StartFonts() {
 }
 
 void ReleaseFonts() {
+    CMenu::ReleaseDefaultFrame();
     RemoveDeviceBalloons();
     ReleaseOverlayFont();
     ReleaseAllFonts();
@@ -261,6 +267,32 @@ public:
     }
 };
 
+// The two menu systems: the older text menus and the menu widgets, their
+// inputs and advancables, then their drawing after the scene, which closes
+// the widget registry's frame.
+class menu_layer_t final : public frame_layer_i {
+public:
+    void advance(double dt) override {
+        CMenu::UpdateAll(dt);
+        menu2::CWidgets::GetInstance().Update(dt);
+    }
+    void draw() override {
+        std::lock_guard lock(D3DLock);
+        CMenu::DrawLayer();
+        menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+        widgets.Draw();
+        widgets.AdvanceFrameStamp();
+    }
+};
+
+// What the main window and the scripts ask of the older text menus.
+class older_menus_t final : public older_menus_i, public script_hooks::menus_i {
+public:
+    void on_window_message(win::Uint message) override { CMenu::OnWindowMessage(message); }
+    bool all_idle() override { return CMenu::AllIdle(); }
+    void set_default_frame(const std::string& path) override { CMenu::SetDefaultFrame(path); }
+};
+
 class balloon_layer_t final : public frame_layer_i {
 public:
     void advance(double) override { ClearBalloonDrawnFlags(); }
@@ -286,6 +318,8 @@ public:
 
 sprite_layer_t sprite_layer;
 plane_layer_t plane_layer;
+menu_layer_t menu_layer;
+older_menus_t older_menus_instance;
 balloon_layer_t balloon_layer;
 shell_script_host_t shell_script_host;
 
@@ -314,6 +348,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &title_menus_seam(),
         &shell_sound_seam(),
         &cursor_graphics_seam(),
+        &older_menus_seam(),
         // The device layer's.
         &SpriteSoundSourceSeam(),
         &graphics::model_resources_seam(),
@@ -458,6 +493,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // which runs only while the device exists.
     set_frame_layer(frame_layer_kind::sprites, &sprite_layer);
     set_frame_layer(frame_layer_kind::planes, &plane_layer);
+    set_frame_layer(frame_layer_kind::menus, &menu_layer);
+    set_older_menus(&older_menus_instance);
+    script_hooks::set_menus(&older_menus_instance);
     set_frame_layer(frame_layer_kind::balloons, &balloon_layer);
     set_script_host(&shell_script_host);
     register_scenario_services();

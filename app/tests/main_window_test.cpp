@@ -15,6 +15,7 @@
 #include "app/game_services.h"
 #include "app/loop_flags.h"
 #include "app/menu_commands.h"
+#include "app/older_menus.h"
 #include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
 #include "app/tests/screen_fixture.h"
@@ -604,3 +605,20 @@ TEST_F(MainWindowTest, ShiftPrintScreenDumpsTheScenarioState) {
 }
 
 }  // namespace
+
+// The older menus follow every message the top process lets through.
+class RecordingMenus final : public app::older_menus_i {
+public:
+    void on_window_message(win::Uint message) override { messages.push_back(message); }
+    bool all_idle() override { return idle; }
+    std::vector<win::Uint> messages;
+    bool idle = true;
+};
+
+TEST_F(MainWindowTest, WindowMessagesReachTheOlderMenus) {
+    RecordingMenus menus;
+    app::set_older_menus(&menus);
+    Send(win::kWmMouseMove, 0, 0);
+    app::set_older_menus(nullptr);
+    EXPECT_EQ(menus.messages, (std::vector<win::Uint>{win::kWmMouseMove}));
+}

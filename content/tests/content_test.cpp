@@ -151,4 +151,25 @@ TEST_F(SampleContent, SystemSoundsAreDistinctWavesWhereTheSoundLayerLooks) {
     }
 }
 
+// The menu frame: the metrics record both menu systems read, and the six
+// pictures they load by the names the frame styles ask for.
+TEST_F(SampleContent, MenuFrameMetricsAndPicturesAreWhereTheMenusLook) {
+    const std::vector<std::uint8_t> metrics =
+        Load(CPathTable::Get(path_category::kData, "mainFrame"));
+    ASSERT_EQ(metrics.size(), 64u);
+    EXPECT_EQ(win::ReadLe32(&metrics[0]), 8u);  // edge width
+    EXPECT_EQ(win::ReadLe32(&metrics[4]), 8u);  // edge height
+    const struct {
+        const char* name;
+        int width, height;
+    } pictures[] = {{"frame0.png", 32, 32}, {"frame1.png", 16, 16}, {"frame2.png", 16, 16},
+                    {"frame3.png", 16, 16}, {"frame4.png", 32, 32}, {"frame5.png", 32, 16}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const Picture picture = Decode(Load(CPathTable::Get(path_category::kPicture, p.name)));
+        EXPECT_EQ(picture.width, p.width);
+        EXPECT_EQ(picture.height, p.height);
+    }
+}
+
 }  // namespace

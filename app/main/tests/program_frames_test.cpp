@@ -37,6 +37,9 @@
 #include "script/lua_script.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
+#include "ui/appearance.h"
+#include "ui/frame_menu.h"
+#include "ui/widget.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -120,6 +123,39 @@ public:
     }
     int draws = 0;
 };
+
+// A menu widget showing the standard frame, blurred backdrop included, with
+// an inner area of 300 x 120 at its position.
+class FramedWidget final : public menu2::CWidget {
+public:
+    FramedWidget(float x, float y) : CWidget(x, y) {
+        frame_.SetSize(300, 120);
+        frame_.SetBlur(true);
+    }
+    void Draw(bool) override {
+        menu2::DrawParameter parameter(x(), y());
+        menu2::Render(frame_, parameter);
+    }
+    std::uint32_t Input(const menu2::SInput&, std::uint32_t) override { return 0; }
+
+private:
+    menu2::CStandardFrameAppearance frame_;
+};
+
+// Keeps a captured picture in the test's output folder.
+void SavePicture(const app::captured_picture_t& picture, const std::string& name) {
+    std::vector<std::uint8_t> bytes;
+    if (gpu::Failed(gpu::EncodeImage(gpu::ImageFileFormat::kPng, picture.pixels.data(),
+                                     static_cast<std::uint32_t>(picture.width),
+                                     static_cast<std::uint32_t>(picture.height), /*alpha=*/false,
+                                     &bytes)))
+        return;
+    const fs::path folder = fs::current_path() / "test_output";
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
 
 class ProgramFramesTest : public ::testing::Test {
 protected:
@@ -279,6 +315,42 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
                 CreateTextBalloon(300, 300, "balloon", /*description=*/nullptr, /*flags=*/0);
             ASSERT_NE(balloon, nullptr);
             EXPECT_GT(CountNotBlack(FrameAt(10.42)), 100u);
+        }
+        {
+            SCOPED_TRACE("a frame menu and a framed widget draw over the blurred backdrop");
+            CMenu* menu = CMenu::Init(new CMenu, CMenu::kAuto, 0, 0, 30, nullptr, 0, 0);
+            ASSERT_NE(menu, nullptr);
+            for (const char* text : {"Continue", "Quit"}) {
+                CMenu::Item row;
+                row.text = text;
+                menu->AddItem(row);
+            }
+            CMenu::Activate(menu);
+            const auto framed = std::make_shared<FramedWidget>(100.0f, 100.0f);
+            const app::captured_picture_t picture = FrameAt(10.43);
+            ASSERT_FALSE(picture.pixels.empty());
+            SavePicture(picture, "menus.png");
+            const auto at = [&](int x, int y) {
+                return picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF;
+            };
+            const auto blue = [&](int x, int y) { return at(x, y) & 0xFF; };
+            const auto red = [&](int x, int y) { return (at(x, y) >> 16) & 0xFF; };
+            // The menu's frame: the light line of its left edge and its
+            // background beside the rows.
+            const gpu::Rect& rows = menu->item_rect;
+            const int middle = (rows.top + rows.bottom) / 2;
+            EXPECT_GT(red(rows.left - 7, middle), 0xA0) << std::hex << at(rows.left - 7, middle);
+            // The selected row's highlight adds blue over the frame's
+            // background; the other row keeps the background.
+            const int right = rows.right - 3;
+            EXPECT_GT(blue(right, rows.top + 15), blue(right, rows.top + 45) + 0x40);
+            // The widget's frame: a light corner line, the background inside.
+            EXPECT_GT(blue(150, 150), red(150, 150));
+            int light = 0;
+            for (int x = 100 - 8; x < 100; ++x) light += red(x, 150) > 0xA0;
+            EXPECT_GT(light, 0);
+            delete menu;
+            FrameAt(10.45);
         }
         {
             SCOPED_TRACE("the picture cursor is drawn at the pointer");

@@ -1,0 +1,137 @@
+// Menu costs on the recording device: one frame of the widget registry (its
+// update and stencilled draw) with 50 widgets in 5 groups, aligned item text
+// with its layout cache warm and cold, and a full-screen blurred backdrop.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/d3d_application.h"
+#include "graphics/d3d_font.h"
+#include "graphics/font_preset.h"
+#include "graphics/gdiplus_resources.h"
+#include "platform/gpu/recording_backend.h"
+#include "ui/bokeh.h"
+#include "ui/make_font.h"
+#include "ui/menu_item.h"
+#include "ui/widget.h"
+#include "ui/widget_base.h"
+#include "ui/widgets.h"
+
+namespace {
+
+// A 1280 x 720 recording device with a stencil; false when it cannot start.
+bool StartDevice(const std::shared_ptr<gpu::RecordingBackend>& backend) {
+    gpu::SetBackendFactory([backend](std::string*) { return backend; });
+    if (!LoadDirect3D9Ex(false)) return false;
+    d3d_present_parameters = {};
+    d3d_present_parameters.back_buffer_width = 1280;
+    d3d_present_parameters.back_buffer_height = 720;
+    d3d_present_parameters.auto_depth_stencil_format = gpu::kFmtD24S8;
+    return D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal) == gpu::kOk &&
+           gpu::Succeeded(d3d_app->device->BeginScene());
+}
+
+void EndDevice() {
+    reset_d3d_application_for_testing();
+    gpu::SetBackendFactory({});
+}
+
+// A widget drawing one box.
+class box_widget_t final : public menu2::CWidget {
+public:
+    box_widget_t(float x, float y) : CWidget(x, y) {}
+    void Draw(bool) override {
+        const std::array<vessik::widget::colour_vertex_t, 4> quad = {
+            {{x(), y(), 0, 1, 0xFF204060u},
+             {x() + 40, y(), 0, 1, 0xFF204060u},
+             {x() + 40, y() + 20, 0, 1, 0xFF204060u},
+             {x(), y() + 20, 0, 1, 0xFF204060u}}};
+        vessik::widget::draw_fan(quad);
+    }
+    std::uint32_t Input(const menu2::SInput&, std::uint32_t) override { return 0; }
+};
+
+void BM_menu_WidgetsUpdateAndDraw50In5Groups(benchmark::State& state) {
+    auto backend = std::make_shared<gpu::RecordingBackend>();
+    if (!StartDevice(backend)) {
+        state.SkipWithError("no device");
+        EndDevice();
+        return;
+    }
+    menu2::CWidgets& registry = menu2::CWidgets::GetInstance();
+    registry.ResetForTesting();
+    std::vector<std::shared_ptr<box_widget_t>> widgets;
+    for (int group = 0; group < 5; ++group) {
+        for (int i = 0; i < 10; ++i) {
+            widgets.push_back(std::make_shared<box_widget_t>(i * 50.0f, group * 30.0f));
+            if (i == 0) registry.Focus(widgets.back().get());
+        }
+    }
+    for (auto _ : state) {
+        backend->ClearRecords();
+        registry.Update(1.0 / 60);
+        registry.Draw();
+        registry.AdvanceFrameStamp();
+    }
+    state.counters["draws_per_frame"] = static_cast<double>(backend->draws().size());
+    widgets.clear();
+    registry.ResetForTesting();
+    EndDevice();
+}
+BENCHMARK(BM_menu_WidgetsUpdateAndDraw50In5Groups);
+
+// Right-aligned item text: arg 0 keeps the layout cache (measured once), arg
+// 1 changes the item every draw (measured every time).
+void BM_menu_ItemText(benchmark::State& state) {
+    auto backend = std::make_shared<gpu::RecordingBackend>();
+    InitGdiplus();
+    BuildFontPresets();
+    std::shared_ptr<D3DFont> font;
+    if (!StartDevice(backend) || !(font = menu2::MakeFont(20, 0, false))) {
+        state.SkipWithError("no device or font");
+        EndDevice();
+        return;
+    }
+    menu2::CMenu2Item item(menu2::CMenu2Item::kAlignRight | menu2::CMenu2Item::kHangingPunctuation,
+                           "\x82\xCD\x82\xA2\x81\x41Item text", {});
+    menu2::CMenu2Item::SDrawParam parameter;
+    parameter.font = font.get();
+    parameter.item = &item;
+    parameter.width = 300;
+    parameter.height = 30;
+    const bool miss = state.range(0) != 0;
+    menu2::CMenu2Item::CDefaultDraw(parameter);  // warm the glyphs
+    for (auto _ : state) {
+        backend->ClearRecords();
+        if (miss) item.Touch();
+        menu2::CMenu2Item::CDefaultDraw(parameter);
+    }
+    font.reset();
+    ReleaseAllFonts();
+    reset_font_presets_for_testing();
+    EndDevice();
+}
+BENCHMARK(BM_menu_ItemText)->Arg(0)->Arg(1);
+
+void BM_menu_FullScreenBackdrop(benchmark::State& state) {
+    auto backend = std::make_shared<gpu::RecordingBackend>();
+    if (!StartDevice(backend)) {
+        state.SkipWithError("no device");
+        EndDevice();
+        return;
+    }
+    {
+        std::unique_ptr<menu2::bokeh_t> holder;
+        for (auto _ : state) {
+            backend->ClearRecords();
+            benchmark::DoNotOptimize(menu2::DrawBokeh(holder, {0, 0, 1280, 720}, 1.0f));
+        }
+    }
+    EndDevice();
+}
+BENCHMARK(BM_menu_FullScreenBackdrop);
+
+}  // namespace
