@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log.h"
-#include "platform/win/debug_output.h"
 #include "scenario/backlog_text.h"
+#include "scenario/tests/log_capture.h"
 #include "script/script_hooks.h"
 
 namespace {
@@ -28,22 +27,12 @@ private:
 
 class BacklogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_log_for_testing();
-        win::SetDebugOutputSink([this](std::wstring_view text) {
-            std::string narrow;
-            for (const wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-            log_ += narrow;
-        });
-    }
     void TearDown() override {
         GetBacklog().ClearBacklog();
-        win::SetDebugOutputSink({});
         reset_system_flags_for_testing();
-        reset_log_for_testing();
     }
     CBacklog& backlog = GetBacklog();
-    std::string log_;
+    LogCapture log_;
 };
 
 TEST_F(BacklogTest, MessagesBecomeAtMostThreeCleanLines) {
@@ -123,12 +112,12 @@ TEST_F(BacklogTest, RecordingLeavesThePendingRecordAndStopsWhileTheWindowIsOpen)
 
 TEST_F(BacklogTest, DumpWritesTheNewestRecord) {
     backlog.DumpBacklog();
-    EXPECT_EQ(log_, "<none>\r\n");
+    EXPECT_EQ(log_.text(), "<none>\r\n");
 
     backlog.RecordMessage("one\ntwo", "Me", "v01", "smile");
     log_.clear();
     backlog.DumpBacklog();
-    EXPECT_EQ(log_,
+    EXPECT_EQ(log_.text(),
               " name  : Me\r\n face  : smile\r\n voice : v01\r\n msg   : one\r\n         two\r\n");
 
     // Open on a bottom-aligned page of one record: no visible record is
@@ -138,12 +127,12 @@ TEST_F(BacklogTest, DumpWritesTheNewestRecord) {
         std::vector<const BacklogRecord*>{nullptr, nullptr, nullptr, newest}));
     log_.clear();
     backlog.DumpBacklog();
-    EXPECT_EQ(log_.rfind("<new>\r\n name  : Me", 0), 0u) << log_;
+    EXPECT_EQ(log_.text().rfind("<new>\r\n name  : Me", 0), 0u) << log_.text();
     backlog.set_window(std::make_unique<FakeWindow>(
         std::vector<const BacklogRecord*>{newest, newest, newest, newest}));
     log_.clear();
     backlog.DumpBacklog();
-    EXPECT_NE(log_.find("<back 3>\r\n name  : Me"), std::string::npos) << log_;
+    EXPECT_NE(log_.text().find("<back 3>\r\n name  : Me"), std::string::npos) << log_.text();
 }
 
 }  // namespace

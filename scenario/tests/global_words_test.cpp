@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log.h"
-#include "platform/win/debug_output.h"
+#include "scenario/tests/log_capture.h"
 #include "script/script_variables.h"
 
 namespace {
@@ -12,19 +11,11 @@ namespace {
 class GlobalWordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_log_for_testing();
-        win::SetDebugOutputSink([this](std::wstring_view text) {
-            for (const wchar_t c : text) log_ += c < 0x80 ? static_cast<char>(c) : '?';
-        });
         SetScriptVar("Result", -5);
         script_variables()["Code"] = RealAsCell(2.5);
     }
-    void TearDown() override {
-        win::SetDebugOutputSink({});
-        reset_log_for_testing();
-        reset_script_variables_for_testing();
-    }
-    std::string log_;
+    void TearDown() override { reset_script_variables_for_testing(); }
+    LogCapture log_;
 };
 
 TEST_F(GlobalWordsTest, WordsFormatTheVariables) {
@@ -39,8 +30,8 @@ TEST_F(GlobalWordsTest, WordsFormatTheVariables) {
         {"全#0角", "全-5角"},
     };
     for (const Case& c : cases) EXPECT_EQ(ExpandGlobalWords(c.text), c.expanded) << c.text;
-    EXPECT_NE(log_.find("GetGlobalWord: error. no(9)"), std::string::npos);
-    EXPECT_NE(log_.find("GetGlobalWord: error. no(12)"), std::string::npos);
+    EXPECT_NE(log_.text().find("GetGlobalWord: error. no(9)"), std::string::npos);
+    EXPECT_NE(log_.text().find("GetGlobalWord: error. no(12)"), std::string::npos);
 }
 
 TEST_F(GlobalWordsTest, LengthTextKeepsRubyBases) {

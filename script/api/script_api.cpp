@@ -120,3 +120,8 @@ int script_api_open(lua_State* state) {
 void RegisterScriptApi() {
     SetScriptApiOpen(script_api_open);
 }
+
+void register_script_functions(lua_State* state, std::span<const script_function_t> functions) {
+    for (const script_function_t& function : functions)
+        tolua_function(state, function.name, function.function);
+}

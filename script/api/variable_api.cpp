@@ -101,12 +101,7 @@ int l_AddMemoryVerName(lua_State* L) {
     return 0;
 }
 
-struct Function {
-    const char* name;
-    lua_CFunction function;
-};
-
-constexpr Function kFunctions[] = {
+constexpr script_function_t kFunctions[] = {
     {"GetVar", l_GetVar},
     {"GetVarF", l_GetVarF},
     {"_GetVarB1st", l_GetVarB1st},
@@ -126,6 +121,5 @@ constexpr Function kFunctions[] = {
 }  // namespace
 
 void open_variable_api(lua_State* state) {
-    for (const Function& function : kFunctions)
-        tolua_function(state, function.name, function.function);
+    register_script_functions(state, kFunctions);
 }
