@@ -9,6 +9,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "scenario/backlog.h"
 #include "scenario/message_window.h"
+#include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -94,6 +95,7 @@ void ResetScenario() {
     if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects())
         effects->clear_all_effects();
     scenario::game_data().reset_game_data();
+    RemoveLayers(nullptr);
     ResetFrameState();
     bgm_stop();
     StopAllVoices();

@@ -11,8 +11,8 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
+#include "scenario/tests/sprite_files.h"
 #include "tests/support/program_folder.h"
-#include "tools/sprite_writer.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 
@@ -31,24 +31,10 @@ protected:
         reset_sprites_for_testing();
         folder_.reset();
     }
-    // A frame sprite without pictures whose "FRAME" animation has `points`.
     void AddFrame(const std::string& name, std::vector<std::uint32_t> points) {
-        sprite_tools::SpriteFileDesc desc;
-        desc.frame_count = 1;
-        desc.frame_points = {std::move(points)};
-        desc.animations = {{"FRAME", "p0"}};
-        const std::string path = CPathTable::Get(path_category::kSprite, name.c_str());
-        const std::filesystem::path host = folder_->path() / win::ToRelativeHostPath(path);
-        std::filesystem::create_directories(host.parent_path());
-        const auto bytes = *sprite_tools::WriteSpriteFile(desc);
-        std::ofstream(host, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        AddSpriteFile(folder_->path(), name, std::move(points), {"FRAME"});
     }
-    static std::uint32_t Point(std::int16_t x, std::int16_t y) {
-        return static_cast<std::uint16_t>(x) |
-               static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16;
-    }
+    static std::uint32_t Point(std::int16_t x, std::int16_t y) { return SpritePointValue(x, y); }
 
     std::optional<solvenk::testing::ScopedProgramFolder> folder_;
 };
