@@ -36,8 +36,6 @@ struct scenario_frame_state_t {
     std::int32_t wheel_accumulator = 0;
     std::int32_t wheel_rest = 0;  // the input layer's rest value
     bool restart_requested = false;
-    bool input_block = false;
-    bool skip_block = false;
 };
 scenario_frame_state_t& scenario_frame_state();
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kLoadAllowedFlag = 0;
 constexpr int kSaveAllowedFlag = 1;
+constexpr int kDisableSkipFlag = 4;
+constexpr int kDisableInputFlag = 8;
 
 class shell_scenario_t final : public app::scenario_i {
 public:
@@ -100,7 +102,8 @@ void UpdateSkipMode() {
     const bool may_skip = settings_values().MsgSkipUnseen != 0;
     frame.skip_mode = may_skip && CMenu::AllIdle() && !frame.skip_mode;
     frame.auto_mode = false;
-    frame.skipping = frame.skip_mode && !frame.input_block && !frame.skip_block;
+    frame.skipping =
+        frame.skip_mode && !_GetSystemFlag(kDisableInputFlag) && !_GetSystemFlag(kDisableSkipFlag);
 }
 
 void ToggleAutoMode() {

@@ -3,6 +3,8 @@
 
 #include "core/log.h"
 #include "scenario/message_window.h"
+#include "scenario/scenario_host.h"
+#include "scenario/text_modes.h"
 #include "script/lua_script.h"
 
 namespace {
@@ -32,6 +34,7 @@ CScriptProcess::CScriptProcess() : CProcess(kScriptProcessName) {}
 
 int CScriptProcess::Update(double) {
     if (message_window(current_message_window()).mark.y == 0) EnsureMessageFrame();
+    scenario_frame_state().skipping = IsSkipRequested(CurrentSkipInputs());
     if (CLuaScript* host = GetScriptHost()) host->RunScript();
     return 1;
 }

@@ -10,9 +10,9 @@
 class CScriptProcess final : public CProcess, public script_hooks::script_process_t {
 public:
     CScriptProcess();
-    // Gives the current message window its frame once, then runs one step
-    // of the scenario script. The frame's waits, input and message drawing
-    // are not built yet: every frame the script steps on.
+    // Gives the current message window its frame once, reads whether the
+    // player asks to skip, then runs one step of the scenario script. The frame's waits, input and
+    // message drawing are not built yet: every frame the script steps on.
     int Update(double dt) override;
 };
 

@@ -8,6 +8,7 @@
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "scenario/scenario_host.h"
+#include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
         unregister_scenario_services();
         reset_scenario_host_for_testing();
         settings_values() = {};
+        reset_system_flags_for_testing();
     }
 };
 
@@ -43,7 +45,7 @@ TEST_F(ScenarioServicesTest, SkipStartsOnlyWhenAllowedAndNoMenuIsShown) {
         frame = {};
         frame.skip_mode = c.skip_before;
         frame.auto_mode = true;
-        frame.input_block = c.input_block;
+        _SetSystemFlag(8, c.input_block);
         app::scenario().toggle_skip_mode();
         EXPECT_EQ(frame.skip_mode, c.skip_after) << &c - cases;
         EXPECT_EQ(frame.skipping, c.skipping) << &c - cases;
