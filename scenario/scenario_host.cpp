@@ -9,6 +9,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "scenario/backlog.h"
 #include "scenario/message_window.h"
+#include "scenario/page_wait_mark.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
 #include "script/lua_script.h"
@@ -89,6 +90,7 @@ void ResetScenario() {
     g_frame.restart_requested = false;
     DestroyScriptHost();
     ResetMessageWindows();
+    DestroyPageWaitSprite();
     GetBacklog().ClearBacklog();
     script_hooks::reset_text_settings();
     PopAllProcesses();

@@ -6,6 +6,7 @@
 #include "core/script_requests.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
+#include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
@@ -110,6 +111,7 @@ void ToggleAutoMode() {
     scenario_frame_state_t& frame = scenario_frame_state();
     frame.auto_mode = !frame.auto_mode && CMenu::AllIdle();
     frame.skip_mode = false;
+    UpdateModeIndicator();
 }
 
 void register_scenario_services() {

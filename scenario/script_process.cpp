@@ -3,6 +3,7 @@
 
 #include "core/log.h"
 #include "scenario/message_window.h"
+#include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
 #include "scenario/text_modes.h"
 #include "script/lua_script.h"
@@ -33,9 +34,17 @@ script_processes_t g_script_processes;
 CScriptProcess::CScriptProcess() : CProcess(kScriptProcessName) {}
 
 int CScriptProcess::Update(double) {
-    if (message_window(current_message_window()).mark.y == 0) EnsureMessageFrame();
+    if (page_wait_sprite() == nullptr && (page_wait_flags() & 1) == 0) {
+        if (message_window(current_message_window()).mark.y == 0) EnsureMessageFrame();
+        CreatePageWaitSprite();
+    }
     scenario_frame_state().skipping = IsSkipRequested(CurrentSkipInputs());
     if (CLuaScript* host = GetScriptHost()) host->RunScript();
+    return 1;
+}
+
+int CScriptProcess::Draw() {
+    DrawPageWaitMark();
     return 1;
 }
 
