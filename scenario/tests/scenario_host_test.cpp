@@ -145,6 +145,14 @@ TEST_F(ScenarioHostTest, ResetRebuildsTheHostInItsOrder) {
     EXPECT_EQ(replay_state().page_counter, 0u);
 }
 
+TEST_F(ScenarioHostTest, ResetLetsAProcessHeldElsewhereLeaveTheList) {
+    CProcess held("Held");
+    held.reference_count = 2;
+    ResetScenario();
+    EXPECT_TRUE(ProcessList().empty());
+    EXPECT_EQ(held.reference_count, 1);
+}
+
 TEST_F(ScenarioHostTest, RestartEntersTheStartScriptAtRestart) {
     Prepare();
     EXPECT_FALSE(CallScenarioScript(nullptr, "inner")) << "no frame to take the script from";
