@@ -23,16 +23,6 @@ message_frame_marks_t g_marks;
 // Whether the default frame's file exists, asked once per run.
 std::optional<bool> g_default_frame_exists;
 
-bool DefaultFrameExists() {
-    if (!g_default_frame_exists) {
-        SFileInfoA info{};
-        bool from_pack = false;
-        g_default_frame_exists =
-            FindFile(CPathTable::Get(path_category::kSprite, kDefaultFrame), &info, &from_pack);
-    }
-    return *g_default_frame_exists;
-}
-
 std::int32_t Trunc(double value) {
     return static_cast<std::int32_t>(value);
 }
@@ -117,7 +107,7 @@ bool EnsureMessageFrame() {
 
     std::string name = window.frame_name;
     if (name.empty()) {
-        if (!DefaultFrameExists()) return false;
+        if (!SpriteFileExists(g_default_frame_exists, kDefaultFrame)) return false;
         name = kDefaultFrame;
     } else if (name.front() == '*') {
         return false;
@@ -141,6 +131,15 @@ bool EnsureMessageFrame() {
         g_marks.choice_reference_y = 2 * std::min(window.name.y, window.text.y) - geometry.bottom;
     }
     return true;
+}
+
+bool SpriteFileExists(std::optional<bool>& cache, const char* name) {
+    if (!cache) {
+        SFileInfoA info{};
+        bool from_pack = false;
+        cache = FindFile(CPathTable::Get(path_category::kSprite, name), &info, &from_pack);
+    }
+    return *cache;
 }
 
 void ResetMessageWindows() {

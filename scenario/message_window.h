@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -74,6 +75,10 @@ void ApplyFrameAnchors(message_window_t& window, std::span<const SpritePoint> po
 // Window 1's frame is made after window 0's. The button bar that shares
 // window 0's sprite data is not built yet.
 bool EnsureMessageFrame();
+
+// Whether the sprite file `name` exists, asked the first time and then
+// remembered in `cache`.
+bool SpriteFileExists(std::optional<bool>& cache, const char* name);
 
 // Releases both windows' frames and forgets their layout (the presentation
 // reset), and makes window 0 current.

@@ -9,8 +9,6 @@
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "script/script_hooks.h"
-#include "vlib/pack.h"
-#include "vlib/path_table.h"
 
 namespace {
 
@@ -26,16 +24,6 @@ std::int32_t g_flags = 0;
 bool g_mode_shown = false;
 bool g_mode_begun = false;
 std::optional<bool> g_sprite_exists;
-
-bool SpriteFileExists() {
-    if (!g_sprite_exists) {
-        SFileInfoA info{};
-        bool from_pack = false;
-        g_sprite_exists =
-            FindFile(CPathTable::Get(path_category::kSprite, kSpriteName), &info, &from_pack);
-    }
-    return *g_sprite_exists;
-}
 
 bool AutoOn() {
     return scenario_frame_state().auto_mode;
@@ -102,7 +90,8 @@ ISprite* page_wait_sprite() {
 
 bool CreatePageWaitSprite() {
     g_flags = 3;
-    if (!MarkShown() || TextMarkChosen() || !SpriteFileExists()) return false;
+    if (!MarkShown() || TextMarkChosen() || !SpriteFileExists(g_sprite_exists, kSpriteName))
+        return false;
     g_sprite = CreateSprite(kSpriteName, 1);
     if (!g_sprite) return false;
     const message_window_t& window = message_window(current_message_window());

@@ -3,40 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
-
-#include "platform/win/folders.h"
-
-#include "app/frame_hooks.h"
-#include "app/screen_mode.h"
 #include "scenario/tests/sprite_files.h"
-#include "tests/support/program_folder.h"
-#include "vlib/pack.h"
-#include "vlib/path_table.h"
 
 namespace {
 
-class MessageWindowTest : public ::testing::Test {
+class MessageWindowTest : public SpriteFolderTest {
 protected:
-    void SetUp() override {
-        folder_.emplace();
-        CPathTable::Init(L"");
-        app::content_rect() = {};
-        app::base_screen_size() = {1280, 720};
-    }
     void TearDown() override {
         reset_message_windows_for_testing();
-        reset_sprites_for_testing();
-        folder_.reset();
+        SpriteFolderTest::TearDown();
     }
     void AddFrame(const std::string& name, std::vector<std::uint32_t> points) {
-        AddSpriteFile(folder_->path(), name, std::move(points), {"FRAME"});
+        AddSprite(name, std::move(points), {"FRAME"});
     }
     static std::uint32_t Point(std::int16_t x, std::int16_t y) { return SpritePointValue(x, y); }
-
-    std::optional<solvenk::testing::ScopedProgramFolder> folder_;
 };
 
 TEST_F(MessageWindowTest, DefaultLayoutAt1280By720) {

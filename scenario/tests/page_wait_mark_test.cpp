@@ -3,29 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "app/frame_hooks.h"
-#include "app/screen_mode.h"
-#include "graphics/sprite_player.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
-#include "tests/support/program_folder.h"
 
 namespace {
 
-class PageWaitMarkTest : public ::testing::Test {
+class PageWaitMarkTest : public SpriteFolderTest {
 protected:
     void SetUp() override {
-        folder_.emplace();
-        CPathTable::Init(L"");
-        app::content_rect() = {};
-        app::base_screen_size() = {1280, 720};
-        AddSpriteFile(
-            folder_->path(), "dibo", {},
-            {"STANDARD", "AUTO", "SKIP", "AUTO_BEGIN", "SKIP_BEGIN", "AUTO_END", "SKIP_END"});
+        SpriteFolderTest::SetUp();
+        AddSprite("dibo", {},
+                  {"STANDARD", "AUTO", "SKIP", "AUTO_BEGIN", "SKIP_BEGIN", "AUTO_END", "SKIP_END"});
         message_window(0).mark = {1045, 703};
     }
     void TearDown() override {
@@ -33,10 +23,8 @@ protected:
         reset_message_windows_for_testing();
         reset_scenario_host_for_testing();
         script_hooks::reset_script_hooks_for_testing();
-        reset_sprites_for_testing();
-        folder_.reset();
+        SpriteFolderTest::TearDown();
     }
-    std::optional<solvenk::testing::ScopedProgramFolder> folder_;
 };
 
 TEST_F(PageWaitMarkTest, SpriteStandsAtTheMarkPoint) {

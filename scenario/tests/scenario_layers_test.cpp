@@ -3,37 +3,26 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "app/frame_hooks.h"
-#include "app/screen_mode.h"
 #include "scenario/tests/sprite_files.h"
-#include "tests/support/program_folder.h"
 
 namespace {
 
-class ScenarioLayersTest : public ::testing::Test {
+class ScenarioLayersTest : public SpriteFolderTest {
 protected:
     void SetUp() override {
-        folder_.emplace();
-        CPathTable::Init(L"");
-        app::content_rect() = {};
+        SpriteFolderTest::SetUp();
         app::base_screen_size() = {640, 360};
-        AddSpriteFile(folder_->path(), "star", {}, {"A"});
+        AddSprite("star", {}, {"A"});
     }
     void TearDown() override {
         RemoveLayers(nullptr);
-        reset_sprites_for_testing();
-        app::base_screen_size() = {1280, 720};
-        folder_.reset();
+        SpriteFolderTest::TearDown();
     }
     static std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (const scenario_layer_t& entry : scenario_layers()) names.push_back(entry.name);
         return names;
     }
-
-    std::optional<solvenk::testing::ScopedProgramFolder> folder_;
 };
 
 using Texts = std::vector<std::string>;

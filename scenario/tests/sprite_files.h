@@ -1,13 +1,22 @@
-// Sprite files without pictures for the scenario tests: one frame with the
-// given anchor points and the animations named.
+// Sprite files without pictures for the scenario tests (one frame with the
+// given anchor points and the animations named), in a fresh program folder
+// on a 1280 x 720 screen.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/frame_hooks.h"
+#include "app/screen_mode.h"
+#include "graphics/sprite_player.h"
+
 #include "platform/win/folders.h"
+#include "tests/support/program_folder.h"
 #include "tools/sprite_writer.h"
 #include "vlib/path_table.h"
 
@@ -33,3 +42,24 @@ inline std::uint32_t SpritePointValue(std::int16_t x, std::int16_t y) {
     return static_cast<std::uint16_t>(x) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(y))
                                                << 16;
 }
+
+class SpriteFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.emplace();
+        CPathTable::Init(L"");
+        app::content_rect() = {};
+        app::base_screen_size() = {1280, 720};
+    }
+    void TearDown() override {
+        reset_sprites_for_testing();
+        app::base_screen_size() = {1280, 720};
+        folder_.reset();
+    }
+    void AddSprite(const std::string& name, std::vector<std::uint32_t> points,
+                   const std::vector<std::string>& animations) {
+        AddSpriteFile(folder_->path(), name, std::move(points), animations);
+    }
+
+    std::optional<solvenk::testing::ScopedProgramFolder> folder_;
+};
