@@ -89,6 +89,8 @@ public:
     virtual void update_effect_camera() = 0;
     virtual void update_all_effects(double dt) = 0;
     virtual void clear_effect_camera_changed() = 0;
+    // Deletes every effect (the scenario reset).
+    virtual void clear_all_effects() = 0;
 };
 void set_scene_effects(scene_effects_i* effects);
 scene_effects_i* scene_effects();

@@ -13,6 +13,7 @@
 #include "script/lua_error_report.h"
 #include "script/lua_library.h"
 #include "script/script_value_list.h"
+#include "script/script_variables.h"
 #include "vlib/file_access.h"
 
 int script_error_count = 0;
@@ -69,6 +70,7 @@ CLuaScript& CreateScriptHost() {
 
 void DestroyScriptHost() {
     g_host.reset();
+    script_variables().clear();
 }
 
 void SetScriptApiOpen(ScriptApiOpenProc open) {

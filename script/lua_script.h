@@ -125,7 +125,8 @@ private:
 CLuaScript* GetScriptHost();
 // Creates the host on first use and returns it.
 CLuaScript& CreateScriptHost();
-// Closes and destroys the host (shut-down, tests).
+// Closes and destroys the host when it exists; always empties the script
+// variables (scenario reset, shut-down, tests).
 void DestroyScriptHost();
 
 // Writes one error line "script/LuaScript : <context> : <kind> : <message>"

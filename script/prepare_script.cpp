@@ -7,6 +7,7 @@
 #include "script/lua_call.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
+#include "script/script_variables.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -26,7 +27,8 @@ bool NewestIsScript() {
 
 }  // namespace
 
-void PrepareScript() {
+bool PrepareScript() {
+    if (GetScriptHost() != nullptr) return true;
     CLuaScript& host = CreateScriptHost();
     host.Open();
     host.SetNotify(ScriptNotify, 0);
@@ -39,6 +41,8 @@ void PrepareScript() {
         g_prepared_once = true;
         host.CallGlobalFunction("init", nullptr, 0, nullptr);
     }
+    DefineSystemMemoryVars();
+    return true;
 }
 
 int ScriptNotify(CLuaScript*, int event, int, std::uintptr_t) {

@@ -30,8 +30,9 @@ public:
     virtual ~script_processes_i() = default;
     // Creates a script process and puts it on the process list as its top.
     virtual void push_script_process() = 0;
-    // Drops one reference of the newest process (the script process of the
-    // frame that ended).
+    // Drops one reference of the newest process named "Script" (the script
+    // process of the frame that ended), never a menu or scene pushed above
+    // it; logs when there is none.
     virtual void release_newest_process() = 0;
     // The newest process named "Script", or null.
     virtual script_process_t* find_script_process() = 0;

@@ -79,6 +79,8 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "scenario/scenario_neighbours.h"
+#include "scenario/scenario_services.h"
 #include "script/api/script_api.h"
 #include "script/core_script_host.h"
 #include "script/lua_script.h"
@@ -210,7 +212,6 @@ void ReleaseFonts() {
 }
 
 void StartEntryScript() {
-    RegisterScriptApi();
     PrepareScript();
     vessik::script::register_core_script_host();
     if (DIApplication* input = DIApplication::Instance())
@@ -371,6 +372,8 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The game data's.
         &vessik::data::running_battle_seam(),
         &vessik::data::script_var_lookup_seam(),
+        // The scenario player's.
+        &scenario::game_data_seam(),
     };
 }
 
@@ -441,6 +444,8 @@ public:
     void place_full_screen_window() override { PlaceFullScreenWindow(); }
     void prepare_scenario() override {
         title_menus().prepare_save_files();
+        // The variable reset creates the script host: the API goes in first.
+        RegisterScriptApi();
         scenario().init_var(false);
     }
     void start_entry_script() override { StartEntryScript(); }
@@ -500,6 +505,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     script_hooks::set_menus(&older_menus_instance);
     set_frame_layer(frame_layer_kind::balloons, &balloon_layer);
     set_script_host(&shell_script_host);
+    register_scenario_services();
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
 }

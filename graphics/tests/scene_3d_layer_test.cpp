@@ -42,6 +42,7 @@ protected:
         EXPECT_EQ(group, -1);
     }
     void update_effect_camera() override {}
+    void clear_all_effects() override {}
     void update_all_effects(double) override {}
     void clear_effect_camera_changed() override {}
 

@@ -100,6 +100,7 @@ int script_api_open(lua_State* state) {
 
     // The scenario families come with the scenario player; then the system functions.
     open_system_api(state);
+    open_variable_api(state);
 
     tolua_cclass(state, "USERICONINF", "USERICONINF", "", CollectUserIcon);
     tolua_beginmodule(state, "USERICONINF");
@@ -118,4 +119,9 @@ int script_api_open(lua_State* state) {
 
 void RegisterScriptApi() {
     SetScriptApiOpen(script_api_open);
+}
+
+void register_script_functions(lua_State* state, std::span<const script_function_t> functions) {
+    for (const script_function_t& function : functions)
+        tolua_function(state, function.name, function.function);
 }

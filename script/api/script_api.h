@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct lua_State;
 
@@ -25,6 +26,16 @@ struct USERICONINF {
 // collector deletes it).
 void push_usericoninf(lua_State* state, const USERICONINF& value);
 
+// One script function of a family: its Lua name and its wrapper.
+struct script_function_t {
+    const char* name;
+    int (*function)(lua_State* state);
+};
+
+// Registers the functions into the current module, in their order.
+void register_script_functions(lua_State* state, std::span<const script_function_t> functions);
+
 // Registration of each family of functions, in the order script_api_open
 // calls them.
 void open_system_api(lua_State* state);
+void open_variable_api(lua_State* state);

@@ -456,13 +456,8 @@ int l_GetTimer(lua_State* L) {
     return push_number(L, elapsed_clock());
 }
 
-struct Function {
-    const char* name;
-    lua_CFunction function;
-};
-
 // In the order of registration.
-constexpr Function kFunctions[] = {
+constexpr script_function_t kFunctions[] = {
     {"_GetVersion", l_GetVersion},
     {"_GetLoginParam", l_GetLoginParam},
     {"_IsEffectSkip", l_IsEffectSkip},
@@ -514,6 +509,5 @@ constexpr Function kFunctions[] = {
 }  // namespace
 
 void open_system_api(lua_State* state) {
-    for (const Function& function : kFunctions)
-        tolua_function(state, function.name, function.function);
+    register_script_functions(state, kFunctions);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/process.h"
+#include "script/script_variables.h"
 #include "script/tests/script_fixture.h"
 
 namespace {
@@ -45,6 +46,12 @@ public:
 
 class PrepareScriptTest : public ScriptFixture {
 protected:
+    // The host is PrepareScript's to create.
+    void OpenHost() override {}
+    void Prepare() {
+        EXPECT_TRUE(PrepareScript());
+        host_ = GetScriptHost();
+    }
     void SetUp() override {
         ScriptFixture::SetUp();
         reset_prepare_script_for_testing();
@@ -52,6 +59,7 @@ protected:
     void TearDown() override {
         while (!ProcessList().empty()) ReleaseProcess(ProcessList().back());
         ScriptFixture::TearDown();
+        reset_script_variables_for_testing();
     }
 };
 
@@ -65,17 +73,31 @@ TEST_F(PrepareScriptTest, LoadsGlobalScriptAndCallsInitOnlyOnce) {
     script_hooks::set_scenario(&scenario);
     script_hooks::set_battle_script_api(&battle);
 
-    PrepareScript();
-    EXPECT_EQ(GetScriptHost(), host_);
+    Prepare();
+    ASSERT_NE(host_, nullptr);
     EXPECT_EQ(Eval("reloaded"), "true");
     EXPECT_EQ(Eval("inits"), "1");
     EXPECT_EQ(Eval("scenario_functions"), "true");
     EXPECT_EQ(battle.registrations, 1);
+    EXPECT_EQ(memory_var_names(),
+              (std::vector<std::string>{"SystemFlag", "CompleteFlag", "MazeClear", "MazeID"}));
 
-    PrepareScript();
+    // While the host exists the state is kept as it is.
+    ASSERT_TRUE(Run("reloaded = false"));
+    Prepare();
+    EXPECT_EQ(Eval("reloaded"), "false");
+    EXPECT_EQ(battle.registrations, 1);
+
+    // A new host runs "reload" again but not "init"; destroying the host
+    // empties the script variables.
+    SetScriptVar("kept", 1);
+    DestroyScriptHost();
+    EXPECT_TRUE(script_variables().empty());
+    Prepare();
     EXPECT_EQ(Eval("reloaded"), "true");
     EXPECT_EQ(Eval("inits"), "nil");
     EXPECT_EQ(battle.registrations, 2);
+    EXPECT_EQ(memory_var_names().size(), 4u);
     EXPECT_TRUE(writes_.empty());
 }
 
@@ -83,7 +105,7 @@ TEST_F(PrepareScriptTest, FramesCreateAndReleaseScriptProcesses) {
     TestScriptProcesses processes;
     script_hooks::set_script_processes(&processes);
     AddFile("script\\s.scb", "function _s_jump_() end function _s_loop_() return queue end");
-    PrepareScript();
+    Prepare();
 
     ASSERT_TRUE(host_->ExecScript("script\\s.scb", "top"));
     ASSERT_TRUE(host_->EnterScript("script\\s.scb", "two", ": CallScript:"));

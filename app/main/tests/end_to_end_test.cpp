@@ -113,9 +113,12 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 
     Wait(first);
     const std::string text = ReadLog(log);
-    ExpectLines(text, {"Product:         ", "Locale:          ja-JP", "Time:            ",
-                       "ExecutePath:     ", "WritePath:       ", "LogPath:         ",
-                       "[Information]", "[DirectSound]", "[Direct3D]", "[Input]", "trial: top"});
+    ExpectLines(text,
+                {"Product:         ", "Locale:          ja-JP", "Time:            ",
+                 "ExecutePath:     ", "WritePath:       ", "LogPath:         ", "[Information]",
+                 "[DirectSound]", "[Direct3D]", "[Input]", "_global: initialized", "trial: top"});
+    // The variable reset at start-up runs before the entry script.
+    EXPECT_LT(text.find("_global: initialized"), text.find("trial: top"));
     // The sample content holds every file start-up reads ("mainCursor.dat" too).
     EXPECT_EQ(text.find("File not found."), std::string::npos) << text;
     // The screenshot lies in "ss" beside the log, in the user folder.
@@ -133,10 +136,6 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
-    {"scenario player", "scenario"},
-    {"script scenario", "scenario"},
-    {"script processes", "scenario"},
-    {"core scenario scripts", "scenario"},
     {"sound speaker volumes", "scenario"},
     {"title and system menus", "title and save slots"},
     {"script save slots", "title and save slots"},
@@ -147,6 +146,7 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"graphics scene models", "models"},
     {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
+    {"scenario game data", "game data"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {

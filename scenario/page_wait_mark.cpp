@@ -1,0 +1,178 @@
+// The page-wait mark and the mode animations on it.
+#include "scenario/page_wait_mark.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "graphics/sprite_player.h"
+#include "scenario/message_window.h"
+#include "scenario/scenario_host.h"
+#include "script/script_hooks.h"
+
+namespace {
+
+constexpr const char* kSpriteName = "dibo";
+constexpr std::uint32_t kModePlayFlags = 0x19;
+constexpr std::uint32_t kLoopPlayFlags = 0x18;
+constexpr std::int32_t kVisibleBit = 2;
+constexpr std::int32_t kTextureFilterPoint = 1;
+constexpr std::int32_t kTextureFilterLinear = 2;
+
+std::unique_ptr<ISprite> g_sprite;
+std::int32_t g_flags = 0;
+bool g_mode_shown = false;
+bool g_mode_begun = false;
+std::optional<bool> g_sprite_exists;
+
+bool AutoOn() {
+    return scenario_frame_state().auto_mode;
+}
+
+// The enter-cursor settings: show the mark, follow the text, use the text mark.
+bool MarkShown() {
+    return script_hooks::text_settings().enter_cursor[0] != 0;
+}
+bool TextMarkChosen() {
+    return script_hooks::text_settings().enter_cursor[2] != 0;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool SpriteVisible() {
+    return g_sprite && (g_sprite->play_flags & ISprite::kVisible) != 0;
+}
+
+// Follows a change of mode made while an animation plays.
+bool WatchMode(ISprite&, double) {
+    if (AutoOn() == g_mode_shown) return true;
+    if (AutoOn())
+        ShowAutoSkipBegin();
+    else
+        ShowAutoSkipEnd();
+    g_mode_shown = AutoOn();
+    return false;
+}
+
+bool StartLoop(ISprite& sprite, double) {
+    sprite.SetAnimation(g_mode_begun ? "AUTO" : "SKIP",
+                        (sprite.play_flags & ISprite::kVisible) | kLoopPlayFlags, 0);
+    sprite.on_advance = nullptr;
+    sprite.on_end = nullptr;
+    return true;
+}
+
+bool StartStandard(ISprite& sprite, double) {
+    sprite.SetAnimation("STANDARD", (sprite.play_flags & ISprite::kVisible) | kLoopPlayFlags, 0);
+    sprite.on_advance = nullptr;
+    sprite.on_end = nullptr;
+    return true;
+}
+
+}  // namespace
+
+std::int32_t& page_wait_flags() {
+    return g_flags;
+}
+
+ISprite* page_wait_sprite() {
+    return g_sprite.get();
+}
+
+bool CreatePageWaitSprite() {
+    g_flags = 3;
+    if (!MarkShown() || TextMarkChosen() || !SpriteFileExists(g_sprite_exists, kSpriteName))
+        return false;
+    g_sprite = CreateSprite(kSpriteName, 1);
+    if (!g_sprite) return false;
+    const message_window_t& window = message_window(current_message_window());
+    const message_geometry_t geometry = CurrentMessageGeometry();
+    g_sprite->position[0] = static_cast<float>(window.mark.x);
+    g_sprite->position[1] = static_cast<float>(window.mark.y);
+    g_sprite->color |= 0xFF000000u;
+    g_sprite->scale_x = g_sprite->scale_y = g_sprite->depth_scale =
+        static_cast<float>(geometry.scale);
+    g_sprite->texture_filter = geometry.scale == 1.0 ? kTextureFilterPoint : kTextureFilterLinear;
+    return true;
+}
+
+void DestroyPageWaitSprite() {
+    g_flags = 0;
+    g_sprite.reset();
+}
+
+void SetPageWaitMarkVisible(bool visible) {
+    if (visible) {
+        g_flags |= kVisibleBit;
+        if (g_sprite) g_sprite->play_flags |= ISprite::kVisible;
+    } else {
+        g_flags &= ~kVisibleBit;
+        if (g_sprite) g_sprite->play_flags &= ~ISprite::kVisible;
+    }
+}
+
+void DrawPageWaitMark() {
+    if (!MarkShown() || TextMarkChosen()) {
+        g_sprite.reset();
+        return;
+    }
+    if (!g_sprite) CreatePageWaitSprite();
+    if (!g_sprite) return;
+    const message_window_t& window = message_window(current_message_window());
+    g_sprite->color |= 0xFF000000u;
+    g_sprite->position[0] = static_cast<float>(window.mark.x);
+    g_sprite->position[1] = static_cast<float>(window.mark.y);
+}
+
+void ShowAutoSkipBegin() {
+    if (!SpriteVisible()) return;
+    const std::string want = AutoOn() ? "AUTO" : "SKIP";
+    if (SameNoCase(g_sprite->animation_name, want) ||
+        SameNoCase(g_sprite->animation_name, want + "_BEGIN"))
+        return;
+    g_sprite->on_advance = WatchMode;
+    g_sprite->on_end = StartLoop;
+    g_sprite->SetAnimation(want + "_BEGIN", kModePlayFlags, 0);
+    g_sprite->play_flags |= ISprite::kVisible;
+    g_mode_shown = g_mode_begun = AutoOn();
+}
+
+void ShowAutoSkipEnd() {
+    if (!SpriteVisible()) return;
+    const std::string end = g_mode_begun ? "AUTO_END" : "SKIP_END";
+    if (SameNoCase(g_sprite->animation_name, end) ||
+        SameNoCase(g_sprite->animation_name, "STANDARD"))
+        return;
+    g_sprite->on_advance = WatchMode;
+    if (!g_sprite->has_animation) {
+        g_sprite->on_end = nullptr;
+        g_sprite->SetAnimation("STANDARD", kModePlayFlags, 0);
+    } else {
+        g_sprite->on_end = StartStandard;
+        g_sprite->SetAnimation(end, kModePlayFlags, 0);
+    }
+    g_sprite->play_flags |= ISprite::kVisible;
+    g_mode_shown = AutoOn();
+}
+
+void UpdateModeIndicator() {
+    if (!AutoOn() && !scenario_frame_state().skipping)
+        ShowAutoSkipEnd();
+    else
+        ShowAutoSkipBegin();
+}
+
+void reset_page_wait_mark_for_testing() {
+    DestroyPageWaitSprite();
+    g_mode_shown = g_mode_begun = false;
+    g_sprite_exists.reset();
+}

@@ -1,0 +1,129 @@
+// The scenario player's answers to the shell and to the script API.
+#include "scenario/scenario_services.h"
+
+#include "app/game_services.h"
+#include "app/settings_values.h"
+#include "core/script_requests.h"
+#include "scenario/backlog.h"
+#include "scenario/global_words.h"
+#include "scenario/page_wait_mark.h"
+#include "scenario/save_slot_file.h"
+#include "scenario/scenario_host.h"
+#include "scenario/script_process.h"
+#include "script/script_hooks.h"
+#include "ui/frame_menu.h"
+
+namespace {
+
+constexpr int kLoadAllowedFlag = 0;
+constexpr int kSaveAllowedFlag = 1;
+constexpr int kDisableSkipFlag = 4;
+constexpr int kDisableInputFlag = 8;
+
+class shell_scenario_t final : public app::scenario_i {
+public:
+    app::scenario_flags_t flags() override {
+        const scenario_frame_state_t& frame = scenario_frame_state();
+        app::scenario_flags_t flags;
+        flags.skip_mode = frame.skip_mode;
+        flags.skip_running = frame.skipping;
+        flags.auto_mode = frame.auto_mode;
+        flags.load_allowed = _GetSystemFlag(kLoadAllowedFlag);
+        flags.save_allowed = _GetSystemFlag(kSaveAllowedFlag);
+        return flags;
+    }
+    void toggle_skip_mode() override { UpdateSkipMode(); }
+    void toggle_auto_mode() override { ToggleAutoMode(); }
+    // The backlog window is not built yet.
+    void open_backlog() override {}
+    void restart() override { RestartScenario(); }
+    void init_var(bool reset) override { InitVar(reset, /*keep_game_data=*/false); }
+    void reset() override { ResetScenario(); }
+    // The save snapshot is not built yet.
+    void snapshot_for_save() override {}
+    // The message text planes are not built yet.
+    void set_message_font(const message_font_t&) override {}
+    void set_wheel_value(std::int32_t value) override {
+        scenario_frame_state().wheel_rest = value;
+        ResetWheelAccumulator();
+    }
+    // The main save data's header once a save or a load filled it.
+    std::optional<app::save_header_t> save_header() override {
+        const SaveHeader& header = main_save_data().header;
+        if (header.marker != -1) return std::nullopt;
+        return app::save_header_t{
+            header.caption,      header.length, header.version, header.program_version,
+            header.product_code, header.script, header.label};
+    }
+    // The text input dialog is not built yet.
+    void input_text_dialog(app::INPUTTEXTINFO&) override {}
+};
+
+class script_scenario_t final : public script_hooks::scenario_i {
+public:
+    void init_var(bool new_game) override { InitVar(new_game, /*keep_game_data=*/false); }
+    void backlog_add_entry(const char* text, const char* name, const char* voice,
+                           const char* face) override {
+        GetBacklog().RecordMessage(text, name, voice, face);
+    }
+    bool backlog_window_exists() override { return false; }
+    std::string expand_message_tags(const char* text) override {
+        return MessageLengthText(text != nullptr ? text : "");
+    }
+    void show_frame_text_message(const std::string&, bool, std::int32_t) override {}
+    void disp_debug_msg(const char*) override {}
+    void request_snapshot_for_save(bool) override {}
+    // The scenario's own utility functions (files, arguments, text input,
+    // numbers) are not built yet.
+    void register_lua_functions(lua_State*) override {}
+};
+
+// The game core's script calls.
+class core_scenario_scripts_t final : public vessik::core::scenario_scripts_i {
+public:
+    // Entered as a sub-call: the script does not return to the caller now.
+    int call_scenario_script(const std::string& file, const std::string& label) override {
+        return CallScenarioScript(file.empty() ? nullptr : file.c_str(), label.c_str()) ? 1 : 0;
+    }
+    // The skip mode is recomputed here only when the player asked for it
+    // before a call; no part of the player built so far asks.
+    void update_skip_mode() override {}
+};
+
+shell_scenario_t g_shell_scenario;
+core_scenario_scripts_t g_core_scenario_scripts;
+script_scenario_t g_script_scenario;
+
+}  // namespace
+
+void UpdateSkipMode() {
+    scenario_frame_state_t& frame = scenario_frame_state();
+    // Whether the current page was read is not kept yet: only the setting
+    // lets skipping start.
+    const bool may_skip = settings_values().MsgSkipUnseen != 0;
+    frame.skip_mode = may_skip && CMenu::AllIdle() && !frame.skip_mode;
+    frame.auto_mode = false;
+    frame.skipping =
+        frame.skip_mode && !_GetSystemFlag(kDisableInputFlag) && !_GetSystemFlag(kDisableSkipFlag);
+}
+
+void ToggleAutoMode() {
+    scenario_frame_state_t& frame = scenario_frame_state();
+    frame.auto_mode = !frame.auto_mode && CMenu::AllIdle();
+    frame.skip_mode = false;
+    UpdateModeIndicator();
+}
+
+void register_scenario_services() {
+    app::set_scenario(&g_shell_scenario);
+    script_hooks::set_scenario(&g_script_scenario);
+    vessik::core::set_scenario_scripts(&g_core_scenario_scripts);
+    register_script_processes();
+}
+
+void unregister_scenario_services() {
+    unregister_script_processes();
+    vessik::core::set_scenario_scripts(nullptr);
+    script_hooks::set_scenario(nullptr);
+    app::set_scenario(nullptr);
+}

@@ -1,0 +1,83 @@
+// Showing, hiding and fading the message windows.
+#include "scenario/message_fade.h"
+
+#include <gtest/gtest.h>
+
+#include "app/settings_values.h"
+#include "scenario/message_window.h"
+
+namespace {
+
+class MessageFadeTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ResetMessageWindows();
+        message_fade_timer() = 0;
+        message_windows_enabled() = true;
+        settings_values() = {};
+    }
+    static void States(std::int32_t lower, std::int32_t upper) {
+        message_window(0).state = lower;
+        message_window(1).state = upper;
+    }
+};
+
+TEST_F(MessageFadeTest, HideAndShowMoveTheWindowStates) {
+    struct Case {
+        const char* name;
+        int current;
+        std::int32_t lower, upper;
+        bool enabled;
+        bool show;
+        std::int32_t lower_after, upper_after;
+    };
+    const Case cases[] = {
+        {"hide the shown current", 0, 2, 1, true, false, 1, 0},
+        {"hide while the current is hidden", 0, 0, 2, true, false, 0, 1},
+        {"hide with windows disabled", 0, 2, 2, false, false, 0, 0},
+        {"show", 1, 1, 0, true, true, 2, 2},
+        {"show with windows disabled", 1, 1, 0, false, true, 0, 2},
+    };
+    for (const Case& c : cases) {
+        current_message_window() = c.current;
+        States(c.lower, c.upper);
+        message_windows_enabled() = c.enabled;
+        if (c.show)
+            ShowMessageWindow();
+        else
+            HideMessageWindows(false);
+        EXPECT_EQ(message_window(0).state, c.lower_after) << c.name;
+        EXPECT_EQ(message_window(1).state, c.upper_after) << c.name;
+        EXPECT_EQ(message_fade_timer(), kMessageFadeSeconds) << c.name;
+    }
+}
+
+TEST_F(MessageFadeTest, WithoutEffectsShowingAndHidingIsInstant) {
+    settings_values().AdvEffectEnable = 0;
+    ShowMessageWindow();
+    EXPECT_EQ(message_fade_timer(), 0.0f);
+    settings_values().AdvEffectEnable = 1;
+    HideMessageWindows(true);
+    EXPECT_EQ(message_fade_timer(), 0.0f);
+    ShowMessageWindowNow();
+    EXPECT_EQ(message_fade_timer(), 0.0f);
+    EXPECT_EQ(MessagePlaneFade(0.0f, true).offset, 0.0f);
+}
+
+TEST_F(MessageFadeTest, HalfwayThroughAFadeThePlanesMoveTwoPixels) {
+    const message_plane_fade_t half = MessagePlaneFade(0.1f, true);
+    EXPECT_FLOAT_EQ(half.offset, 2.0f);
+    EXPECT_EQ(half.grey, 128);
+    EXPECT_EQ(MessagePlaneFade(0.0f, false).grey, 0) << "a hidden window ends invisible";
+    EXPECT_EQ(MessagePlaneFade(0.2f, false).grey, 255);
+    EXPECT_EQ(FadedWindowColour(0x99FFFFFFu, 128), 0x4CFFFFFFu);
+}
+
+TEST_F(MessageFadeTest, LayerSizeFollowsTheDeviceLimits) {
+    EXPECT_EQ(MessageLayerSize(1280, 720, 545, false, false), (message_layer_size_t{1280, 350}));
+    EXPECT_EQ(MessageLayerSize(1280, 720, 545, true, false), (message_layer_size_t{2048, 512}));
+    EXPECT_EQ(MessageLayerSize(1024, 720, 545, true, false), (message_layer_size_t{2048, 512}));
+    EXPECT_EQ(MessageLayerSize(1280, 720, 545, true, true), (message_layer_size_t{2048, 2048}));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The script processes that follow the host's call frames, and the reset,
+// restart and sub-calls of the scenario, on a real Lua host.
+#include "scenario/scenario_host.h"
+
+#include <gtest/gtest.h>
+
+#include "core/process.h"
+#include "core/script_requests.h"
+#include "graphics/scene_3d_layer.h"
+#include "scenario/scenario_neighbours.h"
+#include "scenario/scenario_services.h"
+#include "scenario/script_process.h"
+#include "script/prepare_script.h"
+#include "script/script_variables.h"
+#include "script/tests/script_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_order;
+
+int Spy(lua_State* L) {
+    g_order.emplace_back(lua_tostring(L, 1));
+    return 0;
+}
+
+// Every neighbour the reset reaches, noting when it is reached.
+class Spies final : public script_hooks::battle_script_api_i,
+                    public scenario::game_data_i,
+                    public vessik::core::scene_effects_i {
+public:
+    void register_functions(lua_State* state) override { lua_register(state, "spy", Spy); }
+    void reset_game_data() override { g_order.emplace_back("reset game data"); }
+    void clear_all_effects() override { g_order.emplace_back("clear effects"); }
+    void draw_effect_pass(int, int) override {}
+    void update_effect_camera() override {}
+    void update_all_effects(double) override {}
+    void clear_effect_camera_changed() override {}
+};
+
+class SpyProcess final : public CProcess {
+public:
+    SpyProcess() : CProcess("Camp") {}
+    ~SpyProcess() override { g_order.emplace_back("camp destroyed"); }
+    void Reserved() override { g_order.emplace_back("camp told"); }
+};
+
+class ScenarioHostTest : public script_testing::ScriptFixture {
+protected:
+    // The host is the scenario's to create.
+    void OpenHost() override {}
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        g_order.clear();
+        reset_prepare_script_for_testing();
+        register_scenario_services();
+        script_hooks::set_battle_script_api(&spies_);
+        scenario::set_game_data(&spies_);
+        vessik::core::set_scene_effects(&spies_);
+        AddFile("script\\_global.scb",
+                "function reload() spy('reload') end\n"
+                "function init() spy('init') end\n"
+                "function initialized(new_game) spy('initialized ' .. tostring(new_game)) end\n");
+        AddFile("script\\trial.scb",
+                "function _trial_jump_(label) spy('trial ' .. label) end\n"
+                "function _trial_loop_(label) local q = queue queue = nil return q end\n");
+    }
+    void TearDown() override {
+        while (!ProcessList().empty()) ReleaseProcess(ProcessList().back());
+        vessik::core::set_scene_effects(nullptr);
+        scenario::set_game_data(nullptr);
+        unregister_scenario_services();
+        ScriptFixture::TearDown();
+        reset_scenario_host_for_testing();
+        reset_script_variables_for_testing();
+        g_order.clear();
+    }
+    void Prepare() {
+        PrepareScript();
+        host_ = GetScriptHost();
+    }
+    static std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const CProcess* process : ProcessList()) names.emplace_back(process->Name());
+        return names;
+    }
+
+    Spies spies_;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(ScenarioHostTest, EachCallFrameHasItsScriptProcess) {
+    Prepare();
+    ASSERT_TRUE(host_->ExecScript(PathOf(path_category::kScript, "trial"), "top"));
+    ASSERT_TRUE(CallScenarioScript(nullptr, "inner"));
+    EXPECT_EQ(Names(), (Texts{"Script", "Script"}));
+    EXPECT_STREQ(GetTopFrameLabel(), "inner");
+    EXPECT_STREQ(GetFrameScriptName(1), "trial");
+    EXPECT_EQ(GetFrameScriptName(2), nullptr);
+
+    // A process pushed above the inner frame's stays when that frame returns.
+    new SpyProcess();
+    ASSERT_TRUE(Run("queue = 'r'"));
+    host_->RunScript();
+    EXPECT_EQ(Names(), (Texts{"Script", "Camp"}));
+    EXPECT_STREQ(GetTopFrameLabel(), "top");
+
+    // With no script process left, the dropped frame releases nothing.
+    ReleaseProcess(NewestScriptProcess());
+    ASSERT_TRUE(Run("queue = 'r'"));
+    host_->RunScript();
+    EXPECT_EQ(Names(), (Texts{"Camp"}));
+    EXPECT_NE(Log().find("ScriptProcess: no script process to release."), std::string::npos);
+}
+
+TEST_F(ScenarioHostTest, ResetRebuildsTheHostInItsOrder) {
+    InitVar(/*new_game=*/false, /*keep_game_data=*/false);
+    host_ = GetScriptHost();
+    EXPECT_EQ(g_order, (Texts{"reload", "init", "initialized false"}));
+    ASSERT_TRUE(host_->ExecScript(PathOf(path_category::kScript, "trial"), "top"));
+    new SpyProcess();
+    SetScriptVar("a", 1);
+    scenario_frame_state().skip_mode = true;
+    scenario_frame_state().wheel_rest = 59;
+    scenario_frame_state().restart_requested = true;
+    replay_state().records.push_back({1, 2});
+    replay_state().page_counter = 4;
+    g_order.clear();
+
+    ResetScenario();
+    EXPECT_EQ(g_order, (Texts{"camp told", "camp destroyed", "clear effects", "reset game data",
+                              "reload", "initialized true"}));
+    EXPECT_TRUE(ProcessList().empty());
+    EXPECT_TRUE(script_variables().empty());
+    EXPECT_NE(GetScriptHost(), nullptr);
+    EXPECT_EQ(GetScriptHost()->frames().size(), 0u);
+    EXPECT_FALSE(scenario_frame_state().skip_mode);
+    EXPECT_FALSE(scenario_frame_state().restart_requested);
+    EXPECT_EQ(scenario_frame_state().wheel_accumulator, 59);
+    EXPECT_TRUE(replay_state().records.empty());
+    EXPECT_EQ(replay_state().page_counter, 0u);
+}
+
+TEST_F(ScenarioHostTest, ResetLetsAProcessHeldElsewhereLeaveTheList) {
+    CProcess held("Held");
+    held.reference_count = 2;
+    ResetScenario();
+    EXPECT_TRUE(ProcessList().empty());
+    EXPECT_EQ(held.reference_count, 1);
+}
+
+TEST_F(ScenarioHostTest, RestartEntersTheStartScriptAtRestart) {
+    Prepare();
+    EXPECT_FALSE(CallScenarioScript(nullptr, "inner")) << "no frame to take the script from";
+    g_order.clear();
+    EXPECT_TRUE(RestartScenario());
+    EXPECT_EQ(g_order.back(), "trial restart");
+    EXPECT_EQ(Names(), (Texts{"Script"}));
+    EXPECT_FALSE(CallScenarioScript("missing", "top"));
+}
+
+TEST_F(ScenarioHostTest, VariableResetKeepsOrResetsTheGameData) {
+    struct Case {
+        bool new_game;
+        bool keep;
+        bool reset;
+    };
+    for (const Case c :
+         {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+        g_order.clear();
+        SetScriptVar("a", 1);
+        InitVar(c.new_game, c.keep);
+        EXPECT_TRUE(script_variables().empty());
+        const bool reset =
+            std::find(g_order.begin(), g_order.end(), "reset game data") != g_order.end();
+        EXPECT_EQ(reset, c.reset) << c.new_game << c.keep;
+        EXPECT_EQ(g_order.back(), std::string("initialized ") + (c.new_game ? "true" : "false"));
+    }
+}
+
+TEST_F(ScenarioHostTest, GameCoreCallsEnterASubCall) {
+    Prepare();
+    ASSERT_TRUE(host_->ExecScript(PathOf(path_category::kScript, "trial"), "top"));
+    vessik::core::scenario_scripts_i* scripts = vessik::core::scenario_scripts();
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->call_scenario_script("", "camp"), 1);
+    EXPECT_EQ(g_order.back(), "trial camp");
+    EXPECT_EQ(scripts->call_scenario_script("missing", "camp"), 0);
+}
+
+}  // namespace

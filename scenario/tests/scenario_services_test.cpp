@@ -1,0 +1,69 @@
+// The player's skip and auto toggles as the shell and the game core reach them.
+#include "scenario/scenario_services.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/game_services.h"
+#include "app/settings_values.h"
+#include "scenario/scenario_host.h"
+#include "script/script_hooks.h"
+#include "ui/frame_menu.h"
+
+namespace {
+
+class ScenarioServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override { register_scenario_services(); }
+    void TearDown() override {
+        unregister_scenario_services();
+        reset_scenario_host_for_testing();
+        settings_values() = {};
+        reset_system_flags_for_testing();
+    }
+};
+
+TEST_F(ScenarioServicesTest, SkipStartsOnlyWhenAllowedAndNoMenuIsShown) {
+    struct Case {
+        bool skip_unseen;
+        bool menu_shown;
+        bool skip_before;
+        bool input_block;
+        bool skip_after;
+        bool skipping;
+    };
+    const Case cases[] = {
+        {true, false, false, false, true, true},    {true, false, true, false, false, false},
+        {false, false, false, false, false, false}, {true, true, false, false, false, false},
+        {true, false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        settings_values().MsgSkipUnseen = c.skip_unseen ? 1 : 0;
+        const auto menu = c.menu_shown ? std::make_unique<CMenu>() : nullptr;
+        scenario_frame_state_t& frame = scenario_frame_state();
+        frame = {};
+        frame.skip_mode = c.skip_before;
+        frame.auto_mode = true;
+        _SetSystemFlag(8, c.input_block);
+        app::scenario().toggle_skip_mode();
+        EXPECT_EQ(frame.skip_mode, c.skip_after) << &c - cases;
+        EXPECT_EQ(frame.skipping, c.skipping) << &c - cases;
+        EXPECT_FALSE(frame.auto_mode) << &c - cases;
+        EXPECT_EQ(app::scenario().flags().skip_mode, c.skip_after) << &c - cases;
+    }
+}
+
+TEST_F(ScenarioServicesTest, AutoTogglesOnlyWithoutAShownMenu) {
+    scenario_frame_state().skip_mode = true;
+    app::scenario().toggle_auto_mode();
+    EXPECT_TRUE(scenario_frame_state().auto_mode);
+    EXPECT_FALSE(scenario_frame_state().skip_mode);
+    app::scenario().toggle_auto_mode();
+    EXPECT_FALSE(scenario_frame_state().auto_mode);
+    const auto menu = std::make_unique<CMenu>();
+    app::scenario().toggle_auto_mode();
+    EXPECT_FALSE(scenario_frame_state().auto_mode);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The skip request of the text modes.
+#include "scenario/text_modes.h"
+
+#include "app/main_window.h"
+#include "app/settings_values.h"
+#include "audio_input/di_application.h"
+#include "platform/win/window_keys.h"
+#include "scenario/scenario_host.h"
+#include "script/script_hooks.h"
+
+namespace {
+
+constexpr int kDisableSkipFlag = 4;
+constexpr int kDisableInputFlag = 8;
+constexpr int kCancelLoadSkipFlag = 20;
+constexpr int kDisableCtrlSkipFlag = 24;
+constexpr int kPadSkipButton = 2;
+constexpr std::uint8_t kDown = 0x80;
+
+}  // namespace
+
+skip_inputs_t CurrentSkipInputs() {
+    skip_inputs_t inputs;
+    inputs.window_active = app::main_window_state().active;
+    if (const DIApplication* input = DIApplication::Instance()) {
+        inputs.ctrl_down = (input->keys()[win::kVkControl] & kDown) != 0;
+        inputs.pad_skip_held = (input->pad().joy.buttons[kPadSkipButton] & kDown) != 0;
+    }
+    return inputs;
+}
+
+bool IsSkipRequested(const skip_inputs_t& inputs) {
+    if (!inputs.ctrl_down) _SetSystemFlag(kDisableCtrlSkipFlag, false);
+    const bool ctrl_held = inputs.ctrl_down && !_GetSystemFlag(kDisableCtrlSkipFlag);
+    if (!inputs.window_active && settings_values().PauseInactive != 0) return false;
+    if (_GetSystemFlag(kDisableSkipFlag) || _GetSystemFlag(kDisableInputFlag)) return false;
+    if (scenario_frame_state().skip_mode) return true;
+    if (ctrl_held && !_GetSystemFlag(kCancelLoadSkipFlag) && inputs.window_active) return true;
+    return inputs.skip_key_pressed || inputs.pad_skip_held;
+}

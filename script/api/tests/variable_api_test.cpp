@@ -1,0 +1,60 @@
+// The variable script functions over the stores.
+#include <gtest/gtest.h>
+
+#include "script/api/script_api.h"
+#include "script/script_variables.h"
+#include "script/tests/script_fixture.h"
+
+namespace {
+
+class VariableApiTest : public script_testing::ScriptFixture {
+protected:
+    void OpenHost() override {
+        RegisterScriptApi();
+        ScriptFixture::OpenHost();
+    }
+    void TearDown() override {
+        ScriptFixture::TearDown();
+        SetScriptApiOpen(nullptr);
+        reset_script_variables_for_testing();
+    }
+};
+
+TEST_F(VariableApiTest, ScriptFunctionsReadAndWriteTheViews) {
+    struct Case {
+        const char* chunk;
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"SetVar('a', 1.9)", "GetVar('a')", "1"},
+        {"SetVar('a', -1.9)", "GetVar('a')", "-1"},
+        {"SetVar('a', 0/0)", "GetVar('a')", "-2147483648"},
+        {"SetVar('a', 3e10)", "GetVar('a')", "-2147483648"},
+        {"SetVarF('b', 0.5)", "GetVar('b')", "0"},
+        {"SetVarF('b', 0.5)", "GetVarF('b')", "0.5"},
+        {"_SetVarB('p', 3, -4)",
+         "_GetVarB1st('p') .. ',' .. _GetVarB2nd('p') .. ',' .. GetVar('p')", "3,-4,3"},
+        {"SetVar('Flag', 1)", "GetVar('flag')", "0"},
+        {"SetVar('h', 0)", "HasVar('h')", "true"},
+        {"SetVar('h', 0) EraseVar('h') EraseVar('none')", "HasVar('h')", "false"},
+        // The global store is separate and survives the script store's reset.
+        {"SetVar('g', 1) SetGlobalVar('g', 2.5)", "GetVar('g') .. GetGlobalVar('g')", "12"},
+        {"SetGlobalVar('g', 2) InitGlobalVar()", "tostring(HasGlobalVar('g')) .. GetVar('g')",
+         "false1"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Run(c.chunk)) << c.chunk;
+        EXPECT_EQ(Eval(c.expression), c.value) << c.chunk;
+    }
+    ASSERT_TRUE(Run("_AddMemoryVerName('m') _AddMemoryVerName('m')"));
+    EXPECT_EQ(memory_var_names(), std::vector<std::string>{"m"});
+}
+
+TEST_F(VariableApiTest, WrongArgumentsRaiseTheBindingError) {
+    EXPECT_NE(ErrorOf("SetVar('a')").find("error in function 'SetVar'."), std::string::npos);
+    EXPECT_NE(ErrorOf("GetVar('a', 1)").find("error in function 'GetVar'."), std::string::npos);
+    EXPECT_FALSE(script_variables().contains("a"));
+}
+
+}  // namespace
