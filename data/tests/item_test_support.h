@@ -68,3 +68,23 @@ protected:
 };
 
 }  // namespace item_test
+
+namespace item_test {
+
+// Masters of the item tests.
+inline constexpr std::int32_t kPotion = 0x21000010;  // kind 6, stacks of 9
+inline constexpr std::int32_t kSword = 0x21000001;   // kind 7, mask 3, two slots
+inline constexpr std::int32_t kAxe = 0x21000002;     // kind 7, mask 4, one slot
+inline constexpr std::int32_t kShield = 0x21000003;  // kind 8, one slot
+inline constexpr std::int32_t kRing = 0x21000004;    // kind 9
+inline constexpr std::int32_t kCursed = 0x21000005;  // kind 8, seals when equipped
+inline constexpr std::int32_t kHero = 5;             // a unit of mask 1
+inline constexpr std::int32_t kOther = 6;            // a unit of mask 1
+
+inline std::string ItemMasters() {
+    return Unit(kHero, 1, 1).bytes() + Unit(kOther, 1, 1).bytes() + Unit(kSword, 7, 3, 0x08).bytes() +
+           Unit(kAxe, 7, 4).bytes() + Unit(kShield, 8).bytes() + Unit(kRing, 9).bytes() +
+           Unit(kCursed, 8, 0, 0x04).bytes() + Unit(kPotion, 6, 9).bytes();
+}
+
+}  // namespace item_test
