@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -243,6 +244,8 @@ std::string string_from_nullable(const char* text) {
 }
 
 std::wstring wide_from_narrow(const char* text, std::int32_t length) {
+    if (text == nullptr) return {};
+    if (length < 0) length = static_cast<std::int32_t>(std::strlen(text));
     return text_conversion_detail::narrow_to_wide(text, length);
 }
 

@@ -92,7 +92,7 @@ std::int32_t level_cap(std::int32_t kind, std::int32_t fallback = 100);
 const char* hex_id_text(std::int32_t id);
 // A narrow copy of `text`, empty for null.
 std::string string_from_nullable(const char* text);
-// `length` narrow units (-1: up to the zero) in the thread's ANSI code page,
+// `length` narrow units (negative: up to the zero; null: empty) in the thread's ANSI code page,
 // as wide text.
 std::wstring wide_from_narrow(const char* text, std::int32_t length);
 // The next representable double below `x`; NaN and -infinity unchanged,
