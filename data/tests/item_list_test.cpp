@@ -1,5 +1,6 @@
 // Item lists: adding and stacking, equipping, erasing, moving and merging.
 #include "data/item_list.h"
+#include "data/item_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,26 @@ TEST_F(ItemListTest, ChangesMarkTheSectionStale) {
     ASSERT_TRUE(bag.bytes_valid());
     item_list_t(bag).add(Potions(1));
     EXPECT_FALSE(bag.bytes_valid());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemListTest, SelectionPointsIntoAListOrAtAMadeItemUntilTheReset) {
+    cached_section_t<item_list_value_t>& bag = sections().items;
+    bag.reset(item_list_value_t{{Potions(2), Make(kRing)}, kNoItemLimit});
+    item_selection_t& selection = item_selection();
+    selection.select(&bag, 1);
+    ASSERT_NE(selection.get(), nullptr);
+    EXPECT_EQ(selection.get()->id, kRing);
+    selection.select_made(Make(kSword));
+    EXPECT_EQ(selection.get()->id, kSword);
+    selection.select(&bag, 2);  // outside the list: no list, no made item
+    EXPECT_EQ(selection.get(), nullptr);
+    selection.select(&bag, 0);
+    reset_sections();
+    EXPECT_EQ(selection.get(), nullptr);
 }
 
 }  // namespace
