@@ -186,6 +186,12 @@ const std::uint16_t* first_at_least(std::int32_t value, const std::array<std::ui
 
 namespace vessik::data {
 
+level_t level_t::make(std::int32_t level, std::int32_t cap) {
+    level_t record;
+    record.set_level(level, cap, 0);
+    return record;
+}
+
 void level_t::fix_exp(std::int32_t reset) {
     if (reset == 1) exp = 0;
     const std::int32_t lo = info::levelinf_exp(level);

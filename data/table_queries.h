@@ -69,6 +69,8 @@ struct level_t {
         bool operator==(const change_t&) const = default;
     };
 
+    // Level 1, best 1, exp 0 moved to `level` within `cap`.
+    static level_t make(std::int32_t level, std::int32_t cap);
     // Clamps exp into the level's band (after setting it to 0 when `reset`
     // is 1) and raises best to the level.
     void fix_exp(std::int32_t reset);
