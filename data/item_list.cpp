@@ -70,8 +70,8 @@ std::int32_t item_list_t::equip(item_t* item, std::int32_t owner, bool apply_sea
         item->flags &= ~kItemSealed;
     } else {
         if (item->id != 0) item->flags = (item->flags & ~kItemUnidentified) | kItemIdentified;
-        const bool seals = item->master &&
-                           (info::unitinf_t(item->master).flags68() & kMasterSealsWhenEquipped);
+        const bool seals =
+            item->master && (info::unitinf_t(item->master).flags68() & kMasterSealsWhenEquipped);
         if (seals || (item->flags & kItemSealed) != 0) {
             item->flags |= kItemSealed;
             if (guard != nullptr && guard->allows_unseal(*item))

@@ -150,17 +150,17 @@ std::int32_t item_t::equip_error(std::int32_t owner) const {
     if (owner == 0) return kItemNoOwner;
     if (id == 0 || master == nullptr || !is_equipment()) return kItemInvalid;
     switch (master_kind(*this)) {
-    case 8:
-    case 9:
-        return kItemAllowed;
-    case 7: {
-        const info::unitinf_t wearer = info::find_unitinf(owner);
-        if (!wearer) return kItemNoOwner;
-        return (mask_word(wearer.bytes()) & mask_word(master)) != 0 ? kItemAllowed
-                                                                     : kItemWrongKind;
-    }
-    default:
-        return kItemWrongKind;
+        case 8:
+        case 9:
+            return kItemAllowed;
+        case 7: {
+            const info::unitinf_t wearer = info::find_unitinf(owner);
+            if (!wearer) return kItemNoOwner;
+            return (mask_word(wearer.bytes()) & mask_word(master)) != 0 ? kItemAllowed
+                                                                        : kItemWrongKind;
+        }
+        default:
+            return kItemWrongKind;
     }
 }
 

@@ -26,8 +26,8 @@ enum item_code : std::int32_t {
 };
 
 // Item master record (btUnit) layout used by the item rules.
-inline constexpr std::size_t kMasterStackWord = 24;  // stack maximum; kind 7: equip mask
-inline constexpr std::uint8_t kMasterAlwaysIdentified = 0x01;  // byte 68
+inline constexpr std::size_t kMasterStackWord = 24;             // stack maximum; kind 7: equip mask
+inline constexpr std::uint8_t kMasterAlwaysIdentified = 0x01;   // byte 68
 inline constexpr std::uint8_t kMasterSealsWhenEquipped = 0x04;  // byte 68
 inline constexpr std::uint8_t kMasterTwoAppendSlots = 0x08;     // byte 68
 inline constexpr std::uint8_t kMasterForcedAppend = 0x02;       // byte 69

@@ -6,8 +6,8 @@ namespace vessik::data {
 void item_selection_t::select(list_t* list, std::int32_t index) {
     made_.reset();
     index_ = index;
-    const bool inside = list != nullptr && index >= 0 &&
-                        static_cast<std::size_t>(index) < list->get().items.size();
+    const bool inside =
+        list != nullptr && index >= 0 && static_cast<std::size_t>(index) < list->get().items.size();
     list_ = inside ? list : nullptr;
 }
 

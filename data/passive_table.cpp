@@ -15,8 +15,8 @@ constexpr std::size_t kInitialBuckets = 8;
 
 // Passive ids of appends 0 to 9; 0: the append has none.
 constexpr std::array<std::int32_t, 10> kAppendPassiveBase = {
-    0, 0x24010002, 0, 0x24000001, 0x24000002, 0x24000003, 0x24000004, 0x24000006, 0x24000005,
-    0x24000008};
+    0,          0x24010002, 0,          0x24000001, 0x24000002,
+    0x24000003, 0x24000004, 0x24000006, 0x24000005, 0x24000008};
 
 // Master flag byte 68: bit 5 party-wide, bit 6 intrinsic passives, 0x08 two
 // append slots, 0x10 not a plain weapon.
@@ -61,20 +61,20 @@ std::int32_t mark_passive_id(std::int32_t master_kind) {
 
 bool passive_kind_testable(info::passive kind) {
     switch (kind) {
-    case 2:
-    case 3:
-    case 22:
-    case 23:
-    case 32:
-    case 50:
-    case 55:
-    case 56:
-    case 62:
-    case 63:
-    case 95:
-        return true;
-    default:
-        return false;
+        case 2:
+        case 3:
+        case 22:
+        case 23:
+        case 32:
+        case 50:
+        case 55:
+        case 56:
+        case 62:
+        case 63:
+        case 95:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -132,8 +132,8 @@ void add_item_passives(unordered_multimap_ex& table, const item_t& item, std::in
     const info::unitinf_t master = master_of(item);
     if (!master) return;
     if (master.flags68() & kMasterIntrinsic) {
-        table.add_passive_records(item.id,
-                                  static_cast<std::uint32_t>(std::max<std::int32_t>(1, item.count())));
+        table.add_passive_records(
+            item.id, static_cast<std::uint32_t>(std::max<std::int32_t>(1, item.count())));
         return;
     }
     if (!item.is_equipment()) return;
@@ -171,7 +171,8 @@ unordered_multimap_ex::sums_t item_passive_sums(const item_t& item, std::int32_t
     return unordered_multimap_ex::merged(item, owner, all).sum_by_record(kind);
 }
 
-void item_bonus(const item_t& item, bonus_accumulators_t& into, const std::array<double, 4>& scale) {
+void item_bonus(const item_t& item, bonus_accumulators_t& into,
+                const std::array<double, 4>& scale) {
     const info::unitinf_t master = master_of(item);
     if (!master) return;
     const std::int32_t kind = master.kind();
@@ -207,17 +208,17 @@ void item_bonus_for_kind(const item_t& item, bonus_groups_t& into,
     const info::unitinf_t master = master_of(item);
     if (!master) return;
     switch (master.kind()) {
-    case 6:
-        item_bonus(item, into.groups[0], scale);
-        break;
-    case 7:
-        item_bonus(item, into.groups[(master.flags68() & kMasterNotPlain) ? 2 : 0], scale);
-        break;
-    case 8:
-        item_bonus(item, into.groups[1], scale);
-        break;
-    default:
-        break;
+        case 6:
+            item_bonus(item, into.groups[0], scale);
+            break;
+        case 7:
+            item_bonus(item, into.groups[(master.flags68() & kMasterNotPlain) ? 2 : 0], scale);
+            break;
+        case 8:
+            item_bonus(item, into.groups[1], scale);
+            break;
+        default:
+            break;
     }
 }
 

@@ -45,20 +45,20 @@ bool skillinf_t::is_item_21000063() const {
 
 bool skillinf_t::is_always_kind() const {
     switch (effect_kind()) {
-    case 2:
-    case 9:
-    case 11:
-    case 18:
-    case 34:
-        return true;
-    case 4: {
-        const conditioninf_t condition = conditioninf_by_id(param(0));
-        return condition && (condition.flags() & 0x01) != 0;
-    }
-    case 8:
-        return param(0) < 0 || param(1) < 0 || param(2) < 0;
-    default:
-        return false;
+        case 2:
+        case 9:
+        case 11:
+        case 18:
+        case 34:
+            return true;
+        case 4: {
+            const conditioninf_t condition = conditioninf_by_id(param(0));
+            return condition && (condition.flags() & 0x01) != 0;
+        }
+        case 8:
+            return param(0) < 0 || param(1) < 0 || param(2) < 0;
+        default:
+            return false;
     }
 }
 
@@ -84,55 +84,56 @@ std::uint32_t raceno_value(std::int32_t race) {
 std::int32_t levelinf_exp(std::int32_t n) {
     if (n < 1) return 0;
     const record_range_t<levelinf_t> levels = level_table().records();
-    if (static_cast<std::size_t>(n) >= levels.size()) return std::numeric_limits<std::int32_t>::max();
+    if (static_cast<std::size_t>(n) >= levels.size())
+        return std::numeric_limits<std::int32_t>::max();
     return levels[static_cast<std::size_t>(n)].exp();
 }
 
 std::int32_t item_category(const skillinf_t& record) {
     switch (record.type()) {
-    case 6:
-        return 6;
-    case 7: {
-        const std::uint32_t bits = record.item_flags() & 0x1Fu;
-        if (bits != 0) return std::countr_zero(bits) + 1;
-        break;
-    }
-    case 8:
-        return 7;
-    case 9:
-        return 8;
-    default:
-        break;
+        case 6:
+            return 6;
+        case 7: {
+            const std::uint32_t bits = record.item_flags() & 0x1Fu;
+            if (bits != 0) return std::countr_zero(bits) + 1;
+            break;
+        }
+        case 8:
+            return 7;
+        case 9:
+            return 8;
+        default:
+            break;
     }
     switch (record.class_id()) {
-    case 0x21000020:
-        return 1;
-    case 0x21000021:
-        return 2;
-    case 0x21000022:
-        return 3;
-    case 0x21000023:
-        return 4;
-    case 0x21000024:
-        return 5;
-    case 0x21000030:
-        return 7;
-    case 0x21000040:
-    case 0x21000080:
-    case 0x21000081:
-        return 8;
-    case 0x21000050:
-        return 6;
-    case 0x21000060:
-        return 9;
-    case 0x21000061:
-        return 10;
-    case 0x21000062:
-        return 11;
-    case 0x21000063:
-        return 12;
-    default:
-        return 13;
+        case 0x21000020:
+            return 1;
+        case 0x21000021:
+            return 2;
+        case 0x21000022:
+            return 3;
+        case 0x21000023:
+            return 4;
+        case 0x21000024:
+            return 5;
+        case 0x21000030:
+            return 7;
+        case 0x21000040:
+        case 0x21000080:
+        case 0x21000081:
+            return 8;
+        case 0x21000050:
+            return 6;
+        case 0x21000060:
+            return 9;
+        case 0x21000061:
+            return 10;
+        case 0x21000062:
+            return 11;
+        case 0x21000063:
+            return 12;
+        default:
+            return 13;
     }
 }
 
@@ -201,8 +202,7 @@ void level_t::fix_exp(std::int32_t reset) {
     best = std::max(best, level);
 }
 
-level_t::change_t level_t::set_level(std::int32_t new_level, std::int32_t cap,
-                                     std::int32_t reset) {
+level_t::change_t level_t::set_level(std::int32_t new_level, std::int32_t cap, std::int32_t reset) {
     const std::int32_t old_level = level;
     const std::int32_t old_best = best;
     if (new_level < 1) {

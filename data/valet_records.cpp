@@ -95,8 +95,7 @@ std::pair<valet_record_t*, bool> valet_entry(std::int32_t id, std::int32_t start
     return {&record, true};
 }
 
-std::pair<valet_record_t*, bool> valet_entry_for_battle(std::int32_t id,
-                                                        std::int32_t start_level) {
+std::pair<valet_record_t*, bool> valet_entry_for_battle(std::int32_t id, std::int32_t start_level) {
     const auto entry = valet_entry(id, start_level);
     if (entry.first && id_map_find(sections().cvalet.get(), id))
         sections().cvalet.change().erase(id);
@@ -391,8 +390,8 @@ void apply_build_record(std::int32_t id) {
     valet_record_t& changed = *id_map_find(sections().dvalet.change(), id);
     for (std::int32_t index = 1; index <= 3; ++index) {
         changed.youkon[index] = 0;
-        changed.youkon[index] = clamp_to_limit(build->fields[index - 1],
-                                               _BTL_GetValetYoukonLimit(id, index));
+        changed.youkon[index] =
+            clamp_to_limit(build->fields[index - 1], _BTL_GetValetYoukonLimit(id, index));
     }
     set_map_value(sections().cvalet, id, build->fields[4]);
     set_map_value(sections().ryriki, id, build->fields[5]);

@@ -112,7 +112,8 @@ TEST_F(ItemListTest, ApplyingTheSealKeepsItUnlessTheGuardAllows) {
     item_list_value_t value{{Make(kCursed, 1), Make(kCursed, 1)}, kNoItemLimit};
     item_list_t list(value);
     EXPECT_EQ(list.equip(&value.items[0], kHero, true, nullptr), 2);
-    EXPECT_EQ(value.items[0].flags & (kItemSealed | kItemIdentified), kItemSealed | kItemIdentified);
+    EXPECT_EQ(value.items[0].flags & (kItemSealed | kItemIdentified),
+              kItemSealed | kItemIdentified);
     AllowingGuard guard;
     EXPECT_EQ(list.equip(&value.items[1], kOther, true, &guard), 1);
     EXPECT_EQ(value.items[1].flags & kItemSealed, 0u);

@@ -79,7 +79,13 @@ TEST_F(ItemRulesTest, SameKindAndOrderApplyTheIdentificationRule) {
         {"no flag on an always-identified master", Make(kGem), Make(kGem, 0), true, false, false},
         {"unidentified differs", Make(kPotion), Make(kPotion, 1), false, false, true},
         {"owner is not compared", sword, With(sword, sword.flags, {}, kHero), true, true, false},
-        {"extra", sword, [&] { item_t s = sword; s.extra = 2; return s; }(), false, true, false},
+        {"extra", sword,
+         [&] {
+             item_t s = sword;
+             s.extra = 2;
+             return s;
+         }(),
+         false, true, false},
         {"appends", With(sword, sword.flags, {1, 2}), With(sword, sword.flags, {1, 3}), false, true,
          false},
         {"high flag bits", sword, With(sword, sword.flags | 0x200), false, true, false},
@@ -112,7 +118,11 @@ TEST_F(ItemRulesTest, AddAppendFillsSlotsAndKeepsTheSealAndMarkRules) {
         {"the slot that differs", With(Make(kSword), plain, {5, 6}), 5, true, {5, 5}, plain},
         {"kind 9", Make(kRing), 5, false, {0, 0}, plain},
         {"seal", Make(kSword), 0x29, true, {0, 0}, plain | kItemSealed},
-        {"seal of a sealed item", With(Make(kSword), plain | kItemSealed), 0x29, false, {0, 0},
+        {"seal of a sealed item",
+         With(Make(kSword), plain | kItemSealed),
+         0x29,
+         false,
+         {0, 0},
          plain | kItemSealed},
         {"seal of a self-sealing master", Make(kCursed), 0x29, false, {0, 0}, plain},
         {"mark", Make(kSword), 0x13, true, {0, 0}, plain | 0x200},
@@ -191,10 +201,26 @@ TEST_F(ItemRulesTest, IdentificationOutsideAndInsideADungeon) {
         {"known, mode 0 keeps a flag", kPotion, unknown, 0, true, {2, 0}, 0, unknown, true, 2},
         {"unknown, mode 2", kPotion, unknown, 0, true, {1, 0}, 2, known, true, 1},
         {"unknown, mode 1", kPotion, known, 0, true, {1, 0}, 1, unknown, true, 1},
-        {"self-sealing master", kCursed, equip | known, 0, true, {2, 0}, 0, equip | unknown, true,
+        {"self-sealing master",
+         kCursed,
+         equip | known,
+         0,
+         true,
+         {2, 0},
+         0,
+         equip | unknown,
+         true,
          2},
-        {"sealed and worn", kSword, equip | known | kItemSealed, kHero, true, {2, 0}, 0,
-         equip | unknown | kItemSealed, true, 2},
+        {"sealed and worn",
+         kSword,
+         equip | known | kItemSealed,
+         kHero,
+         true,
+         {2, 0},
+         0,
+         equip | unknown | kItemSealed,
+         true,
+         2},
     };
     for (const auto& c : cases) {
         identify_map_t map;
@@ -207,8 +233,9 @@ TEST_F(ItemRulesTest, IdentificationOutsideAndInsideADungeon) {
         item.flags = c.flags;
         if (item.is_equipment()) item.count_or_owner = c.owner;
         const std::int32_t seal = (c.flags & kItemSealed) ? 0 : -1;
-        EXPECT_EQ(item.decide_identified(seal, c.mode, {c.in_dungeon ? &map : nullptr, &engine, &streak}),
-                  c.had_entry)
+        EXPECT_EQ(
+            item.decide_identified(seal, c.mode, {c.in_dungeon ? &map : nullptr, &engine, &streak}),
+            c.had_entry)
             << c.name;
         EXPECT_EQ(item.flags, c.expect) << c.name;
         EXPECT_EQ(map.state(c.id).outcome, c.outcome) << c.name;

@@ -24,8 +24,7 @@ inline Record Unit(std::int32_t id, std::int32_t kind, std::int32_t stack_or_mas
 
 // A 48-byte btPassive record.
 inline std::string Passive(std::int32_t id, std::int32_t kind, std::int32_t target = 0,
-                           std::uint8_t flags = 0, float additive = 0.0f,
-                           float multiplier = 0.0f) {
+                           std::uint8_t flags = 0, float additive = 0.0f, float multiplier = 0.0f) {
     return Record(48)
         .I32(0, id)
         .I32(12, kind)
@@ -82,9 +81,9 @@ inline constexpr std::int32_t kHero = 5;             // a unit of mask 1
 inline constexpr std::int32_t kOther = 6;            // a unit of mask 1
 
 inline std::string ItemMasters() {
-    return Unit(kHero, 1, 1).bytes() + Unit(kOther, 1, 1).bytes() + Unit(kSword, 7, 3, 0x08).bytes() +
-           Unit(kAxe, 7, 4).bytes() + Unit(kShield, 8).bytes() + Unit(kRing, 9).bytes() +
-           Unit(kCursed, 8, 0, 0x04).bytes() + Unit(kPotion, 6, 9).bytes();
+    return Unit(kHero, 1, 1).bytes() + Unit(kOther, 1, 1).bytes() +
+           Unit(kSword, 7, 3, 0x08).bytes() + Unit(kAxe, 7, 4).bytes() + Unit(kShield, 8).bytes() +
+           Unit(kRing, 9).bytes() + Unit(kCursed, 8, 0, 0x04).bytes() + Unit(kPotion, 6, 9).bytes();
 }
 
 }  // namespace item_test

@@ -38,7 +38,8 @@ TEST(PassiveKindHashTest, IsFnv1aOverTheKeysFourBytesLowFirst) {
     const struct {
         std::uint32_t key;
         std::uint32_t hash;
-    } cases[] = {{0, 0x4b95f515}, {1, 0xfb69b604}, {0x24000002, 0x07ee9f4b}, {0xFFFFFFFF, 0xe3160fb1}};
+    } cases[] = {
+        {0, 0x4b95f515}, {1, 0xfb69b604}, {0x24000002, 0x07ee9f4b}, {0xFFFFFFFF, 0xe3160fb1}};
     for (const auto& c : cases)
         EXPECT_EQ(passive_kind_hash(static_cast<info::passive>(c.key)), c.hash) << c.key;
 }
@@ -122,12 +123,12 @@ TEST_F(PassiveTableTest, ItemBonusAddsBaseEntriesAndAppendStatPassives) {
     // 1 present and scaled to target 2, 2 absent.
     WriteTable("btUnit", 76,
                Unit(kSword, 7, 1, 0x08)
-                   .F32(60, 2.5f)
-                   .Put(36, 0x9 | (0xE << 4) | (0x3 << 8), 2)
-                   .F32(44, 3.7f)
-                   .F32(48, 2.0f)
-                   .F32(52, 100.0f)
-                   .bytes() +
+                       .F32(60, 2.5f)
+                       .Put(36, 0x9 | (0xE << 4) | (0x3 << 8), 2)
+                       .F32(44, 3.7f)
+                       .F32(48, 2.0f)
+                       .F32(52, 100.0f)
+                       .bytes() +
                    Unit(kShield, 8).bytes() + Unit(kCharm, 6).bytes());
     item_t sword = Make(kSword);
     sword.append = {4, 0};

@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         DataTest::SetUp();
         std::string levels;
-        for (std::int32_t exp : {0, 0, 100, 300, 600, 1000}) levels += Record(12).I32(8, exp).bytes();
+        for (std::int32_t exp : {0, 0, 100, 300, 600, 1000})
+            levels += Record(12).I32(8, exp).bytes();
         WriteTable("btLevel", 12, levels);
     }
 };
@@ -89,7 +90,9 @@ TEST_F(TableQueriesTest, RaceNumbersAndLearntSkills) {
     master.I32(0, 9);
     const std::int32_t learn[][3] = {{101, 1, 5}, {0, 1, 99}, {102, 5, 10}, {103, 32767, 3}};
     for (std::uint32_t k = 0; k < 4; ++k)
-        master.I32(8 + 12 * k, learn[k][0]).Put(12 + 12 * k, learn[k][1], 2).Put(14 + 12 * k, learn[k][2], 2);
+        master.I32(8 + 12 * k, learn[k][0])
+            .Put(12 + 12 * k, learn[k][1], 2)
+            .Put(14 + 12 * k, learn[k][2], 2);
     WriteTable("btMaster", 128, master.bytes());
     WriteTable("btSkill", 88, Record(88).I32(0, 101).bytes() + Record(88).I32(0, 103).bytes());
     EXPECT_EQ(info::entries_for_level(9, 4, 0).size(), 1u);
@@ -116,7 +119,8 @@ TEST_F(TableQueriesTest, SkillClassificationsAndItemCategories) {
                skill(1, 7, 0x21000061, 0x0C) + skill(2, 7, 0x21000061) + skill(3, 10, 0x21000060) +
                    skill(4, 6, 0) + skill(5, 12, 0x21000099, 0, 4, 77) + skill(6, 3, 0, 0, 8, -1) +
                    skill(7, 3, 0, 0, 18) + skill(8, 3, 0, 0, 4, 78));
-    WriteTable("btCondition", 54, Record(54).I32(0, 77).U8(51, 1).bytes() + Record(54).I32(0, 78).bytes());
+    WriteTable("btCondition", 54,
+               Record(54).I32(0, 77).U8(51, 1).bytes() + Record(54).I32(0, 78).bytes());
     const struct {
         std::int32_t id;
         std::int32_t category;
@@ -125,8 +129,8 @@ TEST_F(TableQueriesTest, SkillClassificationsAndItemCategories) {
         bool item_61;
         bool always;
     } cases[] = {
-        {1, 3, false, false, true, false}, {2, 10, false, false, true, false},
-        {3, 9, true, true, false, false},  {4, 6, true, false, false, false},
+        {1, 3, false, false, true, false},  {2, 10, false, false, true, false},
+        {3, 9, true, true, false, false},   {4, 6, true, false, false, false},
         {5, 13, false, false, false, true}, {6, 13, false, false, false, true},
         {7, 13, false, false, false, true}, {8, 13, false, false, false, false},
     };
@@ -147,9 +151,9 @@ TEST(ConditionMaskTest, SelectedTestsMatchOrExclude) {
         std::uint8_t mask, s0, s1;
         bool matches;
     } cases[] = {
-        {0x00, 0, 0, true}, {0x01, 0, 0, true},  {0x03, 1, 0, true},  {0x02, 1, 0, false},
-        {0x03, 0, 0, false}, {0x02, 0, 0, true}, {0x21, 0x04, 0, true}, {0x11, 0, 2, true},
-        {0x09, 0, 2, false},
+        {0x00, 0, 0, true},    {0x01, 0, 0, true},  {0x03, 1, 0, true},
+        {0x02, 1, 0, false},   {0x03, 0, 0, false}, {0x02, 0, 0, true},
+        {0x21, 0x04, 0, true}, {0x11, 0, 2, true},  {0x09, 0, 2, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(info::condition_mask_t::matches(c.mask, c.s0, c.s1), c.matches)
@@ -161,7 +165,8 @@ TEST(DataHelpersTest, FlagLevelAndThresholds) {
     const std::int32_t levels[] = {0, 1, 2, 2};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(info::flag_level(records[k]), levels[k]);
 
-    const std::array<std::uint32_t, 6> cells = {10 | (1u << 16), 20 | (2u << 16), 0, 99 | (9u << 16)};
+    const std::array<std::uint32_t, 6> cells = {10 | (1u << 16), 20 | (2u << 16), 0,
+                                                99 | (9u << 16)};
     const std::uint16_t fallback = 7;
     EXPECT_EQ(*info::first_at_least(5, cells, &fallback), 1);
     EXPECT_EQ(*info::first_at_least(11, cells, &fallback), 2);

@@ -21,7 +21,8 @@ protected:
     void SetUp() override {
         ItemTest::SetUp();
         std::string levels;
-        for (std::int32_t exp : {0, 0, 100, 300, 600, 1000}) levels += Record(12).I32(8, exp).bytes();
+        for (std::int32_t exp : {0, 0, 100, 300, 600, 1000})
+            levels += Record(12).I32(8, exp).bytes();
         WriteTable("btLevel", 12, levels);
         WriteTable("btUnit", 76, item_test::Unit(kValet, 1).U8(33, 4).bytes());
         // One learn entry by level, one youriki entry of rank 1.
@@ -137,10 +138,13 @@ TEST_F(ValetRecordsTest, ExperienceMovesTheLevelAndRemainExpReadsTheTable) {
 }
 
 TEST_F(ValetRecordsTest, BuildUpCarriesTheSurplusPaysAndRaisesThePeak) {
+    // No peak noted yet: the build-up notes it before restoring to it, so
+    // that the 150 points are not lost.
     Add(2, 150);
     const std::vector<std::int32_t> per_level = {0, 0, 10, 20, 30, 40};
     set_ivalue(3, 45);
-    EXPECT_EQ(valet_buildup_info(kValet, false, per_level), (std::vector<std::int32_t>{0, 20, 50, 90}));
+    EXPECT_EQ(valet_buildup_info(kValet, false, per_level),
+              (std::vector<std::int32_t>{0, 20, 50, 90}));
     EXPECT_EQ(valet_buildup_info(kValet, true, per_level), (std::vector<std::int32_t>{0, 20}));
     EXPECT_EQ(build_up_valet(kValet, 2, per_level), buildup_result_t{});  // 50 > 45
 
