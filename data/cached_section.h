@@ -12,6 +12,11 @@
 
 namespace vessik::data {
 
+// Gives a section's start value what its value-initialised form lacks
+// (none but the drop rolls, whose engines are seeded afresh).
+template <typename Value>
+void start_section(Value&) {}
+
 template <typename Value>
 class cached_section_t {
 public:
@@ -20,6 +25,7 @@ public:
     Value& get() {
         if (!decoded_) {
             value_ = Value();
+            start_section(value_);
             if (bytes_valid_) decode_section(open_section_document(bytes_), value_);
             decoded_ = true;
         }

@@ -128,14 +128,17 @@ std::size_t config_t::size() {
 std::int32_t config_t::get_int(std::int32_t id, std::int32_t fallback) {
     const any::CAny* value = find(static_cast<std::uint32_t>(id));
     if (value == nullptr) return fallback;
+    // Most values are integers already: no conversion to make.
+    if (value->kind() == any::CAny::kInt64) return static_cast<std::int32_t>(value->AsInt64());
     const any::CAny converted = config_value_to_int64(*value);
     if (converted.kind() != any::CAny::kInt64) return fallback;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(converted.AsInt64()));
+    return static_cast<std::int32_t>(converted.AsInt64());  // the low 32 bits
 }
 
 float config_t::get_float(std::int32_t id, float fallback) {
     const any::CAny* value = find(static_cast<std::uint32_t>(id));
     if (value == nullptr) return fallback;
+    if (value->kind() == any::CAny::kFloat) return value->AsFloat();
     const any::CAny converted = config_value_to_float(*value);
     return converted.kind() == any::CAny::kFloat ? converted.AsFloat() : fallback;
 }

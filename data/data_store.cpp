@@ -1,10 +1,8 @@
 // The game data store: its sections, the save writer and the save reader.
 #include "data/data_store.h"
 
-#include <array>
 #include <string_view>
 
-#include "core/random_seed.h"
 #include "data/config.h"
 #include "data/game_style.h"
 #include "data/item_selection.h"
@@ -75,15 +73,6 @@ void decode_inf(const doc_node_t& inf) {
     set_game_style(style, rank, param, flag);
 }
 
-void reseed(drop_rolls_t& rolls) {
-    for (drop_roll_t& roll : rolls.rolls) {
-        std::array<std::uint32_t, 4> words{};
-        roll.engine.reseed(seed_xorshift(words));
-        roll.flag = false;
-        roll.counter = 0;
-    }
-}
-
 // The binary value under `key`, when there is one.
 std::optional<std::pair<const std::uint8_t*, const std::uint8_t*>> binary_member(
     const doc_node_t& root, std::string_view key) {
@@ -104,8 +93,9 @@ data_sections_t& sections() {
     return g_sections;
 }
 
-kept_record_t& status_instance() {
-    if (!g_sections.status) g_sections.status = std::make_unique<kept_record_t>();
+cached_section_t<status_value_t>& status_instance() {
+    if (!g_sections.status)
+        g_sections.status = std::make_unique<cached_section_t<status_value_t>>();
     return *g_sections.status;
 }
 
@@ -126,7 +116,7 @@ bool data_save_writer(std::vector<std::uint8_t>& out) {
     for_each_cached_before_records(s, [&](std::string_view key, auto& section) {
         put_section_bytes(map, key, section.bytes());
     });
-    if (s.status) put_section_bytes(map, "status", s.status->bytes);
+    if (s.status) put_section_bytes(map, "status", s.status->bytes());
     if (s.dungeon) put_section_bytes(map, "dungeon", s.dungeon->bytes);
     if (s.dung2) {
         map.put_string("dung2");
@@ -165,7 +155,9 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
         record = std::make_unique<kept_record_t>();
         record->bytes.assign(bytes->first, bytes->second);
     };
-    install_record("status", s.status);
+    const auto status = binary_member(root, "status");
+    if (status && status->first != status->second)
+        status_instance().set_stored_bytes(status->first, status->second);
     install_record("dungeon", s.dungeon);
     const doc_node_t dung2 = root.member("dung2");
     if (!dung2.empty()) decode_dung2(dung2, dung2_instance());
@@ -185,7 +177,7 @@ void reset_sections() {
     const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
     s.items.reset(item_list_value_t{{}, bag_limit});
     s.strage.reset(item_list_value_t{{}, bag_limit});
-    s.delivery.reset(item_list_value_t{{}, kNoItemLimit});
+    s.delivery.reset(delivery_list_value_t{});
     s.notimport.reset();
     s.build.reset();
     item_selection().clear();
@@ -201,7 +193,7 @@ void reset_sections() {
     s.pc.reset();
     invalidate_items();
     drop_rolls_t rolls;
-    reseed(rolls);
+    start_section(rolls);
     s.rdrp.reset(rolls);
     s.result.reset();
     set_ivalue(13, 1);
@@ -210,12 +202,14 @@ void reset_sections() {
 }
 
 void reset_game_data() {
-    reset_sections();
-    reset_game_style();
+    // The records go first, so that the sections' reset does not decode a
+    // status record that is about to be dropped.
     g_sections.status.reset();
     g_sections.dungeon.reset();
     g_sections.dung2.reset();
     g_sections.battle.clear();
+    reset_sections();
+    reset_game_style();
 }
 
 void reset_result() {

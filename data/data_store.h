@@ -13,12 +13,13 @@
 #include "core/seam.h"
 #include "data/cached_section.h"
 #include "data/save_record.h"
+#include "data/save_record_status.h"
 #include "vlib/file_access.h"
 
 namespace vessik::data {
 
 // A record kept as its saved bytes until the code that owns its fields
-// decodes them ("status", "dungeon").
+// decodes them ("dungeon").
 struct kept_record_t {
     std::vector<std::uint8_t> bytes;
 };
@@ -37,7 +38,7 @@ struct data_sections_t {
     cached_section_t<drop_rolls_t> rdrp;
     cached_section_t<item_list_value_t> items;
     cached_section_t<item_list_value_t> strage;
-    cached_section_t<item_list_value_t> delivery;
+    cached_section_t<delivery_list_value_t> delivery;
     cached_section_t<id_set_value_t> notimport;
     cached_section_t<build_map_t> build;
     cached_section_t<shortcut_table_t> shortcut;
@@ -45,7 +46,7 @@ struct data_sections_t {
     cached_section_t<id_value_map_value_t> bexp;
     cached_section_t<result_record_t> result;
     // Records made on first use; absent ones are not saved.
-    std::unique_ptr<kept_record_t> status;
+    std::unique_ptr<cached_section_t<status_value_t>> status;
     std::unique_ptr<kept_record_t> dungeon;
     std::unique_ptr<dung2_value_t> dung2;
     // The battle system's own saved state.
@@ -83,7 +84,7 @@ auto* id_map_find(Map& map, std::int32_t id) {
     return found == map.end() ? nullptr : &found->second;
 }
 // The records made on first use.
-kept_record_t& status_instance();
+cached_section_t<status_value_t>& status_instance();
 kept_record_t& dungeon_instance();
 dung2_value_t& dung2_instance();
 

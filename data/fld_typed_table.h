@@ -66,9 +66,9 @@ private:
 };
 
 // Sorts `count` records of `size` bytes at `records` stably by
-// Order::key_of; a table already in order is left as it is. Each key is read
-// once and sorted with its record's position, which breaks ties in file
-// order.
+// Order::key_of. A table already in order is left as it is; otherwise the
+// keys are sorted with their records' positions, which break ties in file
+// order, and the records are moved to match.
 template <typename Order>
 void fld_stable_sort_records(std::uint8_t* records, std::size_t count, std::uint32_t size) {
     const auto key = [&](std::size_t index) { return Order::key_of(records + index * size); };
@@ -82,6 +82,17 @@ void fld_stable_sort_records(std::uint8_t* records, std::size_t count, std::uint
     for (std::size_t k = 0; k < count; ++k)
         std::memcpy(records + k * size, before.data() + order[k].second * size, size);
 }
+
+// The key type of an order; a placeholder for tables kept in file order,
+// which are never searched.
+template <typename Order>
+struct fld_key_of {
+    using type = decltype(Order::key_of(nullptr));
+};
+template <>
+struct fld_key_of<fld_no_operate> {
+    using type = int;
+};
 
 template <typename T, typename Order = typename T::fld_less, typename Operation = fld_no_operate>
 class fld_table_t : public fld_t {
@@ -101,15 +112,22 @@ public:
     // The first record whose key is `key`, or a null view.
     template <typename Key>
     T find(Key key) requires kOrdered {
-        const auto [first, last] = key_range(key);
-        return first == last ? T() : T(first);
+        ensure_loaded();
+        const auto wanted = static_cast<key_t>(key);
+        const std::size_t first = bound(0, wanted, /*upper=*/false);
+        if (first == count() || key_at(first) != wanted) return T();
+        return T(records_begin() + first * T::kRecordSize);
     }
 
     // The records whose key is `key`, in file order; empty when none.
     template <typename Key>
     record_range_t<T> equal_range(Key key) requires kOrdered {
-        const auto [first, last] = key_range(key);
-        return {first, last};
+        ensure_loaded();
+        const auto wanted = static_cast<key_t>(key);
+        const std::size_t first = bound(0, wanted, /*upper=*/false);
+        const std::size_t last = bound(first, wanted, /*upper=*/true);
+        if (first == last) return {};
+        return {records_begin() + first * T::kRecordSize, records_begin() + last * T::kRecordSize};
     }
 
 protected:
@@ -130,36 +148,26 @@ protected:
     }
 
 private:
-    // [first, last) of the records with `key`, by two binary searches.
-    template <typename Key>
-    std::pair<const std::uint8_t*, const std::uint8_t*> key_range(Key key) {
-        ensure_loaded();
-        const std::uint8_t* base = records_begin();
-        const std::size_t count = static_cast<std::size_t>(records_end() - base) / T::kRecordSize;
-        const auto key_at = [&](std::size_t index) {
-            return Order::key_of(base + index * T::kRecordSize);
-        };
-        using key_t = decltype(key_at(0));
-        const auto wanted = static_cast<key_t>(key);
-        std::size_t low = 0;
-        std::size_t high = count;
+    using key_t = typename fld_key_of<Order>::type;
+
+    std::size_t count() const {
+        return static_cast<std::size_t>(records_end() - records_begin()) / T::kRecordSize;
+    }
+    key_t key_at(std::size_t index) const {
+        return Order::key_of(records_begin() + index * T::kRecordSize);
+    }
+    // The first index from `low` whose key is not below `wanted` (with
+    // `upper`, above it), by binary search of the loaded records.
+    std::size_t bound(std::size_t low, key_t wanted, bool upper) const {
+        std::size_t high = count();
         while (low < high) {
             const std::size_t mid = low + (high - low) / 2;
-            if (key_at(mid) < wanted)
+            const key_t at = key_at(mid);
+            if (upper ? !(wanted < at) : at < wanted)
                 low = mid + 1;
             else
                 high = mid;
         }
-        std::size_t last = low;
-        high = count;
-        while (last < high) {
-            const std::size_t mid = last + (high - last) / 2;
-            if (wanted < key_at(mid))
-                high = mid;
-            else
-                last = mid + 1;
-        }
-        if (base == nullptr) return {nullptr, nullptr};
-        return {base + low * T::kRecordSize, base + last * T::kRecordSize};
+        return low;
     }
 };

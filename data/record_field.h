@@ -11,7 +11,7 @@
 
 #include "platform/win/byte_order.h"
 
-enum class field_kind_t : std::uint8_t { u8, i8, u16, i16, u32, i32, f32, f64 };
+enum class field_kind_t : std::uint8_t { u8, i8, u16, i16, u32, i32, u64, f32, f64 };
 
 struct record_field_t {
     const char* name;
@@ -76,6 +76,8 @@ protected:
             return inside ? win::ReadLe32(at) : std::uint32_t{0};
         } else if constexpr (F.kind == field_kind_t::i32) {
             return inside ? win::ReadLeI32(at) : std::int32_t{0};
+        } else if constexpr (F.kind == field_kind_t::u64) {
+            return inside ? win::ReadLe64(at) : std::uint64_t{0};
         } else if constexpr (F.kind == field_kind_t::f32) {
             return inside ? win::ReadLeFloat(at) : 0.0f;
         } else {

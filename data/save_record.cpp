@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/random_seed.h"
 #include "data/master_tables.h"
 #include "vlib/doc_reader.h"
 
@@ -195,6 +196,15 @@ void decode_section(const doc_node_t& root, valet_map_t& value) {
     }
 }
 
+void start_section(drop_rolls_t& rolls) {
+    for (drop_roll_t& roll : rolls.rolls) {
+        std::array<std::uint32_t, 4> words{};
+        roll.engine.reseed(seed_xorshift(words));
+        roll.flag = false;
+        roll.counter = 0;
+    }
+}
+
 void encode_section(const drop_rolls_t& value, packer_t& out) {
     for (const drop_roll_t& roll : value.rolls) {
         out.put_bool(roll.flag);
@@ -232,6 +242,15 @@ void decode_section(const doc_node_t& root, item_list_value_t& value) {
         else if (k == 0)
             value.limit = doc_get_uint(element).value_or(0);
     }
+}
+
+void encode_section(const delivery_list_value_t& value, packer_t& out) {
+    encode_section(static_cast<const item_list_value_t&>(value), out);
+}
+
+void decode_section(const doc_node_t& root, delivery_list_value_t& value) {
+    decode_section(root, static_cast<item_list_value_t&>(value));
+    value.limit = kNoItemLimit;
 }
 
 void encode_section(const build_map_t& value, packer_t& out) {

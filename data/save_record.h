@@ -58,11 +58,17 @@ struct drop_rolls_t {
     bool operator==(const drop_rolls_t&) const = default;
 };
 
+// Both engines seeded afresh, flags and counters cleared.
+void start_section(drop_rolls_t& rolls);
+
 inline constexpr std::uint32_t kNoItemLimit = 0xFFFFFFFFu;
 struct item_list_value_t {
     std::vector<item_t> items;
     std::uint32_t limit = kNoItemLimit;  // count limit; kNoItemLimit: none
 };
+
+// The delivery box: an item list that never keeps a saved limit.
+struct delivery_list_value_t : item_list_value_t {};
 
 // Seven signed fields (fields 1 to 7 at 0 to 6); field 4 is not saved.
 struct build_record_t {
@@ -126,6 +132,8 @@ void encode_section(const drop_rolls_t& value, packer_t& out);
 void decode_section(const doc_node_t& root, drop_rolls_t& value);
 void encode_section(const item_list_value_t& value, packer_t& out);
 void decode_section(const doc_node_t& root, item_list_value_t& value);
+void encode_section(const delivery_list_value_t& value, packer_t& out);
+void decode_section(const doc_node_t& root, delivery_list_value_t& value);
 // "build" is a map document.
 void encode_section(const build_map_t& value, packer_t& out);
 void decode_section(const doc_node_t& root, build_map_t& value);

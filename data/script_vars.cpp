@@ -127,6 +127,15 @@ void invalidate_items() {
     // Wraps from the largest value as the signed counter does, skipping 0.
     g_item_changes = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_item_changes) + 1);
     if (g_item_changes == 0) g_item_changes = 1;
+    if (auto& status = sections().status) {
+        status_value_t& value = status->get();
+        if (value.item_count != 0 || value.item_index != -1 || value.item_value != 0) {
+            value.item_count = 0;
+            value.item_index = -1;
+            value.item_value = 0;
+            status->mark_changed();
+        }
+    }
 }
 
 void set_item_change_counter_for_testing(std::int32_t value) {

@@ -51,13 +51,16 @@ public:
     static constexpr record_field_t kFlagBytes{"flag_bytes", 76, field_kind_t::u8, 12, 1};
     // Byte 80, bit 0x20: the deviltry entry goes to the tail of the set.
     static constexpr record_field_t kSkillFlags{"skill_flags", 80, field_kind_t::u8};
+    // Bytes 80 to 87 read as one word, whose bits the battle's act layer and
+    // timeline test by number.
+    static constexpr record_field_t kFlagWord{"flag_word", 80, field_kind_t::u64};
 
     static constexpr const record_field_t* kFields[] = {
         &kId,          &kMpCost,        &kTpCost,         &kRank,
         &kDpCost,      &kClassId,       &kPresentationId, &kType,
         &kAreaRangeId, &kTargetRangeId, &kItemFlags,      &kOrder,
         &kEffectKind,  &kParam,         &kWeight,         &kConditionMask,
-        &kFlagBytes,   &kSkillFlags};
+        &kFlagBytes,   &kSkillFlags,    &kFlagWord};
 
     // Classifications of the record (table_queries.cpp): type 6, 10 or 11;
     // an item (type 6 to 10) of class 0x21000060, 0x21000061 or 0x21000063;
@@ -89,6 +92,7 @@ public:
     // The flag byte at offset 76 + `index` (index 0 to 11).
     std::uint8_t flag_byte(std::uint32_t index) const { return get<kFlagBytes>(index); }
     std::uint8_t skill_flags() const { return get<kSkillFlags>(); }
+    std::uint64_t flag_word() const { return get<kFlagWord>(); }
 };
 
 }  // namespace info

@@ -30,9 +30,11 @@ public:
     // choose the icon of the first equipment row.
     static constexpr record_field_t kSubtype{"subtype", 20, field_kind_t::i32};
     static constexpr record_field_t kIconFlags{"icon_flags", 20, field_kind_t::u8};
-    // Kind-7 items: the equipment type; bits 0 to 4 of its first byte choose
-    // item categories 1 to 5.
+    // Kind-7 items and their wearers: the equipment type, the mask that an
+    // item and its wearer must share a bit of; bits 0 to 4 of its first byte
+    // choose item categories 1 to 5.
     static constexpr record_field_t kEquipType{"equip_type", 24, field_kind_t::u32};
+    // Items: the stack maximum (below 1 counts as 1).
     static constexpr record_field_t kQuantity{"quantity", 28, field_kind_t::i32};
     static constexpr record_field_t kTrapNo{"trap_no", 32, field_kind_t::i32};
     // A valet's initial level, the second byte of the word above.

@@ -51,6 +51,12 @@ bool put_value(field_kind_t kind, const std::string& word, std::uint8_t* at) {
             win::WriteLeDouble(at, value);
         return true;
     }
+    if (kind == field_kind_t::u64) {
+        const unsigned long long value = std::strtoull(word.c_str(), &stop, 0);
+        if (word.empty() || word[0] == '-' || *stop != '\0' || errno != 0) return false;
+        win::WriteLe64(at, value);
+        return true;
+    }
     const long long value = std::strtoll(word.c_str(), &stop, 0);
     if (word.empty() || *stop != '\0' || errno != 0) return false;
     const std::uint32_t bits = 8 * field_kind_size(kind);

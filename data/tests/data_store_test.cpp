@@ -11,6 +11,7 @@
 #include "data/game_style.h"
 #include "data/script_vars.h"
 #include "data/tests/data_test_support.h"
+#include "platform/win/debug_output.h"
 #include "vlib/doc_reader.h"
 
 namespace {
@@ -26,6 +27,7 @@ protected:
         set_item_change_counter_for_testing(0);
     }
     void TearDown() override {
+        set_running_battle(nullptr);
         clear_data_store_for_testing();
         set_item_change_counter_for_testing(0);
         DataTest::TearDown();
@@ -57,7 +59,7 @@ protected:
         item.id = 0x21000002;
         item.count_or_owner = 2;
         sections().items.change().items.push_back(item);
-        status_instance().bytes = {0x08, 0x80};
+        status_instance().change().valets[0x22000001].change().hp = 12.5;
         dungeon_instance().bytes = {0x08, 0x15, 0x07, 0x80};
         dung2_instance().queue = {5};
         // A negative value in the floor's unsigned fields reads back as its
@@ -83,7 +85,11 @@ TEST_F(DataStoreTest, SaveLoadSaveIsByteIdenticalAndUnreadSectionsAreCopiedBack)
     EXPECT_EQ(sections().build.get().at(9).fields[6], 7);
     EXPECT_EQ(sections().items.get().items.at(0).count_or_owner, 2);
     EXPECT_EQ(result_section(), (result_record_t{1, 2, 3, 1}));
-    EXPECT_EQ(status_instance().bytes, (bytes_t{0x08, 0x80}));
+    EXPECT_FALSE(status_instance().decoded());
+    auto& valet = status_instance().get().valets.at(0x22000001);
+    EXPECT_FALSE(valet.decoded());
+    EXPECT_EQ(valet.get().hp, 12.5);
+    EXPECT_EQ(status_instance().get().first, 2147483647);
     EXPECT_EQ(dung2_instance().queue, (std::vector<std::int32_t>{5}));
     EXPECT_EQ(game_style().game_style, 3);
     EXPECT_EQ(game_style().maze_rank, 2);
@@ -125,6 +131,32 @@ TEST_F(DataStoreTest, LoadHandlesAbsentAndUnknownKeys) {
     ASSERT_TRUE(notimport);
     EXPECT_EQ(notimport->first, notimport->second);
     EXPECT_EQ(*(notimport->first - 1), 0x0A);
+}
+
+TEST_F(DataStoreTest, BattleStateIsSavedOnlyWhenTheBattleWritesIt) {
+    struct battle_t final : running_battle_i {
+        bool ready = false;
+        bool writes = false;
+        bool floor_ready() override { return ready; }
+        bool write_save(packer_t& map) override {
+            map.put_string("turn");
+            map.put_int32(3);
+            return writes;
+        }
+    } battle;
+    set_running_battle(&battle);
+    reset_game_data();
+    for (const bool ready : {false, true}) {
+        for (const bool writes : {false, true}) {
+            battle.ready = ready;
+            battle.writes = writes;
+            ASSERT_TRUE(Load(Save()));
+            EXPECT_EQ(sections().battle.empty(), !(ready && writes)) << ready << writes;
+        }
+    }
+    const std::uint8_t* pos = sections().battle.data();
+    const doc_node_t state = doc_open(pos, pos + sections().battle.size(), false);
+    EXPECT_EQ(doc_get_int(state.member("turn")), 3);
 }
 
 TEST_F(DataStoreTest, RootThatIsNotAMapFailsAfterTheReset) {
@@ -184,6 +216,11 @@ TEST_F(DataStoreTest, IntegerVariablesGrowAndShrinkAtTheEnd) {
     }
     EXPECT_EQ(DAT_GetSigned(100), 0);
     EXPECT_EQ(ivalue_section().size(), 2u);
+    std::wstring written;
+    win::SetDebugOutputSink([&](std::wstring_view text) { written += text; });
+    DAT_SetSigned(kMaxScriptVarIndex + 1, 1);
+    win::SetDebugOutputSink({});
+    EXPECT_EQ(written, L"set_ivalue: index 1048577 is out of range. --\r\n");
     DAT_SetUnsigned(1, 0xFFFFFFFFu);
     EXPECT_EQ(DAT_GetUnsigned(1), 0xFFFFFFFFu);
     EXPECT_EQ(DAT_GetSigned(1), -1);

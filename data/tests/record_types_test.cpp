@@ -58,6 +58,7 @@ TEST(RecordRecipe, RefusesWhatItCannotWrite) {
         {"table btShop\nrecord\nid 0x100000000\n", "line 3: bad value 0x100000000 for id"},
         {"table btShop\nrecord\nid -2147483649\n", "line 3: bad value -2147483649 for id"},
         {"table btUnit\nrecord\nflags70 256\n", "line 3: bad value 256 for flags70"},
+        {"table btSkill\nrecord\nflag_word -1\n", "line 3: bad value -1 for flag_word"},
         {"table btUnit\nrecord\nbase_stat[0] 1.5x\n", "line 3: bad value 1.5x for base_stat[0]"},
         {"# nothing\n", "no table command"},
     };
@@ -112,7 +113,8 @@ TEST_F(RecordTypesTest, SkillRecord) {
                 "record\nid 0x10000001\nmp_cost 127\ntp_cost -3\nrank 250\nclass_id 0x21000020\n"
                 "type 7\ntarget_range_id 0x22000001\nitem_flags 0x1F\neffect_kind 4\n"
                 "param[0] 0x24000001\nparam[4] -1\nweight[0] 0.5\nweight[3] 2\n"
-                "condition_mask 0xF0\nflag_bytes[0] 0x76\nflag_bytes[11] 0x87\nskill_flags 0x20\n");
+                "condition_mask 0xF0\nflag_bytes[0] 0x76\nflag_bytes[11] 0x87\nskill_flags 0x20\n"
+                "record\nid 0x10000003\nflag_word 0x8000000000000001\n");
     const info::skillinf_t skill = info::skillinf_by_id(0x10000001);
     ASSERT_TRUE(skill);
     EXPECT_EQ(info::skillinf_t::kRecordSize, 88u);
@@ -137,6 +139,11 @@ TEST_F(RecordTypesTest, SkillRecord) {
     EXPECT_EQ(skill.flag_byte(4), 0x20);
     EXPECT_EQ(skill.flag_byte(11), 0x87);
     EXPECT_EQ(skill.skill_flags(), 0x20);
+    EXPECT_EQ(skill.flag_word(), 0x8700000000000020u);
+    const info::skillinf_t wide = info::skillinf_by_id(0x10000003);
+    EXPECT_EQ(wide.flag_word(), 0x8000000000000001u);
+    EXPECT_EQ(wide.flag_byte(4), 0x01);
+    EXPECT_EQ(wide.flag_byte(11), 0x80);
 }
 
 TEST_F(RecordTypesTest, ConditionRecordsAreUnalignedAndPacked) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/cached_section.h"
+#include "data/save_record_status.h"
 #include "data/tests/data_test_support.h"
 
 namespace {
@@ -139,6 +141,11 @@ TEST_F(SaveRecordTest, ReadersTakeDefaultsForMissingOrWrongElements) {
         Bytes(data_test::Array({data_test::Text("4294967299"), data_test::Bool(true)})));
     EXPECT_EQ(shortcuts[0], (shortcut_entry_t{3, 1}));
     EXPECT_EQ(shortcuts[1], shortcut_entry_t{});
+    // Drop rolls missing from their array keep freshly seeded engines.
+    cached_section_t<drop_rolls_t> rolls;
+    rolls.set_stored_bytes(nullptr, nullptr);
+    EXPECT_NE(rolls.get().rolls[0].engine, vessik::Xorshift::xorshift_t<64>{});
+    EXPECT_NE(rolls.get().rolls[1].engine, rolls.get().rolls[0].engine);
     // A map where an array is expected leaves the start value.
     EXPECT_TRUE(Decoded<ivalue_vector_t>({0x09, 0x80}).empty());
     EXPECT_TRUE(Decoded<build_map_t>({0x08, 0x80}).empty());
@@ -179,6 +186,40 @@ TEST_F(SaveRecordTest, SectionsReadBackAsWritten) {
     EXPECT_EQ(Decoded<result_record_t>(Encoded(result)), result);
 }
 
+TEST_F(SaveRecordTest, StatusKeepsConditionValuesAndDecodesValetEntriesOnFirstRead) {
+    status_value_t status;
+    status.hp = 0.1;
+    status.first = -3;
+    status.single = 0.5f;
+    status.conditions.entries = {{1, 2}, {3, 4}};
+    kept_value_t nested;
+    nested.value =
+        kept_value_t::array_t{kept_value_t{std::int64_t{-9}}, kept_value_t{std::string("t")}};
+    status.conditions.own_values = {
+        kept_value_t{},    kept_value_t{true},          kept_value_t{std::uint64_t{1} << 40},
+        kept_value_t{2.5}, kept_value_t{bytes_t{1, 2}}, nested};
+    valet_status_t valet;
+    valet.hp = 7.0;
+    valet.conditions.entries = {{5, 6}};
+    valet.id = 0x21000009;
+    status.valets[0x22000001].reset(valet);
+    const bytes_t bytes = Encoded(status);
+    EXPECT_TRUE(status.valets[0x22000001].bytes_valid());
+    status_value_t back = Decoded<status_value_t>(bytes);
+    EXPECT_EQ(back.hp, 0.1);
+    EXPECT_EQ(back.first, -3);
+    EXPECT_EQ(back.second, 2147483647);
+    EXPECT_EQ(back.single, 0.5f);
+    EXPECT_EQ(back.conditions, status.conditions);
+    ASSERT_EQ(back.valets.size(), 1u);
+    EXPECT_FALSE(back.valets.begin()->second.decoded());
+    EXPECT_EQ(back.valets.begin()->second.get(), valet);
+    // A party array missing: every field keeps its default.
+    const status_value_t empty = Decoded<status_value_t>({0x08, 0x80});
+    EXPECT_EQ(empty.hp, std::numeric_limits<double>::max());
+    EXPECT_TRUE(empty.valets.empty());
+}
+
 TEST_F(SaveRecordTest, ItemListsKeepEquipmentPresenceBitsOutOfTheFlags) {
     item_list_value_t list;
     list.limit = 40;
@@ -206,6 +247,10 @@ TEST_F(SaveRecordTest, ItemListsKeepEquipmentPresenceBitsOutOfTheFlags) {
     EXPECT_TRUE(same(back.items[0], potion));
     EXPECT_TRUE(same(back.items[1], sword));
     EXPECT_TRUE(same(back.items[2], bare));
+    // The delivery box never keeps a saved limit.
+    delivery_list_value_t delivery;
+    delivery.limit = 40;
+    EXPECT_EQ(Decoded<delivery_list_value_t>(Encoded(delivery)).limit, kNoItemLimit);
     // An item array as the first element means no limit was saved.
     EXPECT_EQ(
         Decoded<item_list_value_t>(Bytes(data_test::Array({data_test::Array({data_test::Int(1)})})))

@@ -50,19 +50,19 @@ void FillStore() {
     sections().ryriki.change()[0x22000001] = 2;
     // Both engines set: a reset seeds them afresh in each process.
     sections().rdrp.change().rolls = {drop_roll_t{{1, 2}, false, 0}, drop_roll_t{{5, 6}, true, 4}};
-    for (auto* list : {&sections().items, &sections().strage, &sections().delivery}) {
-        item_t item;
-        item.id = 0x21000003;
-        item.flags = 0x10;
-        item.count_or_owner = 4;
-        list->change().items.push_back(item);
-    }
+    item_t item;
+    item.id = 0x21000003;
+    item.flags = 0x10;
+    item.count_or_owner = 4;
+    sections().items.change().items.push_back(item);
+    sections().strage.change().items.push_back(item);
+    sections().delivery.change().items.push_back(item);
     sections().notimport.change() = {77};
     sections().build.change()[0x22000001].fields = {1, 2, 3, 0, 5, 6, 7};
     sections().shortcut.change()[4] = {0x21000003, 1};
     sections().kill.change() = {0x23000001};
     sections().bexp.change()[0x22000001] = 60;
-    status_instance().bytes = {0x08, 0x80};
+    status_instance().change().valets[0x22000001].change().hp = 12.5;
     dungeon_instance().bytes = {0x08, 0x15, 0x02, 0x80};
     dung2_instance().field1 = 3;
     result_section() = {2, 100, 1, 1};
@@ -82,6 +82,10 @@ std::vector<bytes_t> ReencodedSections() {
     add(s.avalet), add(s.cvalet), add(s.vyriki), add(s.ryriki), add(s.rdrp), add(s.items);
     add(s.strage), add(s.delivery), add(s.notimport), add(s.build), add(s.shortcut);
     add(s.kill), add(s.bexp), add(s.result);
+    if (s.status) {
+        for (auto& [id, entry] : s.status->get().valets) add(entry);
+        add(*s.status);
+    }
     return all;
 }
 
@@ -136,7 +140,6 @@ TEST(DataSaveEndToEndTest, SecondProcessReadsTheSave) {
     EXPECT_EQ(game_style().maze_rank_adjusted, 0);
     EXPECT_EQ(game_style().maze_param, 9);
     ASSERT_NE(sections().status, nullptr);
-    EXPECT_EQ(sections().status->bytes, (bytes_t{0x08, 0x80}));
     ASSERT_NE(sections().dungeon, nullptr);
     EXPECT_EQ(sections().dungeon->bytes, (bytes_t{0x08, 0x15, 0x02, 0x80}));
     ASSERT_NE(sections().dung2, nullptr);

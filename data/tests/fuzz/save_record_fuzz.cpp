@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.kill.get();
     s.bexp.get();
     s.result.get();
+    if (s.status)
+        for (auto& [id, entry] : s.status->get().valets) entry.get();
     const ivalue_vector_t integers = ivalue_section();
     s.ivalue.mark_changed();  // encode it again from the decoded form
     std::vector<std::uint8_t> saved;
