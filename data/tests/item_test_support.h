@@ -47,6 +47,14 @@ inline std::string Drop(std::uint32_t id, std::int16_t percent) {
         .bytes();
 }
 
+// A level table whose levels 1 to 5 start at 0, 100, 300, 600 and 1000
+// experience (record 0 stands for level 0).
+inline std::string Levels() {
+    std::string levels;
+    for (std::int32_t exp : {0, 0, 100, 300, 600, 1000}) levels += Record(12).I32(8, exp).bytes();
+    return levels;
+}
+
 class ItemTest : public data_test::DataTest {
 protected:
     void SetUp() override {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/tests/data_test_support.h"
+#include "data/tests/item_test_support.h"
 
 namespace {
 
@@ -18,10 +18,7 @@ class TableQueriesTest : public data_test::DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
-        std::string levels;
-        for (std::int32_t exp : {0, 0, 100, 300, 600, 1000})
-            levels += Record(12).I32(8, exp).bytes();
-        WriteTable("btLevel", 12, levels);
+        WriteTable("btLevel", 12, item_test::Levels());
     }
 };
 

@@ -20,10 +20,7 @@ class ValetRecordsTest : public item_test::ItemTest {
 protected:
     void SetUp() override {
         ItemTest::SetUp();
-        std::string levels;
-        for (std::int32_t exp : {0, 0, 100, 300, 600, 1000})
-            levels += Record(12).I32(8, exp).bytes();
-        WriteTable("btLevel", 12, levels);
+        WriteTable("btLevel", 12, item_test::Levels());
         WriteTable("btUnit", 76, item_test::Unit(kValet, 1).U8(33, 4).bytes());
         // One learn entry by level, one youriki entry of rank 1.
         WriteTable("btMaster", 128,
