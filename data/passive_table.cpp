@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/item_rules.h"
 #include "data/master_tables.h"
 #include "platform/win/byte_order.h"
 
@@ -18,15 +19,13 @@ constexpr std::array<std::int32_t, 10> kAppendPassiveBase = {
     0,          0x24010002, 0,          0x24000001, 0x24000002,
     0x24000003, 0x24000004, 0x24000006, 0x24000005, 0x24000008};
 
-// Master flag byte 68: bit 5 party-wide, bit 6 intrinsic passives, 0x08 two
-// append slots, 0x10 not a plain weapon.
+// Master flag byte 68: bit 5 party-wide, bit 6 intrinsic passives, 0x10 not
+// a plain weapon.
 constexpr std::uint8_t kMasterPartyWide = 0x20;
 constexpr std::uint8_t kMasterIntrinsic = 0x40;
-constexpr std::uint8_t kMasterTwoSlots = 0x08;
 constexpr std::uint8_t kMasterNotPlain = 0x10;
 // Flag bit of a btPassive record that party-wide equipment shares.
 constexpr std::uint8_t kPassiveShared = 0x02;
-constexpr std::uint32_t kItemMark = 0x200;
 
 std::int32_t kind_bits(std::int32_t master_kind) {
     if (master_kind == 7) return 0x800000;
@@ -157,7 +156,7 @@ void add_append_passives(unordered_multimap_ex& table, const item_t& item, std::
     if (kind != 7 && kind != 8) return;
     if (!all && item.count_or_owner != owner) return;
     if (item.flags & kItemMark) table.add_passive_records(mark_passive_id(kind), 1);
-    const std::size_t slots = (master.flags68() & kMasterTwoSlots) ? 2 : 1;
+    const std::size_t slots = (master.flags68() & kMasterTwoAppendSlots) ? 2 : 1;
     for (std::int32_t v = 1; v <= 9; ++v) {
         const auto used = static_cast<std::uint32_t>(
             std::count(item.append.begin(), item.append.begin() + slots, v));
