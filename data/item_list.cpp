@@ -2,6 +2,7 @@
 #include "data/item_list.h"
 
 #include <algorithm>
+#include <array>
 
 #include "data/master_tables.h"
 #include "data/script_vars.h"
@@ -214,16 +215,47 @@ bool item_list_t::can_move_all(const item_list_t& source) const {
     return source_copy.items.empty();
 }
 
-item_list_t::iterator item_list_t::find_best(std::int32_t id) {
+item_list_t::iterator item_list_t::find_best(std::int32_t id, std::int32_t key_owner,
+                                             std::int32_t plus) {
     if (id == 0) return end();
     const info::unitinf_t master = info::find_unitinf(id);
-    if (master && master.kind() >= 7 && master.kind() <= 9) return end();
+    if (master && master.kind() >= 7 && master.kind() <= 9)
+        return find_best_equipment(value_->items, id, plus, key_owner);
     iterator best = end();
     for (iterator it = begin(); it != end(); ++it) {
         if (it->id != id || it->is_unidentified()) continue;
         if (best == end() || it->count() < best->count()) best = it;
     }
     return best;
+}
+
+std::vector<item_t>::iterator find_best_equipment(std::vector<item_t>& entries, std::int32_t id,
+                                                  std::int32_t plus, std::int32_t key_owner) {
+    using iterator = std::vector<item_t>::iterator;
+    // Winners of the groups: unequipped, worn by the key owner, worn by
+    // another owner.
+    std::array<iterator, 3> winner = {entries.end(), entries.end(), entries.end()};
+    std::array<std::int32_t, 3> best_score{};
+    if (id == 0) return entries.end();
+    for (iterator it = entries.begin(); it != entries.end(); ++it) {
+        if (it->id != id || it->is_unidentified()) continue;
+        const std::int32_t value = it->is_equipment() ? it->modifier() : 0;
+        if (value != plus) continue;
+        const bool two =
+            it->master && (info::unitinf_t(it->master).flags68() & kMasterTwoAppendSlots);
+        std::int32_t score = value + (it->append[0] != 0 ? 1 : 0);
+        if (two && it->append[1] != 0) ++score;
+        if (it->flags & kItemMark) ++score;
+        const std::int32_t owner = it->is_equipment() ? it->count_or_owner : 0;
+        const std::size_t group = owner == 0 ? 0 : owner == key_owner ? 1 : 2;
+        if (winner[group] == entries.end() || score > best_score[group]) {
+            winner[group] = it;
+            best_score[group] = score;
+        }
+    }
+    for (const std::size_t group : {0u, 2u, 1u})
+        if (winner[group] != entries.end()) return winner[group];
+    return entries.end();
 }
 
 void item_list_t::consolidate() {

@@ -60,10 +60,10 @@ public:
     // Moves units of `item` (an entry of `source`) here while `whole`
     // allows; {moved anything, the entry here that got the last unit}.
     std::pair<bool, iterator> move(item_list_t& source, item_t* item, bool whole);
-    // The identified entry of `id` with the smallest count (the first of
-    // equals); end for id 0 or none. Equipment ids give end: their search
-    // (by appends and owner) belongs to the camp's item operations.
-    iterator find_best(std::int32_t id);
+    // For an equipment id, find_best_equipment over this list; otherwise
+    // the identified entry of `id` with the smallest count (the first of
+    // equals). End for id 0 or none.
+    iterator find_best(std::int32_t id, std::int32_t key_owner, std::int32_t plus = 0);
     // Merges partial stacks of identified ordinary items of one kind into
     // the earliest ones, removing emptied stacks.
     void consolidate();
@@ -74,5 +74,12 @@ private:
     item_list_value_t* value_;
     cached_section_t<item_list_value_t>* section_;
 };
+
+// The best identified equipment of `id` whose extra value is `plus`, by
+// score (used append slots, plus the extra, plus 1 for the mark): the best
+// unequipped one, else the best worn by another owner than `key_owner`,
+// else the best worn by `key_owner`; end when none.
+std::vector<item_t>::iterator find_best_equipment(std::vector<item_t>& entries, std::int32_t id,
+                                                  std::int32_t plus, std::int32_t key_owner);
 
 }  // namespace vessik::data

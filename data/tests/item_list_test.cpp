@@ -158,13 +158,36 @@ TEST_F(ItemListTest, MoveChecksAndMovesUnitsBetweenLists) {
 TEST_F(ItemListTest, ConsolidateAndFindBestWorkOnIdentifiedStacks) {
     item_list_value_t value{{Potions(3), Potions(2, 1), Potions(8), Potions(5)}, kNoItemLimit};
     item_list_t list(value);
-    EXPECT_EQ(list.find_best(kPotion), list.begin());
-    EXPECT_EQ(list.find_best(0), list.end());
+    EXPECT_EQ(list.find_best(kPotion, 0), list.begin());
+    EXPECT_EQ(list.find_best(0, 0), list.end());
     list.consolidate();
     ASSERT_EQ(value.items.size(), 3u);
     EXPECT_EQ(value.items[0].count_or_owner, 9);
     EXPECT_EQ(value.items[1].count_or_owner, 2);  // unidentified, untouched
     EXPECT_EQ(value.items[2].count_or_owner, 7);
+}
+
+TEST_F(ItemListTest, BestEquipmentPrefersUnwornThenOtherOwnersByScore) {
+    const auto sword = [](std::int32_t owner, std::array<std::int32_t, 2> append, bool mark,
+                          std::int32_t plus = 0, std::uint32_t id_flag = kItemIdentified) {
+        item_t item = Make(kSword);
+        item.count_or_owner = owner;
+        item.append = append;
+        item.extra = static_cast<std::uint32_t>(plus);
+        item.flags = kItemEquipment | id_flag | (mark ? kItemMark : 0u);
+        return item;
+    };
+    item_list_value_t value{
+        {sword(kHero, {3, 4}, true), sword(kOther, {3, 0}, false), sword(kOther, {3, 4}, false),
+         sword(0, {3, 4}, true, 0, kItemUnidentified), sword(0, {3, 0}, false, 2)},
+        kNoItemLimit};
+    item_list_t list(value);
+    EXPECT_EQ(list.find_best(kSword, kHero), list.begin() + 2);     // another owner, score 2
+    EXPECT_EQ(list.find_best(kSword, kHero, 2), list.begin() + 4);  // the unworn +2
+    EXPECT_EQ(list.find_best(kSword, kOther), list.begin());        // the hero's, score 3
+    value.items.erase(value.items.begin() + 1, value.items.begin() + 3);
+    EXPECT_EQ(list.find_best(kSword, kHero), list.begin());  // only the key owner's left
+    EXPECT_EQ(list.find_best(kSword, kHero, 7), list.end());
 }
 
 TEST_F(ItemListTest, ChangesMarkTheSectionStale) {
