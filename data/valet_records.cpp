@@ -383,6 +383,20 @@ buildup_result_t build_up_valet(std::int32_t id, std::int32_t n,
     return {change, old_best, record.best_level, true};
 }
 
+double valet_hp(std::int32_t id) {
+    if (!sections().status) return std::numeric_limits<double>::max();
+    auto& valets = sections().status->get().valets;
+    const auto found = valets.find(id);
+    return found == valets.end() ? std::numeric_limits<double>::max() : found->second.get().hp;
+}
+
+void set_valet_hp(std::int32_t id, double hp) {
+    cached_section_t<status_value_t>& status = status_instance();
+    valet_status_t& entry = status.change().valets[id].change();
+    entry.id = id;
+    entry.hp = hp;
+}
+
 void apply_build_record(std::int32_t id) {
     const build_record_t* build = id_map_find(sections().build.get(), id);
     valet_record_t* record = find_valet(id);

@@ -108,6 +108,13 @@ struct buildup_result_t {
 buildup_result_t build_up_valet(std::int32_t id, std::int32_t n,
                                 const std::vector<std::int32_t>& per_level);
 
+// The valet's hit points kept in the status record, or the largest double
+// when there is none.
+double valet_hp(std::int32_t id);
+// Stores them, making the status record when needed; the valet's entry and
+// the record are written anew by the next save.
+void set_valet_hp(std::int32_t id, double hp);
+
 // Build record fields as this program lays them out: 1 to 3 youkon 1 to 3,
 // 5 the battle counter, 6 the youriki rank, 7 the youriki value; 4 unused.
 void apply_build_record(std::int32_t id);

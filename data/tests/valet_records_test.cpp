@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/data_store.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
@@ -173,6 +175,18 @@ TEST_F(ValetRecordsTest, BuildRecordSetsYoukonAndTheYourikiEntries) {
     EXPECT_EQ(sections().cvalet.get().at(kValet), 2);
     EXPECT_EQ(valet_youriki_rank(kValet), 1);
     EXPECT_EQ(valet_youriki(kValet), 0);
+}
+
+TEST_F(ValetRecordsTest, HitPointsLiveInTheStatusRecordAndReachTheSave) {
+    EXPECT_EQ(valet_hp(kValet), std::numeric_limits<double>::max());
+    set_valet_hp(kValet, 12.5);
+    EXPECT_EQ(valet_hp(kValet), 12.5);
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(data_save_writer(saved));
+    set_valet_hp(kValet, 3.0);
+    ASSERT_TRUE(data_save_reader(saved.data(), saved.data() + saved.size()));
+    EXPECT_EQ(valet_hp(kValet), 12.5);
+    EXPECT_EQ(valet_hp(kStranger), std::numeric_limits<double>::max());
 }
 
 }  // namespace
