@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/data_store.h"
+#include "data/item_list.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
 
@@ -187,6 +188,46 @@ TEST_F(ValetRecordsTest, HitPointsLiveInTheStatusRecordAndReachTheSave) {
     ASSERT_TRUE(data_save_reader(saved.data(), saved.data() + saved.size()));
     EXPECT_EQ(valet_hp(kValet), 12.5);
     EXPECT_EQ(valet_hp(kStranger), std::numeric_limits<double>::max());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ValetRecordsTest, ABagAndAValetMadeByTheRulesSurviveSaveAndLoad) {
+    WriteTable("btUnit", 76,
+               item_test::ItemMasters() + item_test::Unit(kValet, 1).U8(33, 4).bytes());
+    item_list_t bag(sections().items);
+    item_t sword = item_test::ItemTest::Make(item_test::kSword);
+    ASSERT_TRUE(sword.add_append(3));
+    ASSERT_TRUE(sword.add_append(0x13));
+    sword.extra = static_cast<std::uint32_t>(-2);
+    bag.add(sword);
+    item_t potions = item_test::ItemTest::Make(item_test::kPotion);
+    potions.count_or_owner = 12;  // two stacks of 9 and 3
+    bag.add(potions);
+    bag.add(potions);
+    bag.equip(&bag.items()[0], item_test::kHero, false, nullptr);
+    ASSERT_NE(valet_entry(kValet, 2).first, nullptr);
+    add_valet_youkon(kValet, 2, 7);
+
+    const std::vector<item_t> items = sections().items.get().items;
+    const valet_record_t valet = *find_valet(kValet);
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(data_save_writer(saved));
+    reset_game_data();
+    ASSERT_TRUE(data_save_reader(saved.data(), saved.data() + saved.size()));
+
+    const std::vector<item_t>& loaded = sections().items.get().items;
+    ASSERT_EQ(loaded.size(), items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        EXPECT_TRUE(item_t::same_kind(loaded[k], items[k])) << k;
+        EXPECT_EQ(loaded[k].count_or_owner, items[k].count_or_owner) << k;
+    }
+    EXPECT_EQ(loaded[0].append, (std::array<std::int32_t, 2>{3, 0}));
+    EXPECT_EQ(find_valet(kValet)->youkon, valet.youkon);
+    EXPECT_EQ(find_valet(kValet)->level, valet.level);
+    EXPECT_EQ(valet_best_exp(kValet), 600);
 }
 
 }  // namespace
