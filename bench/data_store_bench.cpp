@@ -99,18 +99,9 @@ void BM_DataStoreLoadAndDecodeAll(benchmark::State& state) {
     data_save_writer(document);
     for (auto _ : state) {
         data_save_reader(document.data(), document.data() + document.size());
-        data_sections_t& s = sections();
-        benchmark::DoNotOptimize(
-            s.ivalue.get().size() + s.fvalue.get().size() + s.svalue.get().size() +
-            s.exist.get().size() + s.dvalet.get().size() + s.avalet.get().size() +
-            s.cvalet.get().size() + s.vyriki.get().size() + s.ryriki.get().size() +
-            s.items.get().items.size() + s.strage.get().items.size() +
-            s.delivery.get().items.size() + s.notimport.get().size() + s.build.get().size() +
-            s.kill.get().size() + s.bexp.get().size());
-        benchmark::DoNotOptimize(&s.pc.get());
-        benchmark::DoNotOptimize(&s.rdrp.get());
-        benchmark::DoNotOptimize(&s.shortcut.get());
-        benchmark::DoNotOptimize(&s.result.get());
+        for_each_cached_section(sections(), [](const char*, auto& section) {
+            benchmark::DoNotOptimize(&section.get());
+        });
     }
     clear_data_store_for_testing();
 }

@@ -22,31 +22,6 @@ public:
 idle_battle_t g_idle_battle;
 core::seam_t<running_battle_i> g_battle{"data running battle", &g_idle_battle};
 
-// The cached sections in writing order, with the places of "inf" and the
-// records between them fixed by write_document.
-template <typename Visit>
-void for_each_cached_before_records(data_sections_t& s, Visit&& visit) {
-    visit("ivalue", s.ivalue);
-    visit("fvalue", s.fvalue);
-    visit("svalue", s.svalue);
-    visit("pc", s.pc);
-    visit("exist", s.exist);
-    visit("dvalet", s.dvalet);
-    visit("avalet", s.avalet);
-    visit("cvalet", s.cvalet);
-    visit("vyriki", s.vyriki);
-    visit("ryriki", s.ryriki);
-    visit("rdrp", s.rdrp);
-    visit("items", s.items);
-    visit("strage", s.strage);
-    visit("delivery", s.delivery);
-    visit("notimport", s.notimport);
-    visit("build", s.build);
-    visit("shortcut", s.shortcut);
-    visit("kill", s.kill);
-    visit("bexp", s.bexp);
-}
-
 void put_section_bytes(packer_t& map, std::string_view key,
                        const std::vector<std::uint8_t>& bytes) {
     map.put_string(key);
@@ -113,7 +88,7 @@ bool data_save_writer(std::vector<std::uint8_t>& out) {
     data_sections_t& s = g_sections;
     packer_t map(packer_t::root_t::map);
     encode_inf(map);
-    for_each_cached_before_records(s, [&](std::string_view key, auto& section) {
+    for_each_cached_section_before_records(s, [&](std::string_view key, auto& section) {
         put_section_bytes(map, key, section.bytes());
     });
     if (s.status) put_section_bytes(map, "status", s.status->bytes());
@@ -148,7 +123,7 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
         else
             section.set_stored_bytes(nullptr, nullptr);
     };
-    for_each_cached_before_records(s, install);
+    for_each_cached_section_before_records(s, install);
     const auto install_record = [&](std::string_view key, std::unique_ptr<kept_record_t>& record) {
         const auto bytes = binary_member(root, key);
         if (!bytes || bytes->first == bytes->second) return;

@@ -55,6 +55,37 @@ struct data_sections_t {
 
 data_sections_t& sections();
 
+// Calls visit(key, section) for the cached sections written before the
+// records made on first use, in writing order.
+template <typename Visit>
+void for_each_cached_section_before_records(data_sections_t& s, Visit&& visit) {
+    visit("ivalue", s.ivalue);
+    visit("fvalue", s.fvalue);
+    visit("svalue", s.svalue);
+    visit("pc", s.pc);
+    visit("exist", s.exist);
+    visit("dvalet", s.dvalet);
+    visit("avalet", s.avalet);
+    visit("cvalet", s.cvalet);
+    visit("vyriki", s.vyriki);
+    visit("ryriki", s.ryriki);
+    visit("rdrp", s.rdrp);
+    visit("items", s.items);
+    visit("strage", s.strage);
+    visit("delivery", s.delivery);
+    visit("notimport", s.notimport);
+    visit("build", s.build);
+    visit("shortcut", s.shortcut);
+    visit("kill", s.kill);
+    visit("bexp", s.bexp);
+}
+// The same for every cached section ("result" last).
+template <typename Visit>
+void for_each_cached_section(data_sections_t& s, Visit&& visit) {
+    for_each_cached_section_before_records(s, visit);
+    visit("result", s.result);
+}
+
 // Shortcuts to the decoded values of the sections the scripts and the camp
 // share.
 inline ivalue_vector_t& ivalue_section() {

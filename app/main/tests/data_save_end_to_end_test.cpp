@@ -78,10 +78,7 @@ std::vector<bytes_t> ReencodedSections() {
         all.push_back(section.bytes());
     };
     data_sections_t& s = sections();
-    add(s.ivalue), add(s.fvalue), add(s.svalue), add(s.pc), add(s.exist), add(s.dvalet);
-    add(s.avalet), add(s.cvalet), add(s.vyriki), add(s.ryriki), add(s.rdrp), add(s.items);
-    add(s.strage), add(s.delivery), add(s.notimport), add(s.build), add(s.shortcut);
-    add(s.kill), add(s.bexp), add(s.result);
+    for_each_cached_section(s, [&](const char*, auto& section) { add(section); });
     if (s.status) {
         for (auto& [id, entry] : s.status->get().valets) add(entry);
         add(*s.status);

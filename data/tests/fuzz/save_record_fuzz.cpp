@@ -20,26 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     data_save_reader(data, data + size);
     data_sections_t& s = sections();
-    s.ivalue.get();
-    s.fvalue.get();
-    s.svalue.get();
-    s.pc.get();
-    s.exist.get();
-    s.dvalet.get();
-    s.avalet.get();
-    s.cvalet.get();
-    s.vyriki.get();
-    s.ryriki.get();
-    s.rdrp.get();
-    s.items.get();
-    s.strage.get();
-    s.delivery.get();
-    s.notimport.get();
-    s.build.get();
-    s.shortcut.get();
-    s.kill.get();
-    s.bexp.get();
-    s.result.get();
+    for_each_cached_section(s, [](const char*, auto& section) { section.get(); });
     if (s.status)
         for (auto& [id, entry] : s.status->get().valets) entry.get();
     const ivalue_vector_t integers = ivalue_section();
