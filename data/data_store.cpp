@@ -5,6 +5,7 @@
 
 #include "data/config.h"
 #include "data/game_style.h"
+#include "data/item_selection.h"
 #include "data/script_vars.h"
 #include "vlib/doc_reader.h"
 
@@ -154,6 +155,7 @@ void reset_sections() {
     s.delivery.reset(delivery_list_value_t{});
     s.notimport.reset();
     s.build.reset();
+    item_selection().clear();
     s.shortcut.reset();
     s.bexp.reset();
     s.kill.reset();
@@ -193,6 +195,7 @@ void reset_result() {
 void clear_data_store_for_testing() {
     g_sections = data_sections_t{};
     reset_game_style();
+    item_selection().clear();
 }
 
 data_save_writer_i& data_store_save_writer() {

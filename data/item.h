@@ -10,6 +10,10 @@
 
 namespace vessik::data {
 
+struct identify_context_t;
+struct drop_context_t;
+struct equipment_engines_t;
+
 // Item flag bits.
 inline constexpr std::uint32_t kItemEquipment = 0x01;  // owner and appends instead of a count
 inline constexpr std::uint32_t kItemUnidentified = 0x08;
@@ -46,6 +50,20 @@ struct item_t {
     // item.
     std::int32_t modifier() const { return static_cast<std::int32_t>(extra); }
     float extra_real() const { return std::bit_cast<float>(extra); }
+
+    // The rules of stacking, equipping, appends and identification
+    // (item_rules.cpp).
+    static item_t make(const std::uint8_t* master, std::int32_t mode);
+    bool is_stackable() const { return id != 0 && !is_unidentified(); }
+    static bool same_kind(const item_t& a, const item_t& b);
+    static bool less(const item_t& a, const item_t& b);
+    std::int32_t equip_error(std::int32_t owner) const;
+    bool add_append(std::int32_t code);
+    bool try_append(std::int32_t code);
+    bool decide_identified(std::int32_t seal, std::int32_t mode, const identify_context_t& context);
+    void roll_equipment(const drop_context_t& drop, equipment_engines_t& engines, std::int32_t seal,
+                        std::int32_t mode);
+    void finish_new(const drop_context_t* drop, equipment_engines_t& engines);
 
     std::int32_t id = 0;  // 0x21xxxxxx; 0 = empty
     // The item's 76-byte master record of the unit table, in place; null when

@@ -62,6 +62,15 @@ public:
         &kEffectKind,  &kParam,         &kWeight,         &kConditionMask,
         &kFlagBytes,   &kSkillFlags,    &kFlagWord};
 
+    // Classifications of the record (table_queries.cpp): type 6, 10 or 11;
+    // an item (type 6 to 10) of class 0x21000060, 0x21000061 or 0x21000063;
+    // an effect that always applies.
+    bool is_kind_6_10_11() const;
+    bool is_item_21000060() const;
+    bool is_item_21000061() const;
+    bool is_item_21000063() const;
+    bool is_always_kind() const;
+
     std::int32_t id() const { return get<kId>(); }
     std::int8_t mp_cost() const { return get<kMpCost>(); }
     std::int8_t tp_cost() const { return get<kTpCost>(); }
