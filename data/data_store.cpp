@@ -54,6 +54,16 @@ std::optional<std::pair<const std::uint8_t*, const std::uint8_t*>> binary_member
     return doc_get_binary(root.member(key));
 }
 
+// A loaded section's bytes: those under `key`, empty when it is absent.
+template <typename Value>
+void install_section(const doc_node_t& root, std::string_view key,
+                     cached_section_t<Value>& section) {
+    if (const auto bytes = binary_member(root, key))
+        section.set_stored_bytes(bytes->first, bytes->second);
+    else
+        section.set_stored_bytes(nullptr, nullptr);
+}
+
 class store_writer_t final : public data_save_writer_i {
 public:
     bool write_save_record(std::vector<std::uint8_t>& buffer) override {
@@ -116,14 +126,12 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
     data_sections_t& s = g_sections;
     const doc_node_t inf = root.member("inf");
     if (!inf.empty()) decode_inf(inf);
-    const auto install = [&](std::string_view key, auto& section) {
-        const auto bytes = binary_member(root, key);
-        if (bytes)
-            section.set_stored_bytes(bytes->first, bytes->second);
+    for_each_cached_section_before_records(s, [&](std::string_view key, auto& section) {
+        if (key == "cvalet")
+            load_cvalet(root);
         else
-            section.set_stored_bytes(nullptr, nullptr);
-    };
-    for_each_cached_section_before_records(s, install);
+            install_section(root, key, section);
+    });
     const auto install_record = [&](std::string_view key, std::unique_ptr<kept_record_t>& record) {
         const auto bytes = binary_member(root, key);
         if (!bytes || bytes->first == bytes->second) return;
@@ -136,10 +144,14 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
     install_record("dungeon", s.dungeon);
     const doc_node_t dung2 = root.member("dung2");
     if (!dung2.empty()) decode_dung2(dung2, dung2_instance());
-    install("result", s.result);
+    install_section(root, "result", s.result);
     if (const auto battle = binary_member(root, "battle"))
         s.battle.assign(battle->first, battle->second);
     return true;
+}
+
+void load_cvalet(const doc_node_t& document) {
+    install_section(document, "cvalet", g_sections.cvalet);
 }
 
 void reset_sections() {

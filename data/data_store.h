@@ -14,6 +14,7 @@
 #include "data/cached_section.h"
 #include "data/save_record.h"
 #include "data/save_record_status.h"
+#include "vlib/doc_node.h"
 #include "vlib/file_access.h"
 
 namespace vessik::data {
@@ -108,11 +109,16 @@ inline drop_rolls_t& drop_roll_state() {
 inline bool game_data_flag() {
     return result_section().flag != 0;
 }
+// The value stored under `key` in a hash registry of the store, or null.
+template <typename Registry, typename Key>
+auto* registry_find(Registry& registry, const Key& key) {
+    const auto found = registry.find(key);
+    return found == registry.end() ? nullptr : &found->second;
+}
 // The value stored for `id` in an ordered map by id, or null.
 template <typename Map>
 auto* id_map_find(Map& map, std::int32_t id) {
-    const auto found = map.find(id);
-    return found == map.end() ? nullptr : &found->second;
+    return registry_find(map, id);
 }
 // The records made on first use.
 cached_section_t<status_value_t>& status_instance();
@@ -121,6 +127,9 @@ dung2_value_t& dung2_instance();
 
 // Appends the game data document to `out`; true.
 bool data_save_writer(std::vector<std::uint8_t>& out);
+// Installs the "cvalet" bytes of a read save document's map into its
+// section (empty bytes when the key is absent); the reader calls it.
+void load_cvalet(const doc_node_t& document);
 // Resets the game data, then installs the sections of the document in
 // `bytes`; false when its root is not a map (the store stays reset).
 bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end);

@@ -1,6 +1,10 @@
 // The save record packer and its value readers.
 #include "data/save_packer.h"
 
+#include <algorithm>
+
+#include "platform/win/byte_order.h"
+
 #include "vlib/doc_format.h"
 #include "vlib/doc_reader.h"
 
@@ -41,6 +45,37 @@ std::int64_t shortcut_entry_of(const doc_node_t& value) {
 doc_node_t open_section_document(const std::vector<std::uint8_t>& bytes) {
     const std::uint8_t* pos = bytes.data();
     return doc_open(pos, bytes.data() + bytes.size(), false);
+}
+
+bool doc_get_seed_block(const doc_node_t& map, std::string_view key, seed_block_t& out) {
+    const auto bytes = doc_get_binary(map.member(key));
+    if (!bytes || bytes->second - bytes->first != static_cast<std::ptrdiff_t>(out.size()))
+        return false;
+    std::copy(bytes->first, bytes->second, out.begin());
+    return true;
+}
+
+bool doc_get_shared_engine(const doc_node_t& map, std::string_view key,
+                           std::shared_ptr<Xorshift::xorshift_t<64>>& engine) {
+    const doc_node_t value = map.member(key);
+    if (value.is_leaf() && value.cursor().value < value.cursor().end &&
+        doc::tag_type(*value.cursor().value) == doc::kTypeNull) {
+        engine.reset();
+        return true;
+    }
+    const auto bytes = doc_get_binary(value);
+    if (!bytes || bytes->second - bytes->first != 8) return false;
+    if (!engine) engine = std::make_shared<Xorshift::xorshift_t<64>>();
+    engine->low = win::ReadLe32(bytes->first);
+    engine->high = win::ReadLe32(bytes->first + 4);
+    return true;
+}
+
+std::vector<std::uint8_t> engine_state_bytes(const Xorshift::xorshift_t<64>& engine) {
+    std::vector<std::uint8_t> bytes(8);
+    win::WriteLe32(bytes.data(), engine.low);
+    win::WriteLe32(bytes.data() + 4, engine.high);
+    return bytes;
 }
 
 }  // namespace vessik::data

@@ -7,11 +7,14 @@
 // arrays meet as 0x88. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/random_engine.h"
 #include "vlib/doc_node.h"
 #include "vlib/doc_writer.h"
 
@@ -54,6 +57,11 @@ public:
     void put_binary(const std::vector<std::uint8_t>& bytes) {
         writer_.put_binary(bytes.data(), bytes.data() + bytes.size());
     }
+    // A map member: the key text, then the value as unsigned 64-bit.
+    void put_key_uint64(std::string_view key, std::uint64_t value) {
+        put_string(key);
+        put_uint64(value);
+    }
 
     // Closes the scope and hands over the document (replacing `out`, or
     // appended to it).
@@ -75,5 +83,19 @@ std::optional<std::int64_t> value_as_int64(const doc_node_t& value);
 std::int64_t shortcut_entry_of(const doc_node_t& value);
 // The root of a document in `bytes` (an empty node when there is none).
 doc_node_t open_section_document(const std::vector<std::uint8_t>& bytes);
+
+// Lookups in the map of a read save document.
+using seed_block_t = std::array<std::uint8_t, 16>;
+// The 16-byte block under `key` (a floor's random seed) into `out`; false,
+// with `out` untouched, unless the value is a byte string of exactly 16 bytes.
+bool doc_get_seed_block(const doc_node_t& map, std::string_view key, seed_block_t& out);
+// The engine under `key`: nil releases `engine`; a byte string of the
+// engine's 8 state bytes (low word first, each little-endian) sets the state
+// of `engine`, made first when there is none. False, with `engine` untouched,
+// for an absent key or any other value.
+bool doc_get_shared_engine(const doc_node_t& map, std::string_view key,
+                           std::shared_ptr<Xorshift::xorshift_t<64>>& engine);
+// The state bytes that doc_get_shared_engine reads.
+std::vector<std::uint8_t> engine_state_bytes(const Xorshift::xorshift_t<64>& engine);
 
 }  // namespace vessik::data

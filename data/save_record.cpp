@@ -182,6 +182,12 @@ void encode_section(const valet_map_t& value, packer_t& out) {
         column([k](std::int32_t, const valet_record_t& v) { return v.youkon[k]; });
 }
 
+std::uint8_t valet_master_flag(std::int32_t id) {
+    constexpr std::uint8_t kFlagBit = 0x04;
+    const info::unitinf_t master = info::find_unitinf(id);
+    return master && (master.flags68() & kFlagBit) != 0 ? 1 : 0;
+}
+
 void decode_section(const doc_node_t& root, valet_map_t& value) {
     const doc_node_t ids = root.at(0);
     for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -189,6 +195,7 @@ void decode_section(const doc_node_t& root, valet_map_t& value) {
         if (!id || *id == 0) continue;
         const auto [at, added] = value.try_emplace(*id);
         valet_record_t& valet = at->second;
+        if (added) valet.flag = valet_master_flag(*id);
         put_int_at(root.at(1), k, valet.level);
         put_int_at(root.at(2), k, valet.best_level);
         put_int_at(root.at(3), k, valet.experience);

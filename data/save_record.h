@@ -35,7 +35,8 @@ struct pc_record_t {
 };
 
 // One companion unit. Youkon value 0 is not saved; the flag byte is not
-// saved either (the valet operations set it from the master record).
+// saved either: a record made on load takes it from the valet's master
+// record (valet_master_flag).
 struct valet_record_t {
     std::int32_t level = 1;
     std::int32_t best_level = 1;
@@ -45,6 +46,10 @@ struct valet_record_t {
     bool operator==(const valet_record_t&) const = default;
 };
 using valet_map_t = std::map<std::int32_t, valet_record_t>;
+
+// A new valet record's flag byte: bit 2 of the main flag byte (68) of the
+// valet's btUnit record, 0 or 1; 0 without a record.
+std::uint8_t valet_master_flag(std::int32_t id);
 
 // One drop-roll record: its engine, a flag and a counter.
 struct drop_roll_t {

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "data/data_store.h"
+#include "data/text_table.h"
 #include "script/lua_call.h"
 
 namespace vessik::data {
@@ -117,6 +118,12 @@ const char* DAT_GetString(std::uint32_t index) {
 
 void DAT_SetString(std::uint32_t index, const char* text) {
     set_svalue(index, basic_string_t<char>(text, -1));
+}
+
+const char* DAT_ToName(std::int32_t id) {
+    constexpr std::int32_t kNameGroup = 1;
+    const basic_string_t<char>& name = text_table().get(kNameGroup, id);
+    return name.length() == 0 ? nullptr : name.c_str();
 }
 
 std::int32_t item_change_counter() {

@@ -11,7 +11,9 @@
 #include "data/game_style.h"
 #include "data/script_vars.h"
 #include "data/tests/data_test_support.h"
+#include "data/text_table.h"
 #include "platform/win/debug_output.h"
+#include "tools/doc_json_reader.h"
 #include "vlib/doc_reader.h"
 
 namespace {
@@ -254,6 +256,36 @@ TEST_F(DataStoreTest, RealAndTextVariablesDropTrailingEmptyEntries) {
     EXPECT_STREQ(DAT_GetString(7), "");
     DAT_SetString(kMaxScriptVarIndex + 1, "x");
     EXPECT_EQ(svalue_section().size(), 1u);
+}
+
+TEST_F(DataStoreTest, CvaletBytesComeFromTheDocumentsMap) {
+    const bytes_t cvalet = {0x08, 0x14, 0x07, 0x14, 0x02, 0x80};  // [7, 2]
+    packer_t map(packer_t::root_t::map);
+    map.put_string("cvalet");
+    map.put_binary(cvalet);
+    const bytes_t document = map.finish();
+    load_cvalet(open_section_document(document));
+    EXPECT_TRUE(sections().cvalet.bytes_valid());
+    EXPECT_EQ(sections().cvalet.get(), (id_value_map_value_t{{7, 2}}));
+    EXPECT_EQ(sections().cvalet.bytes(), cvalet);
+    // Without the key the section holds empty valid bytes.
+    load_cvalet(open_section_document(bytes_t{0x09, 0x80}));
+    EXPECT_TRUE(sections().cvalet.get().empty());
+    EXPECT_TRUE(sections().cvalet.bytes().empty());
+}
+
+TEST_F(DataStoreTest, ToNameReadsTheNameGroupOfTheTextTable) {
+    bytes_t texts;
+    std::string error;
+    ASSERT_TRUE(json_to_doc(R"({"1": {"5": "Ren"}, "0": {"6": "menu"}})", json_to_doc_options_t{},
+                            texts, error))
+        << error;
+    WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+    text_table().unload();
+    EXPECT_STREQ(DAT_ToName(5), "Ren");
+    EXPECT_EQ(DAT_ToName(6), nullptr);  // another group's id
+    EXPECT_EQ(DAT_ToName(0), nullptr);
+    text_table().unload();
 }
 
 }  // namespace

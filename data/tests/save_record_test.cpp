@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/cached_section.h"
 #include "data/save_record_status.h"
 #include "data/tests/data_test_support.h"
+#include "vlib/doc_reader.h"
 
 namespace {
 
@@ -309,6 +313,99 @@ TEST_F(SaveRecordTest, FloorRecordReadsBackWithReservationsGroupedByKind) {
     dung2_value_t read;
     decode_dung2(open_section_document(negative), read);
     EXPECT_EQ(read.queue, (std::vector<std::int32_t>{255}));
+}
+
+TEST_F(SaveRecordTest, ValetsMadeOnLoadTakeTheFlagOfTheirMasterRecord) {
+    const auto unit = [](std::int32_t id, std::uint8_t flags) {
+        return data_test::Record(info::unitinf_t::kRecordSize).I32(0, id).U8(68, flags).bytes();
+    };
+    WriteTable("btUnit", info::unitinf_t::kRecordSize, unit(5, 0x04) + unit(6, 0xFB));
+    valet_map_t valets;
+    valets[5] = {};
+    valets[6] = {};
+    valets[7] = {};  // no master record
+    const valet_map_t back = Decoded<valet_map_t>(Encoded(valets));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back.at(5).flag, 1);
+    EXPECT_EQ(back.at(6).flag, 0);
+    EXPECT_EQ(back.at(7).flag, 0);
+}
+
+// A save document's map holding `value` under "k".
+bytes_t MapWith(const std::function<void(packer_t&)>& value) {
+    packer_t map(packer_t::root_t::map);
+    map.put_string("k");
+    value(map);
+    return map.finish();
+}
+
+TEST_F(SaveRecordTest, SeedBlockIsReadOnlyFromSixteenBytes) {
+    struct seed_case_t {
+        const char* name;
+        std::function<void(packer_t&)> value;
+        std::string_view key;
+        bool read;
+    };
+    const bytes_t sixteen = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::vector<seed_case_t> cases = {
+        {"sixteen bytes", [&](packer_t& m) { m.put_binary(sixteen); }, "k", true},
+        {"fifteen bytes", [](packer_t& m) { m.put_binary(bytes_t(15, 9)); }, "k", false},
+        {"seventeen bytes", [](packer_t& m) { m.put_binary(bytes_t(17, 9)); }, "k", false},
+        {"an integer", [](packer_t& m) { m.put_int32(16); }, "k", false},
+        {"absent key", [&](packer_t& m) { m.put_binary(sixteen); }, "x", false},
+    };
+    seed_block_t untouched;
+    untouched.fill(0xEE);
+    for (const seed_case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bytes_t document = MapWith(c.value);
+        const doc_node_t map = open_section_document(document);
+        seed_block_t seed = untouched;
+        EXPECT_EQ(doc_get_seed_block(map, c.key, seed), c.read);
+        if (c.read)
+            EXPECT_TRUE(std::equal(seed.begin(), seed.end(), sixteen.begin()));
+        else
+            EXPECT_EQ(seed, untouched);
+    }
+}
+
+TEST_F(SaveRecordTest, SharedEngineIsReleasedByNilAndSetFromItsStateBytes) {
+    using engine_t = vessik::Xorshift::xorshift_t<64>;
+    const engine_t saved{0x89ABCDEFu, 0x01234567u};
+    const bytes_t state = engine_state_bytes(saved);
+    EXPECT_EQ(state, (bytes_t{0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01}));
+
+    // Without an engine one is made; an existing one is set in place, so
+    // every holder of the shared engine sees the state.
+    std::shared_ptr<engine_t> engine;
+    const bytes_t with_state = MapWith([&](packer_t& m) { m.put_binary(state); });
+    ASSERT_TRUE(doc_get_shared_engine(open_section_document(with_state), "k", engine));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(*engine, saved);
+    const auto holder = std::make_shared<engine_t>();
+    engine = holder;
+    ASSERT_TRUE(doc_get_shared_engine(open_section_document(with_state), "k", engine));
+    EXPECT_EQ(engine, holder);
+    EXPECT_EQ(*holder, saved);
+
+    // Other values leave the engine alone; nil releases it.
+    const bytes_t short_state = MapWith([](packer_t& m) { m.put_binary(bytes_t(7, 1)); });
+    EXPECT_FALSE(doc_get_shared_engine(open_section_document(short_state), "k", engine));
+    EXPECT_FALSE(doc_get_shared_engine(open_section_document(with_state), "x", engine));
+    EXPECT_EQ(engine, holder);
+    const bytes_t nil = MapWith([](packer_t& m) { m.put_nil(); });
+    EXPECT_TRUE(doc_get_shared_engine(open_section_document(nil), "k", engine));
+    EXPECT_EQ(engine, nullptr);
+}
+
+TEST_F(SaveRecordTest, KeyWithUnsigned64ReadsBack) {
+    for (const std::uint64_t value :
+         {std::uint64_t{0}, std::uint64_t{0xFFFFFFFFu}, std::uint64_t{0x100000000u}, UINT64_MAX}) {
+        packer_t map(packer_t::root_t::map);
+        map.put_key_uint64("seed", value);
+        const bytes_t document = map.finish();
+        EXPECT_EQ(doc_get_uint64(open_section_document(document).member("seed")), value);
+    }
 }
 
 }  // namespace

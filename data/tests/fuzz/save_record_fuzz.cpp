@@ -1,14 +1,18 @@
 // Fuzz target: loads any bytes as a saved game data document, then reads
-// every section (so every decoder runs on whatever the document held), saves
+// every section (so every decoder runs on whatever the document held) and
+// runs the battle units' lookups on every member of the root map, saves
 // the store and loads that save again, which must succeed and read back the
 // same script integers.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "data/data_store.h"
 #include "data/script_vars.h"
 #include "platform/win/debug_output.h"
+#include "vlib/doc_reader.h"
 
 using namespace vessik::data;
 
@@ -23,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for_each_cached_section(s, [](const char*, auto& section) { section.get(); });
     if (s.status)
         for (auto& [id, entry] : s.status->get().valets) entry.get();
+    const std::uint8_t* pos = data;
+    const doc_node_t root = doc_open(pos, data + size, false);
+    if (const doc_object_t* object = root.object()) {
+        for (const auto& [key, value] : object->members) {
+            const std::string name(key);
+            seed_block_t seed{};
+            doc_get_seed_block(root, name, seed);
+            auto engine = std::make_shared<vessik::Xorshift::xorshift_t<64>>();
+            doc_get_shared_engine(root, name, engine);
+        }
+    }
     const ivalue_vector_t integers = ivalue_section();
     s.ivalue.mark_changed();  // encode it again from the decoded form
     std::vector<std::uint8_t> saved;
