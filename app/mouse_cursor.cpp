@@ -247,6 +247,20 @@ void SetCursorTarget(int x, int y) {
     g_cursor.target_y = y;
 }
 
+bool CursorGliding() {
+    return g_cursor.target_x >= 0;
+}
+
+void ResetCursorGlidePosition() {
+    g_cursor.last_x = g_cursor.last_y = -1;
+}
+
+void WarpCursorToClient(int x, int y) {
+    int left = 0, top = 0;
+    WindowOffset(left, top);
+    win::SetCursorPos(x + left, y + top);
+}
+
 void AutoMoveCursor(double dt) {
     if (g_cursor.target_x < 0) return;
     const auto end = [] {
@@ -286,10 +300,8 @@ void AutoMoveCursor(double dt) {
         };
         g_cursor.last_x = glide(g_cursor.last_x, g_cursor.target_x);
         g_cursor.last_y = glide(g_cursor.last_y, g_cursor.target_y);
-        int left = 0, top = 0;
-        WindowOffset(left, top);
-        win::SetCursorPos(static_cast<int>(g_cursor.last_x + 0.5) + left,
-                          static_cast<int>(g_cursor.last_y + 0.5) + top);
+        WarpCursorToClient(static_cast<int>(g_cursor.last_x + 0.5),
+                           static_cast<int>(g_cursor.last_y + 0.5));
     }
 }
 

@@ -46,6 +46,12 @@ bool CursorImageIsWindowsCursor();
 void AutoMoveCursor(double dt);
 // The position the automatic move glides to (client coordinates; -1 none).
 void SetCursorTarget(int x, int y);
+// Whether the automatic move is gliding towards a target.
+bool CursorGliding();
+// Forgets where the glide last put the pointer.
+void ResetCursorGlidePosition();
+// Puts the pointer at the client position (x, y) at once.
+void WarpCursorToClient(int x, int y);
 
 // The animation frame and column last applied, the applied state.
 int cursor_frame();
