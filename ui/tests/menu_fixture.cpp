@@ -1,5 +1,6 @@
 #include "menu_fixture.h"
 
+#include "app/mouse_cursor.h"
 #include "core/input_device.h"
 #include "core/product.h"
 #include "core/shell.h"
@@ -20,9 +21,11 @@ void MenuTest::SetUp() {
     vessik::core::set_input_device(&input_);
     vessik::core::set_shell(&shell_);
     menu2::CWidgets::GetInstance().ResetForTesting();
+    app::reset_mouse_cursor_for_testing();
 }
 
 void MenuTest::TearDown() {
+    app::reset_mouse_cursor_for_testing();
     EXPECT_TRUE(menu2::CWidgets::GetInstance().empty()) << "a test left widgets behind";
     menu2::CWidgets::GetInstance().ResetForTesting();
     menu2::reset_frame_resources_for_testing();
