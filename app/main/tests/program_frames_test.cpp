@@ -39,6 +39,7 @@
 #include "tools/sprite_writer.h"
 #include "ui/appearance.h"
 #include "ui/frame_menu.h"
+#include "ui/grid_menu.h"
 #include "ui/widget.h"
 #include "vlib/path_table.h"
 
@@ -351,6 +352,42 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_GT(light, 0);
             delete menu;
             FrameAt(10.45);
+        }
+        {
+            SCOPED_TRACE("a grid menu draws its frame, its cursor and its rows");
+            auto grid =
+                std::make_shared<menu2::CMenu2>(760.0f, 120.0f, 240.0f, menu2::kAuto, nullptr);
+            for (const char* text : {"Items", "Skills", "Equipment"})
+                grid->AddItem(menu2::CMenu2Item(0, text, {}));
+            auto cursor = std::make_shared<menu2::CStandardCursorAppearance>();
+            cursor->SetSteady(true);
+            grid->SetCursorAppearance(cursor);
+            grid->pointer_warp_request = 0;  // leaves the pointer where it is
+            const app::captured_picture_t picture = FrameAt(10.45);
+            ASSERT_FALSE(picture.pixels.empty());
+            SavePicture(picture, "grid_menu.png");
+            const auto row_light = [&](int row, int channel) {
+                int sum = 0;
+                const int top = 120 + row * static_cast<int>(grid->cell_height());
+                for (int y = top + 2; y < top + static_cast<int>(grid->cell_height()) - 2; ++y)
+                    for (int x = 770; x < 990; ++x)
+                        sum +=
+                            (picture.pixels[std::size_t(y) * picture.width + x] >> (channel * 8)) &
+                            0xFF;
+                return sum;
+            };
+            // The cursor adds blue to the first row only; every row has text.
+            EXPECT_GT(row_light(0, 0), row_light(2, 0) + 20000);
+            for (int row = 0; row < 3; ++row) {
+                int bright = 0;
+                const int top = 120 + row * static_cast<int>(grid->cell_height());
+                for (int y = top; y < top + static_cast<int>(grid->cell_height()); ++y)
+                    for (int x = 760; x < 1000; ++x)
+                        bright +=
+                            (picture.pixels[std::size_t(y) * picture.width + x] >> 8 & 0xFF) > 0xC0;
+                EXPECT_GT(bright, 20) << "row " << row;
+            }
+            grid.reset();
         }
         {
             SCOPED_TRACE("the picture cursor is drawn at the pointer");
