@@ -4,6 +4,7 @@
 // tables from it and decodes the records.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -26,10 +27,15 @@ public:
     std::uint32_t record_size() const { return record_size_; }
     std::mutex& lock() { return lock_; }
     // True before the first load and after an unload.
-    bool not_loaded() const { return not_loaded_; }
+    bool not_loaded() const { return !loaded_.load(std::memory_order_acquire); }
 
-    // Loads the records under the table's lock unless they are loaded.
-    void ensure_loaded();
+    // Loads the records under the table's lock unless they are loaded. Once
+    // loaded, a call reads one flag and takes no lock; while another thread
+    // loads, the caller waits on the lock. A load that found no records is
+    // not tried again until an unload.
+    void ensure_loaded() {
+        if (!loaded_.load(std::memory_order_acquire)) load_locked();
+    }
 
     // The loaded records (both null when there are none).
     const std::uint8_t* records_begin() const { return table_.begin; }
@@ -41,14 +47,23 @@ protected:
     // Frees the records and clears their range.
     virtual void release();
 
+    // The loaded records as writable bytes, for loaders that sort or adjust
+    // them in memory after fld_t::load (the file is never written back).
+    // Both null when there are none.
+    std::uint8_t* writable_records_begin();
+    std::uint8_t* writable_records_end() {
+        return writable_records_begin() + (table_.end - table_.begin);
+    }
+
 private:
     friend void fld_unload(fld_t& table);
+    void load_locked();
 
     std::string name_;
     std::mutex lock_;
     bool container_;
     std::uint32_t record_size_;
-    bool not_loaded_ = true;
+    std::atomic<bool> loaded_ = false;
     vdl_table_t table_;
 };
 

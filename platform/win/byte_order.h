@@ -4,6 +4,7 @@
 // record with the bounds checked.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace win {
@@ -17,12 +18,25 @@ inline std::uint32_t ReadLe32(const std::uint8_t* bytes) {
            std::uint32_t{bytes[3]} << 24;
 }
 
+inline std::int16_t ReadLeI16(const std::uint8_t* bytes) {
+    return static_cast<std::int16_t>(ReadLe16(bytes));
+}
+
 inline std::int32_t ReadLeI32(const std::uint8_t* bytes) {
     return static_cast<std::int32_t>(ReadLe32(bytes));
 }
 
 inline std::uint64_t ReadLe64(const std::uint8_t* bytes) {
     return std::uint64_t{ReadLe32(bytes)} | std::uint64_t{ReadLe32(bytes + 4)} << 32;
+}
+
+// IEEE 754 reals stored in their little-endian bit patterns.
+inline float ReadLeFloat(const std::uint8_t* bytes) {
+    return std::bit_cast<float>(ReadLe32(bytes));
+}
+
+inline double ReadLeDouble(const std::uint8_t* bytes) {
+    return std::bit_cast<double>(ReadLe64(bytes));
 }
 
 inline void WriteLe16(std::uint8_t* out, std::uint16_t value) {
@@ -37,6 +51,14 @@ inline void WriteLe32(std::uint8_t* out, std::uint32_t value) {
 inline void WriteLe64(std::uint8_t* out, std::uint64_t value) {
     WriteLe32(out, static_cast<std::uint32_t>(value));
     WriteLe32(out + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+inline void WriteLeFloat(std::uint8_t* out, float value) {
+    WriteLe32(out, std::bit_cast<std::uint32_t>(value));
+}
+
+inline void WriteLeDouble(std::uint8_t* out, double value) {
+    WriteLe64(out, std::bit_cast<std::uint64_t>(value));
 }
 
 }  // namespace win

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "vlib/doc_load.h"
 #include "vlib/doc_reader.h"
@@ -60,6 +63,22 @@ TEST_F(DataLoadTest, TableLoadsOnceAndUnloadReleasesOnce) {
     table.ensure_loaded();
     EXPECT_EQ(table.loads, 2);
     EXPECT_EQ(Log(), L"");
+}
+
+TEST_F(DataLoadTest, ConcurrentFirstUsesLoadOnceAndAllSeeTheRecords) {
+    WriteLoose("data/item.dat", Fld1(4, "aaaabbbb"));
+    CountingTable table;
+    std::atomic<int> seen = 0;
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k) {
+        threads.emplace_back([&] {
+            table.ensure_loaded();
+            if (table.records_end() - table.records_begin() == 8) ++seen;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(table.loads, 1);
+    EXPECT_EQ(seen, 8);
 }
 
 TEST_F(DataLoadTest, TablesWithoutContainerAndMissingTables) {
