@@ -11,6 +11,7 @@
 #include "menu_fixture.h"
 #include "platform/gpu/recording_backend.h"
 #include "ui/appearance.h"
+#include "ui/line_segment.h"
 
 namespace {
 
@@ -134,6 +135,25 @@ TEST_F(DecoratedBoxTest, TheBalloonSpansItsBordersAndTheBackdropFollowsTheSwitch
     EXPECT_EQ(box.bokeh_rect().right, 200 + 112);
     box.set_bokeh(false);
     EXPECT_FALSE(box.has_backdrop());
+}
+
+TEST_F(DecoratedBoxTest, ALineKeepsDrawingAcrossADeviceResetAndHidesAtAlphaZero) {
+    widget::line_segment_t line({10, 10}, {50, 30}, 0xFF102030, 3, 0.5);
+    ASSERT_NE(line.line(), nullptr);
+    gpu::Device* device = d3d_app->device;
+    ASSERT_EQ(d3d_app->Reset(nullptr), gpu::kOk);
+    ASSERT_EQ(device->BeginScene(), gpu::kOk);
+    backend_->ClearRecords();
+    draw_state_t context;
+    line.draw(context);
+    ASSERT_EQ(backend_->draws().size(), 1u);
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, backend_->draws()[0].vertices.data() + 16, 4);
+    EXPECT_EQ(colour, 0x7F102030u);  // the alpha byte halved
+    context.alpha = 0;
+    line.draw(context);
+    EXPECT_EQ(backend_->draws().size(), 1u);
+    device->EndScene();
 }
 
 }  // namespace
