@@ -11,6 +11,7 @@
 #include "core/draw_state.h"
 #include "core/rounding.h"
 #include "graphics/d3d_font.h"
+#include "graphics/font_user_icon.h"
 #include "ui/make_font.h"
 
 namespace vessik::widget {
@@ -228,7 +229,7 @@ void font_text_t::layout(const draw::context_t& context) {
     if (!font_) return;
     ++layouts_;
     const FontTextSize size = font_->Measure(text_.data(), text_.data() + text_.size(),
-                                             format_flags & ~7u, nullptr, nullptr);
+                                             format_flags & ~7u, nullptr, icons());
     const float w = size.width, h = size.height;
     float ox = horizontal == -1 ? 0.0f : horizontal == 0 ? -w * 0.5f : -w;
     const float p =
@@ -238,6 +239,10 @@ void font_text_t::layout(const draw::context_t& context) {
                : vertical == 1 ? -(h * 0.625f * 0.8f + p)
                                : -(h * 0.625f + p);
     offset_ = {round_half_even_float(ox), round_half_even_float(oy)};
+}
+
+const FontIconSet* font_text_t::icons() const {
+    return icon_set ? icon_set->icons() : nullptr;
 }
 
 void font_text_t::prepare(draw::context_t& context) {
@@ -253,7 +258,7 @@ void font_text_t::effect_pass(float x, float y, std::uint32_t colour) {
     std::uint32_t carried = 0, current = 0;
     font_->Draw(x, y, set.offsets->data(), static_cast<std::uint32_t>(set.offsets->size() / 2),
                 text_.data(), text_.data() + text_.size(), 1, 1, 0, (format_flags & ~7u) | 0x300u,
-                (alpha << 24) | (effect_colour & 0xFFFFFFu), &carried, &current, nullptr);
+                (alpha << 24) | (effect_colour & 0xFFFFFFu), &carried, &current, icons());
 }
 
 void font_text_t::draw(draw::context_t& context) {
@@ -269,7 +274,7 @@ void font_text_t::draw(draw::context_t& context) {
     effect_pass(dx, dy, argb);
     std::uint32_t carried = 0, current = 0;
     font_->Draw(dx, dy, nullptr, 0, text_.data(), text_.data() + text_.size(), 1, 1, 0,
-                format_flags & ~7u, argb, &carried, &current, nullptr);
+                format_flags & ~7u, argb, &carried, &current, icons());
 }
 
 }  // namespace vessik::widget

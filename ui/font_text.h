@@ -14,6 +14,8 @@
 #include "ui/widget_base.h"
 
 class D3DFont;
+class D3DFont_UserIcon;
+struct FontIconSet;
 
 namespace vessik::widget {
 
@@ -42,6 +44,8 @@ public:
     std::int32_t effect_kind = 0;  // 1 shadow, 2 outline, 3 thick outline
     std::uint32_t effect_colour = 0xFF000000u;
     std::uint32_t format_flags = 0x10C00u;
+    // The inline icons of this text; none: the global sheet.
+    std::shared_ptr<D3DFont_UserIcon> icon_set;
 
     const std::string& text() const { return text_; }
     D3DFont* font() const { return font_.get(); }
@@ -55,6 +59,7 @@ public:
 private:
     void layout(const draw::context_t& context);
     void effect_pass(float x, float y, std::uint32_t colour);
+    const FontIconSet* icons() const;
 
     std::shared_ptr<data_t> data_;
     bool needs_decomposition_ = true;

@@ -24,6 +24,15 @@ std::shared_ptr<graphic::file_texture_t> image_texture(const info::imageinf_t& r
     return std::make_shared<graphic::file_texture_t>(path);
 }
 
+std::shared_ptr<D3DFont_UserIcon> make_user_icon(std::int32_t image_id) {
+    const info::imageinf_t record = info::imageinf_t::find(image_id);
+    if (!record) return {};
+    const auto cells = static_cast<std::int32_t>(record.right() - record.left());
+    const std::string name = record.name();
+    return std::make_shared<D3DFont_UserIcon>(
+        LoadCellTexture(CPathTable::Get(path_category::kPicture, name.c_str()), cells));
+}
+
 image_box_t::image_box_t(std::int32_t image_id, float x, float y, double alpha, float scale)
     : image_box_t(info::imageinf_t::find(image_id), x, y, alpha, scale) {}
 

@@ -9,6 +9,7 @@
 #include "core/node.h"
 #include "data/image_records.h"
 #include "graphics/file_texture.h"
+#include "graphics/font_user_icon.h"
 #include "ui/widget_base.h"
 
 namespace vessik::widget {
@@ -16,6 +17,10 @@ namespace vessik::widget {
 // The texture of an image record's picture: a name starting with
 // "..\sprite\" is a sprite-folder path, any other a picture-folder path.
 std::shared_ptr<graphic::file_texture_t> image_texture(const info::imageinf_t& record);
+
+// The inline icon sheet of an image record for fonts: its picture divided
+// into n x n cells, n being the record's width; empty without a record.
+std::shared_ptr<D3DFont_UserIcon> make_user_icon(std::int32_t image_id);
 
 class image_box_t : public draw::node_t,
                     public readable_rect_t,

@@ -34,7 +34,8 @@ protected:
         std::string images =
             "record\nid 1\norigin_x nan\norigin_y nan\nright nan\nbottom nan\nname pic\n"
             "record\nid 2\nleft 10\nright 20\nbottom 10\nname pic\n"
-            "record\nid 3\nright 4\nbottom 4\nname nothing\n";
+            "record\nid 3\nright 4\nbottom 4\nname nothing\n"
+            "record\nid 4\nleft 0\nright 4\nbottom 4\nname pic\n";
         std::string glyphs = "record\nfont 5\n";
         for (int glyph = 0; glyph <= 10; ++glyph) {
             images += "record\nid " + std::to_string(100 + glyph) +
@@ -137,6 +138,20 @@ TEST_F(ImageWidgetsTest, SpritePathsResolveInTheSpriteFolder) {
     info::unload_master_tables();
     const auto texture = widget::image_texture(info::imageinf_t::find(9));
     EXPECT_EQ(texture->path(), CPathTable::Get(path_category::kSprite, "digits"));
+}
+
+TEST_F(ImageWidgetsTest, AnIconSheetHasTheRecordsWidthInCellsPerSide) {
+    const auto sheet = widget::make_user_icon(4);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->texture(), nullptr);
+    EXPECT_EQ(sheet->icons()->columns, 4);
+    EXPECT_EQ(sheet->icons()->rows, 4);
+    EXPECT_EQ(sheet->icons()->cell_size, 5);  // 20 pixels wide
+    EXPECT_EQ(sheet->icons()->texture, sheet->texture());
+    EXPECT_EQ(widget::make_user_icon(999), nullptr);
+    const auto missing = widget::make_user_icon(3);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->icons()->loaded);
 }
 
 struct NumberCase {
