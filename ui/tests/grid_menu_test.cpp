@@ -6,15 +6,18 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
+#include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/font_preset.h"
 #include "graphics/gdiplus_resources.h"
 #include "menu_fixture.h"
+#include "platform/gpu/recording_backend.h"
 #include "ui/grid_menu.h"
 
 namespace {
@@ -426,6 +429,45 @@ TEST_F(GridMenuTest, DrawingVisitsOnlyVisibleCellsWithTheirState) {
     rows.clear();
     menu->Draw(/*mask_pass=*/true);
     EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(GridMenuTest, CellsAreClippedToTheViewAndTheCursorFitsTheCellOrTheRow) {
+    RestartDevice(1280, 720, gpu::kFmtD24S8);
+    d3d_app->caps.raster_caps |= 0x01000000u;  // scissor tests
+    ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+    for (const bool row_cursor : {false, true}) {
+        SCOPED_TRACE(row_cursor ? "row cursor" : "cell cursor");
+        auto menu = Make(300, 48, 10, 3);
+        menu->row_cursor = row_cursor;
+        auto cursor = std::make_shared<menu2::CStandardCursorAppearance>();
+        cursor->SetSteady(true);
+        menu->SetCursorAppearance(cursor);
+        menu2::CWidgets::GetInstance().Focus(menu.get());
+        ASSERT_EQ(menu2::CWidgets::GetInstance().Top(), menu.get());
+        ASSERT_TRUE(menu->IsActive());
+        menu->SetCursor({1, 0}, true);
+        backend_->ClearRecords();
+        menu->Draw(false);
+        bool clipped = false;
+        float cursor_left = 1e9f, cursor_right = -1e9f;
+        for (const gpu::RecordedDraw& draw : backend_->draws()) {
+            if (draw.state.render[gpu::kRsScissorTestEnable] == 0) continue;
+            clipped = true;
+            EXPECT_EQ(draw.state.scissor.left, 100);
+            EXPECT_EQ(draw.state.scissor.bottom, 148);
+            if (draw.state.fvf != (gpu::kFvfXyzRhw | gpu::kFvfDiffuse)) continue;
+            // The untextured quad is the cursor.
+            for (std::size_t at = 0; at + 20 <= draw.vertices.size(); at += 20) {
+                float x = 0;
+                std::memcpy(&x, draw.vertices.data() + at, 4);
+                cursor_left = std::min(cursor_left, x);
+                cursor_right = std::max(cursor_right, x);
+            }
+        }
+        EXPECT_TRUE(clipped);
+        EXPECT_NEAR(cursor_right - cursor_left, row_cursor ? 299 : 100, 1.0f);
+    }
+    d3d_app->device->EndScene();
 }
 
 TEST_F(GridMenuTest, HooksMayDropTheOwnersLastReference) {
