@@ -139,9 +139,9 @@ void BM_menu_FullScreenBackdrop(benchmark::State& state) {
 }
 BENCHMARK(BM_menu_FullScreenBackdrop);
 
-// A grid menu of 1,000 rows, 10 rows high: arg 0 lays it out again after
-// its items changed, arg 1 scrolls a row and draws it (the visible cells
-// only).
+// A grid menu of 1,000 rows, 10 rows high: arg 0 fits its width to the
+// texts again after its items changed (measuring every row) and lays it out,
+// arg 1 scrolls a row and draws it (the visible cells only).
 void BM_menu_GridMenu1000Rows(benchmark::State& state) {
     auto backend = std::make_shared<gpu::RecordingBackend>();
     InitGdiplus();
@@ -153,7 +153,9 @@ void BM_menu_GridMenu1000Rows(benchmark::State& state) {
     }
     int cells = 0;
     {
-        auto menu = std::make_shared<menu2::CMenu2>(100.0f, 100.0f, 300.0f, 240.0f, nullptr);
+        const bool draw = state.range(0) != 0;
+        auto menu = std::make_shared<menu2::CMenu2>(100.0f, 100.0f, draw ? 300.0f : menu2::kAuto,
+                                                    240.0f, nullptr);
         for (int row = 0; row < 1000; ++row)
             menu->AddItem(menu2::CMenu2Item(0, "Row " + std::to_string(row), {}));
         menu->item_draw = [&cells](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
@@ -162,7 +164,6 @@ void BM_menu_GridMenu1000Rows(benchmark::State& state) {
         };
         menu->Validate();
         menu->Draw(false);  // warm the glyphs
-        const bool draw = state.range(0) != 0;
         int row = 0;
         for (auto _ : state) {
             backend->ClearRecords();
@@ -172,7 +173,8 @@ void BM_menu_GridMenu1000Rows(benchmark::State& state) {
                 menu->Draw(false);
             } else {
                 menu->RowAt(row).Touch();
-                menu->dirty_flags |= menu2::CMenu2::kLayoutChanged;
+                menu->dirty_flags |= menu2::CMenu2::kItemsCleared;
+                menu->ResolveAutoSizes();
                 menu->Validate();
             }
         }
