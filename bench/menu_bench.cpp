@@ -44,6 +44,24 @@ void EndDevice() {
     gpu::SetBackendFactory({});
 }
 
+// The device and the font presets for the text benchmarks; false after
+// marking the run skipped.
+bool StartTextDevice(benchmark::State& state,
+                     const std::shared_ptr<gpu::RecordingBackend>& backend) {
+    InitGdiplus();
+    BuildFontPresets();
+    if (StartDevice(backend)) return true;
+    state.SkipWithError("no device");
+    EndDevice();
+    return false;
+}
+
+void EndTextDevice() {
+    ReleaseAllFonts();
+    reset_font_presets_for_testing();
+    EndDevice();
+}
+
 // A widget drawing one box.
 class box_widget_t final : public menu2::CWidget {
 public:
@@ -144,13 +162,7 @@ BENCHMARK(BM_menu_FullScreenBackdrop);
 // arg 1 scrolls a row and draws it (the visible cells only).
 void BM_menu_GridMenu1000Rows(benchmark::State& state) {
     auto backend = std::make_shared<gpu::RecordingBackend>();
-    InitGdiplus();
-    BuildFontPresets();
-    if (!StartDevice(backend)) {
-        state.SkipWithError("no device");
-        EndDevice();
-        return;
-    }
+    if (!StartTextDevice(state, backend)) return;
     int cells = 0;
     {
         const bool draw = state.range(0) != 0;
@@ -181,9 +193,7 @@ void BM_menu_GridMenu1000Rows(benchmark::State& state) {
         state.counters["cells_per_draw"] =
             draw ? static_cast<double>(cells - 10) / static_cast<double>(state.iterations()) : 0.0;
     }
-    ReleaseAllFonts();
-    reset_font_presets_for_testing();
-    EndDevice();
+    EndTextDevice();
 }
 BENCHMARK(BM_menu_GridMenu1000Rows)->Arg(0)->Arg(1);
 
@@ -191,13 +201,7 @@ BENCHMARK(BM_menu_GridMenu1000Rows)->Arg(0)->Arg(1);
 // five fonts.
 void BM_menu_FontTexts500(benchmark::State& state) {
     auto backend = std::make_shared<gpu::RecordingBackend>();
-    InitGdiplus();
-    BuildFontPresets();
-    if (!StartDevice(backend)) {
-        state.SkipWithError("no device");
-        EndDevice();
-        return;
-    }
+    if (!StartTextDevice(state, backend)) return;
     {
         std::vector<std::unique_ptr<vessik::widget::font_text_t>> texts;
         for (int i = 0; i < 500; ++i) {
@@ -218,9 +222,7 @@ void BM_menu_FontTexts500(benchmark::State& state) {
         for (auto& text : texts) fonts.insert(text->font());
         state.counters["fonts"] = static_cast<double>(fonts.size());
     }
-    ReleaseAllFonts();
-    reset_font_presets_for_testing();
-    EndDevice();
+    EndTextDevice();
 }
 BENCHMARK(BM_menu_FontTexts500);
 

@@ -8,8 +8,6 @@
 #include <string>
 
 #include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
-#include "graphics/gdiplus_resources.h"
 #include "menu_fixture.h"
 
 namespace {
@@ -18,19 +16,7 @@ namespace widget = vessik::widget;
 using vessik::draw_state_t;
 using vessik::graphic::matrix_t;
 
-class FontTextTest : public menu_testing::MenuTest {
-protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        ASSERT_TRUE(InitGdiplus());
-        BuildFontPresets();
-    }
-    void TearDown() override {
-        ReleaseAllFonts();
-        reset_font_presets_for_testing();
-        MenuTest::TearDown();
-    }
-};
+using FontTextTest = menu_testing::MenuFontTest;
 
 TEST_F(FontTextTest, TheDrawTreesScaleChoosesThePixelSize) {
     const std::pair<float, std::int32_t> cases[] = {{1, 20}, {2, 40}, {0, 1}, {-1.5f, 30}};

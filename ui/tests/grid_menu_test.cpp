@@ -14,8 +14,6 @@
 #include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
-#include "graphics/gdiplus_resources.h"
 #include "menu_fixture.h"
 #include "platform/gpu/recording_backend.h"
 #include "ui/grid_menu.h"
@@ -34,19 +32,8 @@ struct selection_t {
     bool pointer = false;
 };
 
-class GridMenuTest : public menu_testing::MenuTest {
+class GridMenuTest : public menu_testing::MenuFontTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        ASSERT_TRUE(InitGdiplus());
-        BuildFontPresets();
-    }
-    void TearDown() override {
-        ReleaseAllFonts();
-        reset_font_presets_for_testing();
-        MenuTest::TearDown();
-    }
-
     // A menu at (100, 100) of width x height with `rows` rows of text in
     // every one of `columns` columns; rows listed in `blocked` are not
     // selectable.

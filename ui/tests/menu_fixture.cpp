@@ -4,6 +4,9 @@
 #include "core/input_device.h"
 #include "core/product.h"
 #include "core/shell.h"
+#include "graphics/d3d_font.h"
+#include "graphics/font_preset.h"
+#include "graphics/gdiplus_resources.h"
 #include "ui/advancable.h"
 #include "ui/frame_resources.h"
 #include "vlib/path_table.h"
@@ -32,6 +35,18 @@ void MenuTest::TearDown() {
     vessik::core::set_shell(nullptr);
     vessik::core::set_input_device(nullptr);
     GraphicsTest::TearDown();
+}
+
+void MenuFontTest::SetUp() {
+    MenuTest::SetUp();
+    ASSERT_TRUE(InitGdiplus());
+    BuildFontPresets();
+}
+
+void MenuFontTest::TearDown() {
+    ReleaseAllFonts();
+    reset_font_presets_for_testing();
+    MenuTest::TearDown();
 }
 
 void MenuTest::RestartDevice(std::uint32_t width, std::uint32_t height, gpu::Format depth) {

@@ -9,6 +9,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/direct3d.h"
 #include "platform/gpu/recording_backend.h"
+#include "platform/gpu/tests/recording_device_fixture.h"
 
 namespace gpu {
 namespace {
@@ -18,17 +19,10 @@ struct LineVertex {
     Color colour;
 };
 
-class LineTest : public ::testing::Test {
+class LineTest : public RecordingDeviceTest {
 protected:
     void SetUp() override {
-        backend_ = std::make_shared<RecordingBackend>();
-        ASSERT_EQ(Direct3D::Create(backend_, d3d_.Put()), kOk);
-        params_.back_buffer_width = 64;
-        params_.back_buffer_height = 32;
-        params_.back_buffer_format = kFmtX8R8G8B8;
-        ASSERT_EQ(d3d_->CreateDeviceEx(0, kDevTypeHal, nullptr, kCreateHardwareVertexProcessing,
-                                       &params_, nullptr, device_.Put()),
-                  kOk);
+        RecordingDeviceTest::SetUp();
         ASSERT_EQ(CreateLine(device_.Get(), line_.Put()), kOk);
         ASSERT_EQ(device_->BeginScene(), kOk);
     }
@@ -41,10 +35,6 @@ protected:
         return v;
     }
 
-    std::shared_ptr<RecordingBackend> backend_;
-    Ref<Direct3D> d3d_;
-    PresentParameters params_;
-    Ref<Device> device_;
     Ref<Line> line_;
 };
 
