@@ -568,13 +568,28 @@ void CMenu2::ScrollCursorHome(bool warp, bool to_bottom) {
     if (warp) WarpPointer(true, true);
 }
 
+CMenu2::try_result_t CMenu2::TryLine(bool columns, std::int32_t delta, bool wrap, bool warp,
+                                     bool keep_place) {
+    Validate();
+    const std::int32_t from = columns ? cursor_.column : cursor_.row;
+    const std::int32_t count = columns ? ColumnCount() : row_count_;
+    for (std::int32_t index : MoveOrder(from, delta, count, wrap)) {
+        const GridT cell = columns ? GridT{index, cursor_.row} : GridT{cursor_.column, index};
+        // Rows that wrap round scroll to the end they land at: 1 the bottom,
+        // 2 the top.
+        int end_scroll = 0;
+        if (wrap && !columns)
+            end_scroll = delta < 0 ? (index > from ? 1 : 0) : (index < from ? 2 : 0);
+        const try_result_t result = TryMove(cell, warp, keep_place, end_scroll);
+        if (result.handled) return result;
+    }
+    return {};
+}
+
 bool CMenu2::MoveUp(std::int32_t n, bool warp, bool keep_place, bool stuck_scroll) {
     if (n < 0) return MoveDown(-n, warp, keep_place, stuck_scroll);
-    Validate();
-    for (std::int32_t row : MoveOrder(cursor_.row, -n, row_count_, false)) {
-        const try_result_t result = TryMove({cursor_.column, row}, warp, keep_place, 0);
-        if (result.handled) return result.moved;
-    }
+    const try_result_t result = TryLine(false, -n, false, warp, keep_place);
+    if (result.handled) return result.moved;
     if (n != 0 && stuck_scroll && applied_y_ > 0 && AllUnselectable(cursor_.column, 0, cursor_.row))
         ScrollCursorHome(warp, false);
     return false;
@@ -582,11 +597,8 @@ bool CMenu2::MoveUp(std::int32_t n, bool warp, bool keep_place, bool stuck_scrol
 
 bool CMenu2::MoveDown(std::int32_t n, bool warp, bool keep_place, bool stuck_scroll) {
     if (n < 0) return MoveUp(-n, warp, keep_place, stuck_scroll);
-    Validate();
-    for (std::int32_t row : MoveOrder(cursor_.row, n, row_count_, false)) {
-        const try_result_t result = TryMove({cursor_.column, row}, warp, keep_place, 0);
-        if (result.handled) return result.moved;
-    }
+    const try_result_t result = TryLine(false, n, false, warp, keep_place);
+    if (result.handled) return result.moved;
     const std::int32_t rows = static_cast<std::int32_t>(ColumnRows(cursor_.column).size());
     if (n != 0 && stuck_scroll && AllUnselectable(cursor_.column, cursor_.row + 1, rows))
         ScrollCursorHome(warp, true);
@@ -594,65 +606,27 @@ bool CMenu2::MoveDown(std::int32_t n, bool warp, bool keep_place, bool stuck_scr
 }
 
 bool CMenu2::MoveLeft(std::int32_t n, bool warp, bool keep_place) {
-    if (n < 0) return MoveRight(-n, warp, keep_place);
-    Validate();
-    for (std::int32_t column : MoveOrder(cursor_.column, -n, ColumnCount(), false)) {
-        const try_result_t result = TryMove({column, cursor_.row}, warp, keep_place, 0);
-        if (result.handled) return result.moved;
-    }
-    return false;
+    return TryLine(true, -n, false, warp, keep_place).moved;
 }
 
 bool CMenu2::MoveRight(std::int32_t n, bool warp, bool keep_place) {
-    if (n < 0) return MoveLeft(-n, warp, keep_place);
-    Validate();
-    for (std::int32_t column : MoveOrder(cursor_.column, n, ColumnCount(), false)) {
-        const try_result_t result = TryMove({column, cursor_.row}, warp, keep_place, 0);
-        if (result.handled) return result.moved;
-    }
-    return false;
+    return TryLine(true, n, false, warp, keep_place).moved;
 }
 
 bool CMenu2::WrapUp(std::int32_t n, bool warp) {
-    if (n < 0) return WrapDown(-n, warp);
-    Validate();
-    for (std::int32_t row : MoveOrder(cursor_.row, -n, row_count_, true)) {
-        const int end_scroll = row > cursor_.row ? 1 : 0;
-        const try_result_t result = TryMove({cursor_.column, row}, warp, false, end_scroll);
-        if (result.handled) return result.moved;
-    }
-    return false;
+    return TryLine(false, -n, true, warp, false).moved;
 }
 
 bool CMenu2::WrapDown(std::int32_t n, bool warp) {
-    if (n < 0) return WrapUp(-n, warp);
-    Validate();
-    for (std::int32_t row : MoveOrder(cursor_.row, n, row_count_, true)) {
-        const int end_scroll = row < cursor_.row ? 2 : 0;
-        const try_result_t result = TryMove({cursor_.column, row}, warp, false, end_scroll);
-        if (result.handled) return result.moved;
-    }
-    return false;
+    return TryLine(false, n, true, warp, false).moved;
 }
 
 bool CMenu2::WrapLeft(std::int32_t n, bool warp) {
-    if (n < 0) return WrapRight(-n, warp);
-    Validate();
-    for (std::int32_t column : MoveOrder(cursor_.column, -n, ColumnCount(), true)) {
-        const try_result_t result = TryMove({column, cursor_.row}, warp, false, 0);
-        if (result.handled) return result.moved;
-    }
-    return false;
+    return TryLine(true, -n, true, warp, false).moved;
 }
 
 bool CMenu2::WrapRight(std::int32_t n, bool warp) {
-    if (n < 0) return WrapLeft(-n, warp);
-    Validate();
-    for (std::int32_t column : MoveOrder(cursor_.column, n, ColumnCount(), true)) {
-        const try_result_t result = TryMove({column, cursor_.row}, warp, false, 0);
-        if (result.handled) return result.moved;
-    }
-    return false;
+    return TryLine(true, n, true, warp, false).moved;
 }
 
 void CMenu2::PlaceDecorations() {

@@ -259,6 +259,9 @@ private:
     void RefreshCursor();
     int CursorState() const;
     try_result_t TryMove(GridT cell, bool warp, bool keep_place, int end_scroll);
+    // Tries the cells of a move by delta along the cursor's row (columns) or
+    // column, wrapping round or not; the first handled try answers.
+    try_result_t TryLine(bool columns, std::int32_t delta, bool wrap, bool warp, bool keep_place);
     bool AllUnselectable(std::int32_t column, std::int32_t from, std::int32_t to);
     void ScrollCursorHome(bool warp, bool to_bottom);
     float MeasureWidest(const std::deque<CMenu2Item>& items);
