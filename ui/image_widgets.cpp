@@ -18,7 +18,11 @@ std::shared_ptr<graphic::file_texture_t> image_texture(const info::imageinf_t& r
     const std::string name = record.name();
     const std::size_t prefix = sizeof(kSpritePrefix) - 1;
     const bool sprite =
-        name.size() >= prefix && strncasecmp(name.c_str(), kSpritePrefix, prefix) == 0;
+        name.size() >= prefix &&
+        std::equal(kSpritePrefix, kSpritePrefix + prefix, name.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
     const char* path = sprite ? CPathTable::Get(path_category::kSprite, name.c_str() + prefix)
                               : CPathTable::Get(path_category::kPicture, name.c_str());
     return std::make_shared<graphic::file_texture_t>(path);
