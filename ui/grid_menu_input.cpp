@@ -168,8 +168,9 @@ std::uint32_t CMenu2::ThumbDrag(const SInput& event, std::uint32_t seen) {
     bar_slot_t& slot = bars_[static_cast<std::size_t>(bar)];
     const rect_f thumb = slot.appearance->PartRect(0, slot.parameter);
     const float factor = slot.appearance->LengthFactor();
-    const float page =
-        std::clamp(bar == 0 ? view_h_ / content_h_ : view_w_ / content_w_, 0.0f, 1.0f);
+    const float content = bar == 0 ? content_h_ : content_w_;
+    const float view = bar == 0 ? view_h_ : view_w_;
+    const float page = content > 0 ? std::clamp(view / content, 0.0f, 1.0f) : 1.0f;
     // The shell has no interface scale of its own yet: 1.
     const float travel = factor * 1.0f * slot.length * (1 - page);
     const float across = bar == 0 ? static_cast<float>(event.x) - (thumb.left + thumb.right) * 0.5f
@@ -181,8 +182,7 @@ std::uint32_t CMenu2::ThumbDrag(const SInput& event, std::uint32_t seen) {
     }
     const float along =
         static_cast<float>(bar == 0 ? event.y - drag_->press_y : event.x - drag_->press_x);
-    const float range = bar == 0 ? content_h_ - view_h_ : content_w_ - view_w_;
-    const float offset = travel > 0 ? along * range / travel : 0.0f;
+    const float offset = travel > 0 ? along * (content - view) / travel : 0.0f;
     const float cell = bar == 0 ? cell_h_ : cell_w_;
     std::int32_t cells = cell > 0 ? static_cast<std::int32_t>(std::round(offset / cell)) : 0;
     const InputHook& hook = input_translator ? input_translator : input_filter;
