@@ -256,6 +256,12 @@ bool CursorGliding() {
     return settings_values().CursorAutoMove != 0 && g_cursor.target_x >= 0;
 }
 
+void WarpCursorToClient(int x, int y) {
+    int left = 0, top = 0;
+    WindowOffset(left, top);
+    win::SetCursorPos(x + left, y + top);
+}
+
 void AutoMoveCursor(double dt) {
     if (g_cursor.target_x < 0) return;
     const auto end = [] {
@@ -295,10 +301,8 @@ void AutoMoveCursor(double dt) {
         };
         g_cursor.last_x = glide(g_cursor.last_x, g_cursor.target_x);
         g_cursor.last_y = glide(g_cursor.last_y, g_cursor.target_y);
-        int left = 0, top = 0;
-        WindowOffset(left, top);
-        win::SetCursorPos(static_cast<int>(g_cursor.last_x + 0.5) + left,
-                          static_cast<int>(g_cursor.last_y + 0.5) + top);
+        WarpCursorToClient(static_cast<int>(g_cursor.last_x + 0.5),
+                           static_cast<int>(g_cursor.last_y + 0.5));
     }
 }
 

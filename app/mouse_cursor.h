@@ -52,6 +52,8 @@ void SetCursorTarget(int x, int y);
 void ResetCursorMotion();
 // The automatic move ("CursorAutoMove") is on and has a target.
 bool CursorGliding();
+// Puts the pointer at the client position (x, y) at once.
+void WarpCursorToClient(int x, int y);
 
 // The animation frame and column last applied, the applied state.
 int cursor_frame();

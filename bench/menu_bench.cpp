@@ -1,10 +1,13 @@
 // Menu costs on the recording device: one frame of the widget registry (its
 // update and stencilled draw) with 50 widgets in 5 groups, aligned item text
-// with its layout cache warm and cold, and a full-screen blurred backdrop.
+// with its layout cache warm and cold, a full-screen blurred backdrop, a grid
+// menu of 1,000 rows (layout, scrolling, drawing its visible cells) and 500
+// font texts sharing their fonts.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "graphics/gdiplus_resources.h"
 #include "platform/gpu/recording_backend.h"
 #include "ui/bokeh.h"
+#include "ui/font_text.h"
+#include "ui/grid_menu.h"
 #include "ui/make_font.h"
 #include "ui/menu_item.h"
 #include "ui/widget.h"
@@ -37,6 +42,24 @@ bool StartDevice(const std::shared_ptr<gpu::RecordingBackend>& backend) {
 void EndDevice() {
     reset_d3d_application_for_testing();
     gpu::SetBackendFactory({});
+}
+
+// The device and the font presets for the text benchmarks; false after
+// marking the run skipped.
+bool StartTextDevice(benchmark::State& state,
+                     const std::shared_ptr<gpu::RecordingBackend>& backend) {
+    InitGdiplus();
+    BuildFontPresets();
+    if (StartDevice(backend)) return true;
+    state.SkipWithError("no device");
+    EndDevice();
+    return false;
+}
+
+void EndTextDevice() {
+    ReleaseAllFonts();
+    reset_font_presets_for_testing();
+    EndDevice();
 }
 
 // A widget drawing one box.
@@ -133,5 +156,74 @@ void BM_menu_FullScreenBackdrop(benchmark::State& state) {
     EndDevice();
 }
 BENCHMARK(BM_menu_FullScreenBackdrop);
+
+// A grid menu of 1,000 rows, 10 rows high: arg 0 fits its width to the
+// texts again after its items changed (measuring every row) and lays it out,
+// arg 1 scrolls a row and draws it (the visible cells only).
+void BM_menu_GridMenu1000Rows(benchmark::State& state) {
+    auto backend = std::make_shared<gpu::RecordingBackend>();
+    if (!StartTextDevice(state, backend)) return;
+    int cells = 0;
+    {
+        const bool draw = state.range(0) != 0;
+        auto menu = std::make_shared<menu2::CMenu2>(100.0f, 100.0f, draw ? 300.0f : menu2::kAuto,
+                                                    240.0f, nullptr);
+        for (int row = 0; row < 1000; ++row)
+            menu->AddItem(menu2::CMenu2Item(0, "Row " + std::to_string(row), {}));
+        menu->item_draw = [&cells](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
+            ++cells;
+            menu2::CMenu2Item::CDefaultDraw(p);
+        };
+        menu->Validate();
+        menu->Draw(false);  // warm the glyphs
+        int row = 0;
+        for (auto _ : state) {
+            backend->ClearRecords();
+            if (draw) {
+                row = (row + 1) % 990;
+                menu->SetCursor({0, row}, true);
+                menu->Draw(false);
+            } else {
+                menu->RowAt(row).Touch();
+                menu->dirty_flags |= menu2::CMenu2::kItemsCleared;
+                menu->ResolveAutoSizes();
+                menu->Validate();
+            }
+        }
+        state.counters["cells_per_draw"] =
+            draw ? static_cast<double>(cells - 10) / static_cast<double>(state.iterations()) : 0.0;
+    }
+    EndTextDevice();
+}
+BENCHMARK(BM_menu_GridMenu1000Rows)->Arg(0)->Arg(1);
+
+// 500 font texts in five sizes, prepared and drawn each frame; they share
+// five fonts.
+void BM_menu_FontTexts500(benchmark::State& state) {
+    auto backend = std::make_shared<gpu::RecordingBackend>();
+    if (!StartTextDevice(state, backend)) return;
+    {
+        std::vector<std::unique_ptr<vessik::widget::font_text_t>> texts;
+        for (int i = 0; i < 500; ++i) {
+            texts.push_back(std::make_unique<vessik::widget::font_text_t>(
+                16 + 4 * (i % 5), static_cast<float>(i % 25) * 50, static_cast<float>(i / 25) * 36,
+                0xFFFFFFFFu, 1.0));
+            texts.back()->set_text("Text " + std::to_string(i));
+        }
+        vessik::draw_state_t context;
+        for (auto _ : state) {
+            backend->ClearRecords();
+            for (auto& text : texts) {
+                text->prepare(context);
+                text->draw(context);
+            }
+        }
+        std::set<const D3DFont*> fonts;
+        for (auto& text : texts) fonts.insert(text->font());
+        state.counters["fonts"] = static_cast<double>(fonts.size());
+    }
+    EndTextDevice();
+}
+BENCHMARK(BM_menu_FontTexts500);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The master table objects of the game data and their lookups by key.
 #include "data/master_tables.h"
 
+#include "data/image_records.h"
+
 namespace info {
 
 namespace {
@@ -138,7 +140,9 @@ void unload_master_tables() {
                              &dropped_normal_table(),
                              &dropped_hard_table(),
                              &dropped_nightmare_table(),
-                             &dropped_table()};
+                             &dropped_table(),
+                             &image_table(),
+                             &charcode_table()};
     for (fld_t* table : tables) fld_unload(*table);
 }
 

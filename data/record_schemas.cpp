@@ -1,6 +1,7 @@
 // The record layouts of the master tables by data name.
 #include "data/record_schemas.h"
 
+#include "data/image_records.h"
 #include "data/master_tables.h"
 
 namespace {
@@ -37,6 +38,8 @@ constexpr record_schema_t kSchemas[] = {
     schema<info::droppedinf_t>("btDroppedhard"),
     schema<info::droppedinf_t>("btDroppednightmare"),
     schema<info::droppedinf_t>("btDropped"),
+    schema<info::imageinf_t>("btImage"),
+    schema<info::charcodeinf_t>("btChCode"),
 };
 
 }  // namespace

@@ -513,7 +513,8 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
     // A-only textures take their colour from the stage constant white.
     device->SetTextureStageState(0, gpu::kTssConstant, 0xFFFFFFFF);
     GlyphBatches batches(device, old_arg);
-    D3DTexture* icon_texture = FontIconTexture();
+    D3DTexture* icon_texture =
+        icons != nullptr && icons->texture != nullptr ? icons->texture : FontIconTexture();
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         if (i == round_end) {
             // The next round may replace cells that this round's quads show.

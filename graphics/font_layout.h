@@ -39,9 +39,13 @@ struct FontLayoutMetrics {
 };
 
 // The icon set of icon tags; `cells` 0 means none.
+class D3DTexture;
+
 struct FontIconSet {
     std::int32_t columns = 16, rows = 16, cell_size = 16;
     bool loaded = false;
+    // The sheet of a font's own icon set; null: the global sheet.
+    D3DTexture* texture = nullptr;
 };
 
 enum class GlyphSource { kAtlas, kCache, kIcon };

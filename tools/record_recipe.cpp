@@ -1,6 +1,7 @@
 // Writing master table records from their recipe.
 #include "tools/record_recipe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,12 @@ const record_field_t* find_field(const record_schema_t& schema, const std::strin
     for (const record_field_t* field : schema.fields)
         if (name == field->name) return field;
     return nullptr;
+}
+
+// A byte array field named without an index takes a text, zero-padded.
+bool is_text(const record_field_t& field, const std::string& name) {
+    return field.kind == field_kind_t::u8 && field.count > 1 && field.stride == 1 &&
+           name.find('[') == std::string::npos;
 }
 
 // Writes `word` into `at` as the field's kind; false when it does not parse
@@ -112,6 +119,15 @@ std::optional<std::vector<std::uint8_t>> WriteRecordRecipe(std::string_view text
         }
         std::uint8_t* at = records.data() + records.size() - schema->size + field->offset +
                            ref->index * field->stride;
+        if (is_text(*field, words[0])) {
+            const std::string& text = words[1];
+            if (text.size() >= field->count) {
+                error = RecipeError(line, "text too long for " + words[0]);
+                return std::nullopt;
+            }
+            std::copy(text.begin(), text.end(), at);
+            continue;
+        }
         if (!put_value(field->kind, words[1], at)) {
             error = RecipeError(line, "bad value " + words[1] + " for " + words[0]);
             return std::nullopt;

@@ -5,6 +5,8 @@
 //   record                       starts a record, all bytes 0
 //   <field> <value>              sets a field of the current record
 //   <field>[<index>] <value>     sets an element of a repeated field
+//   <field> <text>               fills a byte array field named without an
+//                                index with the text, zero-padded
 // Field names are those of the table's record type (data/*_record.h).
 // Integers are decimal or 0x hexadecimal and may be written signed or
 // unsigned (-1 and 0xFFFFFFFF are the same 32-bit value); reals are decimal.

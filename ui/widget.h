@@ -131,6 +131,12 @@ public:
     // Work the widget has still to do; all bits set at construction.
     std::uint32_t dirty_flags = 0xFFFFFFFFu;
 
+protected:
+    void SetPosition(float x, float y) {
+        x_ = x;
+        y_ = y;
+    }
+
 private:
     friend class CWidgets;
 

@@ -80,6 +80,10 @@ public:
     // The stencil reference of the last mask or contents draw.
     std::uint32_t stencil_reference() const { return stencil_reference_; }
 
+    // Sends the pointer again in the next frame, so that widgets update what
+    // lies under it (after scrolling or a change of order).
+    void RequestHoverUpdate() { pointer_moved_ = true; }
+
     // Forgets the stencil format test (a new device) and every input and
     // balloon state; widgets stay registered.
     void ResetForTesting();

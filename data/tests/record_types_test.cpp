@@ -42,7 +42,7 @@ TEST(RecordSchemas, EveryFieldLiesInsideItsRecordUnderAUniqueName) {
             }
         }
     }
-    EXPECT_EQ(tables.size(), 26u);
+    EXPECT_EQ(tables.size(), 28u);
     EXPECT_EQ(find_record_schema("btCondition")->size, 54u);
     EXPECT_EQ(find_record_schema("btNone"), nullptr);
 }

@@ -1,8 +1,12 @@
 #include "menu_fixture.h"
 
+#include "app/mouse_cursor.h"
 #include "core/input_device.h"
 #include "core/product.h"
 #include "core/shell.h"
+#include "graphics/d3d_font.h"
+#include "graphics/font_preset.h"
+#include "graphics/gdiplus_resources.h"
 #include "ui/advancable.h"
 #include "ui/frame_resources.h"
 #include "vlib/path_table.h"
@@ -20,15 +24,29 @@ void MenuTest::SetUp() {
     vessik::core::set_input_device(&input_);
     vessik::core::set_shell(&shell_);
     menu2::CWidgets::GetInstance().ResetForTesting();
+    app::reset_mouse_cursor_for_testing();
 }
 
 void MenuTest::TearDown() {
+    app::reset_mouse_cursor_for_testing();
     EXPECT_TRUE(menu2::CWidgets::GetInstance().empty()) << "a test left widgets behind";
     menu2::CWidgets::GetInstance().ResetForTesting();
     menu2::reset_frame_resources_for_testing();
     vessik::core::set_shell(nullptr);
     vessik::core::set_input_device(nullptr);
     GraphicsTest::TearDown();
+}
+
+void MenuFontTest::SetUp() {
+    MenuTest::SetUp();
+    ASSERT_TRUE(InitGdiplus());
+    BuildFontPresets();
+}
+
+void MenuFontTest::TearDown() {
+    ReleaseAllFonts();
+    reset_font_presets_for_testing();
+    MenuTest::TearDown();
 }
 
 void MenuTest::RestartDevice(std::uint32_t width, std::uint32_t height, gpu::Format depth) {

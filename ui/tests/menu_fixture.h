@@ -66,4 +66,11 @@ protected:
     vessik::testing::fake_shell_t shell_;
 };
 
+// The menu library with the font presets built, for widgets that draw text.
+class MenuFontTest : public MenuTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 }  // namespace menu_testing

@@ -51,7 +51,12 @@
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "ui/appearance.h"
+#include "ui/device_guards.h"
+#include "ui/font_text.h"
 #include "ui/frame_menu.h"
+#include "ui/grid_menu.h"
+#include "ui/image_text.h"
+#include "ui/image_widgets.h"
 #include "ui/widget.h"
 #include "vlib/path_table.h"
 
@@ -134,6 +139,25 @@ public:
         app::frame_device()->Clear(kRed);
         return 0;
     }
+    int draws = 0;
+};
+
+// A top process that prepares and draws its draw-node widgets.
+class WidgetsProcess final : public CProcess {
+public:
+    WidgetsProcess() : CProcess("Widgets") {}
+    int Draw() override {
+        // A scene's 2D pass: alpha blending, pictures filtered linearly.
+        menu2::CDeviceStateGuard states(gpu::kTexFLinear);
+        vessik::draw_state_t context;
+        for (const auto& node : nodes) {
+            node->prepare(context);
+            node->draw(context);
+        }
+        ++draws;
+        return 0;
+    }
+    std::vector<std::shared_ptr<vessik::draw::node_t>> nodes;
     int draws = 0;
 };
 
@@ -435,6 +459,49 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
 
     RunProgram([&] {
         {
+            SCOPED_TRACE("the sample gauge, number and font text are drawn by a top process");
+            namespace widget = vessik::widget;
+            WidgetsProcess process;
+            auto gauge = std::make_shared<widget::image_gauge_t>(3000, widget::directional_t::right,
+                                                                 100.0f, 100.0f, 1.0f, 1.0);
+            gauge->set_value(0.5);
+            auto number = std::make_shared<widget::image_text_t>(1, 200.0f, 200.0f, 1.0, 2.0f);
+            number->set_number(120);
+            auto caption =
+                std::make_shared<widget::font_text_t>(24, 200.0f, 300.0f, 0xFFFFFFFF, 1.0);
+            caption->set_text("Gold");
+            caption->effect_kind = 2;
+            process.nodes = {gauge, number, caption};
+            const app::captured_picture_t picture = FrameAt(9.9);
+            ASSERT_FALSE(picture.pixels.empty());
+            EXPECT_EQ(process.draws, 1);
+            SavePicture(picture, "widgets.png");
+            const auto count = [&](int left, int top, int right, int bottom, auto&& test) {
+                int n = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        n += test(picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF);
+                return n;
+            };
+            const auto green = [](std::uint32_t c) {
+                return ((c >> 8) & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x80;
+            };
+            const auto yellow = [](std::uint32_t c) {
+                return ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xA0 && (c & 0xFF) < 0x90;
+            };
+            const auto white = [](std::uint32_t c) { return (c & 0xFF) > 0xC0; };
+            // The gauge at one half: its left half filled, its right half empty.
+            EXPECT_GT(count(100, 100, 200, 116, green), 1000);
+            EXPECT_EQ(count(202, 100, 300, 116, green), 0);
+            // The number 120 at twice the glyph size, centred on (200, 200).
+            EXPECT_GT(count(150, 170, 250, 230, yellow), 300);
+            // The caption's outlined text: white strokes with dark edges, no
+            // solid block.
+            const int strokes = count(150, 270, 250, 310, white);
+            EXPECT_GT(strokes, 30);
+            EXPECT_LT(strokes, 800);
+        }
+        {
             SCOPED_TRACE("the sample articulated figure plays its motions, flat and in 3D");
             FigureProcess figure;
             ASSERT_NE(figure.flat(), nullptr) << LogText();
@@ -529,6 +596,42 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             process.reset();
             EXPECT_TRUE(CMenu::List().empty());
             FrameAt(10.45);
+        }
+        {
+            SCOPED_TRACE("a grid menu draws its frame, its cursor and its rows");
+            auto grid =
+                std::make_shared<menu2::CMenu2>(760.0f, 120.0f, 240.0f, menu2::kAuto, nullptr);
+            for (const char* text : {"Items", "Skills", "Equipment"})
+                grid->AddItem(menu2::CMenu2Item(0, text, {}));
+            auto cursor = std::make_shared<menu2::CStandardCursorAppearance>();
+            cursor->SetSteady(true);
+            grid->SetCursorAppearance(cursor);
+            grid->pointer_warp_request = 0;  // leaves the pointer where it is
+            const app::captured_picture_t picture = FrameAt(10.45);
+            ASSERT_FALSE(picture.pixels.empty());
+            SavePicture(picture, "grid_menu.png");
+            const auto row_light = [&](int row, int channel) {
+                int sum = 0;
+                const int top = 120 + row * static_cast<int>(grid->cell_height());
+                for (int y = top + 2; y < top + static_cast<int>(grid->cell_height()) - 2; ++y)
+                    for (int x = 770; x < 990; ++x)
+                        sum +=
+                            (picture.pixels[std::size_t(y) * picture.width + x] >> (channel * 8)) &
+                            0xFF;
+                return sum;
+            };
+            // The cursor adds blue to the first row only; every row has text.
+            EXPECT_GT(row_light(0, 0), row_light(2, 0) + 20000);
+            for (int row = 0; row < 3; ++row) {
+                int bright = 0;
+                const int top = 120 + row * static_cast<int>(grid->cell_height());
+                for (int y = top; y < top + static_cast<int>(grid->cell_height()); ++y)
+                    for (int x = 760; x < 1000; ++x)
+                        bright +=
+                            (picture.pixels[std::size_t(y) * picture.width + x] >> 8 & 0xFF) > 0xC0;
+                EXPECT_GT(bright, 20) << "row " << row;
+            }
+            grid.reset();
         }
         {
             SCOPED_TRACE("the picture cursor is drawn at the pointer");
