@@ -134,7 +134,9 @@ TEST_F(ArticulatedDrawing, TheStencilPathWritesDepthFirstThenDrawsWithStrictDept
         EXPECT_EQ(Rs(i, kRsStencilRef), 1u);
         EXPECT_EQ(Rs(i, kRsDestBlend), kBlendInvSrcAlpha);
         // Pass 2, in order, where the stencil holds this figure's reference.
+        // Every part blends where the figure passed, the back one included.
         EXPECT_EQ(Rs(i + 4, kRsStencilFunc), kCmpEqual);
+        EXPECT_EQ(Rs(i + 4, kRsStencilPass), kStencilOpKeep);
         EXPECT_EQ(Rs(i + 4, kRsZEnable), 0u);
         EXPECT_EQ(Rs(i + 4, kRsColorWriteEnable), 0xFu);
     }
@@ -143,6 +145,25 @@ TEST_F(ArticulatedDrawing, TheStencilPathWritesDepthFirstThenDrawsWithStrictDept
     EXPECT_EQ(backend_->clears()[0].flags, kClearStencil);
     EXPECT_EQ(backend_->clears()[0].rects.at(0).left, 8);
     EXPECT_EQ(backend_->clears()[0].rects.at(0).right, 32);
+}
+
+TEST_F(ArticulatedDrawing, ASilhouetteWithoutRectangleTintsEachPixelOnce) {
+    const auto player = Make();
+    player->silhouette = 0x80FF0000;
+    {
+        CRenderPreprocess p(CurrentDeviceCamera(), 0);  // composes, but has no rectangle
+        player->Draw(p, {1, 2, 3});
+    }
+    ASSERT_EQ(backend_->draws().size(), 6u);
+    using namespace gpu;
+    for (std::size_t i = 3; i < 6; ++i) {
+        // The first part to reach a pixel zeroes its stencil: later parts
+        // fail the equal test there.
+        EXPECT_EQ(Rs(i, kRsStencilPass), kStencilOpZero) << i;
+        EXPECT_EQ(Rs(i, kRsTextureFactor), 0x80FF0000u) << i;
+        EXPECT_EQ(backend_->draws()[i].state.stage[0][kTssColorArg1], kTaTFactor) << i;
+        EXPECT_EQ(backend_->draws()[i].state.stage[0][kTssAlphaArg1], kTaTFactor) << i;
+    }
 }
 
 TEST_F(ArticulatedDrawing, TheStencilReferenceWrapsAfter255Figures) {
