@@ -82,6 +82,40 @@ TEST_F(ArticulatedDrawing, EachPartDrawsWithTheBlendStatesOfItsMode) {
     EXPECT_FLOAT_EQ(x0, 15.5f);
 }
 
+TEST_F(ArticulatedDrawing, PartsOfEqualModeLeaveTheStatesAlone) {
+    // Two mixing parts over one cell map, drawn twice through one preprocess.
+    const std::string mix = Tag("alphaBlendType", "mix");
+    const auto player = Player(Part("a", 0, -1, mix) + Part("b", 1, -1, mix),
+                               Anime("a", 10, 1, PartAnime("a", "") + PartAnime("b", "")));
+    ASSERT_NE(player, nullptr);
+    player->screen_position = {20, 10, 0.5f};
+    player->Advance(0);
+    using namespace gpu;
+    CRenderPreprocess p(CurrentDeviceCamera(), 0);
+    p.stencil_composition = false;
+    player->Draw(p, {});
+    // Values no part uses: any blend, addressing, filter or stage-1 state
+    // drawing sets again overwrites one of them.
+    const std::pair<std::uint32_t, std::uint32_t> render[] = {{kRsSrcBlend, kBlendDestColor},
+                                                              {kRsDestBlend, kBlendZero},
+                                                              {kRsBlendOp, kBlendOpMax},
+                                                              {kRsSeparateAlphaBlendEnable, 1}};
+    for (const auto& [state, value] : render) Device().SetRenderState(state, value);
+    Device().SetSamplerState(0, kSampAddressU, kTAddressBorder);
+    Device().SetSamplerState(0, kSampMagFilter, kTexFAnisotropic);
+    Device().SetTextureStageState(1, kTssColorOp, kTopModulate);
+    player->Draw(p, {});
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(Rs(1, kRsDestBlend), kBlendInvSrcAlpha);
+    for (std::size_t i = 2; i < 4; ++i) {
+        for (const auto& [state, value] : render) EXPECT_EQ(Rs(i, state), value) << i;
+        EXPECT_EQ(draws[i].state.sampler[0][kSampAddressU], kTAddressBorder) << i;
+        EXPECT_EQ(draws[i].state.sampler[0][kSampMagFilter], kTexFAnisotropic) << i;
+        EXPECT_EQ(draws[i].state.stage[1][kTssColorOp], kTopModulate) << i;
+    }
+}
+
 TEST_F(ArticulatedDrawing, TheStencilPathWritesDepthFirstThenDrawsWithStrictDepth) {
     const auto player = Make();
     Device().SetRenderState(gpu::kRsZFunc, gpu::kCmpLessEqual);
@@ -100,7 +134,9 @@ TEST_F(ArticulatedDrawing, TheStencilPathWritesDepthFirstThenDrawsWithStrictDept
         EXPECT_EQ(Rs(i, kRsStencilRef), 1u);
         EXPECT_EQ(Rs(i, kRsDestBlend), kBlendInvSrcAlpha);
         // Pass 2, in order, where the stencil holds this figure's reference.
+        // Every part blends where the figure passed, the back one included.
         EXPECT_EQ(Rs(i + 4, kRsStencilFunc), kCmpEqual);
+        EXPECT_EQ(Rs(i + 4, kRsStencilPass), kStencilOpKeep);
         EXPECT_EQ(Rs(i + 4, kRsZEnable), 0u);
         EXPECT_EQ(Rs(i + 4, kRsColorWriteEnable), 0xFu);
     }
@@ -109,6 +145,25 @@ TEST_F(ArticulatedDrawing, TheStencilPathWritesDepthFirstThenDrawsWithStrictDept
     EXPECT_EQ(backend_->clears()[0].flags, kClearStencil);
     EXPECT_EQ(backend_->clears()[0].rects.at(0).left, 8);
     EXPECT_EQ(backend_->clears()[0].rects.at(0).right, 32);
+}
+
+TEST_F(ArticulatedDrawing, ASilhouetteWithoutRectangleTintsEachPixelOnce) {
+    const auto player = Make();
+    player->silhouette = 0x80FF0000;
+    {
+        CRenderPreprocess p(CurrentDeviceCamera(), 0);  // composes, but has no rectangle
+        player->Draw(p, {1, 2, 3});
+    }
+    ASSERT_EQ(backend_->draws().size(), 6u);
+    using namespace gpu;
+    for (std::size_t i = 3; i < 6; ++i) {
+        // The first part to reach a pixel zeroes its stencil: later parts
+        // fail the equal test there.
+        EXPECT_EQ(Rs(i, kRsStencilPass), kStencilOpZero) << i;
+        EXPECT_EQ(Rs(i, kRsTextureFactor), 0x80FF0000u) << i;
+        EXPECT_EQ(backend_->draws()[i].state.stage[0][kTssColorArg1], kTaTFactor) << i;
+        EXPECT_EQ(backend_->draws()[i].state.stage[0][kTssAlphaArg1], kTaTFactor) << i;
+    }
 }
 
 TEST_F(ArticulatedDrawing, TheStencilReferenceWrapsAfter255Figures) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/mouse_cursor.h"
 #include "platform/win/window_messages.h"
 
 namespace {
@@ -29,6 +30,7 @@ protected:
         cursor_.keys = {37, 38, 39, 40, 13, 27};
     }
     void TearDown() override {
+        app::reset_mouse_cursor_for_testing();
         win::reset_message_queue_for_testing();
         win::reset_windows_for_testing();
         win::reset_window_display_for_testing();
@@ -121,6 +123,26 @@ TEST_F(TitleCursor, KeysMoveThePointerAndClick) {
     EXPECT_EQ(Messages(), (std::vector<Posted>{{win::kWmRButtonDown, 0}, {win::kWmRButtonUp, 0}}));
     EXPECT_FALSE(cursor_.OnKey(window_, {0, 0}, 'Q'));
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TitleCursor, MovingToAnItemRestartsTheAutomaticMove) {
+    // A glide to (100, 0) that the player has strayed from once: one more
+    // pointer move it did not make would end it.
+    constexpr double kStep = 1.0 / 60;
+    win::SetCursorPos(0, 0);
+    app::SetCursorTarget(100, 0);
+    app::AutoMoveCursor(kStep);
+    win::SetCursorPos(30, 0);
+    app::AutoMoveCursor(kStep);
+    const win::Point before = win::GetCursorPos();
+    cursor_.MoveMouseTo(window_, {10, 10, 50, 30});
+    const win::Point on_item = win::GetCursorPos();
+    EXPECT_EQ(Messages(), (std::vector<Posted>{{win::kWmMouseMove, At(30, 29)}}));
+    ASSERT_NE(on_item.x, before.x);
+    // The jump onto the item is not the player's: the glide goes on from it.
+    app::AutoMoveCursor(kStep);
+    EXPECT_LT(win::GetCursorPos().x, on_item.x);
+    EXPECT_LT(win::GetCursorPos().y, on_item.y);
 }
 
 TEST_F(TitleCursor, NoItemsNoMessage) {
