@@ -17,7 +17,8 @@
 #   solvenk_tests(<library> [DEPS <dep>...] [ENVIRONMENT <VAR=value>...])
 #     Builds tests/*_test.cpp of the current folder into <library>_tests, one
 #     GoogleTest executable registered with CTest. Each test runs with a fresh
-#     SOLVENK_HOME, and with the given environment.
+#     SOLVENK_HOME, and with the given environment. Every test object is built
+#     over one precompiled header (GoogleTest and common standard headers).
 
 function(solvenk_apply_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
@@ -51,9 +52,10 @@ function(solvenk_apply_test_options target)
   # one g++ selects already, so defining it everywhere changes nothing else.
   target_compile_definitions(${target} PRIVATE _REENTRANT)
   # ccache caches objects built over a precompiled header only when the header
-  # is named by -include (as CMake does), the preprocessed text names the
-  # .gch (-fpch-preprocess) and it is told to ignore predefined macros and
-  # time macros, which it cannot see through the .gch.
+  # is named by -include (as CMake does), its preprocessor output names the
+  # .gch (-fpch-preprocess), whose contents it then hashes, and it is told not
+  # to look for macros and time macros inside the .gch: GCC itself refuses a
+  # .gch built with other macros (-Winvalid-pch, an error here).
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   if(CCACHE_PROGRAM)
     set_target_properties(
