@@ -55,12 +55,16 @@ function(solvenk_apply_test_options target)
   # is named by -include (as CMake does), its preprocessor output names the
   # .gch (-fpch-preprocess), whose contents it then hashes, and it is told not
   # to look for macros and time macros inside the .gch: GCC itself refuses a
-  # .gch built with other macros (-Winvalid-pch, an error here).
+  # .gch built with other macros (-Winvalid-pch, an error here). Its inode
+  # cache hashes the 100 MB .gch once instead of once per test object.
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   if(CCACHE_PROGRAM)
     set_target_properties(
-      ${target} PROPERTIES CXX_COMPILER_LAUNCHER
-                           "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+      ${target}
+      PROPERTIES
+        CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;CCACHE_INODECACHE=true;${CCACHE_PROGRAM}"
+    )
   endif()
 endfunction()
 
