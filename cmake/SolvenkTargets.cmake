@@ -17,7 +17,8 @@
 #   solvenk_tests(<library> [DEPS <dep>...] [ENVIRONMENT <VAR=value>...])
 #     Builds tests/*_test.cpp of the current folder into <library>_tests, one
 #     GoogleTest executable registered with CTest. Each test runs with a fresh
-#     SOLVENK_HOME, and with the given environment.
+#     SOLVENK_HOME, and with the given environment. Every test object is built
+#     over one precompiled header (GoogleTest and common standard headers).
 
 function(solvenk_apply_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
@@ -33,6 +34,38 @@ function(solvenk_apply_options target)
     target_include_directories(${target} SYSTEM BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/include)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Options of test objects, on top of solvenk_apply_options. Test objects are
+# most of a cold build, and every one of them must be compiled with exactly
+# these options to share the precompiled test header that solvenk_testing
+# builds (tests/support).
+function(solvenk_apply_test_options target)
+  solvenk_apply_options(${target})
+  # Line tables are all a failing test's stack trace needs, and cost a fifth
+  # less to compile than full debug information. -Og halves the code
+  # generation of the test bodies under the sanitizers and keeps the flow
+  # analysis behind -Wmaybe-uninitialized; the libraries under test keep -O1.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Og -g1>)
+  # SDL's compile flags define _REENTRANT, and a precompiled header is refused
+  # where that differs. GNU libc treats it as an older POSIX level than the
+  # one g++ selects already, so defining it everywhere changes nothing else.
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  # ccache caches objects built over a precompiled header only when the header
+  # is named by -include (as CMake does), its preprocessor output names the
+  # .gch (-fpch-preprocess), whose contents it then hashes, and it is told not
+  # to look for macros and time macros inside the .gch: GCC itself refuses a
+  # .gch built with other macros (-Winvalid-pch, an error here). Its inode
+  # cache hashes the 100 MB .gch once instead of once per test object.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  if(CCACHE_PROGRAM)
+    set_target_properties(
+      ${target}
+      PROPERTIES
+        CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;CCACHE_INODECACHE=true;${CCACHE_PROGRAM}"
+    )
+  endif()
 endfunction()
 
 function(solvenk_library target)
@@ -74,11 +107,8 @@ function(solvenk_tests library)
   endif()
   set(target ${library}_tests)
   add_executable(${target} ${sources})
-  solvenk_apply_options(${target})
-  # Test objects are most of a cold build. Line tables are all a failing
-  # test's stack trace needs, and cost a fifth less to compile than full
-  # debug information; the libraries keep theirs.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
+  solvenk_apply_test_options(${target})
+  target_precompile_headers(${target} REUSE_FROM solvenk_testing)
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} solvenk_testing GTest::gtest
                         GTest::gmock)
   if(ARG_ENVIRONMENT)

@@ -4,7 +4,8 @@
 // window coordinates equal Direct3D screen coordinates plus half a pixel.
 // The fixed-function stages run as shader variants compiled on first use;
 // GL state is sent only where it changed, and consecutive draws in one state
-// go out as one GL draw call.
+// (fixed-function or an effect pass with equal parameters) go out as one GL
+// draw call.
 // Not emulated: multisampling, depth bias, point sprites, clip planes and
 // specular lighting; float formats are held with 8 bits per channel.
 #include <SDL2/SDL.h>
@@ -53,6 +54,22 @@ GLenum FaceTarget(std::uint32_t face) {
     return GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
 }
 
+const std::vector<ShaderConstant> kNoConstants;
+
+// Whether two sets of effect parameters send the same uniforms; values are
+// compared bit for bit.
+bool SameConstants(const std::vector<ShaderConstant>& a, const std::vector<ShaderConstant>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ShaderConstant& x, const ShaderConstant& y) {
+                          return x.kind == y.kind && x.rows == y.rows && x.columns == y.columns &&
+                                 x.count == y.count && x.texture == y.texture &&
+                                 x.values.size() == y.values.size() &&
+                                 std::memcmp(x.values.data(), y.values.data(),
+                                             x.values.size() * sizeof(float)) == 0 &&
+                                 x.name == y.name;
+                      });
+}
+
 class GlBackend : public Backend {
 public:
     GlBackend() = default;
@@ -88,7 +105,7 @@ private:
     // Whether the draw's states are those of the last fixed-function draw.
     bool SameState(const Device& device) const;
     Hresult ApplyFixedFunction(Device& device, const FvfLayout& layout, const Surface& target);
-    void ApplyEffect(const DeviceState& state, const Surface& target);
+    void ApplyEffect(const Device& device, const Surface& target);
     void SetEffectUniforms(const DeviceState& state, EffectProgram& program);
     // Draws what is pending and forgets all GL state, after work that set
     // GL state behind the cache.
@@ -109,12 +126,14 @@ private:
     std::map<std::tuple<GLuint, GLint, GLenum, GLuint>, GLuint> framebuffers_;
     std::uint64_t used_ = 0;
     std::uint64_t video_memory_ = 512ull << 20;
-    // The states of the last fixed-function draw, so that a run of draws in
-    // one state sets them once and goes out as one batch.
+    // The states of the last draw, so that a run of draws in one state sets
+    // them once and goes out as one batch: its lights when fixed-function,
+    // its effect parameters (which change in place) when an effect pass.
     bool state_valid_ = false;
     const Device* last_device_ = nullptr;
     DeviceState last_state_;
     EnabledLights last_lights_;
+    std::vector<ShaderConstant> last_constants_;
 };
 
 GlObject::GlObject(GlBackend* backend, GLuint texture, GLuint renderbuffer, std::uint64_t bytes)
@@ -439,8 +458,11 @@ void GlBackend::InvalidateBindings() {
 
 bool GlBackend::SameState(const Device& device) const {
     const DeviceState& st = device.state();
-    if (!state_valid_ || &device != last_device_ || st.program.program) return false;
+    if (!state_valid_ || &device != last_device_) return false;
     if (std::memcmp(&last_state_, &st, sizeof(DeviceState)) != 0) return false;
+    if (st.program.program)
+        return SameConstants(st.program.constants ? *st.program.constants : kNoConstants,
+                             last_constants_);
     if (!st.render[kRsLighting]) return true;
     // Lights are the device's, apart from its states.
     auto last = last_lights_.begin();
@@ -491,13 +513,17 @@ Hresult GlBackend::ApplyFixedFunction(Device& device, const FvfLayout& layout,
     return kOk;
 }
 
-void GlBackend::ApplyEffect(const DeviceState& st, const Surface& target) {
+void GlBackend::ApplyEffect(const Device& device, const Surface& target) {
+    const DeviceState& st = device.state();
     gl_.ApplyRaster(RasterStateOf(st, st.depth_stencil != nullptr, /*whole_target=*/false,
                                   target.desc().width, target.desc().height));
     auto& program = *static_cast<EffectProgram*>(st.program.program);
     gl_.UseProgram(program.name());
     SetEffectUniforms(st, program);
-    state_valid_ = false;
+    last_device_ = &device;
+    std::memcpy(static_cast<void*>(&last_state_), &st, sizeof(DeviceState));
+    last_constants_ = st.program.constants ? *st.program.constants : kNoConstants;
+    state_valid_ = true;
 }
 
 void GlBackend::SetEffectUniforms(const DeviceState& st, EffectProgram& program) {
@@ -540,14 +566,12 @@ Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
     if (!same) {
         if (!BindTarget(target, st.depth_stencil)) return kErrInvalidCall;
         if (st.program.program) {
-            ApplyEffect(st, *target);
+            ApplyEffect(device, *target);
         } else if (Hresult hr = ApplyFixedFunction(device, layout, *target); Failed(hr)) {
             return hr;
         }
     }
     stream_.Append(call, layout);
-    // Effect passes are not compared state by state: each draws at once.
-    if (st.program.program) stream_.Flush();
     target->gpu_dirty = true;
     return kOk;
 }

@@ -413,8 +413,9 @@ TEST_F(GlPixelTest, BlendedDrawsInOneStateKeepTheirOrder) {
     ExpectNear(Pixel(8, 8) & 0x00FFFFFF, ColorArgb(0, red, 0, blue), 2);
 }
 
-TEST_F(GlPixelTest, EffectProgramsDrawWithTheirParameters) {
-    const std::string text = R"(effect 1
+// An effect whose one pass fills what mWVP places of a clip-space quad with
+// the colour `tint`.
+constexpr char kTintEffect[] = R"(effect 1
 parameter float4x4 mWVP
 parameter float4 tint = 0, 0, 0, 1
 technique Tint
@@ -432,6 +433,14 @@ out vec4 colour;
 void main() { colour = tint; }
 END
 )";
+
+struct ClipVertex {
+    float x, y, z;
+};
+constexpr ClipVertex kClipQuad[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+
+TEST_F(GlPixelTest, EffectProgramsDrawWithTheirParameters) {
+    const std::string text = kTintEffect;
     Ref<Effect> effect;
     std::string errors;
     ASSERT_EQ(Effect::Create(device_.Get(), text.data(), std::uint32_t(text.size()), "tint.fx", 0,
@@ -443,9 +452,6 @@ END
     effect->SetMatrix("mWVP", &half);
     const Vector4 tint{0.0f, 1.0f, 0.0f, 1.0f};
     effect->SetVector("tint", &tint);
-    struct Vertex {
-        float x, y, z;
-    } quad[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
     device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device_->SetFVF(kFvfXyz);
     // One draw of the effect's first pass over the quad.
@@ -454,8 +460,8 @@ END
         std::uint32_t passes = 0;
         effect->Begin(&passes, 0);
         effect->BeginPass(0);
-        const Hresult drawn =
-            device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, quad, sizeof(Vertex));
+        const Hresult drawn = device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, kClipQuad,
+                                                       sizeof(ClipVertex));
         effect->EndPass();
         effect->End();
         device_->EndScene();
@@ -481,6 +487,44 @@ END
               kErrInvalidData);
     EXPECT_NE(errors.find("bad.fx: error: technique 'T' pass 'P': "), std::string::npos) << errors;
     EXPECT_NE(errors.find("nonsense"), std::string::npos) << errors;
+}
+
+TEST_F(GlPixelTest, EffectDrawsInOnePassEachUseTheParametersCommittedForThem) {
+    Ref<Effect> effect;
+    std::string errors;
+    ASSERT_EQ(Effect::Create(device_.Get(), kTintEffect, std::uint32_t(sizeof kTintEffect - 1),
+                             "tint.fx", 0, effect.Put(), &errors),
+              kOk)
+        << errors;
+    // Each draw covers one half of the screen.
+    const Matrix left = MatrixMultiply(MatrixScaling(0.5f, 1, 1), MatrixTranslation(-0.5f, 0, 0));
+    const Matrix right = MatrixMultiply(MatrixScaling(0.5f, 1, 1), MatrixTranslation(0.5f, 0, 0));
+    const Vector4 green{0.0f, 1.0f, 0.0f, 1.0f};
+    const Vector4 red{1.0f, 0.0f, 0.0f, 1.0f};
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kFvfXyz);
+    const auto draw = [&](const Matrix& place, const Vector4& tint) {
+        effect->SetMatrix("mWVP", &place);
+        effect->SetVector("tint", &tint);
+        effect->CommitChanges();
+        EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, kClipQuad,
+                                           sizeof(ClipVertex)),
+                  kOk);
+    };
+    device_->BeginScene();
+    std::uint32_t passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    draw(left, green);
+    draw(right, red);
+    draw(right, red);  // equal to the one before: drawn with it as one batch
+    effect->EndPass();
+    effect->End();
+    device_->EndScene();
+    EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(7, 15), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(8, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(15, 15), 0xFFFF0000u);
 }
 
 }  // namespace
