@@ -42,6 +42,14 @@ struct state_t {
     input_info::input_inf_t* input = nullptr;
     // The receiver being called by the dispatch; empty outside it.
     std::weak_ptr<node_t> current;
+    // Set by a receiver that used this step's input, so that the receivers
+    // after it leave the input alone. Receivers get the state as const, and
+    // marking it is the one change they may make.
+    mutable bool consumed = false;
+
+    void consume() const { consumed = true; }
+    // Input may still be acted on: accepted this step and not consumed.
+    bool available() const { return accept_input && !consumed; }
 };
 
 }  // namespace inputter

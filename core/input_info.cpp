@@ -25,6 +25,11 @@ float pad_fraction(std::int32_t value, std::int32_t minimum, std::int32_t maximu
     return maximum != 0 ? static_cast<float>(value) / static_cast<float>(maximum) : 0.0f;
 }
 
+bool primary_button_held() {
+    constexpr std::uint32_t kPrimaryButton = 0x1;  // MK_LBUTTON
+    return (core::input_device().mouse_key_flags() & kPrimaryButton) != 0;
+}
+
 }  // namespace
 
 void set_wheel_enable(bool enable) {
@@ -37,9 +42,13 @@ bool wheel_enable() {
 input_inf_t::input_inf_t() : cursor_(*this) {
     cursor_.x_ = std::numeric_limits<float>::quiet_NaN();
     cursor_.y_ = std::numeric_limits<float>::quiet_NaN();
+    // A button already held began its press before this record: not a press
+    // of its own.
+    cursor_.button_held_ = primary_button_held();
 }
 
 void input_inf_t::cursor_t::update() {
+    update_button();
     const core::pointer_position_t pointer = core::shell().system_pointer();
     const float x = static_cast<float>(pointer.x);
     const float y = static_cast<float>(pointer.y);
@@ -48,6 +57,24 @@ void input_inf_t::cursor_t::update() {
     y_ = y;
     inside_ = pointer.inside ? 1 : 0;
     next_stamp(owner_.cursor_stamp);
+}
+
+void input_inf_t::cursor_t::update_button() {
+    const bool held = primary_button_held();
+    press_time_ =
+        held && !button_held_ ? elapsed_clock() : std::numeric_limits<double>::quiet_NaN();
+    button_held_ = held;
+}
+
+bool input_inf_t::cursor_t::drop_capture(const void* holder) {
+    if (!captured_by(holder)) return false;
+    capture_.reset();
+    return true;
+}
+
+bool input_inf_t::cursor_t::captured_by(const void* holder) const {
+    const std::shared_ptr<const void> current = capture_.lock();
+    return current != nullptr && current.get() == holder;
 }
 
 core::pointer_position_t input_inf_t::cursor_t::position() const {

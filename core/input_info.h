@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 
 #include "core/direction_state.h"
 #include "core/input_device.h"
@@ -41,11 +43,30 @@ public:
         // (the shell's game area), as the cursor manager reads it.
         core::pointer_position_t position() const;
 
+        // The primary pointer button at the last update, and the elapsed-clock
+        // time of a press that update saw (NaN when it saw none).
+        bool button_held() const { return button_held_; }
+        double press_time() const { return press_time_; }
+        bool just_pressed() const { return press_time_ == press_time_; }
+
+        // The pointer capture: one holder at a time, kept weakly so that a
+        // holder that ends lets go by itself. Taking it replaces the holder.
+        void take_capture(const std::shared_ptr<const void>& holder) { capture_ = holder; }
+        // Drops the capture when `holder` has it; true when it did.
+        bool drop_capture(const void* holder);
+        bool captured_by(const void* holder) const;
+        bool captured() const { return !capture_.expired(); }
+
     private:
         friend class input_inf_t;
+        void update_button();
+
         float x_;
         float y_;
         std::uint8_t inside_ = 0;
+        bool button_held_ = false;
+        double press_time_ = std::numeric_limits<double>::quiet_NaN();
+        std::weak_ptr<const void> capture_;
         input_inf_t& owner_;
     };
 

@@ -121,4 +121,35 @@ TEST(InputDispatchTest, ANestedDispatchLeavesExpiredEntriesToTheOutermost) {
     EXPECT_EQ(d.list.size(), 2u);
 }
 
+TEST(InputDispatchTest, AReceiverThatConsumesTheInputLeavesNoneForTheOnesAfterIt) {
+    container_t list;
+    std::string seen;
+    class consumer_t final : public node_t {
+    public:
+        consumer_t(std::string& seen, bool consume) : seen_(seen), consume_(consume) {}
+        void input(const state_t& state) override {
+            seen_ += state.available() ? 'y' : 'n';
+            if (consume_) state.consume();
+        }
+
+    private:
+        std::string& seen_;
+        bool consume_;
+    };
+    auto a = list.add(std::make_shared<consumer_t>(seen, false));
+    auto b = list.add(std::make_shared<consumer_t>(seen, true));
+    auto c = list.add(std::make_shared<consumer_t>(seen, false));
+    state_t state;
+    state.accept_input = true;
+    list.dispatch(state);
+    EXPECT_EQ(seen, "yyn");
+    EXPECT_TRUE(state.consumed);
+
+    // Input not accepted this step is unavailable to everyone.
+    seen.clear();
+    state_t refused;
+    list.dispatch(refused);
+    EXPECT_EQ(seen, "nnn");
+}
+
 }  // namespace

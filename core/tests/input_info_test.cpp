@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "core/elapsed_clock.h"
 #include "core/key_assignment.h"
 #include "core/tests/scene_fakes.h"
 
@@ -158,6 +160,52 @@ TEST_F(InputInfoTest, CursorStoresNewPositionsOnly) {
     cursor.update();
     EXPECT_EQ(info.cursor_stamp, 3u);
     EXPECT_FALSE(cursor.inside());
+}
+
+TEST_F(InputInfoTest, CursorRecordsThePressTimeOnlyOnTheUpdateThatSeesThePress) {
+    auto& cursor = info.cursor();
+    EXPECT_FALSE(cursor.button_held());
+    EXPECT_FALSE(cursor.just_pressed());
+    clock.Advance(1.25);
+    const double now = elapsed_clock();
+    input.mouse_keys = 0x1;
+    cursor.update();  // the position did not move: the button is read anyway
+    EXPECT_TRUE(cursor.button_held());
+    ASSERT_TRUE(cursor.just_pressed());
+    EXPECT_DOUBLE_EQ(cursor.press_time(), now);
+    cursor.update();
+    EXPECT_TRUE(cursor.button_held());
+    EXPECT_FALSE(cursor.just_pressed());
+    input.mouse_keys = 0x2;  // only the right button: the primary is released
+    cursor.update();
+    EXPECT_FALSE(cursor.button_held());
+    EXPECT_FALSE(cursor.just_pressed());
+
+    // A press that began before the record existed is not one of its own.
+    input.mouse_keys = 0x1;
+    input_info::input_inf_t later;
+    later.cursor().update();
+    EXPECT_TRUE(later.cursor().button_held());
+    EXPECT_FALSE(later.cursor().just_pressed());
+}
+
+TEST_F(InputInfoTest, OneCaptureHolderAtATimeAndAnEndedHolderLetsGo) {
+    auto& cursor = info.cursor();
+    auto first = std::make_shared<int>(1);
+    auto second = std::make_shared<int>(2);
+    EXPECT_FALSE(cursor.captured());
+    cursor.take_capture(first);
+    EXPECT_TRUE(cursor.captured_by(first.get()));
+    cursor.take_capture(second);
+    EXPECT_FALSE(cursor.captured_by(first.get()));
+    EXPECT_FALSE(cursor.drop_capture(first.get()));  // not the holder: kept
+    EXPECT_TRUE(cursor.captured_by(second.get()));
+    EXPECT_TRUE(cursor.drop_capture(second.get()));
+    EXPECT_FALSE(cursor.captured());
+
+    cursor.take_capture(first);
+    first.reset();
+    EXPECT_FALSE(cursor.captured());
 }
 
 }  // namespace

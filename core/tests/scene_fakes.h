@@ -47,7 +47,7 @@ public:
         return previous ? previous_pads[index] : pads[index];
     }
     unsigned mouse_capture_flags() const override { return capture; }
-    std::uint32_t mouse_key_flags() const override { return 0; }
+    std::uint32_t mouse_key_flags() const override { return mouse_keys; }
     bool read_snapshot(core::input_snapshot_t& out) const override {
         out = snapshot;
         out.keys = keys;
@@ -63,6 +63,7 @@ public:
     int sound_cache_clears = 0;
     double clock = 0.0;
     unsigned capture = 0;
+    std::uint32_t mouse_keys = 0;      // MK_ bits of the mouse buttons held
     core::input_snapshot_t snapshot;   // all but the keys, which come from above
     std::function<void(int)> on_poll;  // called with the poll count after each poll
 };
