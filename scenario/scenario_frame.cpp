@@ -21,6 +21,7 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "scenario/message_fade.h"
+#include "scenario/message_layout.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
@@ -136,9 +137,19 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
     }
     frame.advance_pending = false;
     if (frame.click_wait) {
-        if (showing) {
-            // Nothing is typed character by character yet: every page is
-            // fully drawn when it shows, so the click ends it.
+        if (showing && !IsTypingQueueDrawn()) {
+            // The rest of the page appears at once.
+            for (typing_entry_t& entry : typing_queue().entries)
+                if (entry.time >= 0) entry.time = 0;
+            if (wheel_advance) {
+                frame.advance_pending = true;
+            } else if (frame.page_auto_wait > 0) {
+                frame.auto_wait = static_cast<std::uint32_t>(frame.page_auto_wait * 1000.0);
+            } else if (settings_values().MsgAutoNoVoiceToSkip != 0 && frame.auto_mode) {
+                frame.auto_wait = 0;
+            }
+            frame.page_auto_wait = 0;
+        } else if (showing) {
             EndPage(frame, input);
         } else {
             ShowMessageWindow();
@@ -152,6 +163,27 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
         frame.voice_wait_end = 0;
         frame.voice_wait_state = -1;
     }
+}
+
+// Characters of the typing queue whose time has come are drawn, each once.
+void DrawDueCharacters(double dt) {
+    typing_queue_t& queue = typing_queue();
+    queue.clock += dt;
+    if (IsTypingQueueDrawn()) return;
+    bool all_drawn = true;
+    for (typing_entry_t& entry : queue.entries) {
+        if (entry.time < 0) continue;
+        if (entry.time > queue.clock) {
+            all_drawn = false;
+            continue;
+        }
+        entry.time = -1.0;
+        if (entry.draw != nullptr)
+            entry.draw(entry.x, entry.y, entry.font, entry.colour, nullptr, entry.text);
+        if (entry.font != nullptr) entry.font->Release();
+        entry.font = nullptr;
+    }
+    SetPageWaitMarkVisible(all_drawn);
 }
 
 // A cancel during a click wait goes to the script's cancel label.
@@ -379,6 +411,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
             frame.stick_latch = false;
         }
         if (!InputBlocked() && !busy) HandleAdvanceInput(frame, input, stick_released, busy);
+        DrawDueCharacters(dt);
         HandleIdleCancel(frame, input, busy);
 
         frame.script_wait = frame.skipping ? 0.0 : std::max(0.0, frame.script_wait - dt);
@@ -425,4 +458,5 @@ void ResetPresentation(bool full) {
     ResetMessageWindows();
     DestroyPageWaitSprite();
     page_wait_flags() = 0;
+    ClearTypingQueue();
 }

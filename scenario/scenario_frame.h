@@ -63,11 +63,12 @@ private:
     std::uint16_t last_key_ = 0;
 };
 
-// One frame of the player with `dt` seconds. The message typing queue, the
-// backlog window, the button bar, links and touch areas, the choice menu,
-// read flags, the variable viewer, the layer player, the save snapshot and
-// background voices are not built yet: the frame runs as with none of them
-// open or present.
+// One frame of the player with `dt` seconds. Due characters of the typing
+// queue are drawn through their own draw function (the message text layer
+// is not built yet). The backlog window, the button bar, links and touch
+// areas, the choice menu, read flags, the variable viewer, the layer player,
+// the save snapshot and background voices are not built yet: the frame runs
+// as with none of them open or present.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);
@@ -79,6 +80,6 @@ void DrawScenarioFrame();
 
 // Clears what the scenario shows: the layers (only when `full`, and not when
 // the keep-layers flag was set, which this clears), the message windows and
-// the page-wait mark. Links, touch records, the button bar and the backlog
+// the page-wait mark and the typing queue. Links, touch records, the button bar and the backlog
 // fonts are not built yet.
 void ResetPresentation(bool full);

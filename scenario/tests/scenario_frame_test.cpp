@@ -14,6 +14,7 @@
 #include "core/script_requests.h"
 #include "platform/win/window_keys.h"
 #include "scenario/message_fade.h"
+#include "scenario/message_layout.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
@@ -54,6 +55,7 @@ protected:
     }
     void TearDown() override {
         process_.reset();
+        ClearTypingQueue();
         app::set_shell_sound(nullptr);
         reset_page_wait_mark_for_testing();
         reset_message_windows_for_testing();
@@ -231,6 +233,35 @@ TEST_F(ScenarioFrameTest, CancelWithoutALabelHidesAndShowsTheWindow) {
     AdvanceScenarioFrame(0.016, Press(win::kVkEscape));
     EXPECT_FALSE(scenario_frame_state().auto_mode);
     EXPECT_EQ(message_window(0).state, kShowing);
+}
+
+std::vector<std::string> g_typed;
+
+void RecordTyped(std::int32_t, std::int32_t, message_font_i*, std::uint32_t, std::uint32_t*,
+                 std::string_view text) {
+    g_typed.emplace_back(text);
+}
+
+TEST_F(ScenarioFrameTest, ClickWhileTypingShowsTheRestThenTheNextClickEndsThePage) {
+    settings_values().TextSpeed = 8;
+    for (const char* character : {"a", "b", "c"})
+        QueueTypedCharacter(RecordTyped, 0, 0, nullptr, 0xFFFFFFFF, character, true);
+    scenario_frame_state().page_auto_wait = 1.5;
+    AdvanceScenarioFrame(0.016, frame_input_t{});
+    EXPECT_EQ(g_typed, (std::vector<std::string>{"a", "b"}));  // due at 0 and 0.015
+    EXPECT_EQ(page_wait_flags() & 2, 0);
+
+    AdvanceScenarioFrame(0.001, Press(win::kVkReturn));
+    EXPECT_EQ(g_typed, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(IsTypingQueueDrawn());
+    EXPECT_EQ(page_wait_flags() & 2, 2);
+    EXPECT_TRUE(scenario_frame_state().click_wait);
+    // The page's auto wait, less the frame's millisecond.
+    EXPECT_EQ(scenario_frame_state().auto_wait, 1499u);
+
+    AdvanceScenarioFrame(0.016, Press(win::kVkReturn));
+    EXPECT_FALSE(scenario_frame_state().click_wait);
+    g_typed.clear();
 }
 
 TEST(KeyRepeatTest, FirstPressActsAtOnceThenAfterTheDelayThenEachInterval) {
