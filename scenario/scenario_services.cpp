@@ -105,6 +105,7 @@ void UpdateSkipMode() {
     frame.auto_mode = false;
     frame.skipping =
         frame.skip_mode && !_GetSystemFlag(kDisableInputFlag) && !_GetSystemFlag(kDisableSkipFlag);
+    UpdateModeIndicator();
 }
 
 void ToggleAutoMode() {
