@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "core/log.h"
 #include "core/product.h"
 #include "graphics/articulated.h"
@@ -43,6 +44,10 @@ void* CountedAllocation(std::size_t size) noexcept {
 }
 
 }  // namespace
+
+std::uint64_t BenchAllocationCount() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 // Every unaligned form is replaced, so that no allocation made by the
 // library's own operator meets the free below.

@@ -36,6 +36,18 @@ struct scenario_frame_state_t {
     std::int32_t wheel_accumulator = 0;
     std::int32_t wheel_rest = 0;  // the input layer's rest value
     bool restart_requested = false;
+    double input_hold = 0;          // seconds while input counts as used
+    double wheel_lock = 0;          // seconds while the wheel does not advance
+    bool saved_click_wait = false;  // restored when auto mode ends
+    bool saved_auto_wait = false;
+    double page_auto_wait = 0;     // seconds, set by the text layout
+    double voice_wait_end = 0;     // on the elapsed-time clock; 0 none
+    double script_wait = 0;        // seconds the script asked to wait
+    std::uint32_t total_ms = 0;    // sum of the whole frame milliseconds
+    bool advance_pending = false;  // a wheel advance met typing text
+    bool input_lock = false;       // until every input is released
+    bool stick_latch = false;
+    bool keep_layers = false;  // the next presentation reset keeps the layers
 };
 scenario_frame_state_t& scenario_frame_state();
 

@@ -105,11 +105,18 @@ void UpdateSkipMode() {
     frame.auto_mode = false;
     frame.skipping =
         frame.skip_mode && !_GetSystemFlag(kDisableInputFlag) && !_GetSystemFlag(kDisableSkipFlag);
+    UpdateModeIndicator();
 }
 
 void ToggleAutoMode() {
     scenario_frame_state_t& frame = scenario_frame_state();
-    frame.auto_mode = !frame.auto_mode && CMenu::AllIdle();
+    const bool was_on = frame.auto_mode;
+    frame.auto_mode = !was_on && CMenu::AllIdle();
+    if (was_on) {
+        // The page auto mode had ended waits for the player again.
+        frame.click_wait = frame.saved_click_wait;
+        if (frame.saved_auto_wait) frame.auto_wait = 0;
+    }
     frame.skip_mode = false;
     UpdateModeIndicator();
 }

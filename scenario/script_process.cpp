@@ -2,11 +2,7 @@
 #include "scenario/script_process.h"
 
 #include "core/log.h"
-#include "scenario/message_window.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/scenario_host.h"
-#include "scenario/text_modes.h"
-#include "script/lua_script.h"
+#include "scenario/scenario_frame.h"
 
 namespace {
 
@@ -33,18 +29,13 @@ script_processes_t g_script_processes;
 
 CScriptProcess::CScriptProcess() : CProcess(kScriptProcessName) {}
 
-int CScriptProcess::Update(double) {
-    if (page_wait_sprite() == nullptr && (page_wait_flags() & 1) == 0) {
-        if (message_window(current_message_window()).mark.y == 0) EnsureMessageFrame();
-        CreatePageWaitSprite();
-    }
-    scenario_frame_state().skipping = IsSkipRequested(CurrentSkipInputs());
-    if (CLuaScript* host = GetScriptHost()) host->RunScript();
+int CScriptProcess::Update(double dt) {
+    AdvanceScenarioFrame(dt);
     return 1;
 }
 
 int CScriptProcess::Draw() {
-    DrawPageWaitMark();
+    DrawScenarioFrame();
     return 1;
 }
 

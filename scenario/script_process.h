@@ -10,13 +10,8 @@
 class CScriptProcess final : public CProcess, public script_hooks::script_process_t {
 public:
     CScriptProcess();
-    // Gives the current message window its frame and page-wait mark once,
-    // reads whether the player asks to skip, then runs one step of the
-    // scenario script. The frame's waits, input and
-    // message drawing are not built yet: every frame the script steps on.
+    // The scenario player's frame, whichever script process is on top.
     int Update(double dt) override;
-    // Places the page-wait mark. The message windows' planes are not built
-    // yet: the sprites' own pass draws the mark.
     int Draw() override;
 };
 

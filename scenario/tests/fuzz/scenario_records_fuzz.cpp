@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the scenario player's readers of outside data: the
 // unpacked save image, the thumbnail record, the saved variable block and the
-// backlog's reading of a message text. The first byte picks the reader; each
+// backlog's reading of a message text, and the line layout of a page. The
+// first byte picks the reader; each
 // must return a result, never read past its input or crash.
 #include <cstddef>
 #include <cstdint>
@@ -9,14 +10,58 @@
 
 #include "core/log.h"
 #include "scenario/backlog.h"
+#include "scenario/message_layout.h"
 #include "scenario/save_slot_file.h"
 #include "script/script_variables.h"
+
+namespace {
+
+// Every byte half a cell wide; tags are measured too, which only shortens
+// lines.
+class ByteFont final : public message_font_i {
+public:
+    std::int32_t Width(std::string_view text) override {
+        return static_cast<std::int32_t>(text.size()) * 13;
+    }
+    std::int32_t PixelSize() override { return 0; }
+    std::int32_t BaselineOffset() override { return 0; }
+    void AddRef() override {}
+    void Release() override {}
+};
+
+void IgnoreDraw(std::int32_t, std::int32_t, message_font_i*, std::uint32_t, std::uint32_t*,
+                std::string_view) {}
+
+// Lays the whole text out line by line; every line must move on.
+void LayOutPage(const std::string& text, bool typed) {
+    ByteFont font;
+    std::uint32_t consumed = 0;
+    std::uint32_t colour = 0;
+    while (consumed < text.size()) {
+        std::string line;
+        const std::uint32_t before = consumed;
+        line_request_t request;
+        request.text = std::string_view(text).substr(consumed);
+        request.consumed = &consumed;
+        request.line = &line;
+        request.colour_state = &colour;
+        request.draw = IgnoreDraw;
+        request.font = &font;
+        request.ruby_font = &font;
+        request.typed = typed;
+        GetGlobalWord(request);
+        if (consumed == before) __builtin_trap();
+    }
+    ClearTypingQueue();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     log_enabled = 0;
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0: {
             save_data_t save;
             ParseSaveImage(bytes, save);
@@ -30,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             LoadScriptVariables(map, bytes);
             break;
         }
+        case 3:
+            LayOutPage(std::string(bytes.begin(), bytes.end()), data[0] / 5 % 2 != 0);
+            break;
         default: {
             const std::string text(bytes.begin(), bytes.end());
             GetBacklog().RecordMessage(text.c_str(), text.c_str(), nullptr, nullptr);

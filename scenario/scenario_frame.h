@@ -1,0 +1,85 @@
+// The scenario player's frame: each frame the top script process turns the
+// player's mouse, keyboard, pad and wheel input into advances, cancels and
+// skips, ends click and auto waits, and runs one step of the scenario script
+// when nothing waits; the presentation reset when another process covers
+// the scenario; the key auto-repeat of the player's own windows. Main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The input the frame reads, taken once per frame from the input layer.
+// Newly pressed means down now and not down in the previous poll.
+struct frame_input_t {
+    std::array<std::uint8_t, 256> keys{};  // 0x80 held, by virtual key
+    std::array<std::uint8_t, 256> previous_keys{};
+    std::array<bool, 2> mouse{};  // 0 left, 1 right
+    std::array<bool, 2> previous_mouse{};
+    std::array<bool, 4> pad{};  // pad buttons 0 to 3
+    std::array<bool, 4> previous_pad{};
+    std::int32_t axis_x = 0;  // the stick, -axis_range..axis_range
+    std::int32_t axis_y = 0;
+    std::int32_t axis_range = 0;
+    std::int32_t wheel_delta = 0;  // of this frame
+    std::int32_t wheel_threshold = 0;
+    double repeat_delay = 0.5;  // seconds
+    double repeat_interval = 0.04;
+    bool main_window_active = true;
+    // Another window of the program (a dialog) is the active one.
+    bool other_window_active = false;
+    bool cursor_inside = false;  // the cursor lies in the client area
+    // The key configuration's assigned down, decide and cancel keys; 0 none.
+    std::uint8_t down_key = 0;
+    std::uint8_t decide_key = 0;
+    std::uint8_t cancel_key = 0;
+
+    bool Held(int key) const { return key != 0 && (keys[key & 0xFF] & 0x80) != 0; }
+    bool Pressed(int key) const { return Held(key) && (previous_keys[key & 0xFF] & 0x80) == 0; }
+    bool MousePressed(int button) const { return mouse[button] && !previous_mouse[button]; }
+    bool PadPressed(int button) const { return pad[button] && !previous_pad[button]; }
+    // Max(1, 90 % of the axis range): where the stick counts as pushed.
+    std::int32_t StickThreshold() const;
+    // Forgets this frame's new presses, as a fresh poll after a consumed
+    // input does.
+    void Consume();
+};
+
+// The input layer's state: keys, mouse buttons 0 and 1, pad buttons 0 to 3,
+// the stick merged with the D-pad, the wheel and the cursor. Another active
+// window is never reported (the program's dialogs do not say so yet), and the
+// key configuration is not kept yet, so no key is assigned.
+frame_input_t CurrentFrameInput();
+
+// The auto-repeat of a held key: the first press acts at once, the next after
+// the repeat delay, then one per repeat interval.
+class KeyRepeat {
+public:
+    // The key to act on this frame (0 none) for the key held now (0 none).
+    int Update(double dt, int key, double repeat_delay, double repeat_interval);
+
+private:
+    bool first_press_ = true;
+    double timer_ = 0.0;
+    std::uint16_t last_key_ = 0;
+};
+
+// One frame of the player with `dt` seconds. Due characters of the typing
+// queue are drawn through their own draw function (the message text layer
+// is not built yet). The backlog window, the button bar, links and touch
+// areas, the choice menu, read flags, the variable viewer, the layer player,
+// the save snapshot and background voices are not built yet: the frame runs
+// as with none of them open or present.
+void AdvanceScenarioFrame(double dt, frame_input_t input);
+// AdvanceScenarioFrame with the input layer's state.
+void AdvanceScenarioFrame(double dt);
+
+// Draws what the frame shows over the scene: the message windows' frames
+// while they have lines to show, then the page-wait mark. The scene, the
+// message text planes and the button bar are not built yet.
+void DrawScenarioFrame();
+
+// Clears what the scenario shows: the layers (only when `full`, and not when
+// the keep-layers flag was set, which this clears), the message windows and
+// the page-wait mark and the typing queue. Links, touch records, the button bar and the backlog
+// fonts are not built yet.
+void ResetPresentation(bool full);

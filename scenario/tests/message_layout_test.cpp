@@ -1,0 +1,199 @@
+// Message line layout over a monospace font: where lines break, ruby and
+// digit runs kept whole, colour tags, and the typing queue.
+#include "scenario/message_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/frame_hooks.h"
+#include "app/screen_mode.h"
+#include "app/settings_values.h"
+#include "scenario/tests/log_capture.h"
+#include "script/script_hooks.h"
+#include "script/script_variables.h"
+
+namespace {
+
+constexpr std::int32_t kCell = 27;  // trunc(1.1 x 25) at 1280 x 720
+
+// Full-width characters one cell wide, others half; tags take no room.
+class MonospaceFont final : public message_font_i {
+public:
+    std::int32_t Width(std::string_view text) override {
+        std::int32_t width = 0;
+        bool in_tag = false;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (byte == '[') in_tag = true;
+            if (in_tag) {
+                in_tag = byte != ']';
+            } else if ((byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0) {
+                width += kCell;
+                ++at;
+            } else {
+                width += kCell / 2;
+            }
+        }
+        return width;
+    }
+    std::int32_t PixelSize() override { return 0; }
+    std::int32_t BaselineOffset() override { return 20; }
+    void AddRef() override { ++references; }
+    void Release() override { --references; }
+
+    int references = 0;
+};
+
+struct DrawCall {
+    std::int32_t x;
+    std::int32_t y;
+    std::string text;
+};
+std::vector<DrawCall> g_draws;
+
+void RecordDraw(std::int32_t x, std::int32_t y, message_font_i*, std::uint32_t, std::uint32_t*,
+                std::string_view text) {
+    g_draws.push_back({x, y, std::string(text)});
+}
+
+class MessageLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::content_rect() = {};
+        app::base_screen_size() = {1280, 720};
+        script_hooks::text_settings().column_count = 3;  // five cells a line
+        settings_values().TextSpeed = 12;
+    }
+    void TearDown() override {
+        ClearTypingQueue();
+        g_draws.clear();
+        text_cursor() = {};
+        script_hooks::reset_text_settings();
+        settings_values() = {};
+        reset_script_variables_for_testing();
+    }
+    struct Result {
+        int result;
+        std::string line;
+        std::uint32_t consumed;
+    };
+    Result Layout(std::string_view text, MonospaceFont* ruby = nullptr) {
+        Result out{0, "", 0};
+        line_request_t request;
+        request.x = 100;
+        request.y = 50;
+        request.text = text;
+        request.consumed = &out.consumed;
+        request.line = &out.line;
+        request.draw = RecordDraw;
+        request.font = &font_;
+        request.ruby_font = ruby;
+        out.result = GetGlobalWord(request);
+        return out;
+    }
+
+    MonospaceFont font_;
+};
+
+TEST_F(MessageLayoutTest, LinesBreakAtTheLimitKeepingGroupsWhole) {
+    struct Case {
+        const char* text;
+        const char* line;
+        std::uint32_t consumed;
+    };
+    const Case cases[] = {
+        {"あいうえおか", "あいうえお", 10},
+        {"あいうえお。か", "あいうえお。", 12},  // a full stop hangs
+        {"あいうえお。」か", "あいうえお", 10},  // with a bracket after it, both wrap
+        {"あいう{漢字/かんじ}", "あいう", 6},    // the base does not fit: the group moves
+        {"あい{漢字/かんじ}お", "あい漢字お", 20},
+        {"あいうえ12345あ", "あいうえ", 8},    // the run would pass the limit
+        {"あいう12345あ", "あいう12345", 11},  // the run fits whole
+        {"あい\\nう", "あい", 6},
+        {"あい\r\nう", "あい", 6},
+        {"あい", "あい", 5},  // the end of the text counts one
+        {"[ff0000]あ[]い", "[ff0000]あ[]い", 15},
+        {"{あい", "あい", 6},  // a brace without a slash is dropped
+        // A group wider than a line still goes on an empty one.
+        {"{漢字漢字漢字/x}あ", "漢字漢字漢字", 16},
+        {"1234567890123a", "1234567890123", 13},
+    };
+    for (const Case& c : cases) {
+        const Result r = Layout(c.text);
+        EXPECT_EQ(r.line, c.line) << c.text;
+        EXPECT_EQ(r.consumed, c.consumed) << c.text;
+        EXPECT_EQ(r.result, 1) << c.text;
+    }
+}
+
+TEST_F(MessageLayoutTest, GlobalWordsStayWholeAndUnknownOnesLog) {
+    LogCapture log;
+    SetScriptVar("Result", -5);
+    EXPECT_EQ(Layout("a#0b").line, "a-5b");
+    const Result unknown = Layout("a#9b");
+    EXPECT_EQ(unknown.line, "ab");
+    EXPECT_EQ(unknown.consumed, 5u);
+    EXPECT_NE(log.text().find("GetGlobalWord: error. no(9)"), std::string::npos);
+    // A word that does not fit ends the line before the "#".
+    EXPECT_EQ(Layout("あいうえお#0").line, "あいうえお");
+}
+
+TEST_F(MessageLayoutTest, ControlCharactersBecomeSpacesAndFailTheLine) {
+    const Result r = Layout("a\tb");
+    EXPECT_EQ(r.line, "a b");
+    EXPECT_EQ(r.result, 0);
+}
+
+TEST_F(MessageLayoutTest, WithoutTypingTheLineIsDrawnOnceAndNothingIsQueued) {
+    Layout("あいう");
+    EXPECT_TRUE(typing_queue().entries.empty());
+    ASSERT_EQ(g_draws.size(), 1u);
+    EXPECT_EQ(g_draws[0].text, "あいう");
+    EXPECT_EQ(g_draws[0].x, 100);
+    // The mark stands after the last character: (2 / 2 + 0.75) cells on.
+    EXPECT_EQ(text_cursor().x, 100 + 2 * kCell + static_cast<int>(1.75 * kCell));
+    EXPECT_EQ(text_cursor().y, 70);
+}
+
+TEST_F(MessageLayoutTest, TypingQueuesEachCharacterAtTheTextSpeed) {
+    settings_values().TextSpeed = 8;  // 0.015 s a character
+    Layout("あ[ff0000]い");
+    EXPECT_TRUE(g_draws.empty());
+    const auto& entries = typing_queue().entries;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "あ");
+    EXPECT_EQ(entries[0].time, 0.0);
+    EXPECT_EQ(entries[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(entries[1].text, "い");
+    EXPECT_EQ(entries[1].x, 100 + kCell);
+    EXPECT_DOUBLE_EQ(entries[1].time, 0.015);
+    EXPECT_EQ(entries[1].colour, 0xFFFF0000u);  // the tag keeps the starting alpha
+    EXPECT_EQ(font_.references, 2);
+    EXPECT_FALSE(IsTypingQueueDrawn());
+    ClearTypingQueue();
+    EXPECT_EQ(font_.references, 0);
+    EXPECT_TRUE(IsTypingQueueDrawn());
+}
+
+TEST_F(MessageLayoutTest, RubyStandsCentredOverItsBase) {
+    settings_values().MsgUseRuby = 1;
+    MonospaceFont ruby;
+    Layout("{漢/かんじ}", &ruby);
+    // Reading wider than the base: spread from the base's centre.
+    const std::int32_t size = 4 * kCell / 9;
+    ASSERT_EQ(g_draws.size(), 4u);  // three ruby characters, then the line
+    EXPECT_EQ(g_draws[0].text, "か");
+    EXPECT_EQ(g_draws[0].x, 100 + 0 + kCell / 2 - 6 * size / 4);
+    EXPECT_EQ(g_draws[1].x, 100 + size * 2 / 2 + kCell / 2 - 6 * size / 4);
+    EXPECT_EQ(g_draws[0].y, 50 - size);
+    EXPECT_EQ(g_draws[3].text, "漢");
+
+    settings_values().MsgUseRuby = 0;
+    g_draws.clear();
+    Layout("{漢/かんじ}", &ruby);
+    ASSERT_EQ(g_draws.size(), 1u);  // only the base
+}
+
+}  // namespace
