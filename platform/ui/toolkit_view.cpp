@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/toolkit_menu_bar.h"
 #include "platform/ui/toolkit_text.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
@@ -500,7 +501,7 @@ public:
         inner_->Poll();
     }
     bool Wait(std::optional<std::chrono::milliseconds> timeout) override {
-        if (g_view == nullptr || (!g_view->Showing() && !ToolkitMenuOpen()))
+        if (g_view == nullptr || (!g_view->Showing() && !ToolkitMenuOpen() && !ToolkitHostHeld()))
             return inner_->Wait(timeout);
         // While toolkit windows are open their input is looked at every few
         // milliseconds; the window system's events wake the wait at once.
@@ -543,6 +544,7 @@ bool StartToolkitView() {
 
 void StopToolkitView() {
     if (g_view == nullptr) return;
+    EndWindowHost();
     SetOwnWindowsQuery(nullptr);
     if (dialog_view() == g_view) SetDialogView(nullptr);
     g_view->CloseAll();
