@@ -51,9 +51,24 @@ void ForwardFocus() {
     gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer) {
-    ForwardFocus();
-    return FALSE;
+// Whether the X window is the top level or a window of its own inside it
+// (GDK takes the window manager's focus on a child window of its own).
+bool InsideTopLevel(::Window xid) {
+    GdkWindow* top = gtk_widget_get_window(g_host->top);
+    // None and PointerRoot are no windows.
+    if (top == nullptr || xid == g_host->sdl_xid || xid == None || xid == PointerRoot) return false;
+    const ::Window top_xid = gdk_x11_window_get_xid(top);
+    if (xid == top_xid) return true;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    const bool known = XQueryTree(XDisplay(), xid, &root, &parent, &children, &count) != 0;
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (children != nullptr) XFree(children);
+    return known && parent == top_xid;
 }
 
 gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer) {
@@ -197,7 +212,6 @@ bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu)
     gtk_box_pack_start(GTK_BOX(column), g_host->area, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(g_host->top), column);
     gtk_widget_add_events(g_host->top, GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
-    g_signal_connect(g_host->top, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
     g_signal_connect(g_host->top, "map-event", G_CALLBACK(OnMapped), nullptr);
     g_signal_connect(g_host->top, "delete-event", G_CALLBACK(OnDelete), nullptr);
     g_signal_connect(g_host->top, "configure-event", G_CALLBACK(OnConfigure), nullptr);
@@ -220,6 +234,14 @@ void EndWindowHost() {
     const Hwnd window = g_host->window;
     delete std::exchange(g_host, nullptr);
     if (IsWindow(window)) RefreshWindowDisplay(window);
+}
+
+void PassOnHostFocus() {
+    if (g_host == nullptr || !g_host->held) return;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(XDisplay(), &focus, &revert);
+    if (InsideTopLevel(focus)) ForwardFocus();
 }
 
 bool ToolkitHostHeld() {

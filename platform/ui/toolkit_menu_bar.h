@@ -19,5 +19,9 @@ void EndToolkitMenuBar();
 // Whether the top level holds the window system's window (GTK is then
 // pumped while the program waits, for the bar's input).
 bool ToolkitHostHeld();
+// Passes the keyboard focus on to the window system's window when the
+// window manager (or a closed window of ours) left it on the top level:
+// GDK reports no focus coming back to the top level from inside it.
+void PassOnHostFocus();
 
 }  // namespace win

@@ -563,6 +563,7 @@ void PumpToolkit() {
     if (g_view == nullptr) return;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     g_view->Sync();
+    PassOnHostFocus();
 }
 
 std::vector<std::string> ToolkitWindowTitlesForTesting() {

@@ -98,6 +98,14 @@ void Keys(const std::string& window, const std::string& keys) {
     XDo("key " + keys);
 }
 
+// Gives the game's top level the keyboard and waits until it has passed it
+// on to the game inside, which then takes keys.
+void GameKeys(const std::string& game, const std::string& keys) {
+    XDo("windowfocus " + game);
+    WaitUntil([&] { return XDo("getwindowfocus") != game + "\n"; });
+    XDo("key " + keys);
+}
+
 TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     bool have_xdotool = false;
     XDo("version", &have_xdotool);
@@ -123,10 +131,11 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     ASSERT_FALSE(game.empty());
     const std::size_t before = AllWindows().size();
     XDo("mousemove --window " + game + " 100 100");
-    // Alt alone opens the menu; "h", then "a": Help, then the version dialog.
-    Keys(game, "Alt_L");
+    // Alt alone opens the bar's first menu; Left goes round to the last,
+    // Help, where "a" is the version dialog.
+    GameKeys(game, "Alt_L");
     ASSERT_TRUE(WaitUntil([&] { return AllWindows().size() > before; }));
-    XDo("key h");
+    XDo("key Left");
     XDo("key a");
     const std::string about = WaitForWindow(Utf8(L"について$"));
     ASSERT_FALSE(about.empty()) << "the version dialog did not open";
@@ -135,7 +144,7 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
 
     // F1: the text editor over the game, the one window that is new.
     const std::vector<std::string> before_editor = AllWindows();
-    Keys(game, "F1");
+    GameKeys(game, "F1");
     std::string editor;
     ASSERT_TRUE(WaitUntil([&] {
         for (const std::string& window : AllWindows())
