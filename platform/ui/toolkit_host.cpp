@@ -5,9 +5,11 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/toolkit_menu_bar.h"
 #include "platform/ui/toolkit_view.h"
 #include "platform/win/message_queue.h"
@@ -28,7 +30,12 @@ struct Host {
     ::Window sdl_xid = 0;
     GtkWidget* top = nullptr;
     GtkWidget* bar = nullptr;
+    GtkWidget* column = nullptr;      // the bar above the place
+    GtkWidget* place = nullptr;       // a stack: the area, or content over it
     GtkWidget* area = nullptr;        // the place of the window system's window
+    GtkWidget* content = nullptr;     // shown in the area's stead, when set
+    Menu* base_menu = nullptr;        // the bar while the window has no menu of its own
+    std::shared_ptr<Menu> own_menu;   // the window's menu the bar shows
     bool held = false;                // the window system's window is inside the area
     std::vector<std::uint32_t> icon;  // the icon last shown
 };
@@ -42,7 +49,9 @@ Host* g_host = nullptr;
 // the window system's window, so that it takes keys and text exactly as it
 // does on its own. A menu of the bar holds the keyboard while it is open.
 void ForwardFocus() {
-    if (g_host == nullptr || !g_host->held || !gtk_widget_get_mapped(g_host->area)) return;
+    if (g_host == nullptr || !g_host->held || g_host->content != nullptr ||
+        !gtk_widget_get_mapped(g_host->area))
+        return;
     GdkDisplay* display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(display);
     XSetInputFocus(XDisplay(), g_host->sdl_xid, RevertToParent, CurrentTime);
@@ -87,13 +96,15 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) {
 // rectangle to where the client area is.
 void NoteWhereTheAreaIs() {
     if (g_host == nullptr || !g_host->held || !gtk_widget_get_realized(g_host->top)) return;
-    GtkAllocation area;
-    gtk_widget_get_allocation(g_host->area, &area);
-    if (area.x < 0 || area.y < 0) return;  // not laid out yet
+    int area_x = 0;
+    int area_y = 0;
+    if (!gtk_widget_translate_coordinates(g_host->area, g_host->top, 0, 0, &area_x, &area_y) ||
+        area_x < 0 || area_y < 0)
+        return;  // not laid out yet
     int x = 0;
     int y = 0;
     gdk_window_get_origin(gtk_widget_get_window(g_host->top), &x, &y);
-    NoteHostedWindowMoved(g_host->window, Point{x + area.x, y + area.y});
+    NoteHostedWindowMoved(g_host->window, Point{x + area_x, y + area_y});
 }
 
 gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer) {
@@ -206,10 +217,14 @@ bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu)
     g_host->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_resizable(GTK_WINDOW(g_host->top), FALSE);
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_host->column = column;
+    g_host->base_menu = &menu;
     g_host->bar = BuildToolkitMenuBar(menu, window);
+    g_host->place = gtk_stack_new();
     g_host->area = gtk_drawing_area_new();
+    gtk_stack_add_named(GTK_STACK(g_host->place), g_host->area, "game");
     gtk_box_pack_start(GTK_BOX(column), g_host->bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(column), g_host->area, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(column), g_host->place, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(g_host->top), column);
     gtk_widget_add_events(g_host->top, GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
     g_signal_connect(g_host->top, "map-event", G_CALLBACK(OnMapped), nullptr);
@@ -236,8 +251,51 @@ void EndWindowHost() {
     if (IsWindow(window)) RefreshWindowDisplay(window);
 }
 
+bool HostContent(Hwnd parent, GtkWidget* content) {
+    if (g_host == nullptr || !g_host->held || parent != g_host->window ||
+        g_host->content != nullptr)
+        return false;
+    // Held for the view, which takes it out again, even after the top level
+    // has gone.
+    g_host->content = GTK_WIDGET(g_object_ref(content));
+    gtk_stack_add_named(GTK_STACK(g_host->place), content, "content");
+    gtk_widget_show_all(content);
+    gtk_stack_set_visible_child(GTK_STACK(g_host->place), content);
+    // The keyboard comes back from the game to the top level, for the content.
+    if (GdkWindow* top = gtk_widget_get_window(g_host->top)) {
+        GdkDisplay* display = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(display);
+        XSetInputFocus(XDisplay(), gdk_x11_window_get_xid(top), RevertToParent, CurrentTime);
+        gdk_x11_display_error_trap_pop_ignored(display);
+    }
+    return true;
+}
+
+void EndHostedContent(GtkWidget* content) {
+    const bool shown = g_host != nullptr && content == g_host->content;
+    if (shown) gtk_stack_set_visible_child(GTK_STACK(g_host->place), g_host->area);
+    gtk_widget_destroy(content);
+    g_object_unref(content);
+    if (!shown) return;
+    g_host->content = nullptr;
+    ForwardFocus();
+}
+
+// The bar shows the window's own menu while it has one (an editor's), else
+// the menu it was hosted with.
+void SyncHostMenu() {
+    std::shared_ptr<Menu> own = GetMenu(g_host->window);
+    if (own == g_host->own_menu || ToolkitMenuOpen()) return;
+    g_host->own_menu = own;
+    g_host->bar = BuildToolkitMenuBar(own != nullptr ? *own : *g_host->base_menu, g_host->window);
+    gtk_box_pack_start(GTK_BOX(g_host->column), g_host->bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(g_host->column), g_host->bar, 0);
+    gtk_widget_show_all(g_host->bar);
+}
+
 void PassOnHostFocus() {
     if (g_host == nullptr || !g_host->held) return;
+    SyncHostMenu();
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(XDisplay(), &focus, &revert);

@@ -19,6 +19,14 @@ void EndToolkitMenuBar();
 // Whether the top level holds the window system's window (GTK is then
 // pumped while the program waits, for the bar's input).
 bool ToolkitHostHeld();
+// Puts `content` in the place of the window system's window in the top level
+// that holds `parent`'s, with the keyboard; false (nothing done) when no top
+// level holds it or another content is there.
+bool HostContent(Hwnd parent, GtkWidget* content);
+// Takes `content` out again (destroying it) and gives the game back its
+// place and the keyboard.
+void EndHostedContent(GtkWidget* content);
+
 // Passes the keyboard focus on to the window system's window when the
 // window manager (or a closed window of ours) left it on the top level:
 // GDK reports no focus coming back to the top level from inside it.

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/win/code_page.h"
+
 namespace win {
 namespace {
 
@@ -84,14 +86,16 @@ WindowDisplayHost g_host = nullptr;
 
 void Mirror(WindowState& state) {
     if (state.sdl_id == 0 || !VideoReady()) return;
+    // Titles are kept in code page 932; the window system takes UTF-8.
+    const std::string title = ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, state.title));
     state.hosted = g_host != nullptr &&
-                   g_host(state.sdl_id, HostedDisplay{state.title, state.visible, state.minimised,
+                   g_host(state.sdl_id, HostedDisplay{title, state.visible, state.minimised,
                                                       state.rect, state.frame, state.icon_width,
                                                       state.icon_height, state.icon});
     if (state.hosted) return;
     SDL_Window* window = SDL_GetWindowFromID(state.sdl_id);
     if (window == nullptr) return;
-    SDL_SetWindowTitle(window, state.title.c_str());
+    SDL_SetWindowTitle(window, title.c_str());
     if (!state.icon.empty()) {
         SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(state.icon.data()), static_cast<int>(state.icon_width),

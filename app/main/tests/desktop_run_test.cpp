@@ -1,11 +1,11 @@
 // The real program on an X display, driven as a player would with xdotool:
-// the menu opens on Alt alone and shows the version dialog, and F1 hides the
-// game behind the text editor, whose text is in the memo afterwards.
+// the menu bar's first menu opens on Alt alone and leads to the version
+// dialog, and F1 puts the text editor in the game's place, whose text is in
+// the memo afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -142,25 +142,24 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     Keys(about, "Return");
     ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"について$")).empty(); }));
 
-    // F1: the text editor over the game, the one window that is new.
-    const std::vector<std::string> before_editor = AllWindows();
+    // F1: the text editor takes the game's place in its window, which takes
+    // the editor's title; the typing goes to the editor.
+    const std::string editor_title = Utf8(L"無題 - メモ帳");
     GameKeys(game, "F1");
-    std::string editor;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const std::string& window : AllWindows())
-            if (std::find(before_editor.begin(), before_editor.end(), window) ==
-                before_editor.end())
-                editor = window;
-        return !editor.empty();
-    }));
-    XDo("windowfocus " + editor);
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
     XDo("type hello");
     XDo("key F1");
-    // The restore question, captioned as the editor; Alt+Y answers Yes.
-    const std::string restore = WaitForWindow(Utf8(L"^無題 - メモ帳$"));
-    ASSERT_FALSE(restore.empty());
+    // The restore question, captioned as the editor; Alt+Y answers Yes and
+    // the window is the game's again.
+    std::string restore;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& window : Windows("^" + editor_title + "$"))
+            if (window != game) restore = window;
+        return !restore.empty();
+    }));
     Keys(restore, "alt+y");
-    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^無題 - メモ帳$")).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Windows("^" + editor_title + "$").empty(); }));
+    EXPECT_EQ(XDo("getwindowname " + game), "solvenk\n");
 
     kill(pid, SIGTERM);
     int status = 0;

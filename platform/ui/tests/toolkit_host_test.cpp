@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/dialog_messages.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -26,6 +27,28 @@
 namespace {
 
 constexpr int kGoCommand = 41001;
+
+constexpr int kEditorTemplate = 9400;
+constexpr int kEditorEdit = 1300;
+constexpr int kEditorCommand = 42001;
+// A text editor that is a child of the main window, as the window editor is.
+const win::DialogTemplate kEditor = {
+    .id = kEditorTemplate,
+    .caption = "",
+    .style = win::kWsChild | win::kWsVisible,
+    .width = 320,
+    .height = 200,
+    .controls = {{win::ControlKind::kEdit,
+                  kEditorEdit,
+                  "",
+                  {0, 0, 320, 200},
+                  win::kWsVisible | win::kEsMultiline | win::kEsWantReturn}},
+};
+
+win::IntPtr FocusTheText(win::Hwnd dialog, win::Uint message, win::WParam, win::LParam) {
+    if (message == win::kWmInitDialog) win::SetFocus(win::GetDlgItem(dialog, kEditorEdit));
+    return 0;
+}
 
 std::vector<win::Msg> g_seen;  // what the window procedure was given
 
@@ -70,12 +93,14 @@ protected:
         auto file = std::make_shared<win::Menu>();
         file->items = {{kGoCommand, "&Go", false, true, nullptr}};
         menu_.items = {{0, "&File", false, true, file}};
+        win::RegisterDialogTemplate(&kEditor);
     }
     void TearDown() override {
         win::EndWindowHost();
         if (sdl_id_ != 0) win::DestroySystemWindow(sdl_id_);
         if (window_ != nullptr) win::DestroyWindowHandle(window_);
         win::StopToolkitView();
+        win::reset_dialogs_for_testing();
         win::StopEventFeed();
         win::reset_message_queue_for_testing();
         win::reset_window_display_for_testing();
@@ -169,6 +194,40 @@ TEST_F(ToolkitHostTest, TheClientAreaKeepsItsSizeAndPlaceBelowTheBar) {
     win::Rect rect;
     ASSERT_TRUE(win::GetWindowRect(window_, &rect));
     EXPECT_EQ(rect, (win::Rect{40, 60, 360, 260}));
+}
+
+TEST_F(ToolkitHostTest, ChildEditorTakesTheGamesPlaceTheKeysAndTheBar) {
+    ASSERT_TRUE(win::HostWindowWithMenuBar(window_, sdl_id_, menu_));
+    win::ShowWindow(window_, win::kSwShow);
+    ASSERT_TRUE(RunUntil([this] { return GameHasKeyboard(); }));
+
+    const win::Hwnd editor =
+        win::CreateDialogParamA(win::GetModuleHandle(), kEditorTemplate, window_, &FocusTheText, 0);
+    ASSERT_NE(editor, nullptr);
+    auto editor_menu = std::make_shared<win::Menu>();
+    auto edit = std::make_shared<win::Menu>();
+    edit->items = {{kEditorCommand, "&Undo", false, true, nullptr}};
+    editor_menu->items = {{0, "&Edit", false, true, edit}};
+    const std::shared_ptr<win::Menu> before = win::SetMenu(window_, editor_menu);
+    // In the top level, not a window of its own, with the keys.
+    ASSERT_TRUE(RunUntil([&] { return win::ToolkitWindowMappedForTesting(editor); }));
+    Type("h");
+    Type("i");
+    const win::Hwnd text = win::GetDlgItem(editor, kEditorEdit);
+    EXPECT_TRUE(RunUntil([&] { return win::GetWindowTextW(text) == L"hi"; }));
+    EXPECT_FALSE(Seen(win::kWmKeyDown, 'H'));
+
+    // The bar is the window's own menu now.
+    ASSERT_TRUE(RunUntil([] { return win::OpenToolkitMenuBar(); }));
+    ASSERT_TRUE(RunUntil([] { return win::ToolkitChooseMenuBarItemForTesting(kEditorCommand); }));
+    EXPECT_TRUE(RunUntil([] { return Seen(win::kWmCommand, kEditorCommand); }));
+
+    // Gone, the editor gives the game back its place and the keys.
+    win::SetMenu(window_, before);
+    win::DestroyWindow(editor);
+    EXPECT_TRUE(RunUntil([this] { return GameHasKeyboard(); }));
+    Type("c");
+    EXPECT_TRUE(RunUntil([] { return Seen(win::kWmKeyDown, 'C'); }));
 }
 
 }  // namespace
