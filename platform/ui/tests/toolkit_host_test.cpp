@@ -63,27 +63,11 @@ bool Seen(win::Uint message, win::WParam wparam) {
     return false;
 }
 
-std::optional<std::string> Saved(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void Restore(const char* name, const std::optional<std::string>& value) {
-    if (value)
-        setenv(name, value->c_str(), 1);
-    else
-        unsetenv(name);
-}
-
 class ToolkitHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (solvenk::testing::XServerDisplay().empty()) GTEST_SKIP() << "Xvfb could not start";
-        saved_display_ = Saved("DISPLAY");
-        saved_driver_ = Saved("SDL_VIDEODRIVER");
-        setenv("DISPLAY", solvenk::testing::XServerDisplay().c_str(), 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        unsetenv("SDL_VIDEODRIVER");
+        on_x_server_.emplace();
         ASSERT_TRUE(win::StartEventFeed());
         ASSERT_TRUE(win::StartToolkitView());
         g_seen.clear();
@@ -104,8 +88,7 @@ protected:
         win::StopEventFeed();
         win::reset_message_queue_for_testing();
         win::reset_window_display_for_testing();
-        Restore("DISPLAY", saved_display_);
-        Restore("SDL_VIDEODRIVER", saved_driver_);
+        on_x_server_.reset();
     }
 
     // Runs the program's message loop until `done` holds; false when it
@@ -139,7 +122,7 @@ protected:
     win::Hwnd window_ = nullptr;
     std::uint32_t sdl_id_ = 0;
     win::Menu menu_;
-    std::optional<std::string> saved_display_, saved_driver_;
+    std::optional<solvenk::testing::OnXServer> on_x_server_;
 };
 
 TEST_F(ToolkitHostTest, BarAboveTheGameKeysReachTheGameAndTheBarPostsItsCommand) {
