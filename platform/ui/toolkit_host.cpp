@@ -216,6 +216,8 @@ bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu)
     g_host->sdl_xid = info.info.x11.window;
     g_host->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_resizable(GTK_WINDOW(g_host->top), FALSE);
+    // F10 is the program's own key (its accelerator), not GTK's way to the bar.
+    g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", "", nullptr);
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     g_host->column = column;
     g_host->base_menu = &menu;

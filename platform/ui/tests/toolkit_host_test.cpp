@@ -199,6 +199,13 @@ TEST_F(ToolkitHostTest, ChildEditorTakesTheGamesPlaceTheKeysAndTheBar) {
     const win::Hwnd text = win::GetDlgItem(editor, kEditorEdit);
     EXPECT_TRUE(RunUntil([&] { return win::GetWindowTextW(text) == L"hi"; }));
     EXPECT_FALSE(Seen(win::kWmKeyDown, 'H'));
+    // F10 is the program's key there too (its accelerators see it on the
+    // text), not GTK's way into the bar.
+    const win::WindowProc text_proc = win::SetWindowProc(text, &Record);
+    Type("F10");
+    EXPECT_TRUE(RunUntil([] { return Seen(win::kWmKeyDown, 0x79); }));
+    EXPECT_FALSE(win::ToolkitMenuOpen());
+    win::SetWindowProc(text, text_proc);
 
     // The bar is the window's own menu now.
     ASSERT_TRUE(RunUntil([] { return win::OpenToolkitMenuBar(); }));
