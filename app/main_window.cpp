@@ -28,6 +28,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/toolkit_view.h"
 #include "platform/win/input_method.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
@@ -144,6 +145,7 @@ std::uint32_t main_system_window() {
 }
 
 void DestroyMainSystemWindow() {
+    win::EndWindowHost();
     win::DestroySystemWindow(g_system_window);
     g_system_window = 0;
 }
@@ -166,6 +168,9 @@ win::Hwnd CreateMainWindow() {
     win::SendMessage(g_window, win::kWmCreate, 0, 0);
     const screen_size_t size = base_screen_size();
     g_system_window = win::CreateSystemWindow(g_window, app_description(), size.width, size.height);
+    // Windowed, the menu bar sits above the game in a top level of the
+    // toolkit's (without one, Alt alone opens the menu as a pop-up).
+    win::HostWindowWithMenuBar(g_window, g_system_window, *g_menu);
     win::SetWindowTextA(g_window, app_description());
     win::ShowWindow(g_window, win::kSwShow);
     return g_window;
@@ -289,7 +294,7 @@ void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win:
             g_state.alt_alone = false;
             if (FullScreen()) {
                 RequestFullScreenPopup(window);
-            } else if (g_menu != nullptr && !DisguiseActive()) {
+            } else if (g_menu != nullptr && !DisguiseActive() && !win::OpenToolkitMenuBar()) {
                 win::Rect rect;
                 win::GetWindowRect(window, &rect);
                 win::TrackPopupMenuEx(*g_menu, 0, rect.left, rect.top, window);

@@ -1,8 +1,9 @@
 // Cost of the dialogs: the about dialog opened and closed by the model alone
 // (no display: it answers its default button) and with its GTK window, and
 // the GTK pump the message queue runs on every wait, idle and with a dialog
-// open. The GTK figures need an X display (DISPLAY); without one they are
-// skipped.
+// open, and with the game's window held under the menu bar (which looks at
+// the keyboard focus on every pump). The GTK figures need an X display
+// (DISPLAY); without one they are skipped.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "platform/ui/toolkit_view.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
+#include "platform/win/system_window.h"
+#include "platform/win/window_display.h"
 
 namespace {
 
@@ -89,5 +92,25 @@ void BM_GtkPumpWithDialogOpen(benchmark::State& state) {
     StopView();
 }
 BENCHMARK(BM_GtkPumpWithDialogOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_GtkPumpWithTheWindowUnderTheBar(benchmark::State& state) {
+    if (StartView(state) == nullptr) return;
+    const win::Hwnd window = win::CreateWindowHandle(
+        [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
+    const std::uint32_t sdl_window = win::CreateSystemWindow(window, "bench", 640, 480);
+    win::Menu menu;
+    menu.items = {{0, "&File", false, true, std::make_shared<win::Menu>()}};
+    if (!win::HostWindowWithMenuBar(window, sdl_window, menu)) {
+        state.SkipWithError("the window system's window is not an X11 one");
+    } else {
+        win::ShowWindow(window, win::kSwShow);
+        for (auto _ : state) win::PumpToolkit();
+    }
+    win::EndWindowHost();
+    win::DestroySystemWindow(sdl_window);
+    win::DestroyWindowHandle(window);
+    StopView();
+}
+BENCHMARK(BM_GtkPumpWithTheWindowUnderTheBar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Pop-up menus as GTK menus.
+// Pop-up menus and the menu bar as GTK menus.
 #include <gtk/gtk.h>
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/ui/dialog_messages.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/toolkit_menu_bar.h"
 #include "platform/ui/toolkit_text.h"
 #include "platform/ui/toolkit_view.h"
 #include "platform/win/code_page.h"
@@ -22,6 +24,16 @@ struct OpenMenu {
     std::map<int, GtkWidget*> items;  // by command id
 };
 OpenMenu* g_open = nullptr;
+
+// The menu bar: its owner gets the menu loop's messages and the chosen
+// command as a posted WM_COMMAND.
+struct Bar {
+    Hwnd owner = nullptr;
+    GtkWidget* widget = nullptr;
+    bool in_loop = false;
+    std::map<int, GtkWidget*> items;  // by command id
+};
+Bar* g_bar = nullptr;
 
 struct Level {
     Menu* menu;
@@ -46,14 +58,31 @@ void SyncLevel(GtkWidget* gtk_menu, Menu& menu) {
 
 void OnLevelShown(GtkWidget* gtk_menu, gpointer data) {
     auto* level = static_cast<Level*>(data);
-    if (g_open != nullptr && g_open->owner != nullptr)
-        SendMessage(g_open->owner, kWmInitMenuPopup, reinterpret_cast<WParam>(level->menu),
+    Hwnd owner = g_open != nullptr ? g_open->owner : nullptr;
+    if (g_open == nullptr && g_bar != nullptr) {
+        owner = g_bar->owner;
+        if (!g_bar->in_loop) {
+            g_bar->in_loop = true;
+            SendMessage(owner, kWmEnterMenuLoop, 0, 0);
+        }
+    }
+    if (owner != nullptr)
+        SendMessage(owner, kWmInitMenuPopup, reinterpret_cast<WParam>(level->menu),
                     static_cast<LParam>(level->position));
     SyncLevel(gtk_menu, *level->menu);
 }
 
 void OnChosen(GtkMenuItem*, gpointer data) {
-    if (g_open != nullptr) g_open->chosen = GPOINTER_TO_INT(data);
+    if (g_open != nullptr)
+        g_open->chosen = GPOINTER_TO_INT(data);
+    else if (g_bar != nullptr)
+        PostMessage(g_bar->owner, kWmCommand, static_cast<WParam>(GPOINTER_TO_INT(data)), 0);
+}
+
+void OnBarDeactivate(GtkMenuShell*, gpointer) {
+    if (g_bar == nullptr || !g_bar->in_loop) return;
+    g_bar->in_loop = false;
+    SendMessage(g_bar->owner, kWmExitMenuLoop, 0, 0);
 }
 
 void OnDeactivate(GtkMenuShell*, gpointer) {
@@ -66,6 +95,8 @@ void FreeLevel(gpointer data, GClosure*) {
     delete static_cast<Level*>(data);
 }
 
+void AddSubmenu(GtkWidget* item, Menu& submenu, std::size_t position);
+
 GtkWidget* Build(Menu& menu) {
     GtkWidget* gtk_menu = gtk_menu_new();
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
@@ -73,10 +104,7 @@ GtkWidget* Build(Menu& menu) {
         GtkWidget* widget = nullptr;
         if (item.submenu) {
             widget = gtk_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str());
-            GtkWidget* sub = Build(*item.submenu);
-            g_signal_connect_data(sub, "show", G_CALLBACK(OnLevelShown),
-                                  new Level{item.submenu.get(), i}, FreeLevel, GConnectFlags{});
-            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub);
+            AddSubmenu(widget, *item.submenu, i);
         } else if (item.id == 0) {
             widget = gtk_separator_menu_item_new();
         } else {
@@ -85,12 +113,20 @@ GtkWidget* Build(Menu& menu) {
                          : gtk_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str());
             g_signal_connect(widget, "activate", G_CALLBACK(OnChosen), GINT_TO_POINTER(item.id));
             if (g_open != nullptr) g_open->items[item.id] = widget;
+            if (g_open == nullptr && g_bar != nullptr) g_bar->items[item.id] = widget;
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(gtk_menu), widget);
     }
     SyncLevel(gtk_menu, menu);
     gtk_widget_show_all(gtk_menu);
     return gtk_menu;
+}
+
+void AddSubmenu(GtkWidget* item, Menu& submenu, std::size_t position) {
+    GtkWidget* sub = Build(submenu);
+    g_signal_connect_data(sub, "show", G_CALLBACK(OnLevelShown), new Level{&submenu, position},
+                          FreeLevel, GConnectFlags{});
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
 }
 
 }  // namespace
@@ -140,7 +176,56 @@ int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y) {
 }
 
 bool ToolkitMenuOpen() {
-    return g_open != nullptr;
+    return g_open != nullptr || (g_bar != nullptr && g_bar->in_loop);
+}
+
+GtkWidget* BuildToolkitMenuBar(Menu& menu, Hwnd owner) {
+    EndToolkitMenuBar();
+    g_bar = new Bar();
+    g_bar->owner = owner;
+    g_bar->widget = gtk_menu_bar_new();
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        MenuItem& item = menu.items[i];
+        GtkWidget* widget = gtk_menu_item_new_with_mnemonic(ToolkitMnemonic(item.text).c_str());
+        if (item.submenu) {
+            AddSubmenu(widget, *item.submenu, i);
+        } else if (item.id != 0) {
+            g_signal_connect(widget, "activate", G_CALLBACK(OnChosen), GINT_TO_POINTER(item.id));
+            g_bar->items[item.id] = widget;
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(g_bar->widget), widget);
+    }
+    g_signal_connect(g_bar->widget, "deactivate", G_CALLBACK(OnBarDeactivate), nullptr);
+    g_signal_connect(
+        g_bar->widget, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer) { delete std::exchange(g_bar, nullptr); }), nullptr);
+    return g_bar->widget;
+}
+
+void EndToolkitMenuBar() {
+    if (g_bar != nullptr) gtk_widget_destroy(g_bar->widget);
+}
+
+bool OpenToolkitMenuBar() {
+    if (g_bar == nullptr || !gtk_widget_get_mapped(g_bar->widget) || g_open != nullptr)
+        return false;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(g_bar->widget));
+    GtkWidget* first = items != nullptr ? GTK_WIDGET(items->data) : nullptr;
+    g_list_free(items);
+    if (first == nullptr) return false;
+    // As the item's mnemonic does: the bar takes the input and the first
+    // menu opens with its first item selected.
+    g_signal_emit_by_name(first, "activate-item");
+    return true;
+}
+
+bool ToolkitChooseMenuBarItemForTesting(int id) {
+    if (g_bar == nullptr || !g_bar->in_loop) return false;
+    const auto found = g_bar->items.find(id);
+    if (found == g_bar->items.end() || !gtk_widget_get_sensitive(found->second)) return false;
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(gtk_widget_get_parent(found->second)),
+                                 found->second, TRUE);
+    return true;
 }
 
 bool ToolkitChooseMenuItemForTesting(int id) {

@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/toolkit_menu_bar.h"
 #include "platform/ui/toolkit_text.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
@@ -46,9 +47,16 @@ struct ShownDialog {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
     std::map<Hwnd, ControlWidget> controls;
-    int functions = -1;  // the window manager functions last set
-    int icon = 0;        // the class icon last shown
+    int functions = -1;   // the window manager functions last set
+    int icon = 0;         // the class icon last shown
+    bool hosted = false;  // `fixed` sits in the main window's top level; `window` stays hidden
 };
+
+// Takes a dialog's window and what it holds off the screen.
+void DestroyShown(ShownDialog& shown) {
+    if (shown.hosted) EndHostedContent(shown.fixed);
+    gtk_widget_destroy(shown.window);
+}
 
 class GtkDialogView;
 GtkDialogView* g_view = nullptr;
@@ -59,13 +67,13 @@ public:
     void WindowDestroyed(Hwnd window) override {
         const auto found = dialogs_.find(window);
         if (found == dialogs_.end()) return;
-        gtk_widget_destroy(found->second.window);
+        DestroyShown(found->second);
         dialogs_.erase(found);
     }
     void Sync();
     bool Showing() const { return !dialogs_.empty(); }
     void CloseAll() {
-        for (auto& [dialog, shown] : dialogs_) gtk_widget_destroy(shown.window);
+        for (auto& [dialog, shown] : dialogs_) DestroyShown(shown);
         dialogs_.clear();
     }
     ShownDialog* Find(Hwnd dialog) {
@@ -168,10 +176,12 @@ gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
 // Function keys go to the program's accelerators as key messages of the
 // focused control, as the window system's keys of the main window do.
 gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
+    // (`window` is the dialog's window, or its content inside the main
+    // window's top level.)
     if (event->keyval < GDK_KEY_F1 || event->keyval > GDK_KEY_F12) return FALSE;
     const auto key = static_cast<WParam>(0x70 + (event->keyval - GDK_KEY_F1));
     Hwnd target = HandleOf(data);
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(window)));
     if (Hwnd control = g_view->ControlOf(focus)) target = control;
     PostMessage(target, kWmKeyDown, key, 1);
     PostMessage(target, kWmKeyUp, key, static_cast<LParam>(kKeyReleasedBit | kKeyWasDownBit | 1));
@@ -414,11 +424,17 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     g_signal_connect(shown.window, "delete-event", G_CALLBACK(OnDelete), dialog);
     g_signal_connect(shown.window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
     shown.fixed = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
+    // A child dialog of the main window (the window editor) takes the game's
+    // place inside the main window's top level, when there is one.
+    shown.hosted = (record.style & kWsChild) != 0 && HostContent(record.parent, shown.fixed);
+    if (shown.hosted)
+        g_signal_connect(shown.fixed, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
+    else
+        gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
     dialogs_[dialog] = shown;
     focus_ = nullptr;  // the new dialog's focus is mirrored once it is built
     Sync();
-    gtk_widget_show_all(shown.window);
+    gtk_widget_show_all(shown.hosted ? shown.fixed : shown.window);
     Sync();
 }
 
@@ -500,7 +516,7 @@ public:
         inner_->Poll();
     }
     bool Wait(std::optional<std::chrono::milliseconds> timeout) override {
-        if (g_view == nullptr || (!g_view->Showing() && !ToolkitMenuOpen()))
+        if (g_view == nullptr || (!g_view->Showing() && !ToolkitMenuOpen() && !ToolkitHostHeld()))
             return inner_->Wait(timeout);
         // While toolkit windows are open their input is looked at every few
         // milliseconds; the window system's events wake the wait at once.
@@ -546,6 +562,7 @@ void StopToolkitView() {
     SetOwnWindowsQuery(nullptr);
     if (dialog_view() == g_view) SetDialogView(nullptr);
     g_view->CloseAll();
+    EndWindowHost();
     if (GetEventSource() == g_source) SetEventSource(g_source->inner());
     g_source.reset();
     delete g_view;
@@ -561,6 +578,7 @@ void PumpToolkit() {
     if (g_view == nullptr) return;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     g_view->Sync();
+    PassOnHostFocus();
 }
 
 std::vector<std::string> ToolkitWindowTitlesForTesting() {
@@ -569,7 +587,7 @@ std::vector<std::string> ToolkitWindowTitlesForTesting() {
 
 bool ToolkitWindowMappedForTesting(Hwnd dialog) {
     ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
-    return shown != nullptr && gtk_widget_get_mapped(shown->window);
+    return shown != nullptr && gtk_widget_get_mapped(shown->hosted ? shown->fixed : shown->window);
 }
 
 int ToolkitWindowColoursForTesting(Hwnd dialog) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ bool RemoveToolkitTrayIcon(Hwnd window, Uint id);
 int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y);
 bool ToolkitMenuOpen();
 
+// Holds the window system's window `sdl_window_id` of `window` in a GTK top
+// level with `menu`'s bar above it: while the window is windowed its title,
+// show state and rectangle (of the client area, which keeps its size) act on
+// the top level, whose keyboard focus goes on to the window system's window;
+// in full screen the window goes back to the window system, without a bar.
+// `menu` must outlive the host. False without the view or when the window
+// system's window is not an X11 one.
+bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu);
+// Gives the window back to the window system and closes the top level.
+void EndWindowHost();
+// Opens the bar's first menu, as Alt alone does; false without a bar shown.
+bool OpenToolkitMenuBar();
+
 // What tests read of the view: the titles (UTF-8) of the windows shown, and
 // whether the window of a dialog is mapped on the screen.
 std::vector<std::string> ToolkitWindowTitlesForTesting();
@@ -56,5 +70,10 @@ bool ToolkitActivateFocusForTesting(Hwnd dialog);
 bool ToolkitClickForTesting(Hwnd control);
 // Chooses the open menu's enabled item `id` (of any level built so far).
 bool ToolkitChooseMenuItemForTesting(int id);
+// Chooses the enabled item `id` of the menu bar while one of its menus is open.
+bool ToolkitChooseMenuBarItemForTesting(int id);
+// Whether the host's top level is on the screen with the bar and the window
+// system's window inside it.
+bool ToolkitHostShownForTesting();
 
 }  // namespace win

@@ -19,6 +19,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_keys.h"
 #include "platform/win/termination_signals.h"
+#include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
@@ -111,6 +112,13 @@ private:
     }
 
     static Point ScreenPoint(std::uint32_t sdl_window_id, int x, int y) {
+        // A window held inside a host's frame is where its program window's
+        // rectangle says; its own position is within the frame.
+        if (WindowDisplayHosted(sdl_window_id)) {
+            Point point{x, y};
+            ClientToScreen(WindowOf(sdl_window_id), &point);
+            return point;
+        }
         int left = 0;
         int top = 0;
         if (SDL_Window* window = SDL_GetWindowFromID(sdl_window_id)) {

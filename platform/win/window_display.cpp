@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/win/code_page.h"
+
 namespace win {
 namespace {
 
@@ -20,6 +22,7 @@ struct WindowState {
     std::uint32_t sdl_id = 0;
     std::uint32_t icon_width = 0, icon_height = 0;
     std::vector<std::uint32_t> icon;  // ARGB, rows top down; empty for none
+    bool hosted = false;              // a host showed it last
 };
 
 // Quitting the video subsystem frees every cursor already.
@@ -79,11 +82,20 @@ void ApplyCursor(const DisplayState& state) {
     SDL_ShowCursor(state.arrow ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void Mirror(const WindowState& state) {
+WindowDisplayHost g_host = nullptr;
+
+void Mirror(WindowState& state) {
     if (state.sdl_id == 0 || !VideoReady()) return;
+    // Titles are kept in code page 932; the window system takes UTF-8.
+    const std::string title = ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, state.title));
+    state.hosted = g_host != nullptr &&
+                   g_host(state.sdl_id, HostedDisplay{title, state.visible, state.minimised,
+                                                      state.rect, state.frame, state.icon_width,
+                                                      state.icon_height, state.icon});
+    if (state.hosted) return;
     SDL_Window* window = SDL_GetWindowFromID(state.sdl_id);
     if (window == nullptr) return;
-    SDL_SetWindowTitle(window, state.title.c_str());
+    SDL_SetWindowTitle(window, title.c_str());
     if (!state.icon.empty()) {
         SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(state.icon.data()), static_cast<int>(state.icon_width),
@@ -220,6 +232,33 @@ void SetWindowIconPixels(Hwnd window, std::uint32_t width, std::uint32_t height,
 
 void BindWindowDisplay(Hwnd window, std::uint32_t sdl_window_id) {
     Update(window, [sdl_window_id](WindowState& entry) { entry.sdl_id = sdl_window_id; });
+}
+
+void SetWindowDisplayHost(WindowDisplayHost host) {
+    std::lock_guard hold(State().lock);
+    g_host = host;
+}
+
+void RefreshWindowDisplay(Hwnd window) {
+    Update(window, [](WindowState&) {});
+}
+
+bool WindowDisplayHosted(std::uint32_t sdl_window_id) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    for (const auto& [window, entry] : state.windows)
+        if (entry.sdl_id == sdl_window_id && sdl_window_id != 0) return entry.hosted;
+    return false;
+}
+
+void NoteHostedWindowMoved(Hwnd window, Point client_origin) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    const auto found = state.windows.find(window);
+    if (found == state.windows.end()) return;
+    Rect& rect = found->second.rect;
+    rect = {client_origin.x, client_origin.y, client_origin.x + rect.right - rect.left,
+            client_origin.y + rect.bottom - rect.top};
 }
 
 Point PrimaryScreenSize() {

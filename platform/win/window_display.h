@@ -49,6 +49,32 @@ void SetWindowIconPixels(Hwnd window, std::uint32_t width, std::uint32_t height,
 // Mirrors the window's state onto the window system's window (0 unbinds).
 void BindWindowDisplay(Hwnd window, std::uint32_t sdl_window_id);
 
+// What a frame holding a window system's window shows of its program window.
+struct HostedDisplay {
+    const std::string& title;  // UTF-8
+    bool visible;
+    bool minimised;
+    Rect rect;  // the client area on the screen
+    WindowFrame frame;
+    std::uint32_t icon_width, icon_height;
+    const std::vector<std::uint32_t>& icon;  // ARGB, empty for none
+};
+// A frame (a toolkit top level with a menu bar) that may hold the window
+// system's window `sdl_window_id`: while it returns true for a window, the
+// display state goes to it instead of the window system's window. Called
+// under the display lock, so it must not call back into this interface.
+// Null removes it.
+using WindowDisplayHost = bool (*)(std::uint32_t sdl_window_id, const HostedDisplay& display);
+void SetWindowDisplayHost(WindowDisplayHost host);
+// Shows the window's state again (through its host, when one holds it).
+void RefreshWindowDisplay(Hwnd window);
+// Whether a host holds the window system's window `sdl_window_id` (its own
+// position then says nothing of the screen; the window's rectangle does).
+bool WindowDisplayHosted(std::uint32_t sdl_window_id);
+// The host's frame was moved on the screen: the client area's top left is
+// now `client_origin` (the rectangle keeps its size; nothing is mirrored).
+void NoteHostedWindowMoved(Hwnd window, Point client_origin);
+
 // The primary screen's size (SM_CXSCREEN, SM_CYSCREEN).
 Point PrimaryScreenSize();
 // The primary display's distinct modes (width, height), in the window

@@ -3,11 +3,26 @@
 // windows or drive the running program with xdotool.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace solvenk::testing {
 
 // The display (":N") of the server; empty when Xvfb could not be started.
 const std::string& XServerDisplay();
+
+// For its life, the program's windows go to the server: DISPLAY names it,
+// NO_AT_BRIDGE keeps GTK's accessibility bus away and SDL chooses its own
+// video driver. The variables are put back as they were afterwards.
+class OnXServer {
+public:
+    OnXServer();
+    ~OnXServer();
+    OnXServer(const OnXServer&) = delete;
+    OnXServer& operator=(const OnXServer&) = delete;
+
+private:
+    std::optional<std::string> display_, bridge_, driver_;
+};
 
 }  // namespace solvenk::testing

@@ -1,11 +1,11 @@
 // The real program on an X display, driven as a player would with xdotool:
-// the menu opens on Alt alone and shows the version dialog, and F1 hides the
-// game behind the text editor, whose text is in the memo afterwards.
+// the menu bar's first menu opens on Alt alone and leads to the version
+// dialog, and F1 puts the text editor in the game's place, whose text is in
+// the memo afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +98,14 @@ void Keys(const std::string& window, const std::string& keys) {
     XDo("key " + keys);
 }
 
+// Gives the game's top level the keyboard and waits until it has passed it
+// on to the game inside, which then takes keys.
+void GameKeys(const std::string& game, const std::string& keys) {
+    XDo("windowfocus " + game);
+    WaitUntil([&] { return XDo("getwindowfocus") != game + "\n"; });
+    XDo("key " + keys);
+}
+
 TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     bool have_xdotool = false;
     XDo("version", &have_xdotool);
@@ -123,35 +131,35 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     ASSERT_FALSE(game.empty());
     const std::size_t before = AllWindows().size();
     XDo("mousemove --window " + game + " 100 100");
-    // Alt alone opens the menu; "h", then "a": Help, then the version dialog.
-    Keys(game, "Alt_L");
+    // Alt alone opens the bar's first menu; Left goes round to the last,
+    // Help, where "a" is the version dialog.
+    GameKeys(game, "Alt_L");
     ASSERT_TRUE(WaitUntil([&] { return AllWindows().size() > before; }));
-    XDo("key h");
+    XDo("key Left");
     XDo("key a");
     const std::string about = WaitForWindow(Utf8(L"について$"));
     ASSERT_FALSE(about.empty()) << "the version dialog did not open";
     Keys(about, "Return");
     ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"について$")).empty(); }));
 
-    // F1: the text editor over the game, the one window that is new.
-    const std::vector<std::string> before_editor = AllWindows();
-    Keys(game, "F1");
-    std::string editor;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const std::string& window : AllWindows())
-            if (std::find(before_editor.begin(), before_editor.end(), window) ==
-                before_editor.end())
-                editor = window;
-        return !editor.empty();
-    }));
-    XDo("windowfocus " + editor);
+    // F1: the text editor takes the game's place in its window, which takes
+    // the editor's title; the typing goes to the editor.
+    const std::string editor_title = Utf8(L"無題 - メモ帳");
+    GameKeys(game, "F1");
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
     XDo("type hello");
     XDo("key F1");
-    // The restore question, captioned as the editor; Alt+Y answers Yes.
-    const std::string restore = WaitForWindow(Utf8(L"^無題 - メモ帳$"));
-    ASSERT_FALSE(restore.empty());
+    // The restore question, captioned as the editor; Alt+Y answers Yes and
+    // the window is the game's again.
+    std::string restore;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& window : Windows("^" + editor_title + "$"))
+            if (window != game) restore = window;
+        return !restore.empty();
+    }));
     Keys(restore, "alt+y");
-    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^無題 - メモ帳$")).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Windows("^" + editor_title + "$").empty(); }));
+    EXPECT_EQ(XDo("getwindowname " + game), "solvenk\n");
 
     kill(pid, SIGTERM);
     int status = 0;

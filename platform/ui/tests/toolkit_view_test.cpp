@@ -59,11 +59,7 @@ class ToolkitViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (solvenk::testing::XServerDisplay().empty()) GTEST_SKIP() << "Xvfb could not start";
-        saved_display_ = Saved("DISPLAY");
-        saved_driver_ = Saved("SDL_VIDEODRIVER");
-        setenv("DISPLAY", solvenk::testing::XServerDisplay().c_str(), 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        unsetenv("SDL_VIDEODRIVER");
+        on_x_server_.emplace();
         steps_ = std::make_shared<Steps>();
         win::SetEventSource(steps_);
         win::RegisterDialogTemplate(&kBox);
@@ -73,18 +69,7 @@ protected:
         win::StopToolkitView();
         win::reset_dialogs_for_testing();
         win::reset_message_queue_for_testing();
-        Restore("DISPLAY", saved_display_);
-        Restore("SDL_VIDEODRIVER", saved_driver_);
-    }
-    static std::optional<std::string> Saved(const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    }
-    static void Restore(const char* name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
+        on_x_server_.reset();
     }
     // A step that waits until the topmost model dialog is on the screen,
     // then presses its button `id`.
@@ -107,7 +92,7 @@ protected:
     }
 
     std::shared_ptr<Steps> steps_;
-    std::optional<std::string> saved_display_, saved_driver_;
+    std::optional<solvenk::testing::OnXServer> on_x_server_;
 };
 
 TEST_F(ToolkitViewTest, DialogAppearsAndItsButtonEndsIt) {
