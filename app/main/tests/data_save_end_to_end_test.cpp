@@ -89,7 +89,11 @@ std::vector<bytes_t> ReencodedSections() {
 int RunSecondProcess(const fs::path& saved) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const std::string filter = "--gtest_filter=DataSaveEndToEndTest.SecondProcessReadsTheSave";
-    const std::string variable = std::string(kSavedFileVariable) + "=" + saved.string();
+    // Appended in place: GCC 12 at -O2 reports a false array bound on the
+    // temporary of a chained operator+.
+    std::string variable = kSavedFileVariable;
+    variable += '=';
+    variable += saved.string();
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
     envp.push_back(const_cast<char*>(variable.c_str()));
