@@ -1,6 +1,7 @@
 // The game data store: its sections, the save writer and the save reader.
 #include "data/data_store.h"
 
+#include <span>
 #include <string_view>
 
 #include "data/config.h"
@@ -48,20 +49,12 @@ void decode_inf(const doc_node_t& inf) {
     set_game_style(style, rank, param, flag);
 }
 
-// The binary value under `key`, when there is one.
-std::optional<std::pair<const std::uint8_t*, const std::uint8_t*>> binary_member(
-    const doc_node_t& root, std::string_view key) {
-    return doc_get_binary(root.member(key));
-}
-
 // A loaded section's bytes: those under `key`, empty when it is absent.
 template <typename Value>
 void install_section(const doc_node_t& root, std::string_view key,
                      cached_section_t<Value>& section) {
-    if (const auto bytes = binary_member(root, key))
-        section.set_stored_bytes(bytes->first, bytes->second);
-    else
-        section.set_stored_bytes(nullptr, nullptr);
+    const std::span<const std::uint8_t> bytes = doc_get_bytes(root, key);
+    section.set_stored_bytes(bytes.data(), bytes.data() + bytes.size());
 }
 
 class store_writer_t final : public data_save_writer_i {
@@ -124,7 +117,7 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
     const doc_node_t root = doc_open(pos, end, false);
     if (!root.is_object()) return false;
     data_sections_t& s = g_sections;
-    const doc_node_t inf = root.member("inf");
+    const doc_node_t inf = doc_get_container(root, "inf");
     if (!inf.empty()) decode_inf(inf);
     for_each_cached_section_before_records(s, [&](std::string_view key, auto& section) {
         if (key == "cvalet")
@@ -132,21 +125,17 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
         else
             install_section(root, key, section);
     });
-    const auto install_record = [&](std::string_view key, std::unique_ptr<kept_record_t>& record) {
-        const auto bytes = binary_member(root, key);
-        if (!bytes || bytes->first == bytes->second) return;
-        record = std::make_unique<kept_record_t>();
-        record->bytes.assign(bytes->first, bytes->second);
-    };
-    const auto status = binary_member(root, "status");
-    if (status && status->first != status->second)
-        status_instance().set_stored_bytes(status->first, status->second);
-    install_record("dungeon", s.dungeon);
-    const doc_node_t dung2 = root.member("dung2");
+    // The records are made only for stored bytes; absent or empty ones
+    // stay absent.
+    if (const auto status = doc_get_bytes(root, "status"); !status.empty())
+        status_instance().set_stored_bytes(status.data(), status.data() + status.size());
+    if (const auto dungeon = doc_get_bytes(root, "dungeon"); !dungeon.empty())
+        dungeon_instance().bytes.assign(dungeon.begin(), dungeon.end());
+    const doc_node_t dung2 = doc_get_container(root, "dung2");
     if (!dung2.empty()) decode_dung2(dung2, dung2_instance());
     install_section(root, "result", s.result);
-    if (const auto battle = binary_member(root, "battle"))
-        s.battle.assign(battle->first, battle->second);
+    const auto battle = doc_get_bytes(root, "battle");
+    s.battle.assign(battle.begin(), battle.end());
     return true;
 }
 

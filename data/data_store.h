@@ -98,6 +98,24 @@ inline fvalue_vector_t& fvalue_section() {
 inline svalue_vector_t& svalue_section() {
     return sections().svalue.get();
 }
+inline pc_record_t& pc_section() {
+    return sections().pc.get();
+}
+inline id_set_value_t& exist_section() {
+    return sections().exist.get();
+}
+inline valet_map_t& dvalet_section() {
+    return sections().dvalet.get();
+}
+inline id_set_value_t& notimport_section() {
+    return sections().notimport.get();
+}
+inline build_map_t& build_section() {
+    return sections().build.get();
+}
+inline shortcut_table_t& shortcut_section() {
+    return sections().shortcut.get();
+}
 inline result_record_t& result_section() {
     return sections().result.get();
 }

@@ -6,7 +6,6 @@
 #include "platform/win/byte_order.h"
 
 #include "vlib/doc_format.h"
-#include "vlib/doc_reader.h"
 
 namespace vessik::data {
 
@@ -69,6 +68,22 @@ bool doc_get_shared_engine(const doc_node_t& map, std::string_view key,
     engine->low = win::ReadLe32(bytes->first);
     engine->high = win::ReadLe32(bytes->first + 4);
     return true;
+}
+
+std::int64_t doc_get_int64_or(const doc_node_t& map, std::string_view key, std::int64_t fallback) {
+    return doc_get_int64(map.member(key)).value_or(fallback);
+}
+
+std::span<const std::uint8_t> doc_get_bytes(const doc_node_t& map, std::string_view key) {
+    const auto bytes = doc_get_binary(map.member(key));
+    if (!bytes || bytes->first == bytes->second) return {};
+    return {bytes->first, bytes->second};
+}
+
+doc_node_t doc_get_container(const doc_node_t& map, std::string_view key) {
+    doc_node_t value = map.member(key);
+    if (!value.is_array() && !value.is_object()) return {};
+    return value;
 }
 
 std::vector<std::uint8_t> engine_state_bytes(const Xorshift::xorshift_t<64>& engine) {

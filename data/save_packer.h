@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "core/random_engine.h"
 #include "vlib/doc_node.h"
+#include "vlib/doc_reader.h"
 #include "vlib/doc_writer.h"
 
 namespace vessik::data {
@@ -95,6 +97,28 @@ bool doc_get_seed_block(const doc_node_t& map, std::string_view key, seed_block_
 // for an absent key or any other value.
 bool doc_get_shared_engine(const doc_node_t& map, std::string_view key,
                            std::shared_ptr<Xorshift::xorshift_t<64>>& engine);
+// The value under `key` as a signed 64-bit integer (integers, reals
+// truncated, decimal texts); `fallback` for an absent key, a value whose
+// bytes run past the document or one that does not convert.
+std::int64_t doc_get_int64_or(const doc_node_t& map, std::string_view key, std::int64_t fallback);
+// The bytes of the byte string under `key`, inside the read document's
+// buffer; empty when the key is absent or holds another kind of value.
+std::span<const std::uint8_t> doc_get_bytes(const doc_node_t& map, std::string_view key);
+// The container (array or map) under `key`; an empty node for an absent key
+// or any other value.
+doc_node_t doc_get_container(const doc_node_t& map, std::string_view key);
+// Opens the byte string under `key` as a document of its own and hands its
+// root to `decode` (a callable taking `const doc_node_t&`; the nodes live
+// only for the call). False, without a call, unless the value is a byte
+// string.
+template <typename Decode>
+bool doc_get_decoded(const doc_node_t& map, std::string_view key, Decode&& decode) {
+    const auto bytes = doc_get_binary(map.member(key));
+    if (!bytes) return false;
+    const std::uint8_t* pos = bytes->first;
+    decode(doc_open(pos, bytes->second, /*lower_keys=*/false));
+    return true;
+}
 // The state bytes that doc_get_shared_engine reads.
 std::vector<std::uint8_t> engine_state_bytes(const Xorshift::xorshift_t<64>& engine);
 

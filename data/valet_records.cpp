@@ -68,7 +68,7 @@ std::int32_t money() {
 
 valet_record_t* find_valet(std::int32_t id) {
     if (id == 0) return nullptr;
-    return id_map_find(sections().dvalet.get(), id);
+    return id_map_find(dvalet_section(), id);
 }
 
 std::pair<valet_record_t*, bool> valet_entry(std::int32_t id, std::int32_t start_level) {
@@ -398,7 +398,7 @@ void set_valet_hp(std::int32_t id, double hp) {
 }
 
 void apply_build_record(std::int32_t id) {
-    const build_record_t* build = id_map_find(sections().build.get(), id);
+    const build_record_t* build = id_map_find(build_section(), id);
     valet_record_t* record = find_valet(id);
     if (build == nullptr || record == nullptr) return;
     valet_record_t& changed = *id_map_find(sections().dvalet.change(), id);

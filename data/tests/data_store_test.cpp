@@ -83,8 +83,8 @@ TEST_F(DataStoreTest, SaveLoadSaveIsByteIdenticalAndUnreadSectionsAreCopiedBack)
     EXPECT_EQ(ivalue_at(3), 500);
     EXPECT_EQ(fvalue_at(2), 0.1);
     EXPECT_STREQ(svalue_at(1).c_str(), "name");
-    EXPECT_EQ(sections().pc.get(), (pc_record_t{4, 6, 900}));
-    EXPECT_EQ(sections().build.get().at(9).fields[6], 7);
+    EXPECT_EQ(pc_section(), (pc_record_t{4, 6, 900}));
+    EXPECT_EQ(build_section().at(9).fields[6], 7);
     EXPECT_EQ(sections().items.get().items.at(0).count_or_owner, 2);
     EXPECT_EQ(result_section(), (result_record_t{1, 2, 3, 1}));
     EXPECT_FALSE(status_instance().decoded());
@@ -113,21 +113,26 @@ TEST_F(DataStoreTest, SecondSaveEncodesNothing) {
 }
 
 TEST_F(DataStoreTest, LoadHandlesAbsentAndUnknownKeys) {
-    // A map with only "skill" and "rem": the sections are empty bytes marked
-    // valid and are written back as empty byte strings.
+    // A map with only "skill" and "rem", a "dung2" that is no array and an
+    // empty "status": the sections are empty bytes marked valid and are
+    // written back as empty byte strings; the records stay absent.
     const std::string text = "\x09" + data_test::Text("skill") + data_test::Int(1) +
-                             data_test::Text("rem") + data_test::Array({}) + "\x80";
+                             data_test::Text("rem") + data_test::Array({}) +
+                             data_test::Text("dung2") + data_test::Int(4) +
+                             data_test::Text("status") + std::string("\x0A", 1) + "\x80";
     ASSERT_TRUE(Load(bytes_t(text.begin(), text.end())));
     EXPECT_TRUE(sections().ivalue.bytes_valid());
     EXPECT_TRUE(ivalue_section().empty());
     EXPECT_EQ(result_section().result, -1);
     EXPECT_EQ(sections().status, nullptr);
+    EXPECT_EQ(sections().dung2, nullptr);
     const bytes_t saved = Save();
     const std::uint8_t* pos = saved.data();
     const doc_node_t root = doc_open(pos, saved.data() + saved.size(), false);
     ASSERT_TRUE(root.is_object());
     EXPECT_TRUE(root.member("skill").empty());
     EXPECT_TRUE(root.member("status").empty());
+    EXPECT_TRUE(root.member("dung2").empty());
     EXPECT_TRUE(root.member("inf").is_array());
     const auto notimport = doc_get_binary(root.member("notimport"));
     ASSERT_TRUE(notimport);

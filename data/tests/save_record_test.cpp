@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -396,6 +397,127 @@ TEST_F(SaveRecordTest, SharedEngineIsReleasedByNilAndSetFromItsStateBytes) {
     const bytes_t nil = MapWith([](packer_t& m) { m.put_nil(); });
     EXPECT_TRUE(doc_get_shared_engine(open_section_document(nil), "k", engine));
     EXPECT_EQ(engine, nullptr);
+}
+
+TEST_F(SaveRecordTest, KeyedLookupsReadOnlyTheirOwnKindOfValue) {
+    // Each case holds one value under "k" and reads it with all four
+    // lookups: the integer (fallback 77), the raw bytes, the container's
+    // kind and the first integer of the byte string opened as a document.
+    struct lookup_case_t {
+        const char* name;
+        std::function<void(packer_t&)> value;
+        std::string_view key;
+        std::int64_t integer;
+        bytes_t bytes;
+        doc_node_t::kind_t container;
+        bool binary;  // the decoder runs
+        std::optional<std::int64_t> decoded_first;
+    };
+    using kind_t = doc_node_t::kind_t;
+    const bytes_t inner = Packed([](packer_t& p) { p.put_int32(-300); });
+    const std::vector<lookup_case_t> cases = {
+        {"zero",
+         [](packer_t& m) { m.put_int32(0); },
+         "k",
+         0,
+         {},
+         kind_t::empty,
+         false,
+         std::nullopt},
+        {"small integer",
+         [](packer_t& m) { m.put_int32(5); },
+         "k",
+         5,
+         {},
+         kind_t::empty,
+         false,
+         std::nullopt},
+        {"64-bit integer",
+         [](packer_t& m) { m.put_int64(-(std::int64_t{1} << 40)); },
+         "k",
+         -(std::int64_t{1} << 40),
+         {},
+         kind_t::empty,
+         false,
+         std::nullopt},
+        {"real truncated",
+         [](packer_t& m) { m.put_real(-2.75); },
+         "k",
+         -2,
+         {},
+         kind_t::empty,
+         false,
+         std::nullopt},
+        {"decimal text",
+         [](packer_t& m) { m.put_string("123"); },
+         "k",
+         123,
+         {},
+         kind_t::empty,
+         false,
+         std::nullopt},
+        {"integer cut short",
+         [](packer_t& m) { m.writer().put_tag(/*type=*/4, /*size_class=*/4); },
+         "k",
+         77,
+         {},
+         kind_t::empty,
+         false,
+         std::nullopt},
+        {"nil", [](packer_t& m) { m.put_nil(); }, "k", 77, {}, kind_t::empty, false, std::nullopt},
+        {"absent key",
+         [](packer_t& m) { m.put_int32(5); },
+         "x",
+         77,
+         {},
+         kind_t::empty,
+         false,
+         std::nullopt},
+        {"byte string", [&](packer_t& m) { m.put_binary(inner); }, "k", 77, inner, kind_t::empty,
+         true, -300},
+        {"empty byte string",
+         [](packer_t& m) { m.put_binary({}); },
+         "k",
+         77,
+         {},
+         kind_t::empty,
+         true,
+         std::nullopt},
+        {"array",
+         [](packer_t& m) { packer_t(m).put_int32(1); },
+         "k",
+         77,
+         {},
+         kind_t::array,
+         false,
+         std::nullopt},
+        {"map",
+         [](packer_t& m) {
+             doc_writer inner_map(m.writer(), doc_writer::container_t::object);
+             inner_map.put_string("a");
+             inner_map.put_int(1);
+         },
+         "k",
+         77,
+         {},
+         kind_t::object,
+         false,
+         std::nullopt},
+    };
+    for (const lookup_case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bytes_t document = MapWith(c.value);
+        const doc_node_t map = open_section_document(document);
+        EXPECT_EQ(doc_get_int64_or(map, c.key, 77), c.integer);
+        const auto bytes = doc_get_bytes(map, c.key);
+        EXPECT_EQ(bytes_t(bytes.begin(), bytes.end()), c.bytes);
+        EXPECT_EQ(doc_get_container(map, c.key).kind(), c.container);
+        std::optional<std::int64_t> first;
+        const bool decoded = doc_get_decoded(
+            map, c.key, [&](const doc_node_t& root) { first = value_as_int64(root.at(0)); });
+        EXPECT_EQ(first, c.decoded_first);
+        EXPECT_EQ(decoded, c.binary);
+    }
 }
 
 TEST_F(SaveRecordTest, KeyWithUnsigned64ReadsBack) {

@@ -1,6 +1,6 @@
 // Fuzz target: loads any bytes as a saved game data document, then reads
 // every section (so every decoder runs on whatever the document held) and
-// runs the battle units' lookups on every member of the root map, saves
+// runs every keyed lookup on every member of the root map, saves
 // the store and loads that save again, which must succeed and read back the
 // same script integers.
 #include <cstddef>
@@ -36,6 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             doc_get_seed_block(root, name, seed);
             auto engine = std::make_shared<vessik::Xorshift::xorshift_t<64>>();
             doc_get_shared_engine(root, name, engine);
+            const std::int64_t integer = doc_get_int64_or(root, name, 0);
+            if (doc_get_int64_or(root, name, 1) != integer && integer != 0) __builtin_trap();
+            const auto bytes = doc_get_bytes(root, name);
+            const bool decoded = doc_get_decoded(root, name, [](const doc_node_t& inner) {
+                for (std::size_t k = 0; k < inner.size(); ++k) value_as_int64(inner.at(k));
+            });
+            if (!bytes.empty() && !decoded) __builtin_trap();
+            const doc_node_t container = doc_get_container(root, name);
+            if (!container.empty() && !container.is_array() && !container.is_object())
+                __builtin_trap();
         }
     }
     const ivalue_vector_t integers = ivalue_section();
