@@ -74,9 +74,13 @@ cached_section_t<status_value_t>& status_instance() {
     return *g_sections.status;
 }
 
-kept_record_t& dungeon_instance() {
-    if (!g_sections.dungeon) g_sections.dungeon = std::make_unique<kept_record_t>();
+cached_section_t<dungeon_t>& dungeon_instance() {
+    if (!g_sections.dungeon) g_sections.dungeon = std::make_unique<cached_section_t<dungeon_t>>();
     return *g_sections.dungeon;
+}
+
+void replace_dungeon(std::unique_ptr<cached_section_t<dungeon_t>> record) {
+    g_sections.dungeon = std::move(record);
 }
 
 dung2_value_t& dung2_instance() {
@@ -92,7 +96,11 @@ bool data_save_writer(std::vector<std::uint8_t>& out) {
         put_section_bytes(map, key, section.bytes());
     });
     if (s.status) put_section_bytes(map, "status", s.status->bytes());
-    if (s.dungeon) put_section_bytes(map, "dungeon", s.dungeon->bytes);
+    if (s.dungeon) {
+        // A stale identification map makes the record's bytes stale too.
+        if (s.dungeon->decoded() && s.dungeon->get().identify.stale()) s.dungeon->mark_changed();
+        put_section_bytes(map, "dungeon", s.dungeon->bytes());
+    }
     if (s.dung2) {
         map.put_string("dung2");
         packer_t dung2(map);
@@ -124,16 +132,12 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
             section.set_stored_bytes(nullptr, nullptr);
     };
     for_each_cached_section_before_records(s, install);
-    const auto install_record = [&](std::string_view key, std::unique_ptr<kept_record_t>& record) {
-        const auto bytes = binary_member(root, key);
-        if (!bytes || bytes->first == bytes->second) return;
-        record = std::make_unique<kept_record_t>();
-        record->bytes.assign(bytes->first, bytes->second);
-    };
     const auto status = binary_member(root, "status");
     if (status && status->first != status->second)
         status_instance().set_stored_bytes(status->first, status->second);
-    install_record("dungeon", s.dungeon);
+    const auto dungeon = binary_member(root, "dungeon");
+    if (dungeon && dungeon->first != dungeon->second)
+        dungeon_instance().set_stored_bytes(dungeon->first, dungeon->second);
     const doc_node_t dung2 = root.member("dung2");
     if (!dung2.empty()) decode_dung2(dung2, dung2_instance());
     install("result", s.result);

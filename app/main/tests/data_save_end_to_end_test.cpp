@@ -63,7 +63,7 @@ void FillStore() {
     sections().kill.change() = {0x23000001};
     sections().bexp.change()[0x22000001] = 60;
     status_instance().change().valets[0x22000001].change().hp = 12.5;
-    dungeon_instance().bytes = {0x08, 0x15, 0x02, 0x80};
+    dungeon_instance().change().music_no = 2;
     dung2_instance().field1 = 3;
     result_section() = {2, 100, 1, 1};
     sections().result.mark_changed();
@@ -138,7 +138,7 @@ TEST(DataSaveEndToEndTest, SecondProcessReadsTheSave) {
     EXPECT_EQ(game_style().maze_param, 9);
     ASSERT_NE(sections().status, nullptr);
     ASSERT_NE(sections().dungeon, nullptr);
-    EXPECT_EQ(sections().dungeon->bytes, (bytes_t{0x08, 0x15, 0x02, 0x80}));
+    EXPECT_EQ(sections().dungeon->get().music_no, 2);
     ASSERT_NE(sections().dung2, nullptr);
     EXPECT_EQ(sections().dung2->field1, 3);
     EXPECT_STREQ(DAT_GetString(2), "\x82\xA0");

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for_each_cached_section(s, [](const char*, auto& section) { section.get(); });
     if (s.status)
         for (auto& [id, entry] : s.status->get().valets) entry.get();
+    if (s.dungeon) s.dungeon->get().identify.get();
     const ivalue_vector_t integers = ivalue_section();
     s.ivalue.mark_changed();  // encode it again from the decoded form
     std::vector<std::uint8_t> saved;
