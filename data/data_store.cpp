@@ -7,6 +7,7 @@
 #include "data/game_style.h"
 #include "data/item_selection.h"
 #include "data/script_vars.h"
+#include "data/unit_passives.h"
 #include "vlib/doc_reader.h"
 
 namespace vessik::data {
@@ -171,6 +172,7 @@ void reset_sections() {
     s.exist.reset();
     s.pc.reset();
     invalidate_items();
+    release_passive_caches();
     drop_rolls_t rolls;
     start_section(rolls);
     s.rdrp.reset(rolls);
@@ -198,6 +200,7 @@ void reset_result() {
 
 void clear_data_store_for_testing() {
     g_sections = data_sections_t{};
+    release_passive_caches();
     reset_game_style();
     item_selection().clear();
 }

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
+#include "data/valet_records.h"
 
 namespace vessik::data {
 namespace {
@@ -29,7 +31,57 @@ bool condition_holds(const info::passiveinf_t& record, std::span<const std::int3
     return present != ((record.flags() & kInvertsCondition) != 0);
 }
 
+// A table with the item change count it was built at.
+struct cached_table_t {
+    unordered_multimap_ex table;
+    std::int32_t built_at = 0;
+};
+std::unique_ptr<cached_table_t> g_party;
+std::map<std::int32_t, cached_table_t> g_valets;
+
+// The table for `unit_id` in `cache`, built anew when missing or when the
+// items changed since.
+const unordered_multimap_ex& cached_build(cached_table_t& cache, bool fresh, std::int32_t unit_id) {
+    const std::int32_t now = item_change_counter();
+    if (fresh || cache.built_at != now) {
+        cache.table = unordered_multimap_ex();
+        build_unit_passives(cache.table, unit_id);
+        cache.built_at = now;
+    }
+    return cache.table;
+}
+
 }  // namespace
+
+void with_youkon_passives(unordered_multimap_ex& table, std::int32_t valet_id) {
+    const std::array<std::int32_t, 4>& youkon = valet_record_or_empty(valet_id);
+    for (std::uint32_t k = 1; k <= 3; ++k) {
+        const std::uint32_t base = ((k & 0xFEFFu) | 0x2C0100u) * 256u;
+        for (std::int32_t i = 1; i <= youkon[k]; ++i)
+            table.add_passive_records(static_cast<std::int32_t>(base + (i & 0xFEFFFF)), 1);
+    }
+}
+
+const unordered_multimap_ex& passive_registry() {
+    const bool fresh = !g_party;
+    if (fresh) g_party = std::make_unique<cached_table_t>();
+    return cached_build(*g_party, fresh, ivalue_at(0));
+}
+
+const unordered_multimap_ex& valet_passives(std::int32_t id) {
+    if (id == ivalue_at(0)) return passive_registry();
+    const auto [it, fresh] = g_valets.try_emplace(id);
+    return cached_build(it->second, fresh, id);
+}
+
+void release_passive_caches() {
+    g_party.reset();
+    g_valets.clear();
+}
+
+stats4_t valet_growth_values(std::int32_t id) {
+    return grow_stats(valet_level(id), false, false, false, info::find_unitinf(id));
+}
 
 std::shared_ptr<unordered_multimap_ex> passives_of(std::shared_ptr<unordered_multimap_ex>& slot,
                                                    const info::unitinf_t& unit,

@@ -40,6 +40,21 @@ std::shared_ptr<unordered_multimap_ex> passives_of(std::shared_ptr<unordered_mul
 // worn items of other units add only their kSharedWornKind entries.
 void build_unit_passives(unordered_multimap_ex& table, std::int32_t unit_id);
 
+// Adds, for youkon values k = 1 to 3 of the valet and each level i from 1
+// to that value, the records of passive id ((k & 0xFEFF) | 0x2C0100) x 256 +
+// (i & 0xFEFFFF).
+void with_youkon_passives(unordered_multimap_ex& table, std::int32_t valet_id);
+// The party-wide table, built for the active player ("ivalue" 0) on first
+// use and again after the items changed.
+const unordered_multimap_ex& passive_registry();
+// The party-wide table for the active player, else the valet's cached table.
+const unordered_multimap_ex& valet_passives(std::int32_t id);
+// Drops the cached tables (the section reset; tests).
+void release_passive_caches();
+// The valet's four stats at its level from its unit record's base stats and
+// btGrow record.
+stats4_t valet_growth_values(std::int32_t id);
+
 // Record -> summed count of the entries of `kind` (empty when absent).
 unordered_multimap_ex::sums_t sum_passives(info::passive kind, const unordered_multimap_ex& table);
 // The sums plus 1 per entry of the kind in `extra` (null: none).

@@ -5,6 +5,7 @@
 
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
+#include "data/valet_records.h"
 
 namespace {
 
@@ -123,6 +124,38 @@ TEST_F(UnitPassivesTest, QueriesCountEachEntryByItsCount) {
     EXPECT_FALSE(has_passive_in_either(99, {98}, table));
 }
 
+TEST_F(UnitPassivesTest, CachedTablesFollowTheActivePlayerAndTheItems) {
+    set_ivalue(0, kHero);
+    const unordered_multimap_ex& party = passive_registry();
+    EXPECT_EQ(&valet_passives(kHero), &party);
+    EXPECT_EQ(sorted_keys(party), (std::vector<info::passive>{10, 11, 12, 20}));
+    const unordered_multimap_ex& helper = valet_passives(kHelper);
+    EXPECT_EQ(sorted_keys(helper), (std::vector<info::passive>{20}));
+
+    item_t band = Make(kBand);
+    band.count_or_owner = kHelper;
+    sections().items.change().items.push_back(band);
+    EXPECT_EQ(sorted_keys(valet_passives(kHelper)), (std::vector<info::passive>{20}))
+        << "cached while the items did not change";
+    invalidate_items();
+    EXPECT_EQ(sorted_keys(valet_passives(kHelper)), (std::vector<info::passive>{20, 61, 62}));
+    EXPECT_EQ(sorted_keys(passive_registry()), (std::vector<info::passive>{10, 11, 12, 20, 61}));
+}
+
+TEST_F(UnitPassivesTest, YoukonLevelsAddTheirPassives) {
+    WriteTable("btPassive", 48,
+               PassiveRecord(0x2C010101, 31) + PassiveRecord(0x2C010102, 32) +
+                   PassiveRecord(0x2C010103, 33) + PassiveRecord(0x2C010201, 34) +
+                   PassiveRecord(0x2C010301, 35));
+    valet_entry(kHelper, 1).first->youkon = {9, 2, 0, 1};
+    unordered_multimap_ex table;
+    with_youkon_passives(table, kHelper);
+    EXPECT_EQ(sorted_keys(table), (std::vector<info::passive>{31, 32, 35}));
+    unordered_multimap_ex none;
+    with_youkon_passives(none, 0x22000077);
+    EXPECT_TRUE(none.empty()) << "an unknown valet has no youkon";
+}
+
 TEST(SignedTripleTest, PositiveMustEqualNegativeMustDifferZeroMatchesAll) {
     struct Case {
         std::array<std::int32_t, 3> pattern, ids;
@@ -167,6 +200,10 @@ TEST_F(UnitPassivesTest, StatsGrowByLevelAndTheConfiguration) {
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(compute_stats(4, c.f1, c.f2, c.f3, base, &growth)[0], c.hp) << c.name;
     EXPECT_EQ(compute_stats(4, false, false, false, base, nullptr), base) << "no growth record";
+
+    WriteTable("btUnit", 76, Unit(kHelper, 1).I32(40, 1).F32(44, 10.0f).bytes());
+    valet_entry(kHelper, 1).first->level = 3;
+    EXPECT_EQ(valet_growth_values(kHelper), (stats4_t{30, 0, 0, 0})) << "level 3, factor 1.0";
 }
 
 TEST_F(UnitPassivesTest, StatModifiersAndHelpers) {
