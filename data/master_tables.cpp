@@ -1,6 +1,8 @@
 // The master table objects of the game data and their lookups by key.
 #include "data/master_tables.h"
 
+#include "data/deviltry.h"
+
 namespace info {
 
 namespace {
@@ -114,6 +116,8 @@ captureinf_t captureinf_by_key(std::int32_t key) {
 }
 
 void unload_master_tables() {
+    // The deviltry sets point into "btDeviltry".
+    release_deviltry_sets();
     fld_t* const tables[] = {&unit_table(),
                              &grow_table(),
                              &level_table(),
