@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/elapsed_clock.h"
+#include "data/data_store.h"
 #include "data/script_vars.h"
 #include "vlib/doc_reader.h"
 
@@ -244,6 +245,14 @@ void decode_section(const doc_node_t& root, dungeon_t& record) {
     in.read(record.stream(29));
     in.read(record.counter2);
     take_load_steps(record, elapsed_clock());
+}
+
+void store_floor_value(std::uint32_t value) {
+    dungeon_instance().change().floor_value = value;
+}
+
+void store_music_no(std::int32_t music_no) {
+    dungeon_instance().change().music_no = music_no;
 }
 
 void take_load_steps(dungeon_t& record, double seconds) {

@@ -108,4 +108,11 @@ void decode_section(const doc_node_t& root, dungeon_t& record);
 // 13, so that a reloaded expedition does not replay the same draws.
 void take_load_steps(dungeon_t& record, double seconds);
 
+// The data side of BTL_OnInitializedFloor: the floor's value goes into the
+// expedition's record, which turns stale. The battle refreshes its floor
+// views itself.
+void store_floor_value(std::uint32_t value);
+// The data side of _BTL_StoreMusicNo.
+void store_music_no(std::int32_t music_no);
+
 }  // namespace vessik::data

@@ -39,15 +39,6 @@ erase_result_t erase_if(timed_passives_t& table, Erase&& erase) {
 
 }  // namespace
 
-std::vector<info::passive> sorted_keys(const timed_passives_t& table) {
-    std::vector<info::passive> keys;
-    keys.reserve(table.size());
-    for (const auto& entry : table) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
-}
-
 erase_result_t erase_passives_of_record(timed_passives_t& table, std::int32_t record_id) {
     return erase_if(table, [&](const timed_passive_t& entry) {
         return !entry.record || entry.record.id() == record_id;

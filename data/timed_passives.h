@@ -11,6 +11,7 @@
 #include "data/condition_record.h"
 #include "data/passive_table.h"
 #include "data/save_packer.h"
+#include "data/unit_passives.h"
 
 namespace vessik::data {
 
@@ -31,9 +32,6 @@ struct erase_result_t {
     bool erased = false;
     std::vector<info::passive> kinds_before;
 };
-
-// The kinds present, ascending, without duplicates.
-std::vector<info::passive> sorted_keys(const timed_passives_t& table);
 
 // Entries without record or whose record id is `record_id`.
 erase_result_t erase_passives_of_record(timed_passives_t& table, std::int32_t record_id);

@@ -139,15 +139,6 @@ bool has_passive_in_either(info::passive kind, const std::set<info::passive>& ki
     return kinds.contains(kind) || table.contains(kind);
 }
 
-std::vector<info::passive> sorted_keys(const unordered_multimap_ex& table) {
-    std::vector<info::passive> keys;
-    keys.reserve(table.size());
-    for (const auto& entry : table) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
-}
-
 bool match_signed_triple(const std::array<std::int32_t, 3>& pattern,
                          const std::array<std::int32_t, 3>& ids) {
     for (std::size_t k = 0; k < 3; ++k) {

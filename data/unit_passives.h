@@ -4,6 +4,7 @@
 // passives add.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -64,8 +65,16 @@ unordered_multimap_ex::sums_t sum_passives_filtered(info::passive kind,
 // True when `kind` is in `kinds` or the table holds an entry of it.
 bool has_passive_in_either(info::passive kind, const std::set<info::passive>& kinds,
                            const unordered_multimap_ex& table);
-// The kinds present, ascending, without duplicates.
-std::vector<info::passive> sorted_keys(const unordered_multimap_ex& table);
+// The kinds present in a table keyed by kind, ascending, without duplicates.
+template <typename Table>
+std::vector<info::passive> sorted_keys(const Table& table) {
+    std::vector<info::passive> keys;
+    keys.reserve(table.size());
+    for (const auto& entry : table) keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
 
 // Calls test(record) once per count of each entry of `kind` in the table,
 // then in `extra` (null: none); true at the first true answer.

@@ -209,6 +209,28 @@ TEST_F(DungeonRecordTest, SaveLoadSaveKeepsEveryFieldButTheSteppedStreams) {
     }
 }
 
+TEST_F(DungeonRecordTest, FloorValueAndMusicTurnTheRecordStale) {
+    const bytes_t before = dungeon_instance().bytes();
+    struct Case {
+        const char* name;
+        void (*store)();
+        std::uint32_t floor_value;
+        std::int32_t music_no;
+    };
+    const Case cases[] = {
+        {"floor", [] { store_floor_value(0x25000003); }, 0x25000003, 0},
+        {"music", [] { store_music_no(14); }, 0x25000003, 14},
+    };
+    for (const Case& c : cases) {
+        c.store();
+        EXPECT_FALSE(dungeon_instance().bytes_valid()) << c.name;
+        const dungeon_t loaded = Decode(dungeon_instance().bytes());
+        EXPECT_EQ(loaded.floor_value, c.floor_value) << c.name;
+        EXPECT_EQ(loaded.music_no, c.music_no) << c.name;
+    }
+    EXPECT_NE(dungeon_instance().bytes(), before);
+}
+
 TEST_F(DungeonRecordTest, IdentificationMapReadsItsFormsAndTurnsTheRecordStale) {
     packer_t out;
     for (const std::int32_t v : {0x21000001, 2, 0, 1, 0x21000002, -1, 0x21000003}) out.put_int32(v);

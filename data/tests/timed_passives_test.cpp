@@ -10,6 +10,7 @@ namespace {
 
 using namespace vessik::data;
 using data_test::Record;
+using item_test::PassiveOf;
 
 constexpr std::int32_t kPoison = 0x24000010;  // no flags
 constexpr std::int32_t kSleep = 0x24000011;   // held with the hold flag; erasable, marked, skipped
@@ -20,20 +21,6 @@ std::string Condition(std::int32_t id, std::uint8_t flags50, std::uint8_t flags,
                       std::uint8_t flags52) {
     return Record(54).I32(0, id).U8(50, flags50).U8(51, flags).U8(52, flags52).bytes();
 }
-std::string PassiveRecord(std::int32_t id, std::int32_t level, std::int32_t condition,
-                          std::int32_t kind, std::uint8_t flags = 0, std::int32_t target = 0,
-                          float factor = 0.0f) {
-    return Record(48)
-        .I32(0, id)
-        .I32(4, level)
-        .I32(8, condition)
-        .I32(12, kind)
-        .I32(16, target)
-        .F32(32, factor)
-        .U8(44, flags)
-        .bytes();
-}
-
 class TimedPassivesTest : public item_test::ItemTest {
 protected:
     void SetUp() override {
@@ -42,10 +29,10 @@ protected:
                    Condition(kUnhalved, 0, 0, 0) + Condition(kPoison, 0, 0, 0) +
                        Condition(kSleep, 0, 0x46, 0x04) + Condition(kStone, 0x20, 0, 0));
         WriteTable("btPassive", 48,
-                   PassiveRecord(1, 0, 0, 5) + PassiveRecord(2, 0, kPoison, 6, /*flags=*/0x01) +
-                       PassiveRecord(2, 1, kSleep, 7) + PassiveRecord(3, 0, kStone, 8) +
-                       PassiveRecord(4, 0, kUnhalved, 9) +
-                       PassiveRecord(9, 0, 0, 1, 0, /*target=*/kPoison, /*factor=*/0.5f));
+                   PassiveOf(1, 0, 0, 5) + PassiveOf(2, 0, kPoison, 6, /*flags=*/0x01) +
+                       PassiveOf(2, 1, kSleep, 7) + PassiveOf(3, 0, kStone, 8) +
+                       PassiveOf(4, 0, kUnhalved, 9) +
+                       PassiveOf(9, 0, 0, 1, 0, /*target=*/kPoison, /*factor=*/0.5f));
     }
     // The entry of a passive record with a duration.
     static timed_passive_t Entry(std::int32_t id, std::int32_t level, double remaining) {

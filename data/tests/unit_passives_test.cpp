@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/passive_visitors.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
 #include "data/valet_records.h"
@@ -22,15 +23,7 @@ constexpr std::int32_t kLeaderPassive = 0x2C000009;
 std::string PassiveRecord(std::int32_t id, std::int32_t kind, std::int32_t condition = 0,
                           std::uint8_t flags = 0, std::int32_t target = 0, float additive = 0.0f,
                           float multiplier = 0.0f) {
-    return Record(48)
-        .I32(0, id)
-        .I32(8, condition)
-        .I32(12, kind)
-        .I32(16, target)
-        .F32(32, additive)
-        .F32(36, multiplier)
-        .U8(44, flags)
-        .bytes();
+    return item_test::PassiveOf(id, 0, condition, kind, flags, target, additive, multiplier);
 }
 
 class UnitPassivesTest : public item_test::ItemTest {
@@ -119,6 +112,11 @@ TEST_F(UnitPassivesTest, QueriesCountEachEntryByItsCount) {
     calls = 0;
     EXPECT_TRUE(test_passive(10, table, [&](const info::passiveinf_t&) { return ++calls == 2; }));
     EXPECT_EQ(calls, 2);
+    // The visitors see every count of every entry and let the scan go on.
+    std::map<const std::uint8_t*, std::uint32_t> counts;
+    EXPECT_FALSE(test_passive(10, table, info::passive_counter(counts), &extra));
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts.begin()->second, 7u);
     EXPECT_TRUE(has_passive_in_either(11, {}, table));
     EXPECT_TRUE(has_passive_in_either(99, {99}, table));
     EXPECT_FALSE(has_passive_in_either(99, {98}, table));
@@ -213,6 +211,11 @@ TEST_F(UnitPassivesTest, StatModifiersAndHelpers) {
     unordered_multimap_ex table;
     table.add_passive_records(1, 2);
     EXPECT_EQ(apply_stat_passives({1, 1, 4, 1}, table), (stats4_t{1, 1, 4 + (2 + 1) * 2, 1}));
+    double sum_a = 0.0, sum_b = 0.0;
+    EXPECT_FALSE(test_passive(1, table, info::passive_sum_a(sum_a)));
+    EXPECT_FALSE(test_passive(1, table, info::passive_sum_b(sum_b)));
+    EXPECT_EQ(sum_a, 202.0);
+    EXPECT_EQ(sum_b, 1.0);
     EXPECT_EQ(add_double4({1, 2, 3, 4}, {4, 3, 2, 1}), (stats4_t{5, 5, 5, 5}));
     struct Case {
         double x, x0, x1, y0, y1, y;
