@@ -14,6 +14,7 @@
 namespace vessik::data {
 namespace {
 
+constexpr std::int32_t kHighestLevel = 32767;
 // Unit record byte 72: the unit does without kDefaultUnitPassive.
 constexpr std::uint8_t kNoDefaultPassive = 0x04;
 // btPassive byte 44: the record holds when its condition does not.
@@ -152,7 +153,10 @@ bool match_signed_triple(const std::array<std::int32_t, 3>& pattern,
 stats4_t grown_stats(const stats4_t& level1, std::int32_t level, const stats4_t& multipliers,
                      const stats4_t& additions) {
     stats4_t stats = level1;
-    for (std::int32_t n = 2; n <= level; ++n)
+    // No level passes the highest cap (32767); a broken save's level must
+    // not keep the loop running for billions of steps.
+    const std::int32_t last = std::min(level, kHighestLevel);
+    for (std::int32_t n = 2; n <= last; ++n)
         for (std::size_t k = 0; k < 4; ++k)
             stats[k] += level1[k] * multipliers[k] + additions[k] * n;
     return stats;

@@ -97,7 +97,7 @@ bool match_signed_triple(const std::array<std::int32_t, 3>& pattern,
                          const std::array<std::int32_t, 3>& ids);
 
 // Level < 2: the level-1 stats; else stats(n) = stats(n - 1) + stats(1) x m
-// + a x n, element by element.
+// + a x n, element by element (levels above 32767 count as 32767).
 stats4_t grown_stats(const stats4_t& level1, std::int32_t level, const stats4_t& multipliers,
                      const stats4_t& additions);
 // The stats at `level`; f1 or f2 shift the growth level by configuration

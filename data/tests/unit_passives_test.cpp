@@ -176,6 +176,9 @@ TEST_F(UnitPassivesTest, StatsGrowByLevelAndTheConfiguration) {
     // Level 3: s1 + 2 x (s1 x m) + a x (2 + 3).
     EXPECT_EQ(grown_stats({10, 1, 2, 3}, 3, {0.5, 0, 0, 1}, {1, 0, 2, 0}),
               (stats4_t{25, 1, 12, 9}));
+    EXPECT_EQ(grown_stats({1, 0, 0, 0}, 2147483647, {1, 0, 0, 0}, {0, 0, 0, 0}),
+              grown_stats({1, 0, 0, 0}, 32767, {1, 0, 0, 0}, {0, 0, 0, 0}))
+        << "a broken level stops at the highest cap";
 
     std::vector<std::string> config = data_test::ConfigElements();
     config[118] = data_test::Int(2);
