@@ -14,7 +14,8 @@ void Ask(const doc_node_t& table) {
     for (const char* key : {"deliverable", "usage-rate", "life", "distance", "area-ratio"}) {
         (void)info::param_number(table, key, 0.5);
         for (const std::uint32_t index : {0u, 1u, 7u, 0xFFFFFFFFu})
-            (void)info::param_number_at(table, key, [index] { return index; }, -1.0);
+            (void)info::param_number_at(
+                table, key, [index] { return index; }, -1.0);
     }
     for (const std::uint32_t index : {0u, 2u, 0xFFFFFFFFu}) {
         for (const bool share : {false, true}) {
