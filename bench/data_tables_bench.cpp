@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/data_folder.h"
 #include "bench/paired_timing.h"
 #include "core/product.h"
 #include "data/config.h"
@@ -28,48 +29,6 @@
 #include "vlib/path_table.h"
 
 namespace {
-
-// A program folder of the benchmark's own with data files (removed at the
-// end), the path tables set up over it and the tables forgotten.
-class DataFolder {
-public:
-    DataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-data-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-        std::filesystem::create_directories(folder_ / "data");
-        win::OverrideProgramFolder(folder_);
-        reset_packs_for_testing();
-        reset_path_tables_for_testing();
-        CPathTable::Init(product::kKeyPathW);
-        Forget();
-    }
-    ~DataFolder() {
-        Forget();
-        reset_path_tables_for_testing();
-        win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    DataFolder(const DataFolder&) = delete;
-    DataFolder& operator=(const DataFolder&) = delete;
-
-    // Writes "data\<name>.dat" and returns its path on the host.
-    std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::filesystem::path path = folder_ / "data" / (name + ".dat");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-
-private:
-    static void Forget() {
-        battle_config().unload();
-        info::unload_master_tables();
-    }
-
-    std::filesystem::path folder_;
-};
 
 // `count` records of `size` bytes with the ids given, in that order.
 std::vector<std::uint8_t> Table(std::uint32_t size, const std::vector<std::int32_t>& ids) {

@@ -8,6 +8,7 @@
 #include "data/game_style.h"
 #include "data/item_selection.h"
 #include "data/script_vars.h"
+#include "data/unit_passives.h"
 #include "vlib/doc_reader.h"
 
 namespace vessik::data {
@@ -77,9 +78,13 @@ cached_section_t<status_value_t>& status_instance() {
     return *g_sections.status;
 }
 
-kept_record_t& dungeon_instance() {
-    if (!g_sections.dungeon) g_sections.dungeon = std::make_unique<kept_record_t>();
+cached_section_t<dungeon_t>& dungeon_instance() {
+    if (!g_sections.dungeon) g_sections.dungeon = std::make_unique<cached_section_t<dungeon_t>>();
     return *g_sections.dungeon;
+}
+
+void replace_dungeon(std::unique_ptr<cached_section_t<dungeon_t>> record) {
+    g_sections.dungeon = std::move(record);
 }
 
 dung2_value_t& dung2_instance() {
@@ -95,7 +100,11 @@ bool data_save_writer(std::vector<std::uint8_t>& out) {
         put_section_bytes(map, key, section.bytes());
     });
     if (s.status) put_section_bytes(map, "status", s.status->bytes());
-    if (s.dungeon) put_section_bytes(map, "dungeon", s.dungeon->bytes);
+    if (s.dungeon) {
+        // A stale identification map makes the record's bytes stale too.
+        if (s.dungeon->decoded() && s.dungeon->get().identify.stale()) s.dungeon->mark_changed();
+        put_section_bytes(map, "dungeon", s.dungeon->bytes());
+    }
     if (s.dung2) {
         map.put_string("dung2");
         packer_t dung2(map);
@@ -130,7 +139,7 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end) {
     if (const auto status = doc_get_bytes(root, "status"); !status.empty())
         status_instance().set_stored_bytes(status.data(), status.data() + status.size());
     if (const auto dungeon = doc_get_bytes(root, "dungeon"); !dungeon.empty())
-        dungeon_instance().bytes.assign(dungeon.begin(), dungeon.end());
+        dungeon_instance().set_stored_bytes(dungeon.data(), dungeon.data() + dungeon.size());
     const doc_node_t dung2 = doc_get_container(root, "dung2");
     if (!dung2.empty()) decode_dung2(dung2, dung2_instance());
     install_section(root, "result", s.result);
@@ -168,6 +177,7 @@ void reset_sections() {
     s.exist.reset();
     s.pc.reset();
     invalidate_items();
+    release_passive_caches();
     drop_rolls_t rolls;
     start_section(rolls);
     s.rdrp.reset(rolls);
@@ -195,6 +205,7 @@ void reset_result() {
 
 void clear_data_store_for_testing() {
     g_sections = data_sections_t{};
+    release_passive_caches();
     reset_game_style();
     item_selection().clear();
 }

@@ -12,18 +12,13 @@
 
 #include "core/seam.h"
 #include "data/cached_section.h"
+#include "data/dungeon_record.h"
 #include "data/save_record.h"
 #include "data/save_record_status.h"
 #include "vlib/doc_node.h"
 #include "vlib/file_access.h"
 
 namespace vessik::data {
-
-// A record kept as its saved bytes until the code that owns its fields
-// decodes them ("dungeon").
-struct kept_record_t {
-    std::vector<std::uint8_t> bytes;
-};
 
 struct data_sections_t {
     cached_section_t<ivalue_vector_t> ivalue;
@@ -48,7 +43,7 @@ struct data_sections_t {
     cached_section_t<result_record_t> result;
     // Records made on first use; absent ones are not saved.
     std::unique_ptr<cached_section_t<status_value_t>> status;
-    std::unique_ptr<kept_record_t> dungeon;
+    std::unique_ptr<cached_section_t<dungeon_t>> dungeon;
     std::unique_ptr<dung2_value_t> dung2;
     // The battle system's own saved state.
     std::vector<std::uint8_t> battle;
@@ -140,7 +135,10 @@ auto* id_map_find(Map& map, std::int32_t id) {
 }
 // The records made on first use.
 cached_section_t<status_value_t>& status_instance();
-kept_record_t& dungeon_instance();
+// The expedition's record, seeded from the game seed on first use.
+cached_section_t<dungeon_t>& dungeon_instance();
+// Replaces the expedition's record (null: none); the old one is destroyed.
+void replace_dungeon(std::unique_ptr<cached_section_t<dungeon_t>> record);
 dung2_value_t& dung2_instance();
 
 // Appends the game data document to `out`; true.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "core/random_engine.h"
 #include "data/random_picks.h"
@@ -58,6 +59,11 @@ public:
     // already is (nothing then turns stale).
     bool identify(std::int32_t id);
     void record_outcome(std::int32_t id, std::uint8_t outcome_plus_one);
+    // The entries of a loaded save: nothing stale.
+    void load(std::map<std::int32_t, identify_state_t> entries) {
+        entries_ = std::move(entries);
+        stale_ = false;
+    }
     bool stale() const { return stale_; }
     void clear_stale() { stale_ = false; }
     const std::map<std::int32_t, identify_state_t>& entries() const { return entries_; }

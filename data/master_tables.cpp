@@ -1,7 +1,9 @@
 // The master table objects of the game data and their lookups by key.
 #include "data/master_tables.h"
 
+#include "data/deviltry.h"
 #include "data/image_records.h"
+#include "data/param_store.h"
 
 namespace info {
 
@@ -116,6 +118,10 @@ captureinf_t captureinf_by_key(std::int32_t key) {
 }
 
 void unload_master_tables() {
+    // The deviltry sets point into "btDeviltry"; the battle parameters
+    // are read anew with the tables.
+    release_deviltry_sets();
+    release_param_store();
     fld_t* const tables[] = {&unit_table(),
                              &grow_table(),
                              &level_table(),

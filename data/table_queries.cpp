@@ -12,6 +12,7 @@
 
 #include "core/text_conversion.h"
 #include "data/config.h"
+#include "data/text_table.h"
 #include "platform/win/byte_order.h"
 
 namespace info {
@@ -243,6 +244,46 @@ const char* hex_id_text(std::int32_t id) {
     next = (next + 1) % 8;
     std::snprintf(buffer, sizeof buffers[0], "0x%08x", static_cast<unsigned>(id));
     return buffer;
+}
+
+const char* id_text(std::int32_t id) {
+    const std::uint32_t top = static_cast<std::uint32_t>(id) >> 24;
+    const std::int32_t number = top == 0x26 || top == 0x29 || top == 0x2A ? id & 0xFFFFFF : id;
+    const auto& text = vessik::data::text_table().get(/*group=*/1, number);
+    return text.empty() ? hex_id_text(id) : text.c_str();
+}
+
+const char* equip_slot_name(std::int32_t slot) {
+    switch (slot) {
+        case 0:
+            return "none";
+        case -1:
+            return "seal";
+        case 2:
+            return "weapon_not_use";
+        case 22:
+            return "protect_not_use";
+        default:
+            break;
+    }
+    // (text number, alternative) in the interface texts; alternative -1 is a single text.
+    std::int32_t number = 0;
+    std::int32_t variant = 0;
+    if (slot == 1 || (slot >= 3 && slot <= 9)) {
+        number = 256 + slot, variant = 5;
+    } else if (slot == 19) {
+        number = 258, variant = 5;
+    } else if (slot == 21 || (slot >= 23 && slot <= 29)) {
+        number = 236 + slot, variant = 10;
+    } else if (slot == 39) {
+        number = 258, variant = 10;
+    } else if (slot == 41) {
+        number = 269, variant = 0;
+    } else {
+        return hex_id_text(slot);
+    }
+    const auto& text = vessik::data::text_table().get_variant(/*group=*/0, number, variant);
+    return text.empty() ? hex_id_text(slot) : text.c_str();
 }
 
 std::string string_from_nullable(const char* text) {

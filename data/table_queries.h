@@ -92,6 +92,15 @@ std::int32_t level_cap(std::int32_t kind, std::int32_t fallback = 100);
 // "0x%08x" of `id` in the next of eight rotating buffers: the text stays
 // valid for eight further calls. Safe from any thread.
 const char* hex_id_text(std::int32_t id);
+// The name of a game object from the text table (group 1); ids whose top
+// byte is 0x26, 0x29 or 0x2A are looked up by their low 24 bits. Without a
+// text: hex_id_text(id).
+const char* id_text(std::int32_t id);
+// The name of an equipment slot: 0 "none", -1 "seal", 2 "weapon_not_use", 22
+// "protect_not_use", other known slots from the interface texts (group 0),
+// anything else hex_id_text(slot). The text stays valid until the text
+// table unloads or for eight further hex_id_text calls.
+const char* equip_slot_name(std::int32_t slot);
 // A narrow copy of `text`, empty for null.
 std::string string_from_nullable(const char* text);
 // `length` narrow units (negative: up to the zero; null: empty) in the thread's ANSI code page,

@@ -62,7 +62,7 @@ protected:
         item.count_or_owner = 2;
         sections().items.change().items.push_back(item);
         status_instance().change().valets[0x22000001].change().hp = 12.5;
-        dungeon_instance().bytes = {0x08, 0x15, 0x07, 0x80};
+        dungeon_instance().change().counter1 = 7;
         dung2_instance().queue = {5};
         // A negative value in the floor's unsigned fields reads back as its
         // low bytes (the saved form keeps it so), so this one is positive.

@@ -35,6 +35,22 @@ inline std::string Passive(std::int32_t id, std::int32_t kind, std::int32_t targ
         .bytes();
 }
 
+// A 48-byte btPassive record with its level and condition.
+inline std::string PassiveOf(std::int32_t id, std::int32_t level, std::int32_t condition,
+                             std::int32_t kind, std::uint8_t flags = 0, std::int32_t target = 0,
+                             float additive = 0.0f, float multiplier = 0.0f) {
+    return Record(48)
+        .I32(0, id)
+        .I32(4, level)
+        .I32(8, condition)
+        .I32(12, kind)
+        .I32(16, target)
+        .F32(32, additive)
+        .F32(36, multiplier)
+        .U8(44, flags)
+        .bytes();
+}
+
 // A 36-byte drop record whose weight is `percent` / 100 on every level
 // from 0 to 999.
 inline std::string Drop(std::uint32_t id, std::int16_t percent) {

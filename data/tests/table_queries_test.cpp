@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "data/tests/item_test_support.h"
+#include "data/text_table.h"
+#include "tools/doc_json_reader.h"
 
 namespace {
 
@@ -141,6 +143,51 @@ TEST_F(TableQueriesTest, SkillClassificationsAndItemCategories) {
     }
     const std::int32_t entry = 3;
     EXPECT_EQ(info::skillinf_of(reinterpret_cast<const std::uint8_t*>(&entry)).id(), 3);
+}
+
+TEST_F(TableQueriesTest, NamesOfIdsAndSlotsComeFromTheTextTable) {
+    std::vector<std::uint8_t> texts;
+    std::string error;
+    json_to_doc_options_t options;
+    options.keep_utf8 = true;
+    ASSERT_TRUE(json_to_doc(R"({"0": {"257": ["a", "b", "c", "d", "e", "sword"],
+                                      "258": ["a", "b", "c", "d", "e", "ring", "f", "g", "h", "i", "glove"],
+                                      "263": "single", "269": "bag"},
+                               "1": {"5": "slime", "1193046": "herb", "7": ""}})",
+                            options, texts, error))
+        << error;
+    WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+    vessik::data::text_table().unload();
+    struct Case {
+        const char* name;
+        std::int32_t id;
+        const char* expected;
+    };
+    const Case names[] = {
+        {"plain id", 5, "slime"},
+        {"top byte 0x29 uses the low 24 bits", 0x29123456, "herb"},
+        {"top byte 0x26", 0x26123456, "herb"},
+        {"top byte 0x2A", 0x2A123456, "herb"},
+        {"other top bytes keep the whole id", 0x24123456, "0x24123456"},
+        {"missing text", 6, "0x00000006"},
+        {"empty text", 7, "0x00000007"},
+    };
+    for (const Case& c : names) EXPECT_STREQ(id_text(c.id), c.expected) << c.name;
+    const Case slots[] = {
+        {"none", 0, "none"},
+        {"seal", -1, "seal"},
+        {"weapon not used", 2, "weapon_not_use"},
+        {"protection not used", 22, "protect_not_use"},
+        {"slot 1: 257, alternative 5", 1, "sword"},
+        {"slot 19: 258, alternative 5", 19, "ring"},
+        {"slot 39: 258, alternative 10", 39, "glove"},
+        {"slot 41: a single text", 41, "bag"},
+        {"slot 7 has no alternative 5", 7, "0x00000007"},
+        {"slot 10 has no text", 10, "0x0000000a"},
+        {"slot 21 missing", 21, "0x00000015"},
+    };
+    for (const Case& c : slots) EXPECT_STREQ(equip_slot_name(c.id), c.expected) << c.name;
+    vessik::data::text_table().unload();
 }
 
 TEST(ConditionMaskTest, SelectedTestsMatchOrExclude) {

@@ -20,6 +20,7 @@
 #include "data/script_vars.h"
 #include "platform/win/folders.h"
 #include "tests/support/temp_home.h"
+#include "vlib/doc_reader.h"
 #include "vlib/file_access.h"
 
 extern char** environ;
@@ -63,7 +64,10 @@ void FillStore() {
     sections().kill.change() = {0x23000001};
     sections().bexp.change()[0x22000001] = 60;
     status_instance().change().valets[0x22000001].change().hp = 12.5;
-    dungeon_instance().bytes = {0x08, 0x15, 0x02, 0x80};
+    dungeon_t& dungeon = dungeon_instance().change();
+    dungeon.music_no = 2;
+    dungeon.level = dungeon_level_t{1, 2, 3, 4, 5, 6, 7, 0x22000001};
+    dungeon.identify.get().identify(0x21000002);
     dung2_instance().field1 = 3;
     result_section() = {2, 100, 1, 1};
     sections().result.mark_changed();
@@ -130,6 +134,7 @@ TEST(DataSaveEndToEndTest, SecondProcessReadsTheSave) {
     if (saved == nullptr) GTEST_SKIP() << "the second process of SavedStoreLoadsInASecondProcess";
     FillStore();
     const std::vector<bytes_t> expected = ReencodedSections();
+    const bytes_t dungeon_bytes = dungeon_instance().bytes();
     std::ifstream file(saved, std::ios::binary);
     const bytes_t image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GT(image.size(), 4u);
@@ -142,7 +147,16 @@ TEST(DataSaveEndToEndTest, SecondProcessReadsTheSave) {
     EXPECT_EQ(game_style().maze_param, 9);
     ASSERT_NE(sections().status, nullptr);
     ASSERT_NE(sections().dungeon, nullptr);
-    EXPECT_EQ(sections().dungeon->bytes, (bytes_t{0x08, 0x15, 0x02, 0x80}));
+    // The reloaded expedition is the saved one but for the two streams that
+    // step by the clock on every load.
+    dungeon_t& dungeon = sections().dungeon->get();
+    EXPECT_EQ(dungeon.music_no, 2);
+    EXPECT_EQ(dungeon.identify.get().state(0x21000002), (identify_state_t{2, 1}));
+    const doc_node_t saved_dungeon = open_section_document(dungeon_bytes);
+    dungeon.stream(4).x = doc_get_uint(saved_dungeon.at(4)).value_or(0);
+    dungeon.stream(5).x = doc_get_uint(saved_dungeon.at(5)).value_or(0);
+    sections().dungeon->mark_changed();
+    EXPECT_EQ(sections().dungeon->bytes(), dungeon_bytes);
     ASSERT_NE(sections().dung2, nullptr);
     EXPECT_EQ(sections().dung2->field1, 3);
     EXPECT_STREQ(DAT_GetString(2), "\x82\xA0");

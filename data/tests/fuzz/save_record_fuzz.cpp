@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
     }
+    if (s.dungeon) s.dungeon->get().identify.get();
     const ivalue_vector_t integers = ivalue_section();
     s.ivalue.mark_changed();  // encode it again from the decoded form
     std::vector<std::uint8_t> saved;

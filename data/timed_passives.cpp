@@ -1,0 +1,148 @@
+// Timed passive tables: their erasures, turns, merge and saved form.
+#include "data/timed_passives.h"
+
+#include <algorithm>
+
+#include "data/master_tables.h"
+#include "vlib/doc_reader.h"
+
+namespace vessik::data {
+namespace {
+
+// A passive record's flag byte: erased by erase_flagged_passives.
+constexpr std::uint8_t kErasedWhenFlagged = 0x01;
+// A condition's flags (byte 51).
+constexpr std::uint8_t kConditionErasable = 0x02;
+constexpr std::uint8_t kConditionSkipped = 0x04;
+constexpr std::uint8_t kConditionMarked = 0x40;
+// Condition byte 50 bit 5 and byte 52 bit 2: the entry holds its duration.
+constexpr std::uint8_t kConditionLasts = 0x20;
+constexpr std::uint8_t kConditionHeld = 0x04;
+// The condition whose step is never halved.
+constexpr std::int32_t kUnhalvedCondition = 0x24000004;
+// An entry ends once its duration falls below this.
+constexpr double kEndBelow = -0.1;
+
+template <typename Erase>
+erase_result_t erase_if(timed_passives_t& table, Erase&& erase) {
+    erase_result_t result{false, sorted_keys(table)};
+    for (auto it = table.begin(); it != table.end();) {
+        if (erase(it->second)) {
+            it = table.erase(it);
+            result.erased = true;
+        } else {
+            ++it;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+erase_result_t erase_passives_of_record(timed_passives_t& table, std::int32_t record_id) {
+    return erase_if(table, [&](const timed_passive_t& entry) {
+        return !entry.record || entry.record.id() == record_id;
+    });
+}
+
+erase_result_t erase_flagged_passives(timed_passives_t& table) {
+    return erase_if(table, [](const timed_passive_t& entry) {
+        return !entry.record || (entry.record.flags() & kErasedWhenFlagged) != 0;
+    });
+}
+
+erase_result_t erase_condition_passives(timed_passives_t& table) {
+    return erase_if(table, [](const timed_passive_t& entry) {
+        return entry.condition && (entry.condition.flags() & kConditionErasable) != 0;
+    });
+}
+
+erase_result_t tick_passives_of_record(timed_passives_t& table, std::int32_t record_id) {
+    return erase_if(table, [&](timed_passive_t& entry) {
+        if (!entry.record) return true;
+        if (entry.record.id() != record_id) return false;
+        entry.remaining -= 1.0;
+        return entry.remaining < kEndBelow;
+    });
+}
+
+erase_result_t tick_passives_by_weight(timed_passives_t& table, bool hold,
+                                       const unordered_multimap_ex::sums_t& modifiers, bool halve,
+                                       std::vector<std::int32_t>* erased_ids) {
+    const auto step_of = [&](const info::conditioninf_t& condition) {
+        double step = 1.0;
+        for (const auto& [bytes, count] : modifiers) {
+            const info::passiveinf_t modifier(bytes);
+            if (modifier && modifier.target_id() == condition.id())
+                step += count * static_cast<double>(modifier.amount_a());
+        }
+        if (halve && condition.id() != kUnhalvedCondition) step *= 0.5;
+        return step;
+    };
+    erase_result_t result = erase_if(table, [&](timed_passive_t& entry) {
+        if (!entry.record) return true;
+        if (!entry.condition) {
+            entry.remaining -= 1.0;
+        } else {
+            const bool lasts = (entry.condition.flags50() & kConditionLasts) != 0 ||
+                               (hold && (entry.condition.flags52() & kConditionHeld) != 0);
+            if (lasts) return false;
+            entry.remaining -= step_of(entry.condition);
+        }
+        if (entry.remaining >= kEndBelow) return false;
+        if (erased_ids != nullptr && entry.condition &&
+            (entry.condition.flags52() & kConditionHeld) != 0)
+            erased_ids->push_back(entry.condition.id());
+        return true;
+    });
+    if (erased_ids != nullptr) {
+        std::sort(erased_ids->begin(), erased_ids->end());
+        erased_ids->erase(std::unique(erased_ids->begin(), erased_ids->end()), erased_ids->end());
+    }
+    return result;
+}
+
+std::pair<std::vector<info::passive>, std::vector<info::passive>> merge_marked_passives(
+    timed_passives_t& target, const timed_passives_t& source, bool skip) {
+    auto kinds = std::pair{sorted_keys(target), sorted_keys(source)};
+    for (const auto& [kind, entry] : source) {
+        if (!entry.condition) continue;
+        const std::uint8_t flags = entry.condition.flags();
+        if ((flags & kConditionMarked) == 0) continue;
+        if (skip && (flags & kConditionSkipped) != 0) continue;
+        target.emplace(kind, entry);
+    }
+    return kinds;
+}
+
+void encode_timed_passives(const timed_passives_t& table, packer_t& out) {
+    {
+        packer_t ids(out);
+        for (const auto& entry : table) ids.put_int32(entry.second.id);
+    }
+    {
+        packer_t levels(out);
+        for (const auto& entry : table) levels.put_int32(entry.second.level);
+    }
+    packer_t remaining(out);
+    for (const auto& entry : table) remaining.put_real(entry.second.remaining);
+}
+
+void decode_timed_passives(const doc_node_t& ids, const doc_node_t& levels,
+                           const doc_node_t& remaining, timed_passives_t& table) {
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        timed_passive_t entry;
+        entry.id = doc_get_int(ids.at(k)).value_or(0);
+        entry.level = doc_get_int(levels.at(k)).value_or(0);
+        entry.remaining = doc_get_double(remaining.at(k)).value_or(0.0);
+        for (const info::passiveinf_t record : info::passive_table().equal_range(entry.id)) {
+            if (record.level() != entry.level) continue;
+            entry.record = record;
+            entry.condition = info::conditioninf_by_id(record.condition_id());
+            break;
+        }
+        table.emplace(entry.record ? entry.record.kind() : 0, entry);
+    }
+}
+
+}  // namespace vessik::data
