@@ -56,9 +56,14 @@ const unordered_multimap_ex& cached_build(cached_table_t& cache, bool fresh, std
 
 void with_youkon_passives(unordered_multimap_ex& table, std::int32_t valet_id) {
     const std::array<std::int32_t, 4>& youkon = valet_record_or_empty(valet_id);
+    // A level's passive id keeps the level in its low byte, so levels past 255
+    // name no passive of their own; a broken save's huge value stops there
+    // instead of looping billions of times.
+    constexpr std::int32_t kLastLevelWithAnId = 255;
     for (std::uint32_t k = 1; k <= 3; ++k) {
         const std::uint32_t base = ((k & 0xFEFFu) | 0x2C0100u) * 256u;
-        for (std::int32_t i = 1; i <= youkon[k]; ++i)
+        const std::int32_t levels = std::min(youkon[k], kLastLevelWithAnId);
+        for (std::int32_t i = 1; i <= levels; ++i)
             table.add_passive_records(static_cast<std::int32_t>(base + (i & 0xFEFFFF)), 1);
     }
 }

@@ -152,6 +152,11 @@ TEST_F(UnitPassivesTest, YoukonLevelsAddTheirPassives) {
     unordered_multimap_ex none;
     with_youkon_passives(none, 0x22000077);
     EXPECT_TRUE(none.empty()) << "an unknown valet has no youkon";
+    valet_entry(kHelper, 1).first->youkon = {0, 0x7FFFFFFF, 0, 0};
+    unordered_multimap_ex broken;
+    with_youkon_passives(broken, kHelper);
+    EXPECT_EQ(sorted_keys(broken), (std::vector<info::passive>{31, 32, 33}))
+        << "a broken save's huge level stops at the last level with an id";
 }
 
 TEST(SignedTripleTest, PositiveMustEqualNegativeMustDifferZeroMatchesAll) {
