@@ -23,18 +23,6 @@ inline Record Unit(std::int32_t id, std::int32_t kind, std::int32_t stack_or_mas
 }
 
 // A 48-byte btPassive record.
-inline std::string Passive(std::int32_t id, std::int32_t kind, std::int32_t target = 0,
-                           std::uint8_t flags = 0, float additive = 0.0f, float multiplier = 0.0f) {
-    return Record(48)
-        .I32(0, id)
-        .I32(12, kind)
-        .I32(16, target)
-        .F32(32, additive)
-        .F32(36, multiplier)
-        .U8(44, flags)
-        .bytes();
-}
-
 // A 48-byte btPassive record with its level and condition.
 inline std::string PassiveOf(std::int32_t id, std::int32_t level, std::int32_t condition,
                              std::int32_t kind, std::uint8_t flags = 0, std::int32_t target = 0,
@@ -49,6 +37,12 @@ inline std::string PassiveOf(std::int32_t id, std::int32_t level, std::int32_t c
         .F32(36, multiplier)
         .U8(44, flags)
         .bytes();
+}
+
+// A 48-byte btPassive record of level and condition 0.
+inline std::string Passive(std::int32_t id, std::int32_t kind, std::int32_t target = 0,
+                           std::uint8_t flags = 0, float additive = 0.0f, float multiplier = 0.0f) {
+    return PassiveOf(id, 0, 0, kind, flags, target, additive, multiplier);
 }
 
 // A 36-byte drop record whose weight is `percent` / 100 on every level

@@ -7,15 +7,11 @@
 
 #include "core/any_config.h"
 #include "data/config.h"
-#include "platform/win/debug_output.h"
+#include "tests/support/fuzz_quiet_output.h"
 #include "vlib/doc_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        win::SetDebugOutputSink([](std::wstring_view) {});
-        return true;
-    }();
-    (void)quiet;
+    solvenk::testing::SilenceDebugOutput();
     const std::uint8_t* pos = data;
     const doc_node_t root = doc_open(pos, data + size, /*lower_keys=*/false);
     const std::vector<any::CAny> values = config_read_values(root);

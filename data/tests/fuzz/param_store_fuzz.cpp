@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "data/param_store.h"
-#include "platform/win/debug_output.h"
+#include "tests/support/fuzz_quiet_output.h"
 #include "vlib/doc_reader.h"
 
 namespace {
@@ -31,11 +31,7 @@ void Ask(const doc_node_t& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        win::SetDebugOutputSink([](std::wstring_view) {});
-        return true;
-    }();
-    (void)quiet;
+    solvenk::testing::SilenceDebugOutput();
     const std::uint8_t* pos = data;
     const doc_node_t root = doc_open(pos, data + size, /*lower_keys=*/false);
     Ask(root);

@@ -11,17 +11,13 @@
 
 #include "data/data_store.h"
 #include "data/script_vars.h"
-#include "platform/win/debug_output.h"
+#include "tests/support/fuzz_quiet_output.h"
 #include "vlib/doc_reader.h"
 
 using namespace vessik::data;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        win::SetDebugOutputSink([](std::wstring_view) {});
-        return true;
-    }();
-    (void)quiet;
+    solvenk::testing::SilenceDebugOutput();
     data_save_reader(data, data + size);
     data_sections_t& s = sections();
     for_each_cached_section(s, [](const char*, auto& section) { section.get(); });

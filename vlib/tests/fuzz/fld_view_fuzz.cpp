@@ -3,15 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win/debug_output.h"
+#include "tests/support/fuzz_quiet_output.h"
 #include "vlib/fld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        win::SetDebugOutputSink([](std::wstring_view) {});
-        return true;
-    }();
-    (void)quiet;
+    solvenk::testing::SilenceDebugOutput();
     if (size == 0) return 0;
     const std::uint32_t record_size = data[0] % 33;
     const std::uint8_t* begin = data + 1;
