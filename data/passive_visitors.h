@@ -1,10 +1,12 @@
 // Visitors handed to the scans over passive records: each takes one record
-// and answers false, so that the scan goes on to the next.
+// and answers false, so that the scan goes on to the next. The io forwarder
+// takes none and answers what the item and status interface says.
 #pragma once
 
 #include <cstdint>
 #include <map>
 
+#include "data/data_io.h"
 #include "data/passive_record.h"
 
 namespace info {
@@ -47,6 +49,18 @@ public:
 
 private:
     double& sum_;
+};
+
+// Whether the player holds a passive of kind 107, asked of the captured
+// interface (by default the one registered when the forwarder is made).
+class io_forwarder {
+public:
+    io_forwarder() : io_(*vessik::data::data_io()) {}
+    explicit io_forwarder(vessik::data::data_io_i& io) : io_(io) {}
+    bool operator()() const { return io_.player_has_passive_107(); }
+
+private:
+    vessik::data::data_io_i& io_;
 };
 
 }  // namespace info

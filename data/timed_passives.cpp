@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "data/data_store.h"
 #include "data/master_tables.h"
 #include "vlib/doc_reader.h"
 
@@ -35,6 +36,31 @@ erase_result_t erase_if(timed_passives_t& table, Erase&& erase) {
         }
     }
     return result;
+}
+
+// The entry of the btPassive record of `id` at `level`, with its condition.
+timed_passive_t timed_entry(std::int32_t id, std::int32_t level, double remaining) {
+    timed_passive_t entry{id, level, {}, {}, remaining};
+    for (const info::passiveinf_t record : info::passive_table().equal_range(id)) {
+        if (record.level() != level) continue;
+        entry.record = record;
+        entry.condition = info::conditioninf_by_id(record.condition_id());
+        break;
+    }
+    return entry;
+}
+
+void insert_entry(timed_passives_t& table, const timed_passive_t& entry) {
+    table.emplace(entry.record ? entry.record.kind() : 0, entry);
+}
+
+double kept_real(const kept_value_t& value) {
+    if (const auto* real = std::get_if<double>(&value.value)) return *real;
+    if (const auto* signed_int = std::get_if<std::int64_t>(&value.value))
+        return static_cast<double>(*signed_int);
+    if (const auto* unsigned_int = std::get_if<std::uint64_t>(&value.value))
+        return static_cast<double>(*unsigned_int);
+    return 0.0;
 }
 
 }  // namespace
@@ -130,19 +156,52 @@ void encode_timed_passives(const timed_passives_t& table, packer_t& out) {
 
 void decode_timed_passives(const doc_node_t& ids, const doc_node_t& levels,
                            const doc_node_t& remaining, timed_passives_t& table) {
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        timed_passive_t entry;
-        entry.id = doc_get_int(ids.at(k)).value_or(0);
-        entry.level = doc_get_int(levels.at(k)).value_or(0);
-        entry.remaining = doc_get_double(remaining.at(k)).value_or(0.0);
-        for (const info::passiveinf_t record : info::passive_table().equal_range(entry.id)) {
-            if (record.level() != entry.level) continue;
-            entry.record = record;
-            entry.condition = info::conditioninf_by_id(record.condition_id());
-            break;
-        }
-        table.emplace(entry.record ? entry.record.kind() : 0, entry);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        insert_entry(table, timed_entry(doc_get_int(ids.at(k)).value_or(0),
+                                        doc_get_int(levels.at(k)).value_or(0),
+                                        doc_get_double(remaining.at(k)).value_or(0.0)));
+}
+
+timed_passives_t timed_passives_of(const condition_list_t& list) {
+    timed_passives_t table;
+    for (std::size_t k = 0; k < list.entries.size(); ++k) {
+        const double remaining = k < list.own_values.size() ? kept_real(list.own_values[k]) : 0.0;
+        insert_entry(table, timed_entry(list.entries[k].first, list.entries[k].second, remaining));
     }
+    return table;
+}
+
+condition_list_t condition_list_of(const timed_passives_t& table) {
+    condition_list_t list;
+    for (const auto& [kind, entry] : table) {
+        list.entries.push_back({entry.id, entry.level});
+        list.own_values.push_back(kept_value_t{entry.remaining});
+    }
+    return list;
+}
+
+std::optional<timed_passives_t> status_passives() {
+    if (!sections().status) return std::nullopt;
+    return timed_passives_of(sections().status->get().conditions);
+}
+
+void set_status_passives(const timed_passives_t& table) {
+    status_instance().change().conditions = condition_list_of(table);
+}
+
+unordered_multimap_ex::sums_t passive_totals(info::passive kind, const unordered_multimap_ex& table,
+                                             const timed_passives_t* extra) {
+    unordered_multimap_ex::sums_t sums = table.sum_by_record(kind);
+    std::optional<timed_passives_t> status;
+    if (extra == nullptr && is_passive_registry(table)) {
+        status = status_passives();
+        if (status) extra = &*status;
+    }
+    if (extra == nullptr) return sums;
+    const auto [first, last] = extra->equal_range(kind);
+    for (auto it = first; it != last; ++it)
+        if (it->second.record) ++sums[it->second.record.bytes()];
+    return sums;
 }
 
 }  // namespace vessik::data

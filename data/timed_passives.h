@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "data/condition_record.h"
 #include "data/passive_table.h"
 #include "data/save_packer.h"
+#include "data/save_record_status.h"
 #include "data/unit_passives.h"
 
 namespace vessik::data {
@@ -63,5 +65,22 @@ void encode_timed_passives(const timed_passives_t& table, packer_t& out);
 // record's kind (0 without record).
 void decode_timed_passives(const doc_node_t& ids, const doc_node_t& levels,
                            const doc_node_t& remaining, timed_passives_t& table);
+
+// A condition list holds a timed table in the same saved form: the ids, the
+// levels and the remaining durations (reals; anything else counts as 0).
+timed_passives_t timed_passives_of(const condition_list_t& list);
+condition_list_t condition_list_of(const timed_passives_t& table);
+// The status record's temporary passives (its party condition list); none
+// while the record does not exist.
+std::optional<timed_passives_t> status_passives();
+// Stores `table` as the status record's temporary passives, creating the
+// record; its bytes become stale.
+void set_status_passives(const timed_passives_t& table);
+
+// Record -> summed count of the entries of `kind` in the table, plus 1 per
+// entry of the kind in `extra`. Without `extra`, the party-wide table takes
+// the status record's temporary passives as extra (none without a record).
+unordered_multimap_ex::sums_t passive_totals(info::passive kind, const unordered_multimap_ex& table,
+                                             const timed_passives_t* extra = nullptr);
 
 }  // namespace vessik::data

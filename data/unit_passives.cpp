@@ -74,6 +74,10 @@ const unordered_multimap_ex& passive_registry() {
     return cached_build(*g_party, fresh, ivalue_at(0));
 }
 
+bool is_passive_registry(const unordered_multimap_ex& table) {
+    return g_party && &table == &g_party->table;
+}
+
 const unordered_multimap_ex& valet_passives(std::int32_t id) {
     if (id == ivalue_at(0)) return passive_registry();
     const auto [it, fresh] = g_valets.try_emplace(id);

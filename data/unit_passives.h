@@ -48,6 +48,8 @@ void with_youkon_passives(unordered_multimap_ex& table, std::int32_t valet_id);
 // The party-wide table, built for the active player ("ivalue" 0) on first
 // use and again after the items changed.
 const unordered_multimap_ex& passive_registry();
+// Whether `table` is the party-wide table (without building it).
+bool is_passive_registry(const unordered_multimap_ex& table);
 // The party-wide table for the active player, else the valet's cached table.
 const unordered_multimap_ex& valet_passives(std::int32_t id);
 // Drops the cached tables (the section reset; tests).

@@ -52,6 +52,7 @@
 #include "core/registry_values.h"
 #include "core/script_requests.h"
 #include "core/shell.h"
+#include "data/data_io.h"
 #include "data/data_store.h"
 #include "data/script_vars.h"
 #include "graphics/balloon.h"
@@ -371,6 +372,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &script_hooks::save_slots_seam(),
         // The game data's.
         &vessik::data::running_battle_seam(),
+        &vessik::data::data_io_seam(),
         &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
         &scenario::game_data_seam(),

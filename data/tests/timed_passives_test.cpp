@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/tests/item_test_support.h"
 
@@ -146,6 +147,41 @@ TEST_F(TimedPassivesTest, ErasuresMergeAndSavedForm) {
         if (entry.id == 2 && entry.level == 1) {
             EXPECT_EQ(entry.condition.id(), kSleep);
         }
+}
+
+TEST_F(TimedPassivesTest, StatusPassivesAreSavedAndJoinThePartyTotals) {
+    const unordered_multimap_ex& party = passive_registry();
+    EXPECT_FALSE(status_passives());
+    EXPECT_TRUE(passive_totals(6, party).empty());
+    EXPECT_EQ(sections().status, nullptr) << "a query creates no status record";
+
+    const timed_passives_t written =
+        Table({Entry(2, 0, 2.5), Entry(2, 0, 1.0), Entry(3, 0, 4.0), Entry(77, 0, 1.0)});
+    set_status_passives(written);
+    // The saved bytes read back into the same table.
+    const std::vector<std::uint8_t> bytes = sections().status->bytes();
+    sections().status->set_stored_bytes(bytes.data(), bytes.data() + bytes.size());
+    ASSERT_TRUE(status_passives());
+    EXPECT_EQ(Left(*status_passives()), Left(written));
+
+    const unordered_multimap_ex other;
+    const timed_passives_t none;
+    struct Case {
+        const char* name;
+        const unordered_multimap_ex* table;
+        const timed_passives_t* extra;
+        info::passive kind;
+        std::uint32_t count;
+    };
+    for (const Case c : {Case{"party takes the status", &party, nullptr, 6, 2},
+                         Case{"one entry of another kind", &party, nullptr, 8, 1},
+                         Case{"another table does not", &other, nullptr, 6, 0},
+                         Case{"a given extra replaces the status", &party, &none, 6, 0},
+                         Case{"a given extra counts", &other, &written, 6, 2}}) {
+        std::uint32_t count = 0;
+        for (const auto& [record, n] : passive_totals(c.kind, *c.table, c.extra)) count += n;
+        EXPECT_EQ(count, c.count) << c.name;
+    }
 }
 
 }  // namespace

@@ -235,4 +235,21 @@ TEST_F(UnitPassivesTest, StatModifiersAndHelpers) {
     for (const Case& c : cases) EXPECT_EQ(clamped_lerp(c.x, c.x0, c.x1, c.y0, c.y1), c.y) << c.x;
 }
 
+TEST(IoForwarderTest, AsksTheCapturedInterfaceOrAnswersFalseWithoutOne) {
+    struct io_t final : vessik::data::data_io_i {
+        bool has = false;
+        bool player_has_passive_107() override { return has; }
+    } io;
+    EXPECT_FALSE(info::io_forwarder()()) << "no interface: no passive";
+    vessik::data::set_data_io(&io);
+    const info::io_forwarder registered;
+    vessik::data::set_data_io(nullptr);
+    for (const bool has : {false, true}) {
+        io.has = has;
+        EXPECT_EQ(registered(), has) << "the interface registered when made";
+        EXPECT_EQ(info::io_forwarder(io)(), has);
+    }
+    EXPECT_FALSE(info::io_forwarder()());
+}
+
 }  // namespace

@@ -142,6 +142,7 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"script battle functions", "battle and camp"},
     {"sound voice records", "game data"},
     {"data running battle", "battle"},
+    {"data io", "battle and camp"},
     {"data script variables", "scenario"},
     {"graphics scene models", "models"},
     {"graphics field renderer", "field"},
