@@ -187,6 +187,14 @@ void CMenu2::Clear() {
     header_column_.clear();
 }
 
+void CMenu2::MoveTo(float x, float y) {
+    requested_x_ = x;
+    requested_y_ = y;
+    if (x == this->x() && y == this->y()) return;
+    SetPosition(x, y);
+    dirty_flags |= kDirtyMoved;
+}
+
 void CMenu2::SetSize(float width, float height) {
     if (width == requested_w_ && height == requested_h_) return;
     requested_w_ = width;

@@ -161,6 +161,8 @@ public:
     void SetCursorAppearance(std::shared_ptr<CStandardCursorAppearance> appearance);
     void SetFrame(std::shared_ptr<CFrameAppearance> frame) { frame_ = std::move(frame); }
     void SetSize(float width, float height);
+    // Places the menu at a fixed position (no longer centred).
+    void MoveTo(float x, float y);
     void SetFixedCellSize(float width, float height);
     void SetHeaderSizes(float row_header_width, float column_header_height);
     void SetPageSizeOverride(std::int32_t columns, std::int32_t rows);
