@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "app/frame_hooks.h"
+#include "core/input_device.h"
 #include "graphics/d3d_font.h"
 #include "graphics/font_user_icon.h"
 #include "ui/critical_section.h"
 #include "ui/device_guards.h"
 #include "ui/make_font.h"
+#include "ui/menu_buttons.h"
 #include "ui/widgets.h"
 #include "vlib/path_table.h"
 
@@ -28,6 +31,28 @@ constexpr std::int32_t kIconCells = 20;
 std::int32_t flags_with_backquote(const menu2::CMenu2Item& item) {
     return item.text.find('`') != std::string::npos ? (item.flags | menu_t::kBackquote)
                                                     : (item.flags & ~menu_t::kBackquote);
+}
+
+bool pad_held(int button) {
+    return (core::input_device().pad_button_state(button, false) & 0x80) != 0;
+}
+
+// While the pointer is captured, a page, decide or cancel input is ignored
+// while the pad button that makes it is still held.
+bool held_by_pad(std::int32_t code) {
+    if (core::input_device().mouse_capture_flags() == 0) return false;
+    switch (code) {
+        case menu2::kInputPageUp:
+            return pad_held(4);
+        case menu2::kInputPageDown:
+            return pad_held(5);
+        case menu2::kInputDecide:
+            return pad_held(0) || pad_held(3);
+        case menu2::kInputCancel:
+            return pad_held(1) || pad_held(2);
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -84,6 +109,7 @@ menu_t::~menu_t() {
     grid_->item_draw = [](const menu2::CMenu2&, const item_t::SDrawParam& p) {
         item_t::CDefaultDraw(p);
     };
+    grid_->after_draw = nullptr;
 }
 
 void menu_t::bind_hooks() {
@@ -94,6 +120,7 @@ void menu_t::bind_hooks() {
     };
     grid_->input_translator = [self](menu2::CMenu2&, std::int32_t code, bool repeat, bool pointer,
                                      bool now) -> std::int32_t {
+        if (!pointer && held_by_pad(code)) return -1;
         if (now) return 0;
         self->inputs_.push_back({code, repeat, pointer});
         return -1;
@@ -127,6 +154,18 @@ void menu_t::bind_hooks() {
         self->draw_item(parameter);
     };
     grid_->before_draw = [](const menu2::CMenu2&, bool) { return true; };
+    grid_->after_draw = [self](const menu2::CMenu2& grid, bool) { self->draw_buttons(grid); };
+}
+
+void menu_t::draw_buttons(const menu2::CMenu2& grid) {
+    const bool shown = grid.IsGroupFront() && grid.IsActive();
+    for (auto& button : buttons_) {
+        if (!button) continue;
+        if (shown)
+            button->draw(grid);
+        else
+            button->forget();
+    }
 }
 
 void menu_t::draw_item(const item_t::SDrawParam& parameter) {
@@ -193,6 +232,24 @@ menu_t& menu_t::add_text_item(int kind, const std::string& text, any::CAny value
                                                 : flags;
     return add_item(item_t(item_flags, text_prefix + text, colour, {}), item_t(flags, "", {}),
                     std::move(value));
+}
+
+menu_t& menu_t::add_pair_item(const std::string& text, const std::string& second, any::CAny value,
+                              std::uint32_t colour) {
+    return add_item(item_t(item_t::kAlignRight, text, colour, {}), item_t(0, second, colour, {}),
+                    std::move(value));
+}
+
+menu_t& menu_t::add_count_item(const std::string& second, any::CAny value, std::uint32_t colour) {
+    char count[64];
+    std::snprintf(count, sizeof count, "%d%s", -1, text_prefix.c_str());
+    return add_pair_item(count, second, std::move(value), colour);
+}
+
+menu_t& menu_t::add_close_button(any::CAny value) {
+    aux_button_t::build(*this, aux_button_t::close, 0x3FD, 0x3FE, 0x3FF, std::nullopt,
+                        std::move(value), nullptr, std::make_unique<close_traits_t>());
+    return *this;
 }
 
 menu_t& menu_t::add_heading(const std::string& text, std::uint32_t colour) {
@@ -467,6 +524,8 @@ void menu_t::input(const inputter::state_t& state) {
         return;
     }
     if (!inputs_.empty()) {
+        for (auto& button : buttons_)
+            if (button) button->set_state(0);
         bool handled = deliver_selects(state);
         while (!inputs_.empty()) {
             input_event_t event = inputs_.front();
@@ -493,7 +552,10 @@ void menu_t::input(const inputter::state_t& state) {
             inputs_.push_back({event.code, false, false});
             posted_.pop_front();
         }
+        return;
     }
+    for (auto& button : buttons_)
+        if (button) button->update(state);
 }
 
 }  // namespace vessik::widget::menu

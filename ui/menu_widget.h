@@ -5,6 +5,7 @@
 // it hands to its owner's handlers during the scene's input pass.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -40,6 +41,10 @@ class menu_t : public draw::node_t,
                public std::enable_shared_from_this<menu_t>,
                public virtual base_t {
 public:
+    class aux_button_t;
+    class close_traits_t;
+    class left_traits_t;
+    class right_traits_t;
     using item_t = menu2::CMenu2Item;
     // (input state, item or null, value or null, by pointer).
     using select_handler_t =
@@ -63,7 +68,17 @@ public:
     // kind 0 centres the row, 1 right-aligns it.
     menu_t& add_text_item(int kind, const std::string& text, any::CAny value, std::uint32_t colour,
                           std::int32_t flags);
+    // A first-column text (right-aligned) and a second-column text.
+    menu_t& add_pair_item(const std::string& text, const std::string& second, any::CAny value,
+                          std::uint32_t colour);
+    // As add_pair_item, the first column reading "-1" and the text prefix.
+    menu_t& add_count_item(const std::string& second, any::CAny value, std::uint32_t colour);
     menu_t& add_heading(const std::string& text, std::uint32_t colour);
+    // The close button (pictures 1021 to 1023), calling the cancel handler
+    // with the value.
+    menu_t& add_close_button(any::CAny value);
+    // The button in a slot (0 close, 1 page left, 2 page right), or null.
+    aux_button_t* button(int slot) { return buttons_[static_cast<std::size_t>(slot)].get(); }
     // The picture (a picture-folder name) whose 20 x 20 cells the rows draw
     // inline.
     menu_t& set_icon_image(const std::string& name);
@@ -87,6 +102,7 @@ public:
     menu2::CMenu2& grid() { return *grid_; }
     const std::shared_ptr<menu2::CMenu2>& grid_ptr() const { return grid_; }
     std::int32_t row_height() const { return row_height_; }
+    std::int32_t font_size() const { return font_size_; }
     std::int32_t pixel_font_size() const { return pixel_font_size_; }
     float laid_out_width() const { return laid_out_width_; }
     bool activated() const { return token_ != nullptr; }
@@ -107,6 +123,7 @@ public:
     std::int32_t row_percent = 120;
 
 private:
+    friend class aux_button_t;
     struct input_event_t {
         std::int32_t code;
         bool repeat, pointer;
@@ -125,6 +142,7 @@ private:
     void bind_hooks();
     void draw_item(const item_t::SDrawParam& parameter);
     void layout();
+    void draw_buttons(const menu2::CMenu2& grid);
     void place(const draw::context_t& context);
     void apply_pending();
     bool deliver_selects(const inputter::state_t& state);
@@ -154,6 +172,7 @@ private:
     std::uint32_t item_outline_;
     std::shared_ptr<menu2::CMenu2> grid_;
     std::shared_ptr<void> token_;
+    std::array<std::unique_ptr<aux_button_t>, 3> buttons_;
     bool focused_once_ = false;
 };
 
