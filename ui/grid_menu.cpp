@@ -241,7 +241,7 @@ float CMenu2::MeasureWidest(const std::deque<CMenu2Item>& items) {
             ((item.flags & CMenu2Item::kNoMarkup) ? 0x4000000u : 0u) | 0x10000u;
         const char* begin = item.text.data();
         widest = std::max(
-            widest, font->Measure(begin, begin + item.text.size(), format, nullptr, nullptr).width);
+            widest, font->Measure(begin, begin + item.text.size(), format, nullptr, icons_).width);
     }
     return widest;
 }

@@ -21,6 +21,7 @@
 #include "ui/widget.h"
 
 class D3DFont;
+struct FontIconSet;
 
 namespace menu2 {
 
@@ -167,6 +168,12 @@ public:
     void SetHeaderSizes(float row_header_width, float column_header_height);
     void SetPageSizeOverride(std::int32_t columns, std::int32_t rows);
     void SetFont(std::shared_ptr<D3DFont> font);
+    // The inline icon sheet the item texts are measured with (none: the
+    // global one); the owner keeps it alive and draws the items with it.
+    void SetIconSet(const FontIconSet* icons) {
+        icons_ = icons;
+        dirty_flags |= kLayoutChanged;
+    }
     // The font, made on first use (size 20, preset 1).
     D3DFont* Font();
     bool Raise();
@@ -308,6 +315,7 @@ private:
     DrawParameter cursor_parameter_;
     float zoom_ = 1.0f;
     std::shared_ptr<D3DFont> font_;
+    const FontIconSet* icons_ = nullptr;
     bool focused_ = false;
     std::shared_ptr<CStandardCursorAppearance> cursor_appearance_;
     std::shared_ptr<CFrameAppearance> frame_;

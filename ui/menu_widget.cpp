@@ -386,6 +386,7 @@ void menu_t::layout() {
                 CPathTable::Get(path_category::kPicture, icon_name_.c_str()), icon_cells_));
         font_ = menu2::MakeFont(pixels, 2, false);
         grid.SetFont(font_);
+        grid.SetIconSet(icon_set_ ? icon_set_->icons() : nullptr);
         if (two_columns_) {
             second_font_ = menu2::MakeFont(pixels, 1, false);
             second_indent_ = pixels * 12 / 100;
