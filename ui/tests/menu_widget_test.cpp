@@ -113,6 +113,26 @@ TEST_F(MenuWidgetTest, QueuedInputRunsInTheInputPassAndDeliversTheDecision) {
     EXPECT_EQ(decided, (std::vector<std::int64_t>{20, 10}));
 }
 
+TEST_F(MenuWidgetTest, TwoColumnMenusKeepTheCursorInTheLastColumnAndFitBothTexts) {
+    menu::menu_t widget(0, 24, true, 400, 300, kNaN, -1, -1, -1);
+    widget.add_pair_item("Potion", "x3", any::CAny::Int64(1), 0xFFFFFFFF);
+    widget.add_count_item("Ether", any::CAny::Int64(2), 0xFFFFFFFF);
+    widget.prepare(context);
+    menu2::CMenu2& grid = widget.grid();
+    ASSERT_EQ(grid.ColumnCount(), 2);
+    EXPECT_EQ(grid.GetItem({0, 0})->flags & CMenu2Item::kAlignMask, CMenu2Item::kAlignRight);
+    EXPECT_EQ(grid.GetItem({0, 1})->text, "-1  ");
+    EXPECT_EQ(grid.GetItem({1, 1})->text, "Ether");
+    EXPECT_EQ(grid.GetCursor(), (menu2::GridT{1, 0}));
+    grid.SetCursor({0, 1}, false);
+    EXPECT_EQ(grid.GetCursor(), (menu2::GridT{1, 1}));
+    // Both columns share the measured width; alignment -1 keeps the anchor.
+    EXPECT_GT(grid.width(), 0);
+    EXPECT_FLOAT_EQ(grid.cell_width(), std::floor(grid.width() / 2));
+    EXPECT_FLOAT_EQ(grid.x(), 400);
+    EXPECT_FLOAT_EQ(grid.y(), 300);
+}
+
 TEST_F(MenuWidgetTest, AnActivatedMenuLetsTheRegistryDrawEveryMenuWidget) {
     auto plain = Make();
     plain->add_text_item(2, "Row", {}, 0xFFFFFFFF, 0);
