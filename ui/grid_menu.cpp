@@ -187,6 +187,14 @@ void CMenu2::Clear() {
     header_column_.clear();
 }
 
+void CMenu2::MoveTo(float x, float y) {
+    requested_x_ = x;
+    requested_y_ = y;
+    if (x == this->x() && y == this->y()) return;
+    SetPosition(x, y);
+    dirty_flags |= kDirtyMoved;
+}
+
 void CMenu2::SetSize(float width, float height) {
     if (width == requested_w_ && height == requested_h_) return;
     requested_w_ = width;
@@ -233,7 +241,7 @@ float CMenu2::MeasureWidest(const std::deque<CMenu2Item>& items) {
             ((item.flags & CMenu2Item::kNoMarkup) ? 0x4000000u : 0u) | 0x10000u;
         const char* begin = item.text.data();
         widest = std::max(
-            widest, font->Measure(begin, begin + item.text.size(), format, nullptr, nullptr).width);
+            widest, font->Measure(begin, begin + item.text.size(), format, nullptr, icons_).width);
     }
     return widest;
 }

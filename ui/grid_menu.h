@@ -21,6 +21,7 @@
 #include "ui/widget.h"
 
 class D3DFont;
+struct FontIconSet;
 
 namespace menu2 {
 
@@ -161,10 +162,18 @@ public:
     void SetCursorAppearance(std::shared_ptr<CStandardCursorAppearance> appearance);
     void SetFrame(std::shared_ptr<CFrameAppearance> frame) { frame_ = std::move(frame); }
     void SetSize(float width, float height);
+    // Places the menu at a fixed position (no longer centred).
+    void MoveTo(float x, float y);
     void SetFixedCellSize(float width, float height);
     void SetHeaderSizes(float row_header_width, float column_header_height);
     void SetPageSizeOverride(std::int32_t columns, std::int32_t rows);
     void SetFont(std::shared_ptr<D3DFont> font);
+    // The inline icon sheet the item texts are measured with (none: the
+    // global one); the owner keeps it alive and draws the items with it.
+    void SetIconSet(const FontIconSet* icons) {
+        icons_ = icons;
+        dirty_flags |= kLayoutChanged;
+    }
     // The font, made on first use (size 20, preset 1).
     D3DFont* Font();
     bool Raise();
@@ -306,6 +315,7 @@ private:
     DrawParameter cursor_parameter_;
     float zoom_ = 1.0f;
     std::shared_ptr<D3DFont> font_;
+    const FontIconSet* icons_ = nullptr;
     bool focused_ = false;
     std::shared_ptr<CStandardCursorAppearance> cursor_appearance_;
     std::shared_ptr<CFrameAppearance> frame_;

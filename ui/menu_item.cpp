@@ -78,7 +78,8 @@ std::int32_t OutlineAlpha(std::uint32_t colour) {
 }
 
 void DrawAt(D3DFont* font, float x, float y, const char* begin, const char* end,
-            std::uint32_t format, std::uint32_t colour, std::uint32_t outline) {
+            std::uint32_t format, std::uint32_t colour, std::uint32_t outline,
+            const FontIconSet* icons) {
     if (outline != 0) {
         const std::int32_t outline_alpha = OutlineAlpha(colour);
         if (outline_alpha > 0) {
@@ -93,12 +94,12 @@ void DrawAt(D3DFont* font, float x, float y, const char* begin, const char* end,
                 (static_cast<std::uint32_t>(outline_alpha) << 24) | (outline & 0xFFFFFFu);
             std::uint32_t carried = 0, current = 0;
             font->Draw(x, y, offsets, 8, begin, end, 1, 1, 0, (format & ~7u) | 0x900u,
-                       outline_colour, &carried, &current, nullptr);
+                       outline_colour, &carried, &current, icons);
         }
     }
     std::uint32_t carried = 0, current = 0;
     font->Draw(x, y, nullptr, 0, begin, end, 1, 1, 0, format & ~7u, colour, &carried, &current,
-               nullptr);
+               icons);
 }
 
 }  // namespace
@@ -153,7 +154,8 @@ void CMenu2Item::SetMarkedColour() {
 
 void CMenu2Item::DrawText(const SDrawParam& parameter, D3DFont* font, std::uint32_t colour,
                           std::uint32_t outline, const float* offset, const char* text,
-                          std::int32_t length, std::int32_t alignment, layout_cache_t* cache) {
+                          std::int32_t length, std::int32_t alignment, layout_cache_t* cache,
+                          const FontIconSet* icons) {
     if (font == nullptr || text == nullptr || length == 0 || (colour >> 24) == 0) return;
     const std::size_t size =
         length < 0 ? std::char_traits<char>::length(text) : static_cast<std::size_t>(length);
@@ -166,7 +168,8 @@ void CMenu2Item::DrawText(const SDrawParam& parameter, D3DFont* font, std::uint3
     const float dy = offset != nullptr ? offset[1] : 0.0f;
     if (cache == nullptr || alignment == kAlignTop) {
         DrawAt(font, static_cast<float>(Round(parameter.x + dx)),
-               static_cast<float>(Round(parameter.y + dy)), text, end, format, colour, outline);
+               static_cast<float>(Round(parameter.y + dy)), text, end, format, colour, outline,
+               icons);
         return;
     }
     const std::int32_t item_change = item != nullptr ? item->change : 0;
@@ -181,7 +184,7 @@ void CMenu2Item::DrawText(const SDrawParam& parameter, D3DFont* font, std::uint3
             measured = HangingPunctuation(measured);
         const FontTextSize extent =
             font->Measure(measured.data(), measured.data() + measured.size(),
-                          (format & ~7u) | 0x10000u, nullptr, nullptr);
+                          (format & ~7u) | 0x10000u, nullptr, icons);
         const std::int32_t horizontal = alignment & 0x30000;
         cache->x = horizontal == kAlignCentre  ? (parameter.width - extent.width) * 0.5f
                    : horizontal == kAlignRight ? parameter.width - extent.width
@@ -193,7 +196,7 @@ void CMenu2Item::DrawText(const SDrawParam& parameter, D3DFont* font, std::uint3
     }
     DrawAt(font, static_cast<float>(Round(parameter.x + cache->x + dx)),
            static_cast<float>(Round(parameter.y + cache->y + dy)), text, end, format, colour,
-           outline);
+           outline, icons);
 }
 
 void CMenu2Item::CDefaultDraw(const SDrawParam& parameter) {

@@ -13,6 +13,7 @@
 #include "ui/widgets.h"
 
 class D3DFont;
+struct FontIconSet;
 
 namespace menu2 {
 
@@ -82,10 +83,12 @@ public:
 
     // Draws text (length -1: up to its end) aligned in the parameter's cell
     // with the colour and, when not 0, an outline; the cache (may be null)
-    // keeps the alignment offsets until the item, font or cell size changes.
+    // keeps the alignment offsets until the item, font or cell size changes;
+    // icons: the inline icon sheet of the text (none: the global one).
     static void DrawText(const SDrawParam& parameter, D3DFont* font, std::uint32_t colour,
                          std::uint32_t outline, const float* offset, const char* text,
-                         std::int32_t length, std::int32_t alignment, layout_cache_t* cache);
+                         std::int32_t length, std::int32_t alignment, layout_cache_t* cache,
+                         const FontIconSet* icons = nullptr);
     // The default item drawing: the item's text in its state's colour.
     static void CDefaultDraw(const SDrawParam& parameter);
     // The default help balloon: the balloon text at the cell's centre, at

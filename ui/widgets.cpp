@@ -237,6 +237,16 @@ void CWidgets::ResetInput() {
     }
 }
 
+void CWidgets::MarkDrawn(CWidget* widget) {
+    std::lock_guard lock(GetCriticalSection());
+    widget->draw_stamp_ = frame_stamp_;
+}
+
+void CWidgets::SetWarpCountdown(std::int32_t updates) {
+    std::lock_guard lock(GetCriticalSection());
+    warp_countdown_ = updates;
+}
+
 bool CWidgets::Reachable(const CWidget* widget) const {
     return previous_stamp_ != 0 && widget->draw_stamp_ == previous_stamp_;
 }

@@ -73,6 +73,11 @@ public:
     // input.
     void AdvanceFrameStamp();
     std::int32_t frame_stamp() const { return frame_stamp_; }
+    // Stamps a widget its owner drew itself as drawn in this frame: the
+    // registry's drawing skips it and the next frame gives it input.
+    void MarkDrawn(CWidget* widget);
+    // Starts the pointer-warp countdown (in updates) anew.
+    void SetWarpCountdown(std::int32_t updates);
     // 2 while the shell glides the pointer towards a target, then counting
     // down by one per update to 0 once the glide has ended: the pointer's
     // position is not the user's until it reaches 0.

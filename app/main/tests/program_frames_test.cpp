@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@
 #include "ui/grid_menu.h"
 #include "ui/image_text.h"
 #include "ui/image_widgets.h"
+#include "ui/menu_widget.h"
 #include "ui/widget.h"
 #include "vlib/path_table.h"
 
@@ -471,7 +473,12 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
                 std::make_shared<widget::font_text_t>(24, 200.0f, 300.0f, 0xFFFFFFFF, 1.0);
             caption->set_text("Gold");
             caption->effect_kind = 2;
-            process.nodes = {gauge, number, caption};
+            auto rows = std::make_shared<widget::menu::menu_t>(
+                0, 24, false, 1000.0f, 150.0f, std::numeric_limits<float>::quiet_NaN(), -1, 0, 0);
+            rows->set_icon_image("battle\\bt_icons16");
+            rows->add_text_item(2, "{0} Potion", {}, 0xFFFFFFFF, 0);
+            rows->add_text_item(2, "Ether", {}, 0xFFFFFFFF, 0);
+            process.nodes = {gauge, number, caption, rows};
             const app::captured_picture_t picture = FrameAt(9.9);
             ASSERT_FALSE(picture.pixels.empty());
             EXPECT_EQ(process.draws, 1);
@@ -500,6 +507,13 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             const int strokes = count(150, 270, 250, 310, white);
             EXPECT_GT(strokes, 30);
             EXPECT_LT(strokes, 800);
+            // The menu widget's rows around (1000, 150), the first with its
+            // inline icon.
+            const auto red = [](std::uint32_t c) {
+                return ((c >> 16) & 0xFF) > 0xB0 && ((c >> 8) & 0xFF) < 0x70 && (c & 0xFF) < 0x80;
+            };
+            EXPECT_GT(count(900, 110, 1100, 190, white), 60);
+            EXPECT_GT(count(900, 110, 1100, 190, red), 4);
         }
         {
             SCOPED_TRACE("the sample articulated figure plays its motions, flat and in 3D");
