@@ -157,9 +157,11 @@ void StartSound() {
     InstallModelSounds();
     sound::register_overlay_sound_player();
     sound::register_shell_sound();
+    sound::register_volume_samples();
 }
 
 void ReleaseSound() {
+    sound::unregister_volume_samples();
     sound::unregister_shell_sound();
     sound::unregister_overlay_sound_player();
     RemoveSpriteSounds();
@@ -352,6 +354,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &scenario_seam(),
         &title_menus_seam(),
         &shell_sound_seam(),
+        &volume_sample_seam(),
         &cursor_graphics_seam(),
         &older_menus_seam(),
         // The device layer's.
