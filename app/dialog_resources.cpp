@@ -210,7 +210,7 @@ void RegisterShellDialogs() {
     RegisterShellIcons();
     for (const win::DialogTemplate* t :
          {&kAbout, &kScreenSwitchError, &kEmergency, &kQuestion, &kQuestionClassic,
-          &kFullScreenNotepad, &kWindowNotepad, &kSettings})
+          &kFullScreenNotepad, &kWindowNotepad, &kSettings, &kVolumePage})
         win::RegisterDialogTemplate(t);
 }
 

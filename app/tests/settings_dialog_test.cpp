@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
 #include "app/menu_commands.h"
+#include "app/settings_values.h"
+#include "app/tests/shell_fakes.h"
 #include "core/registry_values.h"
 #include "platform/ui/dialog_input.h"
 #include "platform/win/code_page.h"
@@ -19,25 +20,7 @@
 
 namespace {
 
-// A player who does `script` to the modal dialog, then presses its close button.
-class ScriptedUser final : public win::DialogView {
-public:
-    explicit ScriptedUser(std::function<void(win::Hwnd)> script) : script_(std::move(script)) {
-        win::SetDialogView(this);
-    }
-    ~ScriptedUser() override { win::SetDialogView(nullptr); }
-    void DialogShown(win::Hwnd dialog, bool modal) override {
-        if (!modal) return;
-        in_dialog_box_mode = app::dialog_box_mode() != 0;
-        script_(dialog);
-        win::UserClick(win::GetDlgItem(dialog, 1));
-    }
-    void WindowDestroyed(win::Hwnd) override {}
-    bool in_dialog_box_mode = false;
-
-private:
-    std::function<void(win::Hwnd)> script_;
-};
+using app_testing::ScriptedUser;
 
 class SettingsDialogTest : public ::testing::Test {
 protected:
@@ -56,6 +39,7 @@ protected:
         win::reset_message_queue_for_testing();
         win::reset_windows_for_testing();
         reset_registry_values_for_testing();
+        reset_settings_values_for_testing();
         app::reset_dialog_box_mode_for_testing();
     }
     static win::LResult Record(win::Hwnd, win::Uint message, win::WParam, win::LParam) {
@@ -67,7 +51,8 @@ protected:
         while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
     }
     static std::wstring SelectedTab(win::Hwnd dialog) {
-        const win::WindowRecord tab = win::RecordOf(win::GetDlgItem(dialog, app::kSettingsTabControl));
+        const win::WindowRecord tab =
+            win::RecordOf(win::GetDlgItem(dialog, app::kSettingsTabControl));
         if (tab.selection < 0 || tab.selection >= static_cast<int>(tab.items.size())) return L"";
         return tab.items[static_cast<std::size_t>(tab.selection)];
     }
@@ -81,8 +66,8 @@ TEST_F(SettingsDialogTest, CommandChoosesTheFirstTab) {
         const char* label;  // code page 932
         int tab;
     } cases[] = {
-        {41050, "サウンド", 0}, {41012, "サウンド", 0},   {41013, "メッセージ", 1},
-        {41015, "ボイス", 2},   {41014, "その他", 3},     {41011, "動作環境", 4},
+        {41050, "サウンド", 0}, {41012, "サウンド", 0}, {41013, "メッセージ", 1},
+        {41015, "ボイス", 2},   {41014, "その他", 3},   {41011, "動作環境", 4},
         {12345, "サウンド", 0},
     };
     for (const auto& c : cases) {
@@ -112,6 +97,27 @@ TEST_F(SettingsDialogTest, ClosingPostsOneNotificationAndLeavesDialogBoxMode) {
     EXPECT_EQ(app::settings_page_window(), nullptr);
     Drain();
     EXPECT_EQ(g_posted, (std::vector<win::Uint>{app::kMsgSettingsChanged}));
+}
+
+TEST_F(SettingsDialogTest, SwitchingTabsReplacesThePageAndKeepsItsChanges) {
+    ScriptedUser user([](win::Hwnd dialog) {
+        const win::Hwnd tab = win::GetDlgItem(dialog, app::kSettingsTabControl);
+        const win::Hwnd first = app::settings_page_window();
+        ASSERT_NE(first, nullptr);
+        win::UserReplaceText(win::GetDlgItem(first, 1233), L"40");
+        win::UserSelectTab(tab, 3);
+        EXPECT_FALSE(win::IsWindow(first));
+        win::UserSelectTab(tab, 0);
+        const win::Hwnd again = app::settings_page_window();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(win::GetWindowTextW(win::GetDlgItem(again, 1233)), L"40");
+        // The page lies on the frame, below the tab labels.
+        EXPECT_EQ(win::GetParent(again), dialog);
+    });
+    app::_OpenConfig(41050);
+    std::int32_t stored = 0;
+    ASSERT_TRUE(read_setting_dword("MasterVolume", &stored));
+    EXPECT_EQ(stored, 40);
 }
 
 TEST_F(SettingsDialogTest, WithoutADisplayTheDialogEndsAtOnceAndStillNotifies) {
