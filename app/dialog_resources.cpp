@@ -192,7 +192,8 @@ const win::DialogTemplate kVolumePage = {
                  {ControlKind::kSlider, 1252, "", At(102, 84, 120, 14), kButton},
                  {ControlKind::kEdit, 1254, "", At(226, 84, 26, 12), kButton | win::kEsNumber},
                  {ControlKind::kStatic, 1256, "％", At(255, 86, 12, 8), kWsVisible},
-                 {ControlKind::kCheckBox, 1247, "音声をさらに大きくする", At(8, 108, 160, 12), kButton},
+                 {ControlKind::kCheckBox, 1247, "音声をさらに大きくする", At(8, 108, 160, 12),
+                  kButton},
                  {ControlKind::kPushButton, 1248, "初期設定に戻す", At(200, 170, 70, 14), kButton}},
 };
 
