@@ -156,6 +156,8 @@ struct volume_rows_t {
 
     // The rows in the order messages reach them.
     std::array<volume_t*, 5> in_order() { return {&master, &music, &sound, &voice, &back}; }
+    // The rows that follow the master's volume and mute.
+    std::array<volume_t*, 4> followers() { return {&music, &sound, &voice, &back}; }
 };
 
 std::int32_t ChannelDisabled(const std::int32_t& own_mute) {
@@ -169,16 +171,10 @@ volume_rows_t::volume_rows_t()
                  settings_values_t& s = settings_values();
                  switch (what) {
                      case notify_t::kVolumeChanged:
-                         for (volume_t* row : {&music, static_cast<volume_t*>(&sound),
-                                               static_cast<volume_t*>(&voice),
-                                               static_cast<volume_t*>(&back)})
-                             row->notify(notify_t::kVolumeChanged);
+                         for (volume_t* row : followers()) row->notify(notify_t::kVolumeChanged);
                          return 0;
                      case notify_t::kMuteChanged:
-                         for (volume_t* row : {&music, static_cast<volume_t*>(&sound),
-                                               static_cast<volume_t*>(&voice),
-                                               static_cast<volume_t*>(&back)})
-                             row->refresh_mute();
+                         for (volume_t* row : followers()) row->refresh_mute();
                          return 0;
                      case notify_t::kReset:
                          s.MasterVolume = 100;
@@ -213,60 +209,63 @@ volume_rows_t::volume_rows_t()
                         return 0;
                 }
             }),
-      sound({1240, 1241, 1239, 1242}, &settings_values().SoundVolume, &settings_values().SoundMute,
-            [](notify_t what) -> std::int32_t {
-                settings_values_t& s = settings_values();
-                switch (what) {
-                    case notify_t::kVolumeChanged:
-                        effective_volumes().sound = ComputeLevels().sound;
-                        return 0;
-                    case notify_t::kReset:
-                        s.SoundVolume = 95;
-                        s.SoundMute = 0;
-                        return 0;
-                    case notify_t::kQueryDisabled:
-                        return ChannelDisabled(s.SoundMute);
-                    default:
-                        return 0;
-                }
-            },
-            sample_channel_t::kSound),
-      voice({1244, 1245, 1243, 1246}, &settings_values().VoiceVolume, &settings_values().VoiceMute,
-            [](notify_t what) -> std::int32_t {
-                settings_values_t& s = settings_values();
-                switch (what) {
-                    case notify_t::kVolumeChanged:
-                        effective_volumes().voice = ComputeLevels().voice;
-                        return 0;
-                    case notify_t::kReset:
-                        s.VoiceVolume = 100;
-                        s.VoiceMute = 0;
-                        return 0;
-                    case notify_t::kQueryDisabled:
-                        return ChannelDisabled(s.VoiceMute);
-                    default:
-                        return 0;
-                }
-            },
-            sample_channel_t::kVoice),
-      back({1252, 1254, 1250, 1256}, &settings_values().BackVolume, &settings_values().BackMute,
-           [](notify_t what) -> std::int32_t {
-               settings_values_t& s = settings_values();
-               switch (what) {
-                   case notify_t::kVolumeChanged:
-                       effective_volumes().back = ComputeLevels().back;
-                       return 0;
-                   case notify_t::kReset:
-                       s.BackVolume = 100;
-                       s.BackMute = 0;
-                       return 0;
-                   case notify_t::kQueryDisabled:
-                       return ChannelDisabled(s.BackMute);
-                   default:
-                       return 0;
-               }
-           },
-           sample_channel_t::kBackVoice) {}
+      sound(
+          {1240, 1241, 1239, 1242}, &settings_values().SoundVolume, &settings_values().SoundMute,
+          [](notify_t what) -> std::int32_t {
+              settings_values_t& s = settings_values();
+              switch (what) {
+                  case notify_t::kVolumeChanged:
+                      effective_volumes().sound = ComputeLevels().sound;
+                      return 0;
+                  case notify_t::kReset:
+                      s.SoundVolume = 95;
+                      s.SoundMute = 0;
+                      return 0;
+                  case notify_t::kQueryDisabled:
+                      return ChannelDisabled(s.SoundMute);
+                  default:
+                      return 0;
+              }
+          },
+          sample_channel_t::kSound),
+      voice(
+          {1244, 1245, 1243, 1246}, &settings_values().VoiceVolume, &settings_values().VoiceMute,
+          [](notify_t what) -> std::int32_t {
+              settings_values_t& s = settings_values();
+              switch (what) {
+                  case notify_t::kVolumeChanged:
+                      effective_volumes().voice = ComputeLevels().voice;
+                      return 0;
+                  case notify_t::kReset:
+                      s.VoiceVolume = 100;
+                      s.VoiceMute = 0;
+                      return 0;
+                  case notify_t::kQueryDisabled:
+                      return ChannelDisabled(s.VoiceMute);
+                  default:
+                      return 0;
+              }
+          },
+          sample_channel_t::kVoice),
+      back(
+          {1252, 1254, 1250, 1256}, &settings_values().BackVolume, &settings_values().BackMute,
+          [](notify_t what) -> std::int32_t {
+              settings_values_t& s = settings_values();
+              switch (what) {
+                  case notify_t::kVolumeChanged:
+                      effective_volumes().back = ComputeLevels().back;
+                      return 0;
+                  case notify_t::kReset:
+                      s.BackVolume = 100;
+                      s.BackMute = 0;
+                      return 0;
+                  case notify_t::kQueryDisabled:
+                      return ChannelDisabled(s.BackMute);
+                  default:
+                      return 0;
+              }
+          },
+          sample_channel_t::kBackVoice) {}
 
 volume_rows_t& rows() {
     static volume_rows_t instance;
@@ -303,7 +302,8 @@ void LayOutWithoutBackVoice(win::Hwnd page) {
     MoveDown(page, {1384, 1239, 1240, 1241, 1242}, 32);
     MoveDown(page, {1383, 1243, 1244, 1245, 1246}, 48);
     for (int id : {1382, 1250, 1252, 1254, 1256})
-        if (const win::Hwnd control = win::GetDlgItem(page, id)) win::ShowWindow(control, win::kSwHide);
+        if (const win::Hwnd control = win::GetDlgItem(page, id))
+            win::ShowWindow(control, win::kSwHide);
 }
 
 void AttachExplanations(win::Hwnd page) {
@@ -358,9 +358,9 @@ void ResetPage(win::Hwnd page) {
     settings_values().VoicePower = 0;
     const win::Hwnd box = win::GetDlgItem(page, kVoicePowerBox);
     if (box != nullptr && win::IsWindowEnabled(box)) win::SendMessage(box, win::kBmSetCheck, 0, 0);
-    for (const char* name : {"MasterVolume", "SoundVolume", "MusicVolume", "VoiceVolume",
-                             "BackVolume", "MasterMute", "SoundMute", "MusicMute", "VoiceMute",
-                             "BackMute", "VoicePower"})
+    for (const char* name :
+         {"MasterVolume", "SoundVolume", "MusicVolume", "VoiceVolume", "BackVolume", "MasterMute",
+          "SoundMute", "MusicMute", "VoiceMute", "BackMute", "VoicePower"})
         delete_registry_value(win::kHkeyCurrentUser, L"main", name);
 }
 

@@ -38,7 +38,10 @@ std::int32_t channel_level(VolumeSetting channel) {
 }
 
 VolumeSamplePlayer::VolumeSamplePlayer(const VolumeSampleInfo& info)
-    : kind_(info.kind), sample_(info.sample), channel_(info.volume), voice_power_(info.voice_power) {}
+    : kind_(info.kind),
+      sample_(info.sample),
+      channel_(info.volume),
+      voice_power_(info.voice_power) {}
 
 VolumeSamplePlayer::~VolumeSamplePlayer() {
     Release();
@@ -53,8 +56,7 @@ void VolumeSamplePlayer::Release() {
 }
 
 void VolumeSamplePlayer::Start() {
-    const float factor =
-        voice_power_ && settings_values().VoicePower != 0 ? kVoicePowerGain : 1.0f;
+    const float factor = voice_power_ && settings_values().VoicePower != 0 ? kVoicePowerGain : 1.0f;
     if (factor != factor_) {
         Release();
         factor_ = factor;
@@ -104,8 +106,7 @@ public:
     void play_voice_sample(float factor) override {
         DirectSound* device = DirectSound::instance();
         if (device == nullptr) return;
-        const std::string path =
-            CPathTable::Get(path_category::kVoice, volume_samples[1].sample);
+        const std::string path = CPathTable::Get(path_category::kVoice, volume_samples[1].sample);
         CreateSoundByName(path.c_str(), channel_level(VolumeSetting::kVoice) - 10000,
                           kCapsCtrlVolume, factor);
     }
