@@ -160,8 +160,40 @@ struct volume_rows_t {
     std::array<volume_t*, 4> followers() { return {&music, &sound, &voice, &back}; }
 };
 
-std::int32_t ChannelDisabled(const std::int32_t& own_mute) {
-    return settings_values().MasterMute != 0 || own_mute != 0 ? 1 : 0;
+using level_field_t = std::int32_t EffectiveVolumes::*;
+using setting_field_t = std::int32_t settings_values_t::*;
+
+// Sends the music level to the music thread's window, when there is one.
+void SendMusicLevel() {
+    const win::Hwnd window = shell_sound().music_window();
+    if (window != nullptr)
+        win::SendMessage(window, kMusicLevelMessage,
+                         static_cast<win::WParam>(effective_volumes().music), 0);
+}
+
+// A channel row's callback: a change recomputes the channel's level (then
+// runs `after_change`), the reset puts the default volume and no mute back,
+// and the row is disabled while the master or the channel is muted.
+volume_t::callback_t ChannelCallback(level_field_t level, setting_field_t volume,
+                                     setting_field_t mute, std::int32_t default_volume,
+                                     void (*after_change)() = nullptr) {
+    return [=](notify_t what) -> std::int32_t {
+        settings_values_t& s = settings_values();
+        switch (what) {
+            case notify_t::kVolumeChanged:
+                effective_volumes().*level = ComputeLevels().*level;
+                if (after_change != nullptr) after_change();
+                return 0;
+            case notify_t::kReset:
+                s.*volume = default_volume;
+                s.*mute = 0;
+                return 0;
+            case notify_t::kQueryDisabled:
+                return s.MasterMute != 0 || s.*mute != 0 ? 1 : 0;
+            default:
+                return 0;
+        }
+    };
 }
 
 volume_rows_t::volume_rows_t()
@@ -187,85 +219,20 @@ volume_rows_t::volume_rows_t()
                  }
              }),
       music({1236, 1237, 1235, 1238}, &settings_values().MusicVolume, &settings_values().MusicMute,
-            [](notify_t what) -> std::int32_t {
-                settings_values_t& s = settings_values();
-                switch (what) {
-                    case notify_t::kVolumeChanged: {
-                        effective_volumes().music = ComputeLevels().music;
-                        const win::Hwnd window = shell_sound().music_window();
-                        if (window != nullptr)
-                            win::SendMessage(window, kMusicLevelMessage,
-                                             static_cast<win::WParam>(effective_volumes().music),
-                                             0);
-                        return 0;
-                    }
-                    case notify_t::kReset:
-                        s.MusicVolume = 35;
-                        s.MusicMute = 0;
-                        return 0;
-                    case notify_t::kQueryDisabled:
-                        return ChannelDisabled(s.MusicMute);
-                    default:
-                        return 0;
-                }
-            }),
-      sound(
-          {1240, 1241, 1239, 1242}, &settings_values().SoundVolume, &settings_values().SoundMute,
-          [](notify_t what) -> std::int32_t {
-              settings_values_t& s = settings_values();
-              switch (what) {
-                  case notify_t::kVolumeChanged:
-                      effective_volumes().sound = ComputeLevels().sound;
-                      return 0;
-                  case notify_t::kReset:
-                      s.SoundVolume = 95;
-                      s.SoundMute = 0;
-                      return 0;
-                  case notify_t::kQueryDisabled:
-                      return ChannelDisabled(s.SoundMute);
-                  default:
-                      return 0;
-              }
-          },
-          sample_channel_t::kSound),
-      voice(
-          {1244, 1245, 1243, 1246}, &settings_values().VoiceVolume, &settings_values().VoiceMute,
-          [](notify_t what) -> std::int32_t {
-              settings_values_t& s = settings_values();
-              switch (what) {
-                  case notify_t::kVolumeChanged:
-                      effective_volumes().voice = ComputeLevels().voice;
-                      return 0;
-                  case notify_t::kReset:
-                      s.VoiceVolume = 100;
-                      s.VoiceMute = 0;
-                      return 0;
-                  case notify_t::kQueryDisabled:
-                      return ChannelDisabled(s.VoiceMute);
-                  default:
-                      return 0;
-              }
-          },
-          sample_channel_t::kVoice),
-      back(
-          {1252, 1254, 1250, 1256}, &settings_values().BackVolume, &settings_values().BackMute,
-          [](notify_t what) -> std::int32_t {
-              settings_values_t& s = settings_values();
-              switch (what) {
-                  case notify_t::kVolumeChanged:
-                      effective_volumes().back = ComputeLevels().back;
-                      return 0;
-                  case notify_t::kReset:
-                      s.BackVolume = 100;
-                      s.BackMute = 0;
-                      return 0;
-                  case notify_t::kQueryDisabled:
-                      return ChannelDisabled(s.BackMute);
-                  default:
-                      return 0;
-              }
-          },
-          sample_channel_t::kBackVoice) {}
+            ChannelCallback(&EffectiveVolumes::music, &settings_values_t::MusicVolume,
+                            &settings_values_t::MusicMute, 35, &SendMusicLevel)),
+      sound({1240, 1241, 1239, 1242}, &settings_values().SoundVolume, &settings_values().SoundMute,
+            ChannelCallback(&EffectiveVolumes::sound, &settings_values_t::SoundVolume,
+                            &settings_values_t::SoundMute, 95),
+            sample_channel_t::kSound),
+      voice({1244, 1245, 1243, 1246}, &settings_values().VoiceVolume, &settings_values().VoiceMute,
+            ChannelCallback(&EffectiveVolumes::voice, &settings_values_t::VoiceVolume,
+                            &settings_values_t::VoiceMute, 100),
+            sample_channel_t::kVoice),
+      back({1252, 1254, 1250, 1256}, &settings_values().BackVolume, &settings_values().BackMute,
+           ChannelCallback(&EffectiveVolumes::back, &settings_values_t::BackVolume,
+                           &settings_values_t::BackMute, 100),
+           sample_channel_t::kBackVoice) {}
 
 volume_rows_t& rows() {
     static volume_rows_t instance;

@@ -8,19 +8,9 @@
 namespace {
 
 using audio_test::AudioTest;
-using audio_test::MakeWave;
-using sound::Long;
 
 class VolumeSamplePlayerTest : public AudioTest {
 protected:
-    void WriteSound(const std::string& path) {
-        WriteFile(path, MakeWave(std::vector<std::uint8_t>(400, 0x20)));
-    }
-    static Long VolumeOf(DSSound* s) {
-        Long volume = 1;
-        s->buffer()->GetVolume(&volume);
-        return volume;
-    }
     static std::vector<DSSound*> Sounds() {
         std::lock_guard lock(SoundLock());
         const auto& list = DirectSound::GetSoundList();
