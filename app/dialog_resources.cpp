@@ -1,7 +1,9 @@
 // The compiled-in dialog templates and disguise menus.
 #include "app/dialog_resources.h"
 
+#include "app/settings_dialog.h"
 #include "app/shell_icons.h"
+#include "app/volume_page.h"
 #include "platform/ui/dialog.h"
 
 namespace app {
@@ -140,6 +142,61 @@ const win::DialogTemplate kWindowNotepad = {
     .controls = {{ControlKind::kEdit, 1300, "", At(0, 0, 316, 186), kEditor}},
 };
 
+const win::DialogTemplate kSettings = {
+    .id = kDialogSettings,
+    .caption = "環境設定",
+    .style = kPopupDialog,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 320,
+    .height = 250,
+    .default_button = 1,
+    .controls = {{ControlKind::kTab, kSettingsTabControl, "", At(6, 6, 308, 218), kButton},
+                 {ControlKind::kPushButton, 1, "閉じる", At(258, 230, 56, 14), kButton}},
+};
+
+// The volume page: one row per channel (label, mute box, slider, number
+// edit, percent sign), the voice power and the reset.
+const win::DialogTemplate kVolumePage = {
+    .id = kPageVolume,
+    .caption = "",
+    .style = win::kWsChild | kWsVisible,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 296,
+    .height = 190,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kStatic, kAnyId, "マスター", At(8, 10, 50, 8), kWsVisible},
+                 {ControlKind::kCheckBox, 1231, "消音", At(60, 8, 40, 12), kButton},
+                 {ControlKind::kSlider, 1232, "", At(102, 8, 120, 14), kButton},
+                 {ControlKind::kEdit, 1233, "", At(226, 8, 26, 12), kButton | win::kEsNumber},
+                 {ControlKind::kStatic, 1234, "％", At(255, 10, 12, 8), kWsVisible},
+                 {ControlKind::kStatic, 1386, "", At(8, 24, 260, 1), kWsVisible},
+                 {ControlKind::kStatic, 1385, "音楽", At(8, 32, 50, 8), kWsVisible},
+                 {ControlKind::kCheckBox, 1235, "消音", At(60, 30, 40, 12), kButton},
+                 {ControlKind::kSlider, 1236, "", At(102, 30, 120, 14), kButton},
+                 {ControlKind::kEdit, 1237, "", At(226, 30, 26, 12), kButton | win::kEsNumber},
+                 {ControlKind::kStatic, 1238, "％", At(255, 32, 12, 8), kWsVisible},
+                 {ControlKind::kStatic, 1384, "効果音", At(8, 50, 50, 8), kWsVisible},
+                 {ControlKind::kCheckBox, 1239, "消音", At(60, 48, 40, 12), kButton},
+                 {ControlKind::kSlider, 1240, "", At(102, 48, 120, 14), kButton},
+                 {ControlKind::kEdit, 1241, "", At(226, 48, 26, 12), kButton | win::kEsNumber},
+                 {ControlKind::kStatic, 1242, "％", At(255, 50, 12, 8), kWsVisible},
+                 {ControlKind::kStatic, 1383, "音声", At(8, 68, 50, 8), kWsVisible},
+                 {ControlKind::kCheckBox, 1243, "消音", At(60, 66, 40, 12), kButton},
+                 {ControlKind::kSlider, 1244, "", At(102, 66, 120, 14), kButton},
+                 {ControlKind::kEdit, 1245, "", At(226, 66, 26, 12), kButton | win::kEsNumber},
+                 {ControlKind::kStatic, 1246, "％", At(255, 68, 12, 8), kWsVisible},
+                 {ControlKind::kStatic, 1382, "バックボイス", At(8, 86, 50, 8), kWsVisible},
+                 {ControlKind::kCheckBox, 1250, "消音", At(60, 84, 40, 12), kButton},
+                 {ControlKind::kSlider, 1252, "", At(102, 84, 120, 14), kButton},
+                 {ControlKind::kEdit, 1254, "", At(226, 84, 26, 12), kButton | win::kEsNumber},
+                 {ControlKind::kStatic, 1256, "％", At(255, 86, 12, 8), kWsVisible},
+                 {ControlKind::kCheckBox, 1247, "音声をさらに大きくする", At(8, 108, 160, 12),
+                  kButton},
+                 {ControlKind::kPushButton, 1248, "初期設定に戻す", At(200, 170, 70, 14), kButton}},
+};
+
 win::MenuItem Item(int id, const char* text) {
     return win::MenuItem{id, text, false, true, nullptr};
 }
@@ -152,8 +209,9 @@ win::MenuItem Sub(const char* text, std::shared_ptr<win::Menu> menu) {
 
 void RegisterShellDialogs() {
     RegisterShellIcons();
-    for (const win::DialogTemplate* t : {&kAbout, &kScreenSwitchError, &kEmergency, &kQuestion,
-                                         &kQuestionClassic, &kFullScreenNotepad, &kWindowNotepad})
+    for (const win::DialogTemplate* t :
+         {&kAbout, &kScreenSwitchError, &kEmergency, &kQuestion, &kQuestionClassic,
+          &kFullScreenNotepad, &kWindowNotepad, &kSettings, &kVolumePage})
         win::RegisterDialogTemplate(t);
 }
 

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
+#include "app/settings_dialog.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "app/startup.h"
@@ -364,8 +365,7 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
         case 41015:
         case 41050:
         case 41051:
-            // The settings dialog is not built yet: the command only re-reads
-            // the input state as it does after the dialog closed.
+            _OpenConfig(command);
             RefreshInput();
             return true;
         case 41016:

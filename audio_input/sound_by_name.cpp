@@ -57,6 +57,10 @@ DSSound* MakeSound(const buffer_t& buffer, Dword flags, float pan, Long volume, 
     }
     if (pan != 0.0f) created->buffer()->SetPan(pan_to_attenuation(pan));
     created->SetVolume(level == 1.0f ? volume : attenuation_to_level(volume, level));
+    // The volume page's level changes reach the playing sounds of a kind
+    // with their own share.
+    created->tag = buffer.kind;
+    created->percent = static_cast<int>(std::lround(level * 100.0f));
     return created;
 }
 

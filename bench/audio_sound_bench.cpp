@@ -12,10 +12,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
 #include "audio_input/sound_by_name.h"
 #include "audio_input/sound_file.h"
 #include "audio_input/tests/ogg_encoder.h"
+#include "audio_input/volume_sample_player.h"
 #include "core/product.h"
 #include "platform/sound/device.h"
 #include "platform/win/folders.h"
@@ -149,5 +151,22 @@ void BM_Mix32Buffers(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFrames);
 }
 BENCHMARK(BM_Mix32Buffers)->Unit(benchmark::kMicrosecond);
+
+// The volume page's level change while a slider is dragged: the new level set
+// on each of 100 playing sound effects under the sound list's lock.
+void BM_WholeChannelVolumeUpdate100Effects(benchmark::State& state) {
+    SoundSetup setup(Wave(44100 * 4 / 2, 2, 44100), "sound/se001.wav");
+    sound::sound_list list;
+    for (int i = 0; i < 100; ++i) PlaySoundByName("se001", 1.0f, 0.0f, &list);
+    sound::VolumeSamplePlayer player(sound::volume_samples[0]);
+    int step = 0;
+    for (auto _ : state) {
+        effective_volumes().sound = (step++ % 2) != 0 ? 8000 : 9000;
+        player.UpdateVolume();
+    }
+    for (DSSound* s : list) s->Release();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 100);
+}
+BENCHMARK(BM_WholeChannelVolumeUpdate100Effects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

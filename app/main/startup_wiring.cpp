@@ -32,6 +32,7 @@
 #include "app/shell_queries.h"
 #include "app/shell_sound.h"
 #include "app/startup.h"
+#include "app/volume_sample.h"
 #include "audio_input/di_application.h"
 #include "audio_input/direct_sound.h"
 #include "audio_input/input_device_adapter.h"
@@ -42,6 +43,7 @@
 #include "audio_input/shell_sound_player.h"
 #include "audio_input/sprite_sounds.h"
 #include "audio_input/voice_sources.h"
+#include "audio_input/volume_sample_player.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/environment_report.h"
@@ -158,9 +160,11 @@ void StartSound() {
     InstallModelSounds();
     sound::register_overlay_sound_player();
     sound::register_shell_sound();
+    sound::register_volume_samples();
 }
 
 void ReleaseSound() {
+    sound::unregister_volume_samples();
     sound::unregister_shell_sound();
     sound::unregister_overlay_sound_player();
     RemoveSpriteSounds();
@@ -353,6 +357,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &scenario_seam(),
         &title_menus_seam(),
         &shell_sound_seam(),
+        &volume_sample_seam(),
         &cursor_graphics_seam(),
         &older_menus_seam(),
         // The device layer's.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +182,26 @@ public:
     std::vector<bool> in_dialog_box_mode;
     std::vector<int> dialogs;  // the templates of the modal dialogs shown
     std::vector<win::Hwnd> modeless;
+};
+
+// A player who does `script` to the modal dialog, then presses its button 1.
+class ScriptedUser final : public win::DialogView {
+public:
+    explicit ScriptedUser(std::function<void(win::Hwnd)> script) : script_(std::move(script)) {
+        win::SetDialogView(this);
+    }
+    ~ScriptedUser() override { win::SetDialogView(nullptr); }
+    void DialogShown(win::Hwnd dialog, bool modal) override {
+        if (!modal) return;
+        in_dialog_box_mode = app::dialog_box_mode() != 0;
+        script_(dialog);
+        win::UserClick(win::GetDlgItem(dialog, 1));
+    }
+    void WindowDestroyed(win::Hwnd) override {}
+    bool in_dialog_box_mode = false;
+
+private:
+    std::function<void(win::Hwnd)> script_;
 };
 
 }  // namespace app_testing

@@ -128,6 +128,17 @@ protected:
                   static_cast<std::streamsize>(bytes.size()));
     }
 
+    // A short wave sound under the program folder.
+    static void WriteSound(const std::string& path) {
+        WriteFile(path, MakeWave(std::vector<std::uint8_t>(400, 0x20)));
+    }
+    // The attenuation a sound's buffer plays at.
+    static sound::Long VolumeOf(DSSound* s) {
+        sound::Long volume = 1;
+        s->buffer()->GetVolume(&volume);
+        return volume;
+    }
+
     // The log's text so far (ASCII lines of the UTF-16LE file).
     static std::string LogText() {
         std::ifstream in(win::ToHostPath(std::wstring_view(log_file_path())), std::ios::binary);

@@ -9,7 +9,6 @@
 namespace {
 
 using audio_test::AudioTest;
-using audio_test::MakeWave;
 using sound::Long;
 
 // The speakers' own volumes as the scenario player would give them.
@@ -28,14 +27,6 @@ private:
 
 class SoundByNameTest : public AudioTest {
 protected:
-    void WriteSound(const std::string& path) {
-        WriteFile(path, MakeWave(std::vector<std::uint8_t>(400, 0x20)));
-    }
-    static Long VolumeOf(DSSound* s) {
-        Long volume = 1;
-        s->buffer()->GetVolume(&volume);
-        return volume;
-    }
     static void ReleaseAll(sound::sound_list& list) {
         for (DSSound* s : list) s->Release();
         list.clear();

@@ -63,6 +63,15 @@ void UserMoveSlider(Hwnd slider, int position) {
     SendMessage(parent, message, MakeWParam(kTbEndTrack, 0), reinterpret_cast<LParam>(slider));
 }
 
+void UserDragSlider(Hwnd slider, int position) {
+    if (!Usable(slider)) return;
+    SendMessage(slider, kTbmSetPos, 1, position);
+    const Dword vertical = 0x0002;  // TBS_VERT
+    const Uint message = (RecordOf(slider).style & vertical) != 0 ? kWmVScroll : kWmHScroll;
+    SendMessage(GetParent(slider), message, MakeWParam(kTbThumbTrack, RecordOf(slider).position),
+                reinterpret_cast<LParam>(slider));
+}
+
 void UserSelectItem(Hwnd combo, int index) {
     if (!Usable(combo)) return;
     if (SendMessage(combo, kCbSetCurSel, static_cast<WParam>(index), 0) == kCbErr) return;

@@ -18,6 +18,9 @@ bool UserType(Hwnd edit, std::wstring_view text);
 void UserReplaceText(Hwnd edit, std::wstring_view text);
 // A slider dragged to `position` (kept in its range).
 void UserMoveSlider(Hwnd slider, int position);
+// A slider's thumb held and moved to `position` (TB_THUMBTRACK); the drag
+// ends with UserMoveSlider.
+void UserDragSlider(Hwnd slider, int position);
 // A combo item chosen.
 void UserSelectItem(Hwnd combo, int index);
 // A tab chosen: TCN_SELCHANGING, then TCN_SELCHANGE when it changed.

@@ -70,6 +70,7 @@ inline constexpr Uint kTbmGetRangeMax = 0x0402;
 inline constexpr Uint kTbmSetPos = 0x0405;
 inline constexpr Uint kTbmSetRange = 0x0406;
 inline constexpr Word kTbThumbPosition = 4;
+inline constexpr Word kTbThumbTrack = 5;
 inline constexpr Word kTbEndTrack = 8;
 
 // Up-down controls and progress bars.

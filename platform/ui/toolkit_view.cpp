@@ -149,9 +149,30 @@ void OnBufferChanged(GtkTextBuffer* buffer, gpointer data) {
     g_free(text);
 }
 
+// While the pointer holds a slider's thumb its moves are a drag; releasing
+// it ends the move.
+constexpr const char* kSliderHeld = "solvenk-slider-held";
+
 void OnSliderMoved(GtkRange* range, gpointer data) {
+    if (g_view->syncing) return;
+    const int value = static_cast<int>(gtk_range_get_value(range));
+    if (g_object_get_data(G_OBJECT(range), kSliderHeld) != nullptr) {
+        UserDragSlider(HandleOf(data), value);
+    } else {
+        UserMoveSlider(HandleOf(data), value);
+    }
+}
+
+gboolean OnSliderPressed(GtkWidget* widget, GdkEvent*, gpointer) {
+    g_object_set_data(G_OBJECT(widget), kSliderHeld, GINT_TO_POINTER(1));
+    return FALSE;
+}
+
+gboolean OnSliderReleased(GtkWidget* widget, GdkEvent*, gpointer data) {
+    g_object_set_data(G_OBJECT(widget), kSliderHeld, nullptr);
     if (!g_view->syncing)
-        UserMoveSlider(HandleOf(data), static_cast<int>(gtk_range_get_value(range)));
+        UserMoveSlider(HandleOf(data), static_cast<int>(gtk_range_get_value(GTK_RANGE(widget))));
+    return FALSE;
 }
 
 void OnComboChanged(GtkComboBox* combo, gpointer data) {
@@ -245,6 +266,8 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
         case ControlKind::kSlider:
             w = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
             g_signal_connect(w, "value-changed", G_CALLBACK(OnSliderMoved), data);
+            g_signal_connect(w, "button-press-event", G_CALLBACK(OnSliderPressed), data);
+            g_signal_connect(w, "button-release-event", G_CALLBACK(OnSliderReleased), data);
             break;
         case ControlKind::kCombo:
             w = gtk_combo_box_text_new();

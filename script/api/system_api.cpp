@@ -14,6 +14,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
+#include "app/settings_dialog.h"
 #include "app/settings_values.h"
 #include "app/shell_queries.h"
 #include "core/elapsed_clock.h"
@@ -325,7 +326,8 @@ int l_LoadGameData(lua_State* L) {
 
 int l_OpenConfig(lua_State* L) {
     check_args(L, "_OpenConfig", {});
-    // The settings dialog is not built yet: there is nothing to open.
+    // The binding takes no argument: the dialog opens on its first tab.
+    app::_OpenConfig(app::kCommandConfigSound);
     return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "app/mouse_cursor.h"
 #include "app/notepad_disguise.h"
 #include "app/screen_mode.h"
+#include "app/settings_dialog.h"
 #include "app/settings_values.h"
 #include "app/startup.h"
 #include "app/tests/shell_fakes.h"
@@ -743,6 +744,30 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
                                std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(memo), {}};
             EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
+        }
+        {
+            SCOPED_TRACE("F8 opens the settings on the sound page; the music level is stored");
+            const win::Haccel accelerators = win::LoadAccelerators(app::kMainAcceleratorsId);
+            std::wstring page_title;
+            app_testing::ScriptedUser player([&](win::Hwnd dialog) {
+                const win::WindowRecord tab = win::RecordOf(win::GetDlgItem(dialog, 1270));
+                page_title = tab.items.at(static_cast<std::size_t>(tab.selection));
+                win::UserMoveSlider(win::GetDlgItem(app::settings_page_window(), 1236), 70);
+            });
+            win::PostMessage(app::main_window(), win::kWmKeyDown, win::kVkF1 + 7, 0);
+            win::Msg msg;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) {
+                if (win::TranslateAccelerator(msg.hwnd, accelerators, &msg) != 0) continue;
+                win::TranslateMessage(&msg);
+                win::DispatchMessage(&msg);
+            }
+            EXPECT_EQ(page_title, L"サウンド");
+            std::int32_t stored = 0;
+            EXPECT_TRUE(read_setting_dword("MusicVolume", &stored));
+            EXPECT_EQ(stored, 70);
+            EXPECT_EQ(effective_volumes().music,
+                      compute_effective_volumes(settings_values()).music);
+            EXPECT_EQ(app::dialog_box_mode(), 0);
         }
     });
 }
