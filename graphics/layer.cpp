@@ -30,6 +30,7 @@ CLayer::CLayer() {
 CLayer::~CLayer() {
     std::lock_guard lock(D3DLock);
     SetPageTexture(nullptr);
+    if (private_copy_source) private_copy_source->Release();
     Layers().remove(this);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/d3d_plane.h"
+#include "graphics/layer_command_record.h"
 
 class D3DEffect;
 class ISprite;
@@ -29,6 +30,17 @@ public:
     // Copies the page texture into the layer's texture; false (and the
     // failure byte set) when either is missing or the copy fails.
     bool UploadPage();
+
+    float home_position[2] = {};
+    std::int32_t repeat_x = 1, repeat_y = 1;  // tiles of the picture across the quad
+    // 0 plain; 1 a captured screen.
+    std::int32_t draw_mode = 0;
+    bool colour_fill = false;  // the quad is a colour without a texture
+    // The picture (a reference) to copy into the layer's own texture once,
+    // before the layer is first drawn; null when there is none.
+    D3DTexture* private_copy_source = nullptr;
+    std::vector<layer_command_t> commands;
+    bool moving = false;  // the command list holds a move
 };
 
 // The device-loss callback that re-uploads every layer's page after a reset

@@ -54,19 +54,23 @@ bool IsScenarioProcess(const CProcess* process) {
     return IsProcessNamed(process, "Script") || IsProcessNamed(process, "SystemMenu");
 }
 
-bool InputBlocked() {
-    return _GetSystemFlag(kDisableInputFlag);
-}
-
 bool AnyVoicePlaying() {
     for (const DSSound* voice : scenario_voices().voices)
         if (voice != nullptr && (voice->GetStatus() & 1) != 0) return true;
     return false;
 }
 
+}  // namespace
+
+bool InputBlocked() {
+    return _GetSystemFlag(kDisableInputFlag);
+}
+
 void StopVoicesOnSkip() {
     if (settings_values().VoiceSkip != 0 && scenario_voices().playing) StopAllVoices();
 }
+
+namespace {
 
 // The page the player has read ends: its window hides and its voice may stop.
 void EndPage(scenario_frame_state_t& frame, const frame_input_t& input) {

@@ -63,6 +63,12 @@ private:
     std::uint16_t last_key_ = 0;
 };
 
+// Whether the scripts have blocked the player's input (a system flag).
+bool InputBlocked();
+// Stops the voices when the "VoiceSkip" setting says a skipped page ends
+// its voice.
+void StopVoicesOnSkip();
+
 // One frame of the player with `dt` seconds. Due characters of the typing
 // queue are drawn through their own draw function (the message text layer
 // is not built yet). The backlog window, the button bar, links and touch

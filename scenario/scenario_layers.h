@@ -8,8 +8,11 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "graphics/layer_command_record.h"
 #include "graphics/scenario_sprite.h"
+#include "platform/gpu/types.h"
 
 class CLayer;
 class D3DEffect;
@@ -53,3 +56,30 @@ void RemoveLayers(const char* pattern);
 // copy of the sprite entry named by the rest of a `file` beginning with "#";
 // at the layout scale. Null, and no entry, when it does not load.
 CSprite* CreateSpriteLayer(const char* name, const char* file);
+
+// A quad of width x height design pixels (scaled by the layout scale) filled
+// with `colour` (ARGB), at the content rectangle's top-left corner.
+gpu::Hresult CreateColourLayer(const char* name, std::uint32_t colour, std::int32_t priority,
+                               std::uint32_t width, std::uint32_t height);
+// A picture (resource category of pictures) or, for a `file` beginning with
+// "#", a copy of the layer named by the rest (E_FAIL when there is none),
+// with its top-left corner at the content rectangle's. Repeat counts above 1
+// tile the picture; kind 1 (stand figures) is not scaled. A private copy gets
+// a texture of its own that the scene drawing fills from the shared picture
+// before the layer is first drawn. A null name is "BG".
+gpu::Hresult LoadPictureLayer(std::int32_t kind, const char* name, const char* file,
+                              std::int32_t priority, std::int32_t repeat_x, std::int32_t repeat_y,
+                              bool private_copy);
+// A copy of the back buffer (null source) or of the texture of the layer
+// named `source`, `scale` times its size, centred on the content rectangle.
+// S_FALSE, and no entry, when the source layer does not exist. A null name
+// is "BG".
+gpu::Hresult CaptureLayer(const char* name, const char* source, std::int32_t priority,
+                          double scale);
+// Stretches the whole back buffer over the layer's texture.
+gpu::Hresult CopyBackBufferToLayer(CLayer* layer);
+
+// Mode 0 replaces the layer's commands, 1 puts them in front, 2 after; the
+// given list is left empty. The layer's moving flag tells whether its list
+// now holds a move.
+void SetLayerCommands(CLayer* layer, std::vector<layer_command_t>& commands, std::int32_t mode);

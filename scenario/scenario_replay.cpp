@@ -1,0 +1,129 @@
+// The silent replay of the scenario.
+#include "scenario/scenario_replay.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/process.h"
+#include "scenario/backlog.h"
+#include "scenario/layer_command.h"
+#include "scenario/message_fade.h"
+#include "scenario/message_window.h"
+#include "scenario/scenario_frame.h"
+#include "scenario/scenario_host.h"
+#include "script/lua_script.h"
+#include "ui/frame_menu.h"
+
+namespace {
+
+class default_replay_t final : public scenario_replay_i {
+public:
+    bool host_ready() override { return GetScriptHost() != nullptr; }
+    bool script_running() override { return GetFrameScriptName(0) != nullptr; }
+    void run_script_step() override {
+        if (CLuaScript* host = GetScriptHost()) host->RunScript();
+    }
+    // The layer command player is not built yet: there is nothing to play.
+    void advance_layers(double) override {}
+    std::int32_t master_sound_level() override { return level_; }
+    void store_master_sound_level(std::int32_t level) override { level_ = level; }
+    void restore_master_sound_level(std::int32_t level) override { level_ = level; }
+    // Music and looping-sound records are not built yet.
+    void replay_music_and_sounds() override {}
+    bool menu_open() override { return false; }
+    bool choice_active() override { return false; }
+    bool links_active() override { return false; }
+    bool next_stop_blocked() override { return false; }
+
+private:
+    std::int32_t level_ = 0;
+};
+
+default_replay_t g_default_replay;
+scenario_replay_i* g_replay = &g_default_replay;
+
+bool ScriptProcessOnTop() {
+    const std::vector<CProcess*>& list = ProcessList();
+    return !list.empty() && std::strcmp(list.back()->Name(), "Script") == 0;
+}
+
+// Steps until the interaction is reached or, with a target, the page
+// counter reaches it; the pages passed on the way go to the backlog. A
+// script that ends first ends the replay, which would otherwise never stop.
+void ReplayPages(bool to_target) {
+    replay_state_t& state = replay_state();
+    while (!state.interaction_reached && !(to_target && state.page_counter >= state.target) &&
+           scenario_replay().script_running()) {
+        ReplayStep();
+        if (message_window(current_message_window()).pending_lines <= 0) continue;
+        GetBacklog().CommitBacklogRecord();
+        if (to_target && state.page_counter >= state.target) ShowMessageWindowNow();
+    }
+}
+
+// Runs a replay with the sounds silent, then lets them be heard again.
+void SilentReplay(bool to_target) {
+    scenario_replay_i& replay = scenario_replay();
+    replay_state_t& state = replay_state();
+    const std::int32_t level = replay.master_sound_level();
+    replay.store_master_sound_level(kSilentSoundLevel);
+    state.replaying = true;
+    state.interaction_reached = false;
+    ReplayPages(to_target);
+    state.replaying = false;
+    state.to_interaction = false;
+    replay.replay_music_and_sounds();
+    replay.restore_master_sound_level(level);
+}
+
+}  // namespace
+
+scenario_replay_i& scenario_replay() {
+    return *g_replay;
+}
+
+void set_scenario_replay(scenario_replay_i* replay) {
+    g_replay = replay != nullptr ? replay : &g_default_replay;
+}
+
+void ReplayStep() {
+    scenario_frame_state_t& frame = scenario_frame_state();
+    message_window_t& window = message_window(current_message_window());
+    if (frame.click_wait && window.state == 2) {
+        frame.click_wait = false;
+        frame.auto_wait = 0;
+        frame.voice_wait_end = 0;
+        frame.voice_wait_state = 0;
+        window.pending_lines = -1;
+        HideMessageWindows(/*immediate=*/true);
+        StopVoicesOnSkip();
+    }
+    frame.auto_mode = false;
+    frame.skip_mode = false;
+    ResetWheelAccumulator();
+    command_duration_total() = 0;
+    scenario_replay().run_script_step();
+    const double steps = std::floor(command_duration_total() / kReplayLayerStep) + 1;
+    for (double i = 0; i < steps; ++i) scenario_replay().advance_layers(kReplayLayerStep);
+}
+
+bool ReplayToSavedPage() {
+    if (!scenario_replay().host_ready()) return false;
+    replay_state_t& state = replay_state();
+    if (state.page_counter == 0) return true;
+    state.target = state.page_counter;
+    state.page_counter = 0;
+    SilentReplay(/*to_target=*/true);
+    return true;
+}
+
+bool ReplayToNextStop() {
+    scenario_replay_i& replay = scenario_replay();
+    if (!replay.host_ready() || !ScriptProcessOnTop() || replay.menu_open() || InputBlocked() ||
+        replay.next_stop_blocked() || GetBacklog().IsBacklogWindowOpen() || !CMenu::AllIdle() ||
+        replay.choice_active() || replay.links_active())
+        return false;
+    replay_state().to_interaction = true;
+    SilentReplay(/*to_target=*/false);
+    return true;
+}
