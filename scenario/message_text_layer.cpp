@@ -51,11 +51,10 @@ message_window_t& CurrentWindow() {
     return message_window(current_message_window());
 }
 
-// Computes the current window's layout when it has not been yet.
+// Computes the current window's layout (with its frame's anchor points) when
+// it has not been yet.
 void EnsureLayout() {
-    message_window_t& window = CurrentWindow();
-    if (window.text.y == 0)
-        SetDefaultMessageLayout(window, current_message_window(), CurrentMessageGeometry());
+    if (CurrentWindow().text.y == 0) EnsureMessageFrame();
 }
 
 gpu::Hresult FillTexture(D3DTexture* texture, std::uint32_t colour) {
