@@ -143,7 +143,9 @@ int LayoutMessageLine(const message_line_request_t& request) {
     line_request.stop_at_line_break = !name_mode;
     line_request.draw = layer_ready ? DrawMessageChunk : DrawNothing;
     line_request.font = font;
-    line_request.ruby_font = name_mode ? nullptr : MessageRubyFont(index);
+    if (!name_mode)
+        line_request.ruby_font =
+            request.ruby_font != nullptr ? request.ruby_font : MessageRubyFont(index);
     line_request.typed = Typed(name_mode);
     int result = 1;
     if (font != nullptr) result = GetGlobalWord(line_request);

@@ -30,8 +30,8 @@ message_page_t& message_page();
 // page), or the speaker's name when `name` is given and not empty. When
 // `page_start` is set on entry it becomes whether this is the page's first
 // line, which clears the layer, the typing queue and the page's auto wait.
-// `consumed` (may be null) grows by the bytes used. `font` null: the
-// window's text font. Returns GetGlobalWord's result.
+// `consumed` (may be null) grows by the bytes used. Returns GetGlobalWord's
+// result.
 struct message_line_request_t {
     const message_name_t* name = nullptr;
     std::string_view text;
@@ -39,6 +39,7 @@ struct message_line_request_t {
     std::uint32_t* colour_state = nullptr;
     bool* page_start = nullptr;
     message_font_i* font = nullptr;
+    message_font_i* ruby_font = nullptr;  // null: the window's ruby font
     bool indent_space = false;
 };
 int LayoutMessageLine(const message_line_request_t& request);
