@@ -29,6 +29,9 @@ constexpr std::uintptr_t kWordKind = 2;
 constexpr std::uintptr_t kFrameColourKind = 5;
 
 std::array<message_text_layer_t, 2> g_layers;
+// The layer opened a scene of its own: text laid out outside the frame's
+// scene would otherwise be dropped by the device.
+bool g_own_scene = false;
 
 gpu::Device* Device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
@@ -57,12 +60,10 @@ void EnsureLayout() {
     if (CurrentWindow().text.y == 0) EnsureMessageFrame();
 }
 
+// Fills the texture, which stays the render target.
 gpu::Hresult FillTexture(D3DTexture* texture, std::uint32_t colour) {
     if (gpu::Failed(D3D_SetRenderTarget(texture))) return gpu::kErrFail;
-    gpu::Device* device = Device();
-    const gpu::Hresult hr = device->Clear(0, nullptr, gpu::kClearTarget, colour, 1.0f, 0);
-    D3D_SetRenderTarget(nullptr);
-    return hr;
+    return Device()->Clear(0, nullptr, gpu::kClearTarget, colour, 1.0f, 0);
 }
 
 // One plane over `source` of the layer texture at (x, y).
@@ -103,8 +104,10 @@ bool CreateLayer(message_text_layer_t& layer, int index) {
     if (gpu::Failed(hr))
         hr = CreateEmptyTexture(&layer.texture, size.width, size.height, gpu::kUsageRenderTarget,
                                 gpu::kFmtUnknown, gpu::Pool::kDefault);
-    if (gpu::Failed(hr) || layer.texture == nullptr ||
-        gpu::Failed(FillTexture(layer.texture, kOpaqueBlack))) {
+    const bool filled = gpu::Succeeded(hr) && layer.texture != nullptr &&
+                        gpu::Succeeded(FillTexture(layer.texture, kOpaqueBlack));
+    D3D_SetRenderTarget(nullptr);
+    if (!filled) {
         ReleaseLayer(layer);
         return false;
     }
@@ -143,6 +146,7 @@ bool BeginMessageTextLayer() {
     message_text_layer_t& layer = message_text_layer(index);
     if (layer.texture == nullptr && !CreateLayer(layer, index)) return false;
     if (gpu::Failed(D3D_SetRenderTarget(layer.texture))) return false;
+    if (!device->in_scene()) g_own_scene = gpu::Succeeded(device->BeginScene());
     device->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexFPoint);
     device->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFPoint);
     device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
@@ -155,6 +159,8 @@ bool BeginMessageTextLayer() {
 }
 
 void EndMessageTextLayer() {
+    if (g_own_scene && Device() != nullptr) Device()->EndScene();
+    g_own_scene = false;
     D3D_SetRenderTarget(nullptr);
 }
 

@@ -29,7 +29,8 @@ message_text_layer_t& message_text_layer(int window);
 bool BeginMessageTextLayer();
 // Puts the back buffer back as the render target.
 void EndMessageTextLayer();
-// Fills the current window's text layer (when it exists) with `colour`.
+// Fills the current window's text layer (when it exists) with `colour`; the
+// layer stays the render target.
 void ClearMessageTextLayer(std::uint32_t colour);
 
 // Draws a text run into the current window's layer: the mask in the upper

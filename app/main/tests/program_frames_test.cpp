@@ -744,6 +744,14 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             const std::size_t typed = bright(picture);
             EXPECT_GT(first, before) << "the first characters show at once";
             EXPECT_GT(typed, first + 200) << "the rest of the page appears";
+            // At the fastest text speed the next line is drawn whole at once.
+            settings_values().TextSpeed = 12;
+            request.text = std::string_view(page).substr(0, 16);
+            ASSERT_EQ(LayoutMessageLine(request), 1);
+            EXPECT_TRUE(IsTypingQueueDrawn());
+            const app::captured_picture_t second = FrameAt(11.6);
+            SavePicture(second, "second_line.png");
+            EXPECT_GT(bright(second), typed + 200) << "the second line shows";
             HideMessageWindows(/*immediate=*/true);
         }
         {
