@@ -2,6 +2,7 @@
 #include "scenario/message_fade.h"
 
 #include "app/settings_values.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 
 namespace {
@@ -45,8 +46,8 @@ void HideMessageWindows(bool immediate) {
         else if (state == kShown)
             state = kHiddenForNow;
     }
-    // The planes take the new values at their next update.
     g_timer = !immediate && EffectsOn() ? kMessageFadeSeconds : 0.0f;
+    if (immediate) UpdateMessagePlanes();
 }
 
 void ShowMessageWindow() {
@@ -61,6 +62,7 @@ void ShowMessageWindow() {
 void ShowMessageWindowNow() {
     ShowMessageWindow();
     g_timer = 0;
+    UpdateMessagePlanes();
 }
 
 message_plane_fade_t MessagePlaneFade(float timer, bool current_shown) {

@@ -1,6 +1,5 @@
 // Showing and hiding the message windows with their fade, and the sizes and
-// fade values of a window's text layer and planes. The planes that draw the
-// text layer are not built yet; these are the values they take.
+// fade values of a window's text layer and planes.
 #pragma once
 
 #include <cstdint>

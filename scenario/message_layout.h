@@ -20,9 +20,20 @@ public:
     virtual std::int32_t PixelSize() = 0;
     // From the line's top down to where the page-wait mark stands.
     virtual std::int32_t BaselineOffset() = 0;
+    // The height of one line of this font.
+    virtual std::int32_t LineHeight() { return PixelSize(); }
     // The typing queue holds one reference per entry.
     virtual void AddRef() = 0;
     virtual void Release() = 0;
+    // The flags the font draws with, kept between draws.
+    virtual std::uint32_t DrawFlags() { return 0; }
+    virtual void SetDrawFlags(std::uint32_t) {}
+    // Draws `text` at (x, y) once per offset pair; `colour_state` carries
+    // the inline colour in and out (0: none). Measuring-only fonts draw
+    // nothing.
+    virtual void Draw(float /*x*/, float /*y*/, const float* /*offsets*/,
+                      std::uint32_t /*offset_count*/, std::uint32_t /*colour*/,
+                      std::uint32_t* /*colour_state*/, std::string_view /*text*/) {}
 };
 
 // Draws `text` at (x, y); `colour_state` (may be null) carries the inline

@@ -29,6 +29,10 @@ struct message_window_t {
     message_point_t text;                 // the first text line; y 0: layout not computed
     message_point_t frame_plane{-1, -1};  // both negative: the default placement
     std::uint8_t name_flag = 0;
+    // Both set: lines start two more cells to the left.
+    bool indent_left = false;
+    bool indent_left_more = false;
+    std::uint32_t text_colour = 0xFFFFFFFF;
     std::int32_t state = 0;  // 0 off, 1 hidden for now, 2 showing
     std::int32_t pending_lines = 0;
 };

@@ -1,13 +1,20 @@
 // The page-wait mark and the mode animations on it.
 #include "scenario/page_wait_mark.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "graphics/d3d_plane.h"
 #include "graphics/sprite_player.h"
+#include "platform/win/clock.h"
+#include "scenario/message_font.h"
+#include "scenario/message_line.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
+#include "scenario/text_modes.h"
 #include "script/script_hooks.h"
 
 namespace {
@@ -36,6 +43,12 @@ bool MarkShown() {
 bool TextMarkChosen() {
     return script_hooks::text_settings().enter_cursor[2] != 0;
 }
+bool FollowsText() {
+    return script_hooks::text_settings().enter_cursor[1] != 0;
+}
+
+// "▼" in code page 932.
+constexpr std::string_view kTextMark = "\x81\xA5";
 
 bool SameNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -120,17 +133,50 @@ void SetPageWaitMarkVisible(bool visible) {
     }
 }
 
+page_wait_point_t PageWaitMarkPoint(bool with_sprite) {
+    const int index = current_message_window();
+    const message_window_t& window = message_window(index);
+    const message_geometry_t geometry = CurrentMessageGeometry();
+    const std::int32_t cell = geometry.font_size();
+    page_wait_point_t point{window.mark.x, window.mark.y};
+    if (FollowsText() && !IsSkipRequested(CurrentSkipInputs())) {
+        const text_cursor_t cursor = GetPageWaitMarkPosition();
+        const D3DPlane* word = message_text_layer(index).planes[kWordPlane];
+        const float top = word != nullptr ? word->position[1] : static_cast<float>(geometry.top);
+        point.x = cursor.x;
+        point.y = static_cast<std::int32_t>(static_cast<float>(cursor.y) + top);
+        if (with_sprite) point.y += static_cast<std::int32_t>(0.35 * cell);
+    }
+    if (window.indent_left && window.indent_left_more) point.x -= 3 * cell;
+    return point;
+}
+
 void DrawPageWaitMark() {
     if (!MarkShown() || TextMarkChosen()) {
         g_sprite.reset();
+    } else if (!g_sprite) {
+        CreatePageWaitSprite();
+    }
+    if (!MarkShown()) return;
+    const page_wait_point_t point = PageWaitMarkPoint(g_sprite != nullptr);
+    if (g_sprite) {
+        g_sprite->color |= 0xFF000000u;
+        g_sprite->position[0] = static_cast<float>(point.x);
+        g_sprite->position[1] = static_cast<float>(point.y);
         return;
     }
-    if (!g_sprite) CreatePageWaitSprite();
-    if (!g_sprite) return;
-    const message_window_t& window = message_window(current_message_window());
-    g_sprite->color |= 0xFF000000u;
-    g_sprite->position[0] = static_cast<float>(window.mark.x);
-    g_sprite->position[1] = static_cast<float>(window.mark.y);
+    if ((g_flags & kVisibleBit) == 0) return;
+    // The text mark bobs by up to 4 * S pixels, over the screen rather than
+    // into the text layer, so that its moving copies do not pile up there.
+    message_font_i* font = MessageTextFont(current_message_window());
+    if (font == nullptr) return;
+    const message_geometry_t geometry = CurrentMessageGeometry();
+    const std::int32_t cell = geometry.font_size();
+    const double t = static_cast<double>(win::TimeGetTime());
+    const auto bob = static_cast<std::int32_t>(4 * geometry.scale * std::fabs(std::sin(t / 333)));
+    static constexpr float kOnce[] = {0, 0};
+    font->Draw(static_cast<float>(point.x - cell / 2), static_cast<float>(point.y - cell + bob),
+               kOnce, 1, 0xFFFFFFFFu, nullptr, kTextMark);
 }
 
 void ShowAutoSkipBegin() {

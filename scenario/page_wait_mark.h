@@ -18,10 +18,19 @@ ISprite* page_wait_sprite();
 bool CreatePageWaitSprite();
 void DestroyPageWaitSprite();
 void SetPageWaitMarkVisible(bool visible);
+// Where the mark goes this frame: the current window's mark point, or after
+// the last character when the enter-cursor settings follow the text and no
+// skip is asked (a sprite's anchor a little lower).
+struct page_wait_point_t {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const page_wait_point_t&) const = default;
+};
+page_wait_point_t PageWaitMarkPoint(bool with_sprite);
+
 // Once per drawn frame: makes or drops the sprite as the enter-cursor
-// settings say and places it at the current window's mark point. The text
-// mark that stands in without a sprite, and placing the mark after the last
-// character, come with the message text layout.
+// settings say and places it; without a sprite the visible mark is the
+// text mark drawn over the screen.
 void DrawPageWaitMark();
 
 // Shows the mode on a visible sprite: the begin animation of auto or skip

@@ -21,7 +21,9 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "scenario/message_fade.h"
+#include "scenario/message_font.h"
 #include "scenario/message_layout.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
@@ -128,6 +130,7 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
     const std::int32_t threshold = input.wheel_threshold;
     const bool wheel_free = input.main_window_active && frame.wheel_lock <= 0;
     const bool wheel_advance = wheel_free && frame.wheel_accumulator < -threshold;
+    frame.wheel_advancing = wheel_advance;
     message_window_t& window = message_window(current_message_window());
     const bool showing = window.state == kWindowShowing;
     if (!wheel_advance) {
@@ -174,6 +177,7 @@ void DrawDueCharacters(double dt) {
     typing_queue_t& queue = typing_queue();
     queue.clock += dt;
     if (IsTypingQueueDrawn()) return;
+    const bool layer_ready = BeginMessageTextLayer();
     bool all_drawn = true;
     for (typing_entry_t& entry : queue.entries) {
         if (entry.time < 0) continue;
@@ -187,6 +191,7 @@ void DrawDueCharacters(double dt) {
         if (entry.font != nullptr) entry.font->Release();
         entry.font = nullptr;
     }
+    if (layer_ready) EndMessageTextLayer();
     SetPageWaitMarkVisible(all_drawn);
 }
 
@@ -459,6 +464,8 @@ void ResetPresentation(bool full) {
     } else if (full) {
         RemoveLayers(nullptr);
     }
+    ReleaseMessageTextLayers();
+    ReleaseMessageFonts();
     ResetMessageWindows();
     DestroyPageWaitSprite();
     page_wait_flags() = 0;

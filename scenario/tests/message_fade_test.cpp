@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/settings_values.h"
+#include "graphics/d3d_plane.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 
 namespace {
@@ -11,6 +15,7 @@ namespace {
 class MessageFadeTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        ReleaseMessageTextLayers();
         ResetMessageWindows();
         message_fade_timer() = 0;
         message_windows_enabled() = true;
@@ -71,6 +76,26 @@ TEST_F(MessageFadeTest, HalfwayThroughAFadeThePlanesMoveTwoPixels) {
     EXPECT_EQ(MessagePlaneFade(0.0f, false).grey, 0) << "a hidden window ends invisible";
     EXPECT_EQ(MessagePlaneFade(0.2f, false).grey, 255);
     EXPECT_EQ(FadedWindowColour(0x99FFFFFFu, 128), 0x4CFFFFFFu);
+
+    // The window's planes take these values when they update.
+    message_text_layer_t& layer = message_text_layer(0);
+    const std::pair<int, std::uintptr_t> kinds[] = {
+        {kShadowPlane, 0}, {kMaskPlane, 1}, {kWordPlane, 2}, {kFramePlane, 5}};
+    for (const auto& [slot, kind] : kinds) {
+        layer.planes[slot] = new D3DPlane();
+        layer.planes[slot]->update = MessagePlaneUpdate;
+        layer.planes[slot]->update_data = reinterpret_cast<void*>(kind);
+    }
+    ShowMessageWindowNow();
+    EXPECT_EQ(layer.planes[kMaskPlane]->pivot[0], 0.0f);
+    EXPECT_EQ(layer.planes[kWordPlane]->colour, 0xFFFFFFFFu);
+    message_fade_timer() = 0.1f;
+    UpdateMessagePlanes();
+    EXPECT_FLOAT_EQ(layer.planes[kShadowPlane]->pivot[1], -2.0f) << "the shadow moves down-right";
+    EXPECT_FLOAT_EQ(layer.planes[kMaskPlane]->pivot[0], 2.0f);
+    EXPECT_FLOAT_EQ(layer.planes[kWordPlane]->pivot[1], 2.0f);
+    EXPECT_EQ(layer.planes[kWordPlane]->colour, 0xFF808080u);
+    EXPECT_EQ(layer.planes[kFramePlane]->colour, 0x4CFFFFFFu);
 }
 
 TEST_F(MessageFadeTest, LayerSizeFollowsTheDeviceLimits) {

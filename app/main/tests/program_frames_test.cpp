@@ -49,6 +49,11 @@
 #include "platform/win/window_accelerators.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/message_fade.h"
+#include "scenario/message_line.h"
+#include "scenario/message_text_layer.h"
+#include "scenario/message_window.h"
+#include "scenario/script_process.h"
 #include "script/lua_script.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
@@ -711,6 +716,58 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_EQ(extend->entries.size(), 4u);
             ASSERT_NE(extend->FindEntry(2, "glass"), nullptr);
             EXPECT_EQ(extend->FindEntry(2, "glass")->layer, 1);
+        }
+        {
+            SCOPED_TRACE("a Japanese page types itself into the lower message window");
+            // The walker's step left the entry script's call frame and its
+            // script process on top, which runs the scenario frame.
+            ASSERT_NE(NewestScriptProcess(), nullptr);
+            current_message_window() = 0;
+            ShowMessageWindowNow();
+            // Bright pixels of the lower window's rows.
+            const auto bright = [](const app::captured_picture_t& picture) {
+                std::size_t count = 0;
+                for (int y = picture.height * 3 / 4; y < picture.height; ++y)
+                    for (int x = 0; x < picture.width; ++x) {
+                        const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                        count += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+                    }
+                return count;
+            };
+            const std::size_t before = bright(FrameAt(11.0));
+            // "吾輩は猫である。名前はまだ無い。" in code page 932.
+            const std::string page =
+                "\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\x81\x42"
+                "\x96\xBC\x91\x4F\x82\xCD\x82\xDC\x82\xBE\x96\xB3\x82\xA2\x81\x42";
+            std::uint32_t consumed = 0;
+            bool page_start = true;
+            message_line_request_t request;
+            request.text = page;
+            request.consumed = &consumed;
+            request.page_start = &page_start;
+            ASSERT_EQ(LayoutMessageLine(request), 1);
+            EXPECT_TRUE(page_start);
+            EXPECT_EQ(consumed, page.size() + 1);
+            ASSERT_FALSE(typing_queue().entries.empty()) << LogText();
+            ASSERT_NE(message_text_layer(0).texture, nullptr) << LogText();
+            const std::size_t first = bright(FrameAt(11.02));
+            EXPECT_FALSE(IsTypingQueueDrawn()) << "the page types at the text speed";
+            app::captured_picture_t picture;
+            for (double at = 11.05; at < 11.5; at += 1.0 / 30) picture = FrameAt(at);
+            EXPECT_TRUE(IsTypingQueueDrawn());
+            SavePicture(picture, "typed_page.png");
+            const std::size_t typed = bright(picture);
+            EXPECT_GT(first, before) << "the first characters show at once";
+            EXPECT_GT(typed, first + 200) << "the rest of the page appears";
+            // At the fastest text speed the next line is drawn whole at once.
+            settings_values().TextSpeed = 12;
+            request.text = std::string_view(page).substr(0, 16);
+            ASSERT_EQ(LayoutMessageLine(request), 1);
+            EXPECT_TRUE(IsTypingQueueDrawn());
+            const app::captured_picture_t second = FrameAt(11.6);
+            SavePicture(second, "second_line.png");
+            EXPECT_GT(bright(second), typed + 200) << "the second line shows";
+            HideMessageWindows(/*immediate=*/true);
         }
         {
             SCOPED_TRACE("F1 hides the game behind the text editor, whose text is kept");

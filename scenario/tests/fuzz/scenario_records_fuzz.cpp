@@ -8,9 +8,12 @@
 #include <span>
 #include <string>
 
+#include "app/settings_values.h"
 #include "core/log.h"
 #include "scenario/backlog.h"
 #include "scenario/message_layout.h"
+#include "scenario/message_line.h"
+#include "scenario/message_window.h"
 #include "scenario/save_slot_file.h"
 #include "script/script_variables.h"
 
@@ -29,30 +32,29 @@ public:
     void Release() override {}
 };
 
-void IgnoreDraw(std::int32_t, std::int32_t, message_font_i*, std::uint32_t, std::uint32_t*,
-                std::string_view) {}
-
-// Lays the whole text out line by line; every line must move on.
+// Lays the whole text out line by line into the current window; every line
+// must move on.
 void LayOutPage(const std::string& text, bool typed) {
     ByteFont font;
     std::uint32_t consumed = 0;
     std::uint32_t colour = 0;
+    settings_values().TextSpeed = typed ? 8 : 12;
+    bool page_start = true;
     while (consumed < text.size()) {
-        std::string line;
         const std::uint32_t before = consumed;
-        line_request_t request;
+        message_line_request_t request;
         request.text = std::string_view(text).substr(consumed);
         request.consumed = &consumed;
-        request.line = &line;
         request.colour_state = &colour;
-        request.draw = IgnoreDraw;
+        request.page_start = &page_start;
         request.font = &font;
         request.ruby_font = &font;
-        request.typed = typed;
-        GetGlobalWord(request);
+        request.indent_space = (text.size() & 1) != 0;
+        LayoutMessageLine(request);
         if (consumed == before) __builtin_trap();
     }
     ClearTypingQueue();
+    message_window(current_message_window()).pending_lines = 0;
 }
 
 }  // namespace
