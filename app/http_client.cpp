@@ -246,3 +246,7 @@ bool CHttpClient::Read(void* buffer, uint32_t capacity, uint32_t* count, bool si
 bool CHttpClient::QueryContentLength(uint64_t* length) {
     return request_ != nullptr && http::HttpQueryContentLength(request_.get(), length);
 }
+
+bool CHttpClient::ReplyFinished() {
+    return request_ == nullptr || http::InternetReplyFinished(request_.get());
+}

@@ -48,6 +48,8 @@ public:
 
     // Closes the request, the connection and the root, in that order.
     void Close();
+    // Whether the root handle was opened (false offline or after Close).
+    bool is_open() const { return internet_ != nullptr; }
 
     // GET of `url`; true once the reply's headers arrived.
     bool OpenUrl(const char* url);
@@ -67,6 +69,9 @@ public:
 
     // The reply's Content-Length; false without one.
     bool QueryContentLength(uint64_t* length);
+    // Whether the current reply was received whole (or failed); a read of 0
+    // bytes before that means only that nothing new arrived yet.
+    bool ReplyFinished();
 
     const char* host_name() const { return host_; }
     const char* url_path() const { return path_; }
