@@ -108,6 +108,10 @@ int UploadScreenshot(const CHttpForm& form, std::string* reply) {
     return UploadScreenshotAt(InformationServerUrl(), form, reply);
 }
 
+const std::string& information_server_url() {
+    return InformationServerUrl();
+}
+
 void SetInformationServerUrlForTesting(const std::string& url) {
     InformationServerUrl() = url.empty() ? kInformationServerUrl : url;
 }

@@ -19,6 +19,10 @@ inline constexpr char kInformationServerUrl[] = "http://info.example.invalid/";
 // empty puts the information server back.
 void SetInformationServerUrlForTesting(const std::string& url);
 
+// The base URL requests go to (the information server unless a test
+// pointed them elsewhere).
+const std::string& information_server_url();
+
 // The most a reply keeps; the rest is cut.
 inline constexpr size_t kGameServerReplyLimit = 4095;
 
