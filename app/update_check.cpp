@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/game_server.h"
 #include "app/http_client.h"
 #include "app/update_download.h"
 #include "core/log.h"
-#include "core/version_info.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
 #include "platform/win/code_page.h"
@@ -23,7 +23,6 @@ namespace app {
 namespace {
 
 constexpr int kStatusUpdateExists = 101;
-constexpr win::Uint kIconError = 0x10;
 constexpr win::Uint kIconQuestion = 0x20;
 constexpr win::Uint kIconInformation = 0x40;
 
@@ -63,16 +62,8 @@ std::string TextOf(const std::vector<update_entry_t>& entries, int key) {
 }  // namespace
 
 std::string update_query_url(const std::string& base_url) {
-    int major = 0, minor = 0, revision = 0;
-    if (const win::FixedFileInfo* version = exe_file_version()) {
-        major = static_cast<int>(version->product_version_ms >> 16);
-        minor = static_cast<int>(version->product_version_ms & 0xFFFF);
-        revision = static_cast<int>(version->product_version_ls >> 16);
-    }
-    char query[256];
-    std::snprintf(query, sizeof query, "?product=%s&type=%s&major=%d&minor=%d&revision=%d",
-                  "solvenk_1", "trial", major, minor, revision);
-    return base_url + query;
+    // The product query without an account: the same as the game server's.
+    return base_url + "?" + BuildServerQuery({});
 }
 
 int update_reply_status(std::string_view reply) {
