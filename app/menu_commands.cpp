@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
+#include "app/screenshot_upload.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/shell_open.h"
+#include "platform/win/code_page.h"
 #include "platform/win/folders.h"
 #include "platform/win/format.h"
 #include "platform/win/message_queue.h"
@@ -276,10 +278,16 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             win::SendMessage(window, win::kWmClose, 0, 0);
             return true;
         case 41005:
-        case 41006:
             shell_sound().play_system_sound("se005");
             SaveScreenshot(nullptr);
             return true;
+        case 41006: {
+            shell_sound().play_system_sound("se005");
+            std::wstring path;
+            if (SaveScreenshot(&path) && scenario().flags().upload_allowed)
+                OpenScreenshotUpload(window, win::ToNarrow(win::kCodePageThreadAnsi, path));
+            return true;
+        }
         case 41007:
             SetCaptureFormat(1);
             return true;

@@ -32,6 +32,7 @@
 #include "app/shell_queries.h"
 #include "app/shell_sound.h"
 #include "app/startup.h"
+#include "app/update_check.h"
 #include "app/volume_sample.h"
 #include "audio_input/di_application.h"
 #include "audio_input/direct_sound.h"
@@ -412,10 +413,10 @@ public:
     int message_box(const char* caption, const char* text, win::Uint style) override {
         return win::ShowMessageBox(caption, text, style);
     }
-    // No user account store or update check is built yet: nothing is read
-    // and no installer starts.
+    // No user account store is built yet: nothing is read.
     void read_user_account() override {}
-    bool check_for_update() override { return false; }
+    // Downloads of a found update are kept, never run; 1 ends start-up.
+    bool check_for_update() override { return app::CheckForUpdate(nullptr) == 1; }
     // The launcher dialog is not built yet: the game starts once every pack
     // is indexed, as its start button would.
     int launcher() override {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/win/folders.h"
+
 extern char** environ;
 
 namespace win {
@@ -21,6 +23,23 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     });
 }
 
+// A page of the program's own "doc" folder: a file URL of an existing
+// ".html" file right in that folder, with its query.
+bool IsProgramDocPage(std::string_view target) {
+    constexpr std::string_view kFileScheme = "file://";
+    if (!StartsWithNoCase(target, kFileScheme)) return false;
+    std::string_view path = target.substr(kFileScheme.size());
+    path = path.substr(0, path.find_first_of("?#"));
+    constexpr std::string_view kPage = ".html";
+    if (path.size() <= kPage.size() || path.substr(path.size() - kPage.size()) != kPage)
+        return false;
+    const std::filesystem::path file{std::string(path)};
+    const std::filesystem::path doc = ToHostPath(std::wstring_view(GetProgramFolder())) / "doc";
+    std::error_code error;
+    return file.lexically_normal().parent_path() == doc.lexically_normal() &&
+           std::filesystem::is_regular_file(file, error);
+}
+
 }  // namespace
 
 bool ShellOpenAllowed(std::string_view target) {
@@ -28,6 +47,9 @@ bool ShellOpenAllowed(std::string_view target) {
     if (StartsWithNoCase(target, "http://") || StartsWithNoCase(target, "https://") ||
         StartsWithNoCase(target, "mailto:"))
         return target.find_first_of("\r\n") == std::string_view::npos;
+    if (IsProgramDocPage(target))
+        return std::none_of(target.begin(), target.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     std::error_code error;
     return std::filesystem::is_directory(std::filesystem::path(target), error);
 }

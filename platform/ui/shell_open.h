@@ -10,8 +10,9 @@
 
 namespace win {
 
-// Whether `target` (UTF-8) may be opened: an http(s) or mailto address, or
-// an existing folder.
+// Whether `target` (UTF-8) may be opened: an http(s) or mailto address, an
+// existing folder, or a "file://" URL of an existing ".html" page right in
+// the program's "doc" folder (its query kept).
 bool ShellOpenAllowed(std::string_view target);
 
 // Starts the handler with `target` as its one argument (no shell); false when
