@@ -147,6 +147,9 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     const std::string editor_title = Utf8(L"無題 - メモ帳");
     GameKeys(game, "F1");
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
+    // The keyboard comes back from the game inside to the top level, for the
+    // editor; keys typed before that would still reach the game.
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == game + "\n"; }));
     XDo("type hello");
     XDo("key F1");
     // The restore question, captioned as the editor; Alt+Y answers Yes and
