@@ -59,7 +59,6 @@ std::string point_text(float x, float y, float z) {
 namespace {
 
 seam_t<field_renderer_i> field_renderer_seam_{"graphics field renderer"};
-seam_t<scene_models_i> scene_models_seam_{"graphics scene models"};
 seam_t<scene_effects_i> scene_effects_seam_{"graphics scene effects"};
 
 }  // namespace
@@ -72,16 +71,6 @@ field_renderer_i* field_renderer() {
 }
 const seam_base_t& field_renderer_seam() {
     return field_renderer_seam_;
-}
-
-void set_scene_models(scene_models_i* models) {
-    scene_models_seam_.set(models);
-}
-scene_models_i* scene_models() {
-    return scene_models_seam_.get();
-}
-const seam_base_t& scene_models_seam() {
-    return scene_models_seam_;
 }
 
 void set_scene_effects(scene_effects_i* effects) {
@@ -204,8 +193,7 @@ void scene_3d_t::implement_t::advance(const advance_info_t& info) {
         drawing_3d() = was_3d;
         effect_group_selector() = was_group;
     } else {
-        if (scene_models_i* models = scene_models(); field && models != nullptr)
-            models->update_all_models(info.dt);
+        if (field) UpdateAllModels(field->map.Get(), info.dt);
         const auto& list = ProcessList();
         const bool scenario_on_top = !list.empty() && list.back() != nullptr &&
                                      std::strcmp(list.back()->Name(), "Script") == 0;
@@ -477,7 +465,7 @@ scene_3d_t::~scene_3d_t() {
     for (auto& model : impl_->models) {
         if (!model) continue;
         model->draw_hook = nullptr;
-        model->draw_hook_context.reset();
+        model->draw_hook_user = nullptr;
     }
     impl_->models.clear();
     deferred_model_loading() = was_deferred;
@@ -504,10 +492,10 @@ bool scene_3d_t::load_field(const loader_t& loader) {
     for (auto& model : im.models) {
         if (!model) continue;
         model->draw_hook = nullptr;
-        model->draw_hook_context.reset();
+        model->draw_hook_user = nullptr;
     }
     im.models.clear();
-    im.field = std::make_shared<CFieldMap>();
+    im.field = std::make_shared<scene_field_t>();
     const bool loaded = loader ? loader(im.scene, *im.field, im.models) : false;
 
     const game_area_t area = shell().game_area();
@@ -524,12 +512,12 @@ bool scene_3d_t::load_field(const loader_t& loader) {
 
     std::erase_if(im.models, [](const auto& model) { return !model; });
     for (auto& model : im.models) {
-        if (!model->has_animation_controller) continue;
-        scene_models_i* models = scene_models();
-        const gpu::Hresult result = models != nullptr ? models->set_animation(*model) : gpu::kOk;
+        D3DObject* object = model->object;
+        if (object == nullptr || !object->controller) continue;
+        const gpu::Hresult result = object->SetAnimation(0, 0.0);
         if (gpu::Failed(result)) {
             log_printf("D3DObject::SetAnimation: %s \"%s:(NULL)\"", DeviceResultText(result),
-                       model->name.empty() ? "(no name)" : model->name.c_str());
+                       object->name.empty() ? "(no name)" : object->name.c_str());
         }
     }
     std::weak_ptr<implement_t> weak = impl_;
@@ -634,7 +622,6 @@ int& scene_3d_t::base_phase() {
 
 void reset_scene_3d_for_testing() {
     set_field_renderer(nullptr);
-    set_scene_models(nullptr);
     set_scene_effects(nullptr);
     drawing_3d() = false;
     effect_group_selector() = 0;

@@ -99,7 +99,7 @@ TEST_F(Scene3DTest, NarrowScreensWidenTheFieldOfView) {
     for (const row_t row : {row_t{1280, 960, 0.8f}, row_t{2520, 1080, 0.6f}}) {
         shell.area = {0, 0, row.width, row.height, row.width, row.height};
         scene_3d_t layer;
-        EXPECT_TRUE(layer.load_field([](core::scene_record_t& scene, core::CFieldMap&, auto&) {
+        EXPECT_TRUE(layer.load_field([](core::scene_record_t& scene, core::scene_field_t&, auto&) {
             scene.loaded.projection = {0.6f, 1.0f, 1.0f, 100.0f};
             return true;
         }));
@@ -210,15 +210,15 @@ TEST_F(Scene3DTest, AShadowBatchDrawsOncePerFrameCounter) {
 
 TEST_F(Scene3DTest, TheFieldPhaseHookDrawsTheBaseLayersInTheBasePhase) {
     scene_3d_t layer;
-    core::CFieldMap* field = nullptr;
-    layer.load_field([&](core::scene_record_t&, core::CFieldMap& map, auto&) {
+    core::scene_field_t* field = nullptr;
+    layer.load_field([&](core::scene_record_t&, core::scene_field_t& map, auto&) {
         field = &map;
         return true;
     });
     // A field layer that runs every phase of the map, then one with another
     // argument.
     struct field_renderer_t final : core::field_renderer_i {
-        void render_field_scene(float, float, core::CFieldMap& map) override {
+        void render_field_scene(float, float, core::scene_field_t& map) override {
             for (int phase = 0; phase <= 15; ++phase) map.object_phase_hook(phase, 0);
             map.object_phase_hook(1, 1);  // ignored
         }

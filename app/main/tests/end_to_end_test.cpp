@@ -143,7 +143,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"sound voice records", "game data"},
     {"data running battle", "battle"},
     {"data script variables", "scenario"},
-    {"graphics scene models", "models"},
     {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
     {"scenario game data", "game data"},
