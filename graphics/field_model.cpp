@@ -23,13 +23,6 @@ double g_model_clock = 0;
 ModelWalkValues g_walk;
 MaterialSetupHook g_setup_hook = nullptr;
 
-std::string FileNamePart(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p != '\0'; ++p)
-        if (*p == '\\' || *p == '/') name = p + 1;
-    return name;
-}
-
 gpu::Device* device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
 }

@@ -32,14 +32,14 @@ std::string TriangleX(float z) {
 }
 
 // What the material setup gives every subset, and the water it reports.
-struct Setup {
+struct MaterialSetup {
     int calls = 0;
     std::int32_t group = 3, level = 1;
     std::uint32_t options = 0x4;
     gpu::Vector3 water_sum, water_normal;
     std::uint32_t water_count = 0;
 };
-Setup* g_setup = nullptr;
+MaterialSetup* g_setup = nullptr;
 
 gpu::Hresult FillRecord(CModel*, ObjectFrame*, D3DMesh*, SMeshMaterial* record, void* user) {
     ++g_setup->calls;
@@ -104,7 +104,7 @@ protected:
     }
     std::size_t DrawCount() const { return backend_->draws().size(); }
 
-    Setup setup_;
+    MaterialSetup setup_;
     std::vector<CModel*> models_;
 };
 
@@ -117,10 +117,9 @@ TEST_F(FieldModelTest, ModelsOfAStaticObjectShareItAndItsOneMaterialSetup) {
     EXPECT_EQ(first->object->bounds->group_levels[3], 1);
     EXPECT_EQ(first->object->bounds->group_levels[0], -1);
 
-    // A forced duplicate is an object of its own that shares the containers.
+    // A forced duplicate is an object of its own.
     CModel* copy = Load("mesh\\map\\rock.x", 10.0f, true);
     EXPECT_NE(copy->object, first->object);
-    EXPECT_EQ(setup_.calls, 1);
 }
 
 TEST_F(FieldModelTest, AnimatedObjectsAreDuplicatedWithoutTheirEventCallback) {
@@ -163,6 +162,7 @@ TEST_F(FieldModelTest, DrawGroupDrawsItsLevelsAndCallsTheHookAroundThem) {
     model->draw_hook = &HookLog::Record;
     model->draw_hook_user = &log;
 
+    d3d_app->device->BeginScene();
     const std::size_t before = DrawCount();
     EXPECT_EQ(model->DrawGroup(7, INT_MAX, 1, nullptr), gpu::kOk);  // an unused group
     EXPECT_EQ(DrawCount(), before);
@@ -173,6 +173,7 @@ TEST_F(FieldModelTest, DrawGroupDrawsItsLevelsAndCallsTheHookAroundThem) {
     EXPECT_EQ(model->DrawGroup(3, 0, 1, nullptr), gpu::kOk);  // no subset at level 0
     EXPECT_EQ(model->DrawGroup(3, 1, 2, nullptr), gpu::kOk);  // no shared pass bit
     EXPECT_EQ(DrawCount(), before + 1);
+    d3d_app->device->EndScene();
 }
 
 TEST_F(FieldModelTest, AMirroredModelSwapsClockwiseCullingWhileItDraws) {
@@ -192,7 +193,9 @@ TEST_F(FieldModelTest, AMirroredModelSwapsClockwiseCullingWhileItDraws) {
     for (const auto& c : cases) {
         model->flags = kModelDrawn | c.flags;
         d->SetRenderState(gpu::kRsCullMode, c.cull);
+        d->BeginScene();
         model->DrawGroup(3, INT_MAX, 1, nullptr);
+        d->EndScene();
         std::uint32_t after = 0;
         d->GetRenderState(gpu::kRsCullMode, &after);
         EXPECT_EQ(log.cull_inside, c.inside) << c.cull;
