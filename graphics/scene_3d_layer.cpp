@@ -140,13 +140,13 @@ scene_3d_t::implement_t::implement_t() {
 }
 
 void scene_3d_t::implement_t::update_camera(double dt) {
-    field_environment_t& env = scene.working;
+    SFieldEnvironment& env = scene.working;
     const graphic::raw_camera_t& target = *scene.camera;
     const std::array<float, 6> targets = camera_values(target);
     if (scene.camera_ease) {
         camera_ease_t& ease = *scene.camera_ease;
         auto eye = graphic::camera_eye(camera_of(env.camera));
-        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_ease[i], dt);
+        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
         bool moving = false;
         for (int i = 0; i < 3; ++i) {
             ease_value(eye[i], ease.eye[i], ease.factors[i], dt);
@@ -162,12 +162,12 @@ void scene_3d_t::implement_t::update_camera(double dt) {
         graphic::camera_angles(env.camera[0] - eye[0], env.camera[1] - eye[1],
                                env.camera[2] - eye[2], env.camera[3], env.camera[4], env.camera[5]);
     } else {
-        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_ease[i], dt);
+        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
     }
     const graphic::FLDPERS& p = *scene.projection;
     const std::array<float, 4> projection_targets{p.fov, p.aspect, p.near_z, p.far_z};
     for (int i = 0; i < 4; ++i)
-        ease_value(env.projection[i], projection_targets[i], env.projection_ease[i], dt);
+        ease_value(env.projection[i], projection_targets[i], env.projection_smoothing[i], dt);
 
     if (!scene.shake.empty()) {
         float largest = 0.0f;
@@ -207,7 +207,7 @@ void scene_3d_t::implement_t::advance(const advance_info_t& info) {
 }
 
 const char* scene_3d_t::implement_t::line(int index) {
-    const field_environment_t& env = scene.working;
+    const SFieldEnvironment& env = scene.working;
     std::ostringstream out;
     if (index == 0) {
         const auto& c = env.camera;
@@ -234,27 +234,16 @@ void scene_3d_t::implement_t::set_world_identity() {
 
 void scene_3d_t::implement_t::apply_camera() {
     gpu::Device* d = graphic::device();
-    const field_environment_t& env = scene.working;
-    graphic::raw_camera_t camera = camera_of(env.camera);
-    const auto eye = graphic::camera_eye(camera);
-    std::array<float, 3> look_at = {camera.x, camera.y, camera.z};
-    if (scene.shake_amount != 0.0f) {
-        // The look-at point shakes, the eye stays. The shake draws from its
-        // own state so that the program's random sequence stays the same
-        // whether the camera shakes or not.
-        std::swap(global_random_state(), shake_random_);
-        const core::uniform_range_t<float> range{-scene.shake_amount, scene.shake_amount};
-        for (float& axis : look_at) axis += core::random_uniform_float(range);
-        std::swap(global_random_state(), shake_random_);
-    }
-    const gpu::Matrix view = gpu::MatrixLookAtLH({eye[0], eye[1], eye[2]},
-                                                 {look_at[0], look_at[1], look_at[2]}, {0, 1, 0});
-    if (d != nullptr) d->SetTransform(gpu::kTsView, &view);
-    if (d3d_app != nullptr && d3d_app->device != nullptr) {
+    SFieldEnvironment& env = scene.working;
+    // The shake draws from its own state so that the program's random
+    // sequence stays the same whether the camera shakes or not.
+    env.camera_shake = scene.shake_amount;
+    if (env.camera_shake != 0.0f) std::swap(global_random_state(), shake_random_);
+    SetFieldCameraView(env);
+    if (env.camera_shake != 0.0f) std::swap(global_random_state(), shake_random_);
+    if (d3d_app != nullptr && d3d_app->device != nullptr)
         D3D_SetPerspective(env.projection[0], env.projection[1], env.projection[2],
                            env.projection[3]);
-        d3d_app->view = view;
-    }
     set_world_identity();
     if (d != nullptr) d->SetViewport(graphic::default_viewport().get());
 }
@@ -262,18 +251,9 @@ void scene_3d_t::implement_t::apply_camera() {
 void scene_3d_t::implement_t::apply_lights() {
     gpu::Device* d = graphic::device();
     if (d == nullptr) return;
-    const field_environment_t& env = scene.working;
-    bool any = false;
-    for (std::uint32_t i = 0; i < env.lights.size(); ++i) {
-        const field_light_t& slot = env.lights[i];
-        if (slot.enabled != 0) {
-            d->SetLight(i, &slot.light);
-            any = true;
-        }
-        d->LightEnable(i, slot.enabled != 0 ? 1 : 0);
-    }
-    if (any) d->SetRenderState(gpu::kRsLighting, 1);
-    d->SetRenderState(gpu::kRsAmbient, env.ambient);
+    const SFieldEnvironment& env = scene.working;
+    SetFieldLights(env);
+    SetFieldAmbient(env);
     d->SetRenderState(gpu::kRsSpecularEnable, env.specular ? 1 : 0);
 }
 
@@ -553,16 +533,16 @@ void scene_3d_t::add_shake(float start, double duration) {
 }
 
 int scene_3d_t::free_light_slot() const {
-    const auto& lights = impl_->scene.working.lights;
-    for (std::size_t i = 0; i < lights.size(); ++i)
-        if (lights[i].enabled == 0) return static_cast<int>(i);
+    const auto& enabled = impl_->scene.working.light_enabled;
+    for (std::size_t i = 0; i < std::size(enabled); ++i)
+        if (enabled[i] == 0) return static_cast<int>(i);
     return -1;
 }
 
 bool scene_3d_t::set_light(int slot, const gpu::Light& light) {
     auto& lights = impl_->scene.working.lights;
-    if (slot < 0 || slot >= static_cast<int>(lights.size())) return false;
-    lights[static_cast<std::size_t>(slot)].light = light;
+    if (slot < 0 || slot >= static_cast<int>(std::size(lights))) return false;
+    lights[slot] = light;
     return true;
 }
 
@@ -579,7 +559,7 @@ void scene_3d_t::set_look_at(const std::array<float, 3>& point, const std::array
     target.x = point[0];
     target.y = point[1];
     target.z = point[2];
-    for (int i = 0; i < 3; ++i) impl_->scene.working.camera_ease[i] = ease[i];
+    for (int i = 0; i < 3; ++i) impl_->scene.working.camera_smoothing[i] = ease[i];
 }
 
 void scene_3d_t::set_look_at(const std::array<float, 3>& point, float ease) {
@@ -589,14 +569,14 @@ void scene_3d_t::set_look_at(const std::array<float, 3>& point, float ease) {
 void scene_3d_t::set_projection_target(std::shared_ptr<graphic::FLDPERS> target,
                                        const std::array<float, 4>& ease) {
     if (target) impl_->scene.projection = std::move(target);
-    impl_->scene.working.projection_ease = ease;
+    impl_->scene.working.projection_smoothing = ease;
 }
 
 void scene_3d_t::set_camera_target(std::shared_ptr<graphic::raw_camera_t> target,
                                    const std::array<float, 6>& ease) {
     if (target) impl_->scene.camera = std::move(target);
     impl_->scene.camera_ease.reset();
-    impl_->scene.working.camera_ease = ease;
+    impl_->scene.working.camera_smoothing = ease;
 }
 
 graphic::raw_camera_t& scene_3d_t::raw_camera() {

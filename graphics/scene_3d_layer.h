@@ -19,6 +19,7 @@
 #include "core/scene_core.h"
 #include "core/seam.h"
 #include "graphics/device_state_records.h"
+#include "graphics/field_environment.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
 
@@ -83,23 +84,6 @@ const seam_base_t& scene_effects_seam();
 bool& drawing_3d();
 int& effect_group_selector();
 
-struct field_light_t {
-    gpu::Light light;
-    std::int32_t enabled = 0;
-};
-
-// The values a field's files give a scene, each eased value with its factor.
-struct field_environment_t {
-    bool fog = false;
-    std::uint32_t ambient = 0;
-    std::array<field_light_t, 8> lights{};
-    bool specular = false;
-    std::array<float, 6> camera{};  // look-at x, y, z, yaw, pitch, distance
-    std::array<float, 6> camera_ease{};
-    std::array<float, 4> projection{};  // fov, aspect, near, far
-    std::array<float, 4> projection_ease{};
-};
-
 struct shake_t {
     float current = 0, start = 0;
     double elapsed = 0, duration = 0;
@@ -112,8 +96,8 @@ struct camera_ease_t {
 };
 
 struct scene_record_t {
-    field_environment_t loaded;   // as the loader filled it
-    field_environment_t working;  // what the frame uses
+    SFieldEnvironment loaded;   // as the loader filled it
+    SFieldEnvironment working;  // what the frame uses
     std::shared_ptr<graphic::raw_camera_t> camera;
     std::optional<camera_ease_t> camera_ease;
     std::shared_ptr<graphic::FLDPERS> projection;

@@ -144,14 +144,14 @@ TEST_F(Scene3DTest, TheCameraShakeLeavesTheGlobalRandomSequenceAlone) {
 TEST_F(Scene3DTest, LightSlotsRejectSlotsOutsideZeroToSeven) {
     scene_3d_t layer;
     EXPECT_EQ(layer.free_light_slot(), 0);
-    for (auto& slot : layer.scene().working.lights) slot.enabled = 1;
+    for (auto& enabled : layer.scene().working.light_enabled) enabled = 1;
     EXPECT_EQ(layer.free_light_slot(), -1);
     gpu::Light light;
     light.range = 5.0f;
     EXPECT_FALSE(layer.set_light(8, light));
     EXPECT_FALSE(layer.set_light(-1, light));
     EXPECT_TRUE(layer.set_light(7, light));
-    EXPECT_EQ(layer.scene().working.lights[7].light.range, 5.0f);
+    EXPECT_EQ(layer.scene().working.lights[7].range, 5.0f);
 }
 
 TEST_F(Scene3DTest, AFieldlessDrawRunsTheEffectPassesAndLayersInOrder) {
