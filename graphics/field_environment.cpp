@@ -1,7 +1,6 @@
 // The field environment record, its file reader and its device writes.
 #include "graphics/field_environment.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -57,9 +56,7 @@ enum Row : int {
 };
 
 int Keyword(const char* token) {
-    for (int i = 0; i < int(std::size(kKeywords)); ++i)
-        if (strcasecmp(token, kKeywords[i]) == 0) return i;
-    return -1;
+    return FindKeyword(kKeywords, token);
 }
 
 constexpr const char* kWrongEntry = "拡張データの記述が間違ってます。%s";
