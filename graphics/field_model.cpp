@@ -253,10 +253,9 @@ gpu::Hresult UpdateAllModels(void* field, double dt) {
     if (field == nullptr && !field_map_holders().empty()) field = field_map_holders().front();
     g_model_clock += dt;
     ++skinning_update_depth();
-    // A model's update callback may add or remove models: walk a copy.
-    const std::vector<CModel*> models = g_models;
-    for (CModel* model : models)
-        if ((model->flags & kModelAutoUpdate) != 0) CModel::Update(model, field, dt);
+    // By index: an update callback may add or remove models.
+    for (std::size_t i = 0; i < g_models.size(); ++i)
+        if ((g_models[i]->flags & kModelAutoUpdate) != 0) CModel::Update(g_models[i], field, dt);
     if (--skinning_update_depth() == 0 && object_jobs_pending()) FlushObjectWorkers();
     for (CModel* model : g_models) model->UpdateGroupLevels();
     return gpu::kOk;

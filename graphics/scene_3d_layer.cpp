@@ -146,7 +146,8 @@ void scene_3d_t::implement_t::update_camera(double dt) {
     if (scene.camera_ease) {
         camera_ease_t& ease = *scene.camera_ease;
         auto eye = graphic::camera_eye(camera_of(env.camera));
-        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
+        for (int i = 0; i < 6; ++i)
+            ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
         bool moving = false;
         for (int i = 0; i < 3; ++i) {
             ease_value(eye[i], ease.eye[i], ease.factors[i], dt);
@@ -162,7 +163,8 @@ void scene_3d_t::implement_t::update_camera(double dt) {
         graphic::camera_angles(env.camera[0] - eye[0], env.camera[1] - eye[1],
                                env.camera[2] - eye[2], env.camera[3], env.camera[4], env.camera[5]);
     } else {
-        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
+        for (int i = 0; i < 6; ++i)
+            ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
     }
     const graphic::FLDPERS& p = *scene.projection;
     const std::array<float, 4> projection_targets{p.fov, p.aspect, p.near_z, p.far_z};
