@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,37 @@
 
 class D3DObject;
 class D3DTexture;
+class D3DMesh;
+class CModel;
+struct ObjectFrame;
+
+// The field renderer's own data for one subset, deleted with its record.
+class SubsetMaterialExtension {
+public:
+    virtual ~SubsetMaterialExtension() = default;
+};
+
+struct SMeshMaterial;
+using SubsetUpdateCallback = void (*)(CModel* model, ObjectFrame* frame, D3DMesh* container,
+                                      SMeshMaterial* record, void* user, double dt);
+// Non-zero: the callback drew the subset itself.
+using SubsetDrawCallback = int (*)(CModel* model, ObjectFrame* frame, D3DMesh* container,
+                                   SMeshMaterial* record, void* user);
+
+// One subset of a container as the model layer prepares it and the field
+// renderer's material setup fills it.
+struct SMeshMaterial {
+    std::int32_t subset = 0;
+    std::int32_t render_group = 1;  // 0..31
+    std::int32_t level = 0;         // order inside the group
+    std::uint32_t flags = 0;        // pass bits
+    std::vector<std::uint16_t> vertices;
+    gpu::Vector3 centre;  // mesh space
+    SubsetUpdateCallback update = nullptr;
+    SubsetDrawCallback draw = nullptr;
+    gpu::Vector3 light_direction;
+    std::unique_ptr<SubsetMaterialExtension> extension;
+};
 
 // A frame with its reference count and its matrix in object space (after
 // UpdateFrameMatrices).
@@ -47,6 +79,10 @@ public:
     gpu::Ref<gpu::Mesh> skin_source;           // skinned containers: the mesh as loaded
     std::vector<gpu::AttributeRange> attribute_table;
     std::vector<const gpu::Matrix*> bone_matrices;  // skinned: per bone, its frame's matrix
+    // Made by the first model that prepares the container, shared by the
+    // models of the same object.
+    std::vector<SMeshMaterial> subset_materials;
+    std::int32_t subset_material_users = 0;
 
     void AddRef() { references.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; at 0 the container releases what it holds and is

@@ -22,6 +22,19 @@
 
 class D3DObject;
 
+// The box, sphere and highest level per render group of an object's meshes,
+// made by the first model that uses the object.
+struct ModelBounds {
+    gpu::Vector3 minimum{3.402823466e+38f, 3.402823466e+38f, 3.402823466e+38f};
+    gpu::Vector3 maximum{-3.402823466e+38f, -3.402823466e+38f, -3.402823466e+38f};
+    gpu::Vector3 centre;
+    float radius = 0;
+    std::int32_t group_levels[32];  // -1: no subset in the group
+    ModelBounds() {
+        for (auto& level : group_levels) level = -1;
+    }
+};
+
 // Flag bits of D3DObject::flags.
 inline constexpr std::uint32_t kObjectRebuildRoot = 0x1;
 inline constexpr std::uint32_t kObjectForceAnimation = 0x2;
@@ -90,6 +103,7 @@ public:
     gpu::Matrix root_transform = gpu::MatrixIdentity();
     ObjectReleaseCallback release_callback = nullptr;
     void* release_user = nullptr;
+    std::unique_ptr<ModelBounds> bounds;
 
     void AddRef() { references.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; at 0 the object is destroyed.

@@ -59,7 +59,6 @@ std::string point_text(float x, float y, float z) {
 namespace {
 
 seam_t<field_renderer_i> field_renderer_seam_{"graphics field renderer"};
-seam_t<scene_models_i> scene_models_seam_{"graphics scene models"};
 seam_t<scene_effects_i> scene_effects_seam_{"graphics scene effects"};
 
 }  // namespace
@@ -72,16 +71,6 @@ field_renderer_i* field_renderer() {
 }
 const seam_base_t& field_renderer_seam() {
     return field_renderer_seam_;
-}
-
-void set_scene_models(scene_models_i* models) {
-    scene_models_seam_.set(models);
-}
-scene_models_i* scene_models() {
-    return scene_models_seam_.get();
-}
-const seam_base_t& scene_models_seam() {
-    return scene_models_seam_;
 }
 
 void set_scene_effects(scene_effects_i* effects) {
@@ -151,13 +140,14 @@ scene_3d_t::implement_t::implement_t() {
 }
 
 void scene_3d_t::implement_t::update_camera(double dt) {
-    field_environment_t& env = scene.working;
+    SFieldEnvironment& env = scene.working;
     const graphic::raw_camera_t& target = *scene.camera;
     const std::array<float, 6> targets = camera_values(target);
     if (scene.camera_ease) {
         camera_ease_t& ease = *scene.camera_ease;
         auto eye = graphic::camera_eye(camera_of(env.camera));
-        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_ease[i], dt);
+        for (int i = 0; i < 6; ++i)
+            ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
         bool moving = false;
         for (int i = 0; i < 3; ++i) {
             ease_value(eye[i], ease.eye[i], ease.factors[i], dt);
@@ -173,12 +163,13 @@ void scene_3d_t::implement_t::update_camera(double dt) {
         graphic::camera_angles(env.camera[0] - eye[0], env.camera[1] - eye[1],
                                env.camera[2] - eye[2], env.camera[3], env.camera[4], env.camera[5]);
     } else {
-        for (int i = 0; i < 6; ++i) ease_value(env.camera[i], targets[i], env.camera_ease[i], dt);
+        for (int i = 0; i < 6; ++i)
+            ease_value(env.camera[i], targets[i], env.camera_smoothing[i], dt);
     }
     const graphic::FLDPERS& p = *scene.projection;
     const std::array<float, 4> projection_targets{p.fov, p.aspect, p.near_z, p.far_z};
     for (int i = 0; i < 4; ++i)
-        ease_value(env.projection[i], projection_targets[i], env.projection_ease[i], dt);
+        ease_value(env.projection[i], projection_targets[i], env.projection_smoothing[i], dt);
 
     if (!scene.shake.empty()) {
         float largest = 0.0f;
@@ -204,8 +195,7 @@ void scene_3d_t::implement_t::advance(const advance_info_t& info) {
         drawing_3d() = was_3d;
         effect_group_selector() = was_group;
     } else {
-        if (scene_models_i* models = scene_models(); field && models != nullptr)
-            models->update_all_models(info.dt);
+        if (field) UpdateAllModels(field->map.Get(), info.dt);
         const auto& list = ProcessList();
         const bool scenario_on_top = !list.empty() && list.back() != nullptr &&
                                      std::strcmp(list.back()->Name(), "Script") == 0;
@@ -219,7 +209,7 @@ void scene_3d_t::implement_t::advance(const advance_info_t& info) {
 }
 
 const char* scene_3d_t::implement_t::line(int index) {
-    const field_environment_t& env = scene.working;
+    const SFieldEnvironment& env = scene.working;
     std::ostringstream out;
     if (index == 0) {
         const auto& c = env.camera;
@@ -246,27 +236,16 @@ void scene_3d_t::implement_t::set_world_identity() {
 
 void scene_3d_t::implement_t::apply_camera() {
     gpu::Device* d = graphic::device();
-    const field_environment_t& env = scene.working;
-    graphic::raw_camera_t camera = camera_of(env.camera);
-    const auto eye = graphic::camera_eye(camera);
-    std::array<float, 3> look_at = {camera.x, camera.y, camera.z};
-    if (scene.shake_amount != 0.0f) {
-        // The look-at point shakes, the eye stays. The shake draws from its
-        // own state so that the program's random sequence stays the same
-        // whether the camera shakes or not.
-        std::swap(global_random_state(), shake_random_);
-        const core::uniform_range_t<float> range{-scene.shake_amount, scene.shake_amount};
-        for (float& axis : look_at) axis += core::random_uniform_float(range);
-        std::swap(global_random_state(), shake_random_);
-    }
-    const gpu::Matrix view = gpu::MatrixLookAtLH({eye[0], eye[1], eye[2]},
-                                                 {look_at[0], look_at[1], look_at[2]}, {0, 1, 0});
-    if (d != nullptr) d->SetTransform(gpu::kTsView, &view);
-    if (d3d_app != nullptr && d3d_app->device != nullptr) {
+    SFieldEnvironment& env = scene.working;
+    // The shake draws from its own state so that the program's random
+    // sequence stays the same whether the camera shakes or not.
+    env.camera_shake = scene.shake_amount;
+    if (env.camera_shake != 0.0f) std::swap(global_random_state(), shake_random_);
+    SetFieldCameraView(env);
+    if (env.camera_shake != 0.0f) std::swap(global_random_state(), shake_random_);
+    if (d3d_app != nullptr && d3d_app->device != nullptr)
         D3D_SetPerspective(env.projection[0], env.projection[1], env.projection[2],
                            env.projection[3]);
-        d3d_app->view = view;
-    }
     set_world_identity();
     if (d != nullptr) d->SetViewport(graphic::default_viewport().get());
 }
@@ -274,18 +253,9 @@ void scene_3d_t::implement_t::apply_camera() {
 void scene_3d_t::implement_t::apply_lights() {
     gpu::Device* d = graphic::device();
     if (d == nullptr) return;
-    const field_environment_t& env = scene.working;
-    bool any = false;
-    for (std::uint32_t i = 0; i < env.lights.size(); ++i) {
-        const field_light_t& slot = env.lights[i];
-        if (slot.enabled != 0) {
-            d->SetLight(i, &slot.light);
-            any = true;
-        }
-        d->LightEnable(i, slot.enabled != 0 ? 1 : 0);
-    }
-    if (any) d->SetRenderState(gpu::kRsLighting, 1);
-    d->SetRenderState(gpu::kRsAmbient, env.ambient);
+    const SFieldEnvironment& env = scene.working;
+    SetFieldLights(env);
+    SetFieldAmbient(env);
     d->SetRenderState(gpu::kRsSpecularEnable, env.specular ? 1 : 0);
 }
 
@@ -477,7 +447,7 @@ scene_3d_t::~scene_3d_t() {
     for (auto& model : impl_->models) {
         if (!model) continue;
         model->draw_hook = nullptr;
-        model->draw_hook_context.reset();
+        model->draw_hook_user = nullptr;
     }
     impl_->models.clear();
     deferred_model_loading() = was_deferred;
@@ -504,10 +474,10 @@ bool scene_3d_t::load_field(const loader_t& loader) {
     for (auto& model : im.models) {
         if (!model) continue;
         model->draw_hook = nullptr;
-        model->draw_hook_context.reset();
+        model->draw_hook_user = nullptr;
     }
     im.models.clear();
-    im.field = std::make_shared<CFieldMap>();
+    im.field = std::make_shared<scene_field_t>();
     const bool loaded = loader ? loader(im.scene, *im.field, im.models) : false;
 
     const game_area_t area = shell().game_area();
@@ -524,12 +494,12 @@ bool scene_3d_t::load_field(const loader_t& loader) {
 
     std::erase_if(im.models, [](const auto& model) { return !model; });
     for (auto& model : im.models) {
-        if (!model->has_animation_controller) continue;
-        scene_models_i* models = scene_models();
-        const gpu::Hresult result = models != nullptr ? models->set_animation(*model) : gpu::kOk;
+        D3DObject* object = model->object;
+        if (object == nullptr || !object->controller) continue;
+        const gpu::Hresult result = object->SetAnimation(0, 0.0);
         if (gpu::Failed(result)) {
             log_printf("D3DObject::SetAnimation: %s \"%s:(NULL)\"", DeviceResultText(result),
-                       model->name.empty() ? "(no name)" : model->name.c_str());
+                       object->name.empty() ? "(no name)" : object->name.c_str());
         }
     }
     std::weak_ptr<implement_t> weak = impl_;
@@ -565,16 +535,16 @@ void scene_3d_t::add_shake(float start, double duration) {
 }
 
 int scene_3d_t::free_light_slot() const {
-    const auto& lights = impl_->scene.working.lights;
-    for (std::size_t i = 0; i < lights.size(); ++i)
-        if (lights[i].enabled == 0) return static_cast<int>(i);
+    const auto& enabled = impl_->scene.working.light_enabled;
+    for (std::size_t i = 0; i < std::size(enabled); ++i)
+        if (enabled[i] == 0) return static_cast<int>(i);
     return -1;
 }
 
 bool scene_3d_t::set_light(int slot, const gpu::Light& light) {
     auto& lights = impl_->scene.working.lights;
-    if (slot < 0 || slot >= static_cast<int>(lights.size())) return false;
-    lights[static_cast<std::size_t>(slot)].light = light;
+    if (slot < 0 || slot >= static_cast<int>(std::size(lights))) return false;
+    lights[slot] = light;
     return true;
 }
 
@@ -591,7 +561,7 @@ void scene_3d_t::set_look_at(const std::array<float, 3>& point, const std::array
     target.x = point[0];
     target.y = point[1];
     target.z = point[2];
-    for (int i = 0; i < 3; ++i) impl_->scene.working.camera_ease[i] = ease[i];
+    for (int i = 0; i < 3; ++i) impl_->scene.working.camera_smoothing[i] = ease[i];
 }
 
 void scene_3d_t::set_look_at(const std::array<float, 3>& point, float ease) {
@@ -601,14 +571,14 @@ void scene_3d_t::set_look_at(const std::array<float, 3>& point, float ease) {
 void scene_3d_t::set_projection_target(std::shared_ptr<graphic::FLDPERS> target,
                                        const std::array<float, 4>& ease) {
     if (target) impl_->scene.projection = std::move(target);
-    impl_->scene.working.projection_ease = ease;
+    impl_->scene.working.projection_smoothing = ease;
 }
 
 void scene_3d_t::set_camera_target(std::shared_ptr<graphic::raw_camera_t> target,
                                    const std::array<float, 6>& ease) {
     if (target) impl_->scene.camera = std::move(target);
     impl_->scene.camera_ease.reset();
-    impl_->scene.working.camera_ease = ease;
+    impl_->scene.working.camera_smoothing = ease;
 }
 
 graphic::raw_camera_t& scene_3d_t::raw_camera() {
@@ -634,7 +604,6 @@ int& scene_3d_t::base_phase() {
 
 void reset_scene_3d_for_testing() {
     set_field_renderer(nullptr);
-    set_scene_models(nullptr);
     set_scene_effects(nullptr);
     drawing_3d() = false;
     effect_group_selector() = 0;

@@ -19,6 +19,9 @@
 #include "core/scene_core.h"
 #include "core/seam.h"
 #include "graphics/device_state_records.h"
+#include "graphics/field_environment.h"
+#include "graphics/field_map.h"
+#include "graphics/field_model.h"
 
 class D3DTexture;
 
@@ -39,46 +42,27 @@ view_record_t& shared_view_record();
 
 namespace vessik::core {
 
-// Stand-ins of the field map and models; their owners fill them in. A field
-// map carries the hook its renderer calls for each render phase.
-class CFieldMap {
-public:
+// A scene's field: its field-map holder and the hook the field renderer
+// calls for each render phase.
+struct scene_field_t {
+    gpu::Ref<CFieldMap> map{new CFieldMap};
     std::function<void(int phase, int argument)> object_phase_hook;
 };
 
-struct CModel {
-    std::string name;
-    bool has_animation_controller = false;
-    std::function<int(int phase, bool start)> draw_hook;
-    std::shared_ptr<void> draw_hook_context;
-};
-
-// What the 3D layer asks of the field, model and effect layers, one seam
-// each, registered by those layers when they start. While one is empty the
-// 3D layer goes without it: no field is drawn, models neither advance nor
-// start their animations, and no effect is updated or drawn.
+// What the 3D layer asks of the field and effect layers, one seam each,
+// registered by those layers when they start. While one is empty the 3D
+// layer goes without it: no field is drawn, and no effect is updated or
+// drawn.
 
 // The field layer: renders the field map, calling its phase hook.
 class field_renderer_i {
 public:
     virtual ~field_renderer_i() = default;
-    virtual void render_field_scene(float width, float height, CFieldMap& field) = 0;
+    virtual void render_field_scene(float width, float height, scene_field_t& field) = 0;
 };
 void set_field_renderer(field_renderer_i* renderer);
 field_renderer_i* field_renderer();
 const seam_base_t& field_renderer_seam();
-
-// The model layer.
-class scene_models_i {
-public:
-    virtual ~scene_models_i() = default;
-    virtual void update_all_models(double dt) = 0;
-    // Starts a model's animation controller.
-    virtual gpu::Hresult set_animation(CModel& model) = 0;
-};
-void set_scene_models(scene_models_i* models);
-scene_models_i* scene_models();
-const seam_base_t& scene_models_seam();
 
 // The effect layer.
 class scene_effects_i {
@@ -100,23 +84,6 @@ const seam_base_t& scene_effects_seam();
 bool& drawing_3d();
 int& effect_group_selector();
 
-struct field_light_t {
-    gpu::Light light;
-    std::int32_t enabled = 0;
-};
-
-// The values a field's files give a scene, each eased value with its factor.
-struct field_environment_t {
-    bool fog = false;
-    std::uint32_t ambient = 0;
-    std::array<field_light_t, 8> lights{};
-    bool specular = false;
-    std::array<float, 6> camera{};  // look-at x, y, z, yaw, pitch, distance
-    std::array<float, 6> camera_ease{};
-    std::array<float, 4> projection{};  // fov, aspect, near, far
-    std::array<float, 4> projection_ease{};
-};
-
 struct shake_t {
     float current = 0, start = 0;
     double elapsed = 0, duration = 0;
@@ -129,8 +96,8 @@ struct camera_ease_t {
 };
 
 struct scene_record_t {
-    field_environment_t loaded;   // as the loader filled it
-    field_environment_t working;  // what the frame uses
+    SFieldEnvironment loaded;   // as the loader filled it
+    SFieldEnvironment working;  // what the frame uses
     std::shared_ptr<graphic::raw_camera_t> camera;
     std::optional<camera_ease_t> camera_ease;
     std::shared_ptr<graphic::FLDPERS> projection;
@@ -167,7 +134,7 @@ class scene_3d_t : public has_3d_t {
 public:
     class implement_t;
     using loader_t =
-        std::function<bool(scene_record_t&, CFieldMap&, std::vector<std::shared_ptr<CModel>>&)>;
+        std::function<bool(scene_record_t&, scene_field_t&, std::vector<gpu::Ref<CModel>>&)>;
 
     scene_3d_t();
     ~scene_3d_t() override;
@@ -231,8 +198,8 @@ public:
     void object_phase(int phase, int argument);
 
     core_t* core = nullptr;
-    std::shared_ptr<CFieldMap> field;
-    std::vector<std::shared_ptr<CModel>> models;
+    std::shared_ptr<scene_field_t> field;
+    std::vector<gpu::Ref<CModel>> models;
     bool fog = false;
     layer_function_t layer_callback;
     std::int32_t frame = 0;

@@ -1,6 +1,8 @@
 // The text definition reader base and its tokenizer.
 #include "graphics/text_loader.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -160,4 +162,10 @@ void CTextLoader::PrintError(const char* format, ...) {
     // Reports longer than the header's buffer are cut.
     std::strncat(header, message, sizeof header - std::strlen(header) - 1);
     Report(header);
+}
+
+int FindKeyword(const char* const* words, std::size_t count, const char* token) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (strcasecmp(token, words[i]) == 0) return static_cast<int>(i);
+    return -1;
 }

@@ -17,6 +17,14 @@
 // place between calls.
 char* TokenizeNext(char* start, const char* separators, char** position);
 
+// The row of the word in the table, compared without regard to case; -1
+// when it is not there.
+int FindKeyword(const char* const* words, std::size_t count, const char* token);
+template <std::size_t N>
+int FindKeyword(const char* const (&words)[N], const char* token) {
+    return FindKeyword(words, N, token);
+}
+
 class CTextLoader {
 public:
     CTextLoader(const CTextLoader&) = delete;

@@ -1,7 +1,6 @@
 // The model extension file reader.
 #include "graphics/x_file_extend.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cstring>
 
@@ -78,9 +77,7 @@ enum Row : int {
 };
 
 int Keyword(const char* token) {
-    for (int i = 0; i < int(std::size(kKeywords)); ++i)
-        if (strcasecmp(token, kKeywords[i]) == 0) return i;
-    return -1;
+    return FindKeyword(kKeywords, token);
 }
 
 // The blend mode number of each blend word.

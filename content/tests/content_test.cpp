@@ -11,6 +11,7 @@
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "core/product.h"
+#include "graphics/field_environment.h"
 #include "platform/gpu/stb_codecs.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/code_page.h"
@@ -184,4 +185,15 @@ TEST_F(SampleContent, EmergencyAndSupportTextsAreUtf16WithTheirMark) {
         EXPECT_EQ(text[1], 0xFE);
         EXPECT_EQ(text.size() % 2, 0u);
     }
+}
+
+TEST_F(SampleContent, TheSampleFieldEnvironmentReadsWhole) {
+    SFieldEnvironment environment;
+    ASSERT_TRUE(LoadFieldEnvironment(&environment, "mesh\\map\\sample_env.txt"));
+    EXPECT_EQ(environment.fog, 1);
+    EXPECT_EQ(environment.fog_colour, 0xFF5A78AAu);
+    EXPECT_EQ(environment.light_enabled[0], 1);
+    EXPECT_EQ(environment.sky, "sky.png");
+    EXPECT_FLOAT_EQ(environment.shadow_map_values[0], 0.6f);
+    EXPECT_EQ(environment.glare_integers[0], 4);
 }

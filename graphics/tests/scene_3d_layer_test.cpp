@@ -99,7 +99,7 @@ TEST_F(Scene3DTest, NarrowScreensWidenTheFieldOfView) {
     for (const row_t row : {row_t{1280, 960, 0.8f}, row_t{2520, 1080, 0.6f}}) {
         shell.area = {0, 0, row.width, row.height, row.width, row.height};
         scene_3d_t layer;
-        EXPECT_TRUE(layer.load_field([](core::scene_record_t& scene, core::CFieldMap&, auto&) {
+        EXPECT_TRUE(layer.load_field([](core::scene_record_t& scene, core::scene_field_t&, auto&) {
             scene.loaded.projection = {0.6f, 1.0f, 1.0f, 100.0f};
             return true;
         }));
@@ -144,14 +144,14 @@ TEST_F(Scene3DTest, TheCameraShakeLeavesTheGlobalRandomSequenceAlone) {
 TEST_F(Scene3DTest, LightSlotsRejectSlotsOutsideZeroToSeven) {
     scene_3d_t layer;
     EXPECT_EQ(layer.free_light_slot(), 0);
-    for (auto& slot : layer.scene().working.lights) slot.enabled = 1;
+    for (auto& enabled : layer.scene().working.light_enabled) enabled = 1;
     EXPECT_EQ(layer.free_light_slot(), -1);
     gpu::Light light;
     light.range = 5.0f;
     EXPECT_FALSE(layer.set_light(8, light));
     EXPECT_FALSE(layer.set_light(-1, light));
     EXPECT_TRUE(layer.set_light(7, light));
-    EXPECT_EQ(layer.scene().working.lights[7].light.range, 5.0f);
+    EXPECT_EQ(layer.scene().working.lights[7].range, 5.0f);
 }
 
 TEST_F(Scene3DTest, AFieldlessDrawRunsTheEffectPassesAndLayersInOrder) {
@@ -210,15 +210,15 @@ TEST_F(Scene3DTest, AShadowBatchDrawsOncePerFrameCounter) {
 
 TEST_F(Scene3DTest, TheFieldPhaseHookDrawsTheBaseLayersInTheBasePhase) {
     scene_3d_t layer;
-    core::CFieldMap* field = nullptr;
-    layer.load_field([&](core::scene_record_t&, core::CFieldMap& map, auto&) {
+    core::scene_field_t* field = nullptr;
+    layer.load_field([&](core::scene_record_t&, core::scene_field_t& map, auto&) {
         field = &map;
         return true;
     });
     // A field layer that runs every phase of the map, then one with another
     // argument.
     struct field_renderer_t final : core::field_renderer_i {
-        void render_field_scene(float, float, core::CFieldMap& map) override {
+        void render_field_scene(float, float, core::scene_field_t& map) override {
             for (int phase = 0; phase <= 15; ++phase) map.object_phase_hook(phase, 0);
             map.object_phase_hook(1, 1);  // ignored
         }
