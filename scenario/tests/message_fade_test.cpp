@@ -106,3 +106,36 @@ TEST_F(MessageFadeTest, LayerSizeFollowsTheDeviceLimits) {
 }
 
 }  // namespace
+
+TEST_F(MessageFadeTest, TheBackgroundStripFadesInAboveTheLayerAndEndsAtTheWindowsBottom) {
+    const message_geometry_t geometry;  // 1280 x 720, text size 25: I = 27, T = 39
+    const struct {
+        int window;
+        float bottom;
+    } cases[] = {{0, 720}, {1, 4 * 39 + 39 / 2 - 27 / 2 + 3 * 27}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const auto strip = MessageBackgroundStrip(c.window, geometry, 500, 0x99FFFFFFu);
+        const float expected[6][2] = {
+            {0, 468},          {1279.5f, 467.5f},        {-0.5f, 499.5f},
+            {1279.5f, 499.5f}, {-0.5f, c.bottom - 0.5f}, {1280, c.bottom}};
+        for (std::size_t i = 0; i < strip.size(); ++i) {
+            EXPECT_FLOAT_EQ(strip[i].x, expected[i][0]) << i;
+            EXPECT_FLOAT_EQ(strip[i].y, expected[i][1]) << i;
+            EXPECT_EQ(strip[i].rhw, 1.0f);
+            EXPECT_EQ(strip[i].colour, i < 2 ? 0x00FFFFFFu : 0x99FFFFFFu) << i;
+        }
+    }
+}
+
+TEST_F(MessageFadeTest, FrameAlphaFollowsTheWindowColourOnBothWindows) {
+    settings_values().WndColor = static_cast<std::int32_t>(0x80336699u);
+    message_text_layer(1).planes[kFramePlane] = new D3DPlane();
+    ShowMessageWindowNow();
+    message_fade_timer() = 0.1f;  // halfway: alpha 0x80 scaled by 128 / 255
+    SetMessageFrameAlpha();
+    EXPECT_EQ(message_text_layer(0).planes[kFramePlane], nullptr) << "no plane is made";
+    const D3DPlane* plane = message_text_layer(1).planes[kFramePlane];
+    EXPECT_EQ(plane->colour, 0x40336699u);
+    EXPECT_NE(plane->flags & D3DPlane::kColourPending, 0u);
+}
