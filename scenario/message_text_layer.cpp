@@ -242,14 +242,21 @@ void FillMessageBackground(std::uint32_t colour, int kind) {
     const std::array<message_strip_vertex_t, 6> strip =
         MessageBackgroundStrip(index, geometry, static_cast<float>(layer.top), colour);
     D3DPlane*& plane = layer.planes[kFramePlane];
-    if (plane == nullptr) {
+    const bool made_now = plane == nullptr;
+    if (made_now) {
         plane = new D3DPlane();
         plane->update = MessagePlaneUpdate;
         plane->update_data = reinterpret_cast<void*>(kBackgroundStripKind);
         plane->flags |= D3DPlane::kDrawAfterScene;
     }
-    plane->CreateVB(gpu::PrimitiveType::kTriangleStrip, D3DPlane::kFvfTex1, strip.data(),
-                    static_cast<std::uint32_t>(strip.size()), 0, gpu::Pool::kSystemMem);
+    const gpu::Hresult hr =
+        plane->CreateVB(gpu::PrimitiveType::kTriangleStrip, D3DPlane::kFvfTex1, strip.data(),
+                        static_cast<std::uint32_t>(strip.size()), 0, gpu::Pool::kSystemMem);
+    // A plane made for nothing is not left behind to fail every draw.
+    if (gpu::Failed(hr) && made_now) {
+        plane->Release();
+        plane = nullptr;
+    }
 }
 
 std::array<message_strip_vertex_t, 6> MessageBackgroundStrip(int window,
