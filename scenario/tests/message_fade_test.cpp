@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
 #include "app/settings_values.h"
 #include "graphics/d3d_plane.h"
+#include "graphics/tests/graphics_fixture.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 
@@ -138,4 +140,33 @@ TEST_F(MessageFadeTest, FrameAlphaFollowsTheWindowColourOnBothWindows) {
     const D3DPlane* plane = message_text_layer(1).planes[kFramePlane];
     EXPECT_EQ(plane->colour, 0x40336699u);
     EXPECT_NE(plane->flags & D3DPlane::kColourPending, 0u);
+}
+
+class MessageBackgroundTest : public graphics_testing::GraphicsTest {
+protected:
+    void TearDown() override {
+        ReleaseMessageTextLayers();
+        GraphicsTest::TearDown();
+    }
+};
+
+TEST_F(MessageBackgroundTest, OnlyTheStripKindBuildsTheFramePlaneAndItUpdatesAsAStrip) {
+    FillMessageBackground(0x99FFFFFFu, 5);
+    EXPECT_EQ(message_text_layer(0).planes[kFramePlane], nullptr) << "other kinds do nothing";
+    FillMessageBackground(0x99FFFFFFu, 3);
+    D3DPlane* plane = message_text_layer(0).planes[kFramePlane];
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(message_text_layer(1).planes[kFramePlane], nullptr) << "only the current window";
+    EXPECT_EQ(plane->primitive_type, gpu::PrimitiveType::kTriangleStrip);
+    ASSERT_EQ(plane->vertex_count, 6u);
+    const auto strip = MessageBackgroundStrip(0, CurrentMessageGeometry(), 0, 0x99FFFFFFu);
+    EXPECT_EQ(std::memcmp(plane->vertices.data(), strip.data(), plane->vertices.size()), 0);
+
+    // Its own update rebuilds it in the window colour at the current fade.
+    ShowMessageWindowNow();
+    UpdateMessagePlanes();
+    EXPECT_EQ(message_text_layer(0).planes[kFramePlane], plane) << "rebuilt in place";
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, plane->vertices.data() + 2 * sizeof(message_strip_vertex_t) + 16, 4);
+    EXPECT_EQ(colour, 0x99FFFFFFu);
 }
