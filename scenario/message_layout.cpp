@@ -7,6 +7,7 @@
 
 #include "app/settings_values.h"
 #include "platform/win/code_page.h"
+#include "scenario/backlog.h"
 #include "scenario/global_words.h"
 #include "scenario/message_window.h"
 #include "script/script_hooks.h"
@@ -292,6 +293,8 @@ bool IsTypingQueueDrawn() {
 }
 
 void SetTextCursor(std::int32_t x, std::int32_t y, message_font_i* font, std::string_view text) {
+    // The page behind an open backlog stands still, mark and all.
+    if (GetBacklog().IsBacklogWindowOpen()) return;
     const std::int32_t size = font != nullptr ? font->PixelSize() : 0;
     const std::int32_t cell = size != 0 ? size : CharacterCell();
     const auto half = static_cast<std::int32_t>(text.size() / 2);
@@ -310,7 +313,13 @@ std::int32_t LineWidthLimit(message_font_i* font) {
     const std::int32_t cell = CharacterCell();
     const std::int32_t size = font != nullptr ? font->PixelSize() : 0;
     const std::int32_t c = size != 0 ? size : cell;
-    std::int32_t m = script_hooks::text_settings().column_count + 2;
+    // The backlog window lays its records out in 28 columns whatever the
+    // scripts' column count.
+    constexpr std::int32_t kBacklogColumns = 28;
+    const std::int32_t columns = GetBacklog().IsBacklogWindowOpen()
+                                     ? kBacklogColumns
+                                     : script_hooks::text_settings().column_count;
+    std::int32_t m = columns + 2;
     if (size != 0 && size != cell) m = m * cell / size;
     return m * c;
 }

@@ -26,6 +26,7 @@ constexpr std::int32_t kShownState = 2;
 constexpr std::uintptr_t kShadowKind = 0;
 constexpr std::uintptr_t kMaskKind = 1;
 constexpr std::uintptr_t kWordKind = 2;
+constexpr std::uintptr_t kBackgroundStripKind = 3;
 constexpr std::uintptr_t kFrameColourKind = 5;
 
 std::array<message_text_layer_t, 2> g_layers;
@@ -216,6 +217,12 @@ bool MessagePlaneUpdate(D3DPlane* plane, double, void* kind) {
             plane->flags |= D3DPlane::kTransformPending | D3DPlane::kColourPending;
             break;
         }
+        case kBackgroundStripKind:
+            FillMessageBackground(
+                FadedWindowColour(static_cast<std::uint32_t>(settings_values().WndColor),
+                                  fade.grey),
+                static_cast<int>(kBackgroundStripKind));
+            break;
         case kFrameColourKind:
             plane->colour = FadedWindowColour(
                 static_cast<std::uint32_t>(settings_values().WndColor), fade.grey);
@@ -225,6 +232,64 @@ bool MessagePlaneUpdate(D3DPlane* plane, double, void* kind) {
             break;
     }
     return true;
+}
+
+void FillMessageBackground(std::uint32_t colour, int kind) {
+    if (kind != static_cast<int>(kBackgroundStripKind) || Device() == nullptr) return;
+    const int index = current_message_window();
+    message_text_layer_t& layer = g_layers[static_cast<std::size_t>(index)];
+    const message_geometry_t geometry = CurrentMessageGeometry();
+    const std::array<message_strip_vertex_t, 6> strip =
+        MessageBackgroundStrip(index, geometry, static_cast<float>(layer.top), colour);
+    D3DPlane*& plane = layer.planes[kFramePlane];
+    const bool made_now = plane == nullptr;
+    if (made_now) {
+        plane = new D3DPlane();
+        plane->update = MessagePlaneUpdate;
+        plane->update_data = reinterpret_cast<void*>(kBackgroundStripKind);
+        plane->flags |= D3DPlane::kDrawAfterScene;
+    }
+    const gpu::Hresult hr =
+        plane->CreateVB(gpu::PrimitiveType::kTriangleStrip, D3DPlane::kFvfTex1, strip.data(),
+                        static_cast<std::uint32_t>(strip.size()), 0, gpu::Pool::kSystemMem);
+    // A plane made for nothing is not left behind to fail every draw.
+    if (gpu::Failed(hr) && made_now) {
+        plane->Release();
+        plane = nullptr;
+    }
+}
+
+std::array<message_strip_vertex_t, 6> MessageBackgroundStrip(int window,
+                                                             const message_geometry_t& geometry,
+                                                             float top, std::uint32_t colour) {
+    const auto l = static_cast<float>(geometry.left);
+    const auto r = static_cast<float>(geometry.right);
+    const std::int32_t i = geometry.font_size();
+    const std::int32_t t = geometry.line_pitch();
+    // The upper window's strip ends below its four and a half lines.
+    const auto b = static_cast<float>(window == 0 ? geometry.bottom
+                                                  : geometry.top + 4 * t + t / 2 - i / 2 + 3 * i);
+    const std::uint32_t clear = colour & 0x00FFFFFFu;
+    auto vertex = [](float x, float y, std::uint32_t c) {
+        return message_strip_vertex_t{x, y, 0.0f, 1.0f, c, 0.0f, 0.0f};
+    };
+    // A 32-pixel band above the layer fades in from transparent; the rest is solid.
+    return {vertex(l, top - 32, clear),           vertex(r - 0.5f, top - 32.5f, clear),
+            vertex(l - 0.5f, top - 0.5f, colour), vertex(r - 0.5f, top - 0.5f, colour),
+            vertex(l - 0.5f, b - 0.5f, colour),   vertex(r, b, colour)};
+}
+
+void SetMessageFrameAlpha() {
+    const bool shown = message_window(current_message_window()).state == kShownState;
+    const message_plane_fade_t fade = MessagePlaneFade(message_fade_timer(), shown);
+    const std::uint32_t colour =
+        FadedWindowColour(static_cast<std::uint32_t>(settings_values().WndColor), fade.grey);
+    for (message_text_layer_t& layer : g_layers) {
+        D3DPlane* plane = layer.planes[kFramePlane];
+        if (plane == nullptr) continue;
+        plane->colour = colour;
+        plane->flags |= D3DPlane::kColourPending;
+    }
 }
 
 void UpdateMessagePlanes() {

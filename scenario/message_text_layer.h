@@ -12,6 +12,7 @@
 class D3DPlane;
 class D3DTexture;
 class message_font_i;
+struct message_geometry_t;
 
 // Plane slots of a window, in this order.
 enum message_plane_slot_t { kFramePlane = 0, kShadowPlane, kMaskPlane, kWordPlane };
@@ -40,8 +41,26 @@ void DrawMessageChunk(std::int32_t x, std::int32_t y, message_font_i* font, std:
                       std::uint32_t* colour_state, std::string_view text);
 
 // The per-frame update of the window planes; `kind` is the plane's kind as
-// its data (0 shadow, 1 mask, 2 word, 5 frame colour).
+// its data (0 shadow, 1 mask, 2 word, 3 background strip, 5 frame colour).
 bool MessagePlaneUpdate(D3DPlane* plane, double elapsed, void* kind);
+// Kind 3 only: rebuilds the current window's frame plane (made when missing)
+// as a background strip in `colour` from 32 pixels above its text layer to
+// the window's bottom. Other kinds do nothing.
+void FillMessageBackground(std::uint32_t colour, int kind);
+// One transformed, coloured vertex of the strip (texture coordinates 0).
+struct message_strip_vertex_t {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+    float u, v;
+};
+// The six vertices of a window's background strip, in strip order; the two
+// at the top are transparent.
+std::array<message_strip_vertex_t, 6> MessageBackgroundStrip(int window,
+                                                             const message_geometry_t& geometry,
+                                                             float top, std::uint32_t colour);
+// Gives the frame planes of both windows the window colour at the current
+// fade (after the window colour changes).
+void SetMessageFrameAlpha();
 // Runs the update of the shadow, mask, word and frame planes of both windows
 // now; a failing update is logged and the others still run.
 void UpdateMessagePlanes();

@@ -12,6 +12,7 @@
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
 #include "script/lua_script.h"
+#include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 
 namespace {
@@ -47,6 +48,17 @@ bool ScriptProcessOnTop() {
     return !list.empty() && std::strcmp(list.back()->Name(), "Script") == 0;
 }
 
+// A page passed on the way to the saved one was in the backlog when the game
+// was saved; the loaded backlog keeps only the page the player comes back to.
+// Recording stays off for its commit, which still empties the pending record.
+void CommitPassedPage() {
+    constexpr int kDisableRecordFlag = 6;
+    const bool was_disabled = _GetSystemFlag(kDisableRecordFlag);
+    _SetSystemFlag(kDisableRecordFlag, true);
+    GetBacklog().CommitBacklogRecord();
+    _SetSystemFlag(kDisableRecordFlag, was_disabled);
+}
+
 // Steps until the interaction is reached or, with a target, the page
 // counter reaches it; the pages passed on the way go to the backlog. A
 // script that ends first ends the replay, which would otherwise never stop.
@@ -56,8 +68,14 @@ void ReplayPages(bool to_target) {
            scenario_replay().script_running()) {
         ReplayStep();
         if (message_window(current_message_window()).pending_lines <= 0) continue;
-        GetBacklog().CommitBacklogRecord();
-        if (to_target && state.page_counter >= state.target) ShowMessageWindowNow();
+        if (!to_target) {
+            GetBacklog().CommitBacklogRecord();
+        } else if (state.page_counter < state.target) {
+            CommitPassedPage();
+        } else {
+            GetBacklog().CommitBacklogRecord();
+            ShowMessageWindowNow();
+        }
     }
 }
 

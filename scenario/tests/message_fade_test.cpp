@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
 #include "app/settings_values.h"
 #include "graphics/d3d_plane.h"
+#include "graphics/tests/graphics_fixture.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 
@@ -106,3 +108,65 @@ TEST_F(MessageFadeTest, LayerSizeFollowsTheDeviceLimits) {
 }
 
 }  // namespace
+
+TEST_F(MessageFadeTest, TheBackgroundStripFadesInAboveTheLayerAndEndsAtTheWindowsBottom) {
+    const message_geometry_t geometry;  // 1280 x 720, text size 25: I = 27, T = 39
+    const struct {
+        int window;
+        float bottom;
+    } cases[] = {{0, 720}, {1, 4 * 39 + 39 / 2 - 27 / 2 + 3 * 27}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const auto strip = MessageBackgroundStrip(c.window, geometry, 500, 0x99FFFFFFu);
+        const float expected[6][2] = {
+            {0, 468},          {1279.5f, 467.5f},        {-0.5f, 499.5f},
+            {1279.5f, 499.5f}, {-0.5f, c.bottom - 0.5f}, {1280, c.bottom}};
+        for (std::size_t i = 0; i < strip.size(); ++i) {
+            EXPECT_FLOAT_EQ(strip[i].x, expected[i][0]) << i;
+            EXPECT_FLOAT_EQ(strip[i].y, expected[i][1]) << i;
+            EXPECT_EQ(strip[i].rhw, 1.0f);
+            EXPECT_EQ(strip[i].colour, i < 2 ? 0x00FFFFFFu : 0x99FFFFFFu) << i;
+        }
+    }
+}
+
+TEST_F(MessageFadeTest, FrameAlphaFollowsTheWindowColourOnBothWindows) {
+    settings_values().WndColor = static_cast<std::int32_t>(0x80336699u);
+    message_text_layer(1).planes[kFramePlane] = new D3DPlane();
+    ShowMessageWindowNow();
+    message_fade_timer() = 0.1f;  // halfway: alpha 0x80 scaled by 128 / 255
+    SetMessageFrameAlpha();
+    EXPECT_EQ(message_text_layer(0).planes[kFramePlane], nullptr) << "no plane is made";
+    const D3DPlane* plane = message_text_layer(1).planes[kFramePlane];
+    EXPECT_EQ(plane->colour, 0x40336699u);
+    EXPECT_NE(plane->flags & D3DPlane::kColourPending, 0u);
+}
+
+class MessageBackgroundTest : public graphics_testing::GraphicsTest {
+protected:
+    void TearDown() override {
+        ReleaseMessageTextLayers();
+        GraphicsTest::TearDown();
+    }
+};
+
+TEST_F(MessageBackgroundTest, OnlyTheStripKindBuildsTheFramePlaneAndItUpdatesAsAStrip) {
+    FillMessageBackground(0x99FFFFFFu, 5);
+    EXPECT_EQ(message_text_layer(0).planes[kFramePlane], nullptr) << "other kinds do nothing";
+    FillMessageBackground(0x99FFFFFFu, 3);
+    D3DPlane* plane = message_text_layer(0).planes[kFramePlane];
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(message_text_layer(1).planes[kFramePlane], nullptr) << "only the current window";
+    EXPECT_EQ(plane->primitive_type, gpu::PrimitiveType::kTriangleStrip);
+    ASSERT_EQ(plane->vertex_count, 6u);
+    const auto strip = MessageBackgroundStrip(0, CurrentMessageGeometry(), 0, 0x99FFFFFFu);
+    EXPECT_EQ(std::memcmp(plane->vertices.data(), strip.data(), plane->vertices.size()), 0);
+
+    // Its own update rebuilds it in the window colour at the current fade.
+    ShowMessageWindowNow();
+    UpdateMessagePlanes();
+    EXPECT_EQ(message_text_layer(0).planes[kFramePlane], plane) << "rebuilt in place";
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, plane->vertices.data() + 2 * sizeof(message_strip_vertex_t) + 16, 4);
+    EXPECT_EQ(colour, 0x99FFFFFFu);
+}

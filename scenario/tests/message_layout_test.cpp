@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
+#include "scenario/backlog.h"
 #include "scenario/tests/log_capture.h"
 #include "scenario/tests/monospace_font.h"
 #include "script/script_hooks.h"
@@ -171,3 +173,22 @@ TEST_F(MessageLayoutTest, RubyStandsCentredOverItsBase) {
 }
 
 }  // namespace
+
+// The backlog window reports itself open; the page behind it stands still.
+class OpenBacklogWindow final : public backlog_window_i {
+public:
+    bool is_open() const override { return true; }
+    const BacklogRecord* visible(int) const override { return nullptr; }
+};
+
+TEST_F(MessageLayoutTest, AnOpenBacklogWidensLinesToItsColumnsAndFreezesTheCursor) {
+    const std::int32_t closed_limit = LineWidthLimit(&font_);
+    GetBacklog().set_window(std::make_unique<OpenBacklogWindow>());
+    EXPECT_EQ(LineWidthLimit(&font_), 30 * kCell) << "28 columns and two spare cells";
+    SetTextCursor(100, 50, &font_, "ab");
+    EXPECT_EQ(text_cursor().x, 0) << "the cursor must not follow text laid out meanwhile";
+    GetBacklog().ClearBacklog();
+    EXPECT_EQ(LineWidthLimit(&font_), closed_limit);
+    SetTextCursor(100, 50, &font_, "ab");
+    EXPECT_NE(text_cursor().x, 0);
+}

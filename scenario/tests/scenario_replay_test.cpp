@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/process.h"
+#include "scenario/backlog.h"
 #include "scenario/layer_command.h"
+#include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
+#include "script/script_hooks.h"
 
 namespace {
 
@@ -26,6 +30,11 @@ public:
         levels.push_back(level);
         const step_t& step = steps[steps_run++];
         replay_state().page_counter += step.pages;
+        if (step.pages > 0) {
+            message_window(current_message_window()).pending_lines = 1;
+            GetBacklog().pending().lines.push_back("page " +
+                                                   std::to_string(replay_state().page_counter));
+        }
         command_duration_total() += step.durations;
         if (step.interaction) replay_state().interaction_reached = true;
         advances.push_back(0);
@@ -63,6 +72,9 @@ protected:
         while (!ProcessList().empty()) ReleaseProcess(ProcessList().back());
         reset_scenario_host_for_testing();
         command_duration_total() = 0;
+        GetBacklog().ClearBacklog();
+        message_window(current_message_window()).pending_lines = 0;
+        reset_system_flags_for_testing();
     }
     FakeReplay fake_;
 };
@@ -97,6 +109,26 @@ TEST_F(ScenarioReplayTest, SavedPageReplayStopsAtTheTargetAnInteractionOrTheScri
     fake_.host = false;
     replay_state().page_counter = 3;
     EXPECT_FALSE(ReplayToSavedPage());
+}
+
+TEST_F(ScenarioReplayTest, OnlyTheSavedPageEntersTheBacklogAndRecordingComesBackAsItWas) {
+    for (const bool disabled_before : {false, true}) {
+        SCOPED_TRACE(disabled_before);
+        reset_scenario_host_for_testing();
+        GetBacklog().ClearBacklog();
+        _SetSystemFlag(6, disabled_before);
+        fake_.steps = {{}, {}, {}, {}};
+        fake_.steps_run = 0;
+        replay_state().page_counter = 3;
+        EXPECT_TRUE(ReplayToSavedPage());
+        std::vector<std::string> recorded;
+        for (const BacklogRecord& record : GetBacklog().history())
+            recorded.insert(recorded.end(), record.lines.begin(), record.lines.end());
+        EXPECT_EQ(recorded, disabled_before ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"page 3"});
+        EXPECT_TRUE(GetBacklog().pending().lines.empty()) << "passed pages are still cleared";
+        EXPECT_EQ(_GetSystemFlag(6), disabled_before);
+    }
 }
 
 TEST_F(ScenarioReplayTest, EachStepPlaysTheLayerCommandsItStartedToTheirEnd) {
