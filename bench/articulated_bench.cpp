@@ -15,16 +15,13 @@
 #include <vector>
 
 #include "bench/allocation_count.h"
+#include "bench/recording_device_folder.h"
 #include "core/log.h"
-#include "core/product.h"
 #include "graphics/articulated.h"
 #include "graphics/articulated_render.h"
 #include "graphics/articulated_resources.h"
 #include "graphics/articulated_xml.h"
 #include "graphics/d3d_application.h"
-#include "platform/gpu/recording_backend.h"
-#include "platform/win/folders.h"
-#include "vlib/path_table.h"
 
 #ifndef SOLVENK_CONTENT_SOURCE
 #error "SOLVENK_CONTENT_SOURCE names the sample content's source folder"
@@ -123,60 +120,29 @@ std::string ThirtyPartPack() {
                                  Tag("partAnimes", animes))));
 }
 
-// A program folder of its own (removed at the end) on the recording device.
-class Bench {
+// A program folder of its own on the recording device.
+class Bench : public RecordingDeviceFolder {
 public:
-    Bench() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-articulated-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-        win::OverrideProgramFolder(folder_);
-        reset_path_tables_for_testing();
-        CPathTable::Init(product::kKeyPathW);
-        backend_ = std::make_shared<gpu::RecordingBackend>();
-        auto backend = backend_;
-        gpu::SetBackendFactory([backend](std::string*) { return backend; });
-        d3d_present_parameters = {};
-        d3d_present_parameters.back_buffer_width = 1280;
-        d3d_present_parameters.back_buffer_height = 720;
-        started_ = LoadDirect3D9Ex(false) &&
-                   D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal) == gpu::kOk;
-    }
-    ~Bench() {
-        reset_articulated_resources_for_testing();
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-        reset_path_tables_for_testing();
-        win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    Bench(const Bench&) = delete;
-    Bench& operator=(const Bench&) = delete;
+    Bench() : RecordingDeviceFolder("articulated-bench") {}
+    ~Bench() { reset_articulated_resources_for_testing(); }
 
     void Write(const std::string& name, const std::string& text) {
-        std::filesystem::create_directories(folder_ / "articulated");
-        std::ofstream(folder_ / "articulated" / name, std::ios::binary) << text;
+        std::filesystem::create_directories(folder() / "articulated");
+        std::ofstream(folder() / "articulated" / name, std::ios::binary) << text;
     }
     void Copy(const std::string& name) {
-        std::filesystem::create_directories(folder_ / "articulated");
+        std::filesystem::create_directories(folder() / "articulated");
         std::filesystem::copy_file(std::filesystem::path(SOLVENK_CONTENT_SOURCE) / name,
-                                   folder_ / "articulated" / name,
+                                   folder() / "articulated" / name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
-
-    bool started_ = false;
-    std::shared_ptr<gpu::RecordingBackend> backend_;
-
-private:
-    std::filesystem::path folder_;
 };
 
 // 100 figures of 30 parts per 60 Hz frame: each advanced (a new frame, so
 // evaluated), placed on screen and drawn.
 void BM_articulated_Frame100Figures30Parts(benchmark::State& state) {
     Bench bench;
-    if (!bench.started_) {
+    if (!bench.started()) {
         state.SkipWithError("no device");
         return;
     }
@@ -214,7 +180,7 @@ void BM_articulated_Frame100Figures30Parts(benchmark::State& state) {
         articulated::CRenderPreprocess p(articulated::CurrentDeviceCamera(), 0);
         p.stencil_composition = false;
         for (const auto& figure : figures) figure->Draw(p, all);
-        bench.backend_->ClearRecords();
+        bench.backend().ClearRecords();
     }
     device.EndScene();
     state.SetItemsProcessed(state.iterations() * 100);
@@ -227,7 +193,7 @@ BENCHMARK(BM_articulated_Frame100Figures30Parts);
 // emptied each time).
 void BM_articulated_LoadSampleProject(benchmark::State& state) {
     Bench bench;
-    if (!bench.started_) {
+    if (!bench.started()) {
         state.SkipWithError("no device");
         return;
     }

@@ -11,49 +11,24 @@
 #include <system_error>
 #include <vector>
 
-#include "core/product.h"
-#include "graphics/d3d_application.h"
+#include "bench/recording_device_folder.h"
 #include "graphics/field_model.h"
 #include "graphics/object_workers.h"
-#include "platform/gpu/recording_backend.h"
-#include "platform/win/folders.h"
 #include "tools/x_file_models.h"
-#include "vlib/path_table.h"
 
 namespace {
 
-class FieldBench {
+class FieldBench : public RecordingDeviceFolder {
 public:
-    FieldBench() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-field-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-        win::OverrideProgramFolder(folder_);
-        reset_path_tables_for_testing();
-        CPathTable::Init(product::kKeyPathW);
-        auto backend = std::make_shared<gpu::RecordingBackend>();
-        gpu::SetBackendFactory([backend](std::string*) { return backend; });
-        d3d_present_parameters = {};
-        d3d_present_parameters.back_buffer_width = 1280;
-        d3d_present_parameters.back_buffer_height = 720;
-        started_ = LoadDirect3D9Ex(false) &&
-                   D3DApp::SetDevice(&d3d_present_parameters, gpu::kDevTypeHal) == gpu::kOk;
-        std::filesystem::create_directories(folder_ / "mesh");
-        std::ofstream(folder_ / "mesh" / "walker.x", std::ios::binary) << tools::WalkerModelX();
-        std::ofstream(folder_ / "mesh" / "crate.x", std::ios::binary) << tools::CrateModelX();
+    FieldBench() : RecordingDeviceFolder("field-bench") {
+        std::filesystem::create_directories(folder() / "mesh");
+        std::ofstream(folder() / "mesh" / "walker.x", std::ios::binary) << tools::WalkerModelX();
+        std::ofstream(folder() / "mesh" / "crate.x", std::ios::binary) << tools::CrateModelX();
     }
     ~FieldBench() {
         for (CModel* model : models_) model->Release();
         ShutdownObjects();
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-        reset_path_tables_for_testing();
-        win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
-    FieldBench(const FieldBench&) = delete;
-    FieldBench& operator=(const FieldBench&) = delete;
 
     bool Add(const char* path, int count) {
         for (int i = 0; i < count; ++i) {
@@ -66,16 +41,13 @@ public:
         return true;
     }
 
-    bool started_ = false;
-
 private:
-    std::filesystem::path folder_;
     std::vector<CModel*> models_;
 };
 
 void UpdateAllModelsBench(benchmark::State& state, const char* path) {
     FieldBench bench;
-    if (!bench.started_ || !bench.Add(path, 200)) {
+    if (!bench.started() || !bench.Add(path, 200)) {
         state.SkipWithError("the models did not load");
         return;
     }
