@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/dialog_support.h"
@@ -52,8 +53,8 @@ void SetEnabled(win::Hwnd control, bool enabled) {
 
 }  // namespace
 
-volume_t::volume_t(ids_t ids, std::int32_t* volume, std::int32_t* mute, callback_t callback)
-    : ids_(ids), volume_(volume), mute_(mute), callback_(std::move(callback)) {}
+volume_t::volume_t(ids_t ids, std::int32_t* volume, std::int32_t* mute)
+    : ids_(ids), volume_(volume), mute_(mute) {}
 
 void volume_t::attach(win::Hwnd page) {
     page_ = page;
@@ -146,20 +147,6 @@ EffectiveVolumes ComputeLevels() {
     return compute_effective_volumes(settings_values());
 }
 
-struct volume_rows_t {
-    volume_rows_t();
-    volume_t master;
-    volume_t music;
-    se_volume_t sound;
-    se_volume_t voice;
-    se_volume_t back;
-
-    // The rows in the order messages reach them.
-    std::array<volume_t*, 5> in_order() { return {&master, &music, &sound, &voice, &back}; }
-    // The rows that follow the master's volume and mute.
-    std::array<volume_t*, 4> followers() { return {&music, &sound, &voice, &back}; }
-};
-
 using level_field_t = std::int32_t EffectiveVolumes::*;
 using setting_field_t = std::int32_t settings_values_t::*;
 
@@ -171,68 +158,106 @@ void SendMusicLevel() {
                          static_cast<win::WParam>(effective_volumes().music), 0);
 }
 
-// A channel row's callback: a change recomputes the channel's level (then
-// runs `after_change`), the reset puts the default volume and no mute back,
-// and the row is disabled while the master or the channel is muted.
-volume_t::callback_t ChannelCallback(level_field_t level, setting_field_t volume,
-                                     setting_field_t mute, std::int32_t default_volume,
-                                     void (*after_change)() = nullptr) {
-    return [=](notify_t what) -> std::int32_t {
+// A channel's row: a change recomputes the channel's level (then runs
+// `after_change`), the reset puts the default volume and no mute back, and
+// the row is disabled while the master or the channel is muted. A row with a
+// sample channel plays its sample while its slider is dragged.
+class channel_volume_t final : public volume_t {
+public:
+    struct channel_t {
+        level_field_t level;
+        setting_field_t volume, mute;
+        std::int32_t default_volume;
+        void (*after_change)() = nullptr;
+        std::optional<sample_channel_t> sample;
+    };
+    channel_volume_t(ids_t ids, const channel_t& channel)
+        : volume_t(ids, &(settings_values().*channel.volume), &(settings_values().*channel.mute)),
+          channel_(channel) {}
+
+    std::int32_t notify(notify_t what) override {
         settings_values_t& s = settings_values();
         switch (what) {
             case notify_t::kVolumeChanged:
-                effective_volumes().*level = ComputeLevels().*level;
-                if (after_change != nullptr) after_change();
+                effective_volumes().*channel_.level = ComputeLevels().*channel_.level;
+                if (channel_.after_change != nullptr) channel_.after_change();
                 return 0;
             case notify_t::kReset:
-                s.*volume = default_volume;
-                s.*mute = 0;
+                s.*channel_.volume = channel_.default_volume;
+                s.*channel_.mute = 0;
                 return 0;
             case notify_t::kQueryDisabled:
-                return s.MasterMute != 0 || s.*mute != 0 ? 1 : 0;
+                return s.MasterMute != 0 || s.*channel_.mute != 0 ? 1 : 0;
             default:
                 return 0;
         }
-    };
-}
+    }
+    void start_sample() override {
+        if (channel_.sample) volume_sample().start_sample(*channel_.sample);
+    }
+    void stop_sample() override {
+        if (channel_.sample) volume_sample().stop_sample(*channel_.sample);
+    }
+    void update_sample_volume() override {
+        if (channel_.sample) volume_sample().update_sample_volume(*channel_.sample);
+    }
 
-volume_rows_t::volume_rows_t()
-    : master({1232, 1233, 1231, 1234}, &settings_values().MasterVolume,
-             &settings_values().MasterMute,
-             [this](notify_t what) -> std::int32_t {
-                 settings_values_t& s = settings_values();
-                 switch (what) {
-                     case notify_t::kVolumeChanged:
-                         for (volume_t* row : followers()) row->notify(notify_t::kVolumeChanged);
-                         return 0;
-                     case notify_t::kMuteChanged:
-                         for (volume_t* row : followers()) row->refresh_mute();
-                         return 0;
-                     case notify_t::kReset:
-                         s.MasterVolume = 100;
-                         s.MasterMute = 0;
-                         return 0;
-                     case notify_t::kQueryDisabled:
-                         return s.MasterMute != 0 ? 1 : 0;
-                     default:
-                         return 0;
-                 }
-             }),
-      music({1236, 1237, 1235, 1238}, &settings_values().MusicVolume, &settings_values().MusicMute,
-            ChannelCallback(&EffectiveVolumes::music, &settings_values_t::MusicVolume,
-                            &settings_values_t::MusicMute, 35, &SendMusicLevel)),
-      sound({1240, 1241, 1239, 1242}, &settings_values().SoundVolume, &settings_values().SoundMute,
-            ChannelCallback(&EffectiveVolumes::sound, &settings_values_t::SoundVolume,
-                            &settings_values_t::SoundMute, 95),
-            sample_channel_t::kSound),
-      voice({1244, 1245, 1243, 1246}, &settings_values().VoiceVolume, &settings_values().VoiceMute,
-            ChannelCallback(&EffectiveVolumes::voice, &settings_values_t::VoiceVolume,
-                            &settings_values_t::VoiceMute, 100),
-            sample_channel_t::kVoice),
-      back({1252, 1254, 1250, 1256}, &settings_values().BackVolume, &settings_values().BackMute,
-           ChannelCallback(&EffectiveVolumes::back, &settings_values_t::BackVolume,
-                           &settings_values_t::BackMute, 100),
-           sample_channel_t::kBackVoice) {}
+private:
+    channel_t channel_;
+};
+
+// The master row: its volume and mute reach every channel row.
+class master_volume_t final : public volume_t {
+public:
+    explicit master_volume_t(std::array<volume_t*, 4> followers)
+        : volume_t({1232, 1233, 1231, 1234}, &settings_values().MasterVolume,
+                   &settings_values().MasterMute),
+          followers_(followers) {}
+
+    std::int32_t notify(notify_t what) override {
+        settings_values_t& s = settings_values();
+        switch (what) {
+            case notify_t::kVolumeChanged:
+                for (volume_t* row : followers_) row->notify(notify_t::kVolumeChanged);
+                return 0;
+            case notify_t::kMuteChanged:
+                for (volume_t* row : followers_) row->refresh_mute();
+                return 0;
+            case notify_t::kReset:
+                s.MasterVolume = 100;
+                s.MasterMute = 0;
+                return 0;
+            case notify_t::kQueryDisabled:
+                return s.MasterMute != 0 ? 1 : 0;
+            default:
+                return 0;
+        }
+    }
+
+private:
+    std::array<volume_t*, 4> followers_;
+};
+
+struct volume_rows_t {
+    channel_volume_t music{{1236, 1237, 1235, 1238},
+                           {&EffectiveVolumes::music, &settings_values_t::MusicVolume,
+                            &settings_values_t::MusicMute, 35, &SendMusicLevel, std::nullopt}};
+    channel_volume_t sound{{1240, 1241, 1239, 1242},
+                           {&EffectiveVolumes::sound, &settings_values_t::SoundVolume,
+                            &settings_values_t::SoundMute, 95, nullptr, sample_channel_t::kSound}};
+    channel_volume_t voice{{1244, 1245, 1243, 1246},
+                           {&EffectiveVolumes::voice, &settings_values_t::VoiceVolume,
+                            &settings_values_t::VoiceMute, 100, nullptr, sample_channel_t::kVoice}};
+    channel_volume_t back{
+        {1252, 1254, 1250, 1256},
+        {&EffectiveVolumes::back, &settings_values_t::BackVolume, &settings_values_t::BackMute, 100,
+         nullptr, sample_channel_t::kBackVoice}};
+    // The rows that follow the master's volume and mute.
+    master_volume_t master{{&music, &sound, &voice, &back}};
+
+    // The rows in the order messages reach them.
+    std::array<volume_t*, 5> in_order() { return {&master, &music, &sound, &voice, &back}; }
+};
 
 volume_rows_t& rows() {
     static volume_rows_t instance;
@@ -308,8 +333,7 @@ void InitPage(win::Hwnd page) {
     SetEnabled(win::GetDlgItem(page, 1244), running);
     SetEnabled(win::GetDlgItem(page, 1252), running);
     volume_rows_t& r = rows();
-    for (volume_t* row : {static_cast<volume_t*>(&r.back), static_cast<volume_t*>(&r.voice),
-                          static_cast<volume_t*>(&r.sound), &r.music, &r.master})
+    for (volume_t* row : std::array<volume_t*, 5>{&r.back, &r.voice, &r.sound, &r.music, &r.master})
         row->attach(page);
     win::SendDlgItemMessageA(page, kVoicePowerBox, win::kBmSetCheck,
                              settings_values().VoicePower != 0 ? 1 : 0, 0);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "app/volume_sample.h"
 #include "platform/ui/dialog.h"
@@ -16,17 +15,17 @@ namespace app {
 inline constexpr int kPageVolume = 126;
 
 // One channel row: slider (0 to 100), number edit, mute check box and percent
-// text, bound to a volume setting (percent) and a mute setting (0 or 1).
+// text, bound to a volume setting (percent) and a mute setting (0 or 1). What
+// a change means (the channel's level, the rows following the master) is the
+// derived row's.
 class volume_t {
 public:
     enum class notify_t { kAttached, kVolumeChanged, kMuteChanged, kReset, kQueryDisabled };
-    // Answers a notification; for kQueryDisabled non-zero means disabled.
-    using callback_t = std::function<std::int32_t(notify_t)>;
 
     struct ids_t {
         int slider, edit, mute, percent;
     };
-    volume_t(ids_t ids, std::int32_t* volume, std::int32_t* mute, callback_t callback);
+    volume_t(ids_t ids, std::int32_t* volume, std::int32_t* mute);
     virtual ~volume_t() = default;
     volume_t(const volume_t&) = delete;
     volume_t& operator=(const volume_t&) = delete;
@@ -39,7 +38,8 @@ public:
     void attach(win::Hwnd page);
     void refresh_value();
     void refresh_mute();
-    std::int32_t notify(notify_t what) { return callback_(what); }
+    // Answers a notification; for kQueryDisabled non-zero means disabled.
+    virtual std::int32_t notify(notify_t what) = 0;
     // Handles a slider message of its own slider; false for another slider.
     bool on_scroll(win::Hwnd slider, int code);
     // Handles a command of its own edit or mute box; false for another control.
@@ -54,21 +54,6 @@ private:
     win::Hwnd page_ = nullptr;
     std::int32_t* volume_;
     std::int32_t* mute_;
-    callback_t callback_;
-};
-
-// A row whose sample plays while its slider is dragged.
-class se_volume_t final : public volume_t {
-public:
-    se_volume_t(ids_t ids, std::int32_t* volume, std::int32_t* mute, callback_t callback,
-                sample_channel_t channel)
-        : volume_t(ids, volume, mute, std::move(callback)), channel_(channel) {}
-    void start_sample() override { volume_sample().start_sample(channel_); }
-    void stop_sample() override { volume_sample().stop_sample(channel_); }
-    void update_sample_volume() override { volume_sample().update_sample_volume(channel_); }
-
-private:
-    sample_channel_t channel_;
 };
 
 win::IntPtr VolumePageProc(win::Hwnd page, win::Uint message, win::WParam wparam,
