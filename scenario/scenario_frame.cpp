@@ -30,6 +30,7 @@
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
+#include "scenario/system_flags.h"
 #include "scenario/text_modes.h"
 #include "script/lua_script.h"
 #include "ui/frame_menu.h"

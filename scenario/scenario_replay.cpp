@@ -11,6 +11,7 @@
 #include "scenario/message_window.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"

@@ -8,6 +8,7 @@
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 
@@ -41,11 +42,12 @@ TEST_F(ScenarioServicesTest, SkipStartsOnlyWhenAllowedAndNoMenuIsShown) {
     for (const Case& c : cases) {
         settings_values().MsgSkipUnseen = c.skip_unseen ? 1 : 0;
         const auto menu = c.menu_shown ? std::make_unique<CMenu>() : nullptr;
+        // Setting the input block switches skip and auto off first.
+        _SetSystemFlag(8, c.input_block);
         scenario_frame_state_t& frame = scenario_frame_state();
         frame = {};
         frame.skip_mode = c.skip_before;
         frame.auto_mode = true;
-        _SetSystemFlag(8, c.input_block);
         app::scenario().toggle_skip_mode();
         EXPECT_EQ(frame.skip_mode, c.skip_after) << &c - cases;
         EXPECT_EQ(frame.skipping, c.skipping) << &c - cases;
