@@ -30,6 +30,7 @@
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
+#include "scenario/select_menu.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_modes.h"
 #include "script/lua_script.h"
@@ -164,7 +165,7 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
             SetPageWaitMarkVisible(true);
         }
     }
-    frame.skip_mode = false;
+    if (settings_values().MsgSkipLowCancel == 0 || !choice_state().active) frame.skip_mode = false;
     busy = true;
     ResetWheelAccumulator();
     if (frame.voice_wait_end != 0) {

@@ -11,6 +11,7 @@
 #include "scenario/message_window.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
+#include "scenario/select_menu.h"
 #include "scenario/system_flags.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
@@ -33,7 +34,7 @@ public:
     // Music and looping-sound records are not built yet.
     void replay_music_and_sounds() override {}
     bool menu_open() override { return false; }
-    bool choice_active() override { return false; }
+    bool choice_active() override { return choice_state().active; }
     bool links_active() override { return false; }
     bool next_stop_blocked() override { return false; }
 

@@ -6,6 +6,7 @@
 #include "core/script_requests.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
+#include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_host.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kLoadAllowedFlag = 0;
 constexpr int kSaveAllowedFlag = 1;
+constexpr int kUploadAllowedFlag = 13;
 constexpr int kDisableSkipFlag = 4;
 constexpr int kDisableInputFlag = 8;
 
@@ -31,6 +33,7 @@ public:
         flags.auto_mode = frame.auto_mode;
         flags.load_allowed = _GetSystemFlag(kLoadAllowedFlag);
         flags.save_allowed = _GetSystemFlag(kSaveAllowedFlag);
+        flags.upload_allowed = _GetSystemFlag(kUploadAllowedFlag);
         return flags;
     }
     void toggle_skip_mode() override { UpdateSkipMode(); }
@@ -72,8 +75,8 @@ public:
         return MessageLengthText(text != nullptr ? text : "");
     }
     void show_frame_text_message(const std::string&, bool, std::int32_t) override {}
-    void disp_debug_msg(const char*) override {}
-    void request_snapshot_for_save(bool) override {}
+    void disp_debug_msg(const char* text) override { _DispDebugMsg(text); }
+    void request_snapshot_for_save(bool force) override { RequestSnapshotForSave(force); }
     // The scenario's own utility functions (files, arguments, text input,
     // numbers) are not built yet.
     void register_lua_functions(lua_State*) override {}
