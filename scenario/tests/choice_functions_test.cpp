@@ -12,6 +12,8 @@
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/win/window_keys.h"
 #include "scenario/backlog.h"
+#include "scenario/message_font.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/select_menu.h"
@@ -51,6 +53,9 @@ protected:
         reset_frame_menus_for_testing();
         script_variables().clear();
         GetBacklog().ClearBacklog();
+        ReleaseMessageTextLayers();
+        for (int window : {0, 1}) message_text_layer(window).top = 0;
+        ReleaseMessageFonts();
         reset_message_windows_for_testing();
         reset_scenario_host_for_testing();
         app::set_shell_sound(nullptr);

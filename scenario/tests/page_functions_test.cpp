@@ -10,8 +10,10 @@
 #include "core/log.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "scenario/backlog.h"
+#include "scenario/message_font.h"
 #include "scenario/message_layout.h"
 #include "scenario/message_line.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
@@ -30,6 +32,9 @@ protected:
         message_page() = {};
         GetBacklog().ClearBacklog();
         reset_page_wait_mark_for_testing();
+        ReleaseMessageTextLayers();
+        for (int window : {0, 1}) message_text_layer(window).top = 0;
+        ReleaseMessageFonts();
         reset_message_windows_for_testing();
         reset_scenario_host_for_testing();
         reset_system_flags_for_testing();
