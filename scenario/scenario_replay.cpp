@@ -7,6 +7,7 @@
 #include "core/process.h"
 #include "scenario/backlog.h"
 #include "scenario/layer_command.h"
+#include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_frame.h"
@@ -35,7 +36,7 @@ public:
     void replay_music_and_sounds() override {}
     bool menu_open() override { return false; }
     bool choice_active() override { return choice_state().active; }
-    bool links_active() override { return false; }
+    bool links_active() override { return link_state().active; }
     bool next_stop_blocked() override { return false; }
 
 private:
