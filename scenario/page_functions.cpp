@@ -101,6 +101,10 @@ void _page(std::int32_t page_id, double wait, bool mark_read) {
     if (mark_read) scenario::read_flags().mark_page_read(GetFrameScriptName(0), page_id);
     FlushPendingLines();
     RequestSnapshotForSave();
+    // The next page starts without a speaker. The voice list's flag that no
+    // voice has played on the page yet belongs to the speakers' voices,
+    // which keep no such flag yet; the word plane here holds its text layer
+    // for the window's whole life, so it has no page reference to drop.
     message_window(current_message_window()).speaker_name.clear();
 
     scenario_frame_state_t& frame = scenario_frame_state();

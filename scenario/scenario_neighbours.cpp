@@ -91,3 +91,22 @@ const vessik::core::seam_base_t& scene_stands_seam() {
 }
 
 }  // namespace scenario
+
+namespace scenario {
+namespace {
+
+vessik::core::seam_t<interface_items_i> g_interface_items_seam{"scenario interface items"};
+
+}  // namespace
+
+void set_interface_items(interface_items_i* items) {
+    g_interface_items_seam.set(items);
+}
+interface_items_i* interface_items() {
+    return g_interface_items_seam.get();
+}
+const vessik::core::seam_base_t& interface_items_seam() {
+    return g_interface_items_seam;
+}
+
+}  // namespace scenario

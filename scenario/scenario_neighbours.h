@@ -71,3 +71,19 @@ scene_stands_i& scene_stands();
 const vessik::core::seam_base_t& scene_stands_seam();
 
 }  // namespace scenario
+
+namespace scenario {
+
+// The screen interface's pending list of commands, waits and messages.
+class interface_items_i {
+public:
+    virtual ~interface_items_i() = default;
+    // Drops the finished entries; the scene drawing calls it once a frame.
+    virtual void prune_interface_items() = 0;
+};
+// Null until the screen interface registers.
+void set_interface_items(interface_items_i* items);
+interface_items_i* interface_items();
+const vessik::core::seam_base_t& interface_items_seam();
+
+}  // namespace scenario

@@ -384,6 +384,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &scenario::read_flags_seam(),
         &scenario::message_controls_seam(),
         &scenario::scene_stands_seam(),
+        &scenario::interface_items_seam(),
     };
 }
 
