@@ -384,6 +384,8 @@ link_wait_guard_t::~link_wait_guard_t() {
 
 int LinkInput(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
     if (app::loop_flags().pause != 0) return 1;
+    // The frame's input lock: input that opened or closed a cover over the
+    // scenario must not decide a link either.
     const bool unlocked = !scenario_frame_state().input_lock;
     switch (message) {
         case win::kWmMouseWheel:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/toplevel_menu.h"
 #include "graphics/layer.h"
 #include "platform/win/window_keys.h"
 #include "scenario/backlog.h"
@@ -54,7 +55,7 @@ bool PlayerActive(const frame_input_t& input) {
 
 bool Covered() {
     return !CMenu::List().empty() || !menu2::CWidgets::GetInstance().empty() ||
-           GetBacklog().IsBacklogWindowOpen();
+           vessik::toplevel_menu_open_count() != 0 || GetBacklog().IsBacklogWindowOpen();
 }
 
 }  // namespace
