@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
@@ -830,6 +832,18 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_EQ(GetScriptVar("Code"), -1);
             EXPECT_EQ(links.wait_count, 0);
             FrameAt(11.76);
+        }
+        {
+            SCOPED_TRACE("the scripts write debug lines and system flags through the player");
+            CLuaScript* host = GetScriptHost();
+            ASSERT_NE(host, nullptr);
+            ASSERT_EQ(luaL_dostring(host->state(),
+                                    "_DispDebugMsg('a debug line of the script') "
+                                    "_SetSystemFlag(17, true)"),
+                      0);
+            EXPECT_NE(LogText().find("a debug line of the script"), std::string::npos);
+            EXPECT_EQ(current_message_window(), 1);
+            current_message_window() = 0;
         }
         {
             SCOPED_TRACE("F1 hides the game behind the text editor, whose text is kept");
