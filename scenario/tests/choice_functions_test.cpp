@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_sound.h"
+#include "app/tests/shell_fakes.h"
 #include "core/tests/scene_fakes.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/win/window_keys.h"
@@ -23,22 +23,6 @@
 
 namespace {
 
-class SoundSpy final : public app::shell_sound_i {
-public:
-    void play_system_sound(const char* name) override { played.emplace_back(name); }
-    void stop_all_sounds() override {}
-    void restart_looping_sounds() override {}
-    void pause_music(bool) override {}
-    std::int32_t master_volume() override { return 0; }
-    void set_master_volume(std::int32_t) override {}
-    std::int32_t music_limit() override { return 0; }
-    void set_music_limit(std::int32_t) override {}
-    std::int32_t music_volume() override { return 0; }
-    win::Hwnd music_window() override { return nullptr; }
-
-    std::vector<std::string> played;
-};
-
 class ChoiceTest : public graphics_testing::GraphicsTest {
 protected:
     void SetUp() override {
@@ -46,7 +30,6 @@ protected:
         CPathTable::Init(L"");
         vessik::core::set_input_device(&input_);
         vessik::core::set_shell(&shell_);
-        app::set_shell_sound(&sound_);
     }
     void TearDown() override {
         ResetChoiceMenus();
@@ -58,7 +41,6 @@ protected:
         ReleaseMessageFonts();
         reset_message_windows_for_testing();
         reset_scenario_host_for_testing();
-        app::set_shell_sound(nullptr);
         vessik::core::set_shell(nullptr);
         vessik::core::set_input_device(nullptr);
         GraphicsTest::TearDown();
@@ -79,7 +61,8 @@ protected:
 
     vessik::testing::fake_input_t input_;
     vessik::testing::fake_shell_t shell_;
-    SoundSpy sound_;
+    std::vector<std::string> played_;
+    app_testing::RecordingSound sound_{&played_};
 };
 
 TEST_F(ChoiceTest, ShortcutEntriesShowTheirKeyAndAPressDecidesTheirEntry) {
@@ -98,7 +81,7 @@ TEST_F(ChoiceTest, ShortcutEntriesShowTheirKeyAndAPressDecidesTheirEntry) {
     EXPECT_EQ(GetScriptVar("Result"), 1);
     EXPECT_EQ(GetScriptVar("Code"), 2);
     EXPECT_EQ(replay_state().records, (std::vector<replay_record_t>{{1, 2}}));
-    EXPECT_EQ(sound_.played, std::vector<std::string>{"se001"});
+    EXPECT_EQ(played_, std::vector<std::string>{"se001"});
     ASSERT_FALSE(GetBacklog().history().empty());
     EXPECT_EQ(GetBacklog().history().back().name, "選択");
 }
@@ -175,7 +158,7 @@ TEST_F(ChoiceTest, CancelAnswersMinusOneOnlyWhenAllowed) {
     }
     EXPECT_EQ(GetScriptVar("Code"), -1);
     EXPECT_EQ(replay_state().records, (std::vector<replay_record_t>{{-1, -1}}));
-    EXPECT_EQ(sound_.played, std::vector<std::string>{"se002"});
+    EXPECT_EQ(played_, std::vector<std::string>{"se002"});
 }
 
 TEST_F(ChoiceTest, AShortcutToAnUnavailableEntryIsIgnored) {

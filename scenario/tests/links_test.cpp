@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shell_sound.h"
+#include "app/tests/shell_fakes.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_display.h"
@@ -21,22 +21,6 @@
 
 namespace {
 
-class SoundSpy final : public app::shell_sound_i {
-public:
-    void play_system_sound(const char* name) override { played.emplace_back(name); }
-    void stop_all_sounds() override {}
-    void restart_looping_sounds() override {}
-    void pause_music(bool) override {}
-    std::int32_t master_volume() override { return 0; }
-    void set_master_volume(std::int32_t) override {}
-    std::int32_t music_limit() override { return 0; }
-    void set_music_limit(std::int32_t) override {}
-    std::int32_t music_volume() override { return 0; }
-    win::Hwnd music_window() override { return nullptr; }
-
-    std::vector<std::string> played;
-};
-
 class LinksTest : public SpriteFolderTest {
 protected:
     void SetUp() override {
@@ -45,13 +29,11 @@ protected:
         window_ = win::CreateWindowHandle(
             [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; });
         win::MoveWindow(window_, {0, 0, 1280, 720});
-        app::set_shell_sound(&sound_);
     }
     void TearDown() override {
         ResetLinks();
         RemoveLayers(nullptr);
         script_variables().clear();
-        app::set_shell_sound(nullptr);
         win::DestroyWindowHandle(window_);
         win::reset_message_queue_for_testing();
         win::reset_window_display_for_testing();
@@ -90,7 +72,8 @@ protected:
     }
 
     win::Hwnd window_ = nullptr;
-    SoundSpy sound_;
+    std::vector<std::string> played_;
+    app_testing::RecordingSound sound_{&played_};
 };
 
 TEST_F(LinksTest, TheWheelPostsOneArrowKeyPerNotchAndKeepsTheRest) {
@@ -130,10 +113,10 @@ TEST_F(LinksTest, EscapeDecidesTheCancelLinkOrAnswersMinusOne) {
         Start({{"a", 10, {}}, {"b", 20, {}}}, /*cancel_allowed=*/true);
         link_state().cancel_link = c.cancel_link;
         replay_state().records.clear();
-        sound_.played.clear();
+        played_.clear();
         Send(win::kWmKeyDown, win::kVkEscape);
         EXPECT_EQ(GetScriptVar("Code"), c.code) << c.cancel_link;
-        EXPECT_EQ(sound_.played, std::vector<std::string>{c.sound}) << c.cancel_link;
+        EXPECT_EQ(played_, std::vector<std::string>{c.sound}) << c.cancel_link;
         EXPECT_EQ(replay_state().records, std::vector<replay_record_t>{c.record});
         EXPECT_TRUE(link_state().links.empty());
         EXPECT_FALSE(link_state().active);
@@ -204,7 +187,7 @@ TEST_F(LinksTest, EntriesSharingACodeHoverAndDecideTogether) {
     EXPECT_TRUE(link_state().links.empty());
     // Two decided animations wait; the start's count was given back.
     EXPECT_EQ(link_state().wait_count, 2);
-    EXPECT_EQ(sound_.played, std::vector<std::string>{"se001"});
+    EXPECT_EQ(played_, std::vector<std::string>{"se001"});
     EXPECT_EQ(replay_state().records, (std::vector<replay_record_t>{{1, 1}}));
     for (int frame = 0; frame < 10 && link_state().wait_count > 0; ++frame) {
         left->Advance(0.1);
