@@ -28,8 +28,9 @@ struct frame_input_t {
     // Another window of the program (a dialog) is the active one.
     bool other_window_active = false;
     bool cursor_inside = false;  // the cursor lies in the client area
-    std::int32_t cursor_x = 0;   // client pixels
-    std::int32_t cursor_y = 0;
+    // Client pixels; the lowest value while the main window is inactive.
+    std::int32_t cursor_x = INT32_MIN;
+    std::int32_t cursor_y = INT32_MIN;
     std::int32_t mouse_dx = 0;  // the mouse's movement since the previous poll
     std::int32_t mouse_dy = 0;
     // The key configuration's assigned down, decide and cancel keys; 0 none.

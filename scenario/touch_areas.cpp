@@ -42,13 +42,13 @@ void CallLua(const std::string& function) {
         host->CallGlobalFunction(function.c_str(), nullptr, 0, nullptr);
 }
 
-// A direction key newly pressed, the stick pushed, or the mouse moved along
-// both axes: the player is there.
+// A direction key or the stick held (its auto-repeat fires all the while),
+// or the mouse moved along both axes: the player is there.
 bool PlayerActive(const frame_input_t& input) {
     if (input.mouse_dx != 0 && input.mouse_dy != 0) return true;
     for (int key : {win::kVkLeft, win::kVkUp, win::kVkRight, win::kVkDown, kVkNumpad2, kVkNumpad4,
                     kVkNumpad6, kVkNumpad8})
-        if (input.Pressed(key)) return true;
+        if (input.Held(key)) return true;
     const std::int32_t threshold = input.StickThreshold();
     return std::abs(input.axis_x) >= threshold || std::abs(input.axis_y) >= threshold;
 }
