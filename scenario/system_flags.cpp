@@ -36,36 +36,6 @@ enum flag_number_t : int {
     kDebugMsgFlag = 26,
 };
 
-constexpr std::array<const char*, kSystemFlagCount> kNames = {
-    "LoadEnable",
-    "SaveEnable",
-    "RestartEnable",
-    "MsgAutoMode",
-    "DisableSkip",
-    "DisableLog",
-    "DisableRecord",
-    "DisableSystemMenu",
-    "DisableInput",
-    nullptr,
-    nullptr,
-    "DisableSavePoint",
-    "DisableSelSkip",
-    "SSUploadEnable",
-    "MsgSkipFlag",
-    nullptr,
-    "SkipRender",
-    "MsgUpper",
-    "FaceRight",
-    "MultiMsg",
-    "CancelLoadSkip",
-    "EnableRealtimeScene",
-    "StrictWaitSkipped",
-    "MsgSkipMode",
-    "DisableCtrlSkip",
-    "ThumbnailMosaic",
-    "DebugMsgFlag",
-};
-
 // The words of the flags no other part owns; 0 and 2 start set.
 std::array<std::int32_t, kSystemFlagCount> g_words{1, 0, 1};
 
@@ -199,11 +169,6 @@ void _ResetSystemFlag(int flag) {
 bool _GetSystemFlag(int flag) {
     if (flag < 0 || flag >= kSystemFlagCount) return false;
     return IsOne(FlagValue(flag));
-}
-
-const char* SystemFlagName(int flag) {
-    if (flag < 0 || flag >= kSystemFlagCount) return nullptr;
-    return kNames[static_cast<std::size_t>(flag)];
 }
 
 void reset_system_flags_for_testing() {

@@ -18,9 +18,5 @@ bool _SetSystemFlag(int flag, bool on);
 void _ResetSystemFlag(int flag);
 bool _GetSystemFlag(int flag);
 
-// The flag's name in the state dump; null for the unnamed flags 9, 10, 15
-// and numbers outside 0..26.
-const char* SystemFlagName(int flag);
-
 // Puts the plain flag words back to their start values (tests).
 void reset_system_flags_for_testing();

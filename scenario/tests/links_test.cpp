@@ -196,6 +196,21 @@ TEST_F(LinksTest, EntriesSharingACodeHoverAndDecideTogether) {
     EXPECT_EQ(link_state().wait_count, 0);
 }
 
+TEST_F(LinksTest, AnArmedWaitGuardGivesItsCountBack) {
+    link_state().wait_count = 2;
+    {
+        link_wait_guard_t guard;
+        guard.arm();
+    }
+    EXPECT_EQ(link_state().wait_count, 1);
+    {
+        link_wait_guard_t guard;
+        guard.arm();
+        guard.disarm();
+    }
+    EXPECT_EQ(link_state().wait_count, 1);
+}
+
 TEST_F(LinksTest, ArrowsMoveTheCursorToTheNearestLinkInTheirDirection) {
     AddSprite("link", {}, {"normal"});
     ASSERT_NE(LinkSprite("west", {100, 300, 200, 400}), nullptr);
