@@ -245,12 +245,27 @@ void NavigateLinks(win::Hwnd window, int key) {
         const float length = std::sqrt(distance);
         const float ux = dx / length;
         const float uy = dy / length;
+        // c: how far the point lies along the key's direction.
         float c = 0;
         bool qualifies = false;
-        if (key == win::kVkLeft) qualifies = dx < 0, c = -ux;
-        if (key == win::kVkUp) qualifies = dy < 0, c = -uy;
-        if (key == win::kVkRight) qualifies = dx > 0, c = ux;
-        if (key == win::kVkDown) qualifies = dy > 0, c = uy;
+        switch (key) {
+            case win::kVkLeft:
+                qualifies = dx < 0;
+                c = -ux;
+                break;
+            case win::kVkUp:
+                qualifies = dy < 0;
+                c = -uy;
+                break;
+            case win::kVkRight:
+                qualifies = dx > 0;
+                c = ux;
+                break;
+            default:
+                qualifies = dy > 0;
+                c = uy;
+                break;
+        }
         const float score = (1.01f - c * c) * distance;
         if (qualifies && score < best) {
             best = score;
