@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/frame_hooks.h"
 #include "app/main_window.h"
 #include "app/tests/shell_fakes.h"
 #include "platform/win/message_queue.h"
@@ -14,6 +16,7 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/tests/sprite_files.h"
@@ -238,6 +241,49 @@ TEST_F(LinksTest, ArrowsMoveTheCursorToTheNearestLinkInTheirDirection) {
         EXPECT_EQ(win::GetCursorPos().x, c.expected.x) << &c - cases;
         EXPECT_EQ(win::GetCursorPos().y, c.expected.y) << &c - cases;
     }
+}
+
+std::vector<std::pair<win::WParam, win::LParam>> g_sent_keys;
+
+TEST_F(LinksTest, AHeldStickSendsArrowKeysWithTheInputRepeat) {
+    g_sent_keys.clear();
+    const win::Hwnd main = win::CreateWindowHandle(
+        [](win::Hwnd, win::Uint message, win::WParam wparam, win::LParam lparam) -> win::LResult {
+            if (message == win::kWmKeyDown) g_sent_keys.emplace_back(wparam, lparam);
+            return 0;
+        });
+    app::set_main_window(main);
+    Start({{"a", 1, {}}}, true);
+    link_state().cancel_latch = true;
+    frame_input_t up;
+    up.axis_range = 1000;
+    up.axis_y = -1000;
+    up.repeat_delay = 0.5;
+    up.repeat_interval = 0.1;
+    up.keys[win::kVkEscape] = 0x80;
+    UpdateLinkPadKeys(0.016, up);
+    EXPECT_TRUE(link_state().cancel_latch) << "Escape is still held";
+    up.keys = {};
+    // Once at once, then after the delay, then once per interval.
+    for (int frame = 0; frame < 70; ++frame) UpdateLinkPadKeys(0.01, up);
+    std::vector<win::LParam> sent;
+    for (const auto& [key, data] : g_sent_keys) {
+        EXPECT_EQ(key, static_cast<win::WParam>(win::kVkUp));
+        sent.push_back(data);
+    }
+    EXPECT_EQ(sent, (std::vector<win::LParam>{0x4001, 1, 1}));
+    EXPECT_FALSE(link_state().cancel_latch);
+    // Let go and pushed again: a new first press.
+    g_sent_keys.clear();
+    UpdateLinkPadKeys(0.01, frame_input_t{});
+    frame_input_t accept;
+    accept.pad[0] = true;
+    UpdateLinkPadKeys(0.01, accept);
+    ASSERT_EQ(g_sent_keys.size(), 1u);
+    EXPECT_EQ(g_sent_keys[0].first, static_cast<win::WParam>(win::kVkReturn));
+    EXPECT_EQ(g_sent_keys[0].second, 0x4001);
+    app::set_main_window(nullptr);
+    win::DestroyWindowHandle(main);
 }
 
 }  // namespace
