@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int kVkNumpad2 = 0x62;
-constexpr int kVkNumpad4 = 0x64;
-constexpr int kVkNumpad6 = 0x66;
-constexpr int kVkNumpad8 = 0x68;
 constexpr std::uint32_t kOpaque = 0xFF;
 
 std::vector<touch_record_t> g_records;
@@ -46,8 +42,8 @@ void CallLua(const std::string& function) {
 // or the mouse moved along both axes: the player is there.
 bool PlayerActive(const frame_input_t& input) {
     if (input.mouse_dx != 0 && input.mouse_dy != 0) return true;
-    for (int key : {win::kVkLeft, win::kVkUp, win::kVkRight, win::kVkDown, kVkNumpad2, kVkNumpad4,
-                    kVkNumpad6, kVkNumpad8})
+    for (int key : {win::kVkLeft, win::kVkUp, win::kVkRight, win::kVkDown, win::kVkNumpad0 + 2,
+                    win::kVkNumpad0 + 4, win::kVkNumpad0 + 6, win::kVkNumpad0 + 8})
         if (input.Held(key)) return true;
     const std::int32_t threshold = input.StickThreshold();
     return std::abs(input.axis_x) >= threshold || std::abs(input.axis_y) >= threshold;
