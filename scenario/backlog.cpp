@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "scenario/backlog_text.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

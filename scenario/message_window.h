@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
@@ -35,6 +36,11 @@ struct message_window_t {
     std::uint32_t text_colour = 0xFFFFFFFF;
     std::int32_t state = 0;  // 0 off, 1 hidden for now, 2 showing
     std::int32_t pending_lines = 0;
+    // The speaker of the page; beginning with '*' once its name line is laid
+    // out (or when the page shows no name).
+    std::string speaker_name;
+    // The page's text lines that wait to be laid out, in order.
+    std::vector<std::string> pending_texts;
 };
 
 message_window_t& message_window(int index);

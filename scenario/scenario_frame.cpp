@@ -20,6 +20,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
@@ -30,7 +31,10 @@
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
+#include "scenario/select_menu.h"
+#include "scenario/system_flags.h"
 #include "scenario/text_modes.h"
+#include "scenario/touch_areas.h"
 #include "script/lua_script.h"
 #include "ui/frame_menu.h"
 
@@ -163,7 +167,7 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
             SetPageWaitMarkVisible(true);
         }
     }
-    frame.skip_mode = false;
+    if (settings_values().MsgSkipLowCancel == 0 || !choice_state().active) frame.skip_mode = false;
     busy = true;
     ResetWheelAccumulator();
     if (frame.voice_wait_end != 0) {
@@ -247,7 +251,7 @@ void HandleIdleCancel(scenario_frame_state_t& frame, const frame_input_t& input,
 
 // The waits of the page and, when none is left, one step of the script.
 void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
-    if (frame.script_wait > 0 || !CMenu::AllIdle()) return;
+    if (frame.script_wait > 0 || link_state().wait_count > 0 || !CMenu::AllIdle()) return;
     if (frame.auto_mode && frame.auto_wait != 0) {
         if (AnyVoicePlaying()) return;
         StopAllVoices();
@@ -325,6 +329,8 @@ frame_input_t CurrentFrameInput() {
     input.axis_y = di->pad().merged_y;
     input.axis_range = di->pad_maximum();
     input.wheel_delta = di->mouse().wheel;
+    input.mouse_dx = di->mouse().x;
+    input.mouse_dy = di->mouse().y;
     input.wheel_threshold = di->wheel_threshold();
     input.repeat_delay = di->repeat_delay();
     input.repeat_interval = di->repeat_interval();
@@ -332,6 +338,8 @@ frame_input_t CurrentFrameInput() {
         win::Point cursor = win::GetCursorPos();
         win::ScreenToClient(di->window(), &cursor);
         const message_geometry_t geometry = CurrentMessageGeometry();
+        input.cursor_x = cursor.x;
+        input.cursor_y = cursor.y;
         input.cursor_inside = cursor.x >= 0 && cursor.y >= 0 && cursor.x < geometry.width &&
                               cursor.y < geometry.bottom + geometry.top;
     }
@@ -389,6 +397,8 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
             CreatePageWaitSprite();
         }
         AdvanceSceneUnderScenario(dt);
+        UpdateTouchAreas(dt, input);
+        UpdateLinkPadKeys(dt, input);
         if (!busy && input.PadPressed(3)) {
             UpdateSkipMode();
             busy = true;
@@ -464,6 +474,8 @@ void ResetPresentation(bool full) {
     } else if (full) {
         RemoveLayers(nullptr);
     }
+    _clearlink();
+    if (full) touch_records().clear();
     ReleaseMessageTextLayers();
     ReleaseMessageFonts();
     ResetMessageWindows();

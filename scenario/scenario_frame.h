@@ -28,6 +28,11 @@ struct frame_input_t {
     // Another window of the program (a dialog) is the active one.
     bool other_window_active = false;
     bool cursor_inside = false;  // the cursor lies in the client area
+    // Client pixels; the lowest value while the main window is inactive.
+    std::int32_t cursor_x = INT32_MIN;
+    std::int32_t cursor_y = INT32_MIN;
+    std::int32_t mouse_dx = 0;  // the mouse's movement since the previous poll
+    std::int32_t mouse_dy = 0;
     // The key configuration's assigned down, decide and cancel keys; 0 none.
     std::uint8_t down_key = 0;
     std::uint8_t decide_key = 0;
@@ -71,8 +76,9 @@ void StopVoicesOnSkip();
 
 // One frame of the player with `dt` seconds. Due characters of the typing
 // queue are drawn through their own draw function (the message text layer
-// is not built yet). The backlog window, the button bar, links and touch
-// areas, the choice menu, read flags, the variable viewer, the layer player,
+// is not built yet). Touch areas and the links' pad keys are checked, and no
+// script step runs while a decided link's animation plays. The backlog
+// window, the button bar, read flags, the variable viewer, the layer player,
 // the save snapshot and background voices are not built yet: the frame runs
 // as with none of them open or present.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
@@ -86,6 +92,6 @@ void DrawScenarioFrame();
 
 // Clears what the scenario shows: the layers (only when `full`, and not when
 // the keep-layers flag was set, which this clears), the message windows and
-// the page-wait mark and the typing queue. Links, touch records, the button bar and the backlog
-// fonts are not built yet.
+// the page-wait mark and the typing queue, the links and (when `full`) the
+// touch records. The button bar and the backlog fonts are not built yet.
 void ResetPresentation(bool full);

@@ -10,9 +10,11 @@
 #include "graphics/scene_3d_layer.h"
 #include "scenario/backlog.h"
 #include "scenario/message_window.h"
+#include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/select_menu.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
@@ -102,6 +104,8 @@ void ResetScenario() {
     ResetFrameState();
     bgm_stop();
     StopAllVoices();
+    ResetChoiceMenus();
+    ResetPageFunctions();
     InitVar(/*new_game=*/true, /*keep_game_data=*/true);
     g_replay = {};
 }

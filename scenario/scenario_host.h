@@ -22,6 +22,8 @@ struct replay_state_t {
     std::uint32_t page_counter = 0;  // pages since the last save point
     std::uint32_t target = 0;
     std::vector<replay_record_t> records;
+    // The next record a replayed choice takes its answer from.
+    std::uint32_t choice_index = 0;
 };
 replay_state_t& replay_state();
 

@@ -1,7 +1,11 @@
-// What the scenario reset needs of subsystems that are not built yet, one
-// small interface each. Until its owner registers, each answers as a program
-// without it: no game data is kept.
+// What the scenario player needs of subsystems and parts that are not built
+// yet, one small interface each. Until its owner registers, each answers as
+// a program without it: no game data, read flags, backlog window, button bar,
+// faces or scene clocks are kept.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "core/seam.h"
 
@@ -17,5 +21,69 @@ public:
 void set_game_data(game_data_i* data);
 game_data_i& game_data();
 const vessik::core::seam_base_t& game_data_seam();
+
+}  // namespace scenario
+
+namespace scenario {
+
+// The read-text flags and the choice history of the player, kept with the
+// save data.
+class read_flags_i {
+public:
+    virtual ~read_flags_i() = default;
+    // Marks page `page` of `script` (the top call frame's script) as read.
+    virtual void mark_page_read(const char* script, std::int32_t page) = 0;
+    // Records that choice `choice_id` of `script` was answered with `code`.
+    virtual void add_choice_to_history(const char* script, std::int32_t choice_id,
+                                       std::int32_t code) = 0;
+};
+void set_read_flags(read_flags_i* flags);
+read_flags_i& read_flags();
+const vessik::core::seam_base_t& read_flags_seam();
+
+// The backlog window and the button bar over the lower message window.
+class message_controls_i {
+public:
+    virtual ~message_controls_i() = default;
+    virtual void close_backlog_window() = 0;
+    // Shows the bar's buttons as the text modes now are.
+    virtual void refresh_frame_buttons() = 0;
+    // The bar takes input: its window shows its text and nothing covers it.
+    virtual bool button_bar_active() = 0;
+};
+void set_message_controls(message_controls_i* controls);
+message_controls_i& message_controls();
+const vessik::core::seam_base_t& message_controls_seam();
+
+// Stand figures, faces and the layer player's scene clocks.
+class scene_stands_i {
+public:
+    virtual ~scene_stands_i() = default;
+    // Removes the current message window's face picture.
+    virtual void remove_face() = 0;
+    // Sets both scene clocks to the elapsed-time clock (real-time scenes).
+    virtual void start_realtime_scene_clocks() = 0;
+    // The stand an empty stand name means.
+    virtual std::string default_stand_name() = 0;
+};
+void set_scene_stands(scene_stands_i* stands);
+scene_stands_i& scene_stands();
+const vessik::core::seam_base_t& scene_stands_seam();
+
+}  // namespace scenario
+
+namespace scenario {
+
+// The screen interface's pending list of commands, waits and messages.
+class interface_items_i {
+public:
+    virtual ~interface_items_i() = default;
+    // Drops the finished entries; the scene drawing calls it once a frame.
+    virtual void prune_interface_items() = 0;
+};
+// Null until the screen interface registers.
+void set_interface_items(interface_items_i* items);
+interface_items_i* interface_items();
+const vessik::core::seam_base_t& interface_items_seam();
 
 }  // namespace scenario

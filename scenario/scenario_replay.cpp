@@ -7,10 +7,13 @@
 #include "core/process.h"
 #include "scenario/backlog.h"
 #include "scenario/layer_command.h"
+#include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
+#include "scenario/select_menu.h"
+#include "scenario/system_flags.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
@@ -32,8 +35,8 @@ public:
     // Music and looping-sound records are not built yet.
     void replay_music_and_sounds() override {}
     bool menu_open() override { return false; }
-    bool choice_active() override { return false; }
-    bool links_active() override { return false; }
+    bool choice_active() override { return choice_state().active; }
+    bool links_active() override { return link_state().active; }
     bool next_stop_blocked() override { return false; }
 
 private:

@@ -6,10 +6,14 @@
 #include "core/script_requests.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
+#include "scenario/links.h"
+#include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
+#include "scenario/select_menu.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 
@@ -17,6 +21,8 @@ namespace {
 
 constexpr int kLoadAllowedFlag = 0;
 constexpr int kSaveAllowedFlag = 1;
+constexpr int kTitleAllowedFlag = 2;
+constexpr int kUploadAllowedFlag = 13;
 constexpr int kDisableSkipFlag = 4;
 constexpr int kDisableInputFlag = 8;
 
@@ -30,6 +36,12 @@ public:
         flags.auto_mode = frame.auto_mode;
         flags.load_allowed = _GetSystemFlag(kLoadAllowedFlag);
         flags.save_allowed = _GetSystemFlag(kSaveAllowedFlag);
+        flags.upload_allowed = _GetSystemFlag(kUploadAllowedFlag);
+        flags.title_allowed = _GetSystemFlag(kTitleAllowedFlag);
+        flags.skip_blocked = _GetSystemFlag(kDisableSkipFlag);
+        // An offered choice or active links hold skip, auto and the backlog.
+        flags.state_flag_1 = choice_state().active;
+        flags.state_flag_2 = link_state().active;
         return flags;
     }
     void toggle_skip_mode() override { UpdateSkipMode(); }
@@ -71,8 +83,8 @@ public:
         return MessageLengthText(text != nullptr ? text : "");
     }
     void show_frame_text_message(const std::string&, bool, std::int32_t) override {}
-    void disp_debug_msg(const char*) override {}
-    void request_snapshot_for_save(bool) override {}
+    void disp_debug_msg(const char* text) override { _DispDebugMsg(text); }
+    void request_snapshot_for_save(bool force) override { RequestSnapshotForSave(force); }
     // The scenario's own utility functions (files, arguments, text input,
     // numbers) are not built yet.
     void register_lua_functions(lua_State*) override {}

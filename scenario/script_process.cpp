@@ -2,6 +2,7 @@
 #include "scenario/script_process.h"
 
 #include "core/log.h"
+#include "scenario/links.h"
 #include "scenario/scenario_frame.h"
 
 namespace {
@@ -37,6 +38,11 @@ int CScriptProcess::Update(double dt) {
 int CScriptProcess::Draw() {
     DrawScenarioFrame();
     return 1;
+}
+
+int CScriptProcess::Input(win::Hwnd window, win::Uint message, win::WParam wparam,
+                          win::LParam lparam) {
+    return LinkInput(window, message, wparam, lparam);
 }
 
 CScriptProcess* NewestScriptProcess() {

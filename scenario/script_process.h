@@ -13,6 +13,8 @@ public:
     // The scenario player's frame, whichever script process is on top.
     int Update(double dt) override;
     int Draw() override;
+    // The links' window messages.
+    int Input(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) override;
 };
 
 // The newest process named "Script", or null.

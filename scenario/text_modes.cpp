@@ -6,6 +6,7 @@
 #include "audio_input/di_application.h"
 #include "platform/win/window_keys.h"
 #include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

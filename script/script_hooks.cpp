@@ -1,13 +1,10 @@
-// The idle implementations and seams of the subsystems the scripts reach, the
-// shared scenario values and the system flags.
+// The idle implementations and seams of the subsystems the scripts reach and
+// the shared scenario values.
 #include "script/script_hooks.h"
 
 #include <lua.hpp>
 
-#include "core/log.h"
 #include "script/lua_script.h"
-
-std::int32_t system_flag_22_state = 0;
 
 namespace script_hooks {
 namespace {
@@ -144,43 +141,6 @@ void reset_script_hooks_for_testing() {
     g_save_slots_seam.set(nullptr);
     g_menu_defaults = {};
     g_text_settings = {};
-    reset_system_flags_for_testing();
 }
 
 }  // namespace script_hooks
-
-namespace {
-
-constexpr int kSystemFlagCount = 27;
-constexpr int kLogFlag = 26;
-constexpr int kStateWordFlag = 22;
-
-// Flags 0 and 2 start set, as their reset leaves them.
-std::array<std::int32_t, kSystemFlagCount> g_system_flags{1, 0, 1};
-
-std::int32_t& FlagWord(int flag) {
-    if (flag == kLogFlag) return log_enabled;
-    if (flag == kStateWordFlag) return system_flag_22_state;
-    return g_system_flags[static_cast<std::size_t>(flag)];
-}
-
-}  // namespace
-
-bool _SetSystemFlag(int flag, bool value) {
-    if (flag < 0 || flag >= kSystemFlagCount) return false;
-    std::int32_t& word = FlagWord(flag);
-    const bool was_set = word == 1;
-    word = value ? 1 : 0;
-    return was_set;
-}
-
-bool _GetSystemFlag(int flag) {
-    if (flag < 0 || flag >= kSystemFlagCount) return false;
-    return FlagWord(flag) != 0;
-}
-
-void reset_system_flags_for_testing() {
-    g_system_flags = {1, 0, 1};
-    system_flag_22_state = 0;
-    log_enabled = 1;
-}

@@ -3,8 +3,8 @@
 // battle's script functions), as one small interface per concern with a seam
 // that the subsystem registers when it starts. Until then each seam answers
 // as a program without that subsystem does. The state that the scenario
-// player and the script API share (text settings, menu defaults, system
-// flags) lives here too.
+// player and the script API share (text settings, menu defaults) lives here
+// too.
 #pragma once
 
 #include <array>
@@ -139,12 +139,3 @@ void reset_text_settings();
 void reset_script_hooks_for_testing();
 
 }  // namespace script_hooks
-
-// The numbered system flags 0 to 26 of the scenario player. Flag 26 is the
-// log switch `log_enabled`; flag 22 is the state word below.
-// Sets a flag; true when its previous value was 1. Other numbers: false.
-bool _SetSystemFlag(int flag, bool value);
-bool _GetSystemFlag(int flag);
-// Flag 22's state word, cleared directly by the system flag reset.
-extern std::int32_t system_flag_22_state;
-void reset_system_flags_for_testing();

@@ -381,6 +381,10 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
         &scenario::game_data_seam(),
+        &scenario::read_flags_seam(),
+        &scenario::message_controls_seam(),
+        &scenario::scene_stands_seam(),
+        &scenario::interface_items_seam(),
     };
 }
 

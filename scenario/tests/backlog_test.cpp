@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scenario/backlog_text.h"
+#include "scenario/system_flags.h"
 #include "scenario/tests/log_capture.h"
 #include "script/script_hooks.h"
 

@@ -19,6 +19,7 @@
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
+#include "scenario/system_flags.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 

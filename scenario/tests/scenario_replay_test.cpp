@@ -11,6 +11,7 @@
 #include "scenario/layer_command.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -7,7 +7,10 @@
 
 #include "app/game_services.h"
 #include "app/settings_values.h"
+#include "scenario/links.h"
 #include "scenario/scenario_host.h"
+#include "scenario/select_menu.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 
@@ -21,6 +24,8 @@ protected:
         reset_scenario_host_for_testing();
         settings_values() = {};
         reset_system_flags_for_testing();
+        choice_state() = {};
+        ResetLinks();
     }
 };
 
@@ -41,11 +46,12 @@ TEST_F(ScenarioServicesTest, SkipStartsOnlyWhenAllowedAndNoMenuIsShown) {
     for (const Case& c : cases) {
         settings_values().MsgSkipUnseen = c.skip_unseen ? 1 : 0;
         const auto menu = c.menu_shown ? std::make_unique<CMenu>() : nullptr;
+        // Setting the input block switches skip and auto off first.
+        _SetSystemFlag(8, c.input_block);
         scenario_frame_state_t& frame = scenario_frame_state();
         frame = {};
         frame.skip_mode = c.skip_before;
         frame.auto_mode = true;
-        _SetSystemFlag(8, c.input_block);
         app::scenario().toggle_skip_mode();
         EXPECT_EQ(frame.skip_mode, c.skip_after) << &c - cases;
         EXPECT_EQ(frame.skipping, c.skipping) << &c - cases;
@@ -64,6 +70,30 @@ TEST_F(ScenarioServicesTest, AutoTogglesOnlyWithoutAShownMenu) {
     const auto menu = std::make_unique<CMenu>();
     app::scenario().toggle_auto_mode();
     EXPECT_FALSE(scenario_frame_state().auto_mode);
+}
+
+TEST_F(ScenarioServicesTest, TheShellReadsTheSystemFlagsAndTheChoiceAndLinkState) {
+    _ResetSystemFlag(1);
+    _ResetSystemFlag(13);
+    app::scenario_flags_t flags = app::scenario().flags();
+    EXPECT_TRUE(flags.load_allowed);
+    EXPECT_FALSE(flags.save_allowed);
+    EXPECT_TRUE(flags.title_allowed);
+    EXPECT_FALSE(flags.upload_allowed);
+    EXPECT_FALSE(flags.state_flag_1 || flags.state_flag_2 || flags.skip_blocked);
+    _SetSystemFlag(1, true);
+    _SetSystemFlag(2, false);
+    _SetSystemFlag(4, true);
+    _SetSystemFlag(13, true);
+    choice_state().active = true;
+    link_state().active = true;
+    flags = app::scenario().flags();
+    EXPECT_TRUE(flags.save_allowed);
+    EXPECT_FALSE(flags.title_allowed);
+    EXPECT_TRUE(flags.skip_blocked);
+    EXPECT_TRUE(flags.upload_allowed);
+    EXPECT_TRUE(flags.state_flag_1);
+    EXPECT_TRUE(flags.state_flag_2);
 }
 
 }  // namespace

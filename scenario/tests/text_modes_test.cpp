@@ -5,6 +5,7 @@
 
 #include "app/settings_values.h"
 #include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

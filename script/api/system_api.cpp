@@ -21,6 +21,7 @@
 #include "core/version_info.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
+#include "scenario/system_flags.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_binding.h"
@@ -65,18 +66,6 @@ int GetVersion() {
 
 bool IsEffectSkip() {
     return script_hooks::text_settings().skip_active || settings_values().AdvEffectEnable == 0;
-}
-
-void ResetSystemFlag(int flag) {
-    if (flag == 0 || flag == 2 || flag == 26) {
-        _SetSystemFlag(flag, true);
-    } else if (flag == 9 || flag == 10) {
-        // Kept as they are.
-    } else if (flag == 22) {
-        system_flag_22_state = 0;
-    } else if (flag >= 1 && flag <= 25) {
-        _SetSystemFlag(flag, false);
-    }
 }
 
 void SetMemory(const char* name) {
@@ -222,7 +211,7 @@ int l_IsFullScreen(lua_State* L) {
 
 int l_ResetSystemFlag(lua_State* L) {
     check_args(L, "_ResetSystemFlag", {arg_t::number});
-    ResetSystemFlag(int_arg(L, 1));
+    _ResetSystemFlag(int_arg(L, 1));
     return 0;
 }
 

@@ -147,6 +147,10 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
     {"scenario game data", "game data"},
+    {"scenario read flags", "scenario read-text flags"},
+    {"scenario backlog and buttons", "scenario backlog window and button bar"},
+    {"scenario stands and scene clocks", "scenario stand figures and layer player"},
+    {"scenario interface items", "screen interface"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {

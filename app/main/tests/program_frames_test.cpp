@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
@@ -49,12 +51,17 @@
 #include "platform/win/window_accelerators.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/choice_functions.h"
+#include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/page_functions.h"
+#include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
 #include "script/lua_script.h"
+#include "script/script_variables.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "ui/appearance.h"
@@ -768,6 +775,75 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             SavePicture(second, "second_line.png");
             EXPECT_GT(bright(second), typed + 200) << "the second line shows";
             HideMessageWindows(/*immediate=*/true);
+        }
+        {
+            SCOPED_TRACE("a page waits, then a choice is decided by its shortcut key");
+            ASSERT_NE(NewestScriptProcess(), nullptr);
+            _page(/*page_id=*/1, /*wait=*/2.5, /*mark_read=*/false);
+            EXPECT_GE(scenario_frame_state().auto_wait, 2500u);
+            scenario_frame_state().script_wait = 0;
+            scenario_frame_state().click_wait = false;
+            scenario_frame_state().auto_wait = 0;
+            _param("&yYes", 1, "");
+            _param("&nNo", 2, "");
+            _select(/*choice_id=*/1, /*cancel_allowed=*/false, /*cursor=*/0, {});
+            ASSERT_EQ(CMenu::List().size(), 1u);
+            const app::captured_picture_t shown = FrameAt(11.7);
+            SavePicture(shown, "choice.png");
+            EXPECT_GT(CountNotBlack(shown), 100u) << "the choice menu draws";
+            const auto key_n = [](bool released) {
+                input::RawInput report;
+                report.type = input::kRimTypeKeyboard;
+                report.size = input::kRawKeyboardSize;
+                report.keyboard.make_code = 0x31;
+                report.keyboard.virtual_key = 'N';
+                report.keyboard.flags = released ? input::kRiKeyBreak : 0;
+                win::PostMessage(app::main_window(), input::kWmInput, 0,
+                                 input::StoreRawInput(report));
+                win::Msg msg;
+                while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                    win::DispatchMessage(&msg);
+            };
+            key_n(/*released=*/false);
+            FrameAt(11.72);
+            EXPECT_TRUE(CMenu::List().empty()) << "the decided menu is gone";
+            EXPECT_EQ(GetScriptVar("Result"), 1);
+            EXPECT_EQ(GetScriptVar("Code"), 2);
+            key_n(/*released=*/true);
+            FrameAt(11.74);
+        }
+        {
+            SCOPED_TRACE("links hear the wheel and Escape through the scenario process");
+            link_state_t& links = link_state();
+            links.links = {{"first", 10, {}}, {"second", 20, {}}};
+            links.active = true;
+            links.cancel_allowed = true;
+            links.wait_count = 1;
+            const auto send = [](win::Uint message, win::WParam wparam) {
+                win::PostMessage(app::main_window(), message, wparam, 0);
+                win::Msg msg;
+                while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                    win::DispatchMessage(&msg);
+            };
+            send(win::kWmMouseWheel, static_cast<win::WParam>(0xFF10u) << 16);  // -240
+            EXPECT_EQ(links.wheel_rest, 0);
+            send(win::kWmKeyDown, win::kVkEscape);
+            EXPECT_FALSE(links.active);
+            EXPECT_EQ(GetScriptVar("Code"), -1);
+            EXPECT_EQ(links.wait_count, 0);
+            FrameAt(11.76);
+        }
+        {
+            SCOPED_TRACE("the scripts write debug lines and system flags through the player");
+            CLuaScript* host = GetScriptHost();
+            ASSERT_NE(host, nullptr);
+            ASSERT_EQ(luaL_dostring(host->state(),
+                                    "_DispDebugMsg('a debug line of the script') "
+                                    "_SetSystemFlag(17, true)"),
+                      0);
+            EXPECT_NE(LogText().find("a debug line of the script"), std::string::npos);
+            EXPECT_EQ(current_message_window(), 1);
+            current_message_window() = 0;
         }
         {
             SCOPED_TRACE("F1 hides the game behind the text editor, whose text is kept");

@@ -15,6 +15,9 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_display.h"
+#include "scenario/message_window.h"
+#include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/api/script_api.h"
 #include "script/tests/script_fixture.h"
 
@@ -107,6 +110,9 @@ protected:
         app::reset_shell_queries_for_testing();
         win::ResetVersionResourcesForTesting();
         reset_version_info_for_testing();
+        reset_system_flags_for_testing();
+        reset_scenario_host_for_testing();
+        current_message_window() = 0;
         ScriptFixture::TearDown();
         SetScriptApiOpen(nullptr);
     }
@@ -284,16 +290,18 @@ TEST_F(SystemApiTest, SystemFlagsAndTheirReset) {
     EXPECT_EQ(Eval("_SetSystemFlag(5, true)"), "true");
     EXPECT_EQ(Eval("_SetSystemFlag(27, true)"), "false");
     EXPECT_EQ(Eval("_GetSystemFlag(27)"), "false");
+    // Flag 22 only reads the voice wait state; its reset clears it.
+    scenario_frame_state().voice_wait_state = -1;
     ASSERT_TRUE(
-        Run("_SetSystemFlag(2, false) _SetSystemFlag(9, true) _SetSystemFlag(22, true) "
+        Run("_SetSystemFlag(2, false) _SetSystemFlag(9, true) _SetSystemFlag(22, false) "
             "_SetSystemFlag(3, true)"));
-    EXPECT_EQ(system_flag_22_state, 1);
+    EXPECT_EQ(Eval("_GetSystemFlag(22)"), "true");
     ASSERT_TRUE(
         Run("_ResetSystemFlag(2) _ResetSystemFlag(9) _ResetSystemFlag(22) _ResetSystemFlag(3) "
             "_ResetSystemFlag(5) _ResetSystemFlag(27) _ResetSystemFlag(-1)"));
     EXPECT_EQ(Eval("_GetSystemFlag(2)"), "true");
     EXPECT_EQ(Eval("_GetSystemFlag(9)"), "true");
-    EXPECT_EQ(system_flag_22_state, 0);
+    EXPECT_EQ(scenario_frame_state().voice_wait_state, 0);
     EXPECT_EQ(Eval("_GetSystemFlag(3)"), "false");
     EXPECT_EQ(Eval("_GetSystemFlag(5)"), "false");
 }
