@@ -412,6 +412,15 @@ void SetMasterVolume(Long volume) {
     g_direct_sound->SetVolumeCap(volume);
 }
 
+void StoreMasterVolume(Long volume) {
+    std::lock_guard lock(SoundLock());
+    if (g_direct_sound == nullptr) {
+        g_master_without_device = volume;
+        return;
+    }
+    g_direct_sound->StoreVolumeCap(volume);
+}
+
 Long GetMasterVolume() {
     std::lock_guard lock(SoundLock());
     return g_direct_sound != nullptr ? g_direct_sound->volume_cap() : g_master_without_device;

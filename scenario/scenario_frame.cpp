@@ -20,6 +20,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/back_voices.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
@@ -430,6 +431,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
         RunWaitsAndScript(frame, dt_ms);
     }
 
+    UpdateBackVoiceChannels(dt);
     const CProcess* top = ProcessList().empty() ? nullptr : ProcessList().back();
     if (top != nullptr && !IsScenarioProcess(top)) {
         ResetPresentation(/*full=*/!IsProcessNamed(top, "Camp"));

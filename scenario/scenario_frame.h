@@ -72,9 +72,9 @@ void StopVoicesOnSkip();
 // One frame of the player with `dt` seconds. Due characters of the typing
 // queue are drawn through their own draw function (the message text layer
 // is not built yet). The backlog window, the button bar, links and touch
-// areas, the choice menu, read flags, the variable viewer, the layer player,
-// the save snapshot and background voices are not built yet: the frame runs
-// as with none of them open or present.
+// areas, the choice menu, read flags, the variable viewer, the layer player
+// and the save snapshot are not built yet: the frame runs as with none of
+// them open or present. The background voice channels play at its end.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);
