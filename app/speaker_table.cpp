@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/settings_values.h"
 #include "core/registry_values.h"
 
 namespace {
@@ -63,10 +62,8 @@ void SetSpeakerWord(int check_box, int volume, bool on) {
 void load_speaker_words() {
     for (std::size_t i = 0; i < kSpeakers.size(); ++i) {
         const speaker_t& speaker = kSpeakers[i];
-        win::Dword stored = 0;
-        g_needs_init[i] =
-            !read_registry_dword(L"voice", win::kHkeyCurrentUser, speaker.key, &stored);
-        const auto word = static_cast<std::uint32_t>(speaker_voice_setting(speaker.key));
+        win::Dword word = kSpeakerDefaultWord;
+        g_needs_init[i] = !read_registry_dword(L"voice", win::kHkeyCurrentUser, speaker.key, &word);
         SetSpeakerWord(speaker.check_box, static_cast<int>(word & kSpeakerVolumeMask),
                        (word & kSpeakerOff) == 0);
     }
