@@ -52,7 +52,8 @@ void _playmusic(std::int32_t number, std::int32_t mode, std::int32_t volume) {
         return;
     }
     SetScriptVar(kMusicNumber, number);
-    // The stop also ends a running fade.
+    // The stop also ends a running fade; the music window marks its own play
+    // state. The variable viewer that a new number would refresh is not built.
     bgm_stop();
     g_path = CPathTable::Get(path_category::kMusic, number);
     if (!FindFile(g_path.c_str(), nullptr, nullptr)) g_path.clear();

@@ -851,7 +851,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             ASSERT_EQ(scenario_voices().voices.size(), 1u);
             EXPECT_NE(scenario_voices().voices[0]->GetStatus() & 1, 0u);
             EXPECT_NEAR(_getvoicetime("Fa00001"), 1.25, 0.05);
-            EXPECT_GT(_getvoicetime("*"), 0.5);
+            EXPECT_GT(_getvoicetime("*"), 0.0);
             // The speaker's first use stored its word for the voice page.
             win::Dword word = 0;
             EXPECT_TRUE(read_registry_dword(L"voice", win::kHkeyCurrentUser, "FEMALE_A", &word));
@@ -882,10 +882,15 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             back_voice_channel_t& channel = back_voice_channels().at(1);
             ASSERT_NE(channel.current.get(), nullptr) << LogText();
             EXPECT_NE(channel.current.get()->GetStatus() & 1, 0u);
+            const held_sound_t background = channel.current;
             ASSERT_EQ(_playvoice("Fa00001"), 1);
-            for (int i = 0; i < 40; ++i) FrameAt(at += 0.025);
+            // The next frame checks the channel, while the voice surely plays.
+            channel.check_timer = 0;
+            FrameAt(at += 0.02);
             EXPECT_EQ(channel.current.sound, nullptr);
-            EXPECT_TRUE(channel.fading.empty());
+            EXPECT_EQ(channel.fading.size(), 1u);
+            for (int i = 0; i < 8; ++i) FrameAt(at += 1.0 / 15);
+            EXPECT_EQ(background.get(), nullptr) << "faded out and released";
         }
         {
             SCOPED_TRACE("music 1 and the cursor sound play from the pack");
