@@ -121,4 +121,22 @@ TEST_F(BackVoicesTest, StopFadesOutAndTheResetStopsAtOnce) {
     EXPECT_EQ(SoundCount(), 0u);
 }
 
+// The device destroys every sound when it restarts; what the channels and
+// the channel sound list held is then left alone, not released again.
+TEST_F(BackVoicesTest, SoundsHeldAcrossADeviceRestartAreLeftAlone) {
+    WriteVoice("Fa00002", 2.0);
+    WriteSound("sound\\se001.wav");
+    Start(1, {{"Fa00002", 100}});
+    UpdateBackVoiceChannel(Channel(1), 0.0);
+    _playsound("se001", "rain", 100, 1);
+    ASSERT_EQ(SoundCount(), 2u);
+    ASSERT_GE(DirectSound::Initialize(main_window_), 0);
+    EXPECT_EQ(Channel(1).current.get(), nullptr);
+    UpdateBackVoiceChannel(Channel(1), 0.5);  // plays the next voice on the new device
+    EXPECT_NE(Channel(1).current.get(), nullptr);
+    StopChannelSounds();
+    ClearBackVoiceChannels();
+    EXPECT_EQ(SoundCount(), 0u);
+}
+
 }  // namespace

@@ -111,6 +111,10 @@ TEST_F(MusicFunctionsTest, ChannelSoundsLoopAndOneShotsDoNot) {
     _stopsound("");
     EXPECT_TRUE(channel_sounds().empty());
 
+    // More than full volume plays at full volume.
+    _playsound("se001", "loud", 150, 1);
+    EXPECT_EQ(channel_sounds().back().sound.get()->volume(), 0);
+
     effective_volumes().sound = 0;
     const std::size_t before = SoundCount();
     _playsound("se001", "rain", 100, 1);
