@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/settings_values.h"
 #include "core/registry_values.h"
 
 namespace {
@@ -16,6 +15,14 @@ std::array<std::uint32_t, kSpeakers.size()> DefaultWords() {
 
 std::array<std::uint32_t, kSpeakers.size()> g_words = DefaultWords();
 
+std::array<bool, kSpeakers.size()> NoSpeakerUsed() {
+    std::array<bool, kSpeakers.size()> flags;
+    flags.fill(true);
+    return flags;
+}
+
+std::array<bool, kSpeakers.size()> g_needs_init = NoSpeakerUsed();
+
 bool GroupSwitchOn(bool female) {
     win::Dword on = 1;
     read_registry_dword(L"voice", win::kHkeyCurrentUser, female ? "female" : "male", &on);
@@ -26,6 +33,19 @@ bool GroupSwitchOn(bool female) {
 
 std::array<std::uint32_t, kSpeakers.size()>& speaker_table() {
     return g_words;
+}
+
+std::array<bool, kSpeakers.size()>& speaker_needs_init() {
+    return g_needs_init;
+}
+
+void InitSpeakerWordOnFirstUse(std::size_t index) {
+    if (index >= kSpeakers.size() || !g_needs_init[index]) return;
+    g_needs_init[index] = false;
+    std::uint32_t word = kSpeakerDefaultWord;
+    if (!GroupSwitchOn(kSpeakers[index].female)) word |= kSpeakerGroupOff;
+    g_words[index] = word;
+    write_registry_dword(word, L"voice", kSpeakers[index].key);
 }
 
 void SetSpeakerWord(int check_box, int volume, bool on) {
@@ -40,8 +60,10 @@ void SetSpeakerWord(int check_box, int volume, bool on) {
 }
 
 void load_speaker_words() {
-    for (const speaker_t& speaker : kSpeakers) {
-        const auto word = static_cast<std::uint32_t>(speaker_voice_setting(speaker.key));
+    for (std::size_t i = 0; i < kSpeakers.size(); ++i) {
+        const speaker_t& speaker = kSpeakers[i];
+        win::Dword word = kSpeakerDefaultWord;
+        g_needs_init[i] = !read_registry_dword(L"voice", win::kHkeyCurrentUser, speaker.key, &word);
         SetSpeakerWord(speaker.check_box, static_cast<int>(word & kSpeakerVolumeMask),
                        (word & kSpeakerOff) == 0);
     }
@@ -49,4 +71,5 @@ void load_speaker_words() {
 
 void reset_speaker_table_for_testing() {
     g_words = DefaultWords();
+    g_needs_init = NoSpeakerUsed();
 }

@@ -30,13 +30,24 @@ inline constexpr std::uint32_t kSpeakerDefaultWord = 100;
 // The words in table order (initially volume 100, on, group on).
 std::array<std::uint32_t, kSpeakers.size()>& speaker_table();
 
+// Per speaker, whether its word still waits for its first use (initially
+// set; start-up sets it for a speaker with no stored value).
+std::array<bool, kSpeakers.size()>& speaker_needs_init();
+
+// The first use of speaker `index` whose word still waits for it: the word
+// becomes volume 100, on, with bit 17 from its group switch, and is stored
+// under the speaker's key, so that the voice page finds it next time.
+// Nothing for a speaker already used or an index past the table.
+void InitSpeakerWordOnFirstUse(std::size_t index);
+
 // Sets the word of the speaker with check box `check_box` (others: nothing):
 // the volume clamped to 0 to 100, bit 16 when not `on`, bit 17 when its
 // group switch ("male" or "female" in section "voice", 1 when absent) is off.
 void SetSpeakerWord(int check_box, int volume, bool on);
 
 // Start-up: every speaker's stored value (100 when absent) into the table,
-// its group bit taken from the current group switches.
+// its group bit taken from the current group switches; a speaker without a
+// stored value waits for its first use.
 void load_speaker_words();
 
 void reset_speaker_table_for_testing();

@@ -24,6 +24,19 @@ DirectSound* g_direct_sound = nullptr;
 // The master volume kept while there is no device.
 Long g_master_without_device = 0;
 
+// The master volume: kept as it is without a device, else the device's cap,
+// applied to the listed sounds when `apply` is set.
+void PutMasterVolume(Long volume, bool apply) {
+    std::lock_guard lock(SoundLock());
+    if (g_direct_sound == nullptr) {
+        g_master_without_device = volume;
+    } else if (apply) {
+        g_direct_sound->SetVolumeCap(volume);
+    } else {
+        g_direct_sound->StoreVolumeCap(volume);
+    }
+}
+
 void LogResult(const char* method, Hresult result) {
     std::string text;
     log_printf("%s: %s", method, hresult_text(text, result));
@@ -404,12 +417,11 @@ Hresult CreateSoundByName(const char* path, Long volume, Dword flags, float gain
 }
 
 void SetMasterVolume(Long volume) {
-    std::lock_guard lock(SoundLock());
-    if (g_direct_sound == nullptr) {
-        g_master_without_device = volume;
-        return;
-    }
-    g_direct_sound->SetVolumeCap(volume);
+    PutMasterVolume(volume, /*apply=*/true);
+}
+
+void StoreMasterVolume(Long volume) {
+    PutMasterVolume(volume, /*apply=*/false);
 }
 
 Long GetMasterVolume() {

@@ -49,6 +49,8 @@ public:
     // Makes `volume` the cap and every listed sound's own master; a sound
     // whose master changes sends min(its volume, the master) to its buffer.
     void SetVolumeCap(sound::Long volume);
+    // Makes `volume` the cap of the sounds made from now on only.
+    void StoreVolumeCap(sound::Long volume) { volume_cap_ = volume; }
 
 private:
     friend class DSSound;
@@ -132,6 +134,10 @@ sound::Hresult CreateSoundByName(const char* path, sound::Long volume, sound::Dw
 // device started later begins at 0 again.
 void SetMasterVolume(sound::Long volume);
 sound::Long GetMasterVolume();
+// Stores the master volume for the sounds made from now on, leaving the
+// listed sounds at their level until SetMasterVolume applies a master again
+// (the scenario's silent replay).
+void StoreMasterVolume(sound::Long volume);
 
 // A linear ratio as an attenuation: 3320 x log10(ratio), truncated toward
 // zero and limited to -10000..0.

@@ -18,5 +18,5 @@ void StopAllVoices() {
     }
     list.voices.clear();
     list.playing = false;
-    list.waiting = false;
+    list.stop_before_play = false;
 }

@@ -20,6 +20,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/back_voices.h"
 #include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
@@ -440,6 +441,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
         RunWaitsAndScript(frame, dt_ms);
     }
 
+    UpdateBackVoiceChannels(dt);
     const CProcess* top = ProcessList().empty() ? nullptr : ProcessList().back();
     if (top != nullptr && !IsScenarioProcess(top)) {
         ResetPresentation(/*full=*/!IsProcessNamed(top, "Camp"));

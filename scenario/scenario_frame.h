@@ -78,9 +78,9 @@ void StopVoicesOnSkip();
 // queue are drawn through their own draw function (the message text layer
 // is not built yet). Touch areas and the links' pad keys are checked, and no
 // script step runs while a decided link's animation plays. The backlog
-// window, the button bar, read flags, the variable viewer, the layer player,
-// the save snapshot and background voices are not built yet: the frame runs
-// as with none of them open or present.
+// window, the button bar, read flags, the variable viewer, the layer player
+// and the save snapshot are not built yet: the frame runs as with none of
+// them open or present. The background voice channels play at its end.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);

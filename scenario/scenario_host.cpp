@@ -8,8 +8,11 @@
 #include "core/process.h"
 #include "graphics/object_workers.h"
 #include "graphics/scene_3d_layer.h"
+#include "scenario/back_voices.h"
 #include "scenario/backlog.h"
+#include "scenario/channel_sounds.h"
 #include "scenario/message_window.h"
+#include "scenario/music_functions.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_layers.h"
@@ -102,10 +105,13 @@ void ResetScenario() {
     scenario::game_data().reset_game_data();
     RemoveLayers(nullptr);
     ResetFrameState();
+    ClearBackVoiceChannels();
     bgm_stop();
     StopAllVoices();
     ResetChoiceMenus();
     ResetPageFunctions();
+    StopChannelSounds();
+    recorded_music_request() = {};
     InitVar(/*new_game=*/true, /*keep_game_data=*/true);
     g_replay = {};
 }

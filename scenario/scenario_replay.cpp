@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio_input/direct_sound.h"
 #include "core/process.h"
 #include "scenario/backlog.h"
+#include "scenario/channel_sounds.h"
 #include "scenario/layer_command.h"
 #include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
+#include "scenario/music_functions.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
 #include "scenario/select_menu.h"
@@ -29,18 +32,14 @@ public:
     }
     // The layer command player is not built yet: there is nothing to play.
     void advance_layers(double) override {}
-    std::int32_t master_sound_level() override { return level_; }
-    void store_master_sound_level(std::int32_t level) override { level_ = level; }
-    void restore_master_sound_level(std::int32_t level) override { level_ = level; }
-    // Music and looping-sound records are not built yet.
-    void replay_music_and_sounds() override {}
+    std::int32_t master_sound_level() override { return GetMasterVolume(); }
+    void store_master_sound_level(std::int32_t level) override { StoreMasterVolume(level); }
+    void restore_master_sound_level(std::int32_t level) override { SetMasterSoundLevel(level); }
+    void replay_music_and_sounds() override { ResumeSoundsAfterReplay(); }
     bool menu_open() override { return false; }
     bool choice_active() override { return choice_state().active; }
     bool links_active() override { return link_state().active; }
     bool next_stop_blocked() override { return false; }
-
-private:
-    std::int32_t level_ = 0;
 };
 
 default_replay_t g_default_replay;

@@ -3,6 +3,7 @@
 
 #include "app/game_services.h"
 #include "app/settings_values.h"
+#include "audio_input/voice_sources.h"
 #include "core/script_requests.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
@@ -13,6 +14,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
 #include "scenario/select_menu.h"
+#include "scenario/speaker_voices.h"
 #include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
@@ -102,7 +104,16 @@ public:
     void update_skip_mode() override {}
 };
 
+// The sound layer's voices take the speakers' volumes and switches.
+class speaker_volumes_t final : public sound::speaker_volumes_i {
+public:
+    int speaker_volume(const char* name, bool remember) override {
+        return GetVoiceVolume(name, remember);
+    }
+};
+
 shell_scenario_t g_shell_scenario;
+speaker_volumes_t g_speaker_volumes;
 core_scenario_scripts_t g_core_scenario_scripts;
 script_scenario_t g_script_scenario;
 
@@ -138,9 +149,11 @@ void register_scenario_services() {
     script_hooks::set_scenario(&g_script_scenario);
     vessik::core::set_scenario_scripts(&g_core_scenario_scripts);
     register_script_processes();
+    sound::set_speaker_volumes(&g_speaker_volumes);
 }
 
 void unregister_scenario_services() {
+    sound::set_speaker_volumes(nullptr);
     unregister_script_processes();
     vessik::core::set_scenario_scripts(nullptr);
     script_hooks::set_scenario(nullptr);

@@ -20,12 +20,12 @@ TEST_F(ScenarioVoicesTest, StoppingDropsEveryHeldVoiceAndClearsTheFlags) {
         voice->Play(0);
         scenario_voices().voices.push_back(voice);
     }
-    scenario_voices().playing = scenario_voices().waiting = true;
+    scenario_voices().playing = scenario_voices().stop_before_play = true;
     const std::size_t before = DirectSound::GetSoundList().size();
     StopAllVoices();
     EXPECT_TRUE(scenario_voices().voices.empty());
     EXPECT_FALSE(scenario_voices().playing);
-    EXPECT_FALSE(scenario_voices().waiting);
+    EXPECT_FALSE(scenario_voices().stop_before_play);
     EXPECT_EQ(DirectSound::GetSoundList().size(), before - 2);
     StopAllVoices();  // an empty list is fine
 }

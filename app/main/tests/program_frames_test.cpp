@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <lua.hpp>
@@ -31,6 +32,10 @@
 #include "app/startup.h"
 #include "app/tests/shell_fakes.h"
 #include "audio_input/di_application.h"
+#include "audio_input/direct_sound.h"
+#include "audio_input/music_stream.h"
+#include "audio_input/scenario_voices.h"
+#include "audio_input/voice_sources.h"
 #include "core/input_device.h"
 #include "core/process.h"
 #include "core/registry_values.h"
@@ -51,15 +56,20 @@
 #include "platform/win/window_accelerators.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/back_voices.h"
+#include "scenario/channel_sounds.h"
 #include "scenario/choice_functions.h"
 #include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/music_functions.h"
+#include "scenario/name_records.h"
 #include "scenario/page_functions.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
+#include "scenario/speaker_voices.h"
 #include "script/lua_script.h"
 #include "script/script_variables.h"
 #include "tests/support/temp_home.h"
@@ -901,6 +911,74 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_EQ(effective_volumes().music,
                       compute_effective_volumes(settings_values()).music);
             EXPECT_EQ(app::dialog_box_mode(), 0);
+        }
+    });
+}
+
+// The sample content's voices, name records, music and sounds as the
+// running program's scenario plays them.
+TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
+    RunProgram([&] {
+        {
+            SCOPED_TRACE("a voice of speaker Fa plays from the pack at its speaker's volume");
+            EXPECT_EQ(sound::speaker_volumes().speaker_volume("Fa00001", false), 100);
+            ASSERT_EQ(_playvoice("Fa00001"), 1) << LogText();
+            ASSERT_EQ(scenario_voices().voices.size(), 1u);
+            EXPECT_NE(scenario_voices().voices[0]->GetStatus() & 1, 0u);
+            EXPECT_NEAR(_getvoicetime("Fa00001"), 1.25, 0.05);
+            EXPECT_GT(_getvoicetime("*"), 0.0);
+            // The speaker's first use stored its word for the voice page.
+            win::Dword word = 0;
+            EXPECT_TRUE(read_registry_dword(L"voice", win::kHkeyCurrentUser, "FEMALE_A", &word));
+            EXPECT_EQ(word, 100u);
+        }
+        {
+            SCOPED_TRACE("the sample speaker's name record");
+            const char* name = "\x83\x74\x83\x40\x83\x69";  // "ファナ" in code page 932
+            const name_record_t& record = FindNameRecord(name);
+            // "【ファナ】"
+            EXPECT_EQ(FormatSpeakerName(record, name), "\x81\x79\x83\x74\x83\x40\x83\x69\x81\x7A");
+            EXPECT_EQ(record.colour, 0xFFFFC8DCu);
+            EXPECT_EQ(FindNameRecord("nobody").display, "%s");
+        }
+        {
+            SCOPED_TRACE("a background channel plays behind the text until Fa speaks");
+            CLuaScript* host = GetScriptHost();
+            ASSERT_NE(host, nullptr);
+            host->Open();
+            host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
+            double at = 20.0;
+            for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
+            ASSERT_NE(NewestScriptProcess(), nullptr);
+            StopAllVoices();
+            const back_voice_candidate_t candidates[] = {{"Fa00002", 100}, {"Fa00003", 100}};
+            _backvoice(1, false, false, candidates);
+            FrameAt(at += 0.02);
+            back_voice_channel_t& channel = back_voice_channels().at(1);
+            ASSERT_NE(channel.current.get(), nullptr) << LogText();
+            EXPECT_NE(channel.current.get()->GetStatus() & 1, 0u);
+            const held_sound_t background = channel.current;
+            ASSERT_EQ(_playvoice("Fa00001"), 1);
+            // The next frame checks the channel, while the voice surely plays.
+            channel.check_timer = 0;
+            FrameAt(at += 0.02);
+            EXPECT_EQ(channel.current.sound, nullptr);
+            EXPECT_EQ(channel.fading.size(), 1u);
+            for (int i = 0; i < 8; ++i) FrameAt(at += 1.0 / 15);
+            EXPECT_EQ(background.get(), nullptr) << "faded out and released";
+        }
+        {
+            SCOPED_TRACE("music 1 and the cursor sound play from the pack");
+            _playmusic(1, 1, 100);
+            EXPECT_EQ(GetScriptVar("MusicNo"), 1);
+            EXPECT_NE(music_path().find("bgm01a.wav"), std::string::npos);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!bgm_running() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            EXPECT_TRUE(bgm_running());
+            const std::size_t before = DirectSound::GetSoundList().size();
+            _playsound("se004", "", 100, 0);
+            EXPECT_EQ(DirectSound::GetSoundList().size(), before + 1);
         }
     });
 }

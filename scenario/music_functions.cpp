@@ -1,0 +1,115 @@
+// Music by number.
+#include "scenario/music_functions.h"
+
+#include <cmath>
+#include <utility>
+
+#include "app/volume_scale.h"
+#include "audio_input/music_stream.h"
+#include "scenario/back_voices.h"
+#include "scenario/channel_sounds.h"
+#include "scenario/scenario_host.h"
+#include "script/script_variables.h"
+#include "vlib/pack.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+constexpr const char* kMusicNumber = "MusicNo";
+
+music_request_t g_recorded;
+bool g_reload = false;
+std::string g_path;
+std::int32_t g_level = 0;
+
+}  // namespace
+
+music_request_t& recorded_music_request() {
+    return g_recorded;
+}
+
+void SetMusicReloadFlag() {
+    g_reload = true;
+}
+
+bool MusicReloadFlag() {
+    return g_reload;
+}
+
+void _playmusic(std::int32_t number, std::int32_t mode, std::int32_t volume) {
+    const bool reload = g_reload;
+    const bool replaying = replay_state().replaying;
+    if (!replaying) g_reload = false;
+    if (number != 0 && number == GetScriptVar(kMusicNumber) && !reload) return;
+    if (replaying) {
+        g_recorded = {true, number, mode, volume};
+        SetScriptVar(kMusicNumber, number);
+        return;
+    }
+    if (number == 0) {
+        bgm_stop();
+        SetScriptVar(kMusicNumber, 0);
+        return;
+    }
+    SetScriptVar(kMusicNumber, number);
+    // The stop also ends a running fade; the music window marks its own play
+    // state. The variable viewer that a new number would refresh is not built.
+    bgm_stop();
+    g_path = CPathTable::Get(path_category::kMusic, number);
+    if (!FindFile(g_path.c_str(), nullptr, nullptr)) g_path.clear();
+    if (bgm_window() != nullptr) {
+        bgm_send(sound::kBgmPlay, static_cast<std::uintptr_t>(mode),
+                 reinterpret_cast<std::intptr_t>(g_path.c_str()));
+    }
+    g_level = volume * GetMusicVolume() / 100;
+    if (bgm_window() != nullptr) {
+        bgm_send(sound::kBgmVolume, static_cast<std::uintptr_t>(g_level));
+        bgm_send(sound::kBgmPause, /*wparam=*/0);
+    }
+}
+
+void _stopmusic() {
+    SetScriptVar(kMusicNumber, 0);
+    if (replay_state().replaying) {
+        g_recorded.number = 0;
+        return;
+    }
+    bgm_stop();
+}
+
+void _volume(std::int32_t volume, double seconds) {
+    if (replay_state().replaying) {
+        g_recorded.volume = volume;
+        return;
+    }
+    const std::int32_t target = volume * GetMusicVolume() / 100;
+    const auto milliseconds =
+        scenario_frame_state().skipping ? 0 : static_cast<std::int32_t>(std::trunc(seconds * 1000));
+    bgm_set_fade(milliseconds, target);
+}
+
+const std::string& music_path() {
+    return g_path;
+}
+
+std::int32_t current_music_level() {
+    return g_level;
+}
+
+void ResumeSoundsAfterReplay() {
+    const music_request_t request = std::exchange(g_recorded, {});
+    if (request.recorded) {
+        _playmusic(request.number, request.mode, request.volume);
+    } else {
+        _stopmusic();
+    }
+    RestartChannelSounds();
+    ResumeBackVoiceChannels();
+}
+
+void reset_music_functions_for_testing() {
+    g_recorded = {};
+    g_reload = false;
+    g_path.clear();
+    g_level = 0;
+}
