@@ -15,6 +15,7 @@
 #include "platform/win/hresult.h"
 #include "scenario/backlog.h"
 #include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"

@@ -37,6 +37,7 @@
 #include "audio_input/scenario_voices.h"
 #include "audio_input/voice_sources.h"
 #include "core/input_device.h"
+#include "core/log.h"
 #include "core/process.h"
 #include "core/registry_values.h"
 #include "graphics/articulated.h"
@@ -311,6 +312,10 @@ protected:
         app::set_frame_clock(nullptr);
         app::set_startup_steps(nullptr);
         win::StopEventFeed();
+        // The test's body stands in for the message loop, which ends only
+        // once the main window is gone: the next run makes its own.
+        app::reset_main_window_for_testing();
+        reset_log_for_testing();
         win::ReleaseSingleInstance();
         win::OverrideProgramFolder({});
         reset_path_tables_for_testing();
