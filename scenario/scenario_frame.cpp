@@ -20,6 +20,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/layer_player.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
@@ -29,6 +30,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
+#include "scenario/scene_draw.h"
 #include "scenario/script_process.h"
 #include "scenario/text_modes.h"
 #include "script/lua_script.h"
@@ -294,6 +296,21 @@ void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
     if (CLuaScript* host = GetScriptHost()) host->RunScript();
 }
 
+// The live capture copies the screen into its layer once per period that
+// has passed; it ends when its layer is gone.
+void RefreshLiveCapture() {
+    scene_capture_animation_t& capture = scene_capture_animation();
+    if (capture.period <= 0) return;
+    CLayer* layer = FindLayer(capture.layer.c_str());
+    if (layer == nullptr) {
+        capture.period = 0;
+        return;
+    }
+    if (capture.clock < capture.period) return;
+    while (capture.clock >= capture.period) capture.clock -= capture.period;
+    CopyBackBufferToLayer(layer);
+}
+
 }  // namespace
 
 std::int32_t frame_input_t::StickThreshold() const {
@@ -430,6 +447,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
         RunWaitsAndScript(frame, dt_ms);
     }
 
+    AdvanceLayers(dt);
     const CProcess* top = ProcessList().empty() ? nullptr : ProcessList().back();
     if (top != nullptr && !IsScenarioProcess(top)) {
         ResetPresentation(/*full=*/!IsProcessNamed(top, "Camp"));
@@ -443,6 +461,8 @@ void AdvanceScenarioFrame(double dt) {
 }
 
 void DrawScenarioFrame() {
+    DrawScenarioScene(1.0f);
+    RefreshLiveCapture();
     const float fade = message_fade_timer() / kMessageFadeSeconds;
     const int current = current_message_window();
     for (int index : {1 - current, current}) {

@@ -72,16 +72,17 @@ void StopVoicesOnSkip();
 // One frame of the player with `dt` seconds. Due characters of the typing
 // queue are drawn through their own draw function (the message text layer
 // is not built yet). The backlog window, the button bar, links and touch
-// areas, the choice menu, read flags, the variable viewer, the layer player,
-// the save snapshot and background voices are not built yet: the frame runs
-// as with none of them open or present.
+// areas, the choice menu, read flags, the variable viewer, the save snapshot
+// and background voices are not built yet: the frame runs as with none of
+// them open or present. The layers advance at the frame's end, always.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);
 
-// Draws what the frame shows over the scene: the message windows' frames
-// while they have lines to show, then the page-wait mark. The scene, the
-// message text planes and the button bar are not built yet.
+// Draws the scene (the layers, the effects and the curtain), refreshes the
+// live capture, then the message windows' frames while they have lines to
+// show and the page-wait mark. The message text planes and the button bar
+// are not built yet.
 void DrawScenarioFrame();
 
 // Clears what the scenario shows: the layers (only when `full`, and not when
