@@ -29,7 +29,7 @@ struct effect_arguments_t {
     std::int32_t kind = 0;
     double p = 0, q = 0;
     double alpha = 0, red = 0, green = 0, blue = 0;
-    std::string text;
+    std::string text{};
     double time = 0;
     double ease = 0;
 };
