@@ -226,7 +226,13 @@ void DrawWithRule(gpu::Device& device, scenario_layer_t& entry) {
         entry.effect->Begin();
         effect->BeginPass(0);
         effect->SetFloat("Smooth", entry.smooth);
-        // Our effects see textures only as parameters.
+        // Our effects see textures and the target's size only as parameters.
+        gpu::Ref<gpu::Surface> target;
+        if (gpu::Succeeded(device.GetRenderTarget(0, target.Put())) && target.Get() != nullptr) {
+            const gpu::Vector4 size{static_cast<float>(target->desc().width),
+                                    static_cast<float>(target->desc().height), 0, 0};
+            effect->SetVector("ScreenSize", &size);
+        }
         if (layer != nullptr && layer->texture != nullptr)
             effect->SetTexture("LayerTexture", layer->texture->texture.Get());
         effect->SetTexture("RuleTexture", entry.texture->texture.Get());
