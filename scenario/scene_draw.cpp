@@ -118,6 +118,9 @@ void RebuildRuleVertices(CLayer& layer, const D3DTexture& rule) {
             std::memcpy(layer.vertices.data() + i * kTex2VertexSize + kSecondSetOffset, corners[i],
                         sizeof(corners[i]));
     }
+    // The rebuilt vertices start from the quad's first colour: the layer's
+    // own colour goes back on.
+    layer.flags |= D3DPlane::kColourPending;
     layer.Transform(/*refresh_all=*/true);
     layer.rule_vertex_request = -1;
 }
@@ -252,9 +255,10 @@ void DrawWithRule(gpu::Device& device, scenario_layer_t& entry) {
         device.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
         device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendZero);
         SetStageOne(device, gpu::kTopSelectArg1, gpu::kTaCurrent, gpu::kTopModulate, coordinates);
+        // The whole colour goes on again, so that a tint is kept.
         if (layer != nullptr) {
             layer->colour = colour | 0xFF000000u;
-            layer->flags |= D3DPlane::kAlphaPending;
+            layer->flags |= D3DPlane::kColourPending;
         }
     }
     BindRule(device, entry.texture);
@@ -273,7 +277,7 @@ void DrawWithRule(gpu::Device& device, scenario_layer_t& entry) {
         ResetStageOne(device);
         if (layer != nullptr) {
             layer->colour = colour;
-            layer->flags |= D3DPlane::kAlphaPending;
+            layer->flags |= D3DPlane::kColourPending;
         }
     }
     BindRule(device, nullptr);
