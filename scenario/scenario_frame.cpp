@@ -21,6 +21,7 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "scenario/layer_player.h"
+#include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
@@ -486,6 +487,7 @@ void ResetPresentation(bool full) {
     }
     ReleaseMessageTextLayers();
     ReleaseMessageFonts();
+    ReleaseMessageFaces();
     ResetMessageWindows();
     DestroyPageWaitSprite();
     page_wait_flags() = 0;
