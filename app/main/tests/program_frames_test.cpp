@@ -50,6 +50,7 @@
 #include "platform/win/window_accelerators.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
@@ -810,6 +811,19 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             // The sky is the same colour along a row: the left is covered by
             // the dark copy, the right not yet.
             EXPECT_LT(light(40, 300) * 2, light(1240, 300));
+            // Fa's face stands beside the shown message window.
+            current_message_window() = 0;
+            ShowMessageWindowNow();
+            ShowFace("fa01");
+            ASSERT_NE(message_face(0).plane, nullptr) << LogText();
+            picture = FrameAt(13.08);
+            SavePicture(picture, "scene_face.png");
+            int skin = 0;
+            for (int y = 300; y < 720; ++y)
+                for (int x = 0; x < 200; ++x) skin += at(x, y) == 0xF2C9A0u ? 1 : 0;
+            EXPECT_GT(skin, 2000) << "the face at the lower left";
+            ShowFace("*");
+            HideMessageWindows(/*immediate=*/true);
             // The curtain closes over everything.
             scene_curtain().value = 0.5;
             EXPECT_EQ(CountNotBlack(FrameAt(13.1)), 0u);
