@@ -72,6 +72,17 @@ void BM_AdvanceAndDrawLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_AdvanceAndDrawLayers)->Unit(benchmark::kMicrosecond);
 
+// The command player alone: the sort and the 200 commands of a frame.
+void BM_AdvanceLayersOnly(benchmark::State& state) {
+    LayerScene scene;
+    if (!scene.started()) {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    for (auto _ : state) AdvanceLayers(0.016);
+}
+BENCHMARK(BM_AdvanceLayersOnly)->Unit(benchmark::kMicrosecond);
+
 // The bare baseline: the same two clears (the whole target, then the
 // content) and the same 50 quads drawn; nothing advanced, sorted or set.
 void BM_DrawLayerQuadsBaseline(benchmark::State& state) {

@@ -15,7 +15,6 @@ public:
 
     // The scenario's layer commands and what they animate.
     std::vector<layer_command_t> commands;
-    bool animate_per_frame = false;  // the command list moves the sprite
     float home_position[2] = {};
     float shake[2] = {};     // amplitude, pixels
     double shake_clock = 0;  // seconds since the last shake step

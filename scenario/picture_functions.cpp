@@ -129,12 +129,6 @@ layer_command_t EffectCommand(const effect_arguments_t& in) {
     return command;
 }
 
-bool HasMove(const std::vector<layer_command_t>& list) {
-    return std::any_of(list.begin(), list.end(), [](const layer_command_t& c) {
-        return c.kind == kind::kMove || c.kind == kind::kMoveBy;
-    });
-}
-
 void ApplyPending(const effect_arguments_t& in) {
     const std::int32_t mode = in.p >= 1.0 ? static_cast<std::int32_t>(in.p) : 0;
     const std::string name = LayerName(in.text);
@@ -151,7 +145,6 @@ void ApplyPending(const effect_arguments_t& in) {
             sprite.commands.insert(mode == 1 ? sprite.commands.begin() : sprite.commands.end(),
                                    g_pending.begin(), g_pending.end());
         }
-        if (HasMove(sprite.commands)) sprite.animate_per_frame = true;
         finished = !RunSpriteCommands(&sprite, 0.0);
     }
     if (finished) RemoveLayers(in.text.c_str());
