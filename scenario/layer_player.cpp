@@ -155,8 +155,93 @@ bool Shake(const float amplitude[2], double& clock, double dt, const float home[
     return moved;
 }
 
+// What layers and sprites animate alike: their position with its home,
+// their colour and their shake.
+struct animated_t {
+    float* position;
+    float* home;
+    std::uint32_t& colour;
+    float* shake;
+    std::int32_t* priority;  // the entry's, or null outside the list
+};
+
+// The kinds both take; false for a kind left to the caller.
+bool ApplyShared(animated_t target, layer_command_t& command, float g, bool fresh, step_t* result) {
+    layer_command_value_t* start = command.start;
+    const float a = Real(command.a), b = Real(command.b);
+    *result = step_t::kGoOn;
+    switch (command.kind) {
+        case kind::kMove:
+            if (fresh) start[0].real = target.position[0], start[1].real = target.position[1];
+            target.position[0] = target.home[0] = Lerp(start[0].real, a, g);
+            target.position[1] = target.home[1] = Lerp(start[1].real, b, g);
+            return true;
+        case kind::kMoveBy:
+            if (fresh) start[0].real = target.position[0], start[1].real = target.position[1];
+            target.position[0] = start[0].real + a * g;
+            target.position[1] = start[1].real + b * g;
+            return true;
+        case kind::kAlpha:
+            if (fresh) start[0].integer = static_cast<std::int32_t>(target.colour >> 24);
+            SetAlphaByte(target.colour,
+                         static_cast<std::int32_t>(Lerp(static_cast<float>(start[0].integer),
+                                                        static_cast<float>(command.a.integer), g)));
+            return true;
+        case kind::kShake:
+            if (fresh) start[0].real = target.shake[0], start[1].real = target.shake[1];
+            target.shake[0] = Lerp(start[0].real, a, g);
+            target.shake[1] = Lerp(start[1].real, b, g);
+            if (target.shake[0] == 0 && target.shake[1] == 0) {
+                target.position[0] = target.home[0];
+                target.position[1] = target.home[1];
+            }
+            return true;
+        case kind::kRemove:
+            *result = step_t::kRemove;
+            return true;
+        case kind::kPriority:
+            if (target.priority != nullptr) *target.priority = command.a.integer;
+            return true;
+        case kind::kSound:
+            if (fresh) PlayCommandSound(command);
+            return true;
+        case kind::kColour:
+            if (fresh) start[0].integer = static_cast<std::int32_t>(target.colour);
+            target.colour = LerpColour(static_cast<std::uint32_t>(start[0].integer),
+                                       static_cast<std::uint32_t>(command.a.integer), g);
+            return true;
+        case kind::kVoice:
+            if (fresh) PlayCommandVoice(command);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The plane fields a command of each shared kind changes.
+std::uint32_t PendingFlags(std::int32_t command_kind) {
+    switch (command_kind) {
+        case kind::kMove:
+        case kind::kMoveBy:
+        case kind::kShake:
+            return D3DPlane::kTransformPending;
+        case kind::kAlpha:
+            return D3DPlane::kAlphaPending;
+        case kind::kColour:
+            return D3DPlane::kColourPending;
+        default:
+            return 0;
+    }
+}
+
 step_t ApplyToLayer(CLayer& layer, std::int32_t* priority, layer_command_t& command, float g,
                     bool fresh) {
+    step_t result = step_t::kGoOn;
+    if (ApplyShared({layer.position, layer.home_position, layer.colour, layer.shake, priority},
+                    command, g, fresh, &result)) {
+        layer.flags |= PendingFlags(command.kind);
+        return result;
+    }
     layer_command_value_t* start = command.start;
     const float a = Real(command.a), b = Real(command.b);
     switch (command.kind) {
@@ -173,25 +258,6 @@ step_t ApplyToLayer(CLayer& layer, std::int32_t* priority, layer_command_t& comm
             layer.flags |= D3DPlane::kTransformPending;
             break;
         }
-        case kind::kMove:
-            if (fresh) start[0].real = layer.position[0], start[1].real = layer.position[1];
-            layer.position[0] = layer.home_position[0] = Lerp(start[0].real, a, g);
-            layer.position[1] = layer.home_position[1] = Lerp(start[1].real, b, g);
-            layer.flags |= D3DPlane::kTransformPending;
-            break;
-        case kind::kMoveBy:
-            if (fresh) start[0].real = layer.position[0], start[1].real = layer.position[1];
-            layer.position[0] = start[0].real + a * g;
-            layer.position[1] = start[1].real + b * g;
-            layer.flags |= D3DPlane::kTransformPending;
-            break;
-        case kind::kAlpha:
-            if (fresh) start[0].integer = static_cast<std::int32_t>(layer.colour >> 24);
-            SetAlphaByte(layer.colour,
-                         static_cast<std::int32_t>(Lerp(static_cast<float>(start[0].integer),
-                                                        static_cast<float>(command.a.integer), g)));
-            layer.flags |= D3DPlane::kAlphaPending;
-            break;
         case kind::kScale:
             if (fresh) start[0].real = layer.scale[0], start[1].real = layer.scale[1];
             layer.scale[0] = Lerp(start[0].real, a * layer.base_scale[0], g);
@@ -202,16 +268,6 @@ step_t ApplyToLayer(CLayer& layer, std::int32_t* priority, layer_command_t& comm
             if (fresh) start[0].real = layer.rotation;
             layer.rotation = Lerp(start[0].real, a * std::numbers::pi_v<float> / 180.0f, g);
             layer.flags |= D3DPlane::kTransformPending;
-            break;
-        case kind::kShake:
-            if (fresh) start[0].real = layer.shake[0], start[1].real = layer.shake[1];
-            layer.shake[0] = Lerp(start[0].real, a, g);
-            layer.shake[1] = Lerp(start[1].real, b, g);
-            if (layer.shake[0] == 0 && layer.shake[1] == 0) {
-                layer.position[0] = layer.home_position[0];
-                layer.position[1] = layer.home_position[1];
-                layer.flags |= D3DPlane::kTransformPending;
-            }
             break;
         case kind::kBlend: {
             static constexpr std::uint32_t kFactors[5][2] = {
@@ -230,27 +286,10 @@ step_t ApplyToLayer(CLayer& layer, std::int32_t* priority, layer_command_t& comm
             }
             break;
         }
-        case kind::kRemove:
-            return step_t::kRemove;
-        case kind::kPriority:
-            if (priority != nullptr) *priority = command.a.integer;
-            break;
         case kind::kTween:
             if (fresh) start[0].real = layer.tween_values[0], start[1].real = layer.tween_values[1];
             layer.tween_values[0] = Lerp(start[0].real, a, g);
             layer.tween_values[1] = Lerp(start[1].real, b, g);
-            break;
-        case kind::kSound:
-            if (fresh) PlayCommandSound(command);
-            break;
-        case kind::kColour:
-            if (fresh) start[0].integer = static_cast<std::int32_t>(layer.colour);
-            layer.colour = LerpColour(static_cast<std::uint32_t>(start[0].integer),
-                                      static_cast<std::uint32_t>(command.a.integer), g);
-            layer.flags |= D3DPlane::kColourPending;
-            break;
-        case kind::kVoice:
-            if (fresh) PlayCommandVoice(command);
             break;
         default:  // labels, and kinds a layer does not take
             break;
@@ -260,64 +299,26 @@ step_t ApplyToLayer(CLayer& layer, std::int32_t* priority, layer_command_t& comm
 
 step_t ApplyToSprite(CSprite& sprite, std::int32_t* priority, layer_command_t& command, float g,
                      bool fresh) {
+    step_t result = step_t::kGoOn;
+    if (ApplyShared({sprite.position, sprite.home_position, sprite.color, sprite.shake, priority},
+                    command, g, fresh, &result))
+        return result;
     layer_command_value_t* start = command.start;
-    const float a = Real(command.a), b = Real(command.b);
     switch (command.kind) {
-        case kind::kMove:
-            if (fresh) start[0].real = sprite.position[0], start[1].real = sprite.position[1];
-            sprite.position[0] = sprite.home_position[0] = Lerp(start[0].real, a, g);
-            sprite.position[1] = sprite.home_position[1] = Lerp(start[1].real, b, g);
-            break;
-        case kind::kMoveBy:
-            if (fresh) start[0].real = sprite.position[0], start[1].real = sprite.position[1];
-            sprite.position[0] = start[0].real + a * g;
-            sprite.position[1] = start[1].real + b * g;
-            break;
-        case kind::kAlpha:
-            if (fresh) start[0].integer = static_cast<std::int32_t>(sprite.color >> 24);
-            SetAlphaByte(sprite.color,
-                         static_cast<std::int32_t>(Lerp(static_cast<float>(start[0].integer),
-                                                        static_cast<float>(command.a.integer), g)));
-            break;
         case kind::kScale: {
             const auto layout = static_cast<float>(CurrentMessageGeometry().scale);
             if (fresh) start[0].real = sprite.scale_x, start[1].real = sprite.scale_y;
-            sprite.scale_x = Lerp(start[0].real, layout * a, g);
-            sprite.scale_y = Lerp(start[1].real, layout * b, g);
+            sprite.scale_x = Lerp(start[0].real, layout * Real(command.a), g);
+            sprite.scale_y = Lerp(start[1].real, layout * Real(command.b), g);
             break;
         }
-        case kind::kShake:
-            if (fresh) start[0].real = sprite.shake[0], start[1].real = sprite.shake[1];
-            sprite.shake[0] = Lerp(start[0].real, a, g);
-            sprite.shake[1] = Lerp(start[1].real, b, g);
-            if (sprite.shake[0] == 0 && sprite.shake[1] == 0) {
-                sprite.position[0] = sprite.home_position[0];
-                sprite.position[1] = sprite.home_position[1];
-            }
-            break;
         case kind::kBlend:
             sprite.blend_override = command.a.integer;
             break;
-        case kind::kRemove:
-            return step_t::kRemove;
         case kind::kSpriteAnimation:
             if (fresh)
                 sprite.SetAnimation(
                     command.name, command.a.integer != 0 ? kSpriteLoopFlags : kSpriteOnceFlags, 0);
-            break;
-        case kind::kPriority:
-            if (priority != nullptr) *priority = command.a.integer;
-            break;
-        case kind::kSound:
-            if (fresh) PlayCommandSound(command);
-            break;
-        case kind::kColour:
-            if (fresh) start[0].integer = static_cast<std::int32_t>(sprite.color);
-            sprite.color = LerpColour(static_cast<std::uint32_t>(start[0].integer),
-                                      static_cast<std::uint32_t>(command.a.integer), g);
-            break;
-        case kind::kVoice:
-            if (fresh) PlayCommandVoice(command);
             break;
         default:  // labels, and kinds a sprite does not take
             break;

@@ -8,21 +8,18 @@
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "graphics/d3d_plane.h"
-#include "graphics/tests/graphics_fixture.h"
 #include "scenario/backlog.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
+#include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 
 namespace {
 
-class MessageFaceTest : public graphics_testing::GraphicsTest {
+class MessageFaceTest : public ScenarioDeviceTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
-        app::base_screen_size() = {1280, 720};
-        app::content_rect() = {0, 0, 1280, 720};
+        ScenarioDeviceTest::SetUp();
         AddFile(CPathTable::Get(path_category::kPicture, "face\\fa01"),
                 Png(std::vector<std::uint32_t>(40 * 20, 0xFFFFFFFFu), 40, 20));
     }
@@ -32,7 +29,7 @@ protected:
         message_fade_timer() = 0;
         GetBacklog().ClearBacklog();
         reset_message_windows_for_testing();
-        GraphicsTest::TearDown();
+        ScenarioDeviceTest::TearDown();
     }
 };
 

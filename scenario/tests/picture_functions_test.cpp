@@ -13,13 +13,13 @@
 #include "app/settings_values.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/layer.h"
-#include "graphics/tests/graphics_fixture.h"
 #include "platform/win/folders.h"
 #include "scenario/layer_command.h"
 #include "scenario/layer_pages.h"
 #include "scenario/layer_player.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/tests/scenario_device_fixture.h"
 #include "scenario/tests/sprite_files.h"
 #include "vlib/path_table.h"
 
@@ -31,41 +31,21 @@ using scenario_functions::effect_arguments_t;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGrey = 0xFF808080u;
 
-class PictureFunctionsTest : public graphics_testing::GraphicsTest {
+class PictureFunctionsTest : public ScenarioDeviceTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
-        app::base_screen_size() = {1280, 720};
+        ScenarioDeviceTest::SetUp();
         app::content_rect() = {0, 40, 1280, 760};
         AddFile(CPathTable::Get(path_category::kPicture, "base"),
                 Png(std::vector<std::uint32_t>(64, kGrey), 8, 8));
         AddFile(CPathTable::Get(path_category::kPicture, "visual\\dot"),
                 Png(std::vector<std::uint32_t>(4, kRed), 2, 2));
     }
-    void TearDown() override {
-        RemoveLayers(nullptr);
-        scenario_functions::reset_picture_functions_for_testing();
-        reset_scenario_host_for_testing();
-        command_duration_total() = 0;
-        app::content_rect() = {};
-        GraphicsTest::TearDown();
-    }
     static layer_command_t Built(effect_arguments_t arguments) {
         scenario_functions::effect(arguments);
         layer_command_t command = scenario_functions::pending_layer_commands().back();
         scenario_functions::pending_layer_commands().clear();
         return command;
-    }
-    static std::uint32_t Pixel(const CLayer& layer, int x, int y) {
-        gpu::Ref<gpu::Surface> level;
-        EXPECT_EQ(static_cast<gpu::Texture*>(layer.texture->texture.Get())
-                      ->GetSurfaceLevel(0, level.Put()),
-                  gpu::kOk);
-        level->SyncToCpu();
-        std::uint32_t argb = 0;
-        std::memcpy(&argb, level->pixels().data() + y * level->pitch() + x * 4, 4);
-        return argb;
     }
     CLayer& BaseLayer() {
         EXPECT_EQ(LoadPictureLayer(0, "pic", "base", 5, 1, 1, false), gpu::kOk);
@@ -172,12 +152,12 @@ TEST_F(PictureFunctionsTest, PatchWritesThePictureUnderAGuardFileThatGoesAfterwa
     }
     EXPECT_FALSE(std::filesystem::exists(guard));
     scenario_functions::patch("dot", "pic", 2, 3);
-    EXPECT_EQ(Pixel(layer, 2, 3), kRed);
-    EXPECT_EQ(Pixel(layer, 1, 3), kGrey);
+    EXPECT_EQ(LayerTexturePixel(layer, 2, 3), kRed);
+    EXPECT_EQ(LayerTexturePixel(layer, 1, 3), kGrey);
     EXPECT_FALSE(std::filesystem::exists(guard));
     settings_values().LimitDifferenceCG = 1;
     scenario_functions::patch("dot", "pic", 5, 512);
-    EXPECT_EQ(Pixel(layer, 5, 5), kGrey) << "the setting skips patches from 512 on";
+    EXPECT_EQ(LayerTexturePixel(layer, 5, 5), kGrey) << "the setting skips patches from 512 on";
 }
 
 TEST_F(PictureFunctionsTest, PreloadedPagesPlayAsAnAnimation) {
@@ -185,14 +165,14 @@ TEST_F(PictureFunctionsTest, PreloadedPagesPlayAsAnAnimation) {
     EXPECT_EQ(scenario_functions::preload_animepage("dot", "pic", 0, 0), 0);
     EXPECT_EQ(scenario_functions::preload_animepage("dot", "pic", 6, 6), 1);
     EXPECT_EQ(scenario_functions::preload_animepage("dot", "absent", 0, 0), -1);
-    EXPECT_EQ(Pixel(layer, 6, 6), kGrey) << "preloading shows nothing yet";
+    EXPECT_EQ(LayerTexturePixel(layer, 6, 6), kGrey) << "preloading shows nothing yet";
     scenario_functions::setanime("s100p0,1", "blink", "pic");
     scenario_functions::playanime("blink", "pic");
     AdvanceLayers(0.05);
-    EXPECT_EQ(Pixel(layer, 0, 0), kRed);
-    EXPECT_EQ(Pixel(layer, 6, 6), kGrey);
+    EXPECT_EQ(LayerTexturePixel(layer, 0, 0), kRed);
+    EXPECT_EQ(LayerTexturePixel(layer, 6, 6), kGrey);
     AdvanceLayers(0.1);
-    EXPECT_EQ(Pixel(layer, 6, 6), kRed);
+    EXPECT_EQ(LayerTexturePixel(layer, 6, 6), kRed);
     scenario_functions::apply_animepage(7, "pic");  // outside the pages: nothing
 }
 

@@ -12,39 +12,20 @@
 #include "core/process.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/layer.h"
-#include "graphics/tests/graphics_fixture.h"
 #include "scenario/layer_command.h"
 #include "scenario/layer_player.h"
 #include "scenario/picture_functions.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 
 namespace {
 
 constexpr std::uint32_t kColourFvf = gpu::kFvfXyzRhw | gpu::kFvfDiffuse;
 
-class SceneDrawTest : public graphics_testing::GraphicsTest {
+class SceneDrawTest : public ScenarioDeviceTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
-        app::base_screen_size() = {1280, 720};
-        app::content_rect() = {};
-        // The frame draws inside the device's scene.
-        d3d_app->device->BeginScene();
-    }
-    void TearDown() override {
-        d3d_app->device->EndScene();
-        RemoveLayers(nullptr);
-        scenario_functions::reset_picture_functions_for_testing();
-        reset_scene_draw_for_testing();
-        reset_scenario_host_for_testing();
-        command_duration_total() = 0;
-        app::content_rect() = {};
-        GraphicsTest::TearDown();
-    }
-
     // The colour fills drawn: (right edge x, colour) of each.
     std::vector<std::pair<float, std::uint32_t>> Fills() const {
         std::vector<std::pair<float, std::uint32_t>> fills;

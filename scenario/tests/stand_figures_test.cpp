@@ -9,36 +9,24 @@
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "graphics/layer.h"
-#include "graphics/tests/graphics_fixture.h"
 #include "scenario/layer_command.h"
 #include "scenario/layer_player.h"
 #include "scenario/picture_functions.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 
 namespace {
 
-class StandFiguresTest : public graphics_testing::GraphicsTest {
+class StandFiguresTest : public ScenarioDeviceTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
-        app::base_screen_size() = {1280, 720};
-        app::content_rect() = {};
-        d3d_app->device->BeginScene();
+        ScenarioDeviceTest::SetUp();
         for (const char* name : {"s_fa01", "s_fa02", "s_fb01", "s_fc01l"})
             AddFile(
                 CPathTable::Get(path_category::kPicture, (std::string("stand\\") + name).c_str()),
                 Png(std::vector<std::uint32_t>(8 * 16, 0xFFFFFFFFu), 8, 16));
-    }
-    void TearDown() override {
-        d3d_app->device->EndScene();
-        RemoveLayers(nullptr);
-        scenario_functions::reset_picture_functions_for_testing();
-        reset_scenario_host_for_testing();
-        command_duration_total() = 0;
-        GraphicsTest::TearDown();
     }
     static void Play(double seconds) {
         AdvanceLayers(0.0);
