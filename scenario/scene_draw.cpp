@@ -151,7 +151,9 @@ void PrepareMosaic(CLayer& layer) {
                                         static_cast<std::uint32_t>(work_h), gpu::kUsageRenderTarget,
                                         gpu::kFmtX8R8G8B8,
                                         /*adopt_size=*/true))) {
+        if (layer.texture != nullptr) layer.texture->Release();
         layer.texture = nullptr;
+        layer.flags &= ~D3DPlane::kHasTexture;
         return;
     }
     layer.colour = colour;

@@ -117,6 +117,22 @@ TEST_F(SceneDrawTest, HardEdgedRuleRevealsByAlphaAndShowsNothingAtAlphaZero) {
     EXPECT_EQ(entry.layer->colour, 0x80FF0000u) << "the layer's alpha is put back";
 }
 
+TEST_F(SceneDrawTest, MosaicLayerDrawsTheScreenUnderItInBlocks) {
+    ASSERT_EQ(CreateColourLayer("blocks", 0xFFFFFFFFu, 10, 64, 32), gpu::kOk);
+    CLayer& layer = *FindLayer("blocks");
+    layer.mosaic = 4;
+    DrawScenarioScene(1.0f);
+    ASSERT_NE(layer.texture, nullptr) << "a work texture of one texel per block";
+    EXPECT_EQ(layer.texture->content_width, 16u);
+    EXPECT_EQ(layer.texture->content_height, 8u);
+    EXPECT_EQ(layer.scale[0], 4.0f);
+    EXPECT_EQ(layer.filter, gpu::kTexFPoint);
+    bool drawn = false;
+    for (const gpu::RecordedDraw& draw : backend_->draws())
+        drawn = drawn || draw.state.textures[0] == layer.texture->texture.Get();
+    EXPECT_TRUE(drawn);
+}
+
 TEST_F(SceneDrawTest, CrossFadeLayerFadesOnTopAndRemovesItself) {
     ASSERT_EQ(CreateColourLayer("over", 0xFFFFFFFFu, 198, 64, 32), gpu::kOk);
     ASSERT_TRUE(CaptureAndFade(0.5));
