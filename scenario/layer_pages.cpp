@@ -19,6 +19,9 @@
 namespace {
 
 constexpr std::int32_t kPatchLimit = 512;
+// The most pages one range of an animation script adds: "p0-2000000000"
+// would otherwise fill the memory with steps.
+constexpr std::int32_t kMostRangePages = 4096;
 
 // The texture a patch or page goes into.
 D3DTexture* PatchTarget(CLayer& layer) {
@@ -143,7 +146,8 @@ void SetLayerAnime(CLayer& layer, std::string_view script, const std::string& na
                     ++at;
                     if (const std::optional<std::int32_t> to = ReadNumber(script, at)) {
                         const std::int32_t direction = *to >= last_page ? 1 : -1;
-                        while (last_page != *to) {
+                        for (std::int32_t added = 0; last_page != *to && added < kMostRangePages;
+                             ++added) {
                             last_page += direction;
                             steps.push_back(PageStep(last_page, page_duration));
                         }

@@ -48,7 +48,8 @@ void ApplyAnimePage(CLayer& layer, std::int32_t page);
 // characters are skipped:
 //   a[n1,n2]   a step choosing one of the named animations (names join the
 //              last step when that one already holds names)
-//   p1,3-5     page steps (a range counts up or down from the last page)
+//   p1,3-5     page steps (a range counts up or down from the last page,
+//              4096 pages at the most)
 //   s50        the page duration from now on, milliseconds (0.1 s at first)
 //   w500-1500  a wait between the two times, ms (one time: exactly that;
 //              none: the previous pair)

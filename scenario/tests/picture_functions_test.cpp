@@ -140,6 +140,9 @@ TEST_F(PictureFunctionsTest, AnimationScriptsBecomeSteps) {
     EXPECT_EQ(talk[0].names, (std::vector<std::string>{"se1", "se2"}));
     EXPECT_EQ(talk[1].kind, layer_anime_step_t::kPage);
     EXPECT_EQ(talk[2].names, (std::vector<std::string>{"se3"}));
+
+    scenario_functions::setanime("p0-2000000000", "endless", "pic");
+    EXPECT_EQ(layer.animations["endless"].size(), 4097u) << "a range adds 4096 pages at most";
 }
 
 TEST_F(PictureFunctionsTest, PatchWritesThePictureUnderAGuardFileThatGoesAfterwards) {
