@@ -12,6 +12,7 @@
 #include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "core/random_engine.h"
+#include "core/rounding.h"
 #include "graphics/layer.h"
 #include "graphics/scenario_sprite.h"
 #include "scenario/layer_command.h"
@@ -133,7 +134,8 @@ bool RunCommandList(std::vector<layer_command_t>& list, double dt, Apply apply) 
 std::int32_t ShakeOffset(std::int32_t bound) {
     const std::int32_t value = vessik::core::random_nonnegative();
     const bool negative = (vessik::core::random_nonnegative() & 1) != 0;
-    const std::int32_t magnitude = bound != 0 ? value % std::abs(bound) : 0;
+    const std::int64_t limit = std::abs(static_cast<std::int64_t>(bound));
+    const auto magnitude = static_cast<std::int32_t>(limit != 0 ? value % limit : 0);
     return negative ? -magnitude : magnitude;
 }
 
@@ -146,7 +148,7 @@ bool Shake(const float amplitude[2], double& clock, double dt, const float home[
     bool moved = false;
     while ((amplitude[0] != 0 || amplitude[1] != 0) && clock >= kShakeStep) {
         for (int axis = 0; axis < 2; ++axis) {
-            const auto bound = static_cast<std::int32_t>(amplitude[axis] * per_pixel);
+            const std::int32_t bound = truncate_to_int32(amplitude[axis] * per_pixel);
             position[axis] = home[axis] + static_cast<float>(ShakeOffset(bound)) / per_pixel;
         }
         clock -= kShakeStep;
@@ -184,8 +186,8 @@ bool ApplyShared(animated_t target, layer_command_t& command, float g, bool fres
         case kind::kAlpha:
             if (fresh) start[0].integer = static_cast<std::int32_t>(target.colour >> 24);
             SetAlphaByte(target.colour,
-                         static_cast<std::int32_t>(Lerp(static_cast<float>(start[0].integer),
-                                                        static_cast<float>(command.a.integer), g)));
+                         truncate_to_int32(Lerp(static_cast<float>(start[0].integer),
+                                                static_cast<float>(command.a.integer), g)));
             return true;
         case kind::kShake:
             if (fresh) start[0].real = target.shake[0], start[1].real = target.shake[1];

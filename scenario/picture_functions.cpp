@@ -9,6 +9,7 @@
 #include "app/settings_values.h"
 #include "app/shell_queries.h"
 #include "app/volume_scale.h"
+#include "core/rounding.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/layer.h"
@@ -72,7 +73,7 @@ layer_command_t EffectCommand(const effect_arguments_t& in) {
             b.real = ScreenY(in.q, s) + static_cast<float>(geometry.top);
             break;
         case kind::kAlpha:
-            a.integer = static_cast<std::int32_t>(in.p * 255);
+            a.integer = truncate_to_int32(in.p * 255);
             break;
         case kind::kScale:
         case kind::kTween:
@@ -87,14 +88,14 @@ layer_command_t EffectCommand(const effect_arguments_t& in) {
             b.real = static_cast<float>(in.q * s);
             break;
         case kind::kBlend:
-            a.integer = static_cast<std::int32_t>(in.p);
-            b.integer = static_cast<std::int32_t>(in.q);
+            a.integer = truncate_to_int32(in.p);
+            b.integer = truncate_to_int32(in.q);
             break;
         case kind::kPriority:
-            a.integer = static_cast<std::int32_t>(in.p);
+            a.integer = truncate_to_int32(in.p);
             break;
         case kind::kSpriteAnimation:
-            a.integer = static_cast<std::int32_t>(in.p);
+            a.integer = truncate_to_int32(in.p);
             name = in.text;
             break;
         case kind::kRewind:
@@ -103,17 +104,18 @@ layer_command_t EffectCommand(const effect_arguments_t& in) {
             name = in.text;
             break;
         case kind::kSound:
-            a.integer =
-                ScaleSoundVolume(effective_volumes().sound) * static_cast<std::int32_t>(in.p) / 100;
+            a.integer = static_cast<std::int32_t>(
+                static_cast<std::int64_t>(ScaleSoundVolume(effective_volumes().sound)) *
+                truncate_to_int32(in.p) / 100);
             name = in.text;
             break;
         case kind::kColour: {
             const auto byte = [](double v) {
-                return static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) & 0xFF;
+                return static_cast<std::uint32_t>(truncate_to_int32(v)) & 0xFF;
             };
             a.integer = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(static_cast<std::int32_t>(in.alpha)) << 24 |
-                byte(in.red) << 16 | byte(in.green) << 8 | byte(in.blue));
+                static_cast<std::uint32_t>(truncate_to_int32(in.alpha)) << 24 | byte(in.red) << 16 |
+                byte(in.green) << 8 | byte(in.blue));
             break;
         }
         default:
@@ -121,7 +123,7 @@ layer_command_t EffectCommand(const effect_arguments_t& in) {
     }
     double duration = EffectsEnabled() ? in.time : 0;
     if (duration == kNone) duration = 0;
-    const auto ease = static_cast<std::int32_t>(in.ease == kNone ? 0 : in.ease);
+    const std::int32_t ease = in.ease == kNone ? 0 : truncate_to_int32(in.ease);
     layer_command_t command = NewTweenCommand(in.kind, ease, duration, a, b);
     command.name = std::move(name);
     if (replay_state().replaying && !_GetSystemFlag(kCancelLoadSkipFlag))
@@ -130,7 +132,7 @@ layer_command_t EffectCommand(const effect_arguments_t& in) {
 }
 
 void ApplyPending(const effect_arguments_t& in) {
-    const std::int32_t mode = in.p >= 1.0 ? static_cast<std::int32_t>(in.p) : 0;
+    const std::int32_t mode = in.p >= 1.0 ? truncate_to_int32(in.p) : 0;
     const std::string name = LayerName(in.text);
     scenario_layer_t* entry = FindLayerEntryByPrefix(name.c_str());
     bool finished = false;
@@ -177,7 +179,7 @@ void effect(const effect_arguments_t& arguments) {
 
 void patch(const std::string& picture, const std::string& layer, double x, double y) {
     script_hooks::save_slots().set_me_flag(picture.c_str(), true);
-    const auto left = static_cast<std::int32_t>(x), top = static_cast<std::int32_t>(y);
+    const std::int32_t left = truncate_to_int32(x), top = truncate_to_int32(y);
     if (PatchLimited(left, top)) return;
     CLayer* target = FindLayer(LayerName(layer).c_str());
     if (target == nullptr) return;
@@ -188,8 +190,8 @@ std::int32_t preload_animepage(const std::string& picture, const std::string& la
                                double y) {
     CLayer* target = FindLayer(LayerName(layer).c_str());
     if (target == nullptr) return -1;
-    return PreloadAnimePage(*target, PatchPictureFile(picture), static_cast<std::int32_t>(x),
-                            static_cast<std::int32_t>(y));
+    return PreloadAnimePage(*target, PatchPictureFile(picture), truncate_to_int32(x),
+                            truncate_to_int32(y));
 }
 
 void apply_animepage(std::int32_t page, const std::string& layer) {

@@ -9,6 +9,7 @@
 
 #include "app/screen_mode.h"
 #include "core/process.h"
+#include "core/rounding.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_texture.h"
@@ -127,11 +128,11 @@ void RebuildRuleVertices(CLayer& layer, const D3DTexture& rule) {
 
 // The layer's rectangle on screen.
 gpu::Rect LayerRect(const CLayer& layer) {
-    const auto left =
-        static_cast<std::int32_t>(layer.position[0] - layer.pivot[0] * layer.scale[0]);
-    const auto top = static_cast<std::int32_t>(layer.position[1] - layer.pivot[1] * layer.scale[1]);
-    return {left, top, left + static_cast<std::int32_t>(layer.width * layer.scale[0]),
-            top + static_cast<std::int32_t>(layer.height * layer.scale[1])};
+    const std::int32_t left =
+        truncate_to_int32(layer.position[0] - layer.pivot[0] * layer.scale[0]);
+    const std::int32_t top = truncate_to_int32(layer.position[1] - layer.pivot[1] * layer.scale[1]);
+    return {left, top, truncate_to_int32(left + layer.width * static_cast<double>(layer.scale[0])),
+            truncate_to_int32(top + layer.height * static_cast<double>(layer.scale[1]))};
 }
 
 // A mosaic layer without a picture gets a small render target of one texel

@@ -112,6 +112,10 @@ TEST_F(LayerPlayerTest, ShakeStaysWithinWholeHundredthsAndABoundOfZeroDoesNotMov
     Give(layer, {MakeTweenCommand(kind::kShake, {.real = 0}, 0.0)});
     AdvanceLayers(1.0 / 60);
     EXPECT_EQ(layer.position[1], 20.0f) << "a shake to 0 returns home";
+    Give(layer, {MakeTweenCommand(kind::kShake, {.real = 1e30f}, 0.0)});
+    AdvanceLayers(0.0);
+    AdvanceLayers(1.0 / 60);
+    EXPECT_LT(std::fabs(layer.position[0] - 10), 2.2e7f) << "a huge amplitude stays in range";
 }
 
 TEST_F(LayerPlayerTest, RewindRestartsAfterItsLabelAndLogsAMissingOne) {

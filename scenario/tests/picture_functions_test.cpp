@@ -81,6 +81,8 @@ TEST_F(PictureFunctionsTest, EffectCommandsTakeTheirValuesByKind) {
         }
     }
     EXPECT_EQ(Built({.kind = kind::kMove, .q = 0.5}).b.real, 400.0f) << "the content's top";
+    EXPECT_EQ(Built({.kind = kind::kAlpha, .p = 1e300}).a.integer, 2147483647)
+        << "a number beyond the range is limited, not undefined";
 }
 
 TEST_F(PictureFunctionsTest, EffectTimesAndEases) {
