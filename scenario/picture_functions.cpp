@@ -263,6 +263,8 @@ void trans(const std::string& layer, const std::string& rule, double time) {
     entry->smooth = static_cast<float>(time);
 }
 
+// The device layer keeps no request to empty its file-data cache yet, so
+// none is answered here before the stand is shown.
 void stand(const std::string& picture, std::int32_t position, double time, std::int32_t option) {
     double fade = time >= 0 ? time : kDefaultStandFade;
     if (!EffectsEnabled() || replay_state().replaying || scenario_frame_state().skipping) fade = 0;
