@@ -17,6 +17,7 @@
 #include "core/elapsed_clock.h"
 #include "core/process.h"
 #include "core/script_requests.h"
+#include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
@@ -449,6 +450,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
     }
 
     AdvanceLayers(dt);
+    D3D_SetRenderTarget(nullptr);
     const CProcess* top = ProcessList().empty() ? nullptr : ProcessList().back();
     if (top != nullptr && !IsScenarioProcess(top)) {
         ResetPresentation(/*full=*/!IsProcessNamed(top, "Camp"));
@@ -462,6 +464,7 @@ void AdvanceScenarioFrame(double dt) {
 }
 
 void DrawScenarioFrame() {
+    D3D_SetRenderTarget(nullptr);
     DrawScenarioScene(1.0f);
     RefreshLiveCapture();
     const float fade = message_fade_timer() / kMessageFadeSeconds;
