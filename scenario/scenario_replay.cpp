@@ -7,6 +7,7 @@
 #include "core/process.h"
 #include "scenario/backlog.h"
 #include "scenario/layer_command.h"
+#include "scenario/layer_player.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_frame.h"
@@ -24,8 +25,7 @@ public:
     void run_script_step() override {
         if (CLuaScript* host = GetScriptHost()) host->RunScript();
     }
-    // The layer command player is not built yet: there is nothing to play.
-    void advance_layers(double) override {}
+    void advance_layers(double seconds) override { AdvanceLayers(seconds); }
     std::int32_t master_sound_level() override { return level_; }
     void store_master_sound_level(std::int32_t level) override { level_ = level; }
     void restore_master_sound_level(std::int32_t level) override { level_ = level; }

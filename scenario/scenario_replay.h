@@ -6,10 +6,10 @@
 #include <cstdint>
 
 // What the replay asks of the subsystems around the scenario core. The
-// default one runs the script host's step and keeps the master level as a
-// plain value (the sound cache's master level, the layer command player,
-// the choice menu, links, music records and the top-level menus are not
-// built yet: it answers as with none of them present).
+// default one runs the script host's step, advances the layers and keeps the
+// master level as a plain value (the sound cache's master level, the choice
+// menu, links, music records and the top-level menus are not built yet: it
+// answers as with none of them present).
 class scenario_replay_i {
 public:
     virtual ~scenario_replay_i() = default;

@@ -12,6 +12,7 @@
 #include "scenario/layer_command.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/scenario_replay.h"
 #include "scenario/tests/log_capture.h"
 #include "script/script_hooks.h"
 
@@ -154,6 +155,14 @@ TEST_F(LayerPlayerTest, LayersOrderByPriorityThenRightFirstAndFadeStaysOnTop) {
     std::vector<std::string> names;
     for (const scenario_layer_t& entry : scenario_layers()) names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"bg", "late", "right", "left", "sprite", "FADE"}));
+}
+
+TEST_F(LayerPlayerTest, ReplayPlaysTheLayersOn) {
+    AddLayer("FADE", 199, 0);
+    Give(*FindLayer("FADE"), {MakeTweenCommand(kind::kAlpha, {.integer = 0}, 0.25),
+                              MakeTweenCommand(kind::kRemove, {.integer = 0}, 0.0)});
+    for (int step = 0; step < 4; ++step) scenario_replay().advance_layers(kReplayLayerStep);
+    EXPECT_EQ(FindLayer("FADE"), nullptr);
 }
 
 TEST_F(LayerPlayerTest, RealTimeSceneClockReplacesTheFrameTime) {
