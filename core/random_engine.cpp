@@ -52,6 +52,10 @@ std::uint32_t random_u32() {
     return global_random_state().next();
 }
 
+std::int32_t random_nonnegative() {
+    return static_cast<std::int32_t>(random_u32() & 0x7FFFFFFFu);
+}
+
 float random_uniform_float(const uniform_range_t<float>& range) {
     const float unit = static_cast<float>(random_u32()) / 4294967296.0f;
     return range.low + (range.high - range.low) * unit;

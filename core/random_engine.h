@@ -122,6 +122,9 @@ void reset_global_random_state_for_testing();
 
 // One step of the global engine.
 std::uint32_t random_u32();
+// One step of the global engine with its top bit cleared: 0 to 2^31 - 1
+// (the scenario's layer shakes and random choices).
+std::int32_t random_nonnegative();
 
 // The range of a uniform draw, low and high included as the draw allows.
 template <typename Real>

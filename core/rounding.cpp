@@ -22,3 +22,10 @@ float round_half_even_float(float value) {
 double round_half_even_double(double value) {
     return RoundHalfEven(value);
 }
+
+std::int32_t truncate_to_int32(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<std::int32_t>(value);
+}

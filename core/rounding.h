@@ -3,5 +3,11 @@
 // rounding mode; used to turn design-space positions into pixels.
 #pragma once
 
+#include <cstdint>
+
 float round_half_even_float(float value);
 double round_half_even_double(double value);
+
+// Toward zero, limited to the 32-bit range; NaN gives 0. For numbers that
+// scripts give, where a plain conversion out of range is undefined.
+std::int32_t truncate_to_int32(double value);

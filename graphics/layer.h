@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@
 
 class D3DEffect;
 class ISprite;
+
+// One step of a layer's page animation.
+struct layer_anime_step_t {
+    static constexpr std::int32_t kPage = 0;
+    static constexpr std::int32_t kWait = 1;
+    static constexpr std::int32_t kNames = 2;
+
+    float elapsed = 0;
+    std::int32_t kind = kPage;
+    double duration = 0.1;  // seconds
+    std::int32_t page = 0;
+    double min_wait = 0, max_wait = 0;  // seconds; waits only
+    std::vector<std::string> names;     // animations to choose from
+    bool operator==(const layer_anime_step_t&) const = default;
+};
 
 class CLayer : public D3DPlane {
 public:
@@ -41,6 +57,29 @@ public:
     D3DTexture* private_copy_source = nullptr;
     std::vector<layer_command_t> commands;
     bool moving = false;  // the command list holds a move
+
+    // What the layer commands animate besides the plane's own fields.
+    float base_scale[2] = {1, 1};  // a scale command's target is relative to it
+    std::int32_t blend_parameter = 0;
+    float tween_values[2] = {};
+    float shake[2] = {};     // amplitude, pixels
+    double shake_clock = 0;  // seconds since the last shake step
+    // 2 or more draws the layer as blocks of this many design pixels.
+    std::int32_t mosaic = 0;
+    // Positive asks the scene drawing to rebuild the quad with a second set
+    // of texture coordinates for the rule picture; -1 once it has.
+    std::int32_t rule_vertex_request = 0;
+    // A stand figure's position index and the layout scale it was placed at.
+    std::int32_t stand_slot = 0;
+    double stand_layout_scale = 1.0;
+
+    // Page animations: named step lists, and the one playing.
+    std::map<std::string, std::vector<layer_anime_step_t>> animations;
+    std::string anime_name;
+    std::vector<layer_anime_step_t> anime_steps;
+    std::int32_t anime_step = -1;  // the step applied last; -1 before the first
+    double anime_clock = 0;        // seconds
+    std::int32_t anime_page = -1;  // the page applied last
 };
 
 // The device-loss callback that re-uploads every layer's page after a reset

@@ -16,8 +16,8 @@ double& command_duration_total() {
     return g_duration_total;
 }
 
-layer_command_t MakeEasedTweenCommand(std::int32_t kind, std::int32_t ease, double duration,
-                                      layer_command_value_t a, layer_command_value_t b) {
+layer_command_t NewTweenCommand(std::int32_t kind, std::int32_t ease, double duration,
+                                layer_command_value_t a, layer_command_value_t b) {
     layer_command_t command;
     command.flags = layer_command_t::kActive;
     command.kind = kind;
@@ -31,6 +31,12 @@ layer_command_t MakeEasedTweenCommand(std::int32_t kind, std::int32_t ease, doub
         command.duration = std::fabs(duration);
     }
     TweenProgress(command, -1.0);
+    return command;
+}
+
+layer_command_t MakeEasedTweenCommand(std::int32_t kind, std::int32_t ease, double duration,
+                                      layer_command_value_t a, layer_command_value_t b) {
+    layer_command_t command = NewTweenCommand(kind, ease, duration, a, b);
     g_duration_total += command.duration;
     return command;
 }

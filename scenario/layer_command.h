@@ -11,6 +11,10 @@
 // keeps the duration's size without waiting. Its duration is added to the
 // command duration total.
 layer_command_t MakeTweenCommand(std::int32_t kind, layer_command_value_t a, double duration);
+// The same command without adding to the command duration total (the
+// script's own commands add theirs only while the replay runs).
+layer_command_t NewTweenCommand(std::int32_t kind, std::int32_t ease, double duration,
+                                layer_command_value_t a, layer_command_value_t b);
 layer_command_t MakeEasedTweenCommand(std::int32_t kind, std::int32_t ease, double duration,
                                       layer_command_value_t a, layer_command_value_t b);
 

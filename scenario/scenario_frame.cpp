@@ -17,11 +17,14 @@
 #include "core/elapsed_clock.h"
 #include "core/process.h"
 #include "core/script_requests.h"
+#include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "scenario/back_voices.h"
+#include "scenario/layer_player.h"
 #include "scenario/links.h"
+#include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
@@ -31,6 +34,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
+#include "scenario/scene_draw.h"
 #include "scenario/script_process.h"
 #include "scenario/select_menu.h"
 #include "scenario/system_flags.h"
@@ -299,6 +303,21 @@ void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
     if (CLuaScript* host = GetScriptHost()) host->RunScript();
 }
 
+// The live capture copies the screen into its layer once per period that
+// has passed; it ends when its layer is gone.
+void RefreshLiveCapture() {
+    scene_capture_animation_t& capture = scene_capture_animation();
+    if (capture.period <= 0) return;
+    CLayer* layer = FindLayer(capture.layer.c_str());
+    if (layer == nullptr) {
+        capture.period = 0;
+        return;
+    }
+    if (capture.clock < capture.period) return;
+    while (capture.clock >= capture.period) capture.clock -= capture.period;
+    CopyBackBufferToLayer(layer);
+}
+
 }  // namespace
 
 std::int32_t frame_input_t::StickThreshold() const {
@@ -442,6 +461,8 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
     }
 
     UpdateBackVoiceChannels(dt);
+    AdvanceLayers(dt);
+    D3D_SetRenderTarget(nullptr);
     const CProcess* top = ProcessList().empty() ? nullptr : ProcessList().back();
     if (top != nullptr && !IsScenarioProcess(top)) {
         ResetPresentation(/*full=*/!IsProcessNamed(top, "Camp"));
@@ -455,6 +476,9 @@ void AdvanceScenarioFrame(double dt) {
 }
 
 void DrawScenarioFrame() {
+    D3D_SetRenderTarget(nullptr);
+    DrawScenarioScene(1.0f);
+    RefreshLiveCapture();
     const float fade = message_fade_timer() / kMessageFadeSeconds;
     const int current = current_message_window();
     for (int index : {1 - current, current}) {
@@ -480,6 +504,7 @@ void ResetPresentation(bool full) {
     if (full) touch_records().clear();
     ReleaseMessageTextLayers();
     ReleaseMessageFonts();
+    ReleaseMessageFaces();
     ResetMessageWindows();
     DestroyPageWaitSprite();
     page_wait_flags() = 0;

@@ -78,16 +78,18 @@ void StopVoicesOnSkip();
 // queue are drawn through their own draw function (the message text layer
 // is not built yet). Touch areas and the links' pad keys are checked, and no
 // script step runs while a decided link's animation plays. The backlog
-// window, the button bar, read flags, the variable viewer, the layer player
-// and the save snapshot are not built yet: the frame runs as with none of
-// them open or present. The background voice channels play at its end.
+// window, the button bar, read flags, the variable viewer and the save
+// snapshot are not built yet: the frame runs as with none of them open or
+// present. The background voice channels play and the layers advance at its
+// end, always.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);
 
-// Draws what the frame shows over the scene: the message windows' frames
-// while they have lines to show, then the page-wait mark. The scene, the
-// message text planes and the button bar are not built yet.
+// Draws the scene (the layers, the effects and the curtain), refreshes the
+// live capture, then the message windows' frames while they have lines to
+// show and the page-wait mark. The message text planes and the button bar
+// are not built yet.
 void DrawScenarioFrame();
 
 // Clears what the scenario shows: the layers (only when `full`, and not when

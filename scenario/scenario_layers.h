@@ -33,8 +33,14 @@ struct scenario_layer_t {
     // A non-zero low byte keeps the entry's commands out of the save
     // snapshot's test for a calm scene.
     std::int32_t calm_test_exclusion = 0;
+    // The rule transition: the rule picture (null: none), the shader that
+    // blends by it with its technique (null: a hard edge or a mask), and the
+    // transition time, which the shader takes as "Smooth" (below 0 the rule
+    // only masks the picture).
     D3DEffect* effect = nullptr;    // one reference, or null
     D3DTexture* texture = nullptr;  // one reference, or null
+    std::string technique;
+    float smooth = 0;
 };
 
 // Oldest first; entries keep their addresses until removed.

@@ -9,6 +9,7 @@
 #include "scenario/backlog.h"
 #include "scenario/channel_sounds.h"
 #include "scenario/layer_command.h"
+#include "scenario/layer_player.h"
 #include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
@@ -30,8 +31,7 @@ public:
     void run_script_step() override {
         if (CLuaScript* host = GetScriptHost()) host->RunScript();
     }
-    // The layer command player is not built yet: there is nothing to play.
-    void advance_layers(double) override {}
+    void advance_layers(double seconds) override { AdvanceLayers(seconds); }
     std::int32_t master_sound_level() override { return GetMasterVolume(); }
     void store_master_sound_level(std::int32_t level) override { StoreMasterVolume(level); }
     void restore_master_sound_level(std::int32_t level) override { SetMasterSoundLevel(level); }

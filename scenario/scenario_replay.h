@@ -6,10 +6,10 @@
 #include <cstdint>
 
 // What the replay asks of the subsystems around the scenario core. The
-// default one runs the script host's step, silences the sounds through the
-// device's master level and reads the choice and link state (the layer
-// command player and the top-level menus are not built yet: it answers as
-// with none of them present).
+// default one runs the script host's step, advances the layers, silences the
+// sounds through the device's master level and reads the choice and link
+// state (the top-level menus are not built yet: it answers as with none of
+// them present).
 class scenario_replay_i {
 public:
     virtual ~scenario_replay_i() = default;

@@ -103,6 +103,8 @@ TEST_F(GlobalEngineTest, UniformDrawsStayInTheirRange) {
     const double unit = core::random_uniform_double(core::kUnitDoubleRange);
     EXPECT_GT(unit, 0.0);
     EXPECT_LE(unit, 1.0);
+    core::global_random_state() = {0, 0, 0, 0xFFFFE000u};
+    EXPECT_EQ(core::random_nonnegative(), 0x7FFFFFFF) << "the top bit is cleared";
 }
 
 TEST_F(GlobalEngineTest, RandomRangeTakesItsBoundsInEitherOrder) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(RoundingTest, ExactHalvesGoToTheEvenNeighbour) {
@@ -20,6 +22,18 @@ TEST(RoundingTest, ExactHalvesGoToTheEvenNeighbour) {
     }
     // Just above a half is no half.
     EXPECT_EQ(round_half_even_float(2.5000002f), 3.0f);
+}
+
+TEST(RoundingTest, TruncationStaysInThe32BitRange) {
+    const struct {
+        double value;
+        std::int32_t truncated;
+    } cases[] = {
+        {2.9, 2},           {-2.9, -2},
+        {1e12, 2147483647}, {-1e12, -2147483647 - 1},
+        {std::nan(""), 0},  {2147483646.5, 2147483646},
+    };
+    for (const auto& c : cases) EXPECT_EQ(truncate_to_int32(c.value), c.truncated) << c.value;
 }
 
 }  // namespace

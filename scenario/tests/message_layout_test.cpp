@@ -41,6 +41,8 @@ protected:
         app::base_screen_size() = {1280, 720};
         script_hooks::text_settings().column_count = 3;  // five cells a line
         settings_values().TextSpeed = 12;
+        // Other tests of this program lay out text too.
+        text_cursor() = {};
     }
     void TearDown() override {
         ClearTypingQueue();

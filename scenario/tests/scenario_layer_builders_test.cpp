@@ -11,6 +11,7 @@
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/resource.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -35,16 +36,6 @@ protected:
         gpu::Ref<gpu::Surface> back;
         ASSERT_EQ(d3d_app->device->GetBackBuffer(0, 0, 0, back.Put()), gpu::kOk);
         ASSERT_EQ(d3d_app->device->ColorFill(back.Get(), nullptr, argb), gpu::kOk);
-    }
-    static std::uint32_t TexturePixel(const CLayer& layer, int x, int y) {
-        gpu::Ref<gpu::Surface> level;
-        EXPECT_EQ(static_cast<gpu::Texture*>(layer.texture->texture.Get())
-                      ->GetSurfaceLevel(0, level.Put()),
-                  gpu::kOk);
-        level->SyncToCpu();
-        std::uint32_t argb = 0;
-        std::memcpy(&argb, level->pixels().data() + y * level->pitch() + x * 4, 4);
-        return argb;
     }
     // The untransformed u of vertex 1 (the right edge).
     static float RightU(const CLayer& layer) {
@@ -112,7 +103,7 @@ TEST_F(ScenarioLayerBuildersTest, CaptureCopiesTheScreenCentredOnTheContent) {
     EXPECT_EQ(bg->position[1], 200);
     EXPECT_EQ(bg->pivot[0], 16);
     EXPECT_EQ(bg->draw_mode, 1);
-    EXPECT_EQ(TexturePixel(*bg, 31, 15) & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(LayerTexturePixel(*bg, 31, 15) & 0xFFFFFF, 0x336699u);
 
     ASSERT_EQ(CaptureLayer("again", "bg", 0, 1.0), gpu::kOk) << "a layer as the source";
     EXPECT_EQ(FindLayer("again")->width, 32);
@@ -121,7 +112,7 @@ TEST_F(ScenarioLayerBuildersTest, CaptureCopiesTheScreenCentredOnTheContent) {
 
     FillBackBuffer(0xFF102030);
     ASSERT_EQ(CopyBackBufferToLayer(bg), gpu::kOk);
-    EXPECT_EQ(TexturePixel(*bg, 0, 0) & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(LayerTexturePixel(*bg, 0, 0) & 0xFFFFFF, 0x102030u);
 }
 
 TEST_F(ScenarioLayerBuildersTest, CommandListsReplacePrependAndAppend) {

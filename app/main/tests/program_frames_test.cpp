@@ -45,6 +45,7 @@
 #include "graphics/balloon.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_object.h"
+#include "graphics/layer.h"
 #include "graphics/sprite_player.h"
 #include "graphics/x_file_extend.h"
 #include "platform/gpu/image.h"
@@ -61,6 +62,7 @@
 #include "scenario/channel_sounds.h"
 #include "scenario/choice_functions.h"
 #include "scenario/links.h"
+#include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
@@ -68,7 +70,10 @@
 #include "scenario/music_functions.h"
 #include "scenario/name_records.h"
 #include "scenario/page_functions.h"
+#include "scenario/picture_functions.h"
 #include "scenario/scenario_host.h"
+#include "scenario/scenario_layers.h"
+#include "scenario/scene_draw.h"
 #include "scenario/script_process.h"
 #include "scenario/speaker_voices.h"
 #include "script/lua_script.h"
@@ -859,6 +864,62 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_NE(LogText().find("a debug line of the script"), std::string::npos);
             EXPECT_EQ(current_message_window(), 1);
             current_message_window() = 0;
+        }
+        {
+            SCOPED_TRACE("the scene shows a background, a stand that changes pose and a wipe");
+            ASSERT_NE(NewestScriptProcess(), nullptr);
+            ASSERT_EQ(LoadPictureLayer(0, "BG", "bg01", 0, 1, 1, false), gpu::kOk) << LogText();
+            scenario_functions::stand("s_fa01", 3, 0.0, 0);
+            app::captured_picture_t picture = FrameAt(12.0);
+            SavePicture(picture, "scene_stand.png");
+            const auto at = [&](int x, int y) {
+                return picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF;
+            };
+            EXPECT_EQ(at(640, 450), 0xC8405Au) << "Fa's dress at the centre";
+            EXPECT_GT(at(100, 20) & 0xFF, (at(100, 20) >> 16) & 0xFF) << "the sky is blue";
+            // The waving pose cross-fades in place; its raised hand shows.
+            scenario_functions::stand("s_fa02", 1, 0.3, 0);
+            EXPECT_NE(FindLayer("FADE"), nullptr);
+            for (double t = 12.05; t < 12.5; t += 0.05) picture = FrameAt(t);
+            EXPECT_EQ(FindLayer("FADE"), nullptr) << "the capture removed itself";
+            EXPECT_EQ(at(740, 140), 0xF2C9A0u) << "the raised hand";
+            // A dark copy of the background wipes in from the left.
+            ASSERT_EQ(LoadPictureLayer(0, "CG", "bg01", 10, 1, 1, false), gpu::kOk);
+            FindLayer("CG")->colour = 0x00404040u;
+            FindLayer("CG")->flags |= D3DPlane::kColourPending;
+            scenario_functions::trans("CG", "wipe", 0.2);
+            ASSERT_NE(FindLayerEntryByPrefix("CG")->texture, nullptr) << LogText();
+            EXPECT_NE(FindLayerEntryByPrefix("CG")->effect, nullptr) << "the transition shader";
+            scenario_functions::effect(
+                {.kind = 16, .alpha = 255, .red = 0x40, .green = 0x40, .blue = 0x40, .time = 1.0});
+            scenario_functions::effect({.kind = 0, .text = "CG"});
+            for (double t = 12.55; t < 13.06; t += 0.05) picture = FrameAt(t);
+            SavePicture(picture, "scene_wipe.png");
+            const auto light = [&](int x, int y) {
+                const std::uint32_t c = at(x, y);
+                return (c >> 16 & 255) + (c >> 8 & 255) + (c & 255);
+            };
+            // The sky is the same colour along a row: the left is covered by
+            // the dark copy, the right not yet.
+            EXPECT_LT(light(40, 300) * 2, light(1240, 300));
+            // Fa's face stands beside the shown message window.
+            current_message_window() = 0;
+            ShowMessageWindowNow();
+            ShowFace("fa01");
+            ASSERT_NE(message_face(0).plane, nullptr) << LogText();
+            picture = FrameAt(13.08);
+            SavePicture(picture, "scene_face.png");
+            int skin = 0;
+            for (int y = 300; y < 720; ++y)
+                for (int x = 0; x < 200; ++x) skin += at(x, y) == 0xF2C9A0u ? 1 : 0;
+            EXPECT_GT(skin, 2000) << "the face at the lower left";
+            ShowFace("*");
+            HideMessageWindows(/*immediate=*/true);
+            // The curtain closes over everything.
+            scene_curtain().value = 0.5;
+            EXPECT_EQ(CountNotBlack(FrameAt(13.1)), 0u);
+            scene_curtain() = {};
+            RemoveLayers(nullptr);
         }
         {
             SCOPED_TRACE("F1 hides the game behind the text editor, whose text is kept");
