@@ -20,6 +20,7 @@
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 

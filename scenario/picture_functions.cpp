@@ -23,6 +23,7 @@
 #include "scenario/scenario_layers.h"
 #include "scenario/scene_draw.h"
 #include "scenario/stand_figures.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 

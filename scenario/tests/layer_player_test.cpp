@@ -13,6 +13,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_replay.h"
+#include "scenario/system_flags.h"
 #include "scenario/tests/log_capture.h"
 #include "script/script_hooks.h"
 
