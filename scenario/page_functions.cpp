@@ -10,6 +10,7 @@
 #include "graphics/font_preset.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
+#include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
@@ -198,7 +199,7 @@ bool PutMessageLine(const std::string& line) {
 }
 
 bool _playmovie(const char* file) {
-    scenario::scene_stands().remove_face();
+    ShowFace(nullptr);
     RemoveLayers(nullptr);
     if (!replay_state().replaying && settings_values().MovieSkip == 0)
         CPathTable::Get(path_category::kMovie, file != nullptr ? file : "");

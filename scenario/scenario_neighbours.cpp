@@ -42,21 +42,11 @@ public:
     bool button_bar_active() override { return false; }
 };
 
-class no_scene_stands_t final : public scene_stands_i {
-public:
-    void remove_face() override {}
-    void start_realtime_scene_clocks() override {}
-    std::string default_stand_name() override { return {}; }
-};
-
 no_read_flags_t g_no_read_flags;
 no_message_controls_t g_no_message_controls;
-no_scene_stands_t g_no_scene_stands;
 vessik::core::seam_t<read_flags_i> g_read_flags_seam{"scenario read flags", &g_no_read_flags};
 vessik::core::seam_t<message_controls_i> g_message_controls_seam{"scenario backlog and buttons",
                                                                  &g_no_message_controls};
-vessik::core::seam_t<scene_stands_i> g_scene_stands_seam{"scenario stands and scene clocks",
-                                                         &g_no_scene_stands};
 
 }  // namespace
 
@@ -78,16 +68,6 @@ message_controls_i& message_controls() {
 }
 const vessik::core::seam_base_t& message_controls_seam() {
     return g_message_controls_seam;
-}
-
-void set_scene_stands(scene_stands_i* stands) {
-    g_scene_stands_seam.set(stands);
-}
-scene_stands_i& scene_stands() {
-    return *g_scene_stands_seam.get();
-}
-const vessik::core::seam_base_t& scene_stands_seam() {
-    return g_scene_stands_seam;
 }
 
 }  // namespace scenario

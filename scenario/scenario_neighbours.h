@@ -56,19 +56,6 @@ message_controls_i& message_controls();
 const vessik::core::seam_base_t& message_controls_seam();
 
 // Stand figures, faces and the layer player's scene clocks.
-class scene_stands_i {
-public:
-    virtual ~scene_stands_i() = default;
-    // Removes the current message window's face picture.
-    virtual void remove_face() = 0;
-    // Sets both scene clocks to the elapsed-time clock (real-time scenes).
-    virtual void start_realtime_scene_clocks() = 0;
-    // The stand an empty stand name means.
-    virtual std::string default_stand_name() = 0;
-};
-void set_scene_stands(scene_stands_i* stands);
-scene_stands_i& scene_stands();
-const vessik::core::seam_base_t& scene_stands_seam();
 
 }  // namespace scenario
 

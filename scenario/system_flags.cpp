@@ -6,8 +6,10 @@
 #include "app/loop_flags.h"
 #include "app/main_window.h"
 #include "app/settings_values.h"
+#include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "scenario/backlog.h"
+#include "scenario/layer_player.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_neighbours.h"
@@ -131,7 +133,7 @@ bool _SetSystemFlag(int flag, bool on) {
             if (on != (g_words[kMultiMsg] != 0)) ResetWindowRecords();
             break;
         case kEnableRealtimeScene:
-            if (on) scenario::scene_stands().start_realtime_scene_clocks();
+            if (on) realtime_scene_clock() = elapsed_clock();
             break;
         case kMsgSkipMode:
             if (on != frame.skip_mode) UpdateSkipMode();

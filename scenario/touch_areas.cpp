@@ -9,6 +9,7 @@
 #include "platform/win/window_keys.h"
 #include "scenario/backlog.h"
 #include "scenario/message_window.h"
+#include "scenario/picture_functions.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
@@ -23,7 +24,7 @@ constexpr std::uint32_t kOpaque = 0xFF;
 std::vector<touch_record_t> g_records;
 
 std::string StandName(const char* name) {
-    if (name == nullptr || *name == 0) return scenario::scene_stands().default_stand_name();
+    if (name == nullptr || *name == 0) return scenario_functions::default_layer_name();
     return name;
 }
 

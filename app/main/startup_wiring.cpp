@@ -383,7 +383,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &scenario::game_data_seam(),
         &scenario::read_flags_seam(),
         &scenario::message_controls_seam(),
-        &scenario::scene_stands_seam(),
         &scenario::interface_items_seam(),
     };
 }

@@ -148,7 +148,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"scenario game data", "game data"},
     {"scenario read flags", "scenario read-text flags"},
     {"scenario backlog and buttons", "scenario backlog window and button bar"},
-    {"scenario stands and scene clocks", "scenario stand figures and layer player"},
     {"scenario interface items", "screen interface"},
 };
 
