@@ -7,8 +7,6 @@
 #include <numbers>
 
 #include "audio_input/direct_sound.h"
-#include "audio_input/scenario_voices.h"
-#include "audio_input/sound_by_name.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "core/random_engine.h"
@@ -20,6 +18,7 @@
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/speaker_voices.h"
 #include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
@@ -70,13 +69,11 @@ void PlayCommandSound(const layer_command_t& command) {
     CreateSoundByName(path.c_str(), command.a.integer - 10000, sound::kCapsCtrlVolume, 1.0f);
 }
 
-// The voices playing stop and the named voice plays at the voice volume.
-// The speaker's own voice settings and the voice list of the speaker and
-// voice player are not applied here: that player does not exist yet.
+// The speaker's voices stop and the named voice plays with its speaker's
+// settings.
 void PlayCommandVoice(const layer_command_t& command) {
-    StopAllVoices();
-    const std::string voice = "*" + command.name;
-    PlaySoundByName(voice.c_str());
+    StopSpeakerVoices(command.name.c_str());
+    _playvoice(command.name.c_str());
 }
 
 // Makes the list from `from` on active again, each restarted.
