@@ -130,6 +130,10 @@ std::int32_t valet_best_exp(std::int32_t id) {
     return map_value(sections().bexp, id);
 }
 
+valet_level_info_t valet_level_info(std::int32_t id) {
+    return {map_value(sections().cvalet, id), valet_level(id)};
+}
+
 std::int32_t max_valet_level() {
     return config_int(7, config_int(8, 99));
 }

@@ -27,6 +27,14 @@ void set_valet_active(std::int32_t id, bool active);
 bool valet_exists(std::int32_t id);
 std::int32_t valet_level(std::int32_t id);
 std::int32_t valet_best_exp(std::int32_t id);
+// What the battle's counting of a valet reads: its "cvalet" counter (0
+// when absent) and its level (0 for an unknown valet). The battle's turn
+// logic owns what it does with the pair.
+struct valet_level_info_t {
+    std::int32_t counter = 0;
+    std::int32_t level = 0;
+};
+valet_level_info_t valet_level_info(std::int32_t id);
 
 // Configuration value 7, by default value 8, by default 99.
 std::int32_t max_valet_level();

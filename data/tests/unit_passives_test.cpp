@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/passive_queries.h"
 #include "data/passive_visitors.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
