@@ -20,6 +20,13 @@ class idle_battle_t final : public running_battle_i {
 public:
     bool floor_ready() override { return false; }
     bool write_save(packer_t&) override { return false; }
+    bool exists() override { return false; }
+    bool set_active_player(std::int32_t) override { return false; }
+    void place_player(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    bool boss_alive() override { return false; }
+    void refresh_mp() override {}
+    std::uint32_t floor_value() override { return 0; }
+    void start_floor() override {}
 };
 idle_battle_t g_idle_battle;
 core::seam_t<running_battle_i> g_battle{"data running battle", &g_idle_battle};

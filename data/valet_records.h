@@ -14,6 +14,10 @@
 
 namespace vessik::data {
 
+// A valet's level, best level and experience as a level record, and back.
+level_t level_of(const valet_record_t& record);
+void store_level(valet_record_t& record, const level_t& level);
+
 // The record of valet `id`, or null (also for id 0).
 valet_record_t* find_valet(std::int32_t id);
 // The record of an owned valet, or a new one made from its master record
