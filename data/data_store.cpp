@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "data/config.h"
+#include "data/game_data_reset.h"
 #include "data/game_style.h"
 #include "data/item_selection.h"
+#include "data/keyed_engines.h"
 #include "data/script_vars.h"
 #include "data/unit_passives.h"
 #include "vlib/doc_reader.h"
@@ -164,6 +166,7 @@ void reset_sections() {
     s.ivalue.reset();
     s.fvalue.reset();
     s.svalue.reset();
+    keyed_engines().clear();
     // The bag's limit comes from the battle configuration; storage takes the
     // same until the storage settings exist; the delivery box has none.
     const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
@@ -192,17 +195,6 @@ void reset_sections() {
     set_ivalue(13, 1);
     set_ivalue(5, 2);
     set_ivalue(14, battle_config().get_int(2, 1));
-}
-
-void reset_game_data() {
-    // The records go first, so that the sections' reset does not decode a
-    // status record that is about to be dropped.
-    g_sections.status.reset();
-    g_sections.dungeon.reset();
-    g_sections.dung2.reset();
-    g_sections.battle.clear();
-    reset_sections();
-    reset_game_style();
 }
 
 void reset_result() {

@@ -153,9 +153,6 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end);
 // Empties every section for a new game; every section ends decoded with
 // stale bytes.
 void reset_sections();
-// The reset of the store for a new game or a load: the sections, the game
-// style, the records made on first use and the battle's bytes.
-void reset_game_data();
 // No battle result yet (-1, 0, 0, 0), decoded and stale.
 void reset_result();
 // The program's start: nothing decoded, nothing stored (tests).

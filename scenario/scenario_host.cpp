@@ -6,13 +6,13 @@
 #include "audio_input/music_stream.h"
 #include "audio_input/scenario_voices.h"
 #include "core/process.h"
+#include "data/game_data_reset.h"
 #include "graphics/object_workers.h"
 #include "graphics/scene_3d_layer.h"
 #include "scenario/backlog.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_layers.h"
-#include "scenario/scenario_neighbours.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
@@ -77,7 +77,7 @@ void InitVar(bool new_game, bool keep_game_data) {
     PrepareScript();
     script_variables().clear();
     CollectGarbage();
-    if (new_game && !keep_game_data) scenario::game_data().reset_game_data();
+    if (new_game && !keep_game_data) vessik::data::reset_game_data();
     if (CLuaScript* host = GetScriptHost()) {
         ScriptValueList args;
         args.AddBoolean(new_game);
@@ -97,7 +97,7 @@ void ResetScenario() {
     PopAllProcesses();
     if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects())
         effects->clear_all_effects();
-    scenario::game_data().reset_game_data();
+    vessik::data::reset_game_data();
     RemoveLayers(nullptr);
     ResetFrameState();
     bgm_stop();

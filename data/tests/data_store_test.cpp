@@ -2,6 +2,7 @@
 // and decode on first read, and the script variables keep their vectors
 // trimmed.
 #include "data/data_store.h"
+#include "data/game_data_reset.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/data_store.h"
+#include "data/game_data_reset.h"
 #include "data/item_list.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"

@@ -146,7 +146,10 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data script variables", "scenario"},
     {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
-    {"scenario game data", "game data"},
+    {"data reset battle", "battle"},
+    {"data reset camp", "camp"},
+    {"data reset interface", "screen interface"},
+    {"data reset field", "field"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
