@@ -116,7 +116,10 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     ExpectLines(text,
                 {"Product:         ", "Locale:          ja-JP", "Time:            ",
                  "ExecutePath:     ", "WritePath:       ", "LogPath:         ", "[Information]",
-                 "[DirectSound]", "[Direct3D]", "[Input]", "_global: initialized", "trial: top"});
+                 "[DirectSound]", "[Direct3D]", "[Input]", "_global: initialized", "trial: top",
+                 // The party before and after the game data's reset.
+                 "party: player 16777217 level 3 exp 70 youkon 12",
+                 "party: after the reset: present false level 1 youkon 0"});
     // The variable reset at start-up runs before the entry script.
     EXPECT_LT(text.find("_global: initialized"), text.find("trial: top"));
     // The sample content holds every file start-up reads ("mainCursor.dat" too).
