@@ -1,6 +1,7 @@
 // The game data store: its sections, the save writer and the save reader.
 #include "data/data_store.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "data/item_selection.h"
 #include "data/keyed_engines.h"
 #include "data/script_vars.h"
+#include "data/storage_settings.h"
 #include "data/unit_passives.h"
 #include "vlib/doc_reader.h"
 
@@ -168,10 +170,13 @@ void reset_sections() {
     s.svalue.reset();
     keyed_engines().clear();
     // The bag's limit comes from the battle configuration; storage takes the
-    // same until the storage settings exist; the delivery box has none.
+    // base size of the storage settings the scripts gave (the bag's while
+    // they gave none); the delivery box has none.
     const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
+    const storage_settings_t& storage = cached_storage_settings();
     s.items.reset(item_list_value_t{{}, bag_limit});
-    s.strage.reset(item_list_value_t{{}, bag_limit});
+    s.strage.reset(item_list_value_t{
+        {}, storage.valid ? static_cast<std::uint32_t>(std::max(storage.base, 0)) : bag_limit});
     s.delivery.reset(delivery_list_value_t{});
     s.notimport.reset();
     s.build.reset();

@@ -14,6 +14,7 @@
 #include "data/keyed_engines.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
+#include "data/storage_settings.h"
 #include "data/text_table.h"
 
 namespace vessik::data {
@@ -102,6 +103,7 @@ void reset_game_data() {
     // image and character-code tables; then the cached difficulty record.
     info::unload_master_tables();
     info::reset_current_difficulty();
+    refresh_storage_settings();
     reset_game_style();
     core::input_device().clear_sound_cache();
     sound::unload_voice_table();

@@ -128,6 +128,14 @@ std::int32_t BTL_BuildUpValet(std::int32_t id, std::int32_t n,
     return result.change;
 }
 
+std::pair<std::int32_t, bool> BTL_AddValet(std::int32_t id) {
+    if (id == 0) return {0, false};
+    if (find_valet(id) != nullptr) return {id, false};
+    // Entered at its master's level.
+    const bool made = valet_entry(id, std::numeric_limits<std::int32_t>::max()).first != nullptr;
+    return made ? std::pair{id, true} : std::pair{0, false};
+}
+
 bool BTL_EraseValet(std::int32_t id) {
     if (id == 0) return false;
     data_sections_t& s = sections();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vessik::data {
@@ -35,6 +36,10 @@ std::int32_t BTL_AddValetExp(std::int32_t id, std::int32_t delta);
 // change code, then the peak is noted.
 std::int32_t BTL_BuildUpValet(std::int32_t id, std::int32_t n,
                               const std::vector<std::int32_t>& per_level);
+// The data side of the scripts' "BTL_AddValet": id 0 gives (0, false), an
+// owned valet (id, false); else the valet is made from its master record:
+// (id, true), or (0, false) without one.
+std::pair<std::int32_t, bool> BTL_AddValet(std::int32_t id);
 // Removes the valet from "avalet", the status record and "dvalet"; false
 // for id 0.
 bool BTL_EraseValet(std::int32_t id);
