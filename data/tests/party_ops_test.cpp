@@ -165,7 +165,7 @@ TEST_F(PartyOpsTest, LostItemsGoUnlessTheBattleWasASacrifice) {
     item_list_value_t& bag = sections().items.change();
     bag.items = {Make(kLostPotion), Make(kLostSword), Make(kLostSword), Make(item_test::kSword)};
     bag.items[1].count_or_owner = 5;  // worn
-    item_selection().select(&sections().items, 0);
+    item_selection().select(item_group_t::items, 0);
     struct Case {
         const char* name;
         std::uint32_t flags;
