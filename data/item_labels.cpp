@@ -38,7 +38,8 @@ std::size_t used_slots(const item_t& item) {
     return master && (master.flags68() & kMasterTwoAppendSlots) ? 2 : 1;
 }
 
-// The model id of items serves as their icon and their unknown name.
+// The model id of items serves as their icon and their unknown name; 0 and
+// 0x21FFFFFF name none.
 std::int32_t model_of(const info::unitinf_t& master) {
     return static_cast<std::int32_t>(master.model_id());
 }
@@ -55,8 +56,9 @@ std::string item_label_text(const item_t& item, const item_label_options_t& opti
     std::string label;
     bool red = false;
     if (options.with_colour) {
-        const std::int32_t model = master ? model_of(master) : kNoModel;
-        const info::imageinf_t icon = info::imageinf_t::find(model != kNoModel ? model : item.id);
+        const std::int32_t model = master ? model_of(master) : 0;
+        const bool own_icon = model == 0 || model == kNoModel;
+        const info::imageinf_t icon = info::imageinf_t::find(own_icon ? item.id : model);
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "{%02x}", icon ? icon.colour() : 0);
         label = prefix;

@@ -49,6 +49,8 @@ int push_result(lua_State* state, R value) {
         return script_binding::push_boolean(state, value);
     else if constexpr (std::is_same_v<R, std::int32_t>)
         return script_binding::push_int(state, value);
+    else if constexpr (std::is_same_v<R, const char*>)
+        return script_binding::push_string(state, value);
     else
         return script_binding::push_number(state, value);
 }

@@ -116,6 +116,7 @@ int script_api_open(lua_State* state) {
     // The game data's families; the imported data and the game data values
     // come before them once they exist.
     open_party_api(state);
+    open_item_api(state);
 
     tolua_endmodule(state);
     return 1;
