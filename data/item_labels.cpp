@@ -23,14 +23,11 @@ std::string text_of(std::int32_t group, std::int32_t id, std::int32_t index) {
     return text_table().get_variant(group, id, index).c_str();
 }
 
-// `pattern` with its "<str>" tags replaced by `text`, or followed by it.
+// `pattern` with its "%s" replaced by `text`, or followed by it.
 std::string insert(const std::string& pattern, const std::string& text) {
-    if (pattern.find("<str>") == std::string::npos) return pattern + text;
-    text_builder_t builder(to_wstring(
-        basic_string_t<char>(pattern.c_str(), static_cast<std::int32_t>(pattern.size()))));
-    builder.set_text(kSlotText,
-                     basic_string_t<char>(text.c_str(), static_cast<std::int32_t>(text.size())));
-    return builder.to_text().c_str();
+    const std::size_t at = pattern.find("%s");
+    if (at == std::string::npos) return pattern + text;
+    return pattern.substr(0, at) + text + pattern.substr(at + 2);
 }
 
 std::size_t used_slots(const item_t& item) {

@@ -32,9 +32,9 @@ struct item_label_options_t {
     bool as_identified = false;
 };
 
-// The label; empty for id 0. Texts that hold a "<str>" tag take the next
-// name in its place (the append names and the unknown pattern); without one
-// the next name follows.
+// The label; empty for id 0. Texts that hold a "%s" take the next name in
+// its place (the append names and the unknown pattern); without one the
+// next name follows.
 std::string item_label_text(const item_t& item, const item_label_options_t& options);
 // Name index 0, appends 5 and 3 (kind 7) and 10 and 8 (kind 8), shown as
 // identified.

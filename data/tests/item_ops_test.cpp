@@ -36,9 +36,9 @@ protected:
         std::string error;
         json_to_doc_options_t options;
         ASSERT_TRUE(json_to_doc(
-            R"({"0": {"101": ["unknown", "", "", "", "some <str>"], "259": ["", "", "", "keen <str>"],
-                                          "260": ["", "", "", "", "", "sharp <str>"],
-                                          "258": ["", "", "", "", "", "marked <str>"]},
+            R"({"0": {"101": ["unknown", "", "", "", "some %s"], "259": ["", "", "", "keen %s"],
+                                          "260": ["", "", "", "", "", "sharp %s"],
+                                          "258": ["", "", "", "", "", "marked %s"]},
                                     "1": {"553648129": "sword", "553648144": "potion",
                                           "553648176": "red flask"}})",
             options, texts, error))
