@@ -217,6 +217,12 @@ void reequip(std::vector<reequip_note_t>& notes) {
     pass(same_appends);
 }
 
+bool holds_id(item_group_t group, std::int32_t id) {
+    if (id == 0) return false;
+    const std::vector<item_t>& items = item_group_value(group)->items;
+    return std::any_of(items.begin(), items.end(), [id](const item_t& e) { return e.id == id; });
+}
+
 // Text `s` of the pool of temporary texts handed to the scripts.
 const char* pooled(std::string s) {
     return to_temporary_c_str(std::move(s));
@@ -517,14 +523,6 @@ std::int32_t DAT_GetStorageCount() {
 std::int32_t DAT_GetDeliveryCount() {
     return static_cast<std::int32_t>(sections().delivery.get().items.size());
 }
-
-namespace {
-bool holds_id(item_group_t group, std::int32_t id) {
-    if (id == 0) return false;
-    const std::vector<item_t>& items = item_group_value(group)->items;
-    return std::any_of(items.begin(), items.end(), [id](const item_t& e) { return e.id == id; });
-}
-}  // namespace
 
 bool DAT_HasItem(std::int32_t id) {
     return holds_id(item_group_t::items, id);

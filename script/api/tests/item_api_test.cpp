@@ -4,11 +4,8 @@
 
 #include <string>
 
-#include "data/data_store.h"
-#include "data/master_tables.h"
 #include "data/tests/item_test_support.h"
-#include "script/api/script_api.h"
-#include "script/tests/script_fixture.h"
+#include "script/api/tests/data_api_fixture.h"
 
 namespace {
 
@@ -31,23 +28,11 @@ const char* const kFunctions[] = {
     "DAT_CanAddStorage", "DAT_AddStorage", "DAT_CanAddDelivery", "DAT_AddDelivery",
     "DAT_CanAllStorage", "DAT_AllStorage"};
 
-class ItemApiTest : public script_testing::ScriptFixture {
+class ItemApiTest : public script_testing::DataApiFixture {
 protected:
-    void OpenHost() override {
-        RegisterScriptApi();
-        ScriptFixture::OpenHost();
-    }
     void SetUp() override {
-        ScriptFixture::SetUp();
-        vessik::data::clear_data_store_for_testing();
-        info::unload_master_tables();
+        DataApiFixture::SetUp();
         AddFile("data\\btUnit.dat", data_test::Fld1(76, item_test::ItemMasters()));
-    }
-    void TearDown() override {
-        ScriptFixture::TearDown();
-        SetScriptApiOpen(nullptr);
-        vessik::data::clear_data_store_for_testing();
-        info::unload_master_tables();
     }
 };
 

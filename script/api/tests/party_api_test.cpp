@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "data/config.h"
-#include "data/data_store.h"
 #include "data/game_data_reset.h"
-#include "data/master_tables.h"
 #include "data/script_vars.h"
-#include "script/api/script_api.h"
-#include "script/tests/script_fixture.h"
+#include "script/api/tests/data_api_fixture.h"
 
 namespace {
 
@@ -35,23 +31,11 @@ const char* const kFunctions[] = {
     "BTL_GetValetYourikiRankLimit", "BTL_GetValetYourikiRankSkill", "BTL_SetValetYourikiRank",
     "BTL_AddValetYourikiRank", "_BTL_SetShortcut", "BTL_IsDemoMode"};
 
-class PartyApiTest : public script_testing::ScriptFixture {
+class PartyApiTest : public script_testing::DataApiFixture {
 protected:
-    void OpenHost() override {
-        RegisterScriptApi();
-        ScriptFixture::OpenHost();
-    }
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        vessik::data::clear_data_store_for_testing();
-    }
     void TearDown() override {
-        ScriptFixture::TearDown();
-        SetScriptApiOpen(nullptr);
-        vessik::data::clear_data_store_for_testing();
+        DataApiFixture::TearDown();
         vessik::data::reset_new_game_engine_for_testing();
-        battle_config().unload();
-        info::unload_master_tables();
     }
 };
 
