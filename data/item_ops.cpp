@@ -543,8 +543,6 @@ bool DAT_AllStorage(std::int32_t m) {
     const bool emptied = sections().items.get().items.empty();
     move_back(aside);
     reequip(notes);
-    item_selection().clear();
-    invalidate_items();
     return emptied;
 }
 

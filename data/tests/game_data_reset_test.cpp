@@ -16,6 +16,7 @@
 #include "data/script_vars.h"
 #include "data/table_queries.h"
 #include "data/tests/item_test_support.h"
+#include "data/text_table.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ TEST_F(GameDataResetTest, TablesAndConfigurationAreReadAgainAfterTheReset) {
     ASSERT_TRUE(info::skillinf_by_id(0x23000001));
     EXPECT_EQ(info::raceno_value(1), 7u);
     (void)info::current_difficultyinf();
+    (void)text_table().get(0, 1);
+    ASSERT_FALSE(text_table().load_pending());
 
     config[185] = Int(30);
     WriteConfig(config);
@@ -80,6 +83,7 @@ TEST_F(GameDataResetTest, TablesAndConfigurationAreReadAgainAfterTheReset) {
     EXPECT_EQ(battle_config().get_int(185, 999), 30) << "the configuration is read again";
     EXPECT_FALSE(info::skillinf_by_id(0x23000001));
     EXPECT_TRUE(info::skillinf_by_id(0x23000002)) << "btSkill is read again";
+    EXPECT_TRUE(text_table().load_pending()) << "the text table is read again on its next use";
 }
 
 TEST_F(GameDataResetTest, SectionsRecordsAndOtherSubsystemsGoBackInOrder) {
