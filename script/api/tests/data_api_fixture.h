@@ -3,6 +3,9 @@
 // each test.
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
@@ -28,6 +31,18 @@ protected:
         vessik::data::clear_data_store_for_testing();
         battle_config().unload();
         info::unload_master_tables();
+    }
+
+    // Each function is registered, and ten numbers (more arguments than any
+    // takes, or of a wrong type) raise the binding error naming it.
+    void ExpectRegisteredAndChecked(std::span<const char* const> names) {
+        for (const char* name : names) {
+            EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
+            const std::string error = ErrorOf(std::string(name) + "(1, 1, 1, 1, 1, 1, 1, 1, 1, 1)");
+            EXPECT_NE(error.find(std::string("error in function '") + name + "'."),
+                      std::string::npos)
+                << name << ": " << error;
+        }
     }
 };
 

@@ -38,12 +38,7 @@ protected:
 
 TEST_F(ItemApiTest, EveryFunctionIsRegisteredAndChecksItsArguments) {
     EXPECT_EQ(std::size(kFunctions), 57u);
-    for (const char* name : kFunctions) {
-        EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
-        const std::string error = ErrorOf(std::string(name) + "(1, 1, 1, 1, 1, 1, 1, 1, 1, 1)");
-        EXPECT_NE(error.find(std::string("error in function '") + name + "'."), std::string::npos)
-            << name << ": " << error;
-    }
+    ExpectRegisteredAndChecked(kFunctions);
     EXPECT_NE(ErrorOf("DAT_LostItem()").find("argument #1 is '[no object]'; 'boolean' expected"),
               std::string::npos);
     EXPECT_NE(ErrorOf("DAT_SelectItem(true)").find("argument #1 is 'boolean'; 'number' expected"),

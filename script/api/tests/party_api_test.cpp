@@ -41,13 +41,7 @@ protected:
 
 TEST_F(PartyApiTest, EveryFunctionIsRegisteredAndChecksItsArguments) {
     EXPECT_EQ(std::size(kFunctions), 67u);
-    for (const char* name : kFunctions) {
-        EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
-        // Ten arguments are more than any takes, or of a wrong type.
-        const std::string error = ErrorOf(std::string(name) + "(1, 1, 1, 1, 1, 1, 1, 1, 1, 1)");
-        EXPECT_NE(error.find(std::string("error in function '") + name + "'."), std::string::npos)
-            << name << ": " << error;
-    }
+    ExpectRegisteredAndChecked(kFunctions);
     EXPECT_NE(ErrorOf("BTL_SetPlayerLevel('x')").find("argument #1 is 'string'; 'number' expected"),
               std::string::npos);
     EXPECT_NE(
