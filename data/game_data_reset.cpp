@@ -13,6 +13,7 @@
 #include "data/game_style.h"
 #include "data/keyed_engines.h"
 #include "data/master_tables.h"
+#include "data/price_table.h"
 #include "data/script_vars.h"
 #include "data/storage_settings.h"
 #include "data/text_table.h"
@@ -112,6 +113,7 @@ void reset_game_data() {
     g_field.get()->unload_tables();
     g_battle.get()->release_caches();
     battle_config().unload();
+    release_price_tables();
 }
 
 bool BTL_ResetGameData() {

@@ -8,6 +8,7 @@
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
+#include "data/price_table.h"
 #include "data/script_vars.h"
 #include "data/table_queries.h"
 #include "data/valet_records.h"
@@ -121,9 +122,8 @@ std::int32_t BTL_AddValetExp(std::int32_t id, std::int32_t delta) {
         id, [&](level_t& record) { return set_exp(record, std::int64_t{record.exp} + delta); });
 }
 
-std::int32_t BTL_BuildUpValet(std::int32_t id, std::int32_t n,
-                              const std::vector<std::int32_t>& per_level) {
-    const buildup_result_t result = build_up_valet(id, n, per_level);
+std::int32_t BTL_BuildUpValet(std::int32_t id, std::int32_t n) {
+    const buildup_result_t result = build_up_valet(id, n, buildup_price_table());
     note_valet_peak(id);
     return result.change;
 }

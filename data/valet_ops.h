@@ -32,10 +32,9 @@ bool BTL_SetValetActive(std::int32_t id, bool active);
 std::int32_t BTL_SetValetLevel(std::int32_t id, std::int32_t level);
 std::int32_t BTL_SetValetExp(std::int32_t id, std::int32_t exp);
 std::int32_t BTL_AddValetExp(std::int32_t id, std::int32_t delta);
-// build_up_valet over `per_level` (the cost of reaching each level); its
-// change code, then the peak is noted.
-std::int32_t BTL_BuildUpValet(std::int32_t id, std::int32_t n,
-                              const std::vector<std::int32_t>& per_level);
+// build_up_valet at the prices of the level price table; its change code,
+// then the peak is noted.
+std::int32_t BTL_BuildUpValet(std::int32_t id, std::int32_t n);
 // The data side of the scripts' "BTL_AddValet": id 0 gives (0, false), an
 // owned valet (id, false); else the valet is made from its master record:
 // (id, true), or (0, false) without one.

@@ -104,8 +104,8 @@ youriki_info_t valet_youriki_after(std::int32_t id, std::int32_t n);
 bool raise_valet_youriki(std::int32_t id, std::int32_t n);
 
 // Cumulative money costs of raising the valet by 0, 1, 2 ... levels from
-// `per_level` (the cost of reaching each level, indexed by level, which
-// the growth data gives); `limited` stops before the first the money does
+// `per_level` (the cost of reaching each level, indexed by level: the level
+// price table, price_table.h); `limited` stops before the first the money does
 // not cover. Empty for an unknown valet or an empty list.
 std::vector<std::int32_t> valet_buildup_info(std::int32_t id, bool limited,
                                              const std::vector<std::int32_t>& per_level);

@@ -5,6 +5,7 @@
 
 #include "data/data_store.h"
 #include "data/item_selection.h"
+#include "data/price_table.h"
 #include "data/script_vars.h"
 #include "data/tests/fake_battle.h"
 #include "data/tests/item_test_support.h"
@@ -36,12 +37,17 @@ protected:
         config[6] = Int(4);
         config[7] = Int(5);
         config[186] = Int(50);
+        config[10] = Int(3);
+        config[11] = Int(1000);
+        config[12] = data_test::Double(1.0);
+        config[13] = Int(100);
         config[185] = Int(40);
         config[187] = Int(3);
         WriteConfig(config);
     }
     void TearDown() override {
         set_running_battle(nullptr);
+        release_price_tables();
         ItemTest::TearDown();
     }
     static valet_record_t& Valet(std::int32_t id, std::int32_t level, std::int32_t exp) {
@@ -260,6 +266,23 @@ TEST_F(PartyOpsTest, ShortcutsTakeTheirEntryByTheIdsClass) {
     }
     EXPECT_TRUE(_BTL_SetShortcut(0, 2, 0, 0));
     EXPECT_EQ(sections().shortcut.get()[2], shortcut_entry_t{}) << "0 empties the slot";
+}
+
+TEST_F(PartyOpsTest, BuildUpPaysThePriceTableOfLevels) {
+    release_price_tables();
+    // 1000 for level 3, then (price + 100) / 10 x 10 downwards.
+    EXPECT_EQ(buildup_price_table(), (std::vector<std::int32_t>{0, 1200, 1100, 1000}));
+    struct Case {
+        std::int32_t c, price;
+    };
+    for (const Case& c : {Case{0, 0}, Case{-2, 0}, Case{2, 1100}, Case{3, 1000}, Case{9, 1000}})
+        EXPECT_EQ(level_price(c.c), c.price) << c.c;
+    Valet(kValet, 1, 0);
+    set_ivalue(3, 2000);
+    EXPECT_EQ(BTL_BuildUpValet(kValet, 2), 0) << "1100 + 1000 is more than the money";
+    EXPECT_EQ(BTL_BuildUpValet(kValet, 1), 2);
+    EXPECT_EQ(BTL_GetValetLevel(kValet), 2);
+    EXPECT_EQ(ivalue_at(3), 900);
 }
 
 }  // namespace

@@ -45,13 +45,6 @@ std::int32_t MaxValetLevel(double) {
     return data::max_valet_level();
 }
 
-// The per-level build-up costs come from the valets' growth data, which the
-// tables do not carry yet: until they do the list is empty and no build-up
-// applies.
-std::int32_t BuildUpValet(std::int32_t id, std::int32_t levels) {
-    return data::BTL_BuildUpValet(id, levels, {});
-}
-
 constexpr script_function_t kPartyFunctions[] = {
     bind<"_BTL_ResetStatus", &ResetStatus>(),
     bind<"BTL_ResetItem", &data::BTL_ResetItem>(),
@@ -90,7 +83,7 @@ constexpr script_function_t kPartyFunctions[] = {
     bind<"BTL_SetValetLevel", &data::BTL_SetValetLevel>(),
     bind<"BTL_SetValetExp", &data::BTL_SetValetExp>(),
     bind<"BTL_AddValetExp", &data::BTL_AddValetExp>(),
-    bind<"BTL_BuildUpValet", &BuildUpValet>(),
+    bind<"BTL_BuildUpValet", &data::BTL_BuildUpValet>(),
     bind<"BTL_EraseValet", &data::BTL_EraseValet>(),
     bind<"BTL_ResetActiveValets", &data::BTL_ResetActiveValets>(),
     bind<"BTL_OnChangeMP", &data::BTL_OnChangeMP>(),
