@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/passive_queries.h"
 #include "data/unit_passives.h"
 #include "platform/win/byte_order.h"
 

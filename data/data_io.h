@@ -12,6 +12,9 @@ public:
     virtual ~data_io_i() = default;
     // Whether the player holds a passive of kind 107.
     virtual bool player_has_passive_107() = 0;
+    // The player's maximum hit points as the item and status views show
+    // them; without a view the largest double.
+    virtual double player_max_hp() = 0;
 };
 void set_data_io(data_io_i* io);
 data_io_i* data_io();

@@ -1,13 +1,17 @@
 // The game data store: its sections, the save writer and the save reader.
 #include "data/data_store.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
 #include "data/config.h"
+#include "data/game_data_reset.h"
 #include "data/game_style.h"
 #include "data/item_selection.h"
+#include "data/keyed_engines.h"
 #include "data/script_vars.h"
+#include "data/storage_settings.h"
 #include "data/unit_passives.h"
 #include "vlib/doc_reader.h"
 
@@ -20,6 +24,13 @@ class idle_battle_t final : public running_battle_i {
 public:
     bool floor_ready() override { return false; }
     bool write_save(packer_t&) override { return false; }
+    bool exists() override { return false; }
+    bool set_active_player(std::int32_t) override { return false; }
+    void place_player(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    bool boss_alive() override { return false; }
+    void refresh_mp() override {}
+    std::uint32_t floor_value() override { return 0; }
+    void start_floor() override {}
 };
 idle_battle_t g_idle_battle;
 core::seam_t<running_battle_i> g_battle{"data running battle", &g_idle_battle};
@@ -157,11 +168,15 @@ void reset_sections() {
     s.ivalue.reset();
     s.fvalue.reset();
     s.svalue.reset();
+    keyed_engines().clear();
     // The bag's limit comes from the battle configuration; storage takes the
-    // same until the storage settings exist; the delivery box has none.
+    // base size of the storage settings the scripts gave (the bag's while
+    // they gave none); the delivery box has none.
     const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
+    const storage_settings_t& storage = cached_storage_settings();
     s.items.reset(item_list_value_t{{}, bag_limit});
-    s.strage.reset(item_list_value_t{{}, bag_limit});
+    s.strage.reset(item_list_value_t{
+        {}, storage.valid ? static_cast<std::uint32_t>(std::max(storage.base, 0)) : bag_limit});
     s.delivery.reset(delivery_list_value_t{});
     s.notimport.reset();
     s.build.reset();
@@ -185,17 +200,6 @@ void reset_sections() {
     set_ivalue(13, 1);
     set_ivalue(5, 2);
     set_ivalue(14, battle_config().get_int(2, 1));
-}
-
-void reset_game_data() {
-    // The records go first, so that the sections' reset does not decode a
-    // status record that is about to be dropped.
-    g_sections.status.reset();
-    g_sections.dungeon.reset();
-    g_sections.dung2.reset();
-    g_sections.battle.clear();
-    reset_sections();
-    reset_game_style();
 }
 
 void reset_result() {

@@ -153,9 +153,6 @@ bool data_save_reader(const std::uint8_t* begin, const std::uint8_t* end);
 // Empties every section for a new game; every section ends decoded with
 // stale bytes.
 void reset_sections();
-// The reset of the store for a new game or a load: the sections, the game
-// style, the records made on first use and the battle's bytes.
-void reset_game_data();
 // No battle result yet (-1, 0, 0, 0), decoded and stale.
 void reset_result();
 // The program's start: nothing decoded, nothing stored (tests).
@@ -173,6 +170,23 @@ public:
     virtual bool floor_ready() = 0;
     // Writes the battle's state into the open map scope; true when written.
     virtual bool write_save(packer_t& map_scope) = 0;
+    // True while a battle object exists, its floor set up or not.
+    virtual bool exists() = 0;
+    // Makes the player character active in the battle and in "ivalue" 0;
+    // false when the battle refuses.
+    virtual bool set_active_player(std::int32_t id) = 0;
+    // Places the active player (coordinates already shifted; 0x80000000:
+    // none).
+    virtual void place_player(std::int32_t x, std::int32_t z, std::int32_t direction,
+                              bool flag) = 0;
+    // Whether some unit marked as boss has at least 1 hit point.
+    virtual bool boss_alive() = 0;
+    // Shows the active player's new MP.
+    virtual void refresh_mp() = 0;
+    // The floor's reveal value that the expedition record keeps.
+    virtual std::uint32_t floor_value() = 0;
+    // The battle's two start-up steps of a new floor.
+    virtual void start_floor() = 0;
 };
 void set_running_battle(running_battle_i* battle);
 running_battle_i* running_battle();

@@ -19,6 +19,9 @@ public:
     static constexpr std::uint32_t kNameSize = 32;
 
     static constexpr record_field_t kId{"id", 0, field_kind_t::i32};
+    // The colour index that labels of things shown with this icon take (the
+    // widgets do not read it).
+    static constexpr record_field_t kColour{"colour", 4, field_kind_t::i32};
     static constexpr record_field_t kOriginX{"origin_x", 8, field_kind_t::f32};
     static constexpr record_field_t kOriginY{"origin_y", 12, field_kind_t::f32};
     static constexpr record_field_t kLeft{"left", 16, field_kind_t::f32};
@@ -26,13 +29,14 @@ public:
     static constexpr record_field_t kRight{"right", 24, field_kind_t::f32};
     static constexpr record_field_t kBottom{"bottom", 28, field_kind_t::f32};
     static constexpr record_field_t kName{"name", 32, field_kind_t::u8, kNameSize, 1};
-    static constexpr const record_field_t* kFields[] = {&kId,  &kOriginX, &kOriginY, &kLeft,
-                                                        &kTop, &kRight,   &kBottom,  &kName};
+    static constexpr const record_field_t* kFields[] = {
+        &kId, &kColour, &kOriginX, &kOriginY, &kLeft, &kTop, &kRight, &kBottom, &kName};
 
     // The record of an image id, or a null view.
     static imageinf_t find(std::int32_t id);
 
     std::int32_t id() const { return get<kId>(); }
+    std::int32_t colour() const { return get<kColour>(); }
     // NaN origins centre the picture; NaN right and bottom are the picture's
     // own size.
     float origin_x() const { return get<kOriginX>(); }

@@ -66,6 +66,11 @@ public:
     }
     bool stale() const { return stale_; }
     void clear_stale() { stale_ = false; }
+    // Forgets every entry; the map turns stale.
+    void clear() {
+        entries_.clear();
+        stale_ = true;
+    }
     const std::map<std::int32_t, identify_state_t>& entries() const { return entries_; }
 
 private:

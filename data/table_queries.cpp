@@ -227,6 +227,21 @@ level_t::change_t level_t::set_level(std::int32_t new_level, std::int32_t cap, s
     return {};
 }
 
+std::int32_t level_for_exp(std::int32_t exp) {
+    const std::size_t count = info::level_table().size();
+    // The first record whose threshold exceeds the experience.
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (info::levelinf_exp(static_cast<std::int32_t>(mid)) > exp)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return std::max<std::int32_t>(static_cast<std::int32_t>(low) - 1, 1);
+}
+
 std::int32_t level_cap(std::int32_t kind, std::int32_t fallback) {
     if (kind == 0) return battle_config().get_int(6, fallback);
     if (kind == 2) return 32767;

@@ -83,6 +83,10 @@ struct level_t {
     bool operator==(const level_t&) const = default;
 };
 
+// The level for `exp`: the index of the last level record whose threshold
+// is at most `exp`, at least 1.
+std::int32_t level_for_exp(std::int32_t exp);
+
 // The level cap of a kind: 0 configuration integer 6, 2 32767, any other
 // configuration integer 8, each with the caller's default.
 std::int32_t level_cap(std::int32_t kind, std::int32_t fallback = 100);

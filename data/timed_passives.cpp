@@ -189,19 +189,4 @@ void set_status_passives(const timed_passives_t& table) {
     status_instance().change().conditions = condition_list_of(table);
 }
 
-unordered_multimap_ex::sums_t passive_totals(info::passive kind, const unordered_multimap_ex& table,
-                                             const timed_passives_t* extra) {
-    unordered_multimap_ex::sums_t sums = table.sum_by_record(kind);
-    std::optional<timed_passives_t> status;
-    if (extra == nullptr && is_passive_registry(table)) {
-        status = status_passives();
-        if (status) extra = &*status;
-    }
-    if (extra == nullptr) return sums;
-    const auto [first, last] = extra->equal_range(kind);
-    for (auto it = first; it != last; ++it)
-        if (it->second.record) ++sums[it->second.record.bytes()];
-    return sums;
-}
-
 }  // namespace vessik::data

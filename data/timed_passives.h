@@ -77,10 +77,4 @@ std::optional<timed_passives_t> status_passives();
 // record; its bytes become stale.
 void set_status_passives(const timed_passives_t& table);
 
-// Record -> summed count of the entries of `kind` in the table, plus 1 per
-// entry of the kind in `extra`. Without `extra`, the party-wide table takes
-// the status record's temporary passives as extra (none without a record).
-unordered_multimap_ex::sums_t passive_totals(info::passive kind, const unordered_multimap_ex& table,
-                                             const timed_passives_t* extra = nullptr);
-
 }  // namespace vessik::data

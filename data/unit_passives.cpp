@@ -129,26 +129,6 @@ void build_unit_passives(unordered_multimap_ex& table, std::int32_t unit_id) {
     for (auto it = first; it != last; ++it) table.emplace(it->first, it->second);
 }
 
-unordered_multimap_ex::sums_t sum_passives(info::passive kind, const unordered_multimap_ex& table) {
-    return table.sum_by_record(kind);
-}
-
-unordered_multimap_ex::sums_t sum_passives_filtered(info::passive kind,
-                                                    const unordered_multimap_ex& table,
-                                                    const unordered_multimap_ex* extra) {
-    unordered_multimap_ex::sums_t sums = table.sum_by_record(kind);
-    if (extra != nullptr) {
-        const auto [first, last] = extra->equal_range(kind);
-        for (auto it = first; it != last; ++it) ++sums[it->second.first.record.bytes()];
-    }
-    return sums;
-}
-
-bool has_passive_in_either(info::passive kind, const std::set<info::passive>& kinds,
-                           const unordered_multimap_ex& table) {
-    return kinds.contains(kind) || table.contains(kind);
-}
-
 bool match_signed_triple(const std::array<std::int32_t, 3>& pattern,
                          const std::array<std::int32_t, 3>& ids) {
     for (std::size_t k = 0; k < 3; ++k) {

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -58,15 +57,6 @@ void release_passive_caches();
 // btGrow record.
 stats4_t valet_growth_values(std::int32_t id);
 
-// Record -> summed count of the entries of `kind` (empty when absent).
-unordered_multimap_ex::sums_t sum_passives(info::passive kind, const unordered_multimap_ex& table);
-// The sums plus 1 per entry of the kind in `extra` (null: none).
-unordered_multimap_ex::sums_t sum_passives_filtered(info::passive kind,
-                                                    const unordered_multimap_ex& table,
-                                                    const unordered_multimap_ex* extra);
-// True when `kind` is in `kinds` or the table holds an entry of it.
-bool has_passive_in_either(info::passive kind, const std::set<info::passive>& kinds,
-                           const unordered_multimap_ex& table);
 // The kinds present in a table keyed by kind, ascending, without duplicates.
 template <typename Table>
 std::vector<info::passive> sorted_keys(const Table& table) {
@@ -76,21 +66,6 @@ std::vector<info::passive> sorted_keys(const Table& table) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
-}
-
-// Calls test(record) once per count of each entry of `kind` in the table,
-// then in `extra` (null: none); true at the first true answer.
-template <typename Test>
-bool test_passive(info::passive kind, const unordered_multimap_ex& table, Test&& test,
-                  const unordered_multimap_ex* extra = nullptr) {
-    for (const unordered_multimap_ex* source : {&table, extra}) {
-        if (source == nullptr) continue;
-        const auto [first, last] = source->equal_range(kind);
-        for (auto it = first; it != last; ++it)
-            for (std::uint32_t k = 0; k < it->second.second; ++k)
-                if (test(it->second.first.record)) return true;
-    }
-    return false;
 }
 
 // Per position: a positive pattern value must equal the id, a negative one

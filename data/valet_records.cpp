@@ -21,15 +21,6 @@ std::int32_t config_int(std::int32_t id, std::int32_t fallback) {
     return battle_config().get_int(id, fallback);
 }
 
-level_t level_of(const valet_record_t& record) {
-    return {record.level, record.best_level, record.experience};
-}
-void store_level(valet_record_t& record, const level_t& level) {
-    record.level = level.level;
-    record.best_level = level.best;
-    record.experience = level.exp;
-}
-
 std::int32_t change_code(std::int32_t old_level, std::int32_t old_best, std::int32_t level,
                          std::int32_t best) {
     if (best > old_best) return 2;
@@ -65,6 +56,16 @@ std::int32_t money() {
 }
 
 }  // namespace
+
+level_t level_of(const valet_record_t& record) {
+    return {record.level, record.best_level, record.experience};
+}
+
+void store_level(valet_record_t& record, const level_t& level) {
+    record.level = level.level;
+    record.best_level = level.best;
+    record.experience = level.exp;
+}
 
 valet_record_t* find_valet(std::int32_t id) {
     if (id == 0) return nullptr;
@@ -130,24 +131,16 @@ std::int32_t valet_best_exp(std::int32_t id) {
     return map_value(sections().bexp, id);
 }
 
+valet_level_info_t valet_level_info(std::int32_t id) {
+    return {map_value(sections().cvalet, id), valet_level(id)};
+}
+
 std::int32_t max_valet_level() {
     return config_int(7, config_int(8, 99));
 }
 
 std::int32_t valet_level_for_exp(std::int32_t exp) {
-    const std::size_t count = info::level_table().size();
-    // The first record whose threshold exceeds the experience.
-    std::size_t low = 0;
-    std::size_t high = count;
-    while (low < high) {
-        const std::size_t mid = low + (high - low) / 2;
-        if (info::levelinf_exp(static_cast<std::int32_t>(mid)) > exp)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    const std::int32_t level = std::max<std::int32_t>(static_cast<std::int32_t>(low) - 1, 1);
-    return std::min(level, max_valet_level());
+    return std::min(level_for_exp(exp), max_valet_level());
 }
 
 std::int32_t BTL_GetRemainExp(std::int32_t id) {

@@ -14,6 +14,10 @@
 
 namespace vessik::data {
 
+// A valet's level, best level and experience as a level record, and back.
+level_t level_of(const valet_record_t& record);
+void store_level(valet_record_t& record, const level_t& level);
+
 // The record of valet `id`, or null (also for id 0).
 valet_record_t* find_valet(std::int32_t id);
 // The record of an owned valet, or a new one made from its master record
@@ -27,6 +31,14 @@ void set_valet_active(std::int32_t id, bool active);
 bool valet_exists(std::int32_t id);
 std::int32_t valet_level(std::int32_t id);
 std::int32_t valet_best_exp(std::int32_t id);
+// What the battle's counting of a valet reads: its "cvalet" counter (0
+// when absent) and its level (0 for an unknown valet). The battle's turn
+// logic owns what it does with the pair.
+struct valet_level_info_t {
+    std::int32_t counter = 0;
+    std::int32_t level = 0;
+};
+valet_level_info_t valet_level_info(std::int32_t id);
 
 // Configuration value 7, by default value 8, by default 99.
 std::int32_t max_valet_level();
@@ -92,8 +104,8 @@ youriki_info_t valet_youriki_after(std::int32_t id, std::int32_t n);
 bool raise_valet_youriki(std::int32_t id, std::int32_t n);
 
 // Cumulative money costs of raising the valet by 0, 1, 2 ... levels from
-// `per_level` (the cost of reaching each level, indexed by level, which
-// the growth data gives); `limited` stops before the first the money does
+// `per_level` (the cost of reaching each level, indexed by level: the level
+// price table, price_table.h); `limited` stops before the first the money does
 // not cover. Empty for an unknown valet or an empty list.
 std::vector<std::int32_t> valet_buildup_info(std::int32_t id, bool limited,
                                              const std::vector<std::int32_t>& per_level);

@@ -6,6 +6,7 @@
 #include "audio_input/music_stream.h"
 #include "audio_input/scenario_voices.h"
 #include "core/process.h"
+#include "data/game_data_reset.h"
 #include "graphics/object_workers.h"
 #include "graphics/scene_3d_layer.h"
 #include "scenario/back_voices.h"
@@ -82,7 +83,7 @@ void InitVar(bool new_game, bool keep_game_data) {
     PrepareScript();
     script_variables().clear();
     CollectGarbage();
-    if (new_game && !keep_game_data) scenario::game_data().reset_game_data();
+    if (new_game && !keep_game_data) vessik::data::reset_game_data();
     if (CLuaScript* host = GetScriptHost()) {
         ScriptValueList args;
         args.AddBoolean(new_game);
@@ -102,7 +103,7 @@ void ResetScenario() {
     PopAllProcesses();
     if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects())
         effects->clear_all_effects();
-    scenario::game_data().reset_game_data();
+    vessik::data::reset_game_data();
     RemoveLayers(nullptr);
     ResetFrameState();
     ClearBackVoiceChannels();

@@ -1,28 +1,13 @@
 // What the scenario player needs of subsystems and parts that are not built
 // yet, one small interface each. Until its owner registers, each answers as
-// a program without it: no game data, read flags, backlog window, button bar,
-// faces or scene clocks are kept.
+// a program without it: no read flags, backlog window, button bar or
+// interface items are kept.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/seam.h"
-
-namespace scenario {
-
-// The game data of tables, records and party.
-class game_data_i {
-public:
-    virtual ~game_data_i() = default;
-    // Returns the game data to a new game's.
-    virtual void reset_game_data() = 0;
-};
-void set_game_data(game_data_i* data);
-game_data_i& game_data();
-const vessik::core::seam_base_t& game_data_seam();
-
-}  // namespace scenario
 
 namespace scenario {
 

@@ -57,6 +57,7 @@
 #include "core/shell.h"
 #include "data/data_io.h"
 #include "data/data_store.h"
+#include "data/game_data_reset.h"
 #include "data/script_vars.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
@@ -83,7 +84,6 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
-#include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
 #include "script/api/script_api.h"
 #include "script/core_script_host.h"
@@ -380,10 +380,13 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::data_io_seam(),
         &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
-        &scenario::game_data_seam(),
         &scenario::read_flags_seam(),
         &scenario::message_controls_seam(),
         &scenario::interface_items_seam(),
+        &vessik::data::battle_reset_seam(),
+        &vessik::data::camp_reset_seam(),
+        &vessik::data::interface_reset_seam(),
+        &vessik::data::field_reset_seam(),
     };
 }
 

@@ -2,6 +2,7 @@
 // and decode on first read, and the script variables keep their vectors
 // trimmed.
 #include "data/data_store.h"
+#include "data/game_data_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "data/game_style.h"
 #include "data/script_vars.h"
 #include "data/tests/data_test_support.h"
+#include "data/tests/fake_battle.h"
 #include "data/text_table.h"
 #include "platform/win/debug_output.h"
 #include "tools/doc_json_reader.h"
@@ -141,10 +143,8 @@ TEST_F(DataStoreTest, LoadHandlesAbsentAndUnknownKeys) {
 }
 
 TEST_F(DataStoreTest, BattleStateIsSavedOnlyWhenTheBattleWritesIt) {
-    struct battle_t final : running_battle_i {
-        bool ready = false;
+    struct battle_t final : data_test::FakeBattle {
         bool writes = false;
-        bool floor_ready() override { return ready; }
         bool write_save(packer_t& map) override {
             map.put_string("turn");
             map.put_int32(3);

@@ -207,14 +207,14 @@ TEST_F(ItemListTest, SelectionPointsIntoAListOrAtAMadeItemUntilTheReset) {
     cached_section_t<item_list_value_t>& bag = sections().items;
     bag.reset(item_list_value_t{{Potions(2), Make(kRing)}, kNoItemLimit});
     item_selection_t& selection = item_selection();
-    selection.select(&bag, 1);
+    selection.select(item_group_t::items, 1);
     ASSERT_NE(selection.get(), nullptr);
     EXPECT_EQ(selection.get()->id, kRing);
     selection.select_made(Make(kSword));
     EXPECT_EQ(selection.get()->id, kSword);
-    selection.select(&bag, 2);  // outside the list: no list, no made item
+    selection.select(item_group_t::items, 2);  // outside the list: no list, no made item
     EXPECT_EQ(selection.get(), nullptr);
-    selection.select(&bag, 0);
+    selection.select(item_group_t::items, 0);
     reset_sections();
     EXPECT_EQ(selection.get(), nullptr);
 }

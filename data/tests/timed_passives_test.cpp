@@ -5,6 +5,7 @@
 
 #include "data/data_store.h"
 #include "data/master_tables.h"
+#include "data/passive_queries.h"
 #include "data/tests/item_test_support.h"
 
 namespace {
@@ -181,6 +182,16 @@ TEST_F(TimedPassivesTest, StatusPassivesAreSavedAndJoinThePartyTotals) {
         std::uint32_t count = 0;
         for (const auto& [record, n] : passive_totals(c.kind, *c.table, c.extra)) count += n;
         EXPECT_EQ(count, c.count) << c.name;
+    }
+    // The passive test asks the same status entries, once each.
+    for (const auto& [table, extra, calls] :
+         {std::tuple{&party, static_cast<const unordered_multimap_ex*>(nullptr), 2},
+          std::tuple{&other, static_cast<const unordered_multimap_ex*>(nullptr), 0},
+          std::tuple{&party, &other, 0}}) {
+        int seen = 0;
+        EXPECT_FALSE(test_passive(
+            6, *table, [&](const info::passiveinf_t&) { return ++seen > 9; }, extra));
+        EXPECT_EQ(seen, calls);
     }
 }
 

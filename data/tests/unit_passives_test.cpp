@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/passive_queries.h"
 #include "data/passive_visitors.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
@@ -239,6 +240,7 @@ TEST(IoForwarderTest, AsksTheCapturedInterfaceOrAnswersFalseWithoutOne) {
     struct io_t final : vessik::data::data_io_i {
         bool has = false;
         bool player_has_passive_107() override { return has; }
+        double player_max_hp() override { return 0.0; }
     } io;
     EXPECT_FALSE(info::io_forwarder()()) << "no interface: no passive";
     vessik::data::set_data_io(&io);

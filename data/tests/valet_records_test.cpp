@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/data_store.h"
+#include "data/game_data_reset.h"
 #include "data/item_list.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
@@ -176,6 +177,10 @@ TEST_F(ValetRecordsTest, BuildRecordSetsYoukonAndTheYourikiEntries) {
     EXPECT_EQ(sections().cvalet.get().at(kValet), 2);
     EXPECT_EQ(valet_youriki_rank(kValet), 1);
     EXPECT_EQ(valet_youriki(kValet), 0);
+    const valet_level_info_t info = valet_level_info(kValet);
+    EXPECT_EQ(info.counter, 2);
+    EXPECT_EQ(info.level, valet_level(kValet));
+    EXPECT_EQ(valet_level_info(kStranger).level, 0);
 }
 
 TEST_F(ValetRecordsTest, HitPointsLiveInTheStatusRecordAndReachTheSave) {

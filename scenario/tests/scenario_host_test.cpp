@@ -6,8 +6,8 @@
 
 #include "core/process.h"
 #include "core/script_requests.h"
+#include "data/game_data_reset.h"
 #include "graphics/scene_3d_layer.h"
-#include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
 #include "script/prepare_script.h"
@@ -25,11 +25,12 @@ int Spy(lua_State* L) {
 
 // Every neighbour the reset reaches, noting when it is reached.
 class Spies final : public script_hooks::battle_script_api_i,
-                    public scenario::game_data_i,
+                    public vessik::data::camp_reset_i,
                     public vessik::core::scene_effects_i {
 public:
     void register_functions(lua_State* state) override { lua_register(state, "spy", Spy); }
-    void reset_game_data() override { g_order.emplace_back("reset game data"); }
+    // The first step of the game data reset.
+    void drop_scene() override { g_order.emplace_back("reset game data"); }
     void clear_all_effects() override { g_order.emplace_back("clear effects"); }
     void draw_effect_pass(int, int) override {}
     void update_effect_camera() override {}
@@ -54,7 +55,7 @@ protected:
         reset_prepare_script_for_testing();
         register_scenario_services();
         script_hooks::set_battle_script_api(&spies_);
-        scenario::set_game_data(&spies_);
+        vessik::data::set_camp_reset(&spies_);
         vessik::core::set_scene_effects(&spies_);
         AddFile("script\\_global.scb",
                 "function reload() spy('reload') end\n"
@@ -67,7 +68,7 @@ protected:
     void TearDown() override {
         while (!ProcessList().empty()) ReleaseProcess(ProcessList().back());
         vessik::core::set_scene_effects(nullptr);
-        scenario::set_game_data(nullptr);
+        vessik::data::set_camp_reset(nullptr);
         unregister_scenario_services();
         ScriptFixture::TearDown();
         reset_scenario_host_for_testing();

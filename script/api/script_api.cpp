@@ -113,6 +113,11 @@ int script_api_open(lua_State* state) {
         tolua_constant(state, constant.name, constant.value);
     tolua_variable(state, "QuietNaN", GetQuietNaN, nullptr);
 
+    // The game data's families; the imported data and the game data values
+    // come before them once they exist.
+    open_party_api(state);
+    open_item_api(state);
+
     tolua_endmodule(state);
     return 1;
 }

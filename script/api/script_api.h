@@ -39,3 +39,7 @@ void register_script_functions(lua_State* state, std::span<const script_function
 // calls them.
 void open_system_api(lua_State* state);
 void open_variable_api(lua_State* state);
+// The party, its valets, their growth and the shortcuts (after QuietNaN).
+void open_party_api(lua_State* state);
+// The selected item, the item lists, storage, delivery and equipping.
+void open_item_api(lua_State* state);

@@ -16,6 +16,7 @@
 #include "app/main/startup_wiring.h"
 #include "app/startup.h"
 #include "data/data_store.h"
+#include "data/game_data_reset.h"
 #include "data/game_style.h"
 #include "data/script_vars.h"
 #include "platform/win/folders.h"

@@ -117,6 +117,12 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
                 {"Product:         ", "Locale:          ja-JP", "Time:            ",
                  "ExecutePath:     ", "WritePath:       ", "LogPath:         ", "[Information]",
                  "[DirectSound]", "[Direct3D]", "[Input]", "_global: initialized", "trial: top"});
+    // The party and its items before and after the game data's reset.
+    ExpectLines(
+        text,
+        {"party: player 16777217 level 3 exp 70 youkon 12", "items: can equip 0, equipped true",
+         "items: {00}Wooden sword +2 worn by 16777217", "items: {00}Herb stored; bag 2 storage 1",
+         "party: after the reset: present false level 1 youkon 0 bag 0 storage 0"});
     // The variable reset at start-up runs before the entry script.
     EXPECT_LT(text.find("_global: initialized"), text.find("trial: top"));
     // The sample content holds every file start-up reads ("mainCursor.dat" too).
@@ -145,10 +151,13 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data script variables", "scenario"},
     {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
-    {"scenario game data", "game data"},
     {"scenario read flags", "scenario read-text flags"},
     {"scenario backlog and buttons", "scenario backlog window and button bar"},
     {"scenario interface items", "screen interface"},
+    {"data reset battle", "battle"},
+    {"data reset camp", "camp"},
+    {"data reset interface", "screen interface"},
+    {"data reset field", "field"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {

@@ -1,0 +1,82 @@
+// A wrapper of a game function made from its signature: the Lua name and
+// the function give the argument checks (integers, reals and booleans), the
+// conversions and the pushed result that every wrapper follows. For the
+// families whose game functions take and give plain values.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "script/api/script_api.h"
+#include "script/script_binding.h"
+
+namespace script_api_binding {
+
+// A Lua name given as a template argument.
+template <std::size_t N>
+struct name_t {
+    char text[N];
+    constexpr name_t(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+template <typename T>
+constexpr script_binding::arg_t arg_type() {
+    if constexpr (std::is_same_v<T, bool>)
+        return script_binding::arg_t::boolean;
+    else
+        return script_binding::arg_t::number;
+}
+
+template <typename T>
+T arg_value(lua_State* state, int index) {
+    if constexpr (std::is_same_v<T, bool>)
+        return script_binding::boolean_arg(state, index);
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return script_binding::int_arg(state, index);
+    else if constexpr (std::is_same_v<T, float>)
+        return script_binding::float_arg(state, index);
+    else
+        return script_binding::number_arg(state, index);
+}
+
+template <typename R>
+int push_result(lua_State* state, R value) {
+    if constexpr (std::is_same_v<R, bool>)
+        return script_binding::push_boolean(state, value);
+    else if constexpr (std::is_same_v<R, std::int32_t>)
+        return script_binding::push_int(state, value);
+    else if constexpr (std::is_same_v<R, const char*>)
+        return script_binding::push_string(state, value);
+    else
+        return script_binding::push_number(state, value);
+}
+
+template <name_t Name, typename R, typename... Args, std::size_t... I>
+int call_bound(lua_State* state, R (*function)(Args...), std::index_sequence<I...>) {
+    script_binding::check_args(state, Name.text, {arg_type<Args>()...});
+    if constexpr (std::is_void_v<R>) {
+        function(arg_value<Args>(state, static_cast<int>(I) + 1)...);
+        return 0;
+    } else {
+        return push_result(state, function(arg_value<Args>(state, static_cast<int>(I) + 1)...));
+    }
+}
+
+template <name_t Name, auto Function>
+int bound(lua_State* state) {
+    return []<typename R, typename... Args>(lua_State* L, R (*function)(Args...)) {
+        return call_bound<Name>(L, function, std::index_sequence_for<Args...>{});
+    }(state, Function);
+}
+
+// The script function `Name` calling `Function`.
+template <name_t Name, auto Function>
+constexpr script_function_t bind() {
+    return {Name.text, &bound<Name, Function>};
+}
+
+}  // namespace script_api_binding
