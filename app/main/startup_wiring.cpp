@@ -84,6 +84,7 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
 #include "script/api/script_api.h"
 #include "script/core_script_host.h"
