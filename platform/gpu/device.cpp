@@ -771,6 +771,18 @@ Hresult Device::GetTexture(std::uint32_t stage, BaseTexture** texture) const {
     return kOk;
 }
 
+Hresult Device::SetClipPlane(std::uint32_t index, const float* plane) {
+    if (!plane || index >= kMaxClipPlanes) return kErrInvalidCall;
+    std::copy(plane, plane + 4, state_.clip_planes[index].begin());
+    return kOk;
+}
+
+Hresult Device::GetClipPlane(std::uint32_t index, float* plane) const {
+    if (!plane || index >= kMaxClipPlanes) return kErrInvalidCall;
+    std::copy(state_.clip_planes[index].begin(), state_.clip_planes[index].end(), plane);
+    return kOk;
+}
+
 Hresult Device::SetScissorRect(const Rect* rect) {
     if (!rect) return kErrInvalidCall;
     state_.scissor = *rect;

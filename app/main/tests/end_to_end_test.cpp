@@ -144,7 +144,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data running battle", "battle"},
     {"data io", "battle and camp"},
     {"data script variables", "scenario"},
-    {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
     {"scenario game data", "game data"},
 };
