@@ -12,6 +12,7 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/field_map.h"
+#include "graphics/field_mesh_preparation.h"
 #include "graphics/field_pass_renderer.h"
 #include "graphics/model_geometry.h"
 #include "graphics/object_workers.h"
@@ -22,7 +23,7 @@ namespace {
 std::vector<CModel*> g_models;
 double g_model_clock = 0;
 ModelWalkValues g_walk;
-MaterialSetupHook g_setup_hook = nullptr;
+MaterialSetupHook g_setup_hook = PrepareFieldSubset;
 
 gpu::Device* device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
