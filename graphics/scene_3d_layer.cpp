@@ -256,6 +256,7 @@ void scene_3d_t::implement_t::apply_lights() {
     SetFieldLights(env);
     SetFieldAmbient(env);
     d->SetRenderState(gpu::kRsSpecularEnable, env.specular ? 1 : 0);
+    SetFieldFog(env);
 }
 
 render::layer_record_t scene_3d_t::implement_t::record(int layer) const {

@@ -42,8 +42,7 @@ PhaseLog* g_log = nullptr;
 int RecordPhase(int phase, std::uint32_t flags, CFieldMap*) {
     g_log->phases.push_back(phase);
     g_log->flags.push_back(flags);
-    if (phase == kPhaseStart)
-        d3d_app->device->GetRenderState(gpu::kRsCullMode, &g_log->start_cull);
+    if (phase == kPhaseStart) d3d_app->device->GetRenderState(gpu::kRsCullMode, &g_log->start_cull);
     return phase == g_log->stop_at ? 0 : 1;
 }
 
