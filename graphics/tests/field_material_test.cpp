@@ -64,6 +64,7 @@ protected:
     }
     void TearDown() override {
         map_->Release();
+        global_model_clock() = 0;
         app::set_frame_device(nullptr);
         GraphicsTest::TearDown();
     }

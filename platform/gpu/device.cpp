@@ -715,7 +715,7 @@ Hresult Device::GetLightEnable(std::uint32_t index, std::int32_t* enable) const 
 }
 
 Hresult Device::SetRenderState(std::uint32_t state, std::uint32_t value) {
-    if (state >= kRenderStateCount) return kErrInvalidCall;
+    if (state >= kRenderStateCount || !backend_->AcceptsRenderState(state)) return kErrInvalidCall;
     state_.render[state] = value;
     return kOk;
 }

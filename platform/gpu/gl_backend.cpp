@@ -6,8 +6,9 @@
 // GL state is sent only where it changed, and consecutive draws in one state
 // (fixed-function or an effect pass with equal parameters) go out as one GL
 // draw call.
-// Not emulated: multisampling, depth bias, point sprites, clip planes and
-// specular lighting; float formats are held with 8 bits per channel.
+// Not emulated: multisampling, point sprites, and clip planes and depth bias
+// in effect passes (the fixed-function variants have both); float formats are
+// held with 8 bits per channel.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -492,8 +493,10 @@ Hresult GlBackend::ApplyFixedFunction(Device& device, const FvfLayout& layout,
     }
     if (!program) return kErrInvalidCall;
     const std::uint32_t width = target.desc().width, height = target.desc().height;
-    gl_.ApplyRaster(
-        RasterStateOf(st, st.depth_stencil != nullptr, layout.pretransformed, width, height));
+    RasterState raster =
+        RasterStateOf(st, st.depth_stencil != nullptr, layout.pretransformed, width, height);
+    raster.clip_distance0 = key.clip_plane ? GL_TRUE : GL_FALSE;
+    gl_.ApplyRaster(raster);
     gl_.UseProgram(program->name());
     FillFixedUniforms(st, device.lights(), key, width, height, uniforms_);
     program->Send(uniforms_);
