@@ -499,8 +499,13 @@ Hresult Device::GetRenderTargetData(Surface* render_target, Surface* dest) {
     const SurfaceDesc& s = render_target->desc();
     const SurfaceDesc& d = dest->desc();
     if (s.width != d.width || s.height != d.height || s.format != d.format) return kErrInvalidCall;
-    const Rect r{0, 0, std::int32_t(s.width), std::int32_t(s.height)};
-    CopyScaled(*render_target, r, *dest, r, false);
+    // Same format, same size: the bytes as they are (float targets keep
+    // their precision).
+    render_target->SyncToCpu();
+    const std::uint32_t row = std::min(render_target->pitch(), dest->pitch());
+    for (std::uint32_t y = 0; y < s.height; ++y)
+        std::memcpy(dest->pixels().data() + std::size_t(y) * dest->pitch(),
+                    render_target->pixels().data() + std::size_t(y) * render_target->pitch(), row);
     return kOk;
 }
 

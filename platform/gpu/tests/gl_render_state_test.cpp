@@ -143,6 +143,41 @@ TEST_F(GlLitTest, ASpotLightsInsideItsConeOnly) {
     }
 }
 
+TEST_F(GlLitTest, AnR32FTargetKeepsFloatsNotBytes) {
+    Ref<Texture> target;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtR32F, Pool::kDefault,
+                                     target.Put()),
+              kOk);
+    Ref<Surface> surface, back;
+    target->GetSurfaceLevel(0, surface.Put());
+    device_->GetRenderTarget(0, back.Put());
+    device_->SetRenderTarget(0, surface.Get());
+    device_->SetDepthStencilSurface(nullptr);
+    Material material;
+    material.diffuse = {0.3f, 0.3f, 0.3f, 1};
+    device_->SetMaterial(&material);
+    Light light;
+    light.type = LightType::kDirectional;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction[2] = 1;
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, 1);
+    device_->SetRenderState(kRsZEnable, 0);
+    DrawQuad();
+    Ref<Surface> copy;
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(16, 16, kFmtR32F, Pool::kSystemMem, copy.Put()),
+              kOk);
+    ASSERT_EQ(device_->GetRenderTargetData(surface.Get(), copy.Get()), kOk);
+    LockedRect locked;
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, kLockReadOnly), kOk);
+    float red = 0;
+    std::memcpy(&red, static_cast<std::uint8_t*>(locked.bits) + 8 * locked.pitch + 8 * 4, 4);
+    copy->UnlockRect();
+    // 0.3 itself, not the byte step 77 / 255 = 0.302.
+    EXPECT_NEAR(red, 0.3f, 1e-4f);
+    device_->SetRenderTarget(0, back.Get());
+}
+
 TEST_F(GlPixelTest, FlatShadingColoursATriangleByItsFirstVertex) {
     const ColourVertex triangle[3] = {{-0.5f, -0.5f, 0, 1, 0xFFFF0000, 0, 0},
                                       {15.5f, -0.5f, 0, 1, 0xFF00FF00, 0, 0},
