@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/d3d_texture.h"
 #include "graphics/field_model.h"
 #include "graphics/field_pass_renderer.h"
+#include "graphics/field_shadow.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 
@@ -39,6 +41,8 @@ struct FieldRenderState {
     gpu::Ref<D3DTexture> glare;  // "GLARE"
     // The square targets' base edge; the first preparation counts as a change.
     std::uint32_t target_base = 0xFFFFFFFFu;
+    // While shadows can be drawn.
+    std::unique_ptr<FieldShadowRecord> shadow;
 };
 FieldRenderState& field_render_state();
 

@@ -9,6 +9,7 @@
 #include "graphics/device_log.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
+#include "graphics/field_shadow.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_declaration.h"
@@ -163,6 +164,16 @@ void WriteFadeAlpha(D3DMesh* c, const SMeshMaterial* r, std::uint32_t alpha) {
         std::memcpy(at, &colour, sizeof colour);
     }
     mesh->UnlockVertexBuffer();
+}
+
+// What DrawFieldSubset changed for one subset, back as it was.
+void UndoSubsetStates(gpu::Device* d, std::uint32_t layers, float bias, bool fog_off,
+                      std::uint32_t fog, bool light_off, std::uint32_t lighting) {
+    for (std::uint32_t i = 0; i < layers; ++i)
+        d->SetTextureStageState(i, gpu::kTssTextureTransformFlags, kTextureTransformDisable);
+    if (bias != 0) Rs(gpu::kRsDepthBias, 0);
+    if (fog_off) Rs(gpu::kRsFogEnable, fog);
+    if (light_off) Rs(gpu::kRsLighting, lighting);
 }
 
 gpu::Hresult DrawRaw(D3DMesh* c, const SMeshMaterial* r) {
@@ -342,6 +353,28 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         d->SetTextureStageState(i, gpu::kTssTextureTransformFlags, kTextureCount2);
     }
 
+    const auto subset = static_cast<std::size_t>(r->subset);
+    // The shadow passes draw casters into the map and receivers over the
+    // frame with the shadow effect; the rest is left out of them.
+    if ((pass & (kFieldPassShadowMap | kFieldPassShadowReceive)) != 0) {
+        FieldShadowRecord* shadow = field_render_state().shadow.get();
+        const bool map_pass = (pass & kFieldPassShadowMap) != 0;
+        const std::uint32_t wanted = map_pass ? kExtendCaster : kExtendReceiver;
+        gpu::Effect* effect =
+            shadow != nullptr && shadow->effect ? shadow->effect->effect.Get() : nullptr;
+        if ((r->flags & wanted) != 0 && effect != nullptr) {
+            effect->SetTexture("SceneTex", texture != nullptr ? texture->texture.Get() : nullptr);
+            SetShadowObjectParameters(shadow, map_pass, !map_pass);
+            if (!map_pass)
+                effect->SetFloat("LightAmbient",
+                                 1.0f - (x != nullptr ? x->fade : 1.0f) * shadow->strength);
+            effect->CommitChanges();
+            DrawSubsetWithStates(c, r, Mirrored(model));
+        }
+        UndoSubsetStates(d, layers, bias, fog_off, fog, light_off, lighting);
+        return 1;
+    }
+
     gpu::Matrix kept_world = gpu::MatrixIdentity();
     const bool billboard = (r->flags & (kExtendTrace1 | kExtendTrace2 | kExtendTrace3)) != 0;
     if (billboard) {
@@ -362,7 +395,6 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         D3D_SetTransform(gpu::kTsWorld, &world);
     }
 
-    const auto subset = static_cast<std::size_t>(r->subset);
     D3DTexture* second = subset < c->second_textures.size() ? c->second_textures[subset] : nullptr;
     if (second != nullptr && (r->flags & kExtendMulti) != 0) {
         d->SetSamplerState(1, gpu::kSampAddressU, gpu::kTAddressWrap);
@@ -396,12 +428,8 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         DrawSubsetWithStates(c, r, Mirrored(model));
     }
 
-    for (std::uint32_t i = 0; i < layers; ++i)
-        d->SetTextureStageState(i, gpu::kTssTextureTransformFlags, kTextureTransformDisable);
-    if (bias != 0) Rs(gpu::kRsDepthBias, 0);
     if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);
-    if (fog_off) Rs(gpu::kRsFogEnable, fog);
-    if (light_off) Rs(gpu::kRsLighting, lighting);
+    UndoSubsetStates(d, layers, bias, fog_off, fog, light_off, lighting);
     return 1;
 }
 

@@ -59,26 +59,43 @@ struct KeptFilters {
     }
 };
 
-// The stencil-tested part of group 1, the opaque groups, the opaque phase,
-// then the alpha groups that still write depth. False when the phase
-// callback stopped the pass.
-bool OpaqueGroups(std::uint32_t pass_cull, const KeptFilters& filters, CFieldMap* map) {
+// One iteration of the opaque loop: 0 draws colour, 1 the shadow map, 2 the
+// shadow receivers. The stencil-tested part of group 1, the opaque groups,
+// the opaque phase, then the alpha groups that still write depth. False when
+// the phase callback stopped the pass.
+bool OpaqueIteration(int iteration, std::uint32_t pass_cull, const KeptFilters& filters,
+                     CFieldMap* map, FieldShadowRecord* shadow) {
     FieldRenderState& state = field_render_state();
     Rs(gpu::kRsCullMode, pass_cull);
     Rs(gpu::kRsAlphaBlendEnable, 0);
     Rs(gpu::kRsAlphaTestEnable, 0);
     Blend(gpu::kBlendOne, gpu::kBlendZero);
+    if (iteration == 1) {
+        filters.Clamp();
+        ComputeShadowLightMatrices(shadow);
+        BeginShadowMapPass(shadow);
+        state.pass_flags |= kFieldPassShadowMap;
+    } else if (iteration == 2) {
+        BeginShadowReceivePass(shadow);
+        state.pass_flags |= kFieldPassShadowReceive;
+    }
 
     if ((state.options & 0x2) != 0) {
-        Rs(gpu::kRsStencilEnable, 1);
-        Rs(gpu::kRsStencilRef, 1);
-        Rs(gpu::kRsStencilFunc, gpu::kCmpEqual);
-        Rs(gpu::kRsStencilPass, gpu::kStencilOpKeep);
-        Rs(gpu::kRsAlphaBlendEnable, 1);
-        Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
+        if (iteration != 1) {
+            Rs(gpu::kRsStencilEnable, 1);
+            Rs(gpu::kRsStencilRef, 1);
+            Rs(gpu::kRsStencilFunc, gpu::kCmpEqual);
+            Rs(gpu::kRsStencilPass, gpu::kStencilOpKeep);
+        }
+        if (iteration == 0) {
+            Rs(gpu::kRsAlphaBlendEnable, 1);
+            Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
+        }
         DrawModelGroup(1, kAllLevels, kPassStencilTested, map);
-        Rs(gpu::kRsAlphaBlendEnable, 0);
-        Blend(gpu::kBlendOne, gpu::kBlendZero);
+        if (iteration == 0) {
+            Rs(gpu::kRsAlphaBlendEnable, 0);
+            Blend(gpu::kBlendOne, gpu::kBlendZero);
+        }
         Rs(gpu::kRsStencilEnable, 0);
     }
 
@@ -86,9 +103,9 @@ bool OpaqueGroups(std::uint32_t pass_cull, const KeptFilters& filters, CFieldMap
     Rs(gpu::kRsCullMode, gpu::kCullNone);
     Rs(gpu::kRsAlphaTestEnable, 1);
     if (GroupMaxLevel(4) >= 0) {
-        filters.Clamp();
+        if (iteration == 0) filters.Clamp();
         DrawModelGroup(4, kAllLevels, kPassOrdinaryAndFading, map);
-        filters.Apply();
+        if (iteration == 0) filters.Apply();
     }
     DrawModelGroup(7, kAllLevels, kPassOrdinaryAndFading, map);
     Rs(gpu::kRsCullMode, pass_cull);
@@ -96,17 +113,31 @@ bool OpaqueGroups(std::uint32_t pass_cull, const KeptFilters& filters, CFieldMap
         state.phase_callback(kPhaseOpaque, state.pass_flags, map) == 0)
         return false;
 
-    Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
+    if (iteration == 0) Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
     Rs(gpu::kRsAlphaBlendEnable, 1);
     Rs(gpu::kRsAlphaTestEnable, 0);
     DrawModelGroupSorted(2, kAllLevels, kPassOrdinaryAndFading, map);
     Rs(gpu::kRsCullMode, gpu::kCullNone);
     if (GroupMaxLevel(3) >= 0) {
         Rs(gpu::kRsAlphaTestEnable, 1);
-        filters.Clamp();
+        if (iteration == 0) filters.Clamp();
         DrawModelGroup(3, kAllLevels, kPassOrdinaryAndFading, map);
-        filters.Apply();
+        if (iteration == 0) filters.Apply();
         Rs(gpu::kRsAlphaTestEnable, 0);
+    }
+    if (iteration == 1 && (state.options & 0x8) != 0) {
+        Rs(gpu::kRsCullMode, pass_cull);
+        Rs(gpu::kRsAlphaTestEnable, 1);
+        DrawModelGroupSorted(9, kAllLevels, kPassFading, map);
+        Rs(gpu::kRsAlphaTestEnable, 0);
+    }
+
+    if (iteration == 1) {
+        state.pass_flags &= ~kFieldPassShadowMap;
+        EndShadowMapPass(shadow);
+    } else if (iteration == 2) {
+        state.pass_flags &= ~kFieldPassShadowReceive;
+        EndShadowReceivePass(shadow);
     }
     return true;
 }
@@ -248,9 +279,27 @@ int FieldPassRenderer(CFieldMap* map) {
         Rs(gpu::kRsStencilEnable, 0);
     }
 
-    // Shadow maps are not drawn yet: the opaque groups run once, as the
-    // colour pass.
-    if (!OpaqueGroups(pass_cull, filters, map)) return 0;
+    // Shadows are drawn in the main pass only; a frame whose view misses
+    // every receiver draws colour alone.
+    FieldShadowRecord* shadow = state.shadow.get();
+    bool shadows = shadow != nullptr && (state.options & 0x30000000) != 0 &&
+                   (state.pass_flags & (kFieldPassMirrored | kFieldPassUnder)) == 0;
+    if (shadows) {
+        if (gpu::Device* d = device()) d->GetLight(0, &shadow->light);
+        if (!BeginShadowTechnique(shadow)) {
+            EndShadowTechnique(shadow);
+            shadows = false;
+        }
+    }
+    for (int i = 0; i < (shadows ? 3 : 1); ++i)
+        if (!OpaqueIteration(i, pass_cull, filters, map, shadow)) return 0;
+    if (shadows) {
+        EndShadowTechnique(shadow);
+        Rs(gpu::kRsCullMode, gpu::kCullNone);
+        Rs(gpu::kRsAlphaBlendEnable, 1);
+        Rs(gpu::kRsAlphaTestEnable, 0);
+        Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
+    }
 
     DrawModelGroup(5, kAllLevels, kPassOrdinaryAndFading, map);
     if (!Phase(kPhaseGroup5, map)) return 0;
@@ -333,10 +382,22 @@ int FieldPassRenderer(CFieldMap* map) {
     if (!Phase(kPhaseSorted11, map)) return 0;
 
     if ((state.options & 0x8) != 0) {
-        Rs(gpu::kRsCullMode, pass_cull);
-        Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-        DrawModelGroupSorted(9, kAllLevels, kPassFading, map);
-        Rs(gpu::kRsAlphaTestEnable, 0);
+        for (int time = 0; time < (shadows ? 2 : 1); ++time) {
+            if (time == 1) {
+                BeginShadowTechnique(shadow);
+                BeginShadowReceivePass(shadow);
+                state.pass_flags |= kFieldPassShadowReceive;
+            }
+            Rs(gpu::kRsCullMode, pass_cull);
+            if (time == 0) Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
+            DrawModelGroupSorted(9, kAllLevels, kPassFading, map);
+            Rs(gpu::kRsAlphaTestEnable, 0);
+        }
+        if (shadows) {
+            state.pass_flags &= ~kFieldPassShadowReceive;
+            EndShadowReceivePass(shadow);
+            EndShadowTechnique(shadow);
+        }
     }
     filters.Apply();
     return 1;

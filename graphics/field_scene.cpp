@@ -9,9 +9,12 @@
 #include "app/shell_queries.h"
 #include "core/log.h"
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_effect.h"
+#include "graphics/d3d_mesh.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/field_map.h"
+#include "graphics/field_material.h"
 #include "graphics/field_pass_renderer.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/device.h"
@@ -403,6 +406,43 @@ bool KeepTarget(gpu::Ref<D3DTexture>& slot, std::uint32_t width, std::uint32_t h
     return true;
 }
 
+// Makes the shadow record when shadows became possible or the target size
+// changed, and drops it when they are not wanted.
+void PrepareShadows(const SFieldEnvironment& e, CFieldMap* map, std::uint32_t edge) {
+    FieldRenderState& state = field_render_state();
+    const float strength = e.shadow_map_values[0];
+    if (strength == 0 || settings_values().ShadowEnable == 0 ||
+        (state.options & 0x30000000u) == 0) {
+        state.options &= ~0x30000000u;
+        state.shadow.reset();
+        return;
+    }
+    const bool resized =
+        state.shadow && state.shadow->shadow_map && state.shadow->shadow_map->texture_width != edge;
+    if (!state.shadow || resized) {
+        auto record = std::make_unique<FieldShadowRecord>();
+        D3DEffect* effect = nullptr;
+        const char* path = CPathTable::Get(path_category::kShader, "ShadowMap");
+        if (path == nullptr || *path == '\0' || gpu::Failed(LoadEffectByName(&effect, path)) ||
+            effect == nullptr || gpu::Failed(CreateShadowMapTargets(record.get(), edge))) {
+            if (effect != nullptr) effect->Release();
+            state.options &= ~0x30000000u;
+            state.shadow.reset();
+            return;
+        }
+        record->effect = gpu::Ref<D3DEffect>(effect);
+        std::pair<gpu::Vector3, gpu::Vector3> box{{FLT_MAX, FLT_MAX, FLT_MAX},
+                                                  {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+        if (map != nullptr && map->model != nullptr)
+            map->model->VisitMaterials(AccumulateShadowBounds, &box);
+        record->box_minimum = box.first;
+        record->box_maximum = box.second;
+        state.shadow = std::move(record);
+    }
+    state.shadow->strength = strength;
+    state.shadow->bias = e.shadow_map_values[1];
+}
+
 bool LoadMapPicture(gpu::Ref<D3DTexture>& slot, const std::string& name) {
     D3DTexture* loaded = nullptr;
     const char* path = CPathTable::Get(path_category::kMapMesh, name.c_str());
@@ -449,7 +489,7 @@ float DeviceFogFactor(float distance) {
     return std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f);
 }
 
-void PrepareFieldTargets(const SFieldEnvironment& e, CFieldMap* /*map*/) {
+void PrepareFieldTargets(const SFieldEnvironment& e, CFieldMap* map) {
     FieldRenderState& state = field_render_state();
     if (d3d_app == nullptr || d3d_app->device == nullptr) return;
     const settings_values_t& settings = settings_values();
@@ -501,10 +541,34 @@ void PrepareFieldTargets(const SFieldEnvironment& e, CFieldMap* /*map*/) {
     if ((state.options & 0x01000000) != 0 && !e.background_image.empty() && !state.background &&
         !LoadMapPicture(state.background, e.background_image))
         state.options &= ~0x01000000u;
-    // Shadow maps and the material shading effect are not drawn yet: their
-    // features are off.
-    state.options &= ~0x30000100u;
+    PrepareShadows(e, map, base / divisor);
+    // The material shading effect is not made: normal mapping stays off.
+    state.options &= ~0x100u;
     TextureReduceDivisor = 1;
+}
+
+int AccumulateShadowBounds(CModel*, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, void* user) {
+    if (c == nullptr || r == nullptr) return 1;
+    const std::int32_t g = r->render_group;
+    const bool receiving_group = (g >= 1 && g <= 4) || g == 7;
+    if (!receiving_group || FieldExtendOf(r) == nullptr || (r->flags & kExtendReceiver) == 0)
+        return 1;
+    gpu::Mesh* mesh = c->mesh();
+    void* data = nullptr;
+    if (mesh == nullptr || gpu::Failed(mesh->LockVertexBuffer(gpu::kLockReadOnly, &data))) return 1;
+    auto* box = static_cast<std::pair<gpu::Vector3, gpu::Vector3>*>(user);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (const std::uint16_t v : r->vertices) {
+        if (v >= mesh->GetNumVertices()) continue;
+        gpu::Vector3 p;
+        std::memcpy(&p, bytes + std::size_t{v} * mesh->GetNumBytesPerVertex(), sizeof p);
+        box->first = {std::min(box->first.x, p.x), std::min(box->first.y, p.y),
+                      std::min(box->first.z, p.z)};
+        box->second = {std::max(box->second.x, p.x), std::max(box->second.y, p.y),
+                       std::max(box->second.z, p.z)};
+    }
+    mesh->UnlockVertexBuffer();
+    return 1;
 }
 
 void DrawFieldGround(const gpu::Rect& rect, gpu::Color colour, const SFieldEnvironment& e) {

@@ -12,7 +12,11 @@
 #include "platform/gpu/types.h"
 
 class CFieldMap;
+class CModel;
+class D3DMesh;
 class D3DTexture;
+struct ObjectFrame;
+struct SMeshMaterial;
 
 // Draws the frame into `destination` (null: the back buffer) over `rect`
 // (null: the whole target). Without a map the first field-map holder is
@@ -25,6 +29,11 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
 // Makes, resizes or releases the targets for the current settings and
 // device, clearing the option bit of each feature that cannot be had.
 void PrepareFieldTargets(const SFieldEnvironment& environment, CFieldMap* map);
+
+// Visitor of CModel::VisitMaterials: grows the box (a pair of minimum and
+// maximum) by the vertices of shadow receivers; always goes on.
+int AccumulateShadowBounds(CModel* model, ObjectFrame* frame, D3DMesh* container,
+                           SMeshMaterial* record, void* box);
 
 // The endless textured ground of background shape 3, from the horizon row
 // to the bottom of the rectangle.
