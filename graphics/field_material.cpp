@@ -7,6 +7,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
+#include "graphics/field_device.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
 #include "graphics/field_shadow.h"
@@ -24,20 +25,6 @@ constexpr float kDepthBiasStep = 1.0f / 65536.0f;
 // The fixed-function path has two texture stages, so two scroll layers.
 constexpr std::uint32_t kMaxScrollLayers = 2;
 
-gpu::Device* device() {
-    return d3d_app != nullptr ? d3d_app->device : nullptr;
-}
-
-std::uint32_t ReadRs(std::uint32_t state) {
-    std::uint32_t value = 0;
-    if (gpu::Device* d = device()) d->GetRenderState(state, &value);
-    return value;
-}
-
-void Rs(std::uint32_t state, std::uint32_t value) {
-    if (gpu::Device* d = device()) d->SetRenderState(state, value);
-}
-
 std::uint32_t FloatBits(float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
@@ -45,7 +32,7 @@ std::uint32_t FloatBits(float f) {
 }
 
 void SetStage(std::uint32_t stage, D3DTexture* texture) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (d == nullptr) return;
     if (gpu::Hresult hr =
             d->SetTexture(stage, texture != nullptr ? texture->texture.Get() : nullptr);
@@ -66,7 +53,7 @@ D3DTexture* SubsetTexture(const D3DMesh* c, const SMeshMaterial* r) {
 
 void SetSubsetMaterial(const D3DMesh* c, const SMeshMaterial* r) {
     const auto subset = static_cast<std::size_t>(r->subset);
-    if (gpu::Device* d = device(); d != nullptr && subset < c->material_copies.size())
+    if (gpu::Device* d = FieldDevice(); d != nullptr && subset < c->material_copies.size())
         d->SetMaterial(&c->material_copies[subset].material);
 }
 
@@ -171,9 +158,9 @@ void UndoSubsetStates(gpu::Device* d, std::uint32_t layers, float bias, bool fog
                       std::uint32_t fog, bool light_off, std::uint32_t lighting) {
     for (std::uint32_t i = 0; i < layers; ++i)
         d->SetTextureStageState(i, gpu::kTssTextureTransformFlags, kTextureTransformDisable);
-    if (bias != 0) Rs(gpu::kRsDepthBias, 0);
-    if (fog_off) Rs(gpu::kRsFogEnable, fog);
-    if (light_off) Rs(gpu::kRsLighting, lighting);
+    if (bias != 0) SetRs(gpu::kRsDepthBias, 0);
+    if (fog_off) SetRs(gpu::kRsFogEnable, fog);
+    if (light_off) SetRs(gpu::kRsLighting, lighting);
 }
 
 gpu::Hresult DrawRaw(D3DMesh* c, const SMeshMaterial* r) {
@@ -237,52 +224,52 @@ gpu::Hresult WriteSubsetNormals(D3DMesh* c, const std::vector<std::uint16_t>& li
 }
 
 gpu::Hresult DrawSubsetWithStates(D3DMesh* c, SMeshMaterial* r, bool mirror) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     const SFieldMaterialExtend* x = FieldExtendOf(r);
     if (d == nullptr || x == nullptr) return DrawRaw(c, r);
     const SCommonMaterialExtend& m = x->common;
     const std::uint32_t normal_cull = mirror ? gpu::kCullCw : gpu::kCullCcw;
     const std::uint32_t reversed_cull = mirror ? gpu::kCullCcw : gpu::kCullCw;
 
-    const std::uint32_t z = ReadRs(gpu::kRsZEnable), z_write = ReadRs(gpu::kRsZWriteEnable);
-    const std::uint32_t source = ReadRs(gpu::kRsSrcBlend), dest = ReadRs(gpu::kRsDestBlend);
+    const std::uint32_t z = GetRs(gpu::kRsZEnable), z_write = GetRs(gpu::kRsZWriteEnable);
+    const std::uint32_t source = GetRs(gpu::kRsSrcBlend), dest = GetRs(gpu::kRsDestBlend);
     const bool depth_only = m.depth_write == 2;
     if (m.depth_test != kExtendNotGiven)
-        Rs(gpu::kRsZEnable, static_cast<std::uint32_t>(m.depth_test));
+        SetRs(gpu::kRsZEnable, static_cast<std::uint32_t>(m.depth_test));
     if (m.depth_write != kExtendNotGiven) {
-        Rs(gpu::kRsZWriteEnable, m.depth_write != 0 ? 1 : 0);
+        SetRs(gpu::kRsZWriteEnable, m.depth_write != 0 ? 1 : 0);
         if (depth_only) {
-            Rs(gpu::kRsSrcBlend, gpu::kBlendZero);
-            Rs(gpu::kRsDestBlend, gpu::kBlendOne);
+            SetRs(gpu::kRsSrcBlend, gpu::kBlendZero);
+            SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
         }
     }
     gpu::Hresult hr = gpu::kOk;
-    const std::uint32_t cull = ReadRs(gpu::kRsCullMode);
+    const std::uint32_t cull = GetRs(gpu::kRsCullMode);
     if (m.cull_mode == kExtendNotGiven) {
         const std::int32_t group = r->render_group;
         if (group >= 8 && group <= 11) {
             // Both sides, the far ones first.
-            Rs(gpu::kRsCullMode, reversed_cull);
+            SetRs(gpu::kRsCullMode, reversed_cull);
             DrawRaw(c, r);
-            Rs(gpu::kRsCullMode, normal_cull);
+            SetRs(gpu::kRsCullMode, normal_cull);
         } else if (group == 2 && !depth_only) {
             // A depth pre-pass, so that the blended subset hides itself.
-            Rs(gpu::kRsSrcBlend, gpu::kBlendZero);
-            Rs(gpu::kRsDestBlend, gpu::kBlendOne);
+            SetRs(gpu::kRsSrcBlend, gpu::kBlendZero);
+            SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
             DrawRaw(c, r);
-            Rs(gpu::kRsSrcBlend, source);
-            Rs(gpu::kRsDestBlend, dest);
+            SetRs(gpu::kRsSrcBlend, source);
+            SetRs(gpu::kRsDestBlend, dest);
         }
         hr = DrawRaw(c, r);
     } else if (m.cull_mode == 12) {
-        Rs(gpu::kRsCullMode, reversed_cull);
+        SetRs(gpu::kRsCullMode, reversed_cull);
         DrawRaw(c, r);
-        Rs(gpu::kRsCullMode, normal_cull);
+        SetRs(gpu::kRsCullMode, normal_cull);
         hr = DrawRaw(c, r);
     } else if (m.cull_mode == 13) {
-        Rs(gpu::kRsCullMode, normal_cull);
+        SetRs(gpu::kRsCullMode, normal_cull);
         DrawRaw(c, r);
-        Rs(gpu::kRsCullMode, reversed_cull);
+        SetRs(gpu::kRsCullMode, reversed_cull);
         hr = DrawRaw(c, r);
     } else {
         auto value = static_cast<std::uint32_t>(m.cull_mode);
@@ -290,19 +277,19 @@ gpu::Hresult DrawSubsetWithStates(D3DMesh* c, SMeshMaterial* r, bool mirror) {
             value = gpu::kCullCcw;
         else if (mirror && value == gpu::kCullCcw)
             value = gpu::kCullCw;
-        Rs(gpu::kRsCullMode, value);
+        SetRs(gpu::kRsCullMode, value);
         hr = DrawRaw(c, r);
     }
-    Rs(gpu::kRsCullMode, cull);
-    Rs(gpu::kRsZEnable, z);
-    Rs(gpu::kRsZWriteEnable, z_write);
-    Rs(gpu::kRsSrcBlend, source);
-    Rs(gpu::kRsDestBlend, dest);
+    SetRs(gpu::kRsCullMode, cull);
+    SetRs(gpu::kRsZEnable, z);
+    SetRs(gpu::kRsZWriteEnable, z_write);
+    SetRs(gpu::kRsSrcBlend, source);
+    SetRs(gpu::kRsDestBlend, dest);
     return hr;
 }
 
 int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, void*) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     SFieldMaterialExtend* x = FieldExtendOf(r);
     if (d == nullptr || c == nullptr || r == nullptr) return 1;
     const std::uint32_t pass = field_render_state().pass_flags;
@@ -312,12 +299,12 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
     if (mirrored_pass && (r->flags & kExtendReflectTargetOff) != 0) return 1;
     if (!mirrored_pass && (r->flags & kExtendReflectTargetOn) != 0) return 1;
 
-    const std::uint32_t fog = ReadRs(gpu::kRsFogEnable);
-    const std::uint32_t lighting = ReadRs(gpu::kRsLighting);
+    const std::uint32_t fog = GetRs(gpu::kRsFogEnable);
+    const std::uint32_t lighting = GetRs(gpu::kRsLighting);
     const bool fog_off = (r->flags & kExtendFogDisable) != 0 && fog != 0;
     const bool light_off = (r->flags & kExtendLightDisable) != 0 && lighting != 0;
-    if (fog_off) Rs(gpu::kRsFogEnable, 0);
-    if (light_off) Rs(gpu::kRsLighting, 0);
+    if (fog_off) SetRs(gpu::kRsFogEnable, 0);
+    if (light_off) SetRs(gpu::kRsLighting, 0);
 
     D3DTexture* texture = SubsetTexture(c, r);
     const double clock = model != nullptr ? model->clock : 0.0;
@@ -341,7 +328,7 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
 
     SetSubsetMaterial(c, r);
     const float bias = x != nullptr ? x->common.depth_bias : 0.0f;
-    if (bias != 0) Rs(gpu::kRsDepthBias, FloatBits(-bias * kDepthBiasStep));
+    if (bias != 0) SetRs(gpu::kRsDepthBias, FloatBits(-bias * kDepthBiasStep));
 
     const std::uint32_t layers = x != nullptr ? std::min(x->layer_count(), kMaxScrollLayers) : 0;
     for (std::uint32_t i = 0; i < layers; ++i) {
@@ -440,7 +427,7 @@ int DrawStencilSubset(CModel*, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, void*
 
 void UpdateSubsetFade(CModel*, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, void*, double dt) {
     SFieldMaterialExtend* x = FieldExtendOf(r);
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (x == nullptr || d == nullptr || d3d_app == nullptr) return;
     gpu::Matrix world = gpu::MatrixIdentity(), inverse;
     d->GetTransform(gpu::kTsWorld, &world);
@@ -467,31 +454,31 @@ int DrawFadingSubset(CModel* model, ObjectFrame* frame, D3DMesh* c, SMeshMateria
     const bool shadow_pass = (pass & (kFieldPassShadowMap | kFieldPassShadowReceive)) != 0;
     if (x == nullptr || shadow_pass || x->fade >= 1.0f)
         return DrawFieldSubset(model, frame, c, r, user);
-    const std::uint32_t cull = ReadRs(gpu::kRsCullMode);
+    const std::uint32_t cull = GetRs(gpu::kRsCullMode);
     if (x->home_group == 1) {
         // Depth first, so that the faded subset hides only itself.
-        Rs(gpu::kRsCullMode, cull);
-        Rs(gpu::kRsSrcBlend, gpu::kBlendZero);
-        Rs(gpu::kRsDestBlend, gpu::kBlendOne);
-        Rs(gpu::kRsZWriteEnable, 1);
-        Rs(gpu::kRsAlphaTestEnable, 0);
+        SetRs(gpu::kRsCullMode, cull);
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendZero);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
+        SetRs(gpu::kRsZWriteEnable, 1);
+        SetRs(gpu::kRsAlphaTestEnable, 0);
         SetSubsetMaterial(c, r);
         SetStage(0, SubsetTexture(c, r));
         DrawRaw(c, r);
-        Rs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-        Rs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-        Rs(gpu::kRsZWriteEnable, 0);
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        SetRs(gpu::kRsZWriteEnable, 0);
         DrawFieldSubset(model, frame, c, r, user);
     } else {
-        Rs(gpu::kRsCullMode, gpu::kCullNone);
-        Rs(gpu::kRsZWriteEnable, 1);
-        Rs(gpu::kRsAlphaTestEnable, 1);
+        SetRs(gpu::kRsCullMode, gpu::kCullNone);
+        SetRs(gpu::kRsZWriteEnable, 1);
+        SetRs(gpu::kRsAlphaTestEnable, 1);
         DrawFieldSubset(model, frame, c, r, user);
-        Rs(gpu::kRsAlphaFunc, gpu::kCmpLess);
-        Rs(gpu::kRsZWriteEnable, 0);
+        SetRs(gpu::kRsAlphaFunc, gpu::kCmpLess);
+        SetRs(gpu::kRsZWriteEnable, 0);
         DrawFieldSubset(model, frame, c, r, user);
-        Rs(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+        SetRs(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
     }
-    Rs(gpu::kRsCullMode, cull);
+    SetRs(gpu::kRsCullMode, cull);
     return 1;
 }

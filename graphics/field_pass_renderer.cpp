@@ -7,6 +7,7 @@
 #include "graphics/d3d_object.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
+#include "graphics/field_device.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
 #include "graphics/object_workers.h"
@@ -21,23 +22,9 @@ std::array<std::int32_t, 32> g_max_levels = [] {
 }();
 bool g_frozen = false;
 
-gpu::Device* device() {
-    return d3d_app != nullptr ? d3d_app->device : nullptr;
-}
-
-void Rs(std::uint32_t state, std::uint32_t value) {
-    if (gpu::Device* d = device()) d->SetRenderState(state, value);
-}
-
-std::uint32_t ReadRs(std::uint32_t state) {
-    std::uint32_t value = 0;
-    if (gpu::Device* d = device()) d->GetRenderState(state, &value);
-    return value;
-}
-
 void Blend(std::uint32_t source, std::uint32_t dest) {
-    Rs(gpu::kRsSrcBlend, source);
-    Rs(gpu::kRsDestBlend, dest);
+    SetRs(gpu::kRsSrcBlend, source);
+    SetRs(gpu::kRsDestBlend, dest);
 }
 
 // The sampler filters kept at the start of a pass; the clamped form keeps
@@ -46,7 +33,7 @@ struct KeptFilters {
     std::uint32_t min = gpu::kTexFLinear, mag = gpu::kTexFLinear, anisotropy = 0;
 
     void Read() {
-        if (gpu::Device* d = device()) {
+        if (gpu::Device* d = FieldDevice()) {
             d->GetSamplerState(0, gpu::kSampMinFilter, &min);
             d->GetSamplerState(0, gpu::kSampMagFilter, &mag);
             d->GetSamplerState(0, gpu::kSampMaxAnisotropy, &anisotropy);
@@ -66,9 +53,9 @@ struct KeptFilters {
 bool OpaqueIteration(int iteration, std::uint32_t pass_cull, const KeptFilters& filters,
                      CFieldMap* map, FieldShadowRecord* shadow) {
     FieldRenderState& state = field_render_state();
-    Rs(gpu::kRsCullMode, pass_cull);
-    Rs(gpu::kRsAlphaBlendEnable, 0);
-    Rs(gpu::kRsAlphaTestEnable, 0);
+    SetRs(gpu::kRsCullMode, pass_cull);
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
     Blend(gpu::kBlendOne, gpu::kBlendZero);
     if (iteration == 1) {
         filters.Clamp();
@@ -82,54 +69,54 @@ bool OpaqueIteration(int iteration, std::uint32_t pass_cull, const KeptFilters& 
 
     if ((state.options & 0x2) != 0) {
         if (iteration != 1) {
-            Rs(gpu::kRsStencilEnable, 1);
-            Rs(gpu::kRsStencilRef, 1);
-            Rs(gpu::kRsStencilFunc, gpu::kCmpEqual);
-            Rs(gpu::kRsStencilPass, gpu::kStencilOpKeep);
+            SetRs(gpu::kRsStencilEnable, 1);
+            SetRs(gpu::kRsStencilRef, 1);
+            SetRs(gpu::kRsStencilFunc, gpu::kCmpEqual);
+            SetRs(gpu::kRsStencilPass, gpu::kStencilOpKeep);
         }
         if (iteration == 0) {
-            Rs(gpu::kRsAlphaBlendEnable, 1);
+            SetRs(gpu::kRsAlphaBlendEnable, 1);
             Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
         }
         DrawModelGroup(1, kAllLevels, kPassStencilTested, map);
         if (iteration == 0) {
-            Rs(gpu::kRsAlphaBlendEnable, 0);
+            SetRs(gpu::kRsAlphaBlendEnable, 0);
             Blend(gpu::kBlendOne, gpu::kBlendZero);
         }
-        Rs(gpu::kRsStencilEnable, 0);
+        SetRs(gpu::kRsStencilEnable, 0);
     }
 
     DrawModelGroup(1, kAllLevels, kPassOrdinaryAndFading, map);
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
-    Rs(gpu::kRsAlphaTestEnable, 1);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsAlphaTestEnable, 1);
     if (GroupMaxLevel(4) >= 0) {
         if (iteration == 0) filters.Clamp();
         DrawModelGroup(4, kAllLevels, kPassOrdinaryAndFading, map);
         if (iteration == 0) filters.Apply();
     }
     DrawModelGroup(7, kAllLevels, kPassOrdinaryAndFading, map);
-    Rs(gpu::kRsCullMode, pass_cull);
+    SetRs(gpu::kRsCullMode, pass_cull);
     if (state.phase_callback != nullptr &&
         state.phase_callback(kPhaseOpaque, state.pass_flags, map) == 0)
         return false;
 
     if (iteration == 0) Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-    Rs(gpu::kRsAlphaBlendEnable, 1);
-    Rs(gpu::kRsAlphaTestEnable, 0);
+    SetRs(gpu::kRsAlphaBlendEnable, 1);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
     DrawModelGroupSorted(2, kAllLevels, kPassOrdinaryAndFading, map);
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
     if (GroupMaxLevel(3) >= 0) {
-        Rs(gpu::kRsAlphaTestEnable, 1);
+        SetRs(gpu::kRsAlphaTestEnable, 1);
         if (iteration == 0) filters.Clamp();
         DrawModelGroup(3, kAllLevels, kPassOrdinaryAndFading, map);
         if (iteration == 0) filters.Apply();
-        Rs(gpu::kRsAlphaTestEnable, 0);
+        SetRs(gpu::kRsAlphaTestEnable, 0);
     }
     if (iteration == 1 && (state.options & 0x8) != 0) {
-        Rs(gpu::kRsCullMode, pass_cull);
-        Rs(gpu::kRsAlphaTestEnable, 1);
+        SetRs(gpu::kRsCullMode, pass_cull);
+        SetRs(gpu::kRsAlphaTestEnable, 1);
         DrawModelGroupSorted(9, kAllLevels, kPassFading, map);
-        Rs(gpu::kRsAlphaTestEnable, 0);
+        SetRs(gpu::kRsAlphaTestEnable, 0);
     }
 
     if (iteration == 1) {
@@ -193,7 +180,7 @@ int DrawModelGroup(std::int32_t group, std::int32_t level, std::uint32_t mask, C
 
 int DrawModelGroupSorted(std::int32_t group, std::int32_t level, std::uint32_t mask,
                          CFieldMap* /*map*/) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     RenderList list;
     if (d != nullptr) d->GetTransform(gpu::kTsView, &list.view);
     SkinningBarrier();
@@ -245,38 +232,38 @@ int DrawModelGroupSorted(std::int32_t group, std::int32_t level, std::uint32_t m
 
 int FieldPassRenderer(CFieldMap* map) {
     FieldRenderState& state = field_render_state();
-    Rs(gpu::kRsCullMode,
-       (state.pass_flags & kFieldPassMirrored) != 0 ? gpu::kCullCw : gpu::kCullCcw);
+    SetRs(gpu::kRsCullMode,
+          (state.pass_flags & kFieldPassMirrored) != 0 ? gpu::kCullCw : gpu::kCullCcw);
     if (!Phase(kPhaseStart, map)) return 0;
     KeptFilters filters;
     filters.Read();
-    const std::uint32_t pass_cull = ReadRs(gpu::kRsCullMode);
-    Rs(gpu::kRsZWriteEnable, 1);
-    Rs(gpu::kRsZFunc, gpu::kCmpLessEqual);
-    Rs(gpu::kRsAlphaBlendEnable, 0);
-    Rs(gpu::kRsAlphaTestEnable, 0);
+    const std::uint32_t pass_cull = GetRs(gpu::kRsCullMode);
+    SetRs(gpu::kRsZWriteEnable, 1);
+    SetRs(gpu::kRsZFunc, gpu::kCmpLessEqual);
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
 
     if ((state.options & 0x4) != 0) {
-        const std::uint32_t shade = ReadRs(gpu::kRsShadeMode);
-        Rs(gpu::kRsShadeMode, gpu::kShadeFlat);
-        Rs(gpu::kRsZEnable, 0);
-        Rs(gpu::kRsZWriteEnable, 0);
-        Rs(gpu::kRsStencilEnable, 1);
-        Rs(gpu::kRsStencilRef, 0);
-        Rs(gpu::kRsStencilMask, 0xFFFFFFFFu);
-        Rs(gpu::kRsStencilWriteMask, 0xFFFFFFFFu);
-        Rs(gpu::kRsStencilFunc, gpu::kCmpEqual);
-        Rs(gpu::kRsStencilPass, gpu::kStencilOpIncr);
-        Rs(gpu::kRsStencilZFail, gpu::kStencilOpKeep);
-        Rs(gpu::kRsStencilFail, gpu::kStencilOpKeep);
+        const std::uint32_t shade = GetRs(gpu::kRsShadeMode);
+        SetRs(gpu::kRsShadeMode, gpu::kShadeFlat);
+        SetRs(gpu::kRsZEnable, 0);
+        SetRs(gpu::kRsZWriteEnable, 0);
+        SetRs(gpu::kRsStencilEnable, 1);
+        SetRs(gpu::kRsStencilRef, 0);
+        SetRs(gpu::kRsStencilMask, 0xFFFFFFFFu);
+        SetRs(gpu::kRsStencilWriteMask, 0xFFFFFFFFu);
+        SetRs(gpu::kRsStencilFunc, gpu::kCmpEqual);
+        SetRs(gpu::kRsStencilPass, gpu::kStencilOpIncr);
+        SetRs(gpu::kRsStencilZFail, gpu::kStencilOpKeep);
+        SetRs(gpu::kRsStencilFail, gpu::kStencilOpKeep);
         filters.Clamp();
         Blend(gpu::kBlendZero, gpu::kBlendOne);
         DrawModelGroup(1, kAllLevels, kPassStencilWriting, map);
         filters.Apply();
-        Rs(gpu::kRsShadeMode, shade);
-        Rs(gpu::kRsZEnable, 1);
-        Rs(gpu::kRsZWriteEnable, 1);
-        Rs(gpu::kRsStencilEnable, 0);
+        SetRs(gpu::kRsShadeMode, shade);
+        SetRs(gpu::kRsZEnable, 1);
+        SetRs(gpu::kRsZWriteEnable, 1);
+        SetRs(gpu::kRsStencilEnable, 0);
     }
 
     // Shadows are drawn in the main pass only; a frame whose view misses
@@ -285,7 +272,7 @@ int FieldPassRenderer(CFieldMap* map) {
     bool shadows = shadow != nullptr && (state.options & 0x30000000) != 0 &&
                    (state.pass_flags & (kFieldPassMirrored | kFieldPassUnder)) == 0;
     if (shadows) {
-        if (gpu::Device* d = device()) d->GetLight(0, &shadow->light);
+        if (gpu::Device* d = FieldDevice()) d->GetLight(0, &shadow->light);
         if (!BeginShadowTechnique(shadow)) {
             EndShadowTechnique(shadow);
             shadows = false;
@@ -295,9 +282,9 @@ int FieldPassRenderer(CFieldMap* map) {
         if (!OpaqueIteration(i, pass_cull, filters, map, shadow)) return 0;
     if (shadows) {
         EndShadowTechnique(shadow);
-        Rs(gpu::kRsCullMode, gpu::kCullNone);
-        Rs(gpu::kRsAlphaBlendEnable, 1);
-        Rs(gpu::kRsAlphaTestEnable, 0);
+        SetRs(gpu::kRsCullMode, gpu::kCullNone);
+        SetRs(gpu::kRsAlphaBlendEnable, 1);
+        SetRs(gpu::kRsAlphaTestEnable, 0);
         Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
     }
 
@@ -305,68 +292,68 @@ int FieldPassRenderer(CFieldMap* map) {
     if (!Phase(kPhaseGroup5, map)) return 0;
 
     filters.Clamp();
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
     Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-    Rs(gpu::kRsZWriteEnable, 0);
+    SetRs(gpu::kRsZWriteEnable, 0);
     DrawModelGroupSorted(8, kAllLevels, kPassOrdinaryAndFading, map);
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
     if (!Phase(kPhaseSorted8, map)) return 0;
 
-    const std::uint32_t fog = ReadRs(gpu::kRsFogEnable);
-    const std::uint32_t specular = ReadRs(gpu::kRsSpecularEnable);
-    const std::uint32_t lighting = ReadRs(gpu::kRsLighting);
-    const std::uint32_t fog_colour = fog != 0 ? ReadRs(gpu::kRsFogColor) : 0;
+    const std::uint32_t fog = GetRs(gpu::kRsFogEnable);
+    const std::uint32_t specular = GetRs(gpu::kRsSpecularEnable);
+    const std::uint32_t lighting = GetRs(gpu::kRsLighting);
+    const std::uint32_t fog_colour = fog != 0 ? GetRs(gpu::kRsFogColor) : 0;
     const auto kept_lighting = [&] {
-        Rs(gpu::kRsFogEnable, fog);
-        Rs(gpu::kRsSpecularEnable, specular);
-        Rs(gpu::kRsLighting, lighting);
+        SetRs(gpu::kRsFogEnable, fog);
+        SetRs(gpu::kRsSpecularEnable, specular);
+        SetRs(gpu::kRsLighting, lighting);
     };
     const auto unlit = [] {
-        Rs(gpu::kRsFogEnable, 0);
-        Rs(gpu::kRsSpecularEnable, 0);
-        Rs(gpu::kRsLighting, 0);
+        SetRs(gpu::kRsFogEnable, 0);
+        SetRs(gpu::kRsSpecularEnable, 0);
+        SetRs(gpu::kRsLighting, 0);
     };
 
-    Rs(gpu::kRsSpecularEnable, 0);
-    Rs(gpu::kRsLighting, 0);
+    SetRs(gpu::kRsSpecularEnable, 0);
+    SetRs(gpu::kRsLighting, 0);
     Blend(gpu::kBlendSrcAlpha, gpu::kBlendOne);
     DrawModelGroup(12, kAllLevels, kPassOrdinaryAndFading, map);
     if (!Phase(kPhaseAdditive12, map)) return 0;
 
     kept_lighting();
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
-    Rs(gpu::kRsZWriteEnable, 0);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsZWriteEnable, 0);
     Blend(gpu::kBlendZero, gpu::kBlendSrcColor);
     if (GroupMaxLevel(6) >= 0) DrawModelGroup(6, kAllLevels, kPassOrdinaryAndFading, map);
     if (!Phase(kPhaseMultiply6, map)) return 0;
 
     // Darkening draws towards black, so the fog must not tint it.
     unlit();
-    if (fog != 0) Rs(gpu::kRsFogColor, 0);
+    if (fog != 0) SetRs(gpu::kRsFogColor, 0);
     Blend(gpu::kBlendZero, gpu::kBlendInvSrcColor);
     DrawModelGroup(14, kAllLevels, kPassOrdinaryAndFading, map);
     if (!Phase(kPhaseDarken14, map)) return 0;
-    if (fog != 0) Rs(gpu::kRsFogColor, fog_colour);
+    if (fog != 0) SetRs(gpu::kRsFogColor, fog_colour);
     kept_lighting();
 
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
     Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-    Rs(gpu::kRsZWriteEnable, 0);
+    SetRs(gpu::kRsZWriteEnable, 0);
     DrawModelGroupSorted(9, kAllLevels, kPassOrdinary, map);
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
     if (!Phase(kPhaseSorted9, map)) return 0;
 
     // With the reference at 96 this draws, blended and without depth writes,
     // what the opaque phase's alpha test rejected.
     if (GroupMaxLevel(7) >= 0) {
-        Rs(gpu::kRsAlphaTestEnable, 1);
-        Rs(gpu::kRsAlphaFunc, gpu::kCmpLess);
+        SetRs(gpu::kRsAlphaTestEnable, 1);
+        SetRs(gpu::kRsAlphaFunc, gpu::kCmpLess);
         DrawModelGroup(7, kAllLevels, kPassOrdinaryAndFading, map);
-        Rs(gpu::kRsAlphaTestEnable, 0);
-        Rs(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+        SetRs(gpu::kRsAlphaTestEnable, 0);
+        SetRs(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
     }
     DrawModelGroupSorted(10, kAllLevels, kPassOrdinaryAndFading, map);
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
     if (!Phase(kPhaseSorted10, map)) return 0;
 
     unlit();
@@ -375,10 +362,10 @@ int FieldPassRenderer(CFieldMap* map) {
     if (!Phase(kPhaseAdditive13, map)) return 0;
 
     kept_lighting();
-    if (fog != 0) Rs(gpu::kRsFogColor, fog_colour);
+    if (fog != 0) SetRs(gpu::kRsFogColor, fog_colour);
     Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
     DrawModelGroupSorted(11, kAllLevels, kPassOrdinaryAndFading, map);
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
     if (!Phase(kPhaseSorted11, map)) return 0;
 
     if ((state.options & 0x8) != 0) {
@@ -388,10 +375,10 @@ int FieldPassRenderer(CFieldMap* map) {
                 BeginShadowReceivePass(shadow);
                 state.pass_flags |= kFieldPassShadowReceive;
             }
-            Rs(gpu::kRsCullMode, pass_cull);
+            SetRs(gpu::kRsCullMode, pass_cull);
             if (time == 0) Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
             DrawModelGroupSorted(9, kAllLevels, kPassFading, map);
-            Rs(gpu::kRsAlphaTestEnable, 0);
+            SetRs(gpu::kRsAlphaTestEnable, 0);
         }
         if (shadows) {
             state.pass_flags &= ~kFieldPassShadowReceive;

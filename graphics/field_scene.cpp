@@ -13,6 +13,7 @@
 #include "graphics/d3d_mesh.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
+#include "graphics/field_device.h"
 #include "graphics/field_map.h"
 #include "graphics/field_material.h"
 #include "graphics/field_pass_renderer.h"
@@ -29,22 +30,8 @@ constexpr float kBackgroundIntensity = 1.0f;
 constexpr float kPanoramaAngle = kTwoPi;
 constexpr float kPanoramaVerticalFactor = 1.0f;
 
-gpu::Device* device() {
-    return d3d_app != nullptr ? d3d_app->device : nullptr;
-}
-
-void Rs(std::uint32_t state, std::uint32_t value) {
-    if (gpu::Device* d = device()) d->SetRenderState(state, value);
-}
-
-std::uint32_t ReadRs(std::uint32_t state) {
-    std::uint32_t value = 0;
-    if (gpu::Device* d = device()) d->GetRenderState(state, &value);
-    return value;
-}
-
 void Address(std::uint32_t u, std::uint32_t v) {
-    if (gpu::Device* d = device()) {
+    if (gpu::Device* d = FieldDevice()) {
         d->SetSamplerState(0, gpu::kSampAddressU, u);
         d->SetSamplerState(0, gpu::kSampAddressV, v);
     }
@@ -77,7 +64,7 @@ gpu::Rect WholeOf(const D3DTexture& texture) {
 }
 
 void Clear(std::uint32_t flags, gpu::Color colour) {
-    if (gpu::Device* d = device()) d->Clear(0, nullptr, flags, colour, 1.0f, 0);
+    if (gpu::Device* d = FieldDevice()) d->Clear(0, nullptr, flags, colour, 1.0f, 0);
 }
 
 // 0 means the fog colour while fog is on, else opaque black.
@@ -137,14 +124,14 @@ constexpr std::uint32_t kGroundFvf =
 
 template <typename Vertex>
 void DrawStrip(std::uint32_t fvf, const Vertex (&vertices)[4]) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (d == nullptr) return;
     d->SetFVF(fvf);
     d->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, vertices, sizeof(Vertex));
 }
 
 void SetStageTexture(D3DTexture* texture) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (d == nullptr) return;
     if (gpu::Hresult hr = d->SetTexture(0, texture != nullptr ? texture->texture.Get() : nullptr);
         gpu::Failed(hr))
@@ -191,13 +178,13 @@ MirrorCamera MirrorInWater(const FieldRenderState& state, const gpu::Vector3& ey
 void DrawSky(const SFieldEnvironment& e, const MirrorCamera& mirror, double clock,
              gpu::Color light_colour, bool fog, gpu::Color fog_colour) {
     FieldRenderState& state = field_render_state();
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (d == nullptr || !state.sky) return;
     const float half_x = e.sky_placement[0], height = e.sky_placement[1];
     const float half_z = e.sky_placement[2], tiling = e.sky_placement[3];
     const auto u0 = static_cast<float>(e.sky_values[0] * clock);
     const auto v0 = static_cast<float>(e.sky_values[1] * clock);
-    const gpu::Color colour = MeanColour(ReadRs(gpu::kRsAmbient), light_colour);
+    const gpu::Color colour = MeanColour(GetRs(gpu::kRsAmbient), light_colour);
     SkyVertex quad[4] = {
         {-half_x, height, -half_z, colour, u0, v0},
         {half_x, height, -half_z, colour, u0 + tiling, v0},
@@ -208,23 +195,23 @@ void DrawSky(const SFieldEnvironment& e, const MirrorCamera& mirror, double cloc
     const gpu::Matrix world = gpu::MatrixMultiply(
         gpu::MatrixRotationAxis(mirror.axis, mirror.angle), gpu::MatrixTranslation(p.x, p.y, p.z));
     D3D_SetTransform(gpu::kTsWorld, &world);
-    Rs(gpu::kRsCullMode, gpu::kCullNone);
-    Rs(gpu::kRsLighting, 0);
-    Rs(gpu::kRsAmbient, 0xFFFFFFFFu);
-    Rs(gpu::kRsFogEnable, 0);
-    Rs(gpu::kRsZEnable, 0);
-    Rs(gpu::kRsZWriteEnable, 0);
+    SetRs(gpu::kRsCullMode, gpu::kCullNone);
+    SetRs(gpu::kRsLighting, 0);
+    SetRs(gpu::kRsAmbient, 0xFFFFFFFFu);
+    SetRs(gpu::kRsFogEnable, 0);
+    SetRs(gpu::kRsZEnable, 0);
+    SetRs(gpu::kRsZWriteEnable, 0);
     SetStageTexture(state.sky.Get());
     DrawStrip(kSkyFvf, quad);
     if (fog) {
         // The fog veils the sky half-way.
         for (SkyVertex& v : quad) v.colour = (fog_colour & 0x00FFFFFFu) | 0x80000000u;
         SetStageTexture(nullptr);
-        Rs(gpu::kRsAlphaBlendEnable, 1);
+        SetRs(gpu::kRsAlphaBlendEnable, 1);
         DrawStrip(kSkyFvf, quad);
-        Rs(gpu::kRsAlphaBlendEnable, 0);
+        SetRs(gpu::kRsAlphaBlendEnable, 0);
     }
-    Rs(gpu::kRsZEnable, 1);
+    SetRs(gpu::kRsZEnable, 1);
 }
 
 // Background shapes 1 and 2: the picture wrapped round the camera.
@@ -276,14 +263,14 @@ void DrawBackground(const SFieldEnvironment& e, const gpu::Rect& rect, bool fog,
         Clear(DepthClearFlags(), colour);
     }
     if (!state.background) return;
-    Rs(gpu::kRsAlphaBlendEnable, 0);
-    Rs(gpu::kRsAlphaTestEnable, 0);
-    Rs(gpu::kRsSrcBlend, gpu::kBlendOne);
-    Rs(gpu::kRsDestBlend, gpu::kBlendZero);
-    Rs(gpu::kRsLighting, 0);
-    Rs(gpu::kRsFogEnable, 0);
-    Rs(gpu::kRsZEnable, 0);
-    Rs(gpu::kRsZWriteEnable, 0);
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
+    SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
+    SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
+    SetRs(gpu::kRsLighting, 0);
+    SetRs(gpu::kRsFogEnable, 0);
+    SetRs(gpu::kRsZEnable, 0);
+    SetRs(gpu::kRsZWriteEnable, 0);
     D3DTexture& picture = *state.background;
     switch (e.background_form) {
         case 0: {
@@ -303,32 +290,32 @@ void DrawBackground(const SFieldEnvironment& e, const gpu::Rect& rect, bool fog,
             DrawPanorama(e, rect, colour);
             break;
         case 3:
-            Rs(gpu::kRsFogEnable, fog ? 1 : 0);
+            SetRs(gpu::kRsFogEnable, fog ? 1 : 0);
             DrawFieldGround(rect, colour, e);
             break;
         default:
             break;
     }
     Address(gpu::kTAddressWrap, gpu::kTAddressWrap);
-    Rs(gpu::kRsLighting, lighting);
-    Rs(gpu::kRsFogEnable, fog ? 1 : 0);
-    Rs(gpu::kRsZEnable, 1);
-    Rs(gpu::kRsZWriteEnable, 1);
+    SetRs(gpu::kRsLighting, lighting);
+    SetRs(gpu::kRsFogEnable, fog ? 1 : 0);
+    SetRs(gpu::kRsZEnable, 1);
+    SetRs(gpu::kRsZWriteEnable, 1);
 }
 
 void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu::Rect& rect) {
     FieldRenderState& state = field_render_state();
     D3DTexture& scene = *state.scene;
     Address(gpu::kTAddressClamp, gpu::kTAddressClamp);
-    Rs(gpu::kRsAlphaTestEnable, 0);
-    Rs(gpu::kRsAlphaBlendEnable, 0);
-    Rs(gpu::kRsSrcBlend, gpu::kBlendOne);
-    Rs(gpu::kRsDestBlend, gpu::kBlendZero);
-    Rs(gpu::kRsFogEnable, 0);
-    Rs(gpu::kRsLighting, 0);
-    Rs(gpu::kRsSpecularEnable, 0);
-    Rs(gpu::kRsZEnable, 0);
-    Rs(gpu::kRsZWriteEnable, 0);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
+    SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
+    SetRs(gpu::kRsFogEnable, 0);
+    SetRs(gpu::kRsLighting, 0);
+    SetRs(gpu::kRsSpecularEnable, 0);
+    SetRs(gpu::kRsZEnable, 0);
+    SetRs(gpu::kRsZWriteEnable, 0);
     const D3DTexture::FRect view = FRectOf(rect);
     if (state.glare) {
         D3D_SetRenderTarget(state.glare.Get());
@@ -341,9 +328,9 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
         scene.DrawQuad(view, &view, 0xFFFFFFFFu, 0);
     } else {
         scene.DrawQuad(view, &view, 0xFFD9D9D9u, 0);
-        Rs(gpu::kRsAlphaBlendEnable, 1);
-        Rs(gpu::kRsSrcBlend, gpu::kBlendOne);
-        Rs(gpu::kRsDestBlend, gpu::kBlendOne);
+        SetRs(gpu::kRsAlphaBlendEnable, 1);
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
         const std::int32_t directions = e.glare_integers[0];
         const std::int32_t steps = e.glare_integers[1];
         const float intensity = e.glare_reals[0], spread = e.glare_reals[2];
@@ -380,8 +367,8 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
                 }
             }
         }
-        Rs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-        Rs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
         const float overlay = e.glare_reals[1];
         if (overlay > 0) scene.DrawQuad(view, &view, (ChannelByte(overlay) << 24) | 0x00FFFFFFu, 0);
     }
@@ -473,17 +460,17 @@ float DeviceFogFactor(float distance) {
         std::memcpy(&f, &bits, sizeof f);
         return f;
     };
-    std::uint32_t mode = ReadRs(gpu::kRsFogTableMode);
-    if (mode == gpu::kFogNone) mode = ReadRs(gpu::kRsFogVertexMode);
-    const float density = as_float(ReadRs(gpu::kRsFogDensity));
+    std::uint32_t mode = GetRs(gpu::kRsFogTableMode);
+    if (mode == gpu::kFogNone) mode = GetRs(gpu::kRsFogVertexMode);
+    const float density = as_float(GetRs(gpu::kRsFogDensity));
     float f = 1.0f;
     if (mode == gpu::kFogExp) {
         f = 1.0f / std::exp(density * distance);
     } else if (mode == gpu::kFogExp2) {
         f = 1.0f / std::exp((density * distance) * (density * distance));
     } else if (mode == gpu::kFogLinear) {
-        const float start = as_float(ReadRs(gpu::kRsFogStart));
-        const float end = as_float(ReadRs(gpu::kRsFogEnd));
+        const float start = as_float(GetRs(gpu::kRsFogStart));
+        const float end = as_float(GetRs(gpu::kRsFogEnd));
         f = end != start ? (end - distance) / (end - start) : 1.0f;
     }
     return std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f);
@@ -619,7 +606,7 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
                      const gpu::Rect* rect, CFieldMap* map) {
     FieldRenderState& state = field_render_state();
     if (map == nullptr && !field_map_holders().empty()) map = field_map_holders().front();
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (d == nullptr) return 0;
     if (environment != nullptr) PrepareFieldTargets(*environment, map);
 
@@ -629,11 +616,11 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
     D3DTexture* target = state.scene ? state.scene.Get() : destination;
 
     Address(gpu::kTAddressWrap, gpu::kTAddressWrap);
-    Rs(gpu::kRsAlphaBlendEnable, 0);
-    Rs(gpu::kRsAlphaTestEnable, 0);
-    Rs(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
-    Rs(gpu::kRsAlphaRef, 96);
-    Rs(gpu::kRsZEnable, 1);
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
+    SetRs(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+    SetRs(gpu::kRsAlphaRef, 96);
+    SetRs(gpu::kRsZEnable, 1);
     for (std::uint32_t stage = 0; stage < 2; ++stage) {
         d->SetTextureStageState(stage, gpu::kTssColorOp,
                                 stage == 0 ? gpu::kTopModulate : gpu::kTopDisable);
@@ -645,10 +632,10 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
         d->SetTextureStageState(stage, gpu::kTssAlphaArg2, gpu::kTaCurrent);
     }
 
-    const std::uint32_t lighting = ReadRs(gpu::kRsLighting);
-    const std::uint32_t ambient = ReadRs(gpu::kRsAmbient);
-    const bool fog = ReadRs(gpu::kRsFogEnable) != 0;
-    const gpu::Color fog_colour = ReadRs(gpu::kRsFogColor);
+    const std::uint32_t lighting = GetRs(gpu::kRsLighting);
+    const std::uint32_t ambient = GetRs(gpu::kRsAmbient);
+    const bool fog = GetRs(gpu::kRsFogEnable) != 0;
+    const gpu::Color fog_colour = GetRs(gpu::kRsFogColor);
     gpu::Color light_colour = 0xFFFFFFFFu;
     std::int32_t light_on = 0;
     gpu::Light light0;
@@ -682,18 +669,18 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
             const double clock = map != nullptr && map->model != nullptr ? map->model->clock : 0.0;
             DrawSky(*environment, mirror, clock, light_colour, fog, fog_colour);
         }
-        Rs(gpu::kRsLighting, lighting);
-        Rs(gpu::kRsAmbient, ambient);
-        Rs(gpu::kRsFogEnable, fog ? 1 : 0);
+        SetRs(gpu::kRsLighting, lighting);
+        SetRs(gpu::kRsAmbient, ambient);
+        SetRs(gpu::kRsFogEnable, fog ? 1 : 0);
         const FieldPlane& w = state.water_plane;
         const float plane[4] = {w.a, w.b, w.c, w.d};
         d->SetClipPlane(0, plane);
-        Rs(gpu::kRsClipPlaneEnable, 1);
+        SetRs(gpu::kRsClipPlaneEnable, 1);
         state.pass_flags = kFieldPassMirrored;
         FieldPassRenderer(map);
         D3D_SetTransform(gpu::kTsView, &kept_view);
         D3D_SetTransform(gpu::kTsProjection, &kept_projection);
-        Rs(gpu::kRsClipPlaneEnable, 0);
+        SetRs(gpu::kRsClipPlaneEnable, 0);
     }
     if (state.under) {
         D3D_SetRenderTarget(state.under.Get());

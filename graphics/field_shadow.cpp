@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "graphics/d3d_application.h"
+#include "graphics/field_device.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/device.h"
 
@@ -134,12 +135,19 @@ constexpr std::uint32_t kSavedStates[11] = {
 // no finite depth: the fit goes without it.
 constexpr float kMinimumWarpSine = 1e-3f;
 
-gpu::Device* device() {
-    return d3d_app != nullptr ? d3d_app->device : nullptr;
-}
-
-void Rs(std::uint32_t state, std::uint32_t value) {
-    if (gpu::Device* d = device()) d->SetRenderState(state, value);
+// Unlit, unfogged, depth-tested and blended as given: the states of both
+// shadow passes.
+void SetPassStates(std::uint32_t depth_write, std::uint32_t source, std::uint32_t dest) {
+    SetRs(gpu::kRsFogEnable, 0);
+    SetRs(gpu::kRsSpecularEnable, 0);
+    SetRs(gpu::kRsLighting, 0);
+    SetRs(gpu::kRsDitherEnable, 0);
+    SetRs(gpu::kRsZEnable, 1);
+    SetRs(gpu::kRsZWriteEnable, depth_write);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
+    SetRs(gpu::kRsAlphaBlendEnable, 1);
+    SetRs(gpu::kRsSrcBlend, source);
+    SetRs(gpu::kRsDestBlend, dest);
 }
 
 gpu::Effect* EffectOf(FieldShadowRecord* record) {
@@ -164,7 +172,7 @@ void SetMatrix(gpu::Effect* effect, const char* name, const gpu::Matrix& m) {
 }  // namespace
 
 gpu::Hresult CreateShadowMapTargets(FieldShadowRecord* record, std::uint32_t edge) {
-    if (device() == nullptr || record == nullptr) return gpu::kErrFail;
+    if (FieldDevice() == nullptr || record == nullptr) return gpu::kErrFail;
     D3DTexture* map = nullptr;
     gpu::Hresult hr = CreateEmptyTexture(&map, edge, edge, gpu::kUsageRenderTarget, gpu::kFmtR16F,
                                          gpu::Pool::kDefault);
@@ -242,7 +250,7 @@ bool ComputeShadowLightMatrices(FieldShadowRecord* r) {
 }
 
 bool BeginShadowTechnique(FieldShadowRecord* r) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (r == nullptr || d == nullptr) return false;
     for (std::size_t i = 0; i < std::size(kSavedStates); ++i)
         d->GetRenderState(kSavedStates[i], &r->saved_states[i]);
@@ -253,7 +261,7 @@ bool BeginShadowTechnique(FieldShadowRecord* r) {
 }
 
 gpu::Hresult EndShadowMapPass(FieldShadowRecord* r) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (r == nullptr || d == nullptr || !r->kept) return gpu::kErrFail;
     d->SetRenderTarget(0, r->kept_target.Get());
     d->SetDepthStencilSurface(r->kept_depth.Get());
@@ -266,7 +274,7 @@ gpu::Hresult EndShadowMapPass(FieldShadowRecord* r) {
 }
 
 gpu::Hresult BeginShadowMapPass(FieldShadowRecord* r) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (r == nullptr || d == nullptr || !r->shadow_map || !r->shadow_depth) return gpu::kErrFail;
     EndShadowMapPass(r);
     r->kept_viewport = d3d_app->viewport;
@@ -284,16 +292,7 @@ gpu::Hresult BeginShadowMapPass(FieldShadowRecord* r) {
     viewport.height = map.texture_height;
     D3D_SetViewport(&viewport);
     d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0x00FFFFFFu, 1.0f, 0);
-    Rs(gpu::kRsFogEnable, 0);
-    Rs(gpu::kRsSpecularEnable, 0);
-    Rs(gpu::kRsLighting, 0);
-    Rs(gpu::kRsDitherEnable, 0);
-    Rs(gpu::kRsZEnable, 1);
-    Rs(gpu::kRsZWriteEnable, 1);
-    Rs(gpu::kRsAlphaTestEnable, 0);
-    Rs(gpu::kRsAlphaBlendEnable, 1);
-    Rs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    Rs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    SetPassStates(/*depth_write=*/1, gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
     r->pass_projection = r->light_projection;
     r->pass_view = r->light_view;
     r->pass_view_projection = gpu::MatrixMultiply(r->pass_view, r->pass_projection);
@@ -303,19 +302,10 @@ gpu::Hresult BeginShadowMapPass(FieldShadowRecord* r) {
 }
 
 gpu::Hresult BeginShadowReceivePass(FieldShadowRecord* r) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (r == nullptr || d == nullptr || !r->shadow_map) return gpu::kErrFail;
-    Rs(gpu::kRsFogEnable, 0);
-    Rs(gpu::kRsSpecularEnable, 0);
-    Rs(gpu::kRsLighting, 0);
-    Rs(gpu::kRsDitherEnable, 0);
-    Rs(gpu::kRsZEnable, 1);
-    Rs(gpu::kRsZWriteEnable, 0);
-    Rs(gpu::kRsAlphaTestEnable, 0);
-    Rs(gpu::kRsAlphaBlendEnable, 1);
     // The receivers multiply what was drawn.
-    Rs(gpu::kRsSrcBlend, gpu::kBlendZero);
-    Rs(gpu::kRsDestBlend, gpu::kBlendSrcColor);
+    SetPassStates(/*depth_write=*/0, gpu::kBlendZero, gpu::kBlendSrcColor);
     gpu::Effect* effect = EffectOf(r);
     if (effect != nullptr) {
         effect->SetTexture("ShadowTex", r->shadow_map->texture.Get());
@@ -337,7 +327,7 @@ gpu::Hresult EndShadowReceivePass(FieldShadowRecord* r) {
 }
 
 void EndShadowTechnique(FieldShadowRecord* r) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     if (r == nullptr || d == nullptr) return;
     for (std::size_t i = 0; i < std::size(kSavedStates); ++i)
         d->SetRenderState(kSavedStates[i], r->saved_states[i]);
@@ -346,7 +336,7 @@ void EndShadowTechnique(FieldShadowRecord* r) {
 
 void SetShadowObjectParameters(FieldShadowRecord* r, bool world_view_projection,
                                bool light_view_projection) {
-    gpu::Device* d = device();
+    gpu::Device* d = FieldDevice();
     gpu::Effect* effect = EffectOf(r);
     if (d == nullptr || effect == nullptr) return;
     gpu::Matrix world = gpu::MatrixIdentity();

@@ -13,12 +13,12 @@
 
 #include "app/frame_hooks.h"
 #include "app/tests/screen_fixture.h"
+#include "field_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_object.h"
 #include "graphics/field_map.h"
 #include "graphics/field_mesh_preparation.h"
 #include "graphics/field_model.h"
-#include "graphics_fixture.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_declaration.h"
@@ -50,23 +50,11 @@ std::string PlateX(float z, bool colours) {
     return x;
 }
 
-class FieldMaterialTest : public graphics_testing::GraphicsTest {
+class FieldMaterialTest : public graphics_testing::FieldTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        frame_device_.vertex_shader = 0xFFFE0300u;
-        frame_device_.pixel_shader = 0xFFFF0300u;
-        app::set_frame_device(&frame_device_);
-        map_ = new CFieldMap;
-        D3D_SetPerspective(0.8f, 1.0f, 1.0f, 100.0f);
-        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        FieldTest::SetUp();
         AddFile("mesh\\map\\plate.png", Png({0xFFFFFFFFu}, 1, 1));
-    }
-    void TearDown() override {
-        map_->Release();
-        global_model_clock() = 0;
-        app::set_frame_device(nullptr);
-        GraphicsTest::TearDown();
     }
     // Loads the plate with the extension text as the plate's entry.
     CModel* LoadPlate(const std::string& extension, float z = 10, bool colours = false) {
@@ -82,8 +70,6 @@ protected:
     }
     static SMeshMaterial& Record(CModel* model) { return Container(model)->subset_materials.at(0); }
 
-    FakeFrameDevice frame_device_;
-    CFieldMap* map_ = nullptr;
     int loads_ = 0;
 };
 

@@ -12,30 +12,20 @@
 #include "app/frame_hooks.h"
 #include "app/settings_values.h"
 #include "app/tests/screen_fixture.h"
+#include "field_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/field_map.h"
 #include "graphics/field_pass_renderer.h"
-#include "graphics_fixture.h"
 #include "platform/gpu/device.h"
 
 namespace {
 
-class FieldSceneTest : public graphics_testing::GraphicsTest {
+class FieldSceneTest : public graphics_testing::FieldTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        frame_device_.vertex_shader = 0xFFFE0300u;
-        frame_device_.pixel_shader = 0xFFFF0300u;
-        app::set_frame_device(&frame_device_);
-        map_ = new CFieldMap;
-        D3D_SetPerspective(0.8f, 1.0f, 1.0f, 100.0f);
+        FieldTest::SetUp();
         D3D_SetView({0, 5, -10}, {0, 0, 0}, {0, 1, 0});
-    }
-    void TearDown() override {
-        map_->Release();
-        app::set_frame_device(nullptr);
-        GraphicsTest::TearDown();
     }
     // A 1280 x 720 back buffer.
     void WideBackBuffer() {
@@ -44,8 +34,6 @@ protected:
     }
     static std::uint32_t Edge(const gpu::Ref<D3DTexture>& t) { return t ? t->texture_width : 0; }
 
-    FakeFrameDevice frame_device_;
-    CFieldMap* map_ = nullptr;
     SFieldEnvironment environment_;
 };
 

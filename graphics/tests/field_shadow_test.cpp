@@ -14,11 +14,11 @@
 #include "app/frame_hooks.h"
 #include "app/settings_values.h"
 #include "app/tests/screen_fixture.h"
+#include "field_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_map.h"
 #include "graphics/field_pass_renderer.h"
 #include "graphics/field_scene.h"
-#include "graphics_fixture.h"
 #include "platform/gpu/device.h"
 #include "vlib/path_table.h"
 
@@ -31,27 +31,22 @@ using shadow_fit::Plane;
 // An effect of the technique's shape with programs that do nothing.
 constexpr const char* kShadowEffect = R"(effect 1
 parameter float4x4 mP
+shader nothing_vs <<END
+#version 330 core
+void main() { gl_Position = vec4(0.0); }
+END
+shader white_fs <<END
+#version 330 core
+out vec4 c;
+void main() { c = vec4(1.0); }
+END
 technique RenderShadowScene
 pass Caster
-vertex <<END
-#version 330 core
-void main() { gl_Position = vec4(0.0); }
-END
-fragment <<END
-#version 330 core
-out vec4 c;
-void main() { c = vec4(1.0); }
-END
+vertex use nothing_vs
+fragment use white_fs
 pass Receiver
-vertex <<END
-#version 330 core
-void main() { gl_Position = vec4(0.0); }
-END
-fragment <<END
-#version 330 core
-out vec4 c;
-void main() { c = vec4(1.0); }
-END
+vertex use nothing_vs
+fragment use white_fs
 )";
 
 // One triangle at z = 10 in front of the camera, a shadow receiver.
@@ -70,20 +65,15 @@ int RecordOpaque(int phase, std::uint32_t flags, CFieldMap*) {
     return 1;
 }
 
-class FieldShadowTest : public graphics_testing::GraphicsTest {
+class FieldShadowTest : public graphics_testing::FieldTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
+        FieldTest::SetUp();
         CPathTable::Init(L"");
-        frame_device_.vertex_shader = 0xFFFE0300u;
-        frame_device_.pixel_shader = 0xFFFF0300u;
-        app::set_frame_device(&frame_device_);
         AddFile("shader\\ShadowMap.fx", {kShadowEffect, kShadowEffect + strlen(kShadowEffect)});
         const std::string plane = TriangleX();
         AddFile("mesh\\map\\plane.x", {plane.begin(), plane.end()});
-        map_ = new CFieldMap;
         model_ = map_->Load("mesh\\map\\plane.x", nullptr, nullptr, nullptr, false, 0);
-        D3D_SetPerspective(0.8f, 1.0f, 1.0f, 100.0f);
         D3D_SetView({0, 5, -5}, {0, 0, 10}, {0, 1, 0});
         gpu::Light light;
         light.type = gpu::LightType::kDirectional;
@@ -96,14 +86,10 @@ protected:
         g_flags = &flags_;
     }
     void TearDown() override {
-        map_->Release();
-        app::set_frame_device(nullptr);
         g_flags = nullptr;
-        GraphicsTest::TearDown();
+        FieldTest::TearDown();
     }
 
-    FakeFrameDevice frame_device_;
-    CFieldMap* map_ = nullptr;
     CModel* model_ = nullptr;
     SFieldEnvironment environment_;
     PhaseFlags flags_;
