@@ -608,6 +608,21 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
                       1000u);
             EXPECT_GT(count([](int r, int g, int b) { return b > g + 20 && b > r + 50; }), 500u);
             EXPECT_GT(count([](int r, int g, int b) { return g > r + 30 && g > b + 30; }), 1000u);
+            // The pillar's shadow: the light comes down towards +x and +z, so
+            // the ground at (5, 0, 5) lies in the shadow and (-5, 0, -5) in the
+            // light, both under the pond's water.
+            const auto brightness = [&](const gpu::Vector3& world) {
+                const gpu::Matrix identity = gpu::MatrixIdentity();
+                const gpu::Vector3 p = gpu::Vec3Project(
+                    world, d3d_app->viewport, d3d_app->projection, d3d_app->view, identity);
+                const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+                if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return -1;
+                const std::uint32_t c = picture.pixels[std::size_t(y) * picture.width + x];
+                return int(c >> 16 & 255) + int(c >> 8 & 255) + int(c & 255);
+            };
+            const int shadowed = brightness({5, 0.3f, 5}), lit = brightness({-5, 0.3f, -5});
+            ASSERT_GT(shadowed, 0);
+            EXPECT_LT(shadowed * 10, lit * 8) << shadowed << " " << lit;
         }
         {
             SCOPED_TRACE("the top process is drawn only while a script call frame exists");

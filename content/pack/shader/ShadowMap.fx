@@ -79,12 +79,14 @@ void main() {
     vec2 st = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
     float lit = 1.0;
     if (st.x >= 0.0 && st.x <= 1.0 && st.y >= 0.0 && st.y <= 1.0 && p.z <= 1.0) {
-        // Four neighbouring texels soften the shadow's edge.
+        // Four neighbouring texels soften the shadow's edge. The bias is in
+        // twentieths of the light's depth range, so that the environment's
+        // small values keep a surface from shadowing itself.
         float texel = 1.0 / max(TexSize, 1.0);
         float sum = 0.0;
         for (int i = 0; i < 4; ++i) {
             vec2 offset = (vec2(float(i % 2), float(i / 2)) - 0.5) * texel;
-            sum += p.z - Bias <= texture(ShadowTex, st + offset).r ? 1.0 : 0.0;
+            sum += p.z - Bias * 0.05 <= texture(ShadowTex, st + offset).r ? 1.0 : 0.0;
         }
         lit = mix(LightAmbient, 1.0, sum * 0.25);
     }
