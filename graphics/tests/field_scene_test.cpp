@@ -18,6 +18,7 @@
 #include "graphics/field_map.h"
 #include "graphics/field_pass_renderer.h"
 #include "platform/gpu/device.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -116,6 +117,58 @@ TEST_F(FieldSceneTest, PhasesOfEachPassThenTheOverlayRunWithTheirPassFlags) {
     std::uint32_t clip = 1;
     d3d_app->device->GetRenderState(gpu::kRsClipPlaneEnable, &clip);
     EXPECT_EQ(clip, 0u);
+}
+
+TEST_F(FieldSceneTest, TheMirroredPassSeesTheCameraMirroredInAFlatWaterPlane) {
+    static gpu::Matrix* seen_view;
+    static gpu::Matrix* seen_projection;
+    gpu::Matrix view, projection;
+    seen_view = &view;
+    seen_projection = &projection;
+    field_render_state().phase_callback = [](int phase, std::uint32_t flags, CFieldMap*) {
+        if (phase == kPhaseStart && flags == kFieldPassMirrored) {
+            d3d_app->device->GetTransform(gpu::kTsView, seen_view);
+            d3d_app->device->GetTransform(gpu::kTsProjection, seen_projection);
+        }
+        return 1;
+    };
+    field_render_state().options = 0x20 | kFieldMapBaseOptions;
+    field_render_state().water_normal = {0, 1, 0};
+    field_render_state().water_plane = {0, 1, 0, -0.5f};  // y = 0.5
+    const gpu::Matrix kept = d3d_app->projection;
+    RenderFieldScene(nullptr, &environment_, nullptr, map_);
+    // The eye (0, 5, -10) and the target (0, 0, 0) mirrored in y = 0.5; a
+    // flat plane keeps the up vector.
+    const gpu::Matrix expected = gpu::MatrixLookAtLH({0, -4, -10}, {0, 1, 0}, {0, 1, 0});
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(view.m[r][c], expected.m[r][c], 1e-5f);
+    EXPECT_FLOAT_EQ(projection.m[1][1], -kept.m[1][1]);
+    // The main pass has the camera back.
+    EXPECT_EQ(std::memcmp(&d3d_app->projection, &kept, sizeof kept), 0);
+}
+
+TEST_F(FieldSceneTest, ABackgroundPictureIsDrawnOverTheViewportAfterADepthClear) {
+    AddFile("mesh\\map\\back.png", Png(std::vector<std::uint32_t>(16, 0xFF102030u), 4, 4));
+    CPathTable::Init(L"");
+    environment_.background_image = "back.png";
+    environment_.background_values[0] = environment_.background_values[1] = 1.0f;
+    field_render_state().options = kFieldMapBaseOptions;
+    const gpu::Rect rect{0, 0, 64, 32};
+    d3d_app->device->BeginScene();
+    backend_->ClearRecords();
+    RenderFieldScene(nullptr, &environment_, &rect, map_);
+    d3d_app->device->EndScene();
+    ASSERT_TRUE(field_render_state().background);
+    ASSERT_EQ(backend_->clears().size(), 1u);
+    EXPECT_EQ(backend_->clears()[0].flags & gpu::kClearTarget, 0u);
+    ASSERT_EQ(backend_->draws().size(), 1u);
+    const gpu::DeviceState& s = backend_->draws()[0].state;
+    EXPECT_EQ(s.sampler[0][gpu::kSampAddressU], gpu::kTAddressClamp);
+    EXPECT_EQ(s.render[gpu::kRsZEnable], 0u);
+    // Wrapping again for the field.
+    std::uint32_t address = 0;
+    d3d_app->device->GetSamplerState(0, gpu::kSampAddressU, &address);
+    EXPECT_EQ(address, gpu::kTAddressWrap);
 }
 
 TEST_F(FieldSceneTest, GlareCopiesStartHalfAStepOffTheAxes) {
