@@ -93,16 +93,20 @@ protected:
     }
     // The quad at z = 0 over x, y in -1..1.
     void DrawQuad() { DrawFlatQuad(*device_, -1, 1, 1, -1, 0.0f, 0xFFFFFFFF); }
+    // Light 0: white, shining along +z onto the quad, with that specular.
+    void SetFrontLight(ColorValue specular) {
+        Light light;
+        light.type = LightType::kDirectional;
+        light.diffuse = {1, 1, 1, 1};
+        light.specular = specular;
+        light.direction[2] = 1;
+        device_->SetLight(0, &light);
+        device_->LightEnable(0, 1);
+    }
 };
 
 TEST_F(GlLitTest, SpecularAddsTheLightsSpecularColourOnTop) {
-    Light light;
-    light.type = LightType::kDirectional;
-    light.diffuse = {1, 1, 1, 1};
-    light.specular = {1, 0, 0, 1};
-    light.direction[2] = 1;
-    device_->SetLight(0, &light);
-    device_->LightEnable(0, 1);
+    SetFrontLight({1, 0, 0, 1});
     DrawQuad();
     const Color plain = Pixel(8, 8);
     device_->SetRenderState(kRsSpecularEnable, 1);
@@ -156,12 +160,7 @@ TEST_F(GlLitTest, AnR32FTargetKeepsFloatsNotBytes) {
     Material material;
     material.diffuse = {0.3f, 0.3f, 0.3f, 1};
     device_->SetMaterial(&material);
-    Light light;
-    light.type = LightType::kDirectional;
-    light.diffuse = {1, 1, 1, 1};
-    light.direction[2] = 1;
-    device_->SetLight(0, &light);
-    device_->LightEnable(0, 1);
+    SetFrontLight({0, 0, 0, 0});
     device_->SetRenderState(kRsZEnable, 0);
     DrawQuad();
     Ref<Surface> copy;
