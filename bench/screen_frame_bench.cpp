@@ -7,41 +7,13 @@
 
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
+#include "bench/idle_frame_device.h"
 #include "graphics/plane_update.h"
 
 namespace {
 
-// A device that does nothing, so that only the frame's own work is measured.
-class IdleDevice : public app::frame_device_i {
-public:
-    win::Hresult TestCooperativeLevel() override { return 0; }
-    win::Hresult BeginScene() override { return 0; }
-    win::Hresult EndScene() override { return 0; }
-    win::Hresult Present() override { return 0; }
-    win::Hresult Reset() override { return 0; }
-    void Clear(std::uint32_t) override {}
-    void SetOverlayStates() override {}
-    void SetAlphaBlend() override {}
-    win::Hresult SetDialogBoxMode(bool) override { return 0; }
-    bool RendersFullScreen() override { return false; }
-    bool CanRenderWindowed() override { return true; }
-    void SetPresentation(bool, int, int) override {}
-    bool Windowed() override { return true; }
-    bool SupportsColourCursor() override { return false; }
-    bool ShaderVersions(std::uint32_t&, std::uint32_t&) override { return false; }
-    void ShowCursor(bool) override {}
-    void SetCursorPosition(int, int) override {}
-    bool CaptureRenderTarget(const app::content_rect_t&, app::captured_picture_t&) override {
-        return false;
-    }
-    int RefreshRate() override { return 60; }
-    const char* DisplayFormatName() override { return ""; }
-    const char* DepthFormatName() override { return ""; }
-    bool DrawOverlayText(int, int, int, const char*, std::uint32_t) override { return false; }
-};
-
 void BM_ScreenRunFrameEmpty(benchmark::State& state) {
-    IdleDevice device;
+    IdleFrameDevice device;  // only the frame's own work is measured
     app::set_frame_device(&device);
     double now = 1.0;
     app::set_frame_clock([&now] { return now; });

@@ -13,7 +13,7 @@
 #include "platform/win/path.h"
 
 std::uint32_t TextureMipLevels = 1;
-std::uint32_t TextureShrink = 1;
+std::uint32_t TextureReduceDivisor = 1;
 
 namespace {
 
@@ -163,7 +163,7 @@ gpu::Hresult D3DTexture::CreateFromMemory(const void* bytes, std::uint32_t count
         gpu::Format f = format_in != gpu::kFmtUnknown ? format_in : info.format;
         hr = ChooseDeviceFormat(gpu::ResourceType::kTexture, &f);
         if (gpu::Succeeded(hr)) {
-            const std::uint32_t shrink = std::max(1u, TextureShrink);
+            const std::uint32_t shrink = std::max(1u, TextureReduceDivisor);
             const std::uint32_t width = info.width / shrink, height = info.height / shrink;
             const std::uint32_t filter_used = shrink > 1 ? gpu::kFilterLinear : gpu::kFilterNone;
             gpu::Pool p = pool_in == gpu::Pool::kManaged ? gpu::Pool::kDefault : pool_in;
@@ -232,7 +232,7 @@ gpu::Hresult D3DTexture::CreateCubeTexFromMemory(const void* bytes, std::uint32_
         gpu::Format f = info.format;
         hr = ChooseDeviceFormat(gpu::ResourceType::kTexture, &f);
         if (gpu::Succeeded(hr)) {
-            const std::uint32_t shrink = std::max(1u, TextureShrink);
+            const std::uint32_t shrink = std::max(1u, TextureReduceDivisor);
             const std::uint32_t edge = info.width / shrink;
             const std::uint32_t filter_used = shrink > 1 ? gpu::kFilterLinear : gpu::kFilterNone;
             gpu::Pool p = gpu::Pool::kDefault;

@@ -95,8 +95,8 @@ private:
 };
 
 // Texture-creation settings read at each creation from a picture.
-extern std::uint32_t TextureMipLevels;  // 1 at start; 0 asks for a full chain
-extern std::uint32_t TextureShrink;     // picture size divisor; 1 at start
+extern std::uint32_t TextureMipLevels;      // 1 at start; 0 asks for a full chain
+extern std::uint32_t TextureReduceDivisor;  // picture size divisor; 1 at start
 
 gpu::Hresult GetTextureByName(const char* file_name, D3DTexture** out, std::uint32_t flags,
                               std::uint32_t usage, gpu::Format format, gpu::Pool pool);

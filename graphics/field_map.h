@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/d3d_texture.h"
 #include "graphics/field_model.h"
+#include "graphics/field_pass_renderer.h"
+#include "graphics/field_shadow.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 
@@ -21,10 +25,24 @@ struct FieldPlane {
 // Every holder alive starts it anew when it is the first; the last one's
 // destruction ends it.
 struct FieldRenderState {
-    std::uint32_t options = 0;
+    std::uint32_t options = 0;     // features the loaded maps may use
+    std::uint32_t pass_flags = 0;  // which pass is being drawn (kFieldPass*)
+    FieldPhaseCallback phase_callback = nullptr;
+    void* callback_context = nullptr;  // the installer's, never read by the renderer
     gpu::Vector3 water_point;
     gpu::Vector3 water_normal;
     FieldPlane water_plane;
+    // The scene frame's images and targets.
+    gpu::Ref<D3DTexture> background;
+    gpu::Ref<D3DTexture> reflect;  // "REFLECT"
+    gpu::Ref<D3DTexture> under;    // "UNDER"
+    gpu::Ref<D3DTexture> sky;
+    gpu::Ref<D3DTexture> scene;  // "SCENE"
+    gpu::Ref<D3DTexture> glare;  // "GLARE"
+    // The square targets' base edge; the first preparation counts as a change.
+    std::uint32_t target_base = 0xFFFFFFFFu;
+    // While shadows can be drawn.
+    std::unique_ptr<FieldShadowRecord> shadow;
 };
 FieldRenderState& field_render_state();
 

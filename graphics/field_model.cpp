@@ -12,6 +12,8 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/field_map.h"
+#include "graphics/field_mesh_preparation.h"
+#include "graphics/field_pass_renderer.h"
 #include "graphics/model_geometry.h"
 #include "graphics/object_workers.h"
 #include "platform/gpu/device.h"
@@ -21,7 +23,7 @@ namespace {
 std::vector<CModel*> g_models;
 double g_model_clock = 0;
 ModelWalkValues g_walk;
-MaterialSetupHook g_setup_hook = nullptr;
+MaterialSetupHook g_setup_hook = PrepareFieldSubset;
 
 gpu::Device* device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
@@ -106,6 +108,7 @@ CModel::~CModel() {
         object->Release();
     }
     std::erase(g_models, this);
+    UpdateGroupMaxLevels();
 }
 
 void CModel::Release() {
@@ -151,7 +154,7 @@ gpu::Hresult CModel::Load(const char* path, FieldLoadRecord* record, const gpu::
     UpdateFrameMatrices(object->frame_root, gpu::MatrixIdentity());
     object->bounds = std::make_unique<ModelBounds>();
     const gpu::Hresult hr = PrepareFrame(object->frame_root, record);
-    UpdateGroupLevels();
+    UpdateGroupMaxLevels();
     ModelBounds& b = *object->bounds;
     b.centre = (b.minimum + b.maximum) * 0.5f;
     b.radius = 0.5f * gpu::Vec3Length(b.maximum - b.minimum);
@@ -257,7 +260,7 @@ gpu::Hresult UpdateAllModels(void* field, double dt) {
     for (std::size_t i = 0; i < g_models.size(); ++i)
         if ((g_models[i]->flags & kModelAutoUpdate) != 0) CModel::Update(g_models[i], field, dt);
     if (--skinning_update_depth() == 0 && object_jobs_pending()) FlushObjectWorkers();
-    for (CModel* model : g_models) model->UpdateGroupLevels();
+    UpdateGroupMaxLevels();
     return gpu::kOk;
 }
 

@@ -41,7 +41,8 @@ struct FieldLoadRecord {
 
 // The field renderer's material setup, called once per subset that uses
 // vertices when an object is first prepared; a negative result stops the
-// preparation. Without one the records keep their defaults.
+// preparation. The field renderer's PrepareFieldSubset at start; without one
+// the records keep their defaults.
 using MaterialSetupHook = gpu::Hresult (*)(CModel* model, ObjectFrame* frame, D3DMesh* container,
                                            SMeshMaterial* record, void* user);
 MaterialSetupHook& material_setup_hook();

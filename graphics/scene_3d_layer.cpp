@@ -10,6 +10,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
+#include "graphics/field_scene.h"
 #include "graphics/object_workers.h"
 
 namespace vessik::render {
@@ -54,24 +55,22 @@ std::string point_text(float x, float y, float z) {
     return out.str();
 }
 
+// The field renderer's phase callback while a scene draws its field: the
+// scene's hook gets each phase with the pass word and always goes on.
+int field_phase(int phase, std::uint32_t pass_flags, CFieldMap*) {
+    auto* field = static_cast<scene_field_t*>(field_render_state().callback_context);
+    if (field != nullptr && field->object_phase_hook)
+        field->object_phase_hook(phase, static_cast<int>(pass_flags));
+    return 1;
+}
+
 }  // namespace
 
 namespace {
 
-seam_t<field_renderer_i> field_renderer_seam_{"graphics field renderer"};
 seam_t<scene_effects_i> scene_effects_seam_{"graphics scene effects"};
 
 }  // namespace
-
-void set_field_renderer(field_renderer_i* renderer) {
-    field_renderer_seam_.set(renderer);
-}
-field_renderer_i* field_renderer() {
-    return field_renderer_seam_.get();
-}
-const seam_base_t& field_renderer_seam() {
-    return field_renderer_seam_;
-}
 
 void set_scene_effects(scene_effects_i* effects) {
     scene_effects_seam_.set(effects);
@@ -257,6 +256,7 @@ void scene_3d_t::implement_t::apply_lights() {
     SetFieldLights(env);
     SetFieldAmbient(env);
     d->SetRenderState(gpu::kRsSpecularEnable, env.specular ? 1 : 0);
+    SetFieldFog(env);
 }
 
 render::layer_record_t scene_3d_t::implement_t::record(int layer) const {
@@ -384,9 +384,15 @@ void scene_3d_t::implement_t::draw(const layer_function_t& layer,
     if (field) {
         layer_callback = layer;
         const auto& vp = *graphic::default_viewport();
-        if (field_renderer_i* renderer = field_renderer())
-            renderer->render_field_scene(static_cast<float>(vp.width),
-                                         static_cast<float>(vp.height), *field);
+        const gpu::Rect rect{static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y),
+                             static_cast<std::int32_t>(vp.x + vp.width),
+                             static_cast<std::int32_t>(vp.y + vp.height)};
+        FieldRenderState& state = field_render_state();
+        state.phase_callback = field_phase;
+        state.callback_context = field.get();
+        RenderFieldScene(nullptr, &scene.working, &rect, field->map.Get());
+        state.phase_callback = nullptr;
+        state.callback_context = nullptr;
     } else {
         {
             gpu::Matrix world = gpu::MatrixIdentity();
@@ -603,7 +609,6 @@ int& scene_3d_t::base_phase() {
 }
 
 void reset_scene_3d_for_testing() {
-    set_field_renderer(nullptr);
     set_scene_effects(nullptr);
     drawing_3d() = false;
     effect_group_selector() = 0;

@@ -49,20 +49,9 @@ struct scene_field_t {
     std::function<void(int phase, int argument)> object_phase_hook;
 };
 
-// What the 3D layer asks of the field and effect layers, one seam each,
-// registered by those layers when they start. While one is empty the 3D
-// layer goes without it: no field is drawn, and no effect is updated or
-// drawn.
-
-// The field layer: renders the field map, calling its phase hook.
-class field_renderer_i {
-public:
-    virtual ~field_renderer_i() = default;
-    virtual void render_field_scene(float width, float height, scene_field_t& field) = 0;
-};
-void set_field_renderer(field_renderer_i* renderer);
-field_renderer_i* field_renderer();
-const seam_base_t& field_renderer_seam();
+// What the 3D layer asks of the effect layer, registered by it when it
+// starts. While it is empty the 3D layer goes without it: no effect is
+// updated or drawn.
 
 // The effect layer.
 class scene_effects_i {

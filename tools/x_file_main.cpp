@@ -1,7 +1,9 @@
 // solvenk_xfile: writes the sample models and converts X files.
 //   solvenk_xfile models <folder>     writes <folder>/mesh/enemy/walker.x,
 //                                     <folder>/mesh/obj/crate.x (text) and the
-//                                     crate's extension file crate.txt
+//                                     crate's extension file crate.txt, and
+//                                     the sample field mesh/map/sample.x with
+//                                     its extension file sample.txt
 //   solvenk_xfile binary <in> <out>   a text X file's binary twin
 //   solvenk_xfile compress <in> <out> a text or binary X file, compressed
 #include <cstdio>
@@ -36,7 +38,9 @@ int main(int argc, char** argv) {
         const std::filesystem::path folder = argv[2];
         const bool ok = Write(folder / "mesh/enemy/walker.x", tools::WalkerModelX()) &&
                         Write(folder / "mesh/obj/crate.x", tools::CrateModelX()) &&
-                        Write(folder / "mesh/obj/crate.txt", tools::CrateExtensionText());
+                        Write(folder / "mesh/obj/crate.txt", tools::CrateExtensionText()) &&
+                        Write(folder / "mesh/map/sample.x", tools::FieldModelX()) &&
+                        Write(folder / "mesh/map/sample.txt", tools::FieldExtensionText());
         return ok ? 0 : 1;
     }
     if ((command == "binary" || command == "compress") && argc == 4) {

@@ -206,6 +206,62 @@ std::string CrateModelX() {
     return out;
 }
 
+std::string FieldModelX() {
+    // Every subset is its own flat piece, so that each material gets its
+    // own vertices: a quad is a box of no height (its top face shows).
+    struct Piece {
+        const char* material;
+        double x0, y0, z0, x1, y1, z1;
+    };
+    const Piece pieces[] = {
+        {"ground", -60, -0.01, -60, 60, 0.0, 60},  // opaque grass
+        {"pond", -20, 0.3, -20, 20, 0.31, 20},     // water that scrolls
+        {"fence", -30, 0.0, 25, 30, 6.0, 25.2},    // alpha-tested planks
+        {"pillar", -3, 0.0, -3, 3, 14.0, 3},       // fades when it hides the target
+        {"glow", -10, 10.0, -30, 10, 10.1, -10},   // additive light
+        {"lamp", 25, 0.0, -5, 25.2, 8.0, 5},       // animated sign
+    };
+    Box box;
+    std::vector<int> face_material;
+    for (std::size_t i = 0; i < std::size(pieces); ++i) {
+        const Piece& p = pieces[i];
+        AddBox(box, p.x0, p.y0, p.z0, p.x1, p.y1, p.z1);
+        for (int f = 0; f < 6; ++f) face_material.push_back(int(i));
+    }
+    std::string out = "xof 0303txt 0032\n";
+    out += kUserTemplates;
+    out += "Frame Field {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh FieldMesh {\n" + MeshBody(box);
+    out += "    MeshMaterialList {\n      " + std::to_string(std::size(pieces)) + ";\n      " +
+           std::to_string(face_material.size()) + ";\n      ";
+    for (std::size_t f = 0; f < face_material.size(); ++f)
+        out += std::to_string(face_material[f]) + (f + 1 == face_material.size() ? ";;\n" : ",");
+    out += Material("", 0.9, 1.0, 0.9, "ground.png");
+    out += Material("", 0.8, 0.9, 1.0, "water.png");
+    out += Material("", 1.0, 1.0, 1.0, "fence.png");
+    out += Material("", 1.0, 0.9, 0.8, "ground.png");
+    out += Material("", 1.0, 1.0, 1.0, "glow.png");
+    out += Material("", 1.0, 1.0, 1.0, "lamp0.png");
+    out += "    }\n";
+    out +=
+        "    MeshMaterialName { 6; \"ground\", \"pond\", \"fence\", \"pillar\", \"glow\", "
+        "\"lamp\"; }\n";
+    out += "  }\n}\n";
+    return out;
+}
+
+std::string FieldExtensionText() {
+    return "// The sample field's materials: opaque grass, a scrolling reflective\r\n"
+           "// pond, alpha-tested fence planks, a pillar that fades out of the\r\n"
+           "// camera's way, an additive glow and a sign of three frames.\r\n"
+           "@material ground @blend copy\r\n"
+           "@material pond @blend alpha @water 0.06 0.02 @reflect @scroll 1 0.05 0.02 0\r\n"
+           "@material fence @blend mask @cull none\r\n"
+           "@material pillar @blend copy @trans 2.0 64\r\n"
+           "@material glow @blend add @fog_disable @light_disable\r\n"
+           "@material lamp @blend copy @anime 3 1.5 @light_disable\r\n";
+}
+
 std::string CrateExtensionText() {
     return "// The crate's materials: planks and stone drawn as they are, the glass\r\n"
            "// bottom blended a layer later.\r\n"

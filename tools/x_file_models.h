@@ -13,5 +13,8 @@ std::string WalkerModelX();
 std::string CrateModelX();
 // content/pack/mesh/obj/crate.txt, the crate's model extension file.
 std::string CrateExtensionText();
+// content/pack/mesh/map/sample.x, the sample field, and its extension file.
+std::string FieldModelX();
+std::string FieldExtensionText();
 
 }  // namespace tools

@@ -365,7 +365,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The device layer's.
         &SpriteSoundSourceSeam(),
         &graphics::model_sounds_seam(),
-        &vessik::core::field_renderer_seam(),
         &vessik::core::scene_effects_seam(),
         // The sound layer's.
         &sound::speaker_volumes_seam(),

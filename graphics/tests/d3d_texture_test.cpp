@@ -175,7 +175,7 @@ TEST_F(D3DTextureTest, UnsupportedFormatsFallBackAndVideoMemoryToSystemMemory) {
 }
 
 TEST_F(D3DTextureTest, ShrinkDividesThePictureAndContentTracksIt) {
-    TextureShrink = 2;
+    TextureReduceDivisor = 2;
     D3DTexture* texture = nullptr;
     ASSERT_EQ(
         GetTextureByName("data\\Face.png", &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged),
@@ -323,7 +323,7 @@ TEST_F(D3DTextureTest, CubeFormatsAreCheckedAndTheFilterFollowsTheShrink) {
     EXPECT_EQ(cube->texture_width, 4u);
     cube->Release();
 
-    TextureShrink = 2;
+    TextureReduceDivisor = 2;
     cube = new D3DTexture();
     ASSERT_EQ(cube->CreateCubeTexFromFile("data\\Face.png"), gpu::kOk);
     EXPECT_EQ(cube->filter, gpu::kFilterLinear);

@@ -202,6 +202,19 @@ TEST_F(FieldEnvironmentTest, TheReferenceDistanceShiftsAndClampsTheFog) {
     }
 }
 
+TEST_F(FieldEnvironmentTest, ARefusedVertexFogModeGivesTableFog) {
+    SFieldEnvironment e;
+    e.fog = 1;
+    // Refused, the vertex mode keeps what it had (none at start).
+    for (const bool refused : {true, false}) {
+        backend_->refuse_render_state(gpu::kRsFogVertexMode, refused);
+        SetFieldFog(e);
+        EXPECT_EQ(State(gpu::kRsFogTableMode), refused ? gpu::kFogLinear : gpu::kFogNone);
+        EXPECT_EQ(State(gpu::kRsFogVertexMode), refused ? gpu::kFogNone : gpu::kFogLinear);
+    }
+    backend_->refuse_render_state(gpu::kRsFogVertexMode, false);
+}
+
 TEST_F(FieldEnvironmentTest, BlendingEasesOnlyComponentsWithAFactorAboveOne) {
     SFieldEnvironment e;
     const FieldCameraPose target{10, 10, 10, 1, 1, 100};

@@ -72,13 +72,13 @@ protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         g_setup = &setup_;
-        material_setup_hook() = &FillRecord;
+        kept_hook_ = std::exchange(material_setup_hook(), &FillRecord);
         D3D_SetPerspective(0.8f, 1.0f, 1.0f, 100.0f);
         D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
     }
     void TearDown() override {
         for (CModel* model : models_) model->Release();
-        material_setup_hook() = nullptr;
+        material_setup_hook() = kept_hook_;
         g_setup = nullptr;
         global_model_clock() = 0;
         GraphicsTest::TearDown();
@@ -106,6 +106,7 @@ protected:
 
     MaterialSetup setup_;
     std::vector<CModel*> models_;
+    MaterialSetupHook kept_hook_ = nullptr;
 };
 
 TEST_F(FieldModelTest, ModelsOfAStaticObjectShareItAndItsOneMaterialSetup) {

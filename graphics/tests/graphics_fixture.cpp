@@ -34,7 +34,7 @@ void GraphicsTest::SetUp() {
     settings_values().MipMap = 0;
     settings_values().EnableImageCache = 1;
     TextureMipLevels = 1;
-    TextureShrink = 1;
+    TextureReduceDivisor = 1;
     backend_ = std::make_shared<gpu::RecordingBackend>();
     auto backend = backend_;
     gpu::SetBackendFactory([backend](std::string*) { return backend; });

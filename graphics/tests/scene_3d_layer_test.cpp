@@ -215,19 +215,10 @@ TEST_F(Scene3DTest, TheFieldPhaseHookDrawsTheBaseLayersInTheBasePhase) {
         field = &map;
         return true;
     });
-    // A field layer that runs every phase of the map, then one with another
-    // argument.
-    struct field_renderer_t final : core::field_renderer_i {
-        void render_field_scene(float, float, core::scene_field_t& map) override {
-            for (int phase = 0; phase <= 15; ++phase) map.object_phase_hook(phase, 0);
-            map.object_phase_hook(1, 1);  // ignored
-        }
-    } renderer;
-    core::set_field_renderer(&renderer);
+    // The field renderer runs every phase of the main pass, then the overlay.
     draw(layer);
-    core::set_field_renderer(nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"prepare", "pass0", "layer0", "pass2", "pass5",
-                                             "pass6", "layer1", "pass8"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"prepare", "pass0", "layer0", "pass6", "pass2",
+                                             "pass5", "layer1", "pass8"}));
     ASSERT_NE(field, nullptr);
 }
 

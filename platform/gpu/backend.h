@@ -95,6 +95,10 @@ public:
     // compiler's text on failure.
     virtual Hresult CompileProgram(const std::string& vertex, const std::string& fragment,
                                    std::unique_ptr<NativeProgram>* program, std::string* log) = 0;
+
+    // Whether the device takes a value for the render state; drivers that
+    // lack a state (vertex fog on some) refuse it with kErrInvalidCall.
+    virtual bool AcceptsRenderState(std::uint32_t /*state*/) const { return true; }
 };
 
 // The back ends this layer has.

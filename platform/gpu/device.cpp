@@ -499,8 +499,13 @@ Hresult Device::GetRenderTargetData(Surface* render_target, Surface* dest) {
     const SurfaceDesc& s = render_target->desc();
     const SurfaceDesc& d = dest->desc();
     if (s.width != d.width || s.height != d.height || s.format != d.format) return kErrInvalidCall;
-    const Rect r{0, 0, std::int32_t(s.width), std::int32_t(s.height)};
-    CopyScaled(*render_target, r, *dest, r, false);
+    // Same format, same size: the bytes as they are (float targets keep
+    // their precision).
+    render_target->SyncToCpu();
+    const std::uint32_t row = std::min(render_target->pitch(), dest->pitch());
+    for (std::uint32_t y = 0; y < s.height; ++y)
+        std::memcpy(dest->pixels().data() + std::size_t(y) * dest->pitch(),
+                    render_target->pixels().data() + std::size_t(y) * render_target->pitch(), row);
     return kOk;
 }
 
@@ -715,7 +720,7 @@ Hresult Device::GetLightEnable(std::uint32_t index, std::int32_t* enable) const 
 }
 
 Hresult Device::SetRenderState(std::uint32_t state, std::uint32_t value) {
-    if (state >= kRenderStateCount) return kErrInvalidCall;
+    if (state >= kRenderStateCount || !backend_->AcceptsRenderState(state)) return kErrInvalidCall;
     state_.render[state] = value;
     return kOk;
 }
@@ -768,6 +773,18 @@ Hresult Device::GetTexture(std::uint32_t stage, BaseTexture** texture) const {
     if (!texture || stage >= kMaxSamplers || pure()) return kErrInvalidCall;
     *texture = state_.textures[stage];
     if (*texture) (*texture)->AddRef();
+    return kOk;
+}
+
+Hresult Device::SetClipPlane(std::uint32_t index, const float* plane) {
+    if (!plane || index >= kMaxClipPlanes) return kErrInvalidCall;
+    std::copy(plane, plane + 4, state_.clip_planes[index].begin());
+    return kOk;
+}
+
+Hresult Device::GetClipPlane(std::uint32_t index, float* plane) const {
+    if (!plane || index >= kMaxClipPlanes) return kErrInvalidCall;
+    std::copy(state_.clip_planes[index].begin(), state_.clip_planes[index].end(), plane);
     return kOk;
 }
 

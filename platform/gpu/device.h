@@ -48,6 +48,8 @@ struct ActiveProgram {
 
 // Everything a draw depends on, as plain values (textures and targets as
 // pointers the device holds references to).
+inline constexpr std::uint32_t kMaxClipPlanes = 6;
+
 struct DeviceState {
     std::array<std::uint32_t, kRenderStateCount> render{};
     std::array<std::array<std::uint32_t, kSamplerStateCount>, kMaxSamplers> sampler{};
@@ -57,6 +59,9 @@ struct DeviceState {
     std::array<Matrix, kMaxTextureStages> texture_transform;
     Viewport viewport;
     Rect scissor;
+    // User clip planes (a, b, c, d) in world space; a point p is kept where
+    // a*x + b*y + c*z + d >= 0 for each plane CLIPPLANEENABLE switches on.
+    std::array<std::array<float, 4>, kMaxClipPlanes> clip_planes{};
     Material material;
     std::uint32_t fvf = 0;
     // Set by SetVertexDeclaration, cleared by SetFVF; draws use it when set.
@@ -146,6 +151,8 @@ public:
     Hresult SetTexture(std::uint32_t stage, BaseTexture* texture);
     // Adds a reference to the texture returned (null when none is bound).
     Hresult GetTexture(std::uint32_t stage, BaseTexture** texture) const;
+    Hresult SetClipPlane(std::uint32_t index, const float* plane);
+    Hresult GetClipPlane(std::uint32_t index, float* plane) const;
     Hresult SetScissorRect(const Rect* rect);
     Hresult GetScissorRect(Rect* rect) const;
     Hresult SetFVF(std::uint32_t fvf);

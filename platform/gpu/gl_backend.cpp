@@ -6,8 +6,10 @@
 // GL state is sent only where it changed, and consecutive draws in one state
 // (fixed-function or an effect pass with equal parameters) go out as one GL
 // draw call.
-// Not emulated: multisampling, depth bias, point sprites, clip planes and
-// specular lighting; float formats are held with 8 bits per channel.
+// Not emulated: multisampling, point sprites, and clip planes and depth bias
+// in effect passes (the fixed-function variants have both). R32F surfaces are
+// kept as 32-bit floats; the other float formats are held with 8 bits per
+// channel.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -282,8 +284,12 @@ Hresult GlBackend::CreateTexture(BaseTexture& texture) {
     glBindTexture(target, name);
     for (Surface* s : texture.surfaces()) {
         const GLenum face = cube ? FaceTarget(s->face()) : GL_TEXTURE_2D;
-        glTexImage2D(face, GLint(s->level()), GL_RGBA8, GLsizei(s->desc().width),
-                     GLsizei(s->desc().height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        if (s->desc().format == kFmtR32F)
+            glTexImage2D(face, GLint(s->level()), GL_R32F, GLsizei(s->desc().width),
+                         GLsizei(s->desc().height), 0, GL_RED, GL_FLOAT, nullptr);
+        else
+            glTexImage2D(face, GLint(s->level()), GL_RGBA8, GLsizei(s->desc().width),
+                         GLsizei(s->desc().height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         s->cpu_dirty = true;
     }
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
@@ -314,8 +320,12 @@ Hresult GlBackend::CreateSurface(Surface& surface) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(d.width), GLsizei(d.height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    if (d.format == kFmtR32F)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, GLsizei(d.width), GLsizei(d.height), 0, GL_RED,
+                     GL_FLOAT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(d.width), GLsizei(d.height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     used_ += bytes;
     surface.set_native(std::make_unique<GlObject>(this, name, 0, bytes));
@@ -347,10 +357,17 @@ void GlBackend::Upload(Surface& surface) {
     if (!name) return;
     MakeCurrent(surface.GetDevice());
     const SurfaceDesc& d = surface.desc();
-    const auto argb =
-        ReadArgb(d.format, surface.pixels().data(), surface.pitch(), d.width, d.height);
     const GLenum bind = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
     glBindTexture(bind, name);
+    if (d.format == kFmtR32F) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(surface.pitch() / 4));
+        glTexSubImage2D(target, level, 0, 0, GLsizei(d.width), GLsizei(d.height), GL_RED, GL_FLOAT,
+                        surface.pixels().data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        return;
+    }
+    const auto argb =
+        ReadArgb(d.format, surface.pixels().data(), surface.pitch(), d.width, d.height);
     glTexSubImage2D(target, level, 0, 0, GLsizei(d.width), GLsizei(d.height), GL_BGRA,
                     GL_UNSIGNED_BYTE, argb.data());
 }
@@ -360,6 +377,13 @@ void GlBackend::Download(Surface& surface) {
     MakeCurrent(surface.GetDevice());
     if (!BindTarget(&surface, nullptr)) return;
     const SurfaceDesc& d = surface.desc();
+    if (d.format == kFmtR32F) {
+        glPixelStorei(GL_PACK_ROW_LENGTH, GLint(surface.pitch() / 4));
+        glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), GL_RED, GL_FLOAT,
+                     surface.pixels().data());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        return;
+    }
     std::vector<std::uint32_t> argb(std::size_t(d.width) * d.height);
     glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
     WriteArgb(d.format, argb.data(), d.width, d.height, surface.pixels().data(), surface.pitch());
@@ -492,8 +516,10 @@ Hresult GlBackend::ApplyFixedFunction(Device& device, const FvfLayout& layout,
     }
     if (!program) return kErrInvalidCall;
     const std::uint32_t width = target.desc().width, height = target.desc().height;
-    gl_.ApplyRaster(
-        RasterStateOf(st, st.depth_stencil != nullptr, layout.pretransformed, width, height));
+    RasterState raster =
+        RasterStateOf(st, st.depth_stencil != nullptr, layout.pretransformed, width, height);
+    raster.clip_distance0 = key.clip_plane ? GL_TRUE : GL_FALSE;
+    gl_.ApplyRaster(raster);
     gl_.UseProgram(program->name());
     FillFixedUniforms(st, device.lights(), key, width, height, uniforms_);
     program->Send(uniforms_);

@@ -1,6 +1,8 @@
 // The fixed-function variant key and uniform values of a draw.
 #include "platform/gpu/gl_fixed_function.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gpu/device.h"
@@ -109,6 +111,9 @@ FixedFunctionKey FixedKeyOf(const DeviceState& state, const FvfLayout& layout,
         key.emissive_source = source(rs[kRsEmissiveMaterialSource]);
     }
     key.specular = rs[kRsSpecularEnable] != 0;
+    key.flat = rs[kRsShadeMode] == kShadeFlat;
+    key.clip_plane = !layout.pretransformed && (rs[kRsClipPlaneEnable] & 1) != 0;
+    key.depth_bias = rs[kRsDepthBias] != 0;
     const std::uint32_t func = rs[kRsAlphaFunc];
     key.alpha_func = rs[kRsAlphaTestEnable] && func >= kCmpNever && func <= kCmpAlways
                          ? std::uint8_t(func)
@@ -138,6 +143,8 @@ void FillFixedUniforms(const DeviceState& st, const LightTable& lights, const Fi
         ColorOf(st.material.diffuse, v.mat_diffuse);
         ColorOf(st.material.ambient, v.mat_ambient);
         ColorOf(st.material.emissive, v.mat_emissive);
+        ColorOf(st.material.specular, v.mat_specular);
+        v.mat_power = st.material.power;
         ColorToFloats(rs[kRsAmbient], v.global_ambient);
         int count = 0;
         for (const auto& [index, slot] : lights) {
@@ -145,6 +152,19 @@ void FillFixedUniforms(const DeviceState& st, const LightTable& lights, const Fi
             const Light& l = slot.first;
             ColorOf(l.diffuse, v.light_diffuse + count * 4);
             ColorOf(l.ambient, v.light_ambient + count * 4);
+            ColorOf(l.specular, v.light_specular + count * 4);
+            float* spot = v.light_spot + count * 4;
+            float* towards = v.light_direction + count * 4;
+            spot[0] = -2.0f, spot[1] = -3.0f, spot[2] = 1.0f, spot[3] = 0.0f;
+            towards[0] = towards[1] = towards[2] = towards[3] = 0.0f;
+            if (l.type == LightType::kSpot) {
+                const Vector3 d = Vec3Normalize(
+                    Vec3TransformNormal({l.direction[0], l.direction[1], l.direction[2]}, st.view));
+                towards[0] = d.x, towards[1] = d.y, towards[2] = d.z;
+                spot[0] = std::cos(l.theta * 0.5f);
+                spot[1] = std::cos(l.phi * 0.5f);
+                spot[2] = l.falloff;
+            }
             float* p = v.light_position + count * 4;
             if (l.type == LightType::kDirectional) {
                 const Vector3 dir = Vec3TransformNormal(
@@ -170,6 +190,20 @@ void FillFixedUniforms(const DeviceState& st, const LightTable& lights, const Fi
     v.fog[0] = FloatOf(rs[kRsFogStart]);
     v.fog[1] = FloatOf(rs[kRsFogEnd]);
     v.fog[2] = FloatOf(rs[kRsFogDensity]);
+    if (key.clip_plane) {
+        // A world-space plane p keeps x where x . p >= 0; with x = x_eye *
+        // inverse(view), the eye-space plane is inverse(view) * p.
+        Matrix inverse;
+        const auto& p = st.clip_planes[0];
+        if (MatrixInverse(&inverse, nullptr, st.view)) {
+            for (int j = 0; j < 4; ++j)
+                v.clip_plane[j] = inverse.m[j][0] * p[0] + inverse.m[j][1] * p[1] +
+                                  inverse.m[j][2] * p[2] + inverse.m[j][3] * p[3];
+        } else {
+            std::copy(p.begin(), p.end(), v.clip_plane);
+        }
+    }
+    v.depth_bias = FloatOf(rs[kRsDepthBias]);
 }
 
 }  // namespace gpu

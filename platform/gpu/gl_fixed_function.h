@@ -36,12 +36,21 @@ struct FixedUniformValues {
     float half_pixel[2];
     Matrix world_view_proj;
     Matrix world_view;
-    float mat_diffuse[4], mat_ambient[4], mat_emissive[4];
+    float mat_diffuse[4], mat_ambient[4], mat_emissive[4], mat_specular[4];
+    float mat_power;
     float global_ambient[4];
     float light_diffuse[4 * kFixedLights];
     float light_ambient[4 * kFixedLights];
     float light_position[4 * kFixedLights];
     float light_attenuation[4 * kFixedLights];
+    float light_specular[4 * kFixedLights];
+    // Spot lights: the eye-space direction the light shines in, and the
+    // cosines of half the inner and outer cone angles with the falloff; the
+    // inner cosine is -2 for lights without a cone.
+    float light_direction[4 * kFixedLights];
+    float light_spot[4 * kFixedLights];
+    float clip_plane[4];  // eye space
+    float depth_bias;
     float tex_matrix[16 * kFixedStages];
     float tfactor[4];
     float stage_constant[4 * kFixedStages];

@@ -38,8 +38,9 @@ bool UsesTextureMatrix(const FixedFunctionKey& key) {
 }
 
 bool UsesEyePosition(const FixedFunctionKey& key) {
-    return key.lighting || (key.fog != FogKind::kNone && key.fog != FogKind::kVertexAlpha &&
-                            key.fog_depth != FogDepth::kW);
+    return key.lighting || key.clip_plane ||
+           (key.fog != FogKind::kNone && key.fog != FogKind::kVertexAlpha &&
+            key.fog_depth != FogDepth::kW);
 }
 
 void AppendLighting(const FixedFunctionKey& key, std::string& s) {
@@ -50,7 +51,9 @@ void AppendLighting(const FixedFunctionKey& key, std::string& s) {
     float len = length(n);
     n = len > 0.0 ? n / len : n;
     vec3 diffuse = vec3(0.0);
+    vec3 specular = vec3(0.0);
     vec3 ambient = u_global_ambient.rgb;
+    vec3 to_eye = normalize(-eye);
 )";
     if (key.light_count > 0) {
         s += "    for (int i = 0; i < " + Digit(key.light_count) + "; ++i) {\n";
@@ -65,14 +68,27 @@ void AppendLighting(const FixedFunctionKey& key, std::string& s) {
             vec4 a = u_light_attenuation[i];
             att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
         }
-        diffuse += u_light_diffuse[i].rgb * max(dot(n, l), 0.0) * att;
+        vec4 cone = u_light_spot[i];
+        if (cone.x > -1.5) {
+            float rho = dot(-l, u_light_direction[i].xyz);
+            att *= rho > cone.x ? 1.0
+                 : rho <= cone.y ? 0.0
+                 : pow(clamp((rho - cone.y) / max(cone.x - cone.y, 1e-6), 0.0, 1.0), cone.z);
+        }
+        float lit = dot(n, l);
+        diffuse += u_light_diffuse[i].rgb * max(lit, 0.0) * att;
         ambient += u_light_ambient[i].rgb * att;
-    }
 )";
+        if (key.specular)
+            s += R"(        if (lit > 0.0 && u_mat_power > 0.0)
+            specular += u_light_specular[i].rgb *
+                        pow(max(dot(n, normalize(l + to_eye)), 0.0), u_mat_power) * att;
+)";
+        s += "    }\n";
     }
     s +=
         R"(    v_diffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * diffuse, 0.0, 1.0), md.a);
-    v_specular = vec4(0.0);
+    v_specular = vec4(clamp(u_mat_specular.rgb * specular, 0.0, 1.0), 0.0);
 )";
 }
 
@@ -214,15 +230,20 @@ std::string FixedVertexShader(const FixedFunctionKey& key) {
     if (UsesEyePosition(key)) s += "uniform mat4 u_world_view;\n";
     if (key.lighting) {
         s += "uniform vec4 u_mat_diffuse;\nuniform vec4 u_mat_ambient;\n"
-             "uniform vec4 u_mat_emissive;\nuniform vec4 u_global_ambient;\n";
+             "uniform vec4 u_mat_emissive;\nuniform vec4 u_global_ambient;\n"
+             "uniform vec4 u_mat_specular;\nuniform float u_mat_power;\n";
         if (key.light_count > 0) {
             const std::string n = Digit(key.light_count);
-            for (const char* name : {"diffuse", "ambient", "position", "attenuation"})
+            for (const char* name :
+                 {"diffuse", "ambient", "position", "attenuation", "specular", "direction", "spot"})
                 s += "uniform vec4 u_light_" + std::string(name) + "[" + n + "];\n";
         }
     }
     if (UsesTextureMatrix(key)) s += "uniform mat4 u_tex_matrix[2];\n";
-    s += "out vec4 v_diffuse;\nout vec4 v_specular;\nout vec4 v_tex0;\nout vec4 v_tex1;\n";
+    if (key.clip_plane) s += "uniform vec4 u_clip_plane;\n";
+    if (key.depth_bias) s += "uniform float u_depth_bias;\n";
+    const std::string colour = key.flat ? "flat out vec4 " : "out vec4 ";
+    s += colour + "v_diffuse;\n" + colour + "v_specular;\nout vec4 v_tex0;\nout vec4 v_tex1;\n";
     if (key.fog != FogKind::kNone) s += "out float v_fog;\n";
     s += "void main() {\n";
     if (key.pretransformed) {
@@ -236,8 +257,12 @@ std::string FixedVertexShader(const FixedFunctionKey& key) {
                        2.0 * c.z - c.w, c.w);
 )";
     }
+    // Direct3D adds the bias to the depth after the divide (0 to 1); the
+    // clip-space z runs over twice that range.
+    if (key.depth_bias) s += "    gl_Position.z += 2.0 * u_depth_bias * gl_Position.w;\n";
     if (UsesEyePosition(key))
         s += "    vec3 eye = (u_world_view * vec4(a_position.xyz, 1.0)).xyz;\n";
+    if (key.clip_plane) s += "    gl_ClipDistance[0] = dot(u_clip_plane, vec4(eye, 1.0));\n";
     s += "    v_diffuse = a_diffuse;\n    v_specular = a_specular;\n";
     if (key.lighting) AppendLighting(key, s);
     for (int stage = 0; stage < kFixedStages; ++stage) {
@@ -273,9 +298,11 @@ std::string FixedVertexShader(const FixedFunctionKey& key) {
 }
 
 std::string FixedFragmentShader(const FixedFunctionKey& key) {
-    std::string s = R"(#version 330 core
-in vec4 v_diffuse;
-in vec4 v_specular;
+    std::string s = "#version 330 core\n";
+    if (key.flat) s += "flat ";
+    s += "in vec4 v_diffuse;\n";
+    if (key.flat) s += "flat ";
+    s += R"(in vec4 v_specular;
 in vec4 v_tex0;
 in vec4 v_tex1;
 out vec4 o_color;

@@ -45,7 +45,10 @@ struct FixedFunctionKey {
     // Material colour sources: 0 the material, 1 the vertex diffuse colour,
     // 2 the vertex specular colour.
     std::uint8_t diffuse_source = 0, ambient_source = 0, emissive_source = 0;
-    std::uint8_t specular = 0;
+    std::uint8_t specular = 0;    // SPECULARENABLE: lit specular, or the vertex's added
+    std::uint8_t flat = 0;        // SHADEMODE FLAT: the first vertex's colours
+    std::uint8_t clip_plane = 0;  // user clip plane 0 (not for pre-transformed vertices)
+    std::uint8_t depth_bias = 0;  // DEPTHBIAS set
     std::uint8_t alpha_func = 8;  // a comparison; 8 (always) when the test is off
     FogKind fog = FogKind::kNone;
     FogDepth fog_depth = FogDepth::kEyeZ;

@@ -142,6 +142,8 @@ RasterState UnknownRaster() {
     r.colour_mask.fill(kNoFlag);
     r.viewport.fill(-1);
     r.depth_range.fill(std::numeric_limits<double>::quiet_NaN());
+    r.clip_distance0 = kNoFlag;
+    r.provoking_vertex = kNoEnum;
     return r;
 }
 
@@ -293,6 +295,10 @@ void GlStateCache::ApplyRaster(const RasterState& w) {
         a.depth_range = w.depth_range;
         glDepthRange(w.depth_range[0], w.depth_range[1]);
     }
+    if (w.clip_distance0 != a.clip_distance0)
+        Enable(GL_CLIP_DISTANCE0, a.clip_distance0 = w.clip_distance0);
+    if (w.provoking_vertex != a.provoking_vertex)
+        glProvokingVertex(a.provoking_vertex = w.provoking_vertex);
 }
 
 void GlStateCache::ApplySampler(int stage, const SamplerParameters& w) {

@@ -41,6 +41,9 @@ struct RasterState {
     GLenum polygon_mode = GL_FILL;
     std::array<GLint, 4> viewport{};
     std::array<double, 2> depth_range{};
+    GLboolean clip_distance0 = GL_FALSE;  // fixed-function user clip plane 0
+    // Direct3D's flat shading takes the first vertex's colours.
+    GLenum provoking_vertex = GL_FIRST_VERTEX_CONVENTION;
 };
 
 // The raster states the device's states ask for; `has_depth` tells whether a

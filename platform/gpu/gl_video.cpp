@@ -1,7 +1,32 @@
 // Starting SDL's video and making OpenGL windows.
 #include "platform/gpu/gl_video.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 namespace gpu {
+namespace {
+
+// Keeps every driver library loaded so far in memory until the process ends:
+// a driver unloaded with its context leaves the thread-local block it had in
+// each thread's table, and the leak checker that walks those tables at exit
+// then reads freed memory.
+void PinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && *name != '\0' &&
+                (std::strstr(name, "_dri") != nullptr || std::strstr(name, "gallium") != nullptr ||
+                 std::strstr(name, "mesa") != nullptr || std::strstr(name, "LLVM") != nullptr))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 // Started once and kept for the process: unloading the driver strands what
 // it allocated.
@@ -37,6 +62,7 @@ bool CreateGlWindow(int width, int height, SDL_Window** window, SDL_GLContext* c
         *window = nullptr;
         return false;
     }
+    PinDriverLibraries();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // supported formats and program compilation can be set up to fail.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,16 @@ public:
     std::uint64_t video_memory_used() const { return *used_; }
     // Programs fail to compile with this text while it is not empty.
     void set_compile_error(std::string text) { compile_error_ = std::move(text); }
+    // Setting the render state fails while it is refused, as on a driver
+    // without it (FOGVERTEXMODE on drivers without vertex fog).
+    void refuse_render_state(std::uint32_t state, bool refused) {
+        std::erase(refused_states_, state);
+        if (refused) refused_states_.push_back(state);
+    }
+    bool AcceptsRenderState(std::uint32_t state) const override {
+        return std::find(refused_states_.begin(), refused_states_.end(), state) ==
+               refused_states_.end();
+    }
 
     const std::vector<RecordedDraw>& draws() const { return draws_; }
     const std::vector<RecordedClear>& clears() const { return clears_; }
@@ -77,6 +88,7 @@ private:
     std::shared_ptr<std::uint64_t> used_ = std::make_shared<std::uint64_t>(0);
     std::shared_ptr<std::uint64_t> system_used_ = std::make_shared<std::uint64_t>(0);
     std::string compile_error_;
+    std::vector<std::uint32_t> refused_states_;
     std::vector<RecordedDraw> draws_;
     std::vector<RecordedClear> clears_;
     std::uint32_t presents_ = 0;

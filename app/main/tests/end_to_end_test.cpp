@@ -149,7 +149,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data running battle", "battle"},
     {"data io", "battle and camp"},
     {"data script variables", "scenario"},
-    {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
     {"scenario read flags", "scenario read-text flags"},
     {"scenario backlog and buttons", "scenario backlog window and button bar"},

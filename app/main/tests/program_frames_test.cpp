@@ -45,7 +45,11 @@
 #include "graphics/balloon.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_object.h"
+#include "graphics/field_environment.h"
+#include "graphics/field_map.h"
+#include "graphics/field_model.h"
 #include "graphics/layer.h"
+#include "graphics/scene_3d_layer.h"
 #include "graphics/sprite_player.h"
 #include "graphics/x_file_extend.h"
 #include "platform/gpu/image.h"
@@ -462,6 +466,40 @@ public:
     int draws = 0;
 };
 
+// A scene's 3D layer with the sample field loaded as a scene loads it, its
+// camera circling the field's middle.
+class FieldProcess final : public CProcess {
+public:
+    FieldProcess() : CProcess("Field") {
+        loaded = layer.load_field([](vessik::core::scene_record_t& scene,
+                                     vessik::core::scene_field_t& field, auto& models) {
+            const char* model = CPathTable::Get(path_category::kMapMesh, "sample");
+            const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(model);
+            CModel* loaded_model = field.map->Load(model, extend.get(), nullptr, nullptr, false, 0);
+            if (loaded_model == nullptr) return false;
+            models.push_back(gpu::Ref<CModel>::Share(loaded_model));
+            return LoadFieldEnvironment(&scene.loaded, "mesh\\map\\sample_env.txt");
+        });
+        // The camera follows its target at once.
+        layer.scene().working.camera_smoothing.fill(1.0f);
+    }
+    int Update(double dt) override {
+        layer.raw_camera().axis += static_cast<float>(dt * 0.8);
+        layer.update_camera(dt);
+        UpdateAllModels(nullptr, dt);
+        return 0;
+    }
+    int Draw() override {
+        layer.draw({}, {});
+        ++draws;
+        return 0;
+    }
+
+    vessik::core::scene_3d_t layer;
+    bool loaded = false;
+    int draws = 0;
+};
+
 // Pixels of a half of the picture lit in the models' warm colours.
 std::size_t WarmPixels(const app::captured_picture_t& picture, bool left) {
     std::size_t count = 0;
@@ -569,6 +607,49 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_GT(blue_near(400, 380), 500u);
             EXPECT_GT(blue_near(880, 380), 500u);
             SavePicture(picture, "articulated_figure.png");
+        }
+        {
+            SCOPED_TRACE("a scene's 3D layer draws the sample field with its camera circling");
+            FieldProcess field;
+            ASSERT_TRUE(field.loaded) << LogText();
+            app::captured_picture_t picture;
+            for (int frame = 0; frame < 4; ++frame) {
+                picture = FrameAt(10.0 + 0.25 * frame);
+                SavePicture(picture, "field_" + std::to_string(frame) + ".png");
+            }
+            EXPECT_EQ(field.draws, 4);
+            const auto count = [&](auto&& test) {
+                std::size_t n = 0;
+                for (const std::uint32_t p : picture.pixels) {
+                    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+                    n += test(r, g, b) ? 1 : 0;
+                }
+                return n;
+            };
+            // The fog's blue-grey towards the horizon, the pond's blue and the
+            // lit grass's green.
+            EXPECT_GT(count([](int r, int g, int b) {
+                          return std::abs(r - 90) < 24 && std::abs(g - 120) < 24 &&
+                                 std::abs(b - 170) < 24;
+                      }),
+                      1000u);
+            EXPECT_GT(count([](int r, int g, int b) { return b > g + 20 && b > r + 50; }), 500u);
+            EXPECT_GT(count([](int r, int g, int b) { return g > r + 30 && g > b + 30; }), 1000u);
+            // The pillar's shadow: the light comes down towards +x and +z, so
+            // the ground at (5, 0, 5) lies in the shadow and (-5, 0, -5) in the
+            // light, both under the pond's water.
+            const auto brightness = [&](const gpu::Vector3& world) {
+                const gpu::Matrix identity = gpu::MatrixIdentity();
+                const gpu::Vector3 p = gpu::Vec3Project(
+                    world, d3d_app->viewport, d3d_app->projection, d3d_app->view, identity);
+                const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+                if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return -1;
+                const std::uint32_t c = picture.pixels[std::size_t(y) * picture.width + x];
+                return int(c >> 16 & 255) + int(c >> 8 & 255) + int(c & 255);
+            };
+            const int shadowed = brightness({5, 0.3f, 5}), lit = brightness({-5, 0.3f, -5});
+            ASSERT_GT(shadowed, 0);
+            EXPECT_LT(shadowed * 10, lit * 8) << shadowed << " " << lit;
         }
         {
             SCOPED_TRACE("the top process is drawn only while a script call frame exists");

@@ -1,0 +1,95 @@
+// The field's shadow map. Pass 0 draws the shadow casters' depth as seen
+// from the light into the map; pass 1 draws the shadow receivers over the
+// frame, multiplying what is there by the light that reaches them.
+effect 1
+parameter float4x4 mP
+parameter float4x4 mLVP
+parameter float4x4 mWV
+parameter float4x4 mWVP
+parameter float4x4 mTex0
+parameter texture SceneTex
+parameter texture ShadowTex
+parameter float TexSize = 1024
+parameter float Bias = 0.01
+parameter float LightAmbient = 0.3
+
+technique RenderShadowScene
+pass Caster
+sampler 0 AddressU Wrap
+sampler 0 AddressV Wrap
+vertex <<END
+#version 330 core
+uniform mat4 mWVP;
+uniform mat4 mTex0;
+out vec2 uv;
+void main() {
+    uv = (mTex0 * vec4(a_tex0.xy, 1.0, 0.0)).xy;
+    gl_Position = SolvenkClip(mWVP * vec4(a_position.xyz, 1.0));
+}
+END
+fragment <<END
+#version 330 core
+uniform sampler2D SceneTex;
+in vec2 uv;
+out vec4 colour;
+void main() {
+    // Cut-out texels cast no shadow (the alpha reference of 96).
+    if (texture(SceneTex, uv).a < 0.375) discard;
+    colour = vec4(gl_FragCoord.z, gl_FragCoord.z, gl_FragCoord.z, 1.0);
+}
+END
+
+pass Receiver
+sampler 0 AddressU Wrap
+sampler 0 AddressV Wrap
+sampler 1 AddressU Clamp
+sampler 1 AddressV Clamp
+sampler 1 MinFilter Point
+sampler 1 MagFilter Point
+vertex <<END
+#version 330 core
+uniform mat4 mP;
+uniform mat4 mWV;
+uniform mat4 mLVP;
+uniform mat4 mTex0;
+out vec4 light_clip;
+out vec2 uv;
+void main() {
+    light_clip = mLVP * vec4(a_position.xyz, 1.0);
+    uv = (mTex0 * vec4(a_tex0.xy, 1.0, 0.0)).xy;
+    gl_Position = SolvenkClip(mP * (mWV * vec4(a_position.xyz, 1.0)));
+    // A hair nearer than the colour pass drew the same surface, so that
+    // the depth test (less or equal) always lets the receiver through.
+    gl_Position.z -= 0.0005 * gl_Position.w;
+}
+END
+fragment <<END
+#version 330 core
+uniform sampler2D SceneTex;
+uniform sampler2D ShadowTex;
+uniform float TexSize;
+uniform float Bias;
+uniform float LightAmbient;
+in vec4 light_clip;
+in vec2 uv;
+out vec4 colour;
+void main() {
+    if (texture(SceneTex, uv).a < 0.375) discard;
+    vec3 p = light_clip.xyz / light_clip.w;
+    vec2 st = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
+    float lit = 1.0;
+    if (st.x >= 0.0 && st.x <= 1.0 && st.y >= 0.0 && st.y <= 1.0 && p.z <= 1.0) {
+        // Four neighbouring texels soften the shadow's edge. The bias is in
+        // twentieths of the light's depth range, so that the environment's
+        // small values keep a surface from shadowing itself.
+        float texel = 1.0 / max(TexSize, 1.0);
+        float sum = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            vec2 offset = (vec2(float(i % 2), float(i / 2)) - 0.5) * texel;
+            sum += p.z - Bias * 0.05 <= texture(ShadowTex, st + offset).r ? 1.0 : 0.0;
+        }
+        lit = mix(LightAmbient, 1.0, sum * 0.25);
+    }
+    colour = vec4(lit, lit, lit, 1.0);
+}
+END

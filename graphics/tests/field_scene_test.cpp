@@ -1,0 +1,235 @@
+// The field scene frame on the recording device: the target sizes for the
+// settings, features dropped when a target cannot be made, the background
+// clear, the glare copies and the mirrored camera.
+#include "graphics/field_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/frame_hooks.h"
+#include "app/settings_values.h"
+#include "app/tests/screen_fixture.h"
+#include "field_fixture.h"
+#include "graphics/d3d_application.h"
+#include "graphics/d3d_texture.h"
+#include "graphics/field_map.h"
+#include "graphics/field_pass_renderer.h"
+#include "platform/gpu/device.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+class FieldSceneTest : public graphics_testing::FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        D3D_SetView({0, 5, -10}, {0, 0, 0}, {0, 1, 0});
+    }
+    // A 1280 x 720 back buffer.
+    void WideBackBuffer() {
+        d3d_app->present_parameters.back_buffer_width = 1280;
+        d3d_app->present_parameters.back_buffer_height = 720;
+    }
+    static std::uint32_t Edge(const gpu::Ref<D3DTexture>& t) { return t ? t->texture_width : 0; }
+
+    SFieldEnvironment environment_;
+};
+
+TEST_F(FieldSceneTest, TargetEdgesFollowTheBackBufferAndTheSettings) {
+    EXPECT_EQ(FieldTargetBaseEdge(1280, 720), 1024u);
+    EXPECT_EQ(FieldTargetBaseEdge(64, 32), 256u);
+    EXPECT_EQ(FieldTargetBaseEdge(2560, 1440), 2048u);
+    struct Case {
+        std::int32_t reduce, reflect_level;
+        std::uint32_t reflect, under, glare;
+    };
+    // Powers beyond 4 are held at 4 rather than overflowing the edges.
+    for (const Case c :
+         {Case{0, 1, 256, 512, 128}, Case{1, 1, 128, 256, 64}, Case{0, 2, 512, 1024, 128},
+          Case{99, 1, 16, 32, 8}, Case{0, 99, 2048, 4096, 128}}) {
+        SCOPED_TRACE(testing::Message() << c.reduce << " " << c.reflect_level);
+        WideBackBuffer();
+        settings_values().FieldReduce = c.reduce;
+        settings_values().ReflectLevel = c.reflect_level;
+        field_render_state().options = 0x0C000020 | kFieldMapBaseOptions;
+        environment_.glare_integers[0] = 4;
+        environment_.glare_integers[1] = 2;
+        PrepareFieldTargets(environment_, map_);
+        const FieldRenderState& s = field_render_state();
+        EXPECT_EQ(Edge(s.reflect), c.reflect);
+        EXPECT_EQ(Edge(s.under), c.under);
+        EXPECT_EQ(Edge(s.glare), c.glare);
+        EXPECT_EQ(Edge(s.scene), 1280u);
+        EXPECT_EQ(TextureReduceDivisor, 1u);
+    }
+    ASSERT_TRUE(field_render_state().reflect);
+    EXPECT_EQ(field_render_state().reflect->name, "REFLECT");
+}
+
+TEST_F(FieldSceneTest, ATargetThatCannotBeMadeClearsItsFeature) {
+    WideBackBuffer();
+    field_render_state().options = 0x0C000020 | kFieldMapBaseOptions;
+    environment_.glare_integers[0] = 1;
+    environment_.glare_integers[1] = 1;
+    backend_->set_video_memory(0);
+    PrepareFieldTargets(environment_, map_);
+    const FieldRenderState& s = field_render_state();
+    EXPECT_EQ(s.options & 0x0C000020u, 0u);
+    EXPECT_FALSE(s.reflect || s.under || s.scene || s.glare);
+    // Shadows and the shading effect are not made: their bits go too.
+    EXPECT_EQ(s.options & 0x30000100u, 0u);
+}
+
+TEST_F(FieldSceneTest, BackgroundZeroClearsBlackOrTheFogColour) {
+    struct Case {
+        std::uint32_t fog, background;
+        gpu::Color cleared;
+    };
+    for (const Case c :
+         {Case{0, 0, 0xFF000000u}, Case{1, 0, 0xFF336699u}, Case{1, 0xFF102030u, 0xFF102030u}}) {
+        d3d_app->device->SetRenderState(gpu::kRsFogEnable, c.fog);
+        d3d_app->device->SetRenderState(gpu::kRsFogColor, 0xFF336699u);
+        environment_.background_colour = c.background;
+        backend_->ClearRecords();
+        RenderFieldScene(nullptr, &environment_, nullptr, map_);
+        ASSERT_EQ(backend_->clears().size(), 1u);
+        EXPECT_EQ(backend_->clears()[0].color, c.cleared);
+        EXPECT_NE(backend_->clears()[0].flags & gpu::kClearTarget, 0u);
+    }
+}
+
+TEST_F(FieldSceneTest, PhasesOfEachPassThenTheOverlayRunWithTheirPassFlags) {
+    static std::vector<std::uint32_t>* flags_seen;
+    std::vector<std::uint32_t> seen;
+    flags_seen = &seen;
+    field_render_state().phase_callback = [](int phase, std::uint32_t flags, CFieldMap*) {
+        if (phase == kPhaseStart || phase == kPhaseOverlay) flags_seen->push_back(flags);
+        return 1;
+    };
+    WideBackBuffer();
+    field_render_state().options = 0x04000020 | kFieldMapBaseOptions;
+    field_render_state().water_normal = {0, 1, 0};
+    RenderFieldScene(nullptr, &environment_, nullptr, map_);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{kFieldPassMirrored, kFieldPassUnder, 0, 0}));
+    std::uint32_t clip = 1;
+    d3d_app->device->GetRenderState(gpu::kRsClipPlaneEnable, &clip);
+    EXPECT_EQ(clip, 0u);
+}
+
+TEST_F(FieldSceneTest, TheMirroredPassSeesTheCameraMirroredInAFlatWaterPlane) {
+    static gpu::Matrix* seen_view;
+    static gpu::Matrix* seen_projection;
+    gpu::Matrix view, projection;
+    seen_view = &view;
+    seen_projection = &projection;
+    field_render_state().phase_callback = [](int phase, std::uint32_t flags, CFieldMap*) {
+        if (phase == kPhaseStart && flags == kFieldPassMirrored) {
+            d3d_app->device->GetTransform(gpu::kTsView, seen_view);
+            d3d_app->device->GetTransform(gpu::kTsProjection, seen_projection);
+        }
+        return 1;
+    };
+    field_render_state().options = 0x20 | kFieldMapBaseOptions;
+    field_render_state().water_normal = {0, 1, 0};
+    field_render_state().water_plane = {0, 1, 0, -0.5f};  // y = 0.5
+    const gpu::Matrix kept = d3d_app->projection;
+    RenderFieldScene(nullptr, &environment_, nullptr, map_);
+    // The eye (0, 5, -10) and the target (0, 0, 0) mirrored in y = 0.5; a
+    // flat plane keeps the up vector.
+    const gpu::Matrix expected = gpu::MatrixLookAtLH({0, -4, -10}, {0, 1, 0}, {0, 1, 0});
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(view.m[r][c], expected.m[r][c], 1e-5f);
+    EXPECT_FLOAT_EQ(projection.m[1][1], -kept.m[1][1]);
+    // The main pass has the camera back.
+    EXPECT_EQ(std::memcmp(&d3d_app->projection, &kept, sizeof kept), 0);
+}
+
+TEST_F(FieldSceneTest, ABackgroundPictureIsDrawnOverTheViewportAfterADepthClear) {
+    AddFile("mesh\\map\\back.png", Png(std::vector<std::uint32_t>(16, 0xFF102030u), 4, 4));
+    CPathTable::Init(L"");
+    environment_.background_image = "back.png";
+    environment_.background_values[0] = environment_.background_values[1] = 1.0f;
+    field_render_state().options = kFieldMapBaseOptions;
+    const gpu::Rect rect{0, 0, 64, 32};
+    d3d_app->device->BeginScene();
+    backend_->ClearRecords();
+    RenderFieldScene(nullptr, &environment_, &rect, map_);
+    d3d_app->device->EndScene();
+    ASSERT_TRUE(field_render_state().background);
+    ASSERT_EQ(backend_->clears().size(), 1u);
+    EXPECT_EQ(backend_->clears()[0].flags & gpu::kClearTarget, 0u);
+    ASSERT_EQ(backend_->draws().size(), 1u);
+    const gpu::DeviceState& s = backend_->draws()[0].state;
+    EXPECT_EQ(s.sampler[0][gpu::kSampAddressU], gpu::kTAddressClamp);
+    EXPECT_EQ(s.render[gpu::kRsZEnable], 0u);
+    // Wrapping again for the field.
+    std::uint32_t address = 0;
+    d3d_app->device->GetSamplerState(0, gpu::kSampAddressU, &address);
+    EXPECT_EQ(address, gpu::kTAddressWrap);
+}
+
+TEST_F(FieldSceneTest, GlareCopiesStartHalfAStepOffTheAxes) {
+    WideBackBuffer();
+    field_render_state().options = 0x08000000 | kFieldMapBaseOptions;
+    environment_.glare_integers[0] = 2;  // directions
+    environment_.glare_integers[1] = 1;  // steps
+    environment_.glare_reals[0] = 1.0f;  // intensity
+    environment_.glare_reals[2] = 0.1f;  // spread
+    environment_.glare_reals[1] = 0.0f;  // no scene overlay
+    const gpu::Rect rect{0, 0, 1280, 720};
+    d3d_app->device->BeginScene();
+    backend_->ClearRecords();
+    RenderFieldScene(nullptr, &environment_, &rect, map_);
+    d3d_app->device->EndScene();
+    // "SCENE" into "GLARE", "SCENE" dimmed onto the target, then the copies.
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), 4u);
+    const auto corners = [&](std::size_t i) {
+        std::vector<float> xy;
+        for (std::size_t v = 0; v < 4; ++v) {
+            float p[2];
+            std::memcpy(p, draws[i].vertices.data() + v * 28, sizeof p);
+            xy.insert(xy.end(), {p[0], p[1]});
+        }
+        return xy;
+    };
+    // The first direction is a quarter turn (half of a half turn): the copy
+    // stretches down by 720 x 0.1 only.
+    const std::vector<float> first = corners(2);
+    float bottom = 0, right = 0;
+    for (std::size_t i = 0; i < first.size(); i += 2) {
+        right = std::max(right, first[i]);
+        bottom = std::max(bottom, first[i + 1]);
+    }
+    EXPECT_NEAR(bottom + 0.5f, 720 + 72, 0.6f);
+    EXPECT_NEAR(right + 0.5f, 1280, 0.6f);
+    EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+}
+
+TEST_F(FieldSceneTest, FogFactorFollowsTheDeviceFogMode) {
+    gpu::Device* d = d3d_app->device;
+    const auto bits = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    d->SetRenderState(gpu::kRsFogStart, bits(10));
+    d->SetRenderState(gpu::kRsFogEnd, bits(20));
+    d->SetRenderState(gpu::kRsFogDensity, bits(0.1f));
+    struct Case {
+        std::uint32_t table, vertex;
+        float distance, factor;
+    };
+    for (const Case c : {Case{gpu::kFogLinear, 0, 15, 0.5f}, Case{gpu::kFogLinear, 0, 30, 0.0f},
+                         Case{0, gpu::kFogLinear, 5, 1.0f}, Case{gpu::kFogExp, 0, 10, 0.36787944f},
+                         Case{gpu::kFogExp2, 0, 10, 0.36787944f}, Case{0, 0, 50, 1.0f}}) {
+        d->SetRenderState(gpu::kRsFogTableMode, c.table);
+        d->SetRenderState(gpu::kRsFogVertexMode, c.vertex);
+        EXPECT_NEAR(DeviceFogFactor(c.distance), c.factor, 1e-5f) << c.table << " " << c.distance;
+    }
+}
+
+}  // namespace
