@@ -76,8 +76,8 @@ void ApplyFrameAnchors(message_window_t& window, std::span<const SpritePoint> po
 
 // Gives the current window its frame sprite and layout; false when it has
 // no frame (no default sprite file, a '*' frame name, or a failed load).
-// Window 1's frame is made after window 0's. The button bar that shares
-// window 0's sprite data is not built yet.
+// Window 1's frame is made after window 0's; window 0's frame brings the
+// button bar, which shares its sprite data.
 bool EnsureMessageFrame();
 
 // Whether the sprite file `name` exists, asked the first time and then

@@ -15,8 +15,8 @@ struct frame_input_t {
     std::array<std::uint8_t, 256> previous_keys{};
     std::array<bool, 2> mouse{};  // 0 left, 1 right
     std::array<bool, 2> previous_mouse{};
-    std::array<bool, 4> pad{};  // pad buttons 0 to 3
-    std::array<bool, 4> previous_pad{};
+    std::array<bool, 8> pad{};  // pad buttons 0 to 7
+    std::array<bool, 8> previous_pad{};
     std::int32_t axis_x = 0;  // the stick, -axis_range..axis_range
     std::int32_t axis_y = 0;
     std::int32_t axis_range = 0;
@@ -28,6 +28,10 @@ struct frame_input_t {
     // Another window of the program (a dialog) is the active one.
     bool other_window_active = false;
     bool cursor_inside = false;  // the cursor lies in the client area
+    // The cursor in client coordinates; 0x80000000 each while the main
+    // window is not active.
+    std::int32_t cursor_x = static_cast<std::int32_t>(0x80000000u);
+    std::int32_t cursor_y = static_cast<std::int32_t>(0x80000000u);
     // The key configuration's assigned down, decide and cancel keys; 0 none.
     std::uint8_t down_key = 0;
     std::uint8_t decide_key = 0;
@@ -44,10 +48,10 @@ struct frame_input_t {
     void Consume();
 };
 
-// The input layer's state: keys, mouse buttons 0 and 1, pad buttons 0 to 3,
-// the stick merged with the D-pad, the wheel and the cursor. Another active
-// window is never reported (the program's dialogs do not say so yet), and the
-// key configuration is not kept yet, so no key is assigned.
+// The input layer's state: keys, mouse buttons 0 and 1, pad buttons 0 to 7,
+// the stick merged with the D-pad, the wheel, the cursor and the key
+// configuration's keys. Another active window is never reported (the
+// program's dialogs do not say so yet).
 frame_input_t CurrentFrameInput();
 
 // The auto-repeat of a held key: the first press acts at once, the next after
@@ -70,22 +74,21 @@ bool InputBlocked();
 void StopVoicesOnSkip();
 
 // One frame of the player with `dt` seconds. Due characters of the typing
-// queue are drawn through their own draw function (the message text layer
-// is not built yet). The backlog window, the button bar, links and touch
-// areas, the choice menu, read flags, the variable viewer, the layer player,
-// the save snapshot and background voices are not built yet: the frame runs
-// as with none of them open or present.
+// queue are drawn through their own draw function. Links and touch areas,
+// the choice menu, read flags, the variable viewer, the layer player, the
+// save snapshot and background voices are not built yet: the frame runs as
+// with none of them open or present.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);
 
-// Draws what the frame shows over the scene: the message windows' frames
-// while they have lines to show, then the page-wait mark. The scene, the
-// message text planes and the button bar are not built yet.
+// Draws what the frame shows over the scene: the backlog window, the
+// message windows' frames while they have lines to show with the button
+// bar, then the page-wait mark. The scene is not built yet.
 void DrawScenarioFrame();
 
 // Clears what the scenario shows: the layers (only when `full`, and not when
-// the keep-layers flag was set, which this clears), the message windows and
-// the page-wait mark and the typing queue. Links, touch records, the button bar and the backlog
-// fonts are not built yet.
+// the keep-layers flag was set, which this clears), the message windows, the
+// button bar's sprites, the backlog fonts, the page-wait mark and the typing
+// queue. Links and touch records are not built yet.
 void ResetPresentation(bool full);

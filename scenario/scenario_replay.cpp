@@ -9,6 +9,7 @@
 #include "scenario/layer_command.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
+#include "scenario/player_gates.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
 #include "script/lua_script.h"
@@ -42,11 +43,6 @@ private:
 
 default_replay_t g_default_replay;
 scenario_replay_i* g_replay = &g_default_replay;
-
-bool ScriptProcessOnTop() {
-    const std::vector<CProcess*>& list = ProcessList();
-    return !list.empty() && std::strcmp(list.back()->Name(), "Script") == 0;
-}
 
 // A page passed on the way to the saved one was in the backlog when the game
 // was saved; the loaded backlog keeps only the page the player comes back to.

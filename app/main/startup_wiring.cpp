@@ -83,6 +83,7 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "scenario/backlog_voices.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
 #include "script/api/script_api.h"
@@ -381,6 +382,8 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
         &scenario::game_data_seam(),
+        &scenario::slot_menus_seam(),
+        &scenario::backlog_voices_seam(),
     };
 }
 

@@ -147,6 +147,8 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"graphics field renderer", "field"},
     {"graphics scene effects", "effects"},
     {"scenario game data", "game data"},
+    {"scenario slot menus", "title and save slots"},
+    {"scenario backlog voices", "scenario voices"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
