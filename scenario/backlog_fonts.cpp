@@ -48,6 +48,10 @@ D3DFont* FontForDescription(const FontDescription& description) {
         return nullptr;
     FontDescription copy = description;
     copy.log_font.width = 0;
+    // A record without a height was shown at the window font's height; the
+    // font keeps it, so that the record finds it again in the cache.
+    if (copy.log_font.height == 0)
+        copy.log_font.height = window->shared->description.log_font.height;
     D3DFont* font = nullptr;
     if (gpu::Failed(CreateD3DFont(copy, &font, 0))) {
         // A font that failed to build is still listed until released.

@@ -412,6 +412,9 @@ void DrawBacklogPage(std::int32_t x, std::int32_t y) {
     if (window == nullptr) return;
     const backlog_geometry_t geometry = CurrentBacklogGeometry();
     const std::int32_t column = x + geometry.column_left - geometry.content.left;
+    // The page-wait mark follows the page's text, not the records laid out here
+    // (also while the window fades out).
+    const text_cursor_t cursor = text_cursor();
     for (std::size_t slot = 0; slot < 4; ++slot) {
         const BacklogRecord* record = window->slots[slot];
         if (record == nullptr) continue;
@@ -434,6 +437,7 @@ void DrawBacklogPage(std::int32_t x, std::int32_t y) {
         if (font != nullptr) font->Release();
         if (window_font != nullptr) window_font->Release();
     }
+    text_cursor() = cursor;
 }
 
 void DrawBacklogWindow() {

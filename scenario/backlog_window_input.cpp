@@ -257,7 +257,9 @@ void HandleBacklogInput(ScreenPoint cursor, double& dt, bool& consumed, frame_in
         if (wheel) g_input.repeat = KeyRepeat{};
         if (fired != 0) {
             const bool was_active = IsBacklogWindowActive();
-            click = click && !Act(fired, pointer);
+            // The click mark stays only when the move did not take the input.
+            const bool used = Act(fired, pointer);
+            click = click && !used;
             const bool now_open = GetBacklog().IsBacklogWindowOpen();
             if (was_active && !now_open) {
                 app::shell_sound().play_system_sound("se002");

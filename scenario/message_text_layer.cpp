@@ -302,5 +302,8 @@ void UpdateMessagePlanes() {
 }
 
 void ReleaseMessageTextLayers() {
-    for (message_text_layer_t& layer : g_layers) ReleaseLayer(layer);
+    for (message_text_layer_t& layer : g_layers) {
+        ReleaseLayer(layer);
+        layer = {};
+    }
 }

@@ -148,6 +148,7 @@ bool SpriteFileExists(std::optional<bool>& cache, const char* name) {
 
 void ResetMessageWindows() {
     for (message_window_t& window : g_windows) window = message_window_t{};
+    ReleaseButtonBar();
     g_current = 0;
     g_marks = {};
 }

@@ -84,8 +84,8 @@ bool EnsureMessageFrame();
 // remembered in `cache`.
 bool SpriteFileExists(std::optional<bool>& cache, const char* name);
 
-// Releases both windows' frames and forgets their layout (the presentation
-// reset), and makes window 0 current.
+// Releases both windows' frames with the button bar's sprites and forgets
+// their layout (the presentation reset), and makes window 0 current.
 void ResetMessageWindows();
 
 // ResetMessageWindows, and asks again whether the default frame exists (tests).

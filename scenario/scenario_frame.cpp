@@ -527,7 +527,6 @@ void ResetPresentation(bool full) {
     ReleaseMessageTextLayers();
     ReleaseMessageFonts();
     ResetMessageWindows();
-    ReleaseButtonBar();
     ClearBacklogFonts();
     DestroyPageWaitSprite();
     page_wait_flags() = 0;
