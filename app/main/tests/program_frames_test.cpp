@@ -49,12 +49,14 @@
 #include "platform/win/window_accelerators.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "platform/win/window_messages.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/script_process.h"
 #include "script/lua_script.h"
+#include "script/script_hooks.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "ui/appearance.h"
@@ -768,6 +770,44 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             SavePicture(second, "second_line.png");
             EXPECT_GT(bright(second), typed + 200) << "the second line shows";
             HideMessageWindows(/*immediate=*/true);
+        }
+        {
+            SCOPED_TRACE("the main window's backlog command shows the history over the scene");
+            // The page goes to the history as the script's record function puts it.
+            script_hooks::scenario().backlog_add_entry(
+                "\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\x81\x42", "Fa", nullptr,
+                nullptr);
+            // Bright pixels where a lone record's first line sits (the
+            // bottom slot), and the red of the walker's body.
+            const auto bright = [](const app::captured_picture_t& picture) {
+                std::size_t count = 0;
+                for (int y = 578; y < 596; ++y)
+                    for (int x = 230; x < 440; ++x) {
+                        const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                        count += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+                    }
+                return count;
+            };
+            const auto red = [](const app::captured_picture_t& picture) {
+                return picture.pixels[std::size_t(250) * picture.width + 400] >> 16 & 255;
+            };
+            const app::captured_picture_t behind = FrameAt(11.7);
+            ASSERT_EQ(behind.width, 1280);
+            const std::size_t before = bright(behind);
+            const auto command = [] {
+                win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
+            };
+            command();
+            ASSERT_TRUE(script_hooks::scenario().backlog_window_exists()) << LogText();
+            app::captured_picture_t picture;
+            // Past its fade-in.
+            for (double at = 11.75; at < 12.1; at += 1.0 / 30) picture = FrameAt(at);
+            SavePicture(picture, "backlog.png");
+            EXPECT_GT(bright(picture), before + 50) << "the record shows";
+            EXPECT_LT(red(picture), red(behind) * 6 / 10) << "the scene is dimmed";
+            command();
+            for (double at = 12.1; at < 12.5; at += 1.0 / 30) FrameAt(at);
+            EXPECT_FALSE(script_hooks::scenario().backlog_window_exists()) << "faded out";
         }
         {
             SCOPED_TRACE("F1 hides the game behind the text editor, whose text is kept");
