@@ -14,6 +14,7 @@
 #include "scenario/button_bar.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
+#include "scenario/message_window_draw.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/player_gates.h"
 #include "scenario/scenario_frame.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int kDisableSkipFlag = 4;
 constexpr int kDisableLogFlag = 5;
 constexpr int kDisableInputFlag = 8;
-constexpr int kBothWindowsFlag = 19;
 constexpr std::int32_t kWindowHidden = 1;
 constexpr std::int32_t kWindowShowing = 2;
 constexpr double kBusySeconds = 0.2;
@@ -178,8 +178,7 @@ void CloseBacklogWindow() {
         if (!window->saved_visibility[static_cast<std::size_t>(index)]) continue;
         for (int other = 0; other < 2; ++other) {
             std::int32_t& state = message_window(other).state;
-            if (state == kWindowHidden)
-                state = _GetSystemFlag(kBothWindowsFlag) ? kWindowShowing : 0;
+            if (state == kWindowHidden) state = TwoWindowMode() ? kWindowShowing : 0;
         }
         message_window(index).state = kWindowShowing;
         message_fade_timer() = static_cast<float>(FadeStart());

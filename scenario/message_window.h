@@ -35,6 +35,8 @@ struct message_window_t {
     std::uint32_t text_colour = 0xFFFFFFFF;
     std::int32_t state = 0;  // 0 off, 1 hidden for now, 2 showing
     std::int32_t pending_lines = 0;
+    // The background picture that could not be loaded, not asked for again.
+    std::string missing_background;
 };
 
 message_window_t& message_window(int index);

@@ -30,6 +30,7 @@
 #include "scenario/message_layout.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/message_window_draw.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/player_gates.h"
 #include "scenario/scenario_host.h"
@@ -293,7 +294,8 @@ void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
         }
         if (frame.auto_wait != 0) {
             frame.click_wait = false;
-            message_window(current_message_window()).pending_lines = -1;
+            const int current = current_message_window();
+            message_window(TwoWindowMode() ? 1 - current : current).pending_lines = -1;
             frame.auto_wait = 0;
         }
         if (frame.voice_wait_end != 0) {
@@ -496,24 +498,7 @@ void AdvanceScenarioFrame(double dt) {
 void DrawScenarioFrame() {
     DrawBacklogWindow();
     RefreshFrameButtons();
-    const float fade = message_fade_timer() / kMessageFadeSeconds;
-    const int current = current_message_window();
-    bool drawn = false;
-    for (int index : {1 - current, current}) {
-        message_window_t& window = message_window(index);
-        if (window.pending_lines <= 0 || window.frame_sprite == nullptr) continue;
-        const float shown = window.state == kWindowShowing ? 1.0f - fade : fade;
-        const auto alpha = static_cast<std::uint32_t>(std::clamp(shown * 255.0f, 0.0f, 255.0f));
-        if (alpha == 0) continue;
-        window.frame_sprite->color = (window.frame_sprite->color & 0x00FFFFFFu) | (alpha << 24);
-        window.frame_sprite->Draw(/*set_blend=*/true);
-        drawn = true;
-    }
-    if (drawn) {
-        const float shown = message_window(current).state == kWindowShowing ? 1.0f - fade : fade;
-        const double alpha = shown * button_bar().visibility * 255.0;
-        DrawButtonBar(static_cast<std::uint32_t>(std::clamp(alpha, 0.0, 255.0)));
-    }
+    DrawMessageWindows();
     DrawPageWaitMark();
 }
 
