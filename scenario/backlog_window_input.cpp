@@ -13,6 +13,7 @@
 #include "scenario/player_gates.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
+#include "scenario/scenario_replay.h"
 #include "script/script_hooks.h"
 
 namespace {
@@ -218,7 +219,7 @@ void HandleBacklogInput(ScreenPoint cursor, double& dt, bool& consumed, frame_in
     if (listen && !open)
         listen = frame.click_wait &&
                  message_window(current_message_window()).state == kWindowShowing &&
-                 !GetBacklog().history().empty();
+                 !GetBacklog().history().empty() && !scenario_replay().links_active();
     if (listen && open && DragThumb(*window, cursor, input)) listen = false;
     if (!listen) {
         ResetKeys();

@@ -28,28 +28,13 @@
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
+#include "scenario/tests/sound_spy.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 
 namespace {
 
 using Sounds = std::vector<std::string>;
-
-class SoundSpy final : public app::shell_sound_i {
-public:
-    void play_system_sound(const char* name) override { played.emplace_back(name); }
-    void stop_all_sounds() override {}
-    void restart_looping_sounds() override {}
-    void pause_music(bool) override {}
-    std::int32_t master_volume() override { return 0; }
-    void set_master_volume(std::int32_t) override {}
-    std::int32_t music_limit() override { return 0; }
-    void set_music_limit(std::int32_t) override {}
-    std::int32_t music_volume() override { return 0; }
-    win::Hwnd music_window() override { return nullptr; }
-
-    Sounds played;
-};
 
 constexpr std::int32_t kShowing = 2;
 constexpr double kTokenFrame = 2.2250738585072014e-308;
