@@ -46,11 +46,14 @@ void BM_BacklogPageFirstPaint(benchmark::State& state) {
         state.SkipWithError("no recording device");
         return;
     }
+    std::size_t draws = 0;
     for (auto _ : state) {
         BacklogWindow()->page_cached = false;
         DrawBacklogWindow();
+        draws = page.backend().draws().size();
         page.backend().ClearRecords();
     }
+    state.counters["draws/paint"] = static_cast<double>(draws);
 }
 BENCHMARK(BM_BacklogPageFirstPaint)->Unit(benchmark::kMicrosecond);
 
@@ -61,10 +64,13 @@ void BM_BacklogPageCachedPaint(benchmark::State& state) {
         return;
     }
     DrawBacklogWindow();
+    std::size_t draws = 0;
     for (auto _ : state) {
         DrawBacklogWindow();
+        draws = page.backend().draws().size();
         page.backend().ClearRecords();
     }
+    state.counters["draws/paint"] = static_cast<double>(draws);
 }
 BENCHMARK(BM_BacklogPageCachedPaint)->Unit(benchmark::kMicrosecond);
 
