@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame_hooks.h"
+#include "app/game_services.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "graphics/d3d_font.h"
@@ -27,6 +28,7 @@
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
+#include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
 #include "scenario/tests/sound_spy.h"
 #include "script/script_hooks.h"
@@ -298,6 +300,21 @@ TEST_F(BacklogFontsTest, AWindowFontServesRecordsOfItsDescriptionAndOthersAreCac
     EXPECT_EQ(backlog_font_count(), 1u);
     ClearBacklogFonts();
     EXPECT_EQ(backlog_font_count(), 0u);
+}
+
+TEST_F(BacklogFontsTest, AMessageFontChangeRebuildsTheWindowsFonts) {
+    const FontDescription saved = MessageFontDescription();
+    register_scenario_services();
+    ASSERT_NE(MessageWindowFont(0), nullptr);
+    message_font_t font;
+    font.log_font = saved.log_font;
+    font.log_font.weight = 700;
+    app::scenario().set_message_font(font);
+    ASSERT_NE(MessageWindowFont(0), nullptr);
+    EXPECT_EQ(MessageWindowFont(0)->shared->description.log_font.weight, 700);
+    EXPECT_EQ(MessageFontDescription().log_font.weight, 700);
+    unregister_scenario_services();
+    SetMessageFontDescription(saved);
 }
 
 TEST_F(BacklogFontsTest, SixCachedFontsAreTrimmedToTheFourUsedLast) {
