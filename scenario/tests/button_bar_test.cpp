@@ -11,6 +11,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/game_services.h"
+#include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "graphics/tests/graphics_fixture.h"
@@ -67,11 +68,27 @@ protected:
         app::set_title_menus(nullptr);
         app::set_shell_sound(nullptr);
         ReleaseMessageTextLayers();
+        app::reset_mouse_cursor_for_testing();
         reset_message_windows_for_testing();
         reset_scenario_host_for_testing();
         reset_system_flags_for_testing();
         GraphicsTest::TearDown();
     }
+
+    // Window 0 shows a page with its text layer, and the eight buttons
+    // stand in a row at known places.
+    void ShowBar() {
+        current_message_window() = 0;
+        ASSERT_TRUE(BeginMessageTextLayer());
+        EndMessageTextLayer();
+        message_window(0).state = kShowing;
+        message_window(0).pending_lines = 1;
+        for (int i = 0; i < kButtonCount; ++i)
+            button_bar().rects[static_cast<std::size_t>(i)] = {100 + 60 * i, 500, 150 + 60 * i,
+                                                               530};
+        ASSERT_TRUE(IsButtonBarActive());
+    }
+    static ScreenPoint Over(int button) { return {125 + 60 * button, 515}; }
 
     SoundSpy sound_;
     MenusStub menus_;
@@ -195,6 +212,39 @@ TEST_F(ButtonBarTest, ARefreshChangesOneButtonAtATime) {
     RefreshFrameButtons();
     EXPECT_EQ(button_bar().enabled[static_cast<std::size_t>(changing[1])],
               IsButtonEnabled(changing[1]));
+}
+
+TEST_F(ButtonBarTest, AButtonActsWhenTheMouseIsReleasedOverIt) {
+    ShowBar();
+    _SetSystemFlag(1, true);  // saving allowed
+    app::SetCursorState(1);   // the pointer is in use
+    frame_input_t input;
+    auto frame = [&](ScreenPoint at, bool held) {
+        input.previous_mouse = input.mouse;
+        input.mouse[0] = held;
+        bool consumed = false;
+        bool in_client = true;
+        ButtonBarInput(consumed, in_client, at, 0, input);
+        return consumed;
+    };
+    frame(Over(5), true);
+    EXPECT_EQ(button_bar().states[5], 2);
+    EXPECT_EQ(button_bar().pressed, 5);
+    // Released over another button: only back to normal.
+    EXPECT_TRUE(frame(Over(6), false));
+    EXPECT_EQ(button_bar().states[5], 0);
+    EXPECT_EQ(button_bar().pressed, kNoButton);
+    EXPECT_TRUE(menus_.saves.empty());
+    // Pressed and released over it: the quick save.
+    frame(Over(5), true);
+    EXPECT_TRUE(frame(Over(5), false));
+    EXPECT_EQ(menus_.saves, (std::vector<std::vector<int>>{{40400, -1, -1}}));
+    // A disabled button refuses a press.
+    _SetSystemFlag(0, false);
+    for (int i = 0; i < kButtonCount; ++i) RefreshFrameButtons();
+    sound_.played.clear();
+    EXPECT_TRUE(frame(Over(6), true));
+    EXPECT_EQ(sound_.played, Sounds{"se003"});
 }
 
 TEST_F(ButtonBarTest, AWideBarAboveTheSplitHidesUpwardAndSlidesOverAFifthOfASecond) {
