@@ -14,6 +14,7 @@
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
+#include "app/tests/shell_fakes.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/font_preset.h"
@@ -30,7 +31,6 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
-#include "scenario/tests/sound_spy.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 
@@ -53,7 +53,6 @@ protected:
         CPathTable::Init(L"");
         AddFile(CPathTable::Get(path_category::kPicture, "frame4"),
                 Png(std::vector<std::uint32_t>(32 * 32, 0xFFFFFFFFu), 32, 32));
-        app::set_shell_sound(&sound_);
         process_ = std::make_unique<CScriptProcess>();
         message_window(0).state = kShowing;
         message_window(0).pending_lines = 3;
@@ -66,7 +65,6 @@ protected:
         reset_backlog_window_input();
         reset_button_bar_for_testing();
         process_.reset();
-        app::set_shell_sound(nullptr);
         app::content_rect() = {};
         reset_page_wait_mark_for_testing();
         reset_message_windows_for_testing();
@@ -98,7 +96,8 @@ protected:
     static std::size_t Top() { return BacklogWindow()->top; }
     static std::int32_t Selection() { return BacklogWindow()->selection; }
 
-    SoundSpy sound_;
+    std::vector<std::string> played_;
+    app_testing::RecordingSound sound_{&played_};
     std::unique_ptr<CScriptProcess> process_;
 };
 
@@ -130,7 +129,7 @@ TEST_F(BacklogWindowTest, UpOnAWaitingPageOpensTheNewestPageAndTheScenarioStands
     ASSERT_TRUE(GetBacklog().IsBacklogWindowOpen());
     EXPECT_EQ(Top(), 2u);
     EXPECT_EQ(Selection(), 3);
-    EXPECT_EQ(sound_.played, Sounds{"se001"});
+    EXPECT_EQ(played_, Sounds{"se001"});
     EXPECT_EQ(dt, kTokenFrame);
     EXPECT_EQ(dt, std::numeric_limits<double>::min());
     EXPECT_NE(message_window(0).state, kShowing) << "the message window hides";
@@ -150,7 +149,7 @@ TEST_F(BacklogWindowTest, MovesAtTheEndsOfTheHistory) {
     EXPECT_TRUE(BacklogMoveUp(1));
     EXPECT_EQ(Top(), 1u);
     EXPECT_EQ(Selection(), 3);
-    EXPECT_TRUE(sound_.played.empty());
+    EXPECT_TRUE(played_.empty());
 
     // Page Up on the oldest page from slot 1 goes to slot 0 without "se004".
     BacklogWindow()->top = 0;
@@ -158,21 +157,21 @@ TEST_F(BacklogWindowTest, MovesAtTheEndsOfTheHistory) {
     BacklogWindow()->selection = 1;
     EXPECT_FALSE(BacklogMoveUp(2));
     EXPECT_EQ(Selection(), 0);
-    EXPECT_TRUE(sound_.played.empty());
+    EXPECT_TRUE(played_.empty());
 
     // End goes to the newest record.
     EXPECT_TRUE(BacklogMoveDown(3));
     EXPECT_EQ(Top(), 2u);
     EXPECT_EQ(Selection(), 3);
-    EXPECT_EQ(sound_.played, Sounds{"se004"});
+    EXPECT_EQ(played_, Sounds{"se004"});
 
     // Down on the last record closes the window, and the wheel rests.
-    sound_.played.clear();
+    played_.clear();
     frame_input_t input = Press(win::kVkDown);
     bool consumed = false;
     Input(input, {-1, -1}, &consumed);
     EXPECT_FALSE(GetBacklog().IsBacklogWindowOpen());
-    EXPECT_EQ(sound_.played, Sounds{"se002"});
+    EXPECT_EQ(played_, Sounds{"se002"});
     EXPECT_EQ(scenario_frame_state().wheel_lock, 0.5);
     EXPECT_TRUE(consumed);
     EXPECT_EQ(message_window(0).state, kShowing) << "the message window comes back";

@@ -14,6 +14,7 @@
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
+#include "app/tests/shell_fakes.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "scenario/backlog.h"
 #include "scenario/backlog_window.h"
@@ -23,7 +24,6 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
-#include "scenario/tests/sound_spy.h"
 #include "script/script_hooks.h"
 
 namespace {
@@ -54,7 +54,6 @@ protected:
         GraphicsTest::SetUp();
         settings_values().AdvEffectEnable = 0;
         app::content_rect() = {};
-        app::set_shell_sound(&sound_);
         app::set_title_menus(&menus_);
         menus_.stack.can_open_system_menu = true;
         process_ = std::make_unique<CScriptProcess>();
@@ -66,7 +65,6 @@ protected:
         reset_button_bar_for_testing();
         process_.reset();
         app::set_title_menus(nullptr);
-        app::set_shell_sound(nullptr);
         ReleaseMessageTextLayers();
         app::reset_mouse_cursor_for_testing();
         reset_message_windows_for_testing();
@@ -90,7 +88,8 @@ protected:
     }
     static ScreenPoint Over(int button) { return {125 + 60 * button, 515}; }
 
-    SoundSpy sound_;
+    std::vector<std::string> played_;
+    app_testing::RecordingSound sound_{&played_};
     MenusStub menus_;
     std::unique_ptr<CScriptProcess> process_;
 };
@@ -150,19 +149,19 @@ TEST_F(ButtonBarTest, WhenEachButtonIsEnabled) {
 TEST_F(ButtonBarTest, PressesTakeTheirActionOrRefuseWithASound) {
     // LOG without history is refused.
     EXPECT_FALSE(PressButton(kLogButton, true));
-    EXPECT_EQ(sound_.played, Sounds{"se003"});
+    EXPECT_EQ(played_, Sounds{"se003"});
 
     // The replay to the next stop answers as taken even when it was refused.
-    sound_.played.clear();
+    played_.clear();
     EXPECT_TRUE(PressButton(kAdvanceButton, true));
-    EXPECT_EQ(sound_.played, Sounds{"se001"});
+    EXPECT_EQ(played_, Sounds{"se001"});
 
     // Quick save and load go to the slot flows as the shell's commands do.
-    sound_.played.clear();
+    played_.clear();
     EXPECT_TRUE(PressButton(5, true));
     EXPECT_TRUE(PressButton(7, true));
     EXPECT_EQ(menus_.saves, (std::vector<std::vector<int>>{{40400, -1, -1}, {40200, 1, -1}}));
-    EXPECT_TRUE(sound_.played.empty());
+    EXPECT_TRUE(played_.empty());
 
     // LOG with history opens the window, and again closes it.
     GetBacklog().RecordMessage("line", "Fa", nullptr, nullptr);
@@ -170,7 +169,7 @@ TEST_F(ButtonBarTest, PressesTakeTheirActionOrRefuseWithASound) {
     EXPECT_TRUE(GetBacklog().IsBacklogWindowOpen());
     EXPECT_TRUE(PressButton(kLogButton, false));
     EXPECT_FALSE(GetBacklog().IsBacklogWindowOpen());
-    EXPECT_EQ(sound_.played, (Sounds{"se001", "se002"}));
+    EXPECT_EQ(played_, (Sounds{"se001", "se002"}));
     EXPECT_FALSE(PressButton(99, true));
 }
 
@@ -242,9 +241,9 @@ TEST_F(ButtonBarTest, AButtonActsWhenTheMouseIsReleasedOverIt) {
     // A disabled button refuses a press.
     _SetSystemFlag(0, false);
     for (int i = 0; i < kButtonCount; ++i) RefreshFrameButtons();
-    sound_.played.clear();
+    played_.clear();
     EXPECT_TRUE(frame(Over(6), true));
-    EXPECT_EQ(sound_.played, Sounds{"se003"});
+    EXPECT_EQ(played_, Sounds{"se003"});
 }
 
 TEST_F(ButtonBarTest, AWideBarAboveTheSplitHidesUpwardAndSlidesOverAFifthOfASecond) {

@@ -10,6 +10,7 @@
 
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
+#include "app/tests/shell_fakes.h"
 #include "core/process.h"
 #include "core/script_requests.h"
 #include "platform/win/window_keys.h"
@@ -19,7 +20,6 @@
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
-#include "scenario/tests/sound_spy.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 
@@ -32,7 +32,6 @@ class ScenarioFrameTest : public SpriteFolderTest {
 protected:
     void SetUp() override {
         SpriteFolderTest::SetUp();
-        app::set_shell_sound(&sound_);
         process_ = std::make_unique<CScriptProcess>();
         message_window(0).state = kShowing;
         message_window(0).pending_lines = 3;
@@ -41,7 +40,6 @@ protected:
     void TearDown() override {
         process_.reset();
         ClearTypingQueue();
-        app::set_shell_sound(nullptr);
         reset_page_wait_mark_for_testing();
         reset_message_windows_for_testing();
         reset_scenario_host_for_testing();
@@ -56,7 +54,8 @@ protected:
         return input;
     }
 
-    SoundSpy sound_;
+    std::vector<std::string> played_;
+    app_testing::RecordingSound sound_{&played_};
     std::unique_ptr<CScriptProcess> process_;
 };
 
@@ -75,10 +74,10 @@ TEST_F(ScenarioFrameTest, CancelInAClickWaitGoesToTheCancelLabelOnlyWhenThereIsO
         scenario_frame_state().click_wait = true;
         process_->cancel_label = c.label;
         process_->cancel_flag = 0;
-        sound_.played.clear();
+        played_.clear();
         AdvanceScenarioFrame(0.016, Press(c.key));
         EXPECT_EQ(process_->cancel_flag, c.flagged ? 1 : 0) << &c - cases;
-        EXPECT_EQ(sound_.played,
+        EXPECT_EQ(played_,
                   c.flagged ? std::vector<std::string>{"se002"} : std::vector<std::string>{})
             << &c - cases;
     }
