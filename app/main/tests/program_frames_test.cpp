@@ -50,6 +50,7 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "scenario/button_bar.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
@@ -794,6 +795,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             const app::captured_picture_t behind = FrameAt(11.7);
             ASSERT_EQ(behind.width, 1280);
             const std::size_t before = bright(behind);
+            EXPECT_TRUE(button_bar().enabled[kLogButton]) << "the bar's LOG button lights up";
             const auto command = [] {
                 win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
             };
