@@ -145,5 +145,6 @@ void BuildBacklogScrollBar(CBacklogWindow& window);
 // Moves the thumb's planes and rectangle to its position or drag offset.
 void PlaceBacklogThumb(CBacklogWindow& window);
 
-// Forgets the input repeat and hover state (the scenario reset and tests).
-void reset_backlog_window_input();
+// Forgets the input repeat state and whether the voice mark's sprite file
+// exists (tests).
+void reset_backlog_window_for_testing();

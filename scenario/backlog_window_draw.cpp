@@ -21,6 +21,9 @@
 #include "scenario/player_gates.h"
 #include "vlib/path_table.h"
 
+// The input unit's part of the test reset.
+void reset_backlog_window_input_for_testing();
+
 namespace {
 
 constexpr std::uint32_t kDimColour = 0x80000000u;
@@ -438,6 +441,11 @@ void DrawBacklogPage(std::int32_t x, std::int32_t y) {
         if (window_font != nullptr) window_font->Release();
     }
     text_cursor() = cursor;
+}
+
+void reset_backlog_window_for_testing() {
+    reset_backlog_window_input_for_testing();
+    g_voice_sprite_exists.reset();
 }
 
 void DrawBacklogWindow() {

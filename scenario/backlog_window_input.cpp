@@ -6,6 +6,7 @@
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
+#include "graphics/sprite_player.h"
 #include "platform/win/window_keys.h"
 #include "scenario/backlog_voices.h"
 #include "scenario/backlog_window.h"
@@ -212,6 +213,10 @@ void HoverAndDecide(CBacklogWindow& window, ScreenPoint cursor, const frame_inpu
 void HandleBacklogInput(ScreenPoint cursor, double& dt, bool& consumed, frame_input_t& input) {
     CBacklogWindow* window = BacklogWindow();
     if (window != nullptr && window->fade != 0) window->fade = std::max(0.0, window->fade - dt);
+    // The voice marks are the window's own sprites: they run with its time.
+    if (window != nullptr)
+        for (const std::unique_ptr<ISprite>& mark : window->voice_marks)
+            if (mark) mark->Advance(dt);
     const bool menu = TopLevelMenuOpen();
     bool open = window != nullptr && window->open;
     scenario_frame_state_t& frame = scenario_frame_state();
@@ -278,6 +283,6 @@ void HandleBacklogInput(ScreenPoint cursor, double& dt, bool& consumed, frame_in
     if (dt > 0 && open && !menu) dt = std::numeric_limits<double>::min();
 }
 
-void reset_backlog_window_input() {
+void reset_backlog_window_input_for_testing() {
     g_input = {};
 }

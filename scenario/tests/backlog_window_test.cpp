@@ -31,6 +31,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
+#include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 
@@ -62,7 +63,7 @@ protected:
         GetBacklog().ClearBacklog();
         ClearBacklogFonts();
         ReleaseMessageFonts();
-        reset_backlog_window_input();
+        reset_backlog_window_for_testing();
         reset_button_bar_for_testing();
         process_.reset();
         app::content_rect() = {};
@@ -238,6 +239,24 @@ TEST_F(BacklogWindowTest, TheFadeOutEndsAtADrawAndAFadingWindowIsReplaced) {
     HandleBacklogInput({-1, -1}, dt, consumed, input);
     DrawBacklogWindow();
     EXPECT_EQ(BacklogWindow(), nullptr);
+}
+
+TEST_F(BacklogWindowTest, RecordsWithAVoiceCarryAMark) {
+    AddSpriteFile(program_, "voice", {}, {"VOICE"});
+    GetBacklog().RecordMessage("voiced", "Fa", "Fa00001", nullptr);
+    GetBacklog().RecordMessage("silent", "Fa", nullptr, nullptr);
+    GetBacklog().RecordMessage("hidden speaker", "Fa", "*Fa00002", nullptr);
+    OpenBacklogWindow(/*at_oldest=*/false);
+    EXPECT_TRUE(SlotHasPlayableVoice(1));
+    EXPECT_FALSE(SlotHasPlayableVoice(2)) << "an empty voice entry";
+    EXPECT_FALSE(SlotHasPlayableVoice(3)) << "a speaker without volume";
+    ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+    DrawBacklogWindow();
+    d3d_app->device->EndScene();
+    const auto& marks = BacklogWindow()->voice_marks;
+    EXPECT_NE(marks[1], nullptr);
+    EXPECT_EQ(marks[2], nullptr);
+    EXPECT_EQ(marks[3], nullptr);
 }
 
 TEST_F(BacklogWindowTest, ThePageIsDrawnOnceAndThenReused) {
