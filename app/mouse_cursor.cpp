@@ -214,6 +214,10 @@ int SetCursorState(int state) {
     return 0;
 }
 
+int RequestedCursorState() {
+    return g_cursor.requested_state;
+}
+
 void ReleaseCursor() {
     cursor_graphics().release();
     g_cursor.requested_state = 4;

@@ -36,6 +36,8 @@ int& cursor_image();
 
 bool UpdateCursor(double dt);
 int SetCursorState(int state);
+// The state game code last asked for (0 while the pointer is not in use).
+int RequestedCursorState();
 void ReleaseCursor();
 bool CanUseHardwareCursor();
 void ShowHardwareCursor(bool show, bool force);

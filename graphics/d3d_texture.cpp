@@ -14,6 +14,7 @@
 
 std::uint32_t TextureMipLevels = 1;
 std::uint32_t TextureReduceDivisor = 1;
+std::uint32_t TextureLoadFilter = 0;
 
 namespace {
 
@@ -165,7 +166,9 @@ gpu::Hresult D3DTexture::CreateFromMemory(const void* bytes, std::uint32_t count
         if (gpu::Succeeded(hr)) {
             const std::uint32_t shrink = std::max(1u, TextureReduceDivisor);
             const std::uint32_t width = info.width / shrink, height = info.height / shrink;
-            const std::uint32_t filter_used = shrink > 1 ? gpu::kFilterLinear : gpu::kFilterNone;
+            const std::uint32_t filter_used = TextureLoadFilter != 0 ? TextureLoadFilter
+                                              : shrink > 1           ? gpu::kFilterLinear
+                                                                     : gpu::kFilterNone;
             gpu::Pool p = pool_in == gpu::Pool::kManaged ? gpu::Pool::kDefault : pool_in;
             gpu::Ref<gpu::Texture> made;
             hr = gpu::CreateTextureFromFileInMemoryEx(

@@ -97,6 +97,10 @@ private:
 // Texture-creation settings read at each creation from a picture.
 extern std::uint32_t TextureMipLevels;      // 1 at start; 0 asks for a full chain
 extern std::uint32_t TextureReduceDivisor;  // picture size divisor; 1 at start
+// The picture filter of loads from memory; 0 (at start) lets the loader
+// choose: linear when it shrinks, none otherwise. Callers set it around a
+// load and put it back.
+extern std::uint32_t TextureLoadFilter;
 
 gpu::Hresult GetTextureByName(const char* file_name, D3DTexture** out, std::uint32_t flags,
                               std::uint32_t usage, gpu::Format format, gpu::Pool pool);

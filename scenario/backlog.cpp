@@ -27,15 +27,6 @@ void DumpRecord(const BacklogRecord& record) {
 
 }  // namespace
 
-bool SameBacklogFont(const FontDescription& a, const FontDescription& b) {
-    return a.baseline_shift_ratio == b.baseline_shift_ratio && a.flags == b.flags &&
-           a.log_font.height == b.log_font.height && a.log_font.weight == b.log_font.weight &&
-           a.log_font.italic == b.log_font.italic && a.log_font.underline == b.log_font.underline &&
-           a.log_font.strike_out == b.log_font.strike_out &&
-           std::strncmp(a.log_font.face_name, b.log_font.face_name, sizeof a.log_font.face_name) ==
-               0;
-}
-
 void ResetBacklogRecord(BacklogRecord& record) {
     record.lines.clear();
     record.voices.clear();

@@ -19,11 +19,6 @@ struct BacklogRecord {
     std::vector<std::string> lines;
 };
 
-// Two font descriptions draw alike: the ratio, the flags, the height (0 is
-// the current message window's), weight, italic, underline, strike-out and
-// face name agree.
-bool SameBacklogFont(const FontDescription& a, const FontDescription& b);
-
 // The backlog window as the store sees it: whether it is open (a window
 // fading out after closing is not), and the records of its four visible
 // slots (null for an empty slot).
@@ -56,6 +51,8 @@ public:
 
     bool IsBacklogWindowOpen() const { return window_ != nullptr && window_->is_open(); }
     void set_window(std::unique_ptr<backlog_window_i> window) { window_ = std::move(window); }
+    // The window object while it is open or fading out; null otherwise.
+    backlog_window_i* window() const { return window_.get(); }
 
     const std::deque<BacklogRecord>& history() const { return history_; }
     BacklogRecord& pending() { return pending_; }

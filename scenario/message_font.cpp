@@ -91,6 +91,26 @@ message_font_i* MessageRubyFont(int window) {
     return fonts.ruby;
 }
 
+D3DFont* MessageWindowFont(int window) {
+    MessageTextFont(window);
+    const message_device_font_t* font = g_fonts[window == 0 ? 0 : 1].text;
+    return font != nullptr ? font->device_font() : nullptr;
+}
+
+bool RebuildMessageWindowFont(int window) {
+    window_fonts_t& fonts = g_fonts[window == 0 ? 0 : 1];
+    message_device_font_t* old = fonts.text;
+    if (old == nullptr) return false;
+    fonts.text = nullptr;
+    if (MessageTextFont(window) == nullptr) {
+        fonts.text = old;
+        return false;
+    }
+    // Queued characters keep their own reference to the old font.
+    old->Release();
+    return true;
+}
+
 void ReleaseMessageFonts() {
     for (window_fonts_t& fonts : g_fonts) {
         if (fonts.text != nullptr) fonts.text->Release();

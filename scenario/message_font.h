@@ -28,6 +28,7 @@ public:
     void AddRef() override { ++references_; }
     void Release() override;
     std::uint32_t DrawFlags() override { return draw_flags_; }
+    D3DFont* device_font() const { return font_; }
     void SetDrawFlags(std::uint32_t flags) override { draw_flags_ = flags; }
     void Draw(float x, float y, const float* offsets, std::uint32_t offset_count,
               std::uint32_t colour, std::uint32_t* colour_state, std::string_view text) override;
@@ -46,5 +47,12 @@ message_device_font_t* MakeMessageFont(FontDescription description, std::int32_t
 // The window's text font and ruby font (null when they cannot be made).
 message_font_i* MessageTextFont(int window);
 message_font_i* MessageRubyFont(int window);
+// The device font under the window's text font (made on first use); null
+// when it cannot be made. No reference is added.
+D3DFont* MessageWindowFont(int window);
+// Makes the window's text font anew from the message font description when
+// the window has one (a missing font is made on first use anyway); the old
+// font stays when the new one cannot be made. True when a new one was made.
+bool RebuildMessageWindowFont(int window);
 // Drops both windows' fonts (the presentation reset).
 void ReleaseMessageFonts();

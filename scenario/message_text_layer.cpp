@@ -83,7 +83,8 @@ D3DPlane* MakePlane(D3DTexture* texture, const gpu::Rect& source, const char* na
     plane->position[1] = y;
     plane->source_blend = source_blend;
     plane->destination_blend = destination_blend;
-    plane->flags |= D3DPlane::kDrawAfterScene | D3DPlane::kTransformPending;
+    // The frame draws the window's planes itself.
+    plane->flags |= D3DPlane::kTransformPending;
     plane->Update(0);
     return plane;
 }
@@ -247,7 +248,6 @@ void FillMessageBackground(std::uint32_t colour, int kind) {
         plane = new D3DPlane();
         plane->update = MessagePlaneUpdate;
         plane->update_data = reinterpret_cast<void*>(kBackgroundStripKind);
-        plane->flags |= D3DPlane::kDrawAfterScene;
     }
     const gpu::Hresult hr =
         plane->CreateVB(gpu::PrimitiveType::kTriangleStrip, D3DPlane::kFvfTex1, strip.data(),
@@ -302,5 +302,8 @@ void UpdateMessagePlanes() {
 }
 
 void ReleaseMessageTextLayers() {
-    for (message_text_layer_t& layer : g_layers) ReleaseLayer(layer);
+    for (message_text_layer_t& layer : g_layers) {
+        ReleaseLayer(layer);
+        layer = {};
+    }
 }

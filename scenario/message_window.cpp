@@ -7,6 +7,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
+#include "scenario/button_bar.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 
@@ -104,6 +105,7 @@ bool EnsureMessageFrame() {
     const std::int32_t base = MessageWindowBase(index, geometry);
     const bool layout_missing = window.text.y == 0;
     if (layout_missing) SetDefaultMessageLayout(window, index, geometry);
+    if (index == 0) ResetButtonBarCache();
 
     std::string name = window.frame_name;
     if (name.empty()) {
@@ -122,6 +124,8 @@ bool EnsureMessageFrame() {
     sprite->play_flags |= ISprite::kVisible;
     sprite->position[0] = static_cast<float>(geometry.left);
     sprite->position[1] = static_cast<float>(base);
+    // The button bar shares window 0's frame data.
+    if (index == 0) BuildButtonBar(name, geometry.scale);
 
     if (layout_missing && sprite->data != nullptr && sprite->current_frame != ISprite::kNoFrame)
         ApplyFrameAnchors(window, sprite->data->FramePoints(sprite->current_frame), base, geometry);
@@ -144,6 +148,7 @@ bool SpriteFileExists(std::optional<bool>& cache, const char* name) {
 
 void ResetMessageWindows() {
     for (message_window_t& window : g_windows) window = message_window_t{};
+    ReleaseButtonBar();
     g_current = 0;
     g_marks = {};
 }

@@ -41,6 +41,8 @@ struct message_window_t {
     std::string speaker_name;
     // The page's text lines that wait to be laid out, in order.
     std::vector<std::string> pending_texts;
+    // The background picture that could not be loaded, not asked for again.
+    std::string missing_background;
 };
 
 message_window_t& message_window(int index);
@@ -82,16 +84,16 @@ void ApplyFrameAnchors(message_window_t& window, std::span<const SpritePoint> po
 
 // Gives the current window its frame sprite and layout; false when it has
 // no frame (no default sprite file, a '*' frame name, or a failed load).
-// Window 1's frame is made after window 0's. The button bar that shares
-// window 0's sprite data is not built yet.
+// Window 1's frame is made after window 0's; window 0's frame brings the
+// button bar, which shares its sprite data.
 bool EnsureMessageFrame();
 
 // Whether the sprite file `name` exists, asked the first time and then
 // remembered in `cache`.
 bool SpriteFileExists(std::optional<bool>& cache, const char* name);
 
-// Releases both windows' frames and forgets their layout (the presentation
-// reset), and makes window 0 current.
+// Releases both windows' frames with the button bar's sprites and forgets
+// their layout (the presentation reset), and makes window 0 current.
 void ResetMessageWindows();
 
 // ResetMessageWindows, and asks again whether the default frame exists (tests).

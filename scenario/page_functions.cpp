@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "graphics/font_preset.h"
 #include "scenario/backlog.h"
+#include "scenario/button_bar.h"
 #include "scenario/global_words.h"
 #include "scenario/message_face.h"
 #include "scenario/message_fade.h"
@@ -115,7 +116,7 @@ void _page(std::int32_t page_id, double wait, bool mark_read) {
     frame.saved_click_wait = true;
     frame.voice_wait_end = 0;
 
-    scenario::message_controls().refresh_frame_buttons();
+    RefreshFrameButtons();
     if (!frame.auto_mode && !frame.skipping) {
         ShowAutoSkipEnd();
     } else {

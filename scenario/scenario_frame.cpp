@@ -16,12 +16,17 @@
 #include "audio_input/scenario_voices.h"
 #include "core/elapsed_clock.h"
 #include "core/process.h"
+#include "core/registry_values.h"
 #include "core/script_requests.h"
 #include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "scenario/back_voices.h"
+#include "scenario/backlog.h"
+#include "scenario/backlog_fonts.h"
+#include "scenario/backlog_window.h"
+#include "scenario/button_bar.h"
 #include "scenario/layer_player.h"
 #include "scenario/links.h"
 #include "scenario/message_face.h"
@@ -30,7 +35,9 @@
 #include "scenario/message_layout.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/message_window_draw.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/player_gates.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
@@ -56,6 +63,10 @@ constexpr int kVkPadAccept = 0xC3;  // the pad's accept key of the keyboard laye
 constexpr int kWindowShowing = 2;
 constexpr int kEffectLayerAll = static_cast<int>(0x80000000u);
 constexpr std::int32_t kUnusedPadButton = 2;
+// Actions of the key configuration.
+constexpr int kKeyActionDown = 1;
+constexpr int kKeyActionDecide = 4;
+constexpr int kKeyActionCancel = 5;
 
 bool IsProcessNamed(const CProcess* process, std::string_view name) {
     return process != nullptr && std::string_view(process->Name()) == name;
@@ -151,6 +162,7 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
             return;
         }
     }
+    ParkCursorOffButtons({input.cursor_x, input.cursor_y}, input.cursor_inside);
     frame.advance_pending = false;
     if (frame.click_wait) {
         if (showing && !IsTypingQueueDrawn()) {
@@ -179,6 +191,23 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
         frame.voice_wait_end = 0;
         frame.voice_wait_state = -1;
     }
+}
+
+// The button bar's key: left or right through the bar's key repeater, else
+// a fresh return or escape.
+int ButtonBarKey(double dt, const frame_input_t& input) {
+    int held = 0;
+    if (input.Held(win::kVkLeft) || input.Held(kVkNumpad4)) {
+        held = win::kVkLeft;
+    } else if (input.Held(win::kVkRight) || input.Held(kVkNumpad6)) {
+        held = win::kVkRight;
+    }
+    const int fired =
+        button_bar().key_repeat.Update(dt, held, input.repeat_delay, input.repeat_interval);
+    if (fired != 0) return fired;
+    if (input.Pressed(win::kVkReturn)) return win::kVkReturn;
+    if (input.Pressed(win::kVkEscape)) return win::kVkEscape;
+    return 0;
 }
 
 // Characters of the typing queue whose time has come are drawn, each once.
@@ -226,13 +255,17 @@ void HandleCancelLabel(scenario_frame_state_t& frame, frame_input_t& input) {
 void HandleIdleCancel(scenario_frame_state_t& frame, const frame_input_t& input, bool busy) {
     if (InputBlocked() || busy) return;
     const int start = current_message_window();
-    if (message_window(start).pending_lines <= 0) return;
+    const bool backlog_open = GetBacklog().IsBacklogWindowOpen();
+    if (message_window(start).pending_lines <= 0 && !backlog_open) return;
     const bool cancel = (input.MousePressed(1) && input.cursor_inside) ||
                         input.Pressed(win::kVkSpace) || input.Pressed(win::kVkEscape) ||
                         input.Pressed(input.cancel_key) || input.PadPressed(1);
     if (!cancel) return;
     if (!frame.skip_mode && !frame.auto_mode) {
-        if (frame.click_wait) {
+        if (backlog_open) {
+            CloseBacklogWindow();
+            app::shell_sound().play_system_sound("se002");
+        } else if (frame.click_wait) {
             const bool was_showing = message_window(start).state == kWindowShowing;
             for (int index = 0; index < 2; ++index) {
                 current_message_window() = index;
@@ -256,7 +289,9 @@ void HandleIdleCancel(scenario_frame_state_t& frame, const frame_input_t& input,
 
 // The waits of the page and, when none is left, one step of the script.
 void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
-    if (frame.script_wait > 0 || link_state().wait_count > 0 || !CMenu::AllIdle()) return;
+    if (frame.script_wait > 0 || link_state().wait_count > 0 || !CMenu::AllIdle() ||
+        TopLevelMenuOpen() || GetBacklog().IsBacklogWindowOpen())
+        return;
     if (frame.auto_mode && frame.auto_wait != 0) {
         if (AnyVoicePlaying()) return;
         StopAllVoices();
@@ -268,7 +303,8 @@ void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
         }
         if (frame.auto_wait != 0) {
             frame.click_wait = false;
-            message_window(current_message_window()).pending_lines = -1;
+            const int current = current_message_window();
+            message_window(TwoWindowMode() ? 1 - current : current).pending_lines = -1;
             frame.auto_wait = 0;
         }
         if (frame.voice_wait_end != 0) {
@@ -341,7 +377,7 @@ frame_input_t CurrentFrameInput() {
         input.mouse[button] = (di->mouse().buttons[button] & kDown) != 0;
         input.previous_mouse[button] = (di->previous_mouse().buttons[button] & kDown) != 0;
     }
-    for (int button = 0; button < 4; ++button) {
+    for (int button = 0; button < 8; ++button) {
         input.pad[button] = (di->pad().joy.buttons[button] & kDown) != 0;
         input.previous_pad[button] = (di->previous_pad().joy.buttons[button] & kDown) != 0;
     }
@@ -362,7 +398,17 @@ frame_input_t CurrentFrameInput() {
         input.cursor_y = cursor.y;
         input.cursor_inside = cursor.x >= 0 && cursor.y >= 0 && cursor.x < geometry.width &&
                               cursor.y < geometry.bottom + geometry.top;
+        input.cursor_x = cursor.x;
+        input.cursor_y = cursor.y;
     }
+    // Codes past the key table's range stand for no key.
+    auto assigned = [](int action) {
+        const win::Dword key = key_custom_entry(action);
+        return static_cast<std::uint8_t>(key < 256 ? key : 0);
+    };
+    input.down_key = assigned(kKeyActionDown);
+    input.decide_key = assigned(kKeyActionDecide);
+    input.cancel_key = assigned(kKeyActionCancel);
     return input;
 }
 
@@ -439,6 +485,12 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
         if (frame.input_lock && !AnyInputActive(input)) frame.input_lock = false;
         // Input that opened or closed a cover must not act on the scenario.
         if (frame.input_lock) busy = true;
+        const ScreenPoint cursor{input.cursor_x, input.cursor_y};
+        UpdateButtonBarVisibility(cursor, dt);
+        if (!frame.input_lock) {
+            HandleBacklogInput(cursor, dt, busy, input);
+            ButtonBarInput(busy, input.cursor_inside, cursor, ButtonBarKey(dt, input), input);
+        }
         HandleCancelLabel(frame, input);
 
         const bool stick_down = input.axis_y >= input.StickThreshold();
@@ -449,7 +501,8 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
             stick_released = true;
             frame.stick_latch = false;
         }
-        if (!InputBlocked() && !busy) HandleAdvanceInput(frame, input, stick_released, busy);
+        if (!InputBlocked() && !busy && !TopLevelMenuOpen() && !GetBacklog().IsBacklogWindowOpen())
+            HandleAdvanceInput(frame, input, stick_released, busy);
         DrawDueCharacters(dt);
         HandleIdleCancel(frame, input, busy);
 
@@ -479,17 +532,9 @@ void DrawScenarioFrame() {
     D3D_SetRenderTarget(nullptr);
     DrawScenarioScene(1.0f);
     RefreshLiveCapture();
-    const float fade = message_fade_timer() / kMessageFadeSeconds;
-    const int current = current_message_window();
-    for (int index : {1 - current, current}) {
-        message_window_t& window = message_window(index);
-        if (window.pending_lines <= 0 || window.frame_sprite == nullptr) continue;
-        const float shown = window.state == kWindowShowing ? 1.0f - fade : fade;
-        const auto alpha = static_cast<std::uint32_t>(std::clamp(shown * 255.0f, 0.0f, 255.0f));
-        if (alpha == 0) continue;
-        window.frame_sprite->color = (window.frame_sprite->color & 0x00FFFFFFu) | (alpha << 24);
-        window.frame_sprite->Draw(/*set_blend=*/true);
-    }
+    DrawBacklogWindow();
+    RefreshFrameButtons();
+    DrawMessageWindows();
     DrawPageWaitMark();
 }
 
@@ -506,6 +551,7 @@ void ResetPresentation(bool full) {
     ReleaseMessageFonts();
     ReleaseMessageFaces();
     ResetMessageWindows();
+    ClearBacklogFonts();
     DestroyPageWaitSprite();
     page_wait_flags() = 0;
     ClearTypingQueue();

@@ -15,8 +15,8 @@ struct frame_input_t {
     std::array<std::uint8_t, 256> previous_keys{};
     std::array<bool, 2> mouse{};  // 0 left, 1 right
     std::array<bool, 2> previous_mouse{};
-    std::array<bool, 4> pad{};  // pad buttons 0 to 3
-    std::array<bool, 4> previous_pad{};
+    std::array<bool, 8> pad{};  // pad buttons 0 to 7
+    std::array<bool, 8> previous_pad{};
     std::int32_t axis_x = 0;  // the stick, -axis_range..axis_range
     std::int32_t axis_y = 0;
     std::int32_t axis_range = 0;
@@ -49,10 +49,10 @@ struct frame_input_t {
     void Consume();
 };
 
-// The input layer's state: keys, mouse buttons 0 and 1, pad buttons 0 to 3,
-// the stick merged with the D-pad, the wheel and the cursor. Another active
-// window is never reported (the program's dialogs do not say so yet), and the
-// key configuration is not kept yet, so no key is assigned.
+// The input layer's state: keys, mouse buttons 0 and 1, pad buttons 0 to 7,
+// the stick merged with the D-pad, the wheel, the cursor and the key
+// configuration's keys. Another active window is never reported (the
+// program's dialogs do not say so yet).
 frame_input_t CurrentFrameInput();
 
 // The auto-repeat of a held key: the first press acts at once, the next after
@@ -75,10 +75,9 @@ bool InputBlocked();
 void StopVoicesOnSkip();
 
 // One frame of the player with `dt` seconds. Due characters of the typing
-// queue are drawn through their own draw function (the message text layer
-// is not built yet). Touch areas and the links' pad keys are checked, and no
-// script step runs while a decided link's animation plays. The backlog
-// window, the button bar, read flags, the variable viewer and the save
+// queue are drawn through their own draw function. Touch areas and the
+// links' pad keys are checked, and no script step runs while a decided
+// link's animation plays. Read flags, the variable viewer and the save
 // snapshot are not built yet: the frame runs as with none of them open or
 // present. The background voice channels play and the layers advance at its
 // end, always.
@@ -87,13 +86,12 @@ void AdvanceScenarioFrame(double dt, frame_input_t input);
 void AdvanceScenarioFrame(double dt);
 
 // Draws the scene (the layers, the effects and the curtain), refreshes the
-// live capture, then the message windows' frames while they have lines to
-// show and the page-wait mark. The message text planes and the button bar
-// are not built yet.
+// live capture, then the backlog window, the message windows' frames while
+// they have lines to show with the button bar, then the page-wait mark.
 void DrawScenarioFrame();
 
 // Clears what the scenario shows: the layers (only when `full`, and not when
-// the keep-layers flag was set, which this clears), the message windows and
-// the page-wait mark and the typing queue, the links and (when `full`) the
-// touch records. The button bar and the backlog fonts are not built yet.
+// the keep-layers flag was set, which this clears), the message windows, the
+// button bar's sprites, the backlog fonts, the page-wait mark and the typing
+// queue, the links and (when `full`) the touch records.
 void ResetPresentation(bool full);

@@ -10,18 +10,17 @@ public:
     void add_choice_to_history(const char*, std::int32_t, std::int32_t) override {}
 };
 
-class no_message_controls_t final : public message_controls_i {
+no_read_flags_t g_no_read_flags;
+vessik::core::seam_t<read_flags_i> g_read_flags_seam{"scenario read flags", &g_no_read_flags};
+
+class no_slot_menus_t final : public slot_menus_i {
 public:
-    void close_backlog_window() override {}
-    void refresh_frame_buttons() override {}
-    bool button_bar_active() override { return false; }
+    void open_save_menu() override {}
+    void open_load_menu() override {}
 };
 
-no_read_flags_t g_no_read_flags;
-no_message_controls_t g_no_message_controls;
-vessik::core::seam_t<read_flags_i> g_read_flags_seam{"scenario read flags", &g_no_read_flags};
-vessik::core::seam_t<message_controls_i> g_message_controls_seam{"scenario backlog and buttons",
-                                                                 &g_no_message_controls};
+no_slot_menus_t g_no_slot_menus;
+vessik::core::seam_t<slot_menus_i> g_slot_menus_seam{"scenario slot menus", &g_no_slot_menus};
 
 }  // namespace
 
@@ -33,16 +32,6 @@ read_flags_i& read_flags() {
 }
 const vessik::core::seam_base_t& read_flags_seam() {
     return g_read_flags_seam;
-}
-
-void set_message_controls(message_controls_i* controls) {
-    g_message_controls_seam.set(controls);
-}
-message_controls_i& message_controls() {
-    return *g_message_controls_seam.get();
-}
-const vessik::core::seam_base_t& message_controls_seam() {
-    return g_message_controls_seam;
 }
 
 }  // namespace scenario
@@ -62,6 +51,16 @@ interface_items_i* interface_items() {
 }
 const vessik::core::seam_base_t& interface_items_seam() {
     return g_interface_items_seam;
+}
+
+void set_slot_menus(slot_menus_i* menus) {
+    g_slot_menus_seam.set(menus);
+}
+slot_menus_i& slot_menus() {
+    return *g_slot_menus_seam.get();
+}
+const vessik::core::seam_base_t& slot_menus_seam() {
+    return g_slot_menus_seam;
 }
 
 }  // namespace scenario

@@ -1,7 +1,7 @@
 // What the scenario player needs of subsystems and parts that are not built
 // yet, one small interface each. Until its owner registers, each answers as
-// a program without it: no read flags, backlog window, button bar or
-// interface items are kept.
+// a program without it: no read flags or interface items are kept and no
+// slot menu opens.
 #pragma once
 
 #include <cstdint>
@@ -26,26 +26,6 @@ void set_read_flags(read_flags_i* flags);
 read_flags_i& read_flags();
 const vessik::core::seam_base_t& read_flags_seam();
 
-// The backlog window and the button bar over the lower message window.
-class message_controls_i {
-public:
-    virtual ~message_controls_i() = default;
-    virtual void close_backlog_window() = 0;
-    // Shows the bar's buttons as the text modes now are.
-    virtual void refresh_frame_buttons() = 0;
-    // The bar takes input: its window shows its text and nothing covers it.
-    virtual bool button_bar_active() = 0;
-};
-void set_message_controls(message_controls_i* controls);
-message_controls_i& message_controls();
-const vessik::core::seam_base_t& message_controls_seam();
-
-// Stand figures, faces and the layer player's scene clocks.
-
-}  // namespace scenario
-
-namespace scenario {
-
 // The screen interface's pending list of commands, waits and messages.
 class interface_items_i {
 public:
@@ -57,5 +37,17 @@ public:
 void set_interface_items(interface_items_i* items);
 interface_items_i* interface_items();
 const vessik::core::seam_base_t& interface_items_seam();
+
+// The save and load menus of the title and save-slot layer, opened by the
+// button bar.
+class slot_menus_i {
+public:
+    virtual ~slot_menus_i() = default;
+    virtual void open_save_menu() = 0;
+    virtual void open_load_menu() = 0;
+};
+void set_slot_menus(slot_menus_i* menus);
+slot_menus_i& slot_menus();
+const vessik::core::seam_base_t& slot_menus_seam();
 
 }  // namespace scenario

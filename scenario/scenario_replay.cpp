@@ -13,7 +13,9 @@
 #include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
+#include "scenario/message_window_draw.h"
 #include "scenario/music_functions.h"
+#include "scenario/player_gates.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
 #include "scenario/select_menu.h"
@@ -44,11 +46,6 @@ public:
 
 default_replay_t g_default_replay;
 scenario_replay_i* g_replay = &g_default_replay;
-
-bool ScriptProcessOnTop() {
-    const std::vector<CProcess*>& list = ProcessList();
-    return !list.empty() && std::strcmp(list.back()->Name(), "Script") == 0;
-}
 
 // A page passed on the way to the saved one was in the backlog when the game
 // was saved; the loaded backlog keeps only the page the player comes back to.
@@ -108,14 +105,20 @@ void set_scenario_replay(scenario_replay_i* replay) {
 
 void ReplayStep() {
     scenario_frame_state_t& frame = scenario_frame_state();
-    message_window_t& window = message_window(current_message_window());
+    const int current = current_message_window();
+    message_window_t& window = message_window(current);
     if (frame.click_wait && window.state == 2) {
         frame.click_wait = false;
         frame.auto_wait = 0;
         frame.voice_wait_end = 0;
         frame.voice_wait_state = 0;
-        window.pending_lines = -1;
-        HideMessageWindows(/*immediate=*/true);
+        // With both windows kept shown, the page read is the other window's.
+        if (TwoWindowMode()) {
+            message_window(1 - current).pending_lines = -1;
+        } else {
+            window.pending_lines = -1;
+            HideMessageWindows(/*immediate=*/true);
+        }
         StopVoicesOnSkip();
     }
     frame.auto_mode = false;

@@ -5,9 +5,13 @@
 #include "app/settings_values.h"
 #include "audio_input/voice_sources.h"
 #include "core/script_requests.h"
+#include "graphics/font_preset.h"
 #include "scenario/backlog.h"
+#include "scenario/backlog_window.h"
+#include "scenario/button_bar.h"
 #include "scenario/global_words.h"
 #include "scenario/links.h"
+#include "scenario/message_font.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
@@ -44,19 +48,24 @@ public:
         // An offered choice or active links hold skip, auto and the backlog.
         flags.state_flag_1 = choice_state().active;
         flags.state_flag_2 = link_state().active;
+        flags.backlog_entries = static_cast<int>(GetBacklog().history().size());
+        flags.backlog_open = GetBacklog().IsBacklogWindowOpen();
         return flags;
     }
     void toggle_skip_mode() override { UpdateSkipMode(); }
     void toggle_auto_mode() override { ToggleAutoMode(); }
-    // The backlog window is not built yet.
-    void open_backlog() override {}
+    void open_backlog() override { ToggleBacklogByCommand(); }
     void restart() override { RestartScenario(); }
     void init_var(bool reset) override { InitVar(reset, /*keep_game_data=*/false); }
     void reset() override { ResetScenario(); }
     // The save snapshot is not built yet.
     void snapshot_for_save() override {}
-    // The message text planes are not built yet.
-    void set_message_font(const message_font_t&) override {}
+    // The windows' text fonts are made again in the new font; a window
+    // without one makes it on first use.
+    void set_message_font(const message_font_t& font) override {
+        SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
+        for (int window = 0; window < 2; ++window) RebuildMessageWindowFont(window);
+    }
     void set_wheel_value(std::int32_t value) override {
         scenario_frame_state().wheel_rest = value;
         ResetWheelAccumulator();
@@ -80,7 +89,7 @@ public:
                            const char* face) override {
         GetBacklog().RecordMessage(text, name, voice, face);
     }
-    bool backlog_window_exists() override { return false; }
+    bool backlog_window_exists() override { return BacklogWindow() != nullptr; }
     std::string expand_message_tags(const char* text) override {
         return MessageLengthText(text != nullptr ? text : "");
     }
@@ -128,6 +137,7 @@ void UpdateSkipMode() {
     frame.auto_mode = false;
     frame.skipping =
         frame.skip_mode && !_GetSystemFlag(kDisableInputFlag) && !_GetSystemFlag(kDisableSkipFlag);
+    RefreshFrameButtons();
     UpdateModeIndicator();
 }
 
@@ -141,6 +151,8 @@ void ToggleAutoMode() {
         if (frame.saved_auto_wait) frame.auto_wait = 0;
     }
     frame.skip_mode = false;
+    if (frame.auto_mode && GetBacklog().IsBacklogWindowOpen()) CloseBacklogWindow();
+    RefreshFrameButtons();
     UpdateModeIndicator();
 }
 

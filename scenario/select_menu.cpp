@@ -11,6 +11,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/font_preset.h"
 #include "scenario/backlog.h"
+#include "scenario/button_bar.h"
 #include "scenario/choice_functions.h"
 #include "scenario/message_layout.h"
 #include "scenario/message_window.h"
@@ -167,9 +168,8 @@ void SelectMenuLayout() {
     CSelectMenu& menu = *g_menus.back();
     if (message_window(current_message_window()).text.y == 0) EnsureMessageFrame();
     const message_geometry_t geometry = CurrentMessageGeometry();
-    const std::int32_t lower = scenario::message_controls().button_bar_active()
-                                   ? message_frame_marks().choice_reference_y
-                                   : geometry.bottom;
+    const std::int32_t lower =
+        IsButtonBarActive() ? message_frame_marks().choice_reference_y : geometry.bottom;
     const std::int32_t row = std::max(1, RowHeight());
     // At least one row shows, however little room the bar leaves.
     const std::int32_t rows = std::max<std::int32_t>(1, (lower - geometry.top) / row - 4);

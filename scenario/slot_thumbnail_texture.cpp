@@ -8,6 +8,7 @@
 #include "platform/gpu/format.h"
 #include "platform/gpu/image.h"
 #include "platform/gpu/resource.h"
+#include "platform/gpu/texture_loader.h"
 #include "scenario/save_slot_file.h"
 
 namespace {
@@ -24,6 +25,20 @@ std::vector<gpu::Format> ThumbnailFormats() {
     formats.push_back(gpu::kFmtUnknown);
     return formats;
 }
+
+// Sets the texture loads' picture filter for its scope.
+class filter_scope_t {
+public:
+    explicit filter_scope_t(std::uint32_t filter) : saved_(TextureLoadFilter) {
+        TextureLoadFilter = filter;
+    }
+    ~filter_scope_t() { TextureLoadFilter = saved_; }
+    filter_scope_t(const filter_scope_t&) = delete;
+    filter_scope_t& operator=(const filter_scope_t&) = delete;
+
+private:
+    std::uint32_t saved_;
+};
 
 }  // namespace
 
@@ -74,6 +89,8 @@ int ReadSlotThumbnailPicture(int slot, slot_thumbnail_picture_t& out) {
     thumbnail_t thumbnail;
     if (ReadSlotThumbnail(slot, thumbnail) != 0) return 1;
     const auto count = static_cast<std::uint32_t>(thumbnail.bitmap.size());
+    // A thumbnail fitted to a texture of another size is smoothed.
+    const filter_scope_t linear(gpu::kFilterLinear);
     for (const gpu::Format format : ThumbnailFormats()) {
         auto* texture = new D3DTexture();
         if (gpu::Succeeded(texture->CreateFromMemory(thumbnail.bitmap.data(), count, 0, format,

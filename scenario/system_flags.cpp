@@ -9,6 +9,7 @@
 #include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "scenario/backlog.h"
+#include "scenario/backlog_window.h"
 #include "scenario/layer_player.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
@@ -104,7 +105,7 @@ bool _SetSystemFlag(int flag, bool on) {
             break;
         case kDisableLog:
             if (g_words[kDisableLog] != 0 && GetBacklog().IsBacklogWindowOpen())
-                scenario::message_controls().close_backlog_window();
+                CloseBacklogWindow();
             break;
         case kDisableSystemMenu:
         case kMsgSkipLowCancel:

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/settings_values.h"
 #include "audio_input/di_application.h"
+#include "core/registry_values.h"
 #include "platform/win/window_keys.h"
 #include "scenario/scenario_host.h"
 #include "scenario/system_flags.h"
@@ -17,6 +18,7 @@ constexpr int kCancelLoadSkipFlag = 20;
 constexpr int kDisableCtrlSkipFlag = 24;
 constexpr int kPadSkipButton = 2;
 constexpr std::uint8_t kDown = 0x80;
+constexpr int kKeyActionSkip = 6;  // the skip action of the key configuration
 
 }  // namespace
 
@@ -26,6 +28,10 @@ skip_inputs_t CurrentSkipInputs() {
     if (const DIApplication* input = DIApplication::Instance()) {
         inputs.ctrl_down = (input->keys()[win::kVkControl] & kDown) != 0;
         inputs.pad_skip_held = (input->pad().joy.buttons[kPadSkipButton] & kDown) != 0;
+        const win::Dword skip_key = key_custom_entry(kKeyActionSkip);
+        inputs.skip_key_pressed = skip_key != 0 && skip_key < 256 &&
+                                  (input->keys()[skip_key] & kDown) != 0 &&
+                                  (input->previous_keys()[skip_key] & kDown) == 0;
     }
     return inputs;
 }

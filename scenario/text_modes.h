@@ -11,8 +11,8 @@ struct skip_inputs_t {
     bool pad_skip_held = false;     // pad button 2 is held
 };
 
-// The input state of the running program. The key customisation's skip key
-// is not kept by the input layer yet, so only Ctrl and the pad skip.
+// The input state of the running program: Ctrl, the key configuration's
+// skip key and the pad skip.
 skip_inputs_t CurrentSkipInputs();
 
 // Reads the system flags DisableCtrlSkip (cleared once Ctrl is up),

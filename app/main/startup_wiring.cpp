@@ -381,8 +381,8 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
         &scenario::read_flags_seam(),
-        &scenario::message_controls_seam(),
         &scenario::interface_items_seam(),
+        &scenario::slot_menus_seam(),
         &vessik::data::battle_reset_seam(),
         &vessik::data::camp_reset_seam(),
         &vessik::data::interface_reset_seam(),

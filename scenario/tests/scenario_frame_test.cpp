@@ -10,6 +10,7 @@
 
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
+#include "app/tests/shell_fakes.h"
 #include "core/process.h"
 #include "core/script_requests.h"
 #include "platform/win/window_keys.h"
@@ -25,22 +26,6 @@
 
 namespace {
 
-class SoundSpy final : public app::shell_sound_i {
-public:
-    void play_system_sound(const char* name) override { played.emplace_back(name); }
-    void stop_all_sounds() override {}
-    void restart_looping_sounds() override {}
-    void pause_music(bool) override {}
-    std::int32_t master_volume() override { return 0; }
-    void set_master_volume(std::int32_t) override {}
-    std::int32_t music_limit() override { return 0; }
-    void set_music_limit(std::int32_t) override {}
-    std::int32_t music_volume() override { return 0; }
-    win::Hwnd music_window() override { return nullptr; }
-
-    std::vector<std::string> played;
-};
-
 constexpr int kShowing = 2;
 
 // A page waiting for the player in window 0, under one script process.
@@ -48,7 +33,6 @@ class ScenarioFrameTest : public SpriteFolderTest {
 protected:
     void SetUp() override {
         SpriteFolderTest::SetUp();
-        app::set_shell_sound(&sound_);
         process_ = std::make_unique<CScriptProcess>();
         message_window(0).state = kShowing;
         message_window(0).pending_lines = 3;
@@ -57,7 +41,6 @@ protected:
     void TearDown() override {
         process_.reset();
         ClearTypingQueue();
-        app::set_shell_sound(nullptr);
         reset_page_wait_mark_for_testing();
         reset_message_windows_for_testing();
         reset_scenario_host_for_testing();
@@ -72,7 +55,8 @@ protected:
         return input;
     }
 
-    SoundSpy sound_;
+    std::vector<std::string> played_;
+    app_testing::RecordingSound sound_{&played_};
     std::unique_ptr<CScriptProcess> process_;
 };
 
@@ -91,10 +75,10 @@ TEST_F(ScenarioFrameTest, CancelInAClickWaitGoesToTheCancelLabelOnlyWhenThereIsO
         scenario_frame_state().click_wait = true;
         process_->cancel_label = c.label;
         process_->cancel_flag = 0;
-        sound_.played.clear();
+        played_.clear();
         AdvanceScenarioFrame(0.016, Press(c.key));
         EXPECT_EQ(process_->cancel_flag, c.flagged ? 1 : 0) << &c - cases;
-        EXPECT_EQ(sound_.played,
+        EXPECT_EQ(played_,
                   c.flagged ? std::vector<std::string>{"se002"} : std::vector<std::string>{})
             << &c - cases;
     }

@@ -140,6 +140,26 @@ TEST_F(ScenarioReplayTest, EachStepPlaysTheLayerCommandsItStartedToTheirEnd) {
     EXPECT_EQ(fake_.music_replays, 1);
 }
 
+TEST_F(ScenarioReplayTest, AStepEndsTheReadPageOfTheOtherWindowWhenBothStayShown) {
+    for (const bool both : {false, true}) {
+        SCOPED_TRACE(both ? "both windows kept shown" : "one window");
+        _SetSystemFlag(19, both);
+        fake_.steps = {{.pages = 0}};
+        fake_.steps_run = 0;
+        for (int index : {0, 1}) {
+            message_window(index).state = 2;
+            message_window(index).pending_lines = 3;
+        }
+        scenario_frame_state().click_wait = true;
+        ReplayStep();
+        EXPECT_FALSE(scenario_frame_state().click_wait);
+        EXPECT_EQ(message_window(0).pending_lines, both ? 3 : -1);
+        EXPECT_EQ(message_window(1).pending_lines, both ? -1 : 3);
+        EXPECT_EQ(message_window(0).state, both ? 2 : 1) << "only one window hides";
+    }
+    message_window(1) = {};
+}
+
 TEST_F(ScenarioReplayTest, NextStopRunsOnlyUnderAScriptWithNothingElseAsking) {
     fake_.steps = {{}, {}, {.interaction = true}, {}};
     EXPECT_FALSE(ReplayToNextStop()) << "no script process";

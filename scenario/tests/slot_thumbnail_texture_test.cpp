@@ -10,6 +10,7 @@
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/resource.h"
+#include "platform/gpu/texture_loader.h"
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
 #include "scenario/save_slot_file.h"
@@ -67,6 +68,8 @@ TEST_F(SlotThumbnailTextureTest, PictureRoundTripsThroughTheSlotThumbnail) {
     EXPECT_EQ(read.height, 32);
     EXPECT_TRUE(read.flag);
     EXPECT_EQ(read.text, "漢字です");
+    EXPECT_EQ(read.texture->filter, gpu::kFilterLinear) << "loaded with the linear filter";
+    EXPECT_EQ(TextureLoadFilter, 0u) << "the loader's own choice again";
     read.texture->Release();
 
     EXPECT_EQ(ReadSlotThumbnailPicture(4, read), 1) << "no thumbnail";

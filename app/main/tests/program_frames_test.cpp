@@ -62,7 +62,9 @@
 #include "platform/win/window_accelerators.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
+#include "platform/win/window_messages.h"
 #include "scenario/back_voices.h"
+#include "scenario/button_bar.h"
 #include "scenario/channel_sounds.h"
 #include "scenario/choice_functions.h"
 #include "scenario/links.h"
@@ -81,6 +83,7 @@
 #include "scenario/script_process.h"
 #include "scenario/speaker_voices.h"
 #include "script/lua_script.h"
+#include "script/script_hooks.h"
 #include "script/script_variables.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
@@ -947,11 +950,50 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             current_message_window() = 0;
         }
         {
+            SCOPED_TRACE("the main window's backlog command shows the history over the scene");
+            // The page goes to the history as the script's record function puts it.
+            script_hooks::scenario().backlog_add_entry(
+                "\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\x81\x42", "Fa", nullptr,
+                nullptr);
+            // Bright pixels where a lone record's first line sits (the
+            // bottom slot), and the red of the walker's body.
+            const auto bright = [](const app::captured_picture_t& picture) {
+                std::size_t count = 0;
+                for (int y = 578; y < 596; ++y)
+                    for (int x = 230; x < 440; ++x) {
+                        const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                        count += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+                    }
+                return count;
+            };
+            const auto red = [](const app::captured_picture_t& picture) {
+                return picture.pixels[std::size_t(250) * picture.width + 400] >> 16 & 255;
+            };
+            const app::captured_picture_t behind = FrameAt(11.8);
+            ASSERT_EQ(behind.width, 1280);
+            const std::size_t before = bright(behind);
+            EXPECT_TRUE(button_bar().enabled[kLogButton]) << "the bar's LOG button lights up";
+            const auto command = [] {
+                win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
+            };
+            command();
+            ASSERT_TRUE(script_hooks::scenario().backlog_window_exists()) << LogText();
+            app::captured_picture_t picture;
+            // Past its fade-in.
+            for (double at = 11.85; at < 12.2; at += 1.0 / 30) picture = FrameAt(at);
+            SavePicture(picture, "backlog.png");
+            EXPECT_GT(bright(picture), before + 50) << "the record shows";
+            EXPECT_LT(red(picture), red(behind) * 6 / 10) << "the scene is dimmed";
+            command();
+            for (double at = 12.2; at < 12.6; at += 1.0 / 30) FrameAt(at);
+            EXPECT_FALSE(script_hooks::scenario().backlog_window_exists()) << "faded out";
+        }
+        {
             SCOPED_TRACE("the scene shows a background, a stand that changes pose and a wipe");
             ASSERT_NE(NewestScriptProcess(), nullptr);
             ASSERT_EQ(LoadPictureLayer(0, "BG", "bg01", 0, 1, 1, false), gpu::kOk) << LogText();
             scenario_functions::stand("s_fa01", 3, 0.0, 0);
-            app::captured_picture_t picture = FrameAt(12.0);
+            app::captured_picture_t picture = FrameAt(13.0);
             SavePicture(picture, "scene_stand.png");
             const auto at = [&](int x, int y) {
                 return picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF;
@@ -961,7 +1003,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             // The waving pose cross-fades in place; its raised hand shows.
             scenario_functions::stand("s_fa02", 1, 0.3, 0);
             EXPECT_NE(FindLayer("FADE"), nullptr);
-            for (double t = 12.05; t < 12.5; t += 0.05) picture = FrameAt(t);
+            for (double t = 13.05; t < 13.5; t += 0.05) picture = FrameAt(t);
             EXPECT_EQ(FindLayer("FADE"), nullptr) << "the capture removed itself";
             EXPECT_EQ(at(740, 140), 0xF2C9A0u) << "the raised hand";
             // A dark copy of the background wipes in from the left.
@@ -974,7 +1016,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             scenario_functions::effect(
                 {.kind = 16, .alpha = 255, .red = 0x40, .green = 0x40, .blue = 0x40, .time = 1.0});
             scenario_functions::effect({.kind = 0, .text = "CG"});
-            for (double t = 12.55; t < 13.06; t += 0.05) picture = FrameAt(t);
+            for (double t = 13.55; t < 14.06; t += 0.05) picture = FrameAt(t);
             SavePicture(picture, "scene_wipe.png");
             const auto light = [&](int x, int y) {
                 const std::uint32_t c = at(x, y);
@@ -988,7 +1030,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             ShowMessageWindowNow();
             ShowFace("fa01");
             ASSERT_NE(message_face(0).plane, nullptr) << LogText();
-            picture = FrameAt(13.08);
+            picture = FrameAt(14.08);
             SavePicture(picture, "scene_face.png");
             int skin = 0;
             for (int y = 300; y < 720; ++y)
@@ -998,7 +1040,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             HideMessageWindows(/*immediate=*/true);
             // The curtain closes over everything.
             scene_curtain().value = 0.5;
-            EXPECT_EQ(CountNotBlack(FrameAt(13.1)), 0u);
+            EXPECT_EQ(CountNotBlack(FrameAt(14.1)), 0u);
             scene_curtain() = {};
             RemoveLayers(nullptr);
         }
