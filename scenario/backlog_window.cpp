@@ -19,6 +19,7 @@
 #include "scenario/player_gates.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 

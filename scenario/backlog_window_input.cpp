@@ -16,6 +16,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_replay.h"
 #include "scenario/speaker_voices.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

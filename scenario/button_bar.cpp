@@ -25,6 +25,7 @@
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_replay.h"
 #include "scenario/scenario_services.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 

@@ -31,6 +31,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
+#include "scenario/system_flags.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"

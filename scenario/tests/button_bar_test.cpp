@@ -24,6 +24,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
+#include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "scenario/message_fade.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/system_flags.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"

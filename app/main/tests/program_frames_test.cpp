@@ -955,8 +955,10 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             script_hooks::scenario().backlog_add_entry(
                 "\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\x81\x42", "Fa", nullptr,
                 nullptr);
+            // The sample background lies under the scenario.
+            ASSERT_EQ(LoadPictureLayer(0, "BG", "bg01", 0, 1, 1, false), gpu::kOk) << LogText();
             // Bright pixels where a lone record's first line sits (the
-            // bottom slot), and the red of the walker's body.
+            // bottom slot), and the blue of the background's sky.
             const auto bright = [](const app::captured_picture_t& picture) {
                 std::size_t count = 0;
                 for (int y = 578; y < 596; ++y)
@@ -966,8 +968,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
                     }
                 return count;
             };
-            const auto red = [](const app::captured_picture_t& picture) {
-                return picture.pixels[std::size_t(250) * picture.width + 400] >> 16 & 255;
+            const auto sky = [](const app::captured_picture_t& picture) {
+                return picture.pixels[std::size_t(20) * picture.width + 100] & 255;
             };
             const app::captured_picture_t behind = FrameAt(11.8);
             ASSERT_EQ(behind.width, 1280);
@@ -983,7 +985,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             for (double at = 11.85; at < 12.2; at += 1.0 / 30) picture = FrameAt(at);
             SavePicture(picture, "backlog.png");
             EXPECT_GT(bright(picture), before + 50) << "the record shows";
-            EXPECT_LT(red(picture), red(behind) * 6 / 10) << "the scene is dimmed";
+            EXPECT_LT(sky(picture), sky(behind) * 7 / 10) << "the scene is dimmed";
             command();
             for (double at = 12.2; at < 12.6; at += 1.0 / 30) FrameAt(at);
             EXPECT_FALSE(script_hooks::scenario().backlog_window_exists()) << "faded out";
