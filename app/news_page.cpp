@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/dialog_support.h"
 #include "app/game_server.h"
 #include "app/http_text.h"
 #include "app/settings_values.h"
@@ -67,7 +68,12 @@ std::string news_page_target(const std::string& url) {
 win::IntPtr NewsPageDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam, win::LParam) {
     switch (message) {
         case win::kWmInitDialog:
+            ReparentThemedControl(dialog);
             win::SetDlgItemTextA(dialog, kAddressText, news_page_url().c_str());
+            return 1;
+        case kMsgNewsPageDpiChanged:
+            // The panel shows text in the dialogs' own font, which follows the
+            // monitor already: no zoom to apply.
             return 1;
         case win::kWmCommand:
             if (win::LoWord(wparam) == kOpenButton) {
