@@ -16,6 +16,7 @@
 #include "platform/win/code_page.h"
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/window_display.h"
 #include "vlib/zip.h"
 
 namespace app {
@@ -176,7 +177,7 @@ void ApplyOutcome(win::Hwnd page, login_outcome_t outcome) {
     }
     Enable(page, kLoginTestButton,
            settings_values().ConnectNetwork != 0 &&
-               win::RecordOf(win::GetDlgItem(page, kLoginTestButton)).visible);
+               win::IsWindowVisible(win::GetDlgItem(page, kLoginTestButton)) != 0);
     SetLoginButtonText(page);
 }
 
@@ -262,7 +263,7 @@ void RefreshOnlineGroup(win::Hwnd page) {
     // A hidden account control stays disabled.
     for (int id : kNetworkControls) {
         const win::Hwnd control = win::GetDlgItem(page, id);
-        Enable(page, id, s.ConnectNetwork != 0 && win::RecordOf(control).visible);
+        Enable(page, id, s.ConnectNetwork != 0 && win::IsWindowVisible(control) != 0);
     }
     if (!s.UserAccount.empty()) {
         std::optional<user_account_t> account = DecodeUserAccount(s.UserAccount);
