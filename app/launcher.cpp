@@ -43,9 +43,11 @@ struct launcher_state_t {
 };
 
 launcher_state_t g_launcher;
+const std::vector<win::Event*>* g_test_pack_events = nullptr;
 
 bool PacksReady() {
-    const std::vector<win::Event*> events = pack_events();
+    const std::vector<win::Event*> events =
+        g_test_pack_events != nullptr ? *g_test_pack_events : pack_events();
     return events.empty() ||
            win::WaitForMultipleObjects(events, /*wait_all=*/true, 0) == win::kWaitObject0;
 }
@@ -212,6 +214,10 @@ int RunLauncher() {
     }
     win::DestroyWindow(dialog);
     return result;
+}
+
+void set_launcher_pack_events_for_testing(const std::vector<win::Event*>* events) {
+    g_test_pack_events = events;
 }
 
 win::Hwnd launcher_page() {

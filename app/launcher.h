@@ -4,8 +4,11 @@
 // (start the game) or 2 (leave).
 #pragma once
 
+#include <vector>
 #include "app/news_page.h"
+
 #include "platform/ui/dialog.h"
+#include "platform/win/event.h"
 
 namespace app {
 
@@ -29,6 +32,10 @@ win::IntPtr LauncherDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wpa
 // display loader, the page, the loading timer) and ends with 1 as soon as
 // its start button is enabled, asking nothing.
 int RunLauncher();
+
+// The events the start button waits for: the packs' unless a test gives
+// its own; null puts the packs' back.
+void set_launcher_pack_events_for_testing(const std::vector<win::Event*>* events);
 
 // The page shown and the index of its tab while the launcher is open.
 win::Hwnd launcher_page();
