@@ -24,6 +24,7 @@
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
+#include "tests/support/program_folder.h"
 
 namespace app_testing {
 
@@ -67,7 +68,7 @@ private:
 };
 
 // Forgets the dialogs, the queue, the settings and the display state around
-// each test.
+// each test, which runs with a program folder of its own.
 class LauncherTestBase : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -135,6 +136,9 @@ protected:
     static bool Enabled(win::Hwnd dialog, int id) {
         return win::IsWindowEnabled(win::GetDlgItem(dialog, id)) != 0;
     }
+    // The path tables name files under a program folder of the test's own.
+    solvenk::testing::ScopedProgramFolder program_;
+
     static bool Checked(win::Hwnd dialog, int id) {
         return win::RecordOf(win::GetDlgItem(dialog, id)).checked;
     }

@@ -16,7 +16,6 @@
 #include "app/tests/shell_fakes.h"
 #include "core/version_info.h"
 #include "platform/ui/message_box.h"
-#include "tests/support/program_folder.h"
 
 namespace {
 
@@ -52,7 +51,6 @@ protected:
     static void Command(win::Hwnd dialog, int id) {
         win::SendMessage(dialog, win::kWmCommand, win::MakeWParam(id, win::kBnClicked), 0);
     }
-    solvenk::testing::ScopedProgramFolder program_;
     FakeDisplay display_{{Display(1280, 720, {{800, 600}, {1280, 720}})}};
 };
 

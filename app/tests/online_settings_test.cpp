@@ -11,6 +11,7 @@
 #include "app/shell_queries.h"
 #include "app/tests/launcher_fixture.h"
 #include "app/tests/shell_fakes.h"
+#include "app/update_check.h"
 #include "tests/support/loopback_server.h"
 #include "vlib/zip.h"
 
@@ -21,11 +22,23 @@ using app_testing::FakeDisplay;
 using solvenk::testing::HttpReply;
 using solvenk::testing::LoopbackServer;
 
+// Answers every box Yes without a dialog view, as without a display.
+class RecordingYes final : public win::MessageBoxAnswerer {
+public:
+    RecordingYes() { win::SetMessageBoxAnswererForTesting(this); }
+    ~RecordingYes() override { win::SetMessageBoxAnswererForTesting(nullptr); }
+    int Answer(const std::string&, const std::string&, const std::vector<win::MessageBoxButton>&,
+               int) override {
+        return 6;
+    }
+};
+
 class OnlineSettingsTest : public app_testing::LauncherTestBase {
 protected:
     void TearDown() override {
         LauncherTestBase::TearDown();
         app::SetInformationServerUrlForTesting("");
+        app::SetUpdateServerUrlForTesting("");
         app::reset_shell_queries_for_testing();
     }
     FakeDisplay display_{{Display(1280, 720, {{1280, 720}})}};
@@ -186,6 +199,28 @@ TEST_F(OnlineSettingsTest, LoginTestShowsTheReplyAndKeepsItsParameters) {
     }
     ASSERT_NE(app::_GetLoginParam("rank"), nullptr);
     EXPECT_STREQ(app::_GetLoginParam("rank"), "3");
+}
+
+}  // namespace
+
+namespace {
+
+// The update check at the tick of 1288: with both settings on it asks the
+// update server; a started update ends the launcher with 2.
+TEST_F(OnlineSettingsTest, UpdateCheckBoxRunsTheCheckAndAStartedUpdateLeaves) {
+    write_registry_dword(0, L"main", "AutoUpdate");
+    settings_values().AutoUpdate = 0;
+    win::Hwnd launcher = nullptr;
+    const win::Hwnd page = OpenStartupPage(&launcher);
+    ASSERT_NE(page, nullptr);
+    LoopbackServer files({HttpReply("data"), HttpReply("data")});
+    LoopbackServer server({HttpReply("101\nname=Game\nfile=" + files.Url("/one.bin"))});
+    app::SetUpdateServerUrlForTesting(server.Url("/"));
+    RecordingYes answers;
+    win::UserClick(win::GetDlgItem(page, app::kAutoUpdateBox));
+    EXPECT_EQ(Stored("AutoUpdate"), 1);
+    EXPECT_EQ(server.Finish().size(), 1u);
+    EXPECT_EQ(win::DialogResult(launcher), 2);
 }
 
 }  // namespace
