@@ -218,23 +218,18 @@ const vessik::core::seam_base_t& display_device_seam() {
 
 namespace {
 
-// Reads the adapters and what the device can do from the running Direct3D
-// object; without one the state keeps what it has.
-void ReadDeviceAbilities() {
-    const gpu::Direct3D* object = Direct3DObject();
-    if (object == nullptr) return;
-    const gpu::Direct3D& d3d = *object;
-    g_state.adapters = ReadAdapters(d3d);
-    std::int32_t dev_type = 1;
-    read_setting_dword("DevType", &dev_type);
-    gpu::Caps caps;
-    gpu::DisplayMode desktop;
-    if (gpu::Succeeded(d3d.GetDeviceCaps(0, static_cast<std::uint32_t>(dev_type), &caps)) &&
-        gpu::Succeeded(d3d.GetAdapterDisplayMode(0, &desktop)))
-        g_state.can_render_windowed = gpu::Succeeded(d3d.CheckDeviceType(
-            0, static_cast<std::uint32_t>(dev_type), desktop.format, desktop.format, 1));
-    g_state.full_colour_supported = gpu::Succeeded(
-        d3d.CheckDeviceType(0, gpu::kDevTypeHal, gpu::kFmtX8R8G8B8, gpu::kFmtX8R8G8B8, 0));
+// Reads the adapters and what the device can do from the device layer;
+// without a Direct3D object the state keeps what it has.
+void ReadDeviceAbilities(std::int32_t dev_type) {
+    display_device_i* device = g_device.get();
+    const gpu::Direct3D* d3d = Direct3DObject();
+    if (device == nullptr || d3d == nullptr) return;
+    g_state.adapters = ReadAdapters(*d3d);
+    if (const std::optional<device_abilities_t> abilities =
+            device->check_device(static_cast<std::uint32_t>(dev_type))) {
+        g_state.can_render_windowed = abilities->windowed;
+        g_state.full_colour_supported = abilities->full_colour;
+    }
 }
 
 void Check(win::Hwnd page, int id, bool checked) {
@@ -323,12 +318,12 @@ void FillPage(win::Hwnd page) {
 }  // namespace
 
 void load_display_settings(win::Hwnd page) {
-    ReadDeviceAbilities();
     settings_values_t& s = settings_values();
     // No Direct3D-9-on-12 layer exists here.
     s.D3D9On12 = 0;
     s.DevType = 1;
     read_setting_dword("DevType", &s.DevType);
+    ReadDeviceAbilities(s.DevType);
     const struct {
         const char* name;
         std::int32_t settings_values_t::*field;

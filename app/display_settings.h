@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,13 +92,24 @@ struct present_choice_t {
     std::uint32_t adapter = 0;                  // 0 in a window
 };
 
+// What the device can do on the first adapter.
+struct device_abilities_t {
+    bool windowed = true;     // it renders in a window
+    bool full_colour = true;  // it takes a full-screen X8R8G8B8 back buffer
+};
+
 // What the loader asks of the device layer, registered by the program's
-// wiring: the running Direct3D object and where the chosen mode goes.
+// wiring: the running Direct3D object, the device's abilities and where the
+// chosen mode goes.
 class display_device_i {
 public:
     virtual ~display_device_i() = default;
     // The Direct3D object, or null before it exists.
     virtual const gpu::Direct3D* direct3d() = 0;
+    // Asks the capabilities of the device type ("DevType"); the device layer
+    // keeps what it learnt for the device it makes. None when they cannot be
+    // had.
+    virtual std::optional<device_abilities_t> check_device(std::uint32_t device_type) = 0;
     virtual void take_present_choice(const present_choice_t& choice) = 0;
 };
 

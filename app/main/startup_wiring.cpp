@@ -282,6 +282,13 @@ int RunLoop() {
 class display_device_t final : public display_device_i {
 public:
     const gpu::Direct3D* direct3d() override { return d3d_app != nullptr ? d3d_app->d3d : nullptr; }
+    std::optional<device_abilities_t> check_device(std::uint32_t device_type) override {
+        if (d3d_app == nullptr) return std::nullopt;
+        d3d_app->mode_flags = 0;
+        const bool known = gpu::Succeeded(D3DApp::CheckDeviceCaps(0, device_type));
+        if (!known && (d3d_app->mode_flags & 1) == 0) return std::nullopt;
+        return device_abilities_t{(d3d_app->mode_flags & 2) != 0, (d3d_app->mode_flags & 1) != 0};
+    }
     void take_present_choice(const present_choice_t& choice) override {
         gpu::PresentParameters& pp = d3d_present_parameters;
         pp.windowed = choice.windowed ? 1 : 0;

@@ -57,11 +57,15 @@ public:
     ~FakeDisplay() override { app::set_display_device(nullptr); }
 
     const gpu::Direct3D* direct3d() override { return d3d_.Get(); }
+    std::optional<app::device_abilities_t> check_device(std::uint32_t) override {
+        return abilities;
+    }
     void take_present_choice(const app::present_choice_t& choice) override {
         choices.push_back(choice);
     }
 
     std::vector<app::present_choice_t> choices;
+    std::optional<app::device_abilities_t> abilities = app::device_abilities_t{};
 
 private:
     gpu::Ref<gpu::Direct3D> d3d_;

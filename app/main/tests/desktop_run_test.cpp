@@ -106,6 +106,18 @@ void GameKeys(const std::string& game, const std::string& keys) {
     XDo("key " + keys);
 }
 
+// The launcher, named after the program (the game's window is named in a
+// property a search by name does not read): Return starts the game once its
+// start button is enabled, which closes the launcher.
+void StartFromLauncher() {
+    const std::string launcher = WaitForWindow("^solvenk$");
+    ASSERT_FALSE(launcher.empty()) << "the launcher did not open";
+    ASSERT_TRUE(WaitUntil([&] {
+        Keys(launcher, "Return");
+        return Windows("^solvenk$").empty();
+    }));
+}
+
 TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     bool have_xdotool = false;
     XDo("version", &have_xdotool);
@@ -119,6 +131,7 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     ASSERT_FALSE(question.empty());
     Keys(question, "Return");
     ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); }));
+    StartFromLauncher();
 
     // The game's window: the visible one named after the program (SDL names
     // it in a property that a search by name does not read).
