@@ -87,6 +87,21 @@ pad_identity_t read_pad_identity(bool choose) {
     return identity;
 }
 
+pad_choice_t stored_pad_choice() {
+    const pad_settings_t settings = read_pad_settings();
+    const pad_identity_t identity = read_pad_identity(settings.choose);
+    pad_choice_t choice;
+    choice.enabled = settings.enabled;
+    if (identity.kind == pad_identity_kind::kXInputPort) {
+        choice.state = 2;
+        choice.port = identity.port;
+    } else if (identity.kind == pad_identity_kind::kDirectInput) {
+        choice.state = 3;
+        choice.instance = identity.instance;
+    }
+    return choice;
+}
+
 int store_pad_state(std::int32_t value) {
     if (value == 0 && registry_value_exists(L"main", "PadState") == 0) return -255;
     return write_registry_dword(static_cast<win::Dword>(value), L"main", "PadState");

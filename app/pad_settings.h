@@ -43,6 +43,17 @@ struct pad_identity_t {
 // stored.
 pad_identity_t read_pad_identity(bool choose);
 
+// The pad the input start-up opens: automatic (0), an XInput port (2) or a
+// DirectInput controller (3), as stored while choosing is on; automatic
+// otherwise.
+struct pad_choice_t {
+    bool enabled = true;
+    int state = 0;
+    std::uint32_t port = 0;
+    win::Guid instance;
+};
+pad_choice_t stored_pad_choice();
+
 // Stores "PadState" = `value`, unless `value` is 0 and none is stored
 // (then -255); 1 on success, 0 when it could not be written.
 int store_pad_state(std::int32_t value);

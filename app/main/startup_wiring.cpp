@@ -179,23 +179,12 @@ void ReleaseSound() {
 void StartInput() {
     log_printf("\r\n[Input]");
     const settings_values_t& settings = settings_values();
-    const pad_settings_t chosen = read_pad_settings();
-    const pad_identity_t identity = read_pad_identity(chosen.choose);
+    const pad_choice_t chosen = stored_pad_choice();
     input_pad_settings_t pads;
     pads.pad_enable = chosen.enabled;
-    switch (identity.kind) {
-        case pad_identity_kind::kXInputPort:
-            pads.pad_state = 2;
-            pads.pad_user_index = identity.port;
-            break;
-        case pad_identity_kind::kDirectInput:
-            pads.pad_state = 3;
-            pads.pad_guid = identity.instance;
-            break;
-        default:
-            pads.pad_state = 0;  // automatic
-            break;
-    }
+    pads.pad_state = chosen.state;
+    pads.pad_user_index = chosen.port;
+    pads.pad_guid = chosen.instance;
     start_input_devices(main_window(), pads);
     vessik::input_info::set_wheel_enable(settings.WheelEnable != 0);
     static vessik::di_input_device_t device;

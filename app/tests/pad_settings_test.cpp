@@ -75,6 +75,35 @@ TEST_F(PadSettingsTest, ReadersAndPadState) {
     }
 }
 
+TEST_F(PadSettingsTest, TheInputStartUpOpensTheStoredPadOnlyWhileChoosing) {
+    const std::vector<std::uint8_t> port = {3, 0, 0, 0};
+    const std::vector<std::uint8_t> guid(16, 9);
+    const struct {
+        std::int32_t pad_state;  // -1: none stored
+        std::vector<std::uint8_t> identity;
+        int state;
+        std::uint32_t port;
+        std::uint8_t guid_first;
+    } cases[] = {
+        {-1, port, 0, 0, 0}, {0, port, 0, 0, 0},   {1, port, 2, 3, 0},
+        {1, guid, 3, 0, 9},  {1, {1, 2}, 0, 0, 0}, {1, {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        reset_registry_values_for_testing();
+        delete_registry_value(win::kHkeyCurrentUser, L"main", "PadState");
+        delete_registry_value(win::kHkeyCurrentUser, L"main", "PadIdentity");
+        if (c.pad_state >= 0) write_registry_dword(c.pad_state, L"main", "PadState");
+        if (!c.identity.empty())
+            write_registry_value(L"main", win::kHkeyCurrentUser, "PadIdentity", win::kRegBinary,
+                                 c.identity.data(), static_cast<win::Dword>(c.identity.size()));
+        const app::pad_choice_t choice = app::stored_pad_choice();
+        EXPECT_TRUE(choice.enabled);
+        EXPECT_EQ(choice.state, c.state) << c.pad_state << " " << c.identity.size();
+        EXPECT_EQ(choice.port, c.port) << c.pad_state << " " << c.identity.size();
+        EXPECT_EQ(choice.instance.bytes[0], c.guid_first) << c.pad_state;
+    }
+}
+
 TEST_F(PadSettingsTest, FreshStoreShowsAutomaticAndAnEmptyDisabledList) {
     const win::Hwnd page = OpenStartupPage();
     ASSERT_NE(page, nullptr);
