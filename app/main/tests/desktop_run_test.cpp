@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "app/main/tests/program_process.h"
+#include "core/registry_values.h"
 #include "platform/win/code_page.h"
+#include "platform/win/registry.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_server.h"
 
@@ -187,6 +189,32 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     std::ifstream in(memo, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
+}
+
+// Escape on the launcher leaves: the program ends without starting the
+// game, so the crash mark is never written.
+TEST(DesktopRunTest, EscapeOnTheLauncherEndsTheProgram) {
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    // Network use chosen before: no question comes first.
+    write_registry_dword(0, L"main", "ConnectNetwork");
+    win::FlushRegistryStore();
+    const pid_t pid = StartOnDisplay();
+    ASSERT_GT(pid, 0);
+    const std::string launcher = WaitForWindow("^solvenk$");
+    ASSERT_FALSE(launcher.empty()) << "the launcher did not open";
+    Keys(launcher, "Escape");
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the program did not end";
+    reset_registry_values_for_testing();
+    EXPECT_EQ(registry_value_exists(L"main", "SafetyQuit"), 0);
 }
 
 }  // namespace
