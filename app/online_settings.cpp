@@ -289,23 +289,21 @@ void HideAccountControls(win::Hwnd page) {
 
 bool OnOnlineCommand(win::Hwnd page, int id, int code) {
     settings_values_t& s = settings_values();
-    const auto checked = [&](int box) {
-        return win::SendDlgItemMessageA(page, box, win::kBmGetCheck, 0, 0) != 0 ? 1 : 0;
+    // A box's setting follows its tick, stored unless it stays at its
+    // default of 1 with nothing stored.
+    const auto store_box = [&](int box, std::int32_t settings_values_t::*field, const char* name) {
+        s.*field = win::SendDlgItemMessageA(page, box, win::kBmGetCheck, 0, 0) != 0 ? 1 : 0;
+        write_registry_dword_if_changed(static_cast<win::Dword>(s.*field), 1, L"main", name);
+        RefreshOnlineGroup(page);
     };
     switch (id) {
         case kConnectNetworkBox:
-            if (code != win::kBnClicked) return true;
-            s.ConnectNetwork = checked(kConnectNetworkBox);
-            write_registry_dword_if_changed(static_cast<win::Dword>(s.ConnectNetwork), 1, L"main",
-                                            "ConnectNetwork");
-            RefreshOnlineGroup(page);
+            if (code == win::kBnClicked)
+                store_box(kConnectNetworkBox, &settings_values_t::ConnectNetwork, "ConnectNetwork");
             return true;
         case kAutoUpdateBox:
             if (code != win::kBnClicked) return true;
-            s.AutoUpdate = checked(kAutoUpdateBox);
-            write_registry_dword_if_changed(static_cast<win::Dword>(s.AutoUpdate), 1, L"main",
-                                            "AutoUpdate");
-            RefreshOnlineGroup(page);
+            store_box(kAutoUpdateBox, &settings_values_t::AutoUpdate, "AutoUpdate");
             if (s.ConnectNetwork != 0 && s.AutoUpdate != 0 && CheckForUpdate(page) == 1)
                 win::EndDialog(win::GetParent(page), kIdCancel);
             return true;

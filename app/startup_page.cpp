@@ -101,6 +101,19 @@ gpu::DisplayMode Desktop() {
     return state.adapters.front().desktop;
 }
 
+// Takes `mode`'s size, rate and adapter into the settings and stores them.
+void StoreMode(const display_mode_entry_t& mode) {
+    settings_values_t& s = settings_values();
+    s.ScreenWidth = static_cast<std::int32_t>(mode.width);
+    s.ScreenHeight = static_cast<std::int32_t>(mode.height);
+    s.RefreshRate = static_cast<std::int32_t>(mode.refresh_rate);
+    s.DisplayAdapter = static_cast<std::int32_t>(mode.adapter);
+    Store(s.ScreenWidth, "ScreenWidth");
+    Store(s.ScreenHeight, "ScreenHeight");
+    Store(s.RefreshRate, "RefreshRate");
+    Store(s.DisplayAdapter, "DisplayAdapter");
+}
+
 void SetSizeToDesktop() {
     const gpu::DisplayMode desktop = Desktop();
     settings_values().ScreenWidth = static_cast<std::int32_t>(desktop.width);
@@ -152,16 +165,7 @@ void OnResolutionChosen(win::Hwnd page) {
     const auto index = win::SendDlgItemMessageA(page, kResolutionCombo, win::kCbGetCurSel, 0, 0);
     const mode_list_t& modes = display_state().modes;
     if (index < 0 || static_cast<std::size_t>(index) >= modes.entries.size()) return;
-    const display_mode_entry_t entry = modes.entries[static_cast<std::size_t>(index)];
-    settings_values_t& s = settings_values();
-    s.ScreenWidth = static_cast<std::int32_t>(entry.width);
-    s.ScreenHeight = static_cast<std::int32_t>(entry.height);
-    s.RefreshRate = static_cast<std::int32_t>(entry.refresh_rate);
-    s.DisplayAdapter = static_cast<std::int32_t>(entry.adapter);
-    Store(s.ScreenWidth, "ScreenWidth");
-    Store(s.ScreenHeight, "ScreenHeight");
-    Store(s.RefreshRate, "RefreshRate");
-    Store(s.DisplayAdapter, "DisplayAdapter");
+    StoreMode(modes.entries[static_cast<std::size_t>(index)]);
     load_display_settings(page);
 }
 
@@ -177,18 +181,9 @@ void OnResolutionReset(win::Hwnd page) {
 void OnBestMode(win::Hwnd page, std::uint32_t adapter) {
     const display_state_t& state = display_state();
     const gpu::Format format = state.present.back_buffer_format;
-    const display_mode_entry_t best = BestFullScreenMode(state.adapters, adapter, format);
-    settings_values_t& s = settings_values();
-    s.Fullscreen = 1;
-    s.ScreenWidth = static_cast<std::int32_t>(best.width);
-    s.ScreenHeight = static_cast<std::int32_t>(best.height);
-    s.RefreshRate = static_cast<std::int32_t>(best.refresh_rate);
-    s.DisplayAdapter = static_cast<std::int32_t>(best.adapter);
+    settings_values().Fullscreen = 1;
     Store(1, "Fullscreen");
-    Store(s.ScreenWidth, "ScreenWidth");
-    Store(s.ScreenHeight, "ScreenHeight");
-    Store(s.RefreshRate, "RefreshRate");
-    Store(s.DisplayAdapter, "DisplayAdapter");
+    StoreMode(BestFullScreenMode(state.adapters, adapter, format));
     load_display_settings(page);
 }
 
@@ -208,16 +203,10 @@ void OnBestModeMenu(win::Hwnd page) {
 }
 
 void OnStandardWindow(win::Hwnd page) {
-    settings_values_t& s = settings_values();
-    SetSizeToDesktop();
     if (registry_value_exists(L"main", "Fullscreen") != 0) Store(0, "Fullscreen");
-    s.Fullscreen = 0;
-    s.RefreshRate = 0;
-    s.DisplayAdapter = 0;
-    Store(s.ScreenWidth, "ScreenWidth");
-    Store(s.ScreenHeight, "ScreenHeight");
-    Store(0, "RefreshRate");
-    Store(0, "DisplayAdapter");
+    settings_values().Fullscreen = 0;
+    const gpu::DisplayMode desktop = Desktop();
+    StoreMode({desktop.width, desktop.height, 0, desktop.format, 0});
     load_display_settings(page);
 }
 
