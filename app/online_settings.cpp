@@ -96,7 +96,11 @@ void SetLoginButtonText(win::Hwnd page) {
                          login_state().running ? "ログイン中です…" : "ログインテスト");
 }
 
+void WaitForLoginTest(win::Hwnd page);
+
 void StoreAccount(win::Hwnd page) {
+    // The login thread reads the stored account: it finishes first.
+    WaitForLoginTest(page);
     std::string user = EditText(page, kUserNameEdit);
     std::string password = EditText(page, kPasswordEdit);
     settings_values().UserAccount = EncodeUserAccount(
@@ -113,6 +117,7 @@ void ClearAccount(win::Hwnd page) {
     if (win::ShowMessageBox("確認", "本当にクリアしても良いですか？",
                             kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes)
         return;
+    WaitForLoginTest(page);
     settings_values().UserAccount.clear();
     delete_registry_value(win::kHkeyCurrentUser, L"main", "UserAccount");
     set_login_params({});
@@ -179,6 +184,17 @@ void ApplyOutcome(win::Hwnd page, login_outcome_t outcome) {
            settings_values().ConnectNetwork != 0 &&
                win::IsWindowVisible(win::GetDlgItem(page, kLoginTestButton)) != 0);
     SetLoginButtonText(page);
+}
+
+// Waits for a running login test and takes its result as its message
+// would.
+void WaitForLoginTest(win::Hwnd page) {
+    login_state_t& state = login_state();
+    if (!state.running) return;
+    if (state.thread.joinable()) state.thread.join();
+    if (std::optional<login_outcome_t> outcome = TakeOutcome())
+        ApplyOutcome(page, std::move(*outcome));
+    state.running = false;
 }
 
 }  // namespace
@@ -337,13 +353,8 @@ void OnLoginDone(win::Hwnd page) {
 }
 
 void CloseOnlineGroup(win::Hwnd) {
-    login_state_t& state = login_state();
-    if (!state.running) return;
-    if (state.thread.joinable()) state.thread.join();
-    // The page is going: its result is taken without a box.
-    if (std::optional<login_outcome_t> outcome = TakeOutcome())
-        ApplyOutcome(nullptr, std::move(*outcome));
-    state.running = false;
+    // The page is going: a result still to come is taken without a box.
+    WaitForLoginTest(nullptr);
 }
 
 void reset_online_settings_for_testing() {

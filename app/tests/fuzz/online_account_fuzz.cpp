@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "app/online_settings.h"
+#include "tests/support/fuzz_quiet_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    solvenk::testing::SilenceDebugOutput();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const app::login_reply_t reply = app::ParseLoginReply(text);
     if (reply.params.size() > 128) __builtin_trap();
