@@ -201,19 +201,20 @@ int RunLauncher() {
     const win::Hwnd dialog = win::CreateDialogParamA(win::GetModuleHandle(), kDialogLauncher,
                                                      nullptr, &LauncherDlgProc, 0);
     if (dialog == nullptr) return kIdOk;
-    int result = kIdOk;
     while (!StartEnabled(dialog)) {
         win::Msg msg;
-        if (win::GetMessage(&msg, nullptr, 0, 0) <= 0) {
-            // Asked to quit before the packs were ready: leave.
-            result = kIdCancel;
+        const int got = win::GetMessage(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // As a modal dialog's loop does: the quit message ends the
+            // launcher as its default button and stays for the main loop.
+            if (got == 0) win::PostQuitMessage(static_cast<int>(msg.wparam));
             break;
         }
         win::TranslateMessage(&msg);
         win::DispatchMessage(&msg);
     }
     win::DestroyWindow(dialog);
-    return result;
+    return kIdOk;
 }
 
 void set_launcher_pack_events_for_testing(const std::vector<win::Event*>* events) {

@@ -30,7 +30,8 @@ win::IntPtr LauncherDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wpa
 // Shows the launcher modally without an owner and gives its result. Without
 // a display nobody can press a button: the launcher still runs unseen (the
 // display loader, the page, the loading timer) and ends with 1 as soon as
-// its start button is enabled, asking nothing.
+// its start button is enabled, asking nothing; a quit message ends it with
+// 1 too and stays queued for the main loop.
 int RunLauncher();
 
 // The events the start button waits for: the packs' unless a test gives

@@ -185,6 +185,18 @@ TEST_F(LauncherTest, WithoutADisplayTheLauncherStartsOnceThePacksAreIndexed) {
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(app::launcher_page(), nullptr);
     EXPECT_FALSE(tiny.choices.empty());
+
+    // Asked to quit while a pack is still being indexed: the launcher ends
+    // and the quit message stays for the main loop.
+    win::Event never(/*manual_reset=*/true, /*initial_state=*/false);
+    const std::vector<win::Event*> events = {&never};
+    app::set_launcher_pack_events_for_testing(&events);
+    win::PostQuitMessage(3);
+    EXPECT_EQ(app::RunLauncher(), app::kIdOk);
+    win::Msg msg;
+    ASSERT_TRUE(win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove));
+    EXPECT_EQ(msg.message, win::kWmQuit);
+    EXPECT_EQ(msg.wparam, 3u);
 }
 
 }  // namespace
