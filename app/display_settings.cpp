@@ -297,7 +297,9 @@ void FillPage(win::Hwnd page) {
         const struct {
             const char* text;
             gpu::Format format;
-        } items[] = {{"AUTO", 0}, {"24bit, stencil 4bit", 79}, {"24bit, stencil 8bit", 75}};
+        } items[] = {{"AUTO", gpu::kFmtUnknown},
+                     {"24bit, stencil 4bit", gpu::kFmtD24X4S4},
+                     {"24bit, stencil 8bit", gpu::kFmtD24S8}};
         for (const auto& item : items) {
             const gpu::Direct3D* d3d = Direct3DObject();
             const bool accepted =

@@ -214,7 +214,7 @@ void OnStandardWindow(win::Hwnd page) {
 void OnDrawMode(win::Hwnd page, std::int32_t position) {
     settings_values_t& s = settings_values();
     s.DrawMode = position;
-    s.DepthFormat = position == 2 ? 73 : 0;
+    s.DepthFormat = position == 2 ? static_cast<std::int32_t>(gpu::kFmtD15S1) : 0;
     s.FieldReduce = position == 0 ? 0 : 1;
     s.CharReduce = position == 2 ? 1 : 0;
     Store(s.DrawMode, "DrawMode");

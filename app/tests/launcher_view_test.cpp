@@ -3,6 +3,7 @@
 // starts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -62,11 +63,14 @@ protected:
         *colours = win::ToolkitWindowColoursForTesting(dialog);
         return *colours > 3;
     }
-    // A step that gives up (and leaves the launcher) after many polls.
+    // A step that gives up (and leaves the launcher) when it has not got
+    // there within 20 seconds of its first try.
     static std::function<bool()> Within(std::function<bool()> step) {
-        return [step, tries = 0]() mutable {
+        return [step, deadline = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
             if (step()) return true;
-            if (++tries < 2000) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (!deadline) deadline = now + std::chrono::seconds(20);
+            if (now < *deadline) return false;
             ADD_FAILURE() << "the launcher did not get there";
             if (const win::Hwnd launcher = Launcher()) win::UserClose(launcher);
             return true;
