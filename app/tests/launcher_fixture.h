@@ -17,7 +17,6 @@
 #include "app/online_settings.h"
 #include "app/settings_values.h"
 #include "core/registry_values.h"
-#include "core/version_info.h"
 #include "platform/gpu/direct3d.h"
 #include "platform/gpu/recording_backend.h"
 #include "platform/ui/dialog.h"
@@ -84,9 +83,6 @@ protected:
         Reset();
     }
     static void Reset() {
-        // The program's version is read from the executable the program
-        // folder names: read afresh under this test's folder, and again after.
-        reset_version_info_for_testing();
         app::reset_online_settings_for_testing();
         win::reset_dialogs_for_testing();
         win::reset_message_queue_for_testing();
