@@ -164,6 +164,8 @@ win::IntPtr LauncherDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wpa
                 return 1;
             }
             if (header->code == win::kNmClick && from == kManualLink) {
+                // The link stays hidden; were it shown, the shell would refuse
+                // the file all the same (only pages of the doc folder open).
                 const char* manual = CPathTable::Get(path_category::kDocument, "manual.pdf");
                 win::ShellOpen(win::ToHostPath(std::string_view(manual)).string());
                 return 1;
