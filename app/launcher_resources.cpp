@@ -2,6 +2,7 @@
 #include "app/launcher_resources.h"
 
 #include "app/dialog_resources.h"
+#include "app/dialog_support.h"
 #include "app/display_settings.h"
 #include "app/news_page.h"
 #include "app/online_settings.h"
@@ -20,6 +21,10 @@ constexpr win::Rect At(int x, int y, int width, int height) {
 }
 
 constexpr win::Dword kControl = kWsVisible | kWsTabStop;
+// Pixels of the tab control's strip of labels and of its frame, which a
+// page leaves free.
+constexpr int kTabStripHeight = 30;
+constexpr int kTabFrame = 2;
 constexpr int kAnyId = -1;
 
 const win::DialogTemplate kLauncher = {
@@ -101,6 +106,16 @@ const win::DialogTemplate kStartupPage = {
 };
 
 }  // namespace
+
+void PlaceLauncherPage(win::Hwnd page) {
+    ReparentThemedControl(page);
+    const win::Hwnd launcher = win::GetParent(page);
+    const win::Hwnd tab = win::GetDlgItem(launcher, kLauncherTabControl);
+    if (tab == nullptr) return;
+    const win::Rect rect = win::RecordOf(tab).rect;
+    win::SetWindowPos(page, nullptr, rect.left + kTabFrame, rect.top + kTabStripHeight, 0, 0,
+                      win::kSwpNoZOrder | win::kSwpNoSize);
+}
 
 void RegisterLauncherDialogs() {
     RegisterShellDialogs();

@@ -258,7 +258,7 @@ void OnReset(win::Hwnd page) {
 }
 
 void InitPage(win::Hwnd page) {
-    ReparentThemedControl(page);
+    PlaceLauncherPage(page);
     for (const auto& e : kExplanations)
         if (const win::Hwnd control = win::GetDlgItem(page, e.id)) AttachTooltip(control, e.text);
     HideAccountControls(page);
