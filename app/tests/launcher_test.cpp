@@ -98,8 +98,10 @@ TEST_F(LauncherTest, TabsCreateTheirPagesAnewAndTheDpiChangeReachesThePage) {
     const win::Hwnd news = app::launcher_page();
     ASSERT_NE(news, nullptr);
     EXPECT_EQ(win::RecordOf(news).id, app::kDialogNewsPage);
-    // The page sits on the launcher itself, not on the tab control.
+    // The page sits on the launcher itself, not on the tab control, below
+    // the tab strip (which stays free for choosing a tab).
     EXPECT_EQ(win::GetParent(news), dialog);
+    EXPECT_GT(win::RecordOf(news).rect.top, win::RecordOf(tabs).rect.top + 20);
     win::UserSelectTab(tabs, 1);
     EXPECT_EQ(app::launcher_tab(), 1);
     EXPECT_FALSE(win::IsWindow(news));
