@@ -5,6 +5,7 @@
 
 #include "app/game_server.h"
 #include "app/http_text.h"
+#include "app/launcher_resources.h"
 #include "app/settings_values.h"
 #include "core/version_info.h"
 #include "platform/ui/dialog_messages.h"
@@ -25,17 +26,29 @@ const win::DialogTemplate kNewsPage = {
     .caption = "",
     .style = win::kWsChild | win::kWsVisible,
     .font = "MS Shell Dlg",
-    .point_size = 8,
-    .width = 300,
-    .height = 180,
+    .point_size = 9,
+    .width = 310,
+    .height = 208,
     .default_button = kOpenButton,
-    .controls = {{win::ControlKind::kStatic, kAddressText, "", {7, 7, 293, 60}, win::kWsVisible},
+    .controls = {{win::ControlKind::kStatic, kAddressText, "", {7, 7, 303, 180}, win::kWsVisible},
                  {win::ControlKind::kPushButton,
                   kOpenButton,
                   "ブラウザで開く",
-                  {213, 66, 293, 80},
+                  {223, 186, 303, 200},
                   win::kWsVisible | win::kWsTabStop}},
 };
+
+// The address as the panel shows it: a line for the page, then one for each
+// field of its query, so that no line is wider than the panel.
+std::string AddressLines(const std::string& url) {
+    std::string lines;
+    for (char c : url) {
+        if (c == '&') lines += "\r\n";
+        lines += c;
+        if (c == '?') lines += "\r\n";
+    }
+    return lines;
+}
 
 bool NetworkAllowed() {
     return settings_values().ConnectNetwork != 0;
@@ -67,11 +80,16 @@ std::string news_page_target(const std::string& url) {
 win::IntPtr NewsPageDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam, win::LParam) {
     switch (message) {
         case win::kWmInitDialog:
-            win::SetDlgItemTextA(dialog, kAddressText, news_page_url().c_str());
+            PlaceLauncherPage(dialog);
+            win::SetDlgItemTextA(dialog, kAddressText, AddressLines(news_page_url()).c_str());
+            return 1;
+        case kMsgNewsPageDpiChanged:
+            // The panel shows text in the dialogs' own font, which follows the
+            // monitor already: no zoom to apply.
             return 1;
         case win::kWmCommand:
             if (win::LoWord(wparam) == kOpenButton) {
-                win::ShellOpen(news_page_target(win::GetDlgItemTextA(dialog, kAddressText)));
+                win::ShellOpen(news_page_target(news_page_url()));
                 return 1;
             }
             return 0;

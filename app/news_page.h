@@ -11,6 +11,8 @@
 namespace app {
 
 inline constexpr int kDialogNewsPage = 128;
+// Sent on by the launcher when the monitor's DPI changed.
+inline constexpr win::Uint kMsgNewsPageDpiChanged = 1049;
 
 // The page's address (narrow, code page 932): the information server's base
 // URL, or with network use off the path of "doc\index.html"; then "?" and

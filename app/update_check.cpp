@@ -163,6 +163,23 @@ void DeleteFilesIn(const std::wstring& folder) {
     } while (win::FindNextFile(*handle, &found));
 }
 
+namespace {
+
+std::string& UpdateServerUrl() {
+    static std::string url = kUpdateServerUrl;
+    return url;
+}
+
+}  // namespace
+
+int CheckForUpdate(win::Hwnd owner) {
+    return CheckForUpdateAt(owner, UpdateServerUrl());
+}
+
+void SetUpdateServerUrlForTesting(const std::string& url) {
+    UpdateServerUrl() = url.empty() ? std::string(kUpdateServerUrl) : url;
+}
+
 int CheckForUpdateAt(win::Hwnd owner, const std::string& base_url) {
     DeleteUpdateFiles();
     CHttpClient client;

@@ -62,9 +62,12 @@ bool CheckUpdate(CHttpClient& client, const std::string& base_url, std::string* 
 // The whole flow against `base_url`: 1 when files were downloaded (the
 // caller then ends the program as after an installer start), else 0.
 int CheckForUpdateAt(win::Hwnd owner, const std::string& base_url);
-inline int CheckForUpdate(win::Hwnd owner) {
-    return CheckForUpdateAt(owner, kUpdateServerUrl);
-}
+// The same against the update server.
+int CheckForUpdate(win::Hwnd owner);
+
+// Points CheckForUpdate at `url` (a test's own server); empty puts the update
+// server back.
+void SetUpdateServerUrlForTesting(const std::string& url);
 
 // Deletes every file (not the folders) of the update folder.
 void DeleteUpdateFiles();

@@ -113,14 +113,15 @@ const win::FixedFileInfo* exe_file_version() {
     if (!cache.fixed) {
         std::vector<win::Byte> buffer;
         std::optional<win::FixedFileInfo> record;
-        read_file_version_info(exe_path(), &buffer, &record);
+        // Asked by the name the executable has now, whatever name was kept.
+        read_file_version_info(win::GetModuleFileName(), &buffer, &record);
         cache.fixed = record;
     }
     return cache.fixed->has_value() ? &**cache.fixed : nullptr;
 }
 
 std::wstring version_string(const wchar_t* entry_name) {
-    const std::vector<win::Byte> block = ReadBlock(exe_path());
+    const std::vector<win::Byte> block = ReadBlock(win::GetModuleFileName());
     std::wstring text;
     for (const auto& translation : Translations(block)) {
         if (QueryEntry(block, translation, entry_name, &text)) return text;
@@ -145,7 +146,7 @@ about_version_info_t about_version_info() {
     std::lock_guard lock(cache.lock);
     if (cache.about) return *cache.about;
     about_version_info_t& info = cache.about.emplace();
-    const std::vector<win::Byte> block = ReadBlock(exe_path());
+    const std::vector<win::Byte> block = ReadBlock(win::GetModuleFileName());
     std::wstring text;
     for (const auto& translation : Translations(block)) {
         if (QueryEntry(block, translation, L"FileDescription", &text)) info.description = text;

@@ -1,7 +1,6 @@
 // The executable's wiring: the start-up hooks, the window's device and shell
 // hooks and the script host's file hooks, filled from the subsystems that own
-// them. Pieces still missing (the launcher dialog) are stood in for here and
-// named as such.
+// them.
 #include "app/main/startup_wiring.h"
 
 #include <algorithm>
@@ -15,10 +14,12 @@
 
 #include "app/core_shell.h"
 #include "app/disguise.h"
+#include "app/display_settings.h"
 #include "app/emergency_dialog.h"
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/game_services.h"
+#include "app/launcher.h"
 #include "app/loop_flags.h"
 #include "app/main/frame_device_glue.h"
 #include "app/main_window.h"
@@ -26,6 +27,7 @@
 #include "app/message_loop.h"
 #include "app/mouse_cursor.h"
 #include "app/older_menus.h"
+#include "app/pad_settings.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
 #include "app/settings_values.h"
@@ -178,9 +180,12 @@ void ReleaseSound() {
 void StartInput() {
     log_printf("\r\n[Input]");
     const settings_values_t& settings = settings_values();
+    const pad_choice_t chosen = stored_pad_choice();
     input_pad_settings_t pads;
-    pads.pad_enable = settings.PadEnable != 0;
-    pads.pad_state = settings.PadState;
+    pads.pad_enable = chosen.enabled;
+    pads.pad_state = chosen.state;
+    pads.pad_user_index = chosen.port;
+    pads.pad_guid = chosen.instance;
     start_input_devices(main_window(), pads);
     vessik::input_info::set_wheel_enable(settings.WheelEnable != 0);
     static vessik::di_input_device_t device;
@@ -262,6 +267,28 @@ int RunLoop() {
     return result;
 }
 
+// The display loader's view of the device layer: the Direct3D object and
+// the present parameters the device is created with.
+class display_device_t final : public display_device_i {
+public:
+    const gpu::Direct3D* direct3d() override { return d3d_app != nullptr ? d3d_app->d3d : nullptr; }
+    std::optional<device_abilities_t> check_device(std::uint32_t device_type) override {
+        if (d3d_app == nullptr) return std::nullopt;
+        d3d_app->mode_flags = 0;
+        const bool known = gpu::Succeeded(D3DApp::CheckDeviceCaps(0, device_type));
+        if (!known && (d3d_app->mode_flags & 1) == 0) return std::nullopt;
+        return device_abilities_t{(d3d_app->mode_flags & 2) != 0, (d3d_app->mode_flags & 1) != 0};
+    }
+    void take_present_choice(const present_choice_t& choice) override {
+        gpu::PresentParameters& pp = d3d_present_parameters;
+        pp.windowed = choice.windowed ? 1 : 0;
+        pp.back_buffer_format = choice.back_buffer_format;
+        pp.presentation_interval = choice.presentation_interval;
+        pp.fullscreen_refresh_rate = choice.fullscreen_refresh_rate;
+        if (d3d_app != nullptr) d3d_app->adapter = choice.adapter;
+    }
+};
+
 // The layers the frame advances and draws outside the process list.
 class sprite_layer_t final : public frame_layer_i {
 public:
@@ -334,6 +361,7 @@ menu_layer_t menu_layer;
 older_menus_t older_menus_instance;
 balloon_layer_t balloon_layer;
 shell_script_host_t shell_script_host;
+display_device_t display_device_instance;
 
 // Every seam the program fills, in one table; a seam listed here and left
 // empty after start-up is named in the log.
@@ -362,6 +390,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &volume_sample_seam(),
         &cursor_graphics_seam(),
         &older_menus_seam(),
+        &display_device_seam(),
         // The device layer's.
         &SpriteSoundSourceSeam(),
         &graphics::model_sounds_seam(),
@@ -418,16 +447,11 @@ public:
     int message_box(const char* caption, const char* text, win::Uint style) override {
         return win::ShowMessageBox(caption, text, style);
     }
-    // No user account store is built yet: nothing is read.
+    // "UserAccount" came in with the other settings (read_settings).
     void read_user_account() override {}
     // Downloads of a found update are kept, never run; 1 ends start-up.
     bool check_for_update() override { return app::CheckForUpdate(nullptr) == 1; }
-    // The launcher dialog is not built yet: the game starts once every pack
-    // is indexed, as its start button would.
-    int launcher() override {
-        WaitForPacks();
-        return kIdOk;
-    }
+    int launcher() override { return RunLauncher(); }
     void wait_for_packs() override { WaitForPacks(); }
     std::uint32_t cursor_table_bytes() override { return CursorTableBytes(); }
     void set_cursor_image(std::int32_t image) override { cursor_image() = image; }
@@ -518,6 +542,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     script_hooks::set_menus(&older_menus_instance);
     set_frame_layer(frame_layer_kind::balloons, &balloon_layer);
     set_script_host(&shell_script_host);
+    set_display_device(&display_device_instance);
     register_scenario_services();
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());

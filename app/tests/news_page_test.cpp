@@ -81,7 +81,13 @@ TEST_F(NewsPageTest, PanelShowsTheAddressAndOpensTheLocalPage) {
     const win::Hwnd page =
         win::CreateDialogParamA(nullptr, app::kDialogNewsPage, nullptr, &app::NewsPageDlgProc, 0);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(win::GetDlgItemTextA(page, 1297), app::news_page_url());
+    // The address, a line for the page and one for each field of the query.
+    std::string shown = win::GetDlgItemTextA(page, 1297);
+    EXPECT_EQ(shown.substr(0, shown.find("?\r\nproduct=solvenk_1\r\n&type=trial\r\n")),
+              app::news_page_url().substr(0, app::news_page_url().find('?')));
+    std::erase(shown, '\r');
+    std::erase(shown, '\n');
+    EXPECT_EQ(shown, app::news_page_url());
     win::SendMessage(page, win::kWmCommand, 1298, 0);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "file://" + (program_ / "doc" / "index.html").lexically_normal().string() +

@@ -18,11 +18,24 @@ namespace gpu {
 class Device;
 class Program;
 
-// What the adapter offers, filled by the back end.
+// One display of the desktop: its current mode, the modes it can switch to
+// (X8R8G8B8 for 32-bit modes, R5G6B5 for 16-bit ones) and its rectangle on
+// the desktop.
+struct DisplayOutput {
+    DisplayMode desktop;
+    std::vector<DisplayMode> modes;
+    Rect monitor;
+};
+
+// What the adapter offers, filled by the back end. Each display is an
+// adapter of its own: the first is `desktop`, `modes` and `monitor`, the
+// others follow in `other_outputs`; they share the capabilities and formats.
 struct AdapterInfo {
     AdapterIdentifier identifier;
     DisplayMode desktop;
-    std::vector<DisplayMode> modes;  // of X8R8G8B8
+    std::vector<DisplayMode> modes;
+    Rect monitor;
+    std::vector<DisplayOutput> other_outputs;
     Caps caps;
     std::vector<Format> texture_formats;
     std::vector<Format> render_target_formats;

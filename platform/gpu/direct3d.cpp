@@ -54,34 +54,59 @@ Hresult Direct3D::Create(std::shared_ptr<Backend> backend, Direct3D** out) {
     return kOk;
 }
 
+std::uint32_t Direct3D::GetAdapterCount() const {
+    return 1 + std::uint32_t(backend_->adapter().other_outputs.size());
+}
+
+DisplayOutput Direct3D::Output(std::uint32_t adapter) const {
+    const AdapterInfo& info = backend_->adapter();
+    if (adapter == 0) return {info.desktop, info.modes, info.monitor};
+    return info.other_outputs[adapter - 1];
+}
+
 Hresult Direct3D::CheckAdapter(std::uint32_t adapter, std::uint32_t type) const {
-    if (adapter != 0) return kErrInvalidCall;
+    if (adapter >= GetAdapterCount()) return kErrInvalidCall;
     if (type != kDevTypeHal) return kErrNotAvailable;
     return kOk;
 }
 
 Hresult Direct3D::GetAdapterIdentifier(std::uint32_t adapter, std::uint32_t,
                                        AdapterIdentifier* identifier) const {
-    if (adapter != 0 || !identifier) return kErrInvalidCall;
+    if (adapter >= GetAdapterCount() || !identifier) return kErrInvalidCall;
     *identifier = backend_->adapter().identifier;
     return kOk;
 }
 
 std::uint32_t Direct3D::GetAdapterModeCount(std::uint32_t adapter, Format format) const {
-    if (adapter != 0 || format != kFmtX8R8G8B8) return 0;
-    return std::uint32_t(backend_->adapter().modes.size());
+    if (adapter >= GetAdapterCount()) return 0;
+    const DisplayOutput output = Output(adapter);
+    return std::uint32_t(std::count_if(output.modes.begin(), output.modes.end(),
+                                       [&](const DisplayMode& m) { return m.format == format; }));
 }
 
 Hresult Direct3D::EnumAdapterModes(std::uint32_t adapter, Format format, std::uint32_t mode,
                                    DisplayMode* out) const {
-    if (!out || mode >= GetAdapterModeCount(adapter, format)) return kErrInvalidCall;
-    *out = backend_->adapter().modes[mode];
-    return kOk;
+    if (!out || adapter >= GetAdapterCount()) return kErrInvalidCall;
+    std::uint32_t index = 0;
+    for (const DisplayMode& m : Output(adapter).modes) {
+        if (m.format != format) continue;
+        if (index++ == mode) {
+            *out = m;
+            return kOk;
+        }
+    }
+    return kErrInvalidCall;
 }
 
 Hresult Direct3D::GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* mode) const {
-    if (adapter != 0 || !mode) return kErrInvalidCall;
-    *mode = backend_->adapter().desktop;
+    if (adapter >= GetAdapterCount() || !mode) return kErrInvalidCall;
+    *mode = Output(adapter).desktop;
+    return kOk;
+}
+
+Hresult Direct3D::GetAdapterMonitorRect(std::uint32_t adapter, Rect* rect) const {
+    if (adapter >= GetAdapterCount() || !rect) return kErrInvalidCall;
+    *rect = Output(adapter).monitor;
     return kOk;
 }
 

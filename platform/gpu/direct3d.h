@@ -1,5 +1,5 @@
-// The object that enumerates the adapter and makes devices, shaped after the
-// Direct3D 9 extended interface. One adapter is offered: the back end's.
+// The object that enumerates the adapters and makes devices, shaped after the
+// Direct3D 9 extended interface. Each display of the back end is an adapter.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gpu/backend.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/types.h"
 #include "platform/gpu/unknown.h"
@@ -17,13 +18,16 @@ class Backend;
 
 class Direct3D : public Unknown {
 public:
-    std::uint32_t GetAdapterCount() const { return 1; }
+    std::uint32_t GetAdapterCount() const;
     Hresult GetAdapterIdentifier(std::uint32_t adapter, std::uint32_t flags,
                                  AdapterIdentifier* identifier) const;
     std::uint32_t GetAdapterModeCount(std::uint32_t adapter, Format format) const;
     Hresult EnumAdapterModes(std::uint32_t adapter, Format format, std::uint32_t mode,
                              DisplayMode* out) const;
     Hresult GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* mode) const;
+    // The adapter's monitor rectangle on the desktop (what the system's
+    // monitor query answers for the adapter's monitor).
+    Hresult GetAdapterMonitorRect(std::uint32_t adapter, Rect* rect) const;
     Hresult GetDeviceCaps(std::uint32_t adapter, std::uint32_t type, Caps* caps) const;
     Hresult CheckDeviceType(std::uint32_t adapter, std::uint32_t type, Format display_format,
                             Format back_buffer_format, std::int32_t windowed) const;
@@ -46,6 +50,8 @@ public:
 private:
     explicit Direct3D(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
     Hresult CheckAdapter(std::uint32_t adapter, std::uint32_t type) const;
+    // The display of an adapter below GetAdapterCount().
+    DisplayOutput Output(std::uint32_t adapter) const;
 
     std::shared_ptr<Backend> backend_;
 };

@@ -38,6 +38,38 @@ namespace {
 
 class GlBackend;
 
+// A display as an adapter: 32-bit modes as X8R8G8B8, 16-bit ones as R5G6B5
+// (others are not offered); without an answer from the display, its desktop
+// counts as 1280 x 720 at 60 Hz.
+DisplayOutput ReadDisplay(int display) {
+    DisplayOutput output;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w > 0) {
+        output.desktop = {std::uint32_t(desktop.w), std::uint32_t(desktop.h),
+                          std::uint32_t(desktop.refresh_rate), kFmtX8R8G8B8};
+    } else {
+        output.desktop = {1280, 720, 60, kFmtX8R8G8B8};
+    }
+    const int modes = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < modes; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+        const int bits = int(SDL_BITSPERPIXEL(mode.format));
+        const Format format = bits >= 24 ? kFmtX8R8G8B8 : bits == 16 ? kFmtR5G6B5 : kFmtUnknown;
+        if (format != kFmtUnknown)
+            output.modes.push_back({std::uint32_t(mode.w), std::uint32_t(mode.h),
+                                    std::uint32_t(mode.refresh_rate), format});
+    }
+    if (output.modes.empty()) output.modes.push_back(output.desktop);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0)
+        output.monitor = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    else
+        output.monitor = {0, 0, std::int32_t(output.desktop.width),
+                          std::int32_t(output.desktop.height)};
+    return output;
+}
+
 // A GL texture (of a texture, a render target, a plain surface or the back
 // buffer) or a renderbuffer (depth-stencil surfaces).
 class GlObject : public NativeObject {
@@ -181,21 +213,17 @@ bool GlBackend::Init(std::string* why) {
     std::snprintf(id.driver, sizeof id.driver, "OpenGL %s", version ? version : "");
     std::snprintf(id.device_name, sizeof id.device_name, "\\\\.\\DISPLAY1");
     id.driver_version = std::uint64_t(3) << 48 | std::uint64_t(3) << 32;
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0) {
-        adapter_.desktop = {std::uint32_t(desktop.w), std::uint32_t(desktop.h),
-                            std::uint32_t(desktop.refresh_rate), kFmtX8R8G8B8};
-    } else {
-        adapter_.desktop = {1280, 720, 60, kFmtX8R8G8B8};
+    const int displays = std::max(1, SDL_GetNumVideoDisplays());
+    for (int display = 0; display < displays; ++display) {
+        const DisplayOutput output = ReadDisplay(display);
+        if (display == 0) {
+            adapter_.desktop = output.desktop;
+            adapter_.modes = output.modes;
+            adapter_.monitor = output.monitor;
+        } else {
+            adapter_.other_outputs.push_back(output);
+        }
     }
-    const int modes = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < modes; ++i) {
-        SDL_DisplayMode mode{};
-        if (SDL_GetDisplayMode(0, i, &mode) == 0)
-            adapter_.modes.push_back({std::uint32_t(mode.w), std::uint32_t(mode.h),
-                                      std::uint32_t(mode.refresh_rate), kFmtX8R8G8B8});
-    }
-    if (adapter_.modes.empty()) adapter_.modes.push_back(adapter_.desktop);
     FillCommonAdapter(adapter_);
     adapter_.caps.max_texture_width = adapter_.caps.max_texture_height = std::uint32_t(max_size);
     adapter_.caps.num_simultaneous_rts = 1;

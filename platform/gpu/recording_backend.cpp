@@ -44,6 +44,7 @@ RecordingBackend::RecordingBackend() {
          {std::pair{640u, 480u}, {800u, 600u}, {1024u, 768u}, {1280u, 720u}, {1920u, 1080u}}) {
         adapter_.modes.push_back({w, h, 60, kFmtX8R8G8B8});
     }
+    adapter_.monitor = {0, 0, 1280, 720};
     FillCommonAdapter(adapter_);
     adapter_.caps.max_texture_width = adapter_.caps.max_texture_height = 8192;
     adapter_.caps.num_simultaneous_rts = 4;

@@ -194,15 +194,39 @@ gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
     return TRUE;  // the model decides what the link opens
 }
 
+// Escape and Return in a dialog, as the system's dialogs take them: Escape is the cancel command;
+// Return presses the default button unless the focus is on a button (which Return presses itself)
+// or on an editor that takes line breaks. True when the key was taken.
+bool DialogKey(Hwnd dialog, guint keyval, GtkWidget* focus) {
+    // A page of a dialog passes the keys on to the dialog it sits on; a
+    // dialog inside the main window takes none.
+    while ((RecordOf(dialog).style & kWsChild) != 0) {
+        dialog = GetParent(dialog);
+        if (!IsDialog(dialog)) return false;
+    }
+    const WindowRecord record = RecordOf(dialog);
+    if (keyval == GDK_KEY_Escape) {
+        PostMessage(dialog, kWmCommand, MakeWParam(kIdCancelButton, kBnClicked), 0);
+        return true;
+    }
+    if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return false;
+    if (focus != nullptr && (GTK_IS_BUTTON(focus) || GTK_IS_TEXT_VIEW(focus))) return false;
+    const DialogTemplate* dialog_template = FindDialogTemplate(record.id);
+    if (dialog_template == nullptr) return false;
+    UserClick(GetDlgItem(dialog, dialog_template->default_button));
+    return true;
+}
+
 // Function keys go to the program's accelerators as key messages of the
 // focused control, as the window system's keys of the main window do.
 gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
     // (`window` is the dialog's window, or its content inside the main
     // window's top level.)
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(window)));
+    if (DialogKey(HandleOf(data), event->keyval, focus)) return TRUE;
     if (event->keyval < GDK_KEY_F1 || event->keyval > GDK_KEY_F12) return FALSE;
     const auto key = static_cast<WParam>(0x70 + (event->keyval - GDK_KEY_F1));
     Hwnd target = HandleOf(data);
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(window)));
     if (Hwnd control = g_view->ControlOf(focus)) target = control;
     PostMessage(target, kWmKeyDown, key, 1);
     PostMessage(target, kWmKeyUp, key, static_cast<LParam>(kKeyReleasedBit | kKeyWasDownBit | 1));
@@ -454,10 +478,23 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
         g_signal_connect(shown.fixed, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
     else
         gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
+    // A page of a dialog stays above the dialog it sits on.
+    const auto found_parent = dialogs_.find(record.parent);
+    if (!shown.hosted && (record.style & kWsChild) != 0 && found_parent != dialogs_.end())
+        gtk_window_set_transient_for(GTK_WINDOW(shown.window),
+                                     GTK_WINDOW(found_parent->second.window));
     dialogs_[dialog] = shown;
     focus_ = nullptr;  // the new dialog's focus is mirrored once it is built
     Sync();
     gtk_widget_show_all(shown.hosted ? shown.fixed : shown.window);
+    // Pages made while this dialog was being built went up before it: they
+    // come back on top of it.
+    for (auto& [page, page_shown] : dialogs_) {
+        if (page_shown.hosted || GetParent(page) != dialog) continue;
+        gtk_window_set_transient_for(GTK_WINDOW(page_shown.window), GTK_WINDOW(shown.window));
+        if (GdkWindow* page_window = gtk_widget_get_window(page_shown.window))
+            gdk_window_raise(page_window);
+    }
     Sync();
 }
 

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "app/main/tests/program_process.h"
+#include "core/registry_values.h"
 #include "platform/win/code_page.h"
+#include "platform/win/registry.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_server.h"
 
@@ -106,6 +108,18 @@ void GameKeys(const std::string& game, const std::string& keys) {
     XDo("key " + keys);
 }
 
+// The launcher, named after the program (the game's window is named in a
+// property a search by name does not read): Return starts the game once its
+// start button is enabled, which closes the launcher.
+void StartFromLauncher() {
+    const std::string launcher = WaitForWindow("^solvenk$");
+    ASSERT_FALSE(launcher.empty()) << "the launcher did not open";
+    ASSERT_TRUE(WaitUntil([&] {
+        Keys(launcher, "Return");
+        return Windows("^solvenk$").empty();
+    }));
+}
+
 TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     bool have_xdotool = false;
     XDo("version", &have_xdotool);
@@ -119,6 +133,7 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     ASSERT_FALSE(question.empty());
     Keys(question, "Return");
     ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); }));
+    StartFromLauncher();
 
     // The game's window: the visible one named after the program (SDL names
     // it in a property that a search by name does not read).
@@ -174,6 +189,32 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     std::ifstream in(memo, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
+}
+
+// Escape on the launcher leaves: the program ends without starting the
+// game, so the crash mark is never written.
+TEST(DesktopRunTest, EscapeOnTheLauncherEndsTheProgram) {
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    // Network use chosen before: no question comes first.
+    write_registry_dword(0, L"main", "ConnectNetwork");
+    win::FlushRegistryStore();
+    const pid_t pid = StartOnDisplay();
+    ASSERT_GT(pid, 0);
+    const std::string launcher = WaitForWindow("^solvenk$");
+    ASSERT_FALSE(launcher.empty()) << "the launcher did not open";
+    Keys(launcher, "Escape");
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the program did not end";
+    reset_registry_values_for_testing();
+    EXPECT_EQ(registry_value_exists(L"main", "SafetyQuit"), 0);
 }
 
 }  // namespace

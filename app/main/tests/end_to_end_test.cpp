@@ -19,6 +19,7 @@
 #include "core/registry_values.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
+#include "platform/win/registry.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -198,6 +199,23 @@ TEST(EndToEndTest, EndlessEntryScriptEndsAtTheRunTime) {
     std::int32_t safety = -1;
     ASSERT_TRUE(read_setting_dword("SafetyQuit", &safety));
     EXPECT_EQ(safety, 0);
+}
+
+// A full screen chosen on the launcher's settings page takes effect at the
+// next start: the device is made in full screen.
+TEST(EndToEndTest, StoredFullScreenTakesEffectAtTheNextStart) {
+    write_registry_dword(0, L"main", "ConnectNetwork");
+    write_registry_dword(1, L"main", "Fullscreen");
+    win::FlushRegistryStore();
+    reset_registry_values_for_testing();
+    const std::string text = RunAndReadLog("1");
+    ExpectLines(text, {"Changed fullscreen mode: ", "trial: top"});
+    // A 32-bit back buffer: the device's abilities were known before the
+    // present parameters were composed.
+    const std::size_t mode = text.find("Changed fullscreen mode: ");
+    EXPECT_NE(text.substr(mode, text.find('\r', mode) - mode).find("x32:"), std::string::npos);
+    // Network use is off: no update check was tried.
+    EXPECT_EQ(text.find("Connect failed"), std::string::npos) << text;
 }
 
 // The settings store is read before the log starts; what went wrong with it
