@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/frame_hooks.h"
 #include "app/game_services.h"
 #include "app/main_window.h"
 #include "app/mouse_cursor.h"
@@ -20,6 +21,7 @@
 #include "core/script_requests.h"
 #include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
+#include "platform/ui/dialog.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "scenario/back_voices.h"
@@ -369,6 +371,11 @@ void frame_input_t::Consume() {
 frame_input_t CurrentFrameInput() {
     frame_input_t input;
     input.main_window_active = app::main_window_state().active;
+    // A dialog of ours holding the activation stops the script until the
+    // player comes back to the game window.
+    const win::Hwnd active = win::GetActiveWindow();
+    input.other_window_active =
+        !input.main_window_active && active != nullptr && active != app::main_window();
     const DIApplication* di = DIApplication::Instance();
     if (di == nullptr) return input;
     input.keys = di->keys();

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "app/tests/shell_fakes.h"
 #include "core/process.h"
 #include "core/script_requests.h"
+#include "platform/ui/dialog.h"
 #include "platform/win/window_keys.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_layout.h"
@@ -185,6 +187,20 @@ TEST_F(ScenarioFrameTest, AnotherActiveWindowStopsTheWaitsFromCounting) {
     AdvanceScenarioFrame(0.1, input);
     EXPECT_EQ(frame.auto_wait, 400u);
     EXPECT_EQ(frame.total_ms, 100u);
+}
+
+TEST_F(ScenarioFrameTest, ADialogOfOursIsAnotherActiveWindowOnlyWhileTheGameIsNot) {
+    const win::Hwnd dialog = win::CreateTooltipWindow(nullptr, L"dialog", 100, 0);
+    ASSERT_NE(dialog, nullptr);
+    win::SetActiveWindow(dialog);
+    const bool was_active = app::main_window_state().active;
+    app::main_window_state().active = true;
+    EXPECT_FALSE(CurrentFrameInput().other_window_active);
+    app::main_window_state().active = false;
+    EXPECT_TRUE(CurrentFrameInput().other_window_active);
+    win::DestroyWindow(dialog);
+    EXPECT_FALSE(CurrentFrameInput().other_window_active) << "the dialog is gone";
+    app::main_window_state().active = was_active;
 }
 
 TEST_F(ScenarioFrameTest, AutoModeEndsAClickWaitAfterItsInterval) {
