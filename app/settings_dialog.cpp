@@ -8,6 +8,7 @@
 #include "app/dialog_resources.h"
 #include "app/frame_hooks.h"
 #include "app/menu_commands.h"
+#include "app/misc_page.h"
 #include "app/volume_page.h"
 #include "platform/win/message_queue.h"
 
@@ -26,7 +27,7 @@ constexpr std::array<settings_tab_t, 5> kTabs = {{
     {"サウンド", kCommandConfigSound, kPageVolume, &VolumePageProc},
     {"メッセージ", kCommandConfigMessage, 119, nullptr},
     {"ボイス", kCommandConfigVoice, 131, nullptr},
-    {"その他", kCommandConfigOther, 115, nullptr},
+    {"その他", kCommandConfigOther, kPageMisc, &MiscPageProc},
     {"動作環境", kCommandConfigEnvironment, 117, nullptr},
 }};
 

@@ -21,6 +21,7 @@
 #include "app/game_services.h"
 #include "app/loop_flags.h"
 #include "app/main/frame_device_glue.h"
+#include "app/main/settings_devices_glue.h"
 #include "app/main_window.h"
 #include "app/message_font.h"
 #include "app/message_loop.h"
@@ -28,6 +29,7 @@
 #include "app/older_menus.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
+#include "app/settings_devices.h"
 #include "app/settings_values.h"
 #include "app/shell_queries.h"
 #include "app/shell_sound.h"
@@ -359,6 +361,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &title_menus_seam(),
         &shell_sound_seam(),
         &volume_sample_seam(),
+        &settings_devices_seam(),
         &cursor_graphics_seam(),
         &older_menus_seam(),
         // The device layer's.
@@ -515,6 +518,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     register_scenario_services();
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
+    register_settings_devices();
 }
 
 }  // namespace app
