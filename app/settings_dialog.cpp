@@ -8,6 +8,7 @@
 #include "app/dialog_resources.h"
 #include "app/frame_hooks.h"
 #include "app/menu_commands.h"
+#include "app/message_page.h"
 #include "app/misc_page.h"
 #include "app/volume_page.h"
 #include "platform/win/message_queue.h"
@@ -25,7 +26,7 @@ struct settings_tab_t {
 // Tabs in display order.
 constexpr std::array<settings_tab_t, 5> kTabs = {{
     {"サウンド", kCommandConfigSound, kPageVolume, &VolumePageProc},
-    {"メッセージ", kCommandConfigMessage, 119, nullptr},
+    {"メッセージ", kCommandConfigMessage, kPageMessage, &MessagePageProc},
     {"ボイス", kCommandConfigVoice, 131, nullptr},
     {"その他", kCommandConfigOther, kPageMisc, &MiscPageProc},
     {"動作環境", kCommandConfigEnvironment, 117, nullptr},

@@ -1,5 +1,8 @@
 #include "app/settings_page_templates.h"
 
+#include "app/font_chooser.h"
+#include "app/font_offset_dialog.h"
+#include "app/message_page.h"
 #include "app/misc_page.h"
 #include "platform/ui/dialog.h"
 
@@ -67,10 +70,95 @@ const win::DialogTemplate kMiscPage = {
           kControl}},
 };
 
+const win::DialogTemplate kMessagePage = {
+    .id = kPageMessage,
+    .caption = "",
+    .style = kPageStyle,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = kPageWidth,
+    .height = kPageHeight,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kStatic, kAnyId, "背景の濃さ", At(8, 8, 50, 8), kWsVisible},
+                 {ControlKind::kWhiteRect, 1360, "", At(60, 2, 120, 6), kWsVisible},
+                 {ControlKind::kSlider, 1325, "", At(60, 8, 120, 14), kControl},
+                 {ControlKind::kEdit, 1251, "", At(184, 8, 24, 12), kControl | win::kEsNumber},
+                 {ControlKind::kCheckBox, 1264, "ボタンを自動で隠す", At(212, 8, 80, 12), kControl},
+                 {ControlKind::kStatic, kAnyId, "表示速度", At(8, 28, 50, 8), kWsVisible},
+                 {ControlKind::kSlider, 1253, "", At(60, 26, 120, 14), kControl},
+                 {ControlKind::kEdit, 1255, "", At(60, 42, 148, 12), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "フォント", At(8, 62, 50, 8), kWsVisible},
+                 {ControlKind::kEdit, 1340, "", At(60, 60, 96, 12), kWsVisible},
+                 {ControlKind::kPushButton, 1339, "変更", At(160, 60, 30, 12), kControl},
+                 {ControlKind::kStatic, kAnyId, "縦方向の位置", At(196, 62, 50, 8), kWsVisible},
+                 {ControlKind::kStatic, 1348, "", At(246, 62, 14, 8), kWsVisible},
+                 {ControlKind::kPushButton, 1347, "調整", At(262, 60, 30, 12), kControl},
+                 {ControlKind::kCheckBox, 1257, "未読も早送りする", At(8, 80, 140, 12), kControl},
+                 {ControlKind::kCheckBox, 1258, "早送りを解除しにくくする", At(150, 80, 140, 12),
+                  kControl},
+                 {ControlKind::kStatic, 1259, "速度(%s)", At(8, 100, 50, 8), kWsVisible},
+                 {ControlKind::kSlider, 1260, "", At(60, 98, 120, 14), kControl},
+                 {ControlKind::kCheckBox, 1261, "音声のないメッセージを読み飛ばす",
+                  At(8, 116, 160, 12), kControl},
+                 {ControlKind::kCheckBox, 1262, "ルビを表示する", At(8, 132, 140, 12), kControl},
+                 {ControlKind::kCheckBox, 1263, "既読メッセージの色を変える", At(150, 132, 140, 12),
+                  kControl},
+                 {ControlKind::kPushButton, 1265, "このページを初期設定に戻す",
+                  At(180, 170, 110, 14), kControl}},
+};
+
+const win::DialogTemplate kFontOffset = {
+    .id = kDialogFontOffset,
+    .caption = "メッセージ文字の縦方向の位置の調整",
+    .style =
+        win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame | win::kDsCenter,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 290,
+    .height = 120,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kStatic, kAnyId, "フォント", At(8, 8, 40, 8), kWsVisible},
+                 {ControlKind::kStatic, 1268, "", At(50, 8, 90, 8), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "標準", At(146, 8, 30, 8), kWsVisible},
+                 {ControlKind::kStatic, 1346, "", At(178, 8, 100, 8), kWsVisible},
+                 {ControlKind::kOwnerDraw, 1345, "", At(8, 20, 274, 60), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "位置", At(8, 88, 20, 8), kWsVisible},
+                 {ControlKind::kEdit, 1341, "", At(30, 86, 30, 12), kControl},
+                 {ControlKind::kUpDown, 1342, "", At(60, 86, 10, 12), kControl},
+                 {ControlKind::kStatic, kAnyId, "%", At(72, 88, 10, 8), kWsVisible},
+                 {ControlKind::kPushButton, 1344, "標準に戻す", At(88, 86, 50, 12), kControl},
+                 {ControlKind::kPushButton, win::kIdOkButton, "OK", At(176, 100, 50, 14),
+                  kControl | win::kBsDefPushButton},
+                 {ControlKind::kPushButton, win::kIdCancelButton, "キャンセル",
+                  At(232, 100, 50, 14), kControl}},
+};
+
+// The font chooser: faces and their upright styles.
+const win::DialogTemplate kFontChooser = {
+    .id = kDialogFontChooser,
+    .caption = "フォント",
+    .style =
+        win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame | win::kDsCenter,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 240,
+    .height = 76,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kStatic, kAnyId, "フォント名", At(8, 8, 110, 8), kWsVisible},
+                 {ControlKind::kCombo, kFontChooserFaces, "", At(8, 18, 130, 120), kControl},
+                 {ControlKind::kStatic, kAnyId, "スタイル", At(146, 8, 86, 8), kWsVisible},
+                 {ControlKind::kCombo, kFontChooserStyles, "", At(146, 18, 86, 120), kControl},
+                 {ControlKind::kPushButton, win::kIdOkButton, "OK", At(126, 54, 50, 14),
+                  kControl | win::kBsDefPushButton},
+                 {ControlKind::kPushButton, win::kIdCancelButton, "キャンセル", At(182, 54, 50, 14),
+                  kControl}},
+};
+
 }  // namespace
 
 void RegisterSettingsPageTemplates() {
-    for (const win::DialogTemplate* t : {&kMiscPage}) win::RegisterDialogTemplate(t);
+    for (const win::DialogTemplate* t : {&kMiscPage, &kMessagePage, &kFontOffset, &kFontChooser})
+        win::RegisterDialogTemplate(t);
 }
 
 }  // namespace app

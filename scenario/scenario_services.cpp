@@ -4,8 +4,10 @@
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "core/script_requests.h"
+#include "graphics/font_preset.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_host.h"
@@ -41,8 +43,14 @@ public:
     void reset() override { ResetScenario(); }
     // The save snapshot is not built yet.
     void snapshot_for_save() override {}
-    // The message text planes are not built yet.
-    void set_message_font(const message_font_t&) override {}
+    // The text renderer draws the next message with the new font.
+    void set_message_font(const message_font_t& font) override {
+        SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
+    }
+    void set_message_frame_alpha() override { SetMessageFrameAlpha(); }
+    // The speakers' last voices are recorded with their volumes, which the
+    // scenario player does not keep yet: none is known.
+    std::string last_voice(std::size_t) override { return {}; }
     void set_wheel_value(std::int32_t value) override {
         scenario_frame_state().wheel_rest = value;
         ResetWheelAccumulator();

@@ -434,9 +434,9 @@ public:
         InitGdiplus();
         BuildFontPresets();
         const FontDescription& regular = GetFontPresets().default_gothic.regular;
-        const message_font_t font =
-            ::load_message_font({regular.log_font, regular.baseline_shift_ratio, regular.flags});
-        SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
+        // The message font reaches the text renderer through the scenario.
+        set_default_message_font({regular.log_font, regular.baseline_shift_ratio, regular.flags});
+        ::load_message_font();
     }
     bool create_main_window() override {
         if (CreateMainWindow() == nullptr) return false;

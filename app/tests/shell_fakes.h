@@ -104,6 +104,10 @@ public:
     void reset() override { calls.push_back("reset"); }
     void snapshot_for_save() override { calls.push_back("snapshot"); }
     void set_message_font(const message_font_t&) override { calls.push_back("message font"); }
+    void set_message_frame_alpha() override { calls.push_back("frame alpha"); }
+    std::string last_voice(std::size_t speaker) override {
+        return speaker < last_voices.size() ? last_voices[speaker] : std::string();
+    }
     void set_wheel_value(std::int32_t value) override { wheel_value = value; }
     std::optional<app::save_header_t> save_header() override { return header; }
     void input_text_dialog(app::INPUTTEXTINFO& request) override {
@@ -115,6 +119,7 @@ public:
     std::optional<app::save_header_t> header;
     std::int32_t wheel_value = 0;
     int text_result = 1;
+    std::vector<std::string> last_voices;
     std::vector<std::string> calls;
 };
 

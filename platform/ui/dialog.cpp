@@ -590,6 +590,10 @@ DialogView* dialog_view() {
     return model().view;
 }
 
+void MessageBeep() {
+    if (DialogView* view = dialog_view()) view->Beep();
+}
+
 void reset_dialogs_for_testing() {
     for (Hwnd window : ModelWindows()) {
         if (IsWindow(window) && GetParent(window) == nullptr) DestroyWindow(window);

@@ -190,11 +190,16 @@ public:
     virtual void DialogShown(Hwnd dialog, bool modal) = 0;
     // A window is being destroyed.
     virtual void WindowDestroyed(Hwnd window) = 0;
+    // The warning beep of a refused input.
+    virtual void Beep() {}
 };
 
 // Installs the view (not owned); null for none.
 void SetDialogView(DialogView* view);
 DialogView* dialog_view();
+
+// Sounds the warning beep through the view; nothing without one.
+void MessageBeep();
 
 // A control's font as WM_SETFONT hands it over (the first parameter points
 // to it; the sender keeps it alive while the control uses it).

@@ -70,6 +70,9 @@ public:
         DestroyShown(found->second);
         dialogs_.erase(found);
     }
+    void Beep() override {
+        if (GdkDisplay* display = gdk_display_get_default()) gdk_display_beep(display);
+    }
     void Sync();
     bool Showing() const { return !dialogs_.empty(); }
     void CloseAll() {
