@@ -10,6 +10,7 @@
 #include "app/menu_commands.h"
 #include "app/message_page.h"
 #include "app/misc_page.h"
+#include "app/voice_page.h"
 #include "app/volume_page.h"
 #include "platform/win/message_queue.h"
 
@@ -27,7 +28,7 @@ struct settings_tab_t {
 constexpr std::array<settings_tab_t, 5> kTabs = {{
     {"サウンド", kCommandConfigSound, kPageVolume, &VolumePageProc},
     {"メッセージ", kCommandConfigMessage, kPageMessage, &MessagePageProc},
-    {"ボイス", kCommandConfigVoice, 131, nullptr},
+    {"ボイス", kCommandConfigVoice, kPageVoice, &VoicePageProc},
     {"その他", kCommandConfigOther, kPageMisc, &MiscPageProc},
     {"動作環境", kCommandConfigEnvironment, 117, nullptr},
 }};

@@ -4,6 +4,7 @@
 #include "app/font_offset_dialog.h"
 #include "app/message_page.h"
 #include "app/misc_page.h"
+#include "app/voice_page.h"
 #include "platform/ui/dialog.h"
 
 namespace app {
@@ -154,10 +155,53 @@ const win::DialogTemplate kFontChooser = {
                   kControl}},
 };
 
+// The voice page: the group switches, one check box per speaker (its volume
+// button is added when the page opens) and the voice skip.
+const win::DialogTemplate kVoicePage = {
+    .id = kPageVoice,
+    .caption = "",
+    .style = kPageStyle,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = kPageWidth,
+    .height = kPageHeight,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kCheckBox, 1307, "男性", At(8, 8, 60, 12), kControl},
+                 {ControlKind::kCheckBox, 1191, "", At(20, 24, 150, 14), kControl},
+                 {ControlKind::kCheckBox, 1308, "女性", At(8, 46, 60, 12), kControl},
+                 {ControlKind::kCheckBox, 1036, "", At(20, 62, 150, 14), kControl},
+                 {ControlKind::kCheckBox, 1192, "", At(20, 80, 150, 14), kControl},
+                 {ControlKind::kCheckBox, 1000, "", At(20, 98, 150, 14), 0},
+                 {ControlKind::kCheckBox, 1001, "", At(20, 116, 150, 14), 0},
+                 {ControlKind::kCheckBox, 1309, "メッセージを進めるとき、音声を止める",
+                  At(8, 140, 200, 12), kControl},
+                 {ControlKind::kStatic, 1350, "", At(8, 156, 200, 8), kWsVisible},
+                 {ControlKind::kPushButton, 1310, "このページを初期設定に戻す",
+                  At(180, 170, 110, 14), kControl}},
+};
+
+// A speaker's volume: slider, number edit and OK.
+const win::DialogTemplate kSpeakerVolume = {
+    .id = kDialogSpeakerVolume,
+    .caption = "",
+    .style = win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = 180,
+    .height = 30,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kSlider, 1244, "", At(6, 8, 100, 14), kControl},
+                 {ControlKind::kEdit, 1245, "", At(108, 8, 22, 12), kControl | win::kEsNumber},
+                 {ControlKind::kStatic, kAnyId, "%", At(132, 10, 8, 8), kWsVisible},
+                 {ControlKind::kPushButton, win::kIdOkButton, "OK", At(142, 8, 32, 14),
+                  kControl | win::kBsDefPushButton}},
+};
+
 }  // namespace
 
 void RegisterSettingsPageTemplates() {
-    for (const win::DialogTemplate* t : {&kMiscPage, &kMessagePage, &kFontOffset, &kFontChooser})
+    for (const win::DialogTemplate* t :
+         {&kMiscPage, &kMessagePage, &kFontOffset, &kFontChooser, &kVoicePage, &kSpeakerVolume})
         win::RegisterDialogTemplate(t);
 }
 

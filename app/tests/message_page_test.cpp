@@ -46,32 +46,7 @@ public:
     win::Dword ticks = 5000;
 };
 
-// A player who runs the script of each modal dialog's template (the
-// settings dialog's, the chooser's, dialog 133's) and then presses the
-// dialog's button 1 unless the script ended it; it counts beeps.
-class Player final : public win::DialogView {
-public:
-    explicit Player(std::map<int, std::function<void(win::Hwnd)>> scripts)
-        : scripts_(std::move(scripts)) {
-        win::SetDialogView(this);
-    }
-    ~Player() override { win::SetDialogView(nullptr); }
-    void DialogShown(win::Hwnd dialog, bool modal) override {
-        if (!modal) return;
-        const int id = win::RecordOf(dialog).id;
-        shown.push_back(id);
-        if (const auto script = scripts_.find(id); script != scripts_.end()) script->second(dialog);
-        if (win::IsWindow(dialog) && win::DialogResult(dialog) == 0 && win::IsWindowEnabled(dialog))
-            win::UserClick(win::GetDlgItem(dialog, win::kIdOkButton));
-    }
-    void WindowDestroyed(win::Hwnd) override {}
-    void Beep() override { ++beeps; }
-    std::vector<int> shown;
-    int beeps = 0;
-
-private:
-    std::map<int, std::function<void(win::Hwnd)>> scripts_;
-};
+using app_testing::Player;
 
 std::wstring Wide(const char* text) {
     return win::ToWide(win::kCodePageShiftJis, text);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +208,31 @@ public:
 
 private:
     std::function<void(win::Hwnd)> script_;
+};
+
+// A player who runs the script given for each modal dialog's template, then
+// presses the dialog's button 1 unless the script ended it; it counts beeps.
+class Player final : public win::DialogView {
+public:
+    explicit Player(std::map<int, std::function<void(win::Hwnd)>> scripts)
+        : scripts_(std::move(scripts)) {
+        win::SetDialogView(this);
+    }
+    ~Player() override { win::SetDialogView(nullptr); }
+    void DialogShown(win::Hwnd dialog, bool modal) override {
+        if (!modal) return;
+        const int id = win::RecordOf(dialog).id;
+        shown.push_back(id);
+        if (const auto script = scripts_.find(id); script != scripts_.end()) script->second(dialog);
+        if (!win::DialogEnded(dialog)) win::UserClick(win::GetDlgItem(dialog, win::kIdOkButton));
+    }
+    void WindowDestroyed(win::Hwnd) override {}
+    void Beep() override { ++beeps; }
+    std::vector<int> shown;
+    int beeps = 0;
+
+private:
+    std::map<int, std::function<void(win::Hwnd)>> scripts_;
 };
 
 }  // namespace app_testing

@@ -38,6 +38,9 @@ public:
     }
     void update_sample_volume(app::sample_channel_t) override {}
     void play_voice_sample(float factor) override { factors.push_back(factor); }
+    bool start_speaker_sample(const std::string&, float) override { return false; }
+    void set_speaker_sample_percent(int) override {}
+    void stop_speaker_sample() override {}
     static std::string Name(app::sample_channel_t channel) {
         return channel == app::sample_channel_t::kSound   ? "sound"
                : channel == app::sample_channel_t::kVoice ? "voice"

@@ -257,6 +257,10 @@ bool IsDialog(Hwnd window) {
     return ReadEntry(window, false, [](Entry& e) { return e.record.dialog; });
 }
 
+bool DialogEnded(Hwnd dialog) {
+    return Ended(dialog);
+}
+
 IntPtr DialogResult(Hwnd dialog) {
     return ReadEntry(dialog, IntPtr{0}, [](Entry& e) { return e.result; });
 }

@@ -84,6 +84,8 @@ Bool EndDialog(Hwnd dialog, IntPtr result);
 bool IsDialog(Hwnd window);
 // The answer of a dialog whose loop ended (EndDialog's value).
 IntPtr DialogResult(Hwnd dialog);
+// Whether EndDialog ended the dialog (true for a window that is no dialog).
+bool DialogEnded(Hwnd dialog);
 
 // Destroys the window, its children and its balloons: kWmDestroy reaches the
 // window first, then each child. Works for model windows only.
