@@ -1,5 +1,6 @@
 #include "app/settings_page_templates.h"
 
+#include "app/environment_page.h"
 #include "app/font_chooser.h"
 #include "app/font_offset_dialog.h"
 #include "app/message_page.h"
@@ -197,11 +198,47 @@ const win::DialogTemplate kSpeakerVolume = {
                   kControl | win::kBsDefPushButton}},
 };
 
+// The environment page: the summary with its labels, the drive list, the
+// details text in the summary's place, and the copy button.
+const win::DialogTemplate kEnvironmentPage = {
+    .id = kPageEnvironment,
+    .caption = "",
+    .style = kPageStyle,
+    .font = "MS Shell Dlg",
+    .point_size = 8,
+    .width = kPageWidth,
+    .height = kPageHeight,
+    .default_button = win::kIdCancelButton,
+    .controls = {{ControlKind::kStatic, kAnyId, "CPU", At(8, 8, 50, 8), kWsVisible},
+                 {ControlKind::kStatic, 1217, "", At(60, 8, 228, 8), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "周波数", At(8, 22, 50, 8), kWsVisible},
+                 {ControlKind::kStatic, 1218, "", At(60, 22, 228, 8), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "メモリ", At(8, 36, 50, 8), kWsVisible},
+                 {ControlKind::kStatic, 1219, "", At(60, 36, 228, 8), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "OS", At(8, 50, 50, 8), kWsVisible},
+                 {ControlKind::kStatic, 1220, "", At(60, 50, 228, 16), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "ドライブ", At(8, 72, 50, 8), kWsVisible},
+                 {ControlKind::kCombo, 1356, "", At(60, 70, 30, 60), kControl},
+                 {ControlKind::kStatic, 1221, "", At(94, 72, 194, 8), kWsVisible},
+                 {ControlKind::kStatic, 1222, "", At(94, 84, 90, 8), kWsVisible},
+                 {ControlKind::kStatic, 1223, "", At(190, 84, 98, 8), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "ビデオカード", At(8, 100, 50, 8), kWsVisible},
+                 {ControlKind::kStatic, 1224, "", At(60, 100, 228, 8), kWsVisible},
+                 {ControlKind::kStatic, 1225, "", At(60, 112, 228, 8), kWsVisible},
+                 {ControlKind::kStatic, kAnyId, "サウンド", At(8, 128, 50, 8), kWsVisible},
+                 {ControlKind::kStatic, 1226, "", At(60, 128, 228, 8), kWsVisible},
+                 {ControlKind::kStatic, 1227, "", At(60, 140, 228, 8), kWsVisible},
+                 {ControlKind::kEdit, 1230, "", At(8, 8, 280, 150),
+                  kWsVisible | win::kEsMultiline | win::kEsAutoVScroll},
+                 {ControlKind::kCheckBox, 1228, "詳細表示(&V)", At(8, 170, 80, 12), kControl},
+                 {ControlKind::kPushButton, 1229, "コピー(&C)", At(230, 170, 60, 14), kControl}},
+};
+
 }  // namespace
 
 void RegisterSettingsPageTemplates() {
-    for (const win::DialogTemplate* t :
-         {&kMiscPage, &kMessagePage, &kFontOffset, &kFontChooser, &kVoicePage, &kSpeakerVolume})
+    for (const win::DialogTemplate* t : {&kMiscPage, &kMessagePage, &kFontOffset, &kFontChooser,
+                                         &kVoicePage, &kSpeakerVolume, &kEnvironmentPage})
         win::RegisterDialogTemplate(t);
 }
 

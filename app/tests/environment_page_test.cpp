@@ -1,0 +1,134 @@
+// The environment page: the summary's texts, the drive list, the details
+// view with the log, and the fresh store every page leaves alone.
+#include "app/environment_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/dialog_box_mode.h"
+#include "app/settings_devices.h"
+#include "app/settings_dialog.h"
+#include "app/settings_values.h"
+#include "app/tests/shell_fakes.h"
+#include "core/log.h"
+#include "core/registry_values.h"
+#include "platform/ui/dialog_input.h"
+#include "platform/win/code_page.h"
+#include "platform/win/folders.h"
+#include "platform/win/message_queue.h"
+#include "vlib/file_access.h"
+
+namespace {
+
+using app_testing::ScriptedUser;
+
+// A display adapter and no sound device.
+class AdapterOnly final : public app::settings_devices_i {
+public:
+    AdapterOnly() { app::set_settings_devices(this); }
+    ~AdapterOnly() override { app::set_settings_devices(nullptr); }
+    bool texture_filter_caps(app::texture_filter_caps_t&) override { return false; }
+    std::optional<app::driver_summary_t> display_adapter() override {
+        return app::driver_summary_t{"Test Adapter", 0x0001000200030004ull};
+    }
+    std::optional<app::driver_summary_t> sound_driver() override { return std::nullopt; }
+    void clear_file_data_cache() override {}
+};
+
+win::Hwnd Item(win::Hwnd page, int id) {
+    return win::GetDlgItem(page, id);
+}
+
+std::wstring Text(win::Hwnd page, int id) {
+    return win::GetWindowTextW(Item(page, id));
+}
+
+class EnvironmentPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        win::reset_dialogs_for_testing();
+        win::reset_message_queue_for_testing();
+        reset_registry_values_for_testing();
+        reset_settings_values_for_testing();
+        app::reset_dialog_box_mode_for_testing();
+        std::error_code ignored;
+        std::filesystem::remove(win::ToHostPath(log_file_path()), ignored);
+    }
+    static void OnPage(int command, const std::function<void(win::Hwnd)>& script) {
+        ScriptedUser user([&](win::Hwnd) { script(app::settings_page_window()); });
+        app::_OpenConfig(command);
+    }
+};
+
+TEST(EnvironmentTextsTest, ClockAndDriverVersionTexts) {
+    const struct {
+        std::uint32_t clock;
+        const char* text;
+    } clocks[] = {{360000, "3.60GHz"}, {99950, "999.50MHz"}, {100000, "1.00GHz"}, {0, "0.00MHz"}};
+    for (const auto& c : clocks) EXPECT_EQ(app::FormatClock(c.clock), c.text) << c.clock;
+    EXPECT_EQ(app::FormatDriverVersion(0x0001000200030004ull), "1.02.03.0004");
+    EXPECT_EQ(app::FormatDriverVersion(0), "0.00.00.0000");
+}
+
+TEST_F(EnvironmentPageTest, SummaryShowsTheMachineAndTheTemporaryDrive) {
+    AdapterOnly devices;
+    OnPage(app::kCommandConfigEnvironment, [](win::Hwnd page) {
+        EXPECT_EQ(Text(page, 1224), L"Test Adapter");
+        EXPECT_EQ(Text(page, 1225), L"1.02.03.0004");
+        // Without a sound device.
+        EXPECT_EQ(Text(page, 1226), L"");
+        EXPECT_EQ(Text(page, 1227), L"0.00.00.0000");
+        EXPECT_FALSE(Text(page, 1219).empty());
+        const win::WindowRecord drives = win::RecordOf(Item(page, 1356));
+        ASSERT_FALSE(drives.items.empty());
+        ASSERT_GE(drives.selection, 0);
+        EXPECT_EQ(drives.items[static_cast<std::size_t>(drives.selection)], L" C:");
+        EXPECT_EQ(Text(page, 1221).substr(0, 3), L"HDD");
+        EXPECT_FALSE(Text(page, 1223).empty());
+    });
+}
+
+TEST_F(EnvironmentPageTest, DetailsShowTheLogAndTickingTwiceLeavesTheSummary) {
+    const std::u16string log = u"\xFEFF[Information]\r\nOS: test\r\n";
+    ASSERT_TRUE(
+        SaveFileBuffer(log_file_path(), log.data(), static_cast<win::Dword>(log.size() * 2), true));
+    OnPage(app::kCommandConfigEnvironment, [](win::Hwnd page) {
+        EXPECT_EQ(Text(page, 1230), L"[Information]\r\nOS: test\r\n");
+        EXPECT_FALSE(win::IsWindowVisible(Item(page, 1230)));
+        win::UserClick(Item(page, 1228));
+        EXPECT_TRUE(win::IsWindowVisible(Item(page, 1230)));
+        EXPECT_FALSE(win::IsWindowVisible(Item(page, 1217)));
+        EXPECT_FALSE(win::IsWindowEnabled(Item(page, 1356)));
+        for (int i = 0; i < 3; ++i) win::UserClick(Item(page, 1228));
+        EXPECT_FALSE(win::IsWindowVisible(Item(page, 1230)));
+        for (int id : {1217, 1220, 1218, 1219, 1356, 1221, 1222, 1223, 1224, 1225, 1226, 1227})
+            EXPECT_TRUE(win::IsWindowVisible(Item(page, id))) << id;
+        // Without a display the copy has no clipboard; nothing breaks.
+        win::UserClick(Item(page, 1229));
+    });
+}
+
+TEST_F(EnvironmentPageTest, WithoutALogTheDetailsAreEmpty) {
+    OnPage(app::kCommandConfigEnvironment, [](win::Hwnd page) {
+        EXPECT_EQ(Text(page, 1230), L"");
+        win::UserClick(Item(page, 1229));
+    });
+}
+
+// Every page but the miscellaneous one, whose image cache depends on the
+// machine's memory, leaves a fresh store untouched.
+TEST_F(EnvironmentPageTest, OpeningAndClosingEveryPageOnAFreshStoreWritesNothing) {
+    for (int command : {app::kCommandConfigSound, app::kCommandConfigMessage,
+                        app::kCommandConfigVoice, app::kCommandConfigEnvironment}) {
+        OnPage(command, [](win::Hwnd) {});
+        EXPECT_FALSE(std::filesystem::exists(win::RegistryStorePath())) << command;
+    }
+}
+
+}  // namespace
