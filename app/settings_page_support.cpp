@@ -12,6 +12,9 @@ namespace app {
 namespace {
 
 constexpr int kCloseButton = 1;
+constexpr int kTabControl = 1270;
+// Pixels between the tab control's edge and the page.
+constexpr int kPageInset = 3;
 constexpr win::Uint kMbIconQuestion = 0x20;
 
 const setting_entry_t* FindSetting(const char* name) {
@@ -24,6 +27,13 @@ const setting_entry_t* FindSetting(const char* name) {
 
 void PlaceSettingsPage(win::Hwnd page) {
     ReparentThemedControl(page);
+    // The page fills the tab control's display area, below the tab labels.
+    const win::Hwnd frame = win::GetParent(page);
+    const win::Rect tab = win::RecordOf(win::GetDlgItem(frame, kTabControl)).rect;
+    const win::Rect rect = win::RecordOf(page).rect;
+    win::SetWindowPos(page, nullptr, tab.left + kPageInset,
+                      tab.bottom - kPageInset - (rect.bottom - rect.top), 0, 0,
+                      win::kSwpNoSize | win::kSwpNoZOrder);
     if (const win::Hwnd close = win::GetDlgItem(win::GetParent(page), kCloseButton))
         AttachTooltip(close, "ウィンドウを閉じてゲームに戻ります。");
 }

@@ -50,11 +50,19 @@ struct ShownDialog {
     int functions = -1;   // the window manager functions last set
     int icon = 0;         // the class icon last shown
     bool hosted = false;  // `fixed` sits in the main window's top level; `window` stays hidden
+    // `fixed` sits in the shown dialog that is the dialog's parent (a page of
+    // a tab control); the view holds a reference, since the parent's window
+    // may go first.
+    bool embedded = false;
 };
 
 // Takes a dialog's window and what it holds off the screen.
 void DestroyShown(ShownDialog& shown) {
     if (shown.hosted) EndHostedContent(shown.fixed);
+    if (shown.embedded) {
+        gtk_widget_destroy(shown.fixed);
+        g_object_unref(shown.fixed);
+    }
     gtk_widget_destroy(shown.window);
 }
 
@@ -433,6 +441,15 @@ void ApplySystemMenu(ShownDialog& shown, const WindowRecord& record) {
     gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(functions));
 }
 
+// Puts a child dialog's controls inside its parent's window at `rect` (the
+// parent's client coordinates).
+void Embed(ShownDialog& child, ShownDialog& parent, const Rect& rect) {
+    gtk_fixed_put(GTK_FIXED(parent.fixed), child.fixed, rect.left, rect.top);
+    gtk_widget_set_size_request(child.fixed, rect.right - rect.left, rect.bottom - rect.top);
+    g_object_ref(child.fixed);
+    child.embedded = true;
+}
+
 void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     if (dialogs_.count(dialog) != 0) return;
     ShownDialog shown;
@@ -452,15 +469,35 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     shown.fixed = gtk_fixed_new();
     // A child dialog of the main window (the window editor) takes the game's
     // place inside the main window's top level, when there is one.
-    shown.hosted = (record.style & kWsChild) != 0 && HostContent(record.parent, shown.fixed);
-    if (shown.hosted)
+    const auto parent = dialogs_.find(record.parent);
+    const bool child = (record.style & kWsChild) != 0;
+    // A child dialog of a shown dialog (a settings page) is drawn inside it,
+    // over the controls it covers.
+    shown.hosted = child && parent == dialogs_.end() && HostContent(record.parent, shown.fixed);
+    if (child && parent != dialogs_.end()) {
+        Embed(shown, parent->second, record.rect);
+    } else if (shown.hosted) {
         g_signal_connect(shown.fixed, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
-    else
+    } else {
         gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
+    }
     dialogs_[dialog] = shown;
     focus_ = nullptr;  // the new dialog's focus is mirrored once it is built
     Sync();
-    gtk_widget_show_all(shown.hosted ? shown.fixed : shown.window);
+    // Child dialogs shown before this one (pages its creation made) move in,
+    // over its controls.
+    for (auto& [other, other_shown] : dialogs_) {
+        const WindowRecord other_record = RecordOf(other);
+        if (other_record.parent != dialog || (other_record.style & kWsChild) == 0 ||
+            other_shown.embedded || other_shown.hosted)
+            continue;
+        g_object_ref(other_shown.fixed);
+        gtk_container_remove(GTK_CONTAINER(other_shown.window), other_shown.fixed);
+        Embed(other_shown, dialogs_[dialog], other_record.rect);
+        g_object_unref(other_shown.fixed);
+        gtk_widget_show_all(other_shown.fixed);
+    }
+    gtk_widget_show_all(shown.hosted || shown.embedded ? shown.fixed : shown.window);
     Sync();
 }
 
@@ -635,6 +672,18 @@ int ToolkitWindowColoursForTesting(Hwnd dialog) {
     }
     g_object_unref(picture);
     return static_cast<int>(colours.size());
+}
+
+bool ToolkitWindowSnapshotForTesting(Hwnd dialog, const std::string& png_path) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    if (shown == nullptr || !gtk_widget_get_mapped(shown->window)) return false;
+    GdkWindow* window = gtk_widget_get_window(shown->window);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                    gdk_window_get_height(window));
+    if (picture == nullptr) return false;
+    const bool saved = gdk_pixbuf_save(picture, png_path.c_str(), "png", nullptr, nullptr) != 0;
+    g_object_unref(picture);
+    return saved;
 }
 
 bool ToolkitActivateFocusForTesting(Hwnd dialog) {
