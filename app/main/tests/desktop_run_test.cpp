@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main/tests/program_process.h"
+#include "core/registry_values.h"
 #include "platform/win/code_page.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_server.h"
@@ -174,6 +175,68 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     std::ifstream in(memo, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
+}
+
+// Presses the settings dialog's close button (at 387..471, 373..396).
+void CloseSettings(const std::string& dialog) {
+    XDo("mousemove --window " + dialog + " 429 385 click 1");
+}
+
+// The settings keys: F7 opens the settings dialog (on its environment page)
+// and F8 on the sound page, where a click on the music slider changes the
+// music volume, which closing stores; the game runs on afterwards.
+TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const pid_t pid = StartOnDisplay();
+    ASSERT_GT(pid, 0);
+    const std::string question = WaitForWindow(Utf8(L"^確認$"));
+    ASSERT_FALSE(question.empty());
+    Keys(question, "Return");
+    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); }));
+    std::string game;
+    WaitUntil([&] {
+        for (const std::string& window : AllWindows())
+            if (XDo("getwindowname " + window) == "solvenk\n") game = window;
+        return !game.empty();
+    });
+    ASSERT_FALSE(game.empty());
+    XDo("mousemove --window " + game + " 100 100");
+
+    const std::string title = Utf8(L"^環境設定$");
+    GameKeys(game, "F7");
+    std::string dialog = WaitForWindow(title);
+    ASSERT_FALSE(dialog.empty()) << "F7 opened nothing";
+    CloseSettings(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+
+    GameKeys(game, "F8");
+    dialog = WaitForWindow(title);
+    ASSERT_FALSE(dialog.empty()) << "F8 opened nothing";
+    // The music slider's trough on the sound page, three fifths along: the
+    // page lies at (12, 53) of the dialog; without background voices the
+    // slider's row starts 64 pixels down it, the trough below the value.
+    XDo("mousemove --window " + dialog + " 273 147 click 1");
+    CloseSettings(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+    // The game takes keys again: F8 opens the dialog once more.
+    GameKeys(game, "F8");
+    dialog = WaitForWindow(title);
+    ASSERT_FALSE(dialog.empty()) << "the game did not resume";
+    CloseSettings(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    reset_registry_values_for_testing();
+    std::int32_t music = -1;
+    ASSERT_TRUE(read_registry_dword(L"main", win::kHkeyCurrentUser, "MusicVolume",
+                                    reinterpret_cast<win::Dword*>(&music)));
+    EXPECT_GT(music, 35);
+    EXPECT_LT(music, 90);
 }
 
 }  // namespace
