@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "app/dialog_support.h"
@@ -10,6 +11,7 @@
 #include "app/startup.h"
 #include "core/font_offsets.h"
 #include "core/registry_values.h"
+#include "platform/text/gdiplus.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/code_page.h"
 
@@ -24,6 +26,10 @@ constexpr int kDefaultFaceText = 1346;
 constexpr int kOffsetLimit = 999;
 constexpr win::Uint kMbIconQuestion = 0x20;
 
+constexpr int kPreview = 1345;
+// The sample the preview draws ("Aaあぁアァ亜宇＿").
+constexpr const char* kPreviewSample = "Aaあぁアァ亜宇＿";
+
 struct offset_dialog_t {
     std::string face;       // code page 932
     std::wstring accepted;  // the edit's last accepted text
@@ -33,6 +39,22 @@ offset_dialog_t g_dialog;
 
 int Hundredths(float factor) {
     return static_cast<int>(std::lround(factor * 100.0));
+}
+
+// Draws the preview with the offset the edit holds (0 while it holds none).
+void RepaintPreview(win::Hwnd dialog) {
+    const win::Hwnd preview = win::GetDlgItem(dialog, kPreview);
+    if (preview == nullptr) return;
+    const win::Rect rect = win::RecordOf(preview).rect;
+    const message_font_t& defaults = default_message_font();
+    text::LogFontA font = defaults.log_font;
+    std::snprintf(font.face_name, sizeof font.face_name, "%s", g_dialog.face.c_str());
+    font.weight = load_message_font().log_font.weight;
+    const float offset = static_cast<float>(ParseOffset(g_dialog.accepted).value_or(0)) / 100.0f;
+    win::SetControlPicture(
+        preview, DrawOffsetPreview(rect.right - rect.left, rect.bottom - rect.top, font, offset,
+                                   defaults.log_font,
+                                   font_baseline_adjust(defaults.log_font.face_name, true)));
 }
 
 void ShowOffset(win::Hwnd dialog, int offset) {
@@ -72,6 +94,7 @@ void OnEditChanged(win::Hwnd dialog) {
         g_dialog.accepted = text;
         if (const std::optional<int> offset = ParseOffset(text))
             win::SendDlgItemMessageA(dialog, kOffsetUpDown, win::kUdmSetPos32, 0, *offset);
+        RepaintPreview(dialog);
         return;
     }
     const auto caret = static_cast<int>(win::SendMessage(edit, win::kEmGetSel, 0, 0) & 0xFFFF);
@@ -153,6 +176,44 @@ win::IntPtr FontOffsetProc(win::Hwnd dialog, win::Uint message, win::WParam wpar
 }
 
 }  // namespace
+
+win::IconPicture DrawOffsetPreview(int width, int height, const text::LogFontA& font, float offset,
+                                   const text::LogFontA& default_font, float default_offset) {
+    win::IconPicture picture;
+    if (width <= 0 || height <= 0) return picture;
+    text::Bitmap bitmap(width, height, text::PixelFormat::kArgb32);
+    text::Graphics graphics(bitmap);
+    graphics.Clear(0xFFFFFFFF);
+    graphics.SetTextRenderingHint(text::TextRenderingHint::kAntiAlias);
+    const float line_height = kPreviewFontSize * 1.1f;
+    const float line_top = std::floor((static_cast<float>(height) - line_height) / 2);
+    const std::wstring sample = win::ToWide(win::kCodePageShiftJis, kPreviewSample);
+    const auto draw = [&](text::LogFontA log_font, float factor, float centre) {
+        log_font.height = -kPreviewFontSize;
+        text::Status status = text::Status::kOk;
+        const std::shared_ptr<text::Font> made = text::Font::FromLogFont(log_font, &status);
+        if (made == nullptr) return;
+        text::RectF bounds;
+        graphics.MeasureString(sample, *made, {0, 0}, nullptr, &bounds);
+        graphics.DrawString(sample, *made,
+                            {centre - bounds.width / 2, line_top + made->size() * factor}, nullptr,
+                            0xFF000000);
+    };
+    draw(font, offset, width / 4.0f);
+    draw(default_font, default_offset, width * 3 / 4.0f);
+    picture.width = width;
+    picture.height = height;
+    picture.argb.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.argb[static_cast<std::size_t>(y) * width + x] = bitmap.GetPixel(x, y);
+    const int top = static_cast<int>(line_top);
+    const int bottom = std::min(static_cast<int>(line_top + line_height) - 1, height - 1);
+    for (int row : {std::max(top, 0), bottom})
+        for (int x = 0; x < width; ++x)
+            picture.argb[static_cast<std::size_t>(row) * width + x] = kPreviewLineColour;
+    return picture;
+}
 
 bool IsOffsetText(std::wstring_view text) {
     if (!text.empty() && text.front() == L'-') text.remove_prefix(1);

@@ -48,6 +48,19 @@ public:
 
 using app_testing::Player;
 
+// The rows of a picture that are red all across.
+std::vector<int> RedRows(const win::IconPicture& picture) {
+    std::vector<int> rows;
+    for (int y = 0; y < picture.height; ++y) {
+        bool red = true;
+        for (int x = 0; x < picture.width && red; ++x)
+            red = picture.argb[static_cast<std::size_t>(y) * picture.width + x] ==
+                  app::kPreviewLineColour;
+        if (red) rows.push_back(y);
+    }
+    return rows;
+}
+
 std::wstring Wide(const char* text) {
     return win::ToWide(win::kCodePageShiftJis, text);
 }
@@ -232,6 +245,10 @@ TEST_F(MessagePageFontTest, OffsetEditRefusesNonNumbersAndOkStoresHundredths) {
                                  EXPECT_EQ(win::GetWindowTextW(edit), L"1");
                                  win::UserReplaceText(edit, L"-12");
                                  EXPECT_EQ(win::GetWindowTextW(edit), L"-12");
+                                 // The preview was drawn: two red lines.
+                                 const auto picture = win::RecordOf(Item(dialog, 1345)).picture;
+                                 ASSERT_NE(picture, nullptr);
+                                 EXPECT_EQ(RedRows(*picture).size(), 2u);
                              }}});
     EXPECT_EQ(player.beeps, 1);
     EXPECT_FLOAT_EQ(font_baseline_adjust("IPAGothic", true), -0.12f);
@@ -256,6 +273,23 @@ TEST_F(MessagePageFontTest, OffsetEditRefusesNonNumbersAndOkStoresHundredths) {
                  win::UserReplaceText(Item(dialog, 1341), std::to_wstring(built_in));
              }}});
     EXPECT_EQ(read_registry_dword(L"v1_font", kRegistryRootCommon, "IPAGothic", &bits), false);
+}
+
+TEST_F(MessagePageFontTest, PreviewMovesTheTextByTheOffsetBetweenTheLines) {
+    text::LogFontA font = default_message_font().log_font;
+    const auto left_top = [&](float offset) {
+        const win::IconPicture picture = app::DrawOffsetPreview(400, 80, font, offset, font, 0);
+        const std::vector<int> lines = RedRows(picture);
+        EXPECT_EQ(lines, (std::vector<int>{26, 51}));
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width / 2; ++x)
+                if (y != 26 && y != 51 && (picture.argb[y * picture.width + x] & 0xFF) < 0x80)
+                    return y;
+        return -1;
+    };
+    const int at_zero = left_top(0);
+    ASSERT_GE(at_zero, 0);
+    EXPECT_EQ(left_top(0.5f) - at_zero, app::kPreviewFontSize / 2);
 }
 
 TEST_F(MessagePageFontTest, OkWithoutANumberBeepsAndStaysOpen) {

@@ -364,6 +364,11 @@ std::vector<Hwnd> ModelWindows() {
     return model().order;
 }
 
+bool SetControlPicture(Hwnd control, IconPicture picture) {
+    auto shared = std::make_shared<const IconPicture>(std::move(picture));
+    return UpdateWindowRecord(control, [&](WindowRecord& r) { r.picture = shared; });
+}
+
 bool UpdateWindowRecord(Hwnd window, const std::function<void(WindowRecord&)>& change) {
     std::lock_guard hold(model().lock);
     Entry* entry = EntryOf(window);

@@ -102,6 +102,8 @@ Bool SetWindowTextW(Hwnd control, std::wstring_view text);
 std::wstring GetWindowTextW(Hwnd control);
 
 // The model's record of a window: every field a view mirrors.
+struct IconPicture;
+
 struct WindowRecord {
     bool dialog = false;
     ControlKind kind = ControlKind::kStatic;
@@ -125,6 +127,8 @@ struct WindowRecord {
     std::shared_ptr<Menu> menu;
     std::shared_ptr<Menu> system_menu;
     int tip_delay = 0, tip_width = 0;  // a balloon's delay in ms and width in pixels
+    // What an owner-drawn control shows; null until its owner draws it.
+    std::shared_ptr<const IconPicture> picture;
     std::vector<Hwnd> children;
 };
 
@@ -159,6 +163,10 @@ struct IconPicture {
 void RegisterIconPicture(int id, IconPicture picture);
 // Null when no picture has that number.
 const IconPicture* FindIconPicture(int id);
+
+// Gives an owner-drawn control the picture its owner drew; false when
+// `control` is not a control of the model.
+bool SetControlPicture(Hwnd control, IconPicture picture);
 
 // A window's class icon (resource number), 0 when it has none; setting
 // returns the previous one and shows the new one's picture on the window.

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
@@ -225,6 +227,24 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the model destroys the window when the dialog ends
 }
 
+// An owner-drawn control: the picture its owner drew, top left.
+gboolean DrawPicture(GtkWidget*, cairo_t* cairo, gpointer data) {
+    const std::shared_ptr<const IconPicture> picture = RecordOf(HandleOf(data)).picture;
+    if (picture == nullptr || picture->width <= 0 || picture->height <= 0) return FALSE;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, picture->width);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * picture->height);
+    for (int y = 0; y < picture->height; ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * stride,
+                    picture->argb.data() + static_cast<std::size_t>(y) * picture->width,
+                    static_cast<std::size_t>(picture->width) * 4);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        pixels.data(), CAIRO_FORMAT_ARGB32, picture->width, picture->height, stride);
+    cairo_set_source_surface(cairo, surface, 0, 0);
+    cairo_paint(cairo);
+    cairo_surface_destroy(surface);
+    return FALSE;
+}
+
 gboolean DrawWhite(GtkWidget* widget, cairo_t* cairo, gpointer) {
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_rectangle(cairo, 0, 0, gtk_widget_get_allocated_width(widget),
@@ -252,6 +272,8 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
             w = gtk_drawing_area_new();
             if (record.kind == ControlKind::kWhiteRect)
                 g_signal_connect(w, "draw", G_CALLBACK(DrawWhite), nullptr);
+            else
+                g_signal_connect(w, "draw", G_CALLBACK(DrawPicture), data);
             break;
         case ControlKind::kEdit:
             if ((record.style & kEsMultiline) != 0) {
@@ -314,6 +336,9 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
     switch (record.kind) {
         case ControlKind::kStatic:
             if (text_changed) gtk_label_set_text(GTK_LABEL(w), Utf8(record.text).c_str());
+            break;
+        case ControlKind::kOwnerDraw:
+            if (record.picture != old.picture) gtk_widget_queue_draw(w);
             break;
         case ControlKind::kEdit:
             if (GTK_IS_TEXT_VIEW(w)) {
