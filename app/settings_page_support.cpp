@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/dialog_support.h"
+#include "app/settings_dialog.h"
 #include "app/settings_values.h"
 #include "app/startup.h"
 #include "core/registry_values.h"
@@ -12,7 +13,6 @@ namespace app {
 namespace {
 
 constexpr int kCloseButton = 1;
-constexpr int kTabControl = 1270;
 // Pixels between the tab control's edge and the page.
 constexpr int kPageInset = 3;
 constexpr win::Uint kMbIconQuestion = 0x20;
@@ -29,7 +29,7 @@ void PlaceSettingsPage(win::Hwnd page) {
     ReparentThemedControl(page);
     // The page fills the tab control's display area, below the tab labels.
     const win::Hwnd frame = win::GetParent(page);
-    const win::Rect tab = win::RecordOf(win::GetDlgItem(frame, kTabControl)).rect;
+    const win::Rect tab = win::RecordOf(win::GetDlgItem(frame, kSettingsTabControl)).rect;
     const win::Rect rect = win::RecordOf(page).rect;
     win::SetWindowPos(page, nullptr, tab.left + kPageInset,
                       tab.bottom - kPageInset - (rect.bottom - rect.top), 0, 0,

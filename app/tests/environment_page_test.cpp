@@ -13,6 +13,7 @@
 #include "app/settings_devices.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/tests/settings_page_fixture.h"
 #include "app/tests/shell_fakes.h"
 #include "core/log.h"
 #include "core/registry_values.h"
@@ -24,45 +25,21 @@
 
 namespace {
 
-using app_testing::ScriptedUser;
+using namespace app_testing;
 
-// A display adapter and no sound device.
-class AdapterOnly final : public app::settings_devices_i {
-public:
-    AdapterOnly() { app::set_settings_devices(this); }
-    ~AdapterOnly() override { app::set_settings_devices(nullptr); }
-    bool texture_filter_caps(app::texture_filter_caps_t&) override { return false; }
-    std::optional<app::driver_summary_t> display_adapter() override {
-        return app::driver_summary_t{"Test Adapter", 0x0001000200030004ull};
-    }
-    std::optional<app::driver_summary_t> sound_driver() override { return std::nullopt; }
-    void clear_file_data_cache() override {}
-};
-
-win::Hwnd Item(win::Hwnd page, int id) {
-    return win::GetDlgItem(page, id);
-}
-
-std::wstring Text(win::Hwnd page, int id) {
-    return win::GetWindowTextW(Item(page, id));
-}
-
-class EnvironmentPageTest : public ::testing::Test {
+class EnvironmentPageTest : public SettingsPageTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        win::reset_dialogs_for_testing();
-        win::reset_message_queue_for_testing();
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        app::reset_dialog_box_mode_for_testing();
+    void SetUp() override {
+        SettingsPageTest::SetUp();
+        RemoveLog();
+    }
+    void TearDown() override {
+        RemoveLog();
+        SettingsPageTest::TearDown();
+    }
+    static void RemoveLog() {
         std::error_code ignored;
         std::filesystem::remove(win::ToHostPath(log_file_path()), ignored);
-    }
-    static void OnPage(int command, const std::function<void(win::Hwnd)>& script) {
-        ScriptedUser user([&](win::Hwnd) { script(app::settings_page_window()); });
-        app::_OpenConfig(command);
     }
 };
 
@@ -77,7 +54,8 @@ TEST(EnvironmentTextsTest, ClockAndDriverVersionTexts) {
 }
 
 TEST_F(EnvironmentPageTest, SummaryShowsTheMachineAndTheTemporaryDrive) {
-    AdapterOnly devices;
+    FakeDevices devices;
+    devices.adapter = app::driver_summary_t{"Test Adapter", 0x0001000200030004ull};
     OnPage(app::kCommandConfigEnvironment, [](win::Hwnd page) {
         EXPECT_EQ(Text(page, 1224), L"Test Adapter");
         EXPECT_EQ(Text(page, 1225), L"1.02.03.0004");

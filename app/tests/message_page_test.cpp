@@ -17,6 +17,7 @@
 #include "app/message_font.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/tests/settings_page_fixture.h"
 #include "app/tests/shell_fakes.h"
 #include "core/font_offsets.h"
 #include "core/registry_values.h"
@@ -46,7 +47,7 @@ public:
     win::Dword ticks = 5000;
 };
 
-using app_testing::Player;
+using namespace app_testing;
 
 // The rows of a picture that are red all across.
 std::vector<int> RedRows(const win::IconPicture& picture) {
@@ -61,39 +62,12 @@ std::vector<int> RedRows(const win::IconPicture& picture) {
     return rows;
 }
 
-std::wstring Wide(const char* text) {
-    return win::ToWide(win::kCodePageShiftJis, text);
-}
-
-win::Hwnd Item(win::Hwnd dialog, int id) {
-    return win::GetDlgItem(dialog, id);
-}
-
-std::wstring Text(win::Hwnd dialog, int id) {
-    return win::GetWindowTextW(Item(dialog, id));
-}
-
-class MessagePageTest : public ::testing::Test {
+class MessagePageTest : public SettingsPageTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        win::reset_dialogs_for_testing();
-        win::reset_message_queue_for_testing();
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        app::reset_dialog_box_mode_for_testing();
-    }
-    // Opens the settings dialog on the message page and runs `script` on it;
-    // `others` script the dialogs the page opens.
     static Player OnPage(const std::function<void(win::Hwnd)>& script,
                          std::map<int, std::function<void(win::Hwnd)>> others = {}) {
-        others[app::kDialogSettings] = [script](win::Hwnd) { script(app::settings_page_window()); };
-        Player player(std::move(others));
-        app::_OpenConfig(app::kCommandConfigMessage);
-        return player;
+        return SettingsPageTest::OnPage(app::kCommandConfigMessage, script, std::move(others));
     }
-    static bool Stored(const char* name) { return registry_value_exists(L"main", name) != 0; }
     app_testing::FakeScenario scenario;
 };
 

@@ -15,6 +15,7 @@
 #include "app/settings_devices.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/tests/settings_page_fixture.h"
 #include "app/tests/shell_fakes.h"
 #include "core/registry_values.h"
 #include "platform/ui/dialog_input.h"
@@ -23,54 +24,23 @@
 
 namespace {
 
-using app_testing::ScriptedUser;
+using namespace app_testing;
 
-// A device whose filters the test sets; it counts the cache clearings.
-class FakeDevices final : public app::settings_devices_i {
-public:
-    FakeDevices() { app::set_settings_devices(this); }
-    ~FakeDevices() override { app::set_settings_devices(nullptr); }
-    bool texture_filter_caps(app::texture_filter_caps_t& out) override {
-        out = caps;
-        return true;
-    }
-    std::optional<app::driver_summary_t> display_adapter() override { return std::nullopt; }
-    std::optional<app::driver_summary_t> sound_driver() override { return std::nullopt; }
-    void clear_file_data_cache() override { ++cache_clears; }
-    app::texture_filter_caps_t caps{true, true, false, true, true, false, 1};
-    int cache_clears = 0;
-};
-
-std::wstring Wide(const char* text) {
-    return win::ToWide(win::kCodePageShiftJis, text);
-}
-
-class MiscPageTest : public ::testing::Test {
+class MiscPageTest : public SettingsPageTest {
 protected:
     void SetUp() override {
-        Reset();
+        SettingsPageTest::SetUp();
         saved_windowed_ = app::windowed_flag();
         app::windowed_flag() = 1;
     }
     void TearDown() override {
         app::windowed_flag() = saved_windowed_;
         app::cursor_table().clear();
-        Reset();
-    }
-    static void Reset() {
-        win::reset_dialogs_for_testing();
-        win::reset_message_queue_for_testing();
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        app::reset_dialog_box_mode_for_testing();
+        SettingsPageTest::TearDown();
     }
     static void OnPage(const std::function<void(win::Hwnd)>& script) {
-        ScriptedUser user([&](win::Hwnd) { script(app::settings_page_window()); });
-        app::_OpenConfig(app::kCommandConfigOther);
+        SettingsPageTest::OnPage(app::kCommandConfigOther, script);
     }
-    static win::Hwnd Item(win::Hwnd page, int id) { return win::GetDlgItem(page, id); }
-    static std::wstring Text(win::Hwnd page, int id) { return win::GetWindowTextW(Item(page, id)); }
-    static bool Stored(const char* name) { return registry_value_exists(L"main", name) != 0; }
     static std::vector<std::wstring> Items(win::Hwnd page, int id) {
         return win::RecordOf(Item(page, id)).items;
     }

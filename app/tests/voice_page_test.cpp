@@ -13,6 +13,7 @@
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
 #include "app/speaker_table.h"
+#include "app/tests/settings_page_fixture.h"
 #include "app/tests/shell_fakes.h"
 #include "app/volume_sample.h"
 #include "core/registry_values.h"
@@ -22,65 +23,25 @@
 
 namespace {
 
-using app_testing::Player;
-
-// Records the speaker samples the page asks for.
-class SpeakerSamples final : public app::volume_sample_i {
-public:
-    SpeakerSamples() { app::set_volume_sample(this); }
-    ~SpeakerSamples() override { app::set_volume_sample(nullptr); }
-    bool sound_running() override { return true; }
-    void start_sample(app::sample_channel_t) override {}
-    void stop_sample(app::sample_channel_t) override {}
-    void update_sample_volume(app::sample_channel_t) override {}
-    void play_voice_sample(float) override {}
-    bool start_speaker_sample(const std::string& voice, float factor) override {
-        calls.push_back("start " + voice + " " + std::to_string(factor));
-        return true;
-    }
-    void set_speaker_sample_percent(int percent) override { percents.push_back(percent); }
-    void stop_speaker_sample() override { calls.push_back("stop"); }
-    std::vector<std::string> calls;
-    std::vector<int> percents;
-};
+using namespace app_testing;
 
 constexpr int kMaleRow = 1191;
 constexpr int kFemaleRow = 1036;
 constexpr int kLadiesRow = 1192;
 
-std::wstring Wide(const char* text) {
-    return win::ToWide(win::kCodePageShiftJis, text);
-}
-
-win::Hwnd Item(win::Hwnd dialog, int id) {
-    return win::GetDlgItem(dialog, id);
-}
-
-class VoicePageTest : public ::testing::Test {
+class VoicePageTest : public SettingsPageTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        win::reset_dialogs_for_testing();
-        win::reset_message_queue_for_testing();
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        reset_speaker_table_for_testing();
-        app::reset_dialog_box_mode_for_testing();
-    }
     static void OnPage(const std::function<void(win::Hwnd)>& script,
                        std::map<int, std::function<void(win::Hwnd)>> others = {}) {
-        others[app::kDialogSettings] = [script](win::Hwnd) { script(app::settings_page_window()); };
-        Player player(std::move(others));
-        app::_OpenConfig(app::kCommandConfigVoice);
+        SettingsPageTest::OnPage(app::kCommandConfigVoice, script, std::move(others));
     }
-    static win::Dword Stored(const char* key, bool* present = nullptr) {
+    static win::Dword StoredWord(const char* key, bool* present = nullptr) {
         win::Dword word = 0;
         const bool found = read_registry_dword(L"voice", win::kHkeyCurrentUser, key, &word);
         if (present != nullptr) *present = found;
         return word;
     }
-    SpeakerSamples samples;
+    RecordingSamples samples;
     app_testing::FakeScenario scenario;
 };
 
@@ -111,17 +72,17 @@ TEST_F(VoicePageTest, FemaleOffGreysBothFemaleRowsAndMarksOnlyStoredWords) {
         EXPECT_TRUE(win::IsWindowEnabled(Item(page, kMaleRow)));
         EXPECT_TRUE(win::IsWindowEnabled(Item(page, 1100)));
     });
-    EXPECT_EQ(Stored("FEMALE_A"), 80u | kSpeakerGroupOff);
+    EXPECT_EQ(StoredWord("FEMALE_A"), 80u | kSpeakerGroupOff);
     bool present = true;
-    Stored("LADIES", &present);
+    StoredWord("LADIES", &present);
     EXPECT_FALSE(present);
     EXPECT_EQ(speaker_table()[2], kSpeakerDefaultWord | kSpeakerGroupOff);
-    EXPECT_EQ(Stored("female"), 0u);
+    EXPECT_EQ(StoredWord("female"), 0u);
     EXPECT_EQ(settings_values().female, 0);
     // Turning it on again clears the mark; "male" was never stored.
     OnPage([](win::Hwnd page) { win::UserClick(Item(page, 1308)); });
-    EXPECT_EQ(Stored("FEMALE_A"), 80u);
-    Stored("male", &present);
+    EXPECT_EQ(StoredWord("FEMALE_A"), 80u);
+    StoredWord("male", &present);
     EXPECT_FALSE(present);
 }
 
@@ -135,7 +96,7 @@ TEST_F(VoicePageTest, VolumeDialogPlaysTheSpeakersSampleAndOkStoresTheVolume) {
            {{app::kDialogSpeakerVolume, drag_to_40}});
     // "その他（男性）" has no sample.
     EXPECT_TRUE(samples.calls.empty());
-    EXPECT_EQ(Stored("MENS"), 40u);
+    EXPECT_EQ(StoredWord("MENS"), 40u);
 
     OnPage(
         [](win::Hwnd page) {
@@ -157,7 +118,7 @@ TEST_F(VoicePageTest, VolumeDialogPlaysTheSpeakersSampleAndOkStoresTheVolume) {
              }}});
     EXPECT_EQ(samples.calls, (std::vector<std::string>{"start Fa01234 2.000000", "stop"}));
     // Closing keeps the stored volume.
-    EXPECT_EQ(Stored("FEMALE_A"), 40u);
+    EXPECT_EQ(StoredWord("FEMALE_A"), 40u);
 }
 
 TEST_F(VoicePageTest, TheResetLeavesNeverStoredValuesAbsent) {
@@ -173,10 +134,10 @@ TEST_F(VoicePageTest, TheResetLeavesNeverStoredValuesAbsent) {
         EXPECT_TRUE(win::IsWindowEnabled(Item(page, 1101)));
         EXPECT_FALSE(win::RecordOf(Item(page, 1309)).checked);
     });
-    EXPECT_EQ(Stored("MENS"), 100u);
+    EXPECT_EQ(StoredWord("MENS"), 100u);
     for (const char* key : {"FEMALE_A", "LADIES", "female", "male"}) {
         bool present = true;
-        Stored(key, &present);
+        StoredWord(key, &present);
         EXPECT_FALSE(present) << key;
     }
     EXPECT_EQ(registry_value_exists(L"main", "VoiceSkip"), 0);
@@ -188,7 +149,7 @@ TEST_F(VoicePageTest, SpeakerBoxStoresItsWordAndVoiceSkipIsStoredOnClosing) {
         EXPECT_FALSE(win::IsWindowEnabled(Item(page, 1100)));
         win::UserClick(Item(page, 1309));
     });
-    EXPECT_EQ(Stored("MENS"), kSpeakerDefaultWord | kSpeakerOff);
+    EXPECT_EQ(StoredWord("MENS"), kSpeakerDefaultWord | kSpeakerOff);
     EXPECT_EQ(settings_values().VoiceSkip, 1);
     EXPECT_EQ(registry_value_exists(L"main", "VoiceSkip"), 1);
 }

@@ -12,6 +12,7 @@
 
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/tests/settings_page_fixture.h"
 #include "app/tests/shell_fakes.h"
 #include "app/volume_scale.h"
 #include "core/registry_values.h"
@@ -22,33 +23,8 @@
 
 namespace {
 
+using app_testing::RecordingSamples;
 using app_testing::ScriptedUser;
-
-// Records what the page asks of the sound layer.
-class RecordingSamples final : public app::volume_sample_i {
-public:
-    RecordingSamples() { app::set_volume_sample(this); }
-    ~RecordingSamples() override { app::set_volume_sample(nullptr); }
-    bool sound_running() override { return true; }
-    void start_sample(app::sample_channel_t channel) override {
-        calls.push_back("start " + Name(channel));
-    }
-    void stop_sample(app::sample_channel_t channel) override {
-        calls.push_back("stop " + Name(channel));
-    }
-    void update_sample_volume(app::sample_channel_t) override {}
-    void play_voice_sample(float factor) override { factors.push_back(factor); }
-    bool start_speaker_sample(const std::string&, float) override { return false; }
-    void set_speaker_sample_percent(int) override {}
-    void stop_speaker_sample() override {}
-    static std::string Name(app::sample_channel_t channel) {
-        return channel == app::sample_channel_t::kSound   ? "sound"
-               : channel == app::sample_channel_t::kVoice ? "voice"
-                                                          : "back";
-    }
-    std::vector<std::string> calls;
-    std::vector<float> factors;
-};
 
 constexpr const char* kStoredNames[] = {"MasterVolume", "SoundVolume", "MusicVolume", "VoiceVolume",
                                         "BackVolume",   "MasterMute",  "SoundMute",   "MusicMute",

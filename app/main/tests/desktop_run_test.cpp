@@ -107,29 +107,35 @@ void GameKeys(const std::string& game, const std::string& keys) {
     XDo("key " + keys);
 }
 
-TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
-    bool have_xdotool = false;
-    XDo("version", &have_xdotool);
-    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    const pid_t pid = StartOnDisplay();
-    ASSERT_GT(pid, 0);
-
-    // The first start asks the network question; Enter takes its default.
+// Starts the program, answers the first start's network question with its
+// default (Enter) and gives the game's window: the visible one named after
+// the program (SDL names it in a property that a search by name does not
+// read). Empty when a step failed; `pid` is the program's, 0 when it did
+// not start.
+std::string StartGame(pid_t* pid) {
+    *pid = StartOnDisplay();
+    if (*pid <= 0) return {};
     const std::string question = WaitForWindow(Utf8(L"^確認$"));
-    ASSERT_FALSE(question.empty());
+    if (question.empty()) return {};
     Keys(question, "Return");
-    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); }));
-
-    // The game's window: the visible one named after the program (SDL names
-    // it in a property that a search by name does not read).
+    if (!WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); })) return {};
     std::string game;
     WaitUntil([&] {
         for (const std::string& window : AllWindows())
             if (XDo("getwindowname " + window) == "solvenk\n") game = window;
         return !game.empty();
     });
-    ASSERT_FALSE(game.empty());
+    return game;
+}
+
+TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    pid_t pid = 0;
+    const std::string game = StartGame(&pid);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
     const std::size_t before = AllWindows().size();
     XDo("mousemove --window " + game + " 100 100");
     // Alt alone opens the bar's first menu; Left goes round to the last,
@@ -190,19 +196,9 @@ TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
     XDo("version", &have_xdotool);
     if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    const pid_t pid = StartOnDisplay();
-    ASSERT_GT(pid, 0);
-    const std::string question = WaitForWindow(Utf8(L"^確認$"));
-    ASSERT_FALSE(question.empty());
-    Keys(question, "Return");
-    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); }));
-    std::string game;
-    WaitUntil([&] {
-        for (const std::string& window : AllWindows())
-            if (XDo("getwindowname " + window) == "solvenk\n") game = window;
-        return !game.empty();
-    });
-    ASSERT_FALSE(game.empty());
+    pid_t pid = 0;
+    const std::string game = StartGame(&pid);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
     XDo("mousemove --window " + game + " 100 100");
 
     const std::string title = Utf8(L"^環境設定$");
