@@ -184,6 +184,16 @@ protected:
     message_font_t saved_default_;
 };
 
+TEST_F(MessagePageFontTest, OffsetShowsTheFactorInWholeHundredths) {
+    // 0.29 is 0.28999... as a float: the page rounds rather than cuts.
+    const win::Dword bits = std::bit_cast<win::Dword>(0.29f);
+    write_registry_value(L"v1_font", kRegistryRootCommon, "IPAGothic", win::kRegDword, &bits, 4);
+    const auto stored = SerializeLogFontA(default_message_font().log_font);
+    write_registry_value(L"main", win::kHkeyCurrentUser, "MessageFont", win::kRegBinary,
+                         stored.data(), kLogFontBytes);
+    OnPage([](win::Hwnd page) { EXPECT_EQ(Text(page, 1348), L"29"); });
+}
+
 TEST_F(MessagePageFontTest, ChoosingAFaceStoresItAndTheDefaultFaceDeletesIt) {
     OnPage([](win::Hwnd page) { win::UserClick(Item(page, 1339)); },
            {{app::kDialogFontChooser, Choose("IPAMincho", "Regular")}});

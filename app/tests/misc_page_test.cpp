@@ -139,6 +139,11 @@ TEST_F(MiscPageTest, CombosSetTheirSettingsAndTheBoxesStoreOnClosing) {
         win::UserSelectItem(Item(page, 1209), 3);
         win::UserSelectItem(Item(page, 1211), 1);
         win::UserSelectItem(Item(page, 1359), 0);
+        // A selection change without a selection changes nothing.
+        win::SendMessage(Item(page, 1210), win::kCbSetCurSel, static_cast<win::WParam>(-1), 0);
+        win::SendMessage(page, win::kWmCommand, win::MakeWParam(1210, win::kCbnSelChange),
+                         reinterpret_cast<win::LParam>(Item(page, 1210)));
+        EXPECT_EQ(settings_values().FullScreenDisguiseType, 2);
         win::UserClick(Item(page, 1336));
         win::UserClick(Item(page, 1212));
     });
