@@ -22,6 +22,8 @@ constexpr win::Rect At(int x, int y, int width, int height) {
 
 constexpr win::Dword kControl = kWsVisible | kWsTabStop;
 constexpr win::Dword kPageStyle = win::kWsChild | kWsVisible;
+constexpr win::Dword kModalStyle =
+    win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame | win::kDsCenter;
 constexpr int kAnyId = -1;
 // Every page has the size of the tab control's display area.
 constexpr int kPageWidth = 296;
@@ -113,8 +115,7 @@ const win::DialogTemplate kMessagePage = {
 const win::DialogTemplate kFontOffset = {
     .id = kDialogFontOffset,
     .caption = "メッセージ文字の縦方向の位置の調整",
-    .style =
-        win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame | win::kDsCenter,
+    .style = kModalStyle,
     .font = "MS Shell Dlg",
     .point_size = 8,
     .width = 290,
@@ -140,8 +141,7 @@ const win::DialogTemplate kFontOffset = {
 const win::DialogTemplate kFontChooser = {
     .id = kDialogFontChooser,
     .caption = "フォント",
-    .style =
-        win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame | win::kDsCenter,
+    .style = kModalStyle,
     .font = "MS Shell Dlg",
     .point_size = 8,
     .width = 240,

@@ -107,6 +107,13 @@ void GameKeys(const std::string& game, const std::string& keys) {
     XDo("key " + keys);
 }
 
+// Whether the test's X server runs and xdotool is there to drive it.
+bool HaveDesktop() {
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    return !solvenk::testing::XServerDisplay().empty() && have_xdotool;
+}
+
 // Starts the program, answers the first start's network question with its
 // default (Enter) and gives the game's window: the visible one named after
 // the program (SDL names it in a property that a search by name does not
@@ -129,10 +136,7 @@ std::string StartGame(pid_t* pid) {
 }
 
 TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
-    bool have_xdotool = false;
-    XDo("version", &have_xdotool);
-    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
-        GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
     pid_t pid = 0;
     const std::string game = StartGame(&pid);
     ASSERT_FALSE(game.empty()) << "the game did not start";
@@ -192,10 +196,7 @@ void CloseSettings(const std::string& dialog) {
 // and F8 on the sound page, where a click on the music slider changes the
 // music volume, which closing stores; the game runs on afterwards.
 TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
-    bool have_xdotool = false;
-    XDo("version", &have_xdotool);
-    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
-        GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
     pid_t pid = 0;
     const std::string game = StartGame(&pid);
     ASSERT_FALSE(game.empty()) << "the game did not start";
