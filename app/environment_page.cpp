@@ -34,8 +34,11 @@ constexpr int kVideoText = 1224;
 constexpr int kVideoVersionText = 1225;
 constexpr int kSoundText = 1226;
 constexpr int kSoundVersionText = 1227;
-// The details text's font height in pixels at 96 DPI.
+// The details text's font height in pixels at 96 DPI, and its colours: light
+// grey on a dark background.
 constexpr int kDetailsFontHeight = 12;
+constexpr std::uint32_t kDetailsTextColour = 0xC8C8C8;
+constexpr std::uint32_t kDetailsBackColour = 0x1E1E1E;
 
 // The summary controls, in the order they are switched.
 constexpr std::array<int, 12> kSummary = {
@@ -151,7 +154,9 @@ void InitPage(win::Hwnd page) {
     PlaceSettingsPage(page);
     SetChecked(page, kDetailsBox, false);
     SetShown(page, kDetailsText, false);
-    state().details_font.Set(win::GetDlgItem(page, kDetailsText), kGothicFace, kDetailsFontHeight);
+    const win::Hwnd details = win::GetDlgItem(page, kDetailsText);
+    state().details_font.Set(details, kGothicFace, kDetailsFontHeight);
+    win::SetControlColours(details, kDetailsTextColour, kDetailsBackColour);
     win::SetDlgItemTextW(page, kDetailsText, ReadLog().value_or(L""));
     FillSummary(page);
     AttachExplanations(page, {{kDetailsBox, "動作環境の表示方法を変更します。"},

@@ -78,6 +78,10 @@ TEST_F(EnvironmentPageTest, DetailsShowTheLogAndTickingTwiceLeavesTheSummary) {
         SaveFileBuffer(log_file_path(), log.data(), static_cast<win::Dword>(log.size() * 2), true));
     OnPage(app::kCommandConfigEnvironment, [](win::Hwnd page) {
         EXPECT_EQ(Text(page, 1230), L"[Information]\r\nOS: test\r\n");
+        const win::WindowRecord details = win::RecordOf(Item(page, 1230));
+        EXPECT_TRUE(details.coloured);
+        EXPECT_EQ(details.text_colour, 0xC8C8C8u);
+        EXPECT_EQ(details.back_colour, 0x1E1E1Eu);
         EXPECT_FALSE(win::IsWindowVisible(Item(page, 1230)));
         win::UserClick(Item(page, 1228));
         EXPECT_TRUE(win::IsWindowVisible(Item(page, 1230)));

@@ -128,7 +128,16 @@ TEST_F(SettingsViewTest, EveryPageAndItsDialogsAreDrawn) {
                      Snap(app::kDialogSpeakerVolume, "speaker_volume.png", win::kIdOkButton),
                      Snap(app::kDialogSettings, "voice_again.png", win::kIdOkButton)};
     app::_OpenConfig(app::kCommandConfigVoice);
-    EXPECT_EQ(snapped_.size(), 10u);
+    // The details view in place of the summary, once the view has drawn it.
+    steps_->steps = {PressOnPage(1228),
+                     [polls = 0]() mutable {
+                         const win::Hwnd details =
+                             win::GetDlgItem(app::settings_page_window(), 1230);
+                         return win::IsWindowVisible(details) != 0 && ++polls > 5;
+                     },
+                     Snap(app::kDialogSettings, "environment_details.png", win::kIdOkButton)};
+    app::_OpenConfig(app::kCommandConfigEnvironment);
+    EXPECT_EQ(snapped_.size(), 11u);
     for (const std::string& name : snapped_) EXPECT_GT(fs::file_size(folder_ / name), 0u) << name;
 }
 

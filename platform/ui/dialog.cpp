@@ -364,6 +364,14 @@ std::vector<Hwnd> ModelWindows() {
     return model().order;
 }
 
+bool SetControlColours(Hwnd control, std::uint32_t text_rgb, std::uint32_t back_rgb) {
+    return UpdateWindowRecord(control, [&](WindowRecord& r) {
+        r.coloured = true;
+        r.text_colour = text_rgb & 0xFFFFFF;
+        r.back_colour = back_rgb & 0xFFFFFF;
+    });
+}
+
 bool SetControlPicture(Hwnd control, IconPicture picture) {
     auto shared = std::make_shared<const IconPicture>(std::move(picture));
     return UpdateWindowRecord(control, [&](WindowRecord& r) { r.picture = shared; });

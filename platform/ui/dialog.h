@@ -127,6 +127,10 @@ struct WindowRecord {
     std::shared_ptr<Menu> menu;
     std::shared_ptr<Menu> system_menu;
     int tip_delay = 0, tip_width = 0;  // a balloon's delay in ms and width in pixels
+    // A control's own text and background colours (0xRRGGBB) when
+    // `coloured`, else the window system's.
+    bool coloured = false;
+    std::uint32_t text_colour = 0, back_colour = 0;
     // What an owner-drawn control shows; null until its owner draws it.
     std::shared_ptr<const IconPicture> picture;
     std::vector<Hwnd> children;
@@ -163,6 +167,10 @@ struct IconPicture {
 void RegisterIconPicture(int id, IconPicture picture);
 // Null when no picture has that number.
 const IconPicture* FindIconPicture(int id);
+
+// Gives a control its own text and background colours (0xRRGGBB); false
+// when `control` is not a control of the model.
+bool SetControlColours(Hwnd control, std::uint32_t text_rgb, std::uint32_t back_rgb);
 
 // Gives an owner-drawn control the picture its owner drew; false when
 // `control` is not a control of the model.

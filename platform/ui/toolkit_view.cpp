@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -227,6 +228,20 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the model destroys the window when the dialog ends
 }
 
+// A control's own colours, as a style sheet on the widget that shows its text.
+void ApplyColours(GtkWidget* widget, const WindowRecord& record) {
+    char css[160];
+    std::snprintf(css, sizeof css,
+                  "* { color: #%06x; background-color: #%06x; } text { background-color: #%06x; }",
+                  record.text_colour, record.back_colour, record.back_colour);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
 // An owner-drawn control: the picture its owner drew, top left.
 gboolean DrawPicture(GtkWidget*, cairo_t* cairo, gpointer data) {
     const std::shared_ptr<const IconPicture> picture = RecordOf(HandleOf(data)).picture;
@@ -416,6 +431,9 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
         default:
             break;
     }
+    if (record.coloured && (!old.coloured || record.text_colour != old.text_colour ||
+                            record.back_colour != old.back_colour))
+        ApplyColours(control.input, record);
     gtk_widget_set_sensitive(control.widget, record.enabled);
     control.shown = record;
 }
