@@ -9,6 +9,7 @@
 #include "app/dialog_support.h"
 #include "app/message_font.h"
 #include "app/startup.h"
+#include "core/dpi.h"
 #include "core/font_offsets.h"
 #include "core/registry_values.h"
 #include "platform/text/gdiplus.h"
@@ -27,6 +28,8 @@ constexpr int kOffsetLimit = 999;
 constexpr win::Uint kMbIconQuestion = 0x20;
 
 constexpr int kPreview = 1345;
+// The preview's width in pixels at a display scale of 1.
+constexpr int kPreviewWidth = 427;
 // The sample the preview draws ("Aaあぁアァ亜宇＿").
 constexpr const char* kPreviewSample = "Aaあぁアァ亜宇＿";
 
@@ -71,7 +74,35 @@ void AttachOffsetExplanations(win::Hwnd dialog) {
                       "次のメッセージから有効になります。");
 }
 
+// Widens the dialog and its preview to the preview's width at the display's
+// scale, moving the controls right of the preview along.
+void WidenForPreview(win::Hwnd dialog) {
+    const win::Hwnd preview = win::GetDlgItem(dialog, kPreview);
+    if (preview == nullptr) return;
+    const win::Rect area = win::RecordOf(preview).rect;
+    const int extra =
+        static_cast<int>(kPreviewWidth * window_dpi_scale(dialog).x) - (area.right - area.left);
+    if (extra <= 0) return;
+    const auto grow = [extra](win::Hwnd window) {
+        win::Rect rect;
+        if (!win::GetScreenRect(window, &rect)) return;
+        win::SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left + extra,
+                          rect.bottom - rect.top, win::kSwpNoMove | win::kSwpNoZOrder);
+    };
+    grow(dialog);
+    grow(preview);
+    for (int id : {kOffsetUpDown, static_cast<int>(win::kIdOkButton),
+                   static_cast<int>(win::kIdCancelButton)}) {
+        const win::Hwnd control = win::GetDlgItem(dialog, id);
+        if (control == nullptr) continue;
+        const win::Rect rect = win::RecordOf(control).rect;
+        win::SetWindowPos(control, nullptr, rect.left + extra, rect.top, 0, 0,
+                          win::kSwpNoSize | win::kSwpNoZOrder);
+    }
+}
+
 void InitDialog(win::Hwnd dialog) {
+    WidenForPreview(dialog);
     g_dialog.face = load_message_font().log_font.face_name;
     win::SetDlgItemTextA(dialog, kFaceText, g_dialog.face.c_str());
     win::SetDlgItemTextA(dialog, kDefaultFaceText, default_message_font().log_font.face_name);

@@ -224,6 +224,9 @@ TEST_F(MessagePageFontTest, OffsetEditRefusesNonNumbersAndOkStoresHundredths) {
                            {{app::kDialogFontOffset, [](win::Hwnd dialog) {
                                  const win::Hwnd edit = Item(dialog, 1341);
                                  EXPECT_EQ(Text(dialog, 1268), L"IPAGothic");
+                                 // The preview is 427 pixels wide at scale 1.
+                                 const win::Rect preview = win::RecordOf(Item(dialog, 1345)).rect;
+                                 EXPECT_EQ(preview.right - preview.left, 427);
                                  win::UserReplaceText(edit, L"");
                                  EXPECT_FALSE(win::UserType(edit, L"1-"));
                                  EXPECT_EQ(win::GetWindowTextW(edit), L"1");
