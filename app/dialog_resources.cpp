@@ -2,6 +2,7 @@
 #include "app/dialog_resources.h"
 
 #include "app/settings_dialog.h"
+#include "app/settings_page_templates.h"
 #include "app/shell_icons.h"
 #include "app/volume_page.h"
 #include "platform/ui/dialog.h"
@@ -213,6 +214,7 @@ void RegisterShellDialogs() {
          {&kAbout, &kScreenSwitchError, &kEmergency, &kQuestion, &kQuestionClassic,
           &kFullScreenNotepad, &kWindowNotepad, &kSettings, &kVolumePage})
         win::RegisterDialogTemplate(t);
+    RegisterSettingsPageTemplates();
 }
 
 std::shared_ptr<win::Menu> LoadNotepadMenu() {

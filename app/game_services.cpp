@@ -16,6 +16,8 @@ public:
     void reset() override {}
     void snapshot_for_save() override {}
     void set_message_font(const message_font_t&) override {}
+    void set_message_frame_alpha() override {}
+    std::string last_voice(std::size_t) override { return {}; }
     void set_wheel_value(std::int32_t) override {}
     std::optional<save_header_t> save_header() override { return std::nullopt; }
     void input_text_dialog(INPUTTEXTINFO&) override {}

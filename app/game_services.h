@@ -83,6 +83,11 @@ public:
     virtual void snapshot_for_save() = 0;
     // Rebuilds the message text planes with a new message font.
     virtual void set_message_font(const message_font_t& font) = 0;
+    // Gives the visible message windows the current window colour.
+    virtual void set_message_frame_alpha() = 0;
+    // The voice the speaker of speaker-table index `speaker` spoke last;
+    // empty when none is known.
+    virtual std::string last_voice(std::size_t speaker) = 0;
     // The input's wheel restart value (half a wheel step minus 1), handed
     // over at start-up before the entry script.
     virtual void set_wheel_value(std::int32_t value) = 0;

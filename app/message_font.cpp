@@ -31,6 +31,15 @@ constexpr const char* kKnownFaces[] = {
     "HG創英角ﾎﾟｯﾌﾟ体",
 };
 
+message_font_t& default_record() {
+    static message_font_t record = [] {
+        message_font_t font;
+        font.log_font.weight = 400;
+        return font;
+    }();
+    return record;
+}
+
 bool KnownFace(const char* face) {
     for (const char* known : kKnownFaces)
         if (std::strcmp(known, face) == 0) return true;
@@ -67,6 +76,27 @@ std::optional<text::LogFontA> ParseLogFontA(std::span<const std::uint8_t> bytes)
     return font;
 }
 
+std::array<std::uint8_t, kLogFontBytes> SerializeLogFontA(const text::LogFontA& font) {
+    std::array<std::uint8_t, kLogFontBytes> bytes{};
+    std::uint8_t* b = bytes.data();
+    win::WriteLe32(b, static_cast<std::uint32_t>(font.height));
+    win::WriteLe32(b + 4, static_cast<std::uint32_t>(font.width));
+    win::WriteLe32(b + 8, static_cast<std::uint32_t>(font.escapement));
+    win::WriteLe32(b + 12, static_cast<std::uint32_t>(font.orientation));
+    win::WriteLe32(b + 16, static_cast<std::uint32_t>(font.weight));
+    b[20] = font.italic;
+    b[21] = font.underline;
+    b[22] = font.strike_out;
+    b[23] = font.char_set;
+    b[24] = font.out_precision;
+    b[25] = font.clip_precision;
+    b[26] = font.quality;
+    b[27] = font.pitch_and_family;
+    std::memcpy(b + 28, font.face_name, sizeof font.face_name);
+    b[kLogFontBytes - 1] = 0;
+    return bytes;
+}
+
 message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
                                const message_font_t& default_record,
                                const std::function<float(const char* face)>& offset_of) {
@@ -93,4 +123,16 @@ message_font_t load_message_font(const message_font_t& default_record) {
                         [](const char* face) { return font_baseline_adjust(face, true); });
     app::scenario().set_message_font(font);
     return font;
+}
+
+void set_default_message_font(const message_font_t& record) {
+    default_record() = record;
+}
+
+const message_font_t& default_message_font() {
+    return default_record();
+}
+
+message_font_t load_message_font() {
+    return load_message_font(default_record());
 }

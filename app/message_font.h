@@ -3,6 +3,7 @@
 // offset of its face, and handed to the text renderer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,9 @@ struct message_font_t {
 // face name always ends in a zero); nothing when fewer bytes are given.
 std::optional<text::LogFontA> ParseLogFontA(std::span<const std::uint8_t> bytes);
 
+// The 60 bytes of a stored LOGFONTA (fields little-endian).
+std::array<std::uint8_t, kLogFontBytes> SerializeLogFontA(const text::LogFontA& font);
+
 // The message font from the stored record: with fewer than 60 bytes the
 // default record as it is; otherwise the stored font without height and
 // width, with the offset factor `offset_of` gives for its face and its
@@ -45,3 +49,10 @@ message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
 // then the built-in table), hands it to the scenario player and returns it
 // for the text renderer.
 message_font_t load_message_font(const message_font_t& default_record);
+
+// The font presets' default message font, which start-up hands over once the
+// presets are built; until then a record with the default weight and no face.
+void set_default_message_font(const message_font_t& record);
+const message_font_t& default_message_font();
+// load_message_font against the default message font.
+message_font_t load_message_font();

@@ -6,8 +6,12 @@
 
 #include "app/dialog_box_mode.h"
 #include "app/dialog_resources.h"
+#include "app/environment_page.h"
 #include "app/frame_hooks.h"
 #include "app/menu_commands.h"
+#include "app/message_page.h"
+#include "app/misc_page.h"
+#include "app/voice_page.h"
 #include "app/volume_page.h"
 #include "platform/win/message_queue.h"
 
@@ -18,16 +22,16 @@ struct settings_tab_t {
     const char* label;  // code page 932
     int command;
     int page_template;
-    win::DlgProc page;  // null while the page is not built: the tab shows nothing
+    win::DlgProc page;
 };
 
 // Tabs in display order.
 constexpr std::array<settings_tab_t, 5> kTabs = {{
     {"サウンド", kCommandConfigSound, kPageVolume, &VolumePageProc},
-    {"メッセージ", kCommandConfigMessage, 119, nullptr},
-    {"ボイス", kCommandConfigVoice, 131, nullptr},
-    {"その他", kCommandConfigOther, 115, nullptr},
-    {"動作環境", kCommandConfigEnvironment, 117, nullptr},
+    {"メッセージ", kCommandConfigMessage, kPageMessage, &MessagePageProc},
+    {"ボイス", kCommandConfigVoice, kPageVoice, &VoicePageProc},
+    {"その他", kCommandConfigOther, kPageMisc, &MiscPageProc},
+    {"動作環境", kCommandConfigEnvironment, kPageEnvironment, &EnvironmentPageProc},
 }};
 
 struct frame_state_t {
@@ -48,7 +52,6 @@ void ShowPage(win::Hwnd dialog, int index) {
     state.page = nullptr;
     state.tab = index;
     const settings_tab_t& tab = kTabs[static_cast<std::size_t>(index)];
-    if (tab.page == nullptr) return;
     state.page = win::CreateDialogParamA(win::GetModuleHandle(), tab.page_template,
                                          win::GetDlgItem(dialog, kSettingsTabControl), tab.page, 0);
 }

@@ -3,6 +3,7 @@
 #include "app/settings_values.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -253,6 +254,12 @@ std::int32_t SoundVolumeWithPercent(double percent) {
 std::int32_t VoiceVolumeWithPercent(double percent) {
     return VolumeWithPercent(settings_values().VoiceVolume, settings_values().VoiceMute != 0,
                              percent);
+}
+
+double TextSpeedDelay(std::int32_t speed) {
+    static constexpr std::array<double, 13> kDelays = {
+        0.115, 0.095, 0.08, 0.065, 0.05, 0.04, 0.03, 0.02, 0.015, 0.01, 0.005, 0.0025, 0.0};
+    return kDelays[static_cast<std::size_t>(std::clamp(speed, 0, 12))];
 }
 
 std::uint32_t hsv_to_argb(std::int32_t hue, std::int32_t saturation, std::int32_t value,

@@ -162,6 +162,11 @@ std::int32_t SoundVolumeWithPercent(double percent);
 // The same for voices with "VoiceVolume" and "VoiceMute".
 std::int32_t VoiceVolumeWithPercent(double percent);
 
+// Seconds the message window takes per character at "TextSpeed" `speed`
+// (0 slowest; 12 and above 0, no typing; below 0 as 0). The settings page's
+// typing sample and the scenario's message window type with it.
+double TextSpeedDelay(std::int32_t speed);
+
 // The gain voices are loaded with while "VoicePower" is on.
 inline constexpr float kVoicePowerGain = 2.0f;
 

@@ -9,13 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "app/dialog_support.h"
+#include "app/settings_page_support.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "app/startup.h"
 #include "app/volume_scale.h"
 #include "core/registry_values.h"
-#include "platform/ui/message_box.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
 #include "platform/win/message_queue.h"
@@ -27,10 +26,8 @@ namespace {
 constexpr int kVoicePowerBox = 1247;
 constexpr int kResetButton = 1248;
 constexpr int kSeparator = 1386;
-constexpr int kCloseButton = 1;
 // The music thread's level message (0..10000 in the first parameter).
 constexpr win::Uint kMusicLevelMessage = 0x403;
-constexpr win::Uint kMbIconQuestion = 0x20;
 constexpr int kVolumeEditChars = 5;
 
 using notify_t = volume_t::notify_t;
@@ -298,37 +295,8 @@ void LayOutWithoutBackVoice(win::Hwnd page) {
             win::ShowWindow(control, win::kSwHide);
 }
 
-void AttachExplanations(win::Hwnd page) {
-    const struct {
-        int id;
-        const char* text;
-    } explanations[] = {
-        {1232, "全体の音量を調整します。"},
-        {1233, "全体の音量を調整します。"},
-        {1236, "音楽の音量を調整します。"},
-        {1237, "音楽の音量を調整します。"},
-        {1240, "効果音の音量を調整します。"},
-        {1241, "効果音の音量を調整します。"},
-        {1244, "音声の音量を調整します。"},
-        {1245, "音声の音量を調整します。"},
-        {1252, "バックボイスの音量を調整します。"},
-        {1254, "バックボイスの音量を調整します。"},
-        {1231, "音を鳴らさないようにします。"},
-        {1235, "音楽を鳴らさないようにします。"},
-        {1239, "効果音を鳴らさないようにします。"},
-        {1243, "音声を鳴らさないようにします。"},
-        {1250, "バックボイスを鳴らさないようにします。"},
-        {kVoicePowerBox, "音声の音量を増幅します。"},
-        {kResetButton, ""},
-    };
-    for (const auto& e : explanations)
-        if (const win::Hwnd control = win::GetDlgItem(page, e.id)) AttachTooltip(control, e.text);
-    if (const win::Hwnd close = win::GetDlgItem(win::GetParent(page), kCloseButton))
-        AttachTooltip(close, "ウィンドウを閉じてゲームに戻ります。");
-}
-
 void InitPage(win::Hwnd page) {
-    ReparentThemedControl(page);
+    PlaceSettingsPage(page);
     const bool running = volume_sample().sound_running();
     SetEnabled(win::GetDlgItem(page, 1244), running);
     SetEnabled(win::GetDlgItem(page, 1252), running);
@@ -338,13 +306,27 @@ void InitPage(win::Hwnd page) {
     win::SendDlgItemMessageA(page, kVoicePowerBox, win::kBmSetCheck,
                              settings_values().VoicePower != 0 ? 1 : 0, 0);
     if (!BackVoicePackPresent()) LayOutWithoutBackVoice(page);
-    AttachExplanations(page);
+    AttachExplanations(page, {{1232, "全体の音量を調整します。"},
+                              {1233, "全体の音量を調整します。"},
+                              {1236, "音楽の音量を調整します。"},
+                              {1237, "音楽の音量を調整します。"},
+                              {1240, "効果音の音量を調整します。"},
+                              {1241, "効果音の音量を調整します。"},
+                              {1244, "音声の音量を調整します。"},
+                              {1245, "音声の音量を調整します。"},
+                              {1252, "バックボイスの音量を調整します。"},
+                              {1254, "バックボイスの音量を調整します。"},
+                              {1231, "音を鳴らさないようにします。"},
+                              {1235, "音楽を鳴らさないようにします。"},
+                              {1239, "効果音を鳴らさないようにします。"},
+                              {1243, "音声を鳴らさないようにします。"},
+                              {1250, "バックボイスを鳴らさないようにします。"},
+                              {kVoicePowerBox, "音声の音量を増幅します。"},
+                              {kResetButton, ""}});
 }
 
 void ResetPage(win::Hwnd page) {
-    if (win::ShowMessageBox("確認", "このページの設定を全て初期設定に戻しますか？",
-                            kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes)
-        return;
+    if (!AskResetPage()) return;
     for (volume_t* row : rows().in_order()) row->reset();
     settings_values().VoicePower = 0;
     const win::Hwnd box = win::GetDlgItem(page, kVoicePowerBox);

@@ -11,6 +11,9 @@ public:
     void stop_sample(sample_channel_t) override {}
     void update_sample_volume(sample_channel_t) override {}
     void play_voice_sample(float) override {}
+    bool start_speaker_sample(const std::string&, float) override { return false; }
+    void set_speaker_sample_percent(int) override {}
+    void stop_speaker_sample() override {}
 };
 
 silent_sample_t silent_sample;

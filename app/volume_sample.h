@@ -4,6 +4,8 @@
 // layer registers its implementation at start-up; until then nothing plays.
 #pragma once
 
+#include <string>
+
 #include "core/seam.h"
 
 namespace app {
@@ -26,6 +28,14 @@ public:
     virtual void update_sample_volume(sample_channel_t channel) = 0;
     // Plays the voice sample once at the voice level with `factor`.
     virtual void play_voice_sample(float factor) = 0;
+
+    // The speaker's sample of the voice page: the voice file `voice` played
+    // looping with gain `factor`; false when it cannot play (no device, no
+    // file). One at a time: starting another releases the first.
+    virtual bool start_speaker_sample(const std::string& voice, float factor) = 0;
+    // Plays it at the voice level scaled by `percent` (0 to 100).
+    virtual void set_speaker_sample_percent(int percent) = 0;
+    virtual void stop_speaker_sample() = 0;
 };
 
 // Registers the sound layer's implementation (null empties the seam).

@@ -110,14 +110,45 @@ public:
         CreateSoundByName(path.c_str(), channel_level(VolumeSetting::kVoice) - 10000,
                           kCapsCtrlVolume, factor);
     }
+    bool start_speaker_sample(const std::string& voice, float factor) override {
+        stop_speaker_sample();
+        DirectSound* device = DirectSound::instance();
+        if (device == nullptr || voice.empty()) return false;
+        const std::string path = CPathTable::Get(path_category::kVoice, voice.c_str());
+        DSSound* created = nullptr;
+        if (device->CreateWaveBuffer(path.c_str(), &created, kCapsCtrlVolume, 0, factor) < 0)
+            return false;
+        speaker_sample_ = created;
+        speaker_sample_->tag = kKindVoice;
+        set_speaker_sample_percent(speaker_percent_);
+        speaker_sample_->Play(kPlayLooping);
+        return true;
+    }
+    void set_speaker_sample_percent(int percent) override {
+        speaker_percent_ = percent;
+        if (speaker_sample_ == nullptr) return;
+        Long attenuation = channel_level(VolumeSetting::kVoice) - 10000;
+        if (percent < 100) attenuation = attenuation_to_level(attenuation, percent / 100.0);
+        std::lock_guard lock(SoundLock());
+        speaker_sample_->SetVolume(std::min<Long>(attenuation, kVolumeMax));
+    }
+    void stop_speaker_sample() override {
+        if (speaker_sample_ == nullptr) return;
+        speaker_sample_->Stop();
+        speaker_sample_->Release();
+        speaker_sample_ = nullptr;
+    }
     void release() {
         for (auto& p : players_) p.Stop();
+        stop_speaker_sample();
     }
 
 private:
     VolumeSamplePlayer& player(app::sample_channel_t channel) {
         return players_[static_cast<std::size_t>(channel)];
     }
+    DSSound* speaker_sample_ = nullptr;
+    int speaker_percent_ = 100;
     std::array<VolumeSamplePlayer, 3> players_{VolumeSamplePlayer(volume_samples[0]),
                                                VolumeSamplePlayer(volume_samples[1]),
                                                VolumeSamplePlayer(volume_samples[2])};

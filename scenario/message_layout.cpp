@@ -2,7 +2,6 @@
 #include "scenario/message_layout.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "app/settings_values.h"
@@ -19,10 +18,6 @@ namespace {
 constexpr std::string_view kNoLineStart =
     "’”′″、。々〉》」』】〕ぁぃぅぇぉっゃゅょゎ゛゜ゝゞァィゥェォッャュョヮヵヶ・ーヽヾ！％），．："
     "；？］｝‥♪";
-
-// Seconds per character by the "TextSpeed" setting.
-constexpr std::array<double, 13> kTextSpeedDelay = {0.115, 0.095, 0.08, 0.065, 0.05,   0.04, 0.03,
-                                                    0.02,  0.015, 0.01, 0.005, 0.0025, 0.0};
 
 typing_queue_t g_queue;
 text_cursor_t g_cursor;
@@ -305,8 +300,7 @@ void SetTextCursor(std::int32_t x, std::int32_t y, message_font_i* font, std::st
 double PerCharacterDelay() {
     const double draw_time = script_hooks::text_settings().draw_time;
     if (draw_time >= 0) return draw_time;
-    const std::int32_t speed = std::clamp(settings_values().TextSpeed, 0, 12);
-    return kTextSpeedDelay[static_cast<std::size_t>(speed)];
+    return TextSpeedDelay(settings_values().TextSpeed);
 }
 
 std::int32_t LineWidthLimit(message_font_i* font) {

@@ -12,6 +12,7 @@
 #include "scenario/global_words.h"
 #include "scenario/links.h"
 #include "scenario/message_font.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
@@ -65,6 +66,12 @@ public:
     void set_message_font(const message_font_t& font) override {
         SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
         for (int window = 0; window < 2; ++window) RebuildMessageWindowFont(window);
+    }
+    void set_message_frame_alpha() override { SetMessageFrameAlpha(); }
+    std::string last_voice(std::size_t speaker) override {
+        const std::map<std::size_t, std::string>& last = GetLastVoiceNames();
+        const auto found = last.find(speaker);
+        return found != last.end() ? found->second : std::string();
     }
     void set_wheel_value(std::int32_t value) override {
         scenario_frame_state().wheel_rest = value;

@@ -22,6 +22,7 @@
 #include "app/launcher.h"
 #include "app/loop_flags.h"
 #include "app/main/frame_device_glue.h"
+#include "app/main/settings_devices_glue.h"
 #include "app/main_window.h"
 #include "app/message_font.h"
 #include "app/message_loop.h"
@@ -30,6 +31,7 @@
 #include "app/pad_settings.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
+#include "app/settings_devices.h"
 #include "app/settings_values.h"
 #include "app/shell_queries.h"
 #include "app/shell_sound.h"
@@ -388,6 +390,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &title_menus_seam(),
         &shell_sound_seam(),
         &volume_sample_seam(),
+        &settings_devices_seam(),
         &cursor_graphics_seam(),
         &older_menus_seam(),
         &display_device_seam(),
@@ -461,9 +464,9 @@ public:
         InitGdiplus();
         BuildFontPresets();
         const FontDescription& regular = GetFontPresets().default_gothic.regular;
-        const message_font_t font =
-            ::load_message_font({regular.log_font, regular.baseline_shift_ratio, regular.flags});
-        SetMessageFontDescription({font.log_font, font.offset_factor, font.face_class});
+        // The message font reaches the text renderer through the scenario.
+        set_default_message_font({regular.log_font, regular.baseline_shift_ratio, regular.flags});
+        ::load_message_font();
     }
     bool create_main_window() override {
         if (CreateMainWindow() == nullptr) return false;
@@ -546,6 +549,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     register_scenario_services();
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
+    register_settings_devices();
 }
 
 }  // namespace app

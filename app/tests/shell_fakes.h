@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,10 @@ public:
     void reset() override { calls.push_back("reset"); }
     void snapshot_for_save() override { calls.push_back("snapshot"); }
     void set_message_font(const message_font_t&) override { calls.push_back("message font"); }
+    void set_message_frame_alpha() override { calls.push_back("frame alpha"); }
+    std::string last_voice(std::size_t speaker) override {
+        return speaker < last_voices.size() ? last_voices[speaker] : std::string();
+    }
     void set_wheel_value(std::int32_t value) override { wheel_value = value; }
     std::optional<app::save_header_t> save_header() override { return header; }
     void input_text_dialog(app::INPUTTEXTINFO& request) override {
@@ -115,6 +120,7 @@ public:
     std::optional<app::save_header_t> header;
     std::int32_t wheel_value = 0;
     int text_result = 1;
+    std::vector<std::string> last_voices;
     std::vector<std::string> calls;
 };
 
@@ -202,6 +208,31 @@ public:
 
 private:
     std::function<void(win::Hwnd)> script_;
+};
+
+// A player who runs the script given for each modal dialog's template, then
+// presses the dialog's button 1 unless the script ended it; it counts beeps.
+class Player final : public win::DialogView {
+public:
+    explicit Player(std::map<int, std::function<void(win::Hwnd)>> scripts)
+        : scripts_(std::move(scripts)) {
+        win::SetDialogView(this);
+    }
+    ~Player() override { win::SetDialogView(nullptr); }
+    void DialogShown(win::Hwnd dialog, bool modal) override {
+        if (!modal) return;
+        const int id = win::RecordOf(dialog).id;
+        shown.push_back(id);
+        if (const auto script = scripts_.find(id); script != scripts_.end()) script->second(dialog);
+        if (!win::DialogEnded(dialog)) win::UserClick(win::GetDlgItem(dialog, win::kIdOkButton));
+    }
+    void WindowDestroyed(win::Hwnd) override {}
+    void Beep() override { ++beeps; }
+    std::vector<int> shown;
+    int beeps = 0;
+
+private:
+    std::map<int, std::function<void(win::Hwnd)>> scripts_;
 };
 
 }  // namespace app_testing

@@ -12,6 +12,7 @@
 
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/tests/settings_page_fixture.h"
 #include "app/tests/shell_fakes.h"
 #include "app/volume_scale.h"
 #include "core/registry_values.h"
@@ -22,56 +23,33 @@
 
 namespace {
 
-using app_testing::ScriptedUser;
-
-// Records what the page asks of the sound layer.
-class RecordingSamples final : public app::volume_sample_i {
-public:
-    RecordingSamples() { app::set_volume_sample(this); }
-    ~RecordingSamples() override { app::set_volume_sample(nullptr); }
-    bool sound_running() override { return true; }
-    void start_sample(app::sample_channel_t channel) override {
-        calls.push_back("start " + Name(channel));
-    }
-    void stop_sample(app::sample_channel_t channel) override {
-        calls.push_back("stop " + Name(channel));
-    }
-    void update_sample_volume(app::sample_channel_t) override {}
-    void play_voice_sample(float factor) override { factors.push_back(factor); }
-    static std::string Name(app::sample_channel_t channel) {
-        return channel == app::sample_channel_t::kSound   ? "sound"
-               : channel == app::sample_channel_t::kVoice ? "voice"
-                                                          : "back";
-    }
-    std::vector<std::string> calls;
-    std::vector<float> factors;
-};
+using app_testing::Item;
+using app_testing::RecordingSamples;
+using app_testing::Stored;
+using app_testing::Text;
 
 constexpr const char* kStoredNames[] = {"MasterVolume", "SoundVolume", "MusicVolume", "VoiceVolume",
                                         "BackVolume",   "MasterMute",  "SoundMute",   "MusicMute",
                                         "VoiceMute",    "BackMute",    "VoicePower"};
 
-class VolumePageTest : public ::testing::Test {
+class VolumePageTest : public app_testing::SettingsPageTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        win::reset_dialogs_for_testing();
-        win::reset_message_queue_for_testing();
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
+    void SetUp() override {
+        SettingsPageTest::SetUp();
+        ResetVolumes();
+    }
+    void TearDown() override {
+        ResetVolumes();
+        SettingsPageTest::TearDown();
+    }
+    static void ResetVolumes() {
         reset_volume_scale_for_testing();
         app::reset_volume_page_for_testing();
-        app::reset_dialog_box_mode_for_testing();
     }
     // Opens the dialog on the volume page and runs `script` on the page.
     static void OnPage(const std::function<void(win::Hwnd)>& script) {
-        ScriptedUser user([&](win::Hwnd) { script(app::settings_page_window()); });
-        app::_OpenConfig(app::kCommandConfigSound);
+        SettingsPageTest::OnPage(app::kCommandConfigSound, script);
     }
-    static win::Hwnd Item(win::Hwnd page, int id) { return win::GetDlgItem(page, id); }
-    static std::wstring Text(win::Hwnd page, int id) { return win::GetWindowTextW(Item(page, id)); }
-    static bool Stored(const char* name) { return registry_value_exists(L"main", name) != 0; }
     RecordingSamples samples;
 };
 

@@ -127,7 +127,7 @@ TEST_F(SampleContent, CursorSheetsHideStateZeroAndPutEachHotSpotOnItsShape) {
 
 TEST_F(SampleContent, SystemSoundsAreDistinctWavesWhereTheSoundLayerLooks) {
     std::vector<std::vector<std::uint8_t>> sounds;
-    for (const char* name : {"se001", "se002", "se003", "se005"}) {
+    for (const char* name : {"se001", "se002", "se003", "se005", "se076"}) {
         SCOPED_TRACE(name);
         // The sound layer looks names up upper-cased; the Ogg category falls
         // back to the wave one.

@@ -13,6 +13,11 @@ void FillCommonAdapter(AdapterInfo& adapter) {
     caps.dev_caps = kDevCapsHwTransformAndLight;
     caps.raster_caps = kPRasterCapsScissorTest;
     caps.texture_caps = kPTextureCapsMipMap;
+    // The samplers filter point or linear; an anisotropic filter state is
+    // sampled as linear, so no anisotropy is offered.
+    caps.texture_filter_caps =
+        kPtfCapsMinPoint | kPtfCapsMinLinear | kPtfCapsMagPoint | kPtfCapsMagLinear;
+    caps.max_anisotropy = 1;
     caps.max_simultaneous_textures = 8;
     caps.max_texture_blend_stages = 8;
     caps.max_active_lights = 8;

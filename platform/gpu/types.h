@@ -457,6 +457,13 @@ inline constexpr std::uint32_t kPRasterCapsScissorTest = 0x1000000;
 inline constexpr std::uint32_t kPTextureCapsMipMap = 0x4000;
 // The hardware cursor can show colour pictures.
 inline constexpr std::uint32_t kCursorCapsColor = 0x1;
+// Texture filters the samplers apply, per direction.
+inline constexpr std::uint32_t kPtfCapsMinPoint = 0x100;
+inline constexpr std::uint32_t kPtfCapsMinLinear = 0x200;
+inline constexpr std::uint32_t kPtfCapsMinAnisotropic = 0x400;
+inline constexpr std::uint32_t kPtfCapsMagPoint = 0x1000000;
+inline constexpr std::uint32_t kPtfCapsMagLinear = 0x2000000;
+inline constexpr std::uint32_t kPtfCapsMagAnisotropic = 0x4000000;
 
 struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -501,6 +508,8 @@ struct Caps {
     std::uint32_t dev_caps = 0;
     std::uint32_t raster_caps = 0;
     std::uint32_t texture_caps = 0;
+    std::uint32_t texture_filter_caps = 0;  // kPtfCaps* bits
+    std::uint32_t max_anisotropy = 0;
     std::uint32_t max_texture_width = 0, max_texture_height = 0;
     std::uint32_t max_simultaneous_textures = 0;
     std::uint32_t max_texture_blend_stages = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/text/font_face.h"
 #include "platform/text/gdiplus.h"
+#include "platform/win/code_page.h"
 
 namespace text {
 namespace {
@@ -196,6 +197,52 @@ bool FamilyListed(const std::string& family_utf8) {
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return found;
+}
+
+std::vector<InstalledFontFamily> InstalledFontFamilies() {
+    Catalog& catalog = GetCatalog();
+    std::lock_guard lock(catalog.mutex);
+    std::vector<InstalledFontFamily> families;
+    if (catalog.library == nullptr) return families;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    std::map<std::string, std::vector<InstalledFontStyle>> by_name;
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) continue;
+        const std::string name =
+            win::ToNarrow(win::kCodePageShiftJis,
+                          win::ToWide(win::kCodePageUtf8, reinterpret_cast<const char*>(family)));
+        // A name that does not survive the code page would name another face.
+        if (name.empty() || name.find('?') != std::string::npos) continue;
+        InstalledFontStyle style;
+        FcChar8* style_name = nullptr;
+        if (FcPatternGetString(font, FC_STYLE, 0, &style_name) == FcResultMatch)
+            style.name = win::ToNarrow(
+                win::kCodePageShiftJis,
+                win::ToWide(win::kCodePageUtf8, reinterpret_cast<const char*>(style_name)));
+        int weight = FC_WEIGHT_REGULAR;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        style.weight = static_cast<std::int32_t>(FcWeightToOpenType(weight));
+        int slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        style.slanted = slant != FC_SLANT_ROMAN;
+        std::vector<InstalledFontStyle>& styles = by_name[name];
+        if (std::find(styles.begin(), styles.end(), style) == styles.end()) styles.push_back(style);
+    }
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (auto& [name, styles] : by_name) {
+        std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) {
+            return a.weight != b.weight ? a.weight < b.weight : a.name < b.name;
+        });
+        families.push_back({name, std::move(styles)});
+    }
+    return families;
 }
 
 }  // namespace text

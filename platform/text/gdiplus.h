@@ -169,6 +169,24 @@ private:
 // Whether a font family of that name (code page 932) is installed.
 bool IsFontFamilyInstalled(std::string_view family);
 
+// One style of an installed family: its name and its weight (400 regular,
+// 700 bold), as a font chooser lists them.
+struct InstalledFontStyle {
+    std::string name;  // code page 932
+    std::int32_t weight = 400;
+    bool slanted = false;  // italic or oblique
+
+    bool operator==(const InstalledFontStyle&) const = default;
+};
+struct InstalledFontFamily {
+    std::string name;                        // code page 932
+    std::vector<InstalledFontStyle> styles;  // by weight, then name
+};
+// The scalable families installed, by name, each under its first name;
+// families whose name has no code page 932 form are left out. Empty while
+// the text layer is not started.
+std::vector<InstalledFontFamily> InstalledFontFamilies();
+
 // Text metrics of a font description, in the meaning of the GDI record:
 // heights in pixels; pitch_and_family bit 0x01 set means NOT fixed pitch.
 struct TextMetrics {

@@ -257,6 +257,10 @@ bool IsDialog(Hwnd window) {
     return ReadEntry(window, false, [](Entry& e) { return e.record.dialog; });
 }
 
+bool DialogEnded(Hwnd dialog) {
+    return Ended(dialog);
+}
+
 IntPtr DialogResult(Hwnd dialog) {
     return ReadEntry(dialog, IntPtr{0}, [](Entry& e) { return e.result; });
 }
@@ -358,6 +362,19 @@ WindowRecord RecordOf(Hwnd window) {
 std::vector<Hwnd> ModelWindows() {
     std::lock_guard hold(model().lock);
     return model().order;
+}
+
+bool SetControlColours(Hwnd control, std::uint32_t text_rgb, std::uint32_t back_rgb) {
+    return UpdateWindowRecord(control, [&](WindowRecord& r) {
+        r.coloured = true;
+        r.text_colour = text_rgb & 0xFFFFFF;
+        r.back_colour = back_rgb & 0xFFFFFF;
+    });
+}
+
+bool SetControlPicture(Hwnd control, IconPicture picture) {
+    auto shared = std::make_shared<const IconPicture>(std::move(picture));
+    return UpdateWindowRecord(control, [&](WindowRecord& r) { r.picture = shared; });
 }
 
 bool UpdateWindowRecord(Hwnd window, const std::function<void(WindowRecord&)>& change) {
@@ -588,6 +605,10 @@ void SetDialogView(DialogView* view) {
 DialogView* dialog_view() {
     std::lock_guard hold(model().lock);
     return model().view;
+}
+
+void MessageBeep() {
+    if (DialogView* view = dialog_view()) view->Beep();
 }
 
 void reset_dialogs_for_testing() {

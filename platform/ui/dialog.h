@@ -84,6 +84,8 @@ Bool EndDialog(Hwnd dialog, IntPtr result);
 bool IsDialog(Hwnd window);
 // The answer of a dialog whose loop ended (EndDialog's value).
 IntPtr DialogResult(Hwnd dialog);
+// Whether EndDialog ended the dialog (true for a window that is no dialog).
+bool DialogEnded(Hwnd dialog);
 
 // Destroys the window, its children and its balloons: kWmDestroy reaches the
 // window first, then each child. Works for model windows only.
@@ -100,6 +102,8 @@ Bool SetWindowTextW(Hwnd control, std::wstring_view text);
 std::wstring GetWindowTextW(Hwnd control);
 
 // The model's record of a window: every field a view mirrors.
+struct IconPicture;
+
 struct WindowRecord {
     bool dialog = false;
     ControlKind kind = ControlKind::kStatic;
@@ -123,6 +127,12 @@ struct WindowRecord {
     std::shared_ptr<Menu> menu;
     std::shared_ptr<Menu> system_menu;
     int tip_delay = 0, tip_width = 0;  // a balloon's delay in ms and width in pixels
+    // A control's own text and background colours (0xRRGGBB) when
+    // `coloured`, else the window system's.
+    bool coloured = false;
+    std::uint32_t text_colour = 0, back_colour = 0;
+    // What an owner-drawn control shows; null until its owner draws it.
+    std::shared_ptr<const IconPicture> picture;
     std::vector<Hwnd> children;
 };
 
@@ -158,6 +168,14 @@ void RegisterIconPicture(int id, IconPicture picture);
 // Null when no picture has that number.
 const IconPicture* FindIconPicture(int id);
 
+// Gives a control its own text and background colours (0xRRGGBB); false
+// when `control` is not a control of the model.
+bool SetControlColours(Hwnd control, std::uint32_t text_rgb, std::uint32_t back_rgb);
+
+// Gives an owner-drawn control the picture its owner drew; false when
+// `control` is not a control of the model.
+bool SetControlPicture(Hwnd control, IconPicture picture);
+
 // A window's class icon (resource number), 0 when it has none; setting
 // returns the previous one and shows the new one's picture on the window.
 int SetClassIcon(Hwnd window, int icon);
@@ -190,11 +208,16 @@ public:
     virtual void DialogShown(Hwnd dialog, bool modal) = 0;
     // A window is being destroyed.
     virtual void WindowDestroyed(Hwnd window) = 0;
+    // The warning beep of a refused input.
+    virtual void Beep() {}
 };
 
 // Installs the view (not owned); null for none.
 void SetDialogView(DialogView* view);
 DialogView* dialog_view();
+
+// Sounds the warning beep through the view; nothing without one.
+void MessageBeep();
 
 // A control's font as WM_SETFONT hands it over (the first parameter points
 // to it; the sender keeps it alive while the control uses it).

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
@@ -50,11 +53,19 @@ struct ShownDialog {
     int functions = -1;   // the window manager functions last set
     int icon = 0;         // the class icon last shown
     bool hosted = false;  // `fixed` sits in the main window's top level; `window` stays hidden
+    // `fixed` sits in the shown dialog that is the dialog's parent (a page of
+    // a tab control); the view holds a reference, since the parent's window
+    // may go first.
+    bool embedded = false;
 };
 
 // Takes a dialog's window and what it holds off the screen.
 void DestroyShown(ShownDialog& shown) {
     if (shown.hosted) EndHostedContent(shown.fixed);
+    if (shown.embedded) {
+        gtk_widget_destroy(shown.fixed);
+        g_object_unref(shown.fixed);
+    }
     gtk_widget_destroy(shown.window);
 }
 
@@ -69,6 +80,9 @@ public:
         if (found == dialogs_.end()) return;
         DestroyShown(found->second);
         dialogs_.erase(found);
+    }
+    void Beep() override {
+        if (GdkDisplay* display = gdk_display_get_default()) gdk_display_beep(display);
     }
     void Sync();
     bool Showing() const { return !dialogs_.empty(); }
@@ -238,6 +252,38 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the model destroys the window when the dialog ends
 }
 
+// A control's own colours, as a style sheet on the widget that shows its text.
+void ApplyColours(GtkWidget* widget, const WindowRecord& record) {
+    char css[160];
+    std::snprintf(css, sizeof css,
+                  "* { color: #%06x; background-color: #%06x; } text { background-color: #%06x; }",
+                  record.text_colour, record.back_colour, record.back_colour);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// An owner-drawn control: the picture its owner drew, top left.
+gboolean DrawPicture(GtkWidget*, cairo_t* cairo, gpointer data) {
+    const std::shared_ptr<const IconPicture> picture = RecordOf(HandleOf(data)).picture;
+    if (picture == nullptr || picture->width <= 0 || picture->height <= 0) return FALSE;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, picture->width);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * picture->height);
+    for (int y = 0; y < picture->height; ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * stride,
+                    picture->argb.data() + static_cast<std::size_t>(y) * picture->width,
+                    static_cast<std::size_t>(picture->width) * 4);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        pixels.data(), CAIRO_FORMAT_ARGB32, picture->width, picture->height, stride);
+    cairo_set_source_surface(cairo, surface, 0, 0);
+    cairo_paint(cairo);
+    cairo_surface_destroy(surface);
+    return FALSE;
+}
+
 gboolean DrawWhite(GtkWidget* widget, cairo_t* cairo, gpointer) {
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_rectangle(cairo, 0, 0, gtk_widget_get_allocated_width(widget),
@@ -265,6 +311,8 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
             w = gtk_drawing_area_new();
             if (record.kind == ControlKind::kWhiteRect)
                 g_signal_connect(w, "draw", G_CALLBACK(DrawWhite), nullptr);
+            else
+                g_signal_connect(w, "draw", G_CALLBACK(DrawPicture), data);
             break;
         case ControlKind::kEdit:
             if ((record.style & kEsMultiline) != 0) {
@@ -327,6 +375,9 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
     switch (record.kind) {
         case ControlKind::kStatic:
             if (text_changed) gtk_label_set_text(GTK_LABEL(w), Utf8(record.text).c_str());
+            break;
+        case ControlKind::kOwnerDraw:
+            if (record.picture != old.picture) gtk_widget_queue_draw(w);
             break;
         case ControlKind::kEdit:
             if (GTK_IS_TEXT_VIEW(w)) {
@@ -404,6 +455,9 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
         default:
             break;
     }
+    if (record.coloured && (!old.coloured || record.text_colour != old.text_colour ||
+                            record.back_colour != old.back_colour))
+        ApplyColours(control.input, record);
     gtk_widget_set_sensitive(control.widget, record.enabled);
     control.shown = record;
 }
@@ -454,6 +508,15 @@ void ApplySystemMenu(ShownDialog& shown, const WindowRecord& record) {
     gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(functions));
 }
 
+// Puts a child dialog's controls inside its parent's window at `rect` (the
+// parent's client coordinates).
+void Embed(ShownDialog& child, ShownDialog& parent, const Rect& rect) {
+    gtk_fixed_put(GTK_FIXED(parent.fixed), child.fixed, rect.left, rect.top);
+    gtk_widget_set_size_request(child.fixed, rect.right - rect.left, rect.bottom - rect.top);
+    g_object_ref(child.fixed);
+    child.embedded = true;
+}
+
 void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     if (dialogs_.count(dialog) != 0) return;
     ShownDialog shown;
@@ -473,28 +536,35 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     shown.fixed = gtk_fixed_new();
     // A child dialog of the main window (the window editor) takes the game's
     // place inside the main window's top level, when there is one.
-    shown.hosted = (record.style & kWsChild) != 0 && HostContent(record.parent, shown.fixed);
-    if (shown.hosted)
+    const auto parent = dialogs_.find(record.parent);
+    const bool child = (record.style & kWsChild) != 0;
+    // A child dialog of a shown dialog (a settings page) is drawn inside it,
+    // over the controls it covers.
+    shown.hosted = child && parent == dialogs_.end() && HostContent(record.parent, shown.fixed);
+    if (child && parent != dialogs_.end()) {
+        Embed(shown, parent->second, record.rect);
+    } else if (shown.hosted) {
         g_signal_connect(shown.fixed, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
-    else
+    } else {
         gtk_container_add(GTK_CONTAINER(shown.window), shown.fixed);
-    // A page of a dialog stays above the dialog it sits on.
-    const auto found_parent = dialogs_.find(record.parent);
-    if (!shown.hosted && (record.style & kWsChild) != 0 && found_parent != dialogs_.end())
-        gtk_window_set_transient_for(GTK_WINDOW(shown.window),
-                                     GTK_WINDOW(found_parent->second.window));
+    }
     dialogs_[dialog] = shown;
     focus_ = nullptr;  // the new dialog's focus is mirrored once it is built
     Sync();
-    gtk_widget_show_all(shown.hosted ? shown.fixed : shown.window);
-    // Pages made while this dialog was being built went up before it: they
-    // come back on top of it.
-    for (auto& [page, page_shown] : dialogs_) {
-        if (page_shown.hosted || GetParent(page) != dialog) continue;
-        gtk_window_set_transient_for(GTK_WINDOW(page_shown.window), GTK_WINDOW(shown.window));
-        if (GdkWindow* page_window = gtk_widget_get_window(page_shown.window))
-            gdk_window_raise(page_window);
+    // Child dialogs shown before this one (pages its creation made) move in,
+    // over its controls.
+    for (auto& [other, other_shown] : dialogs_) {
+        const WindowRecord other_record = RecordOf(other);
+        if (other_record.parent != dialog || (other_record.style & kWsChild) == 0 ||
+            other_shown.embedded || other_shown.hosted)
+            continue;
+        g_object_ref(other_shown.fixed);
+        gtk_container_remove(GTK_CONTAINER(other_shown.window), other_shown.fixed);
+        Embed(other_shown, dialogs_[dialog], other_record.rect);
+        g_object_unref(other_shown.fixed);
+        gtk_widget_show_all(other_shown.fixed);
     }
+    gtk_widget_show_all(shown.hosted || shown.embedded ? shown.fixed : shown.window);
     Sync();
 }
 
@@ -669,6 +739,18 @@ int ToolkitWindowColoursForTesting(Hwnd dialog) {
     }
     g_object_unref(picture);
     return static_cast<int>(colours.size());
+}
+
+bool ToolkitWindowSnapshotForTesting(Hwnd dialog, const std::string& png_path) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    if (shown == nullptr || !gtk_widget_get_mapped(shown->window)) return false;
+    GdkWindow* window = gtk_widget_get_window(shown->window);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                    gdk_window_get_height(window));
+    if (picture == nullptr) return false;
+    const bool saved = gdk_pixbuf_save(picture, png_path.c_str(), "png", nullptr, nullptr) != 0;
+    g_object_unref(picture);
+    return saved;
 }
 
 bool ToolkitActivateFocusForTesting(Hwnd dialog) {

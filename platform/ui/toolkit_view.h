@@ -63,6 +63,8 @@ bool ToolkitWindowMappedForTesting(Hwnd dialog);
 // The number of distinct colours in the window of `dialog` as the X server
 // shows it (0 when it cannot be read): a drawn dialog has several.
 int ToolkitWindowColoursForTesting(Hwnd dialog);
+// Saves the window of `dialog` as the X server shows it as a PNG file.
+bool ToolkitWindowSnapshotForTesting(Hwnd dialog, const std::string& png_path);
 // Activates the widget that has the keyboard focus in the window of
 // `dialog`, as Enter does.
 bool ToolkitActivateFocusForTesting(Hwnd dialog);

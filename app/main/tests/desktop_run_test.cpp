@@ -108,42 +108,54 @@ void GameKeys(const std::string& game, const std::string& keys) {
     XDo("key " + keys);
 }
 
-// The launcher, named after the program (the game's window is named in a
-// property a search by name does not read): Return starts the game once its
-// start button is enabled, which closes the launcher.
-void StartFromLauncher() {
-    const std::string launcher = WaitForWindow("^solvenk$");
-    ASSERT_FALSE(launcher.empty()) << "the launcher did not open";
-    ASSERT_TRUE(WaitUntil([&] {
-        Keys(launcher, "Return");
-        return Windows("^solvenk$").empty();
-    }));
-}
-
-TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
+// Whether the test's X server runs and xdotool is there to drive it.
+bool HaveDesktop() {
     bool have_xdotool = false;
     XDo("version", &have_xdotool);
-    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    const pid_t pid = StartOnDisplay();
-    ASSERT_GT(pid, 0);
+    return !solvenk::testing::XServerDisplay().empty() && have_xdotool;
+}
 
-    // The first start asks the network question; Enter takes its default.
+// The launcher, named after the program (the game's window is named in a
+// property a search by name does not read): Return starts the game once its
+// start button is enabled, which closes the launcher. False when it did not
+// open or did not close.
+bool StartFromLauncher() {
+    const std::string launcher = WaitForWindow("^solvenk$");
+    if (launcher.empty()) return false;
+    return WaitUntil([&] {
+        Keys(launcher, "Return");
+        return Windows("^solvenk$").empty();
+    });
+}
+
+// Starts the program, answers the first start's network question with its
+// default (Enter), starts the game from the launcher and gives the game's
+// window: the visible one named after
+// the program (SDL names it in a property that a search by name does not
+// read). Empty when a step failed; `pid` is the program's, 0 when it did
+// not start.
+std::string StartGame(pid_t* pid) {
+    *pid = StartOnDisplay();
+    if (*pid <= 0) return {};
     const std::string question = WaitForWindow(Utf8(L"^確認$"));
-    ASSERT_FALSE(question.empty());
+    if (question.empty()) return {};
     Keys(question, "Return");
-    ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); }));
-    StartFromLauncher();
-
-    // The game's window: the visible one named after the program (SDL names
-    // it in a property that a search by name does not read).
+    if (!WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); })) return {};
+    if (!StartFromLauncher()) return {};
     std::string game;
     WaitUntil([&] {
         for (const std::string& window : AllWindows())
             if (XDo("getwindowname " + window) == "solvenk\n") game = window;
         return !game.empty();
     });
-    ASSERT_FALSE(game.empty());
+    return game;
+}
+
+TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    pid_t pid = 0;
+    const std::string game = StartGame(&pid);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
     const std::size_t before = AllWindows().size();
     XDo("mousemove --window " + game + " 100 100");
     // Alt alone opens the bar's first menu; Left goes round to the last,
@@ -191,13 +203,59 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
 }
 
+// Presses the settings dialog's close button (at 387..471, 373..396).
+void CloseSettings(const std::string& dialog) {
+    XDo("mousemove --window " + dialog + " 429 385 click 1");
+}
+
+// The settings keys: F7 opens the settings dialog (on its environment page)
+// and F8 on the sound page, where a click on the music slider changes the
+// music volume, which closing stores; the game runs on afterwards.
+TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    pid_t pid = 0;
+    const std::string game = StartGame(&pid);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
+    XDo("mousemove --window " + game + " 100 100");
+
+    const std::string title = Utf8(L"^環境設定$");
+    GameKeys(game, "F7");
+    std::string dialog = WaitForWindow(title);
+    ASSERT_FALSE(dialog.empty()) << "F7 opened nothing";
+    CloseSettings(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+
+    GameKeys(game, "F8");
+    dialog = WaitForWindow(title);
+    ASSERT_FALSE(dialog.empty()) << "F8 opened nothing";
+    // The music slider's trough on the sound page, three fifths along: the
+    // page lies at (12, 53) of the dialog; without background voices the
+    // slider's row starts 64 pixels down it, the trough below the value.
+    XDo("mousemove --window " + dialog + " 273 147 click 1");
+    CloseSettings(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+    // The game takes keys again: F8 opens the dialog once more.
+    GameKeys(game, "F8");
+    dialog = WaitForWindow(title);
+    ASSERT_FALSE(dialog.empty()) << "the game did not resume";
+    CloseSettings(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    reset_registry_values_for_testing();
+    std::int32_t music = -1;
+    ASSERT_TRUE(read_registry_dword(L"main", win::kHkeyCurrentUser, "MusicVolume",
+                                    reinterpret_cast<win::Dword*>(&music)));
+    EXPECT_GT(music, 35);
+    EXPECT_LT(music, 90);
+}
+
 // Escape on the launcher leaves: the program ends without starting the
 // game, so the crash mark is never written.
 TEST(DesktopRunTest, EscapeOnTheLauncherEndsTheProgram) {
-    bool have_xdotool = false;
-    XDo("version", &have_xdotool);
-    if (solvenk::testing::XServerDisplay().empty() || !have_xdotool)
-        GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
     // Network use chosen before: no question comes first.
     write_registry_dword(0, L"main", "ConnectNetwork");
     win::FlushRegistryStore();
