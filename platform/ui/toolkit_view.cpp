@@ -715,17 +715,38 @@ std::vector<std::string> ToolkitWindowTitlesForTesting() {
     return g_view != nullptr ? g_view->Titles() : std::vector<std::string>{};
 }
 
+namespace {
+
+// What shows a dialog on the screen: its own top level, or the area it was
+// put in (a page inside its dialog, a dialog inside the main window).
+GtkWidget* ShownWidget(const ShownDialog& shown) {
+    return shown.hosted || shown.embedded ? shown.fixed : shown.window;
+}
+
+// The pixels of what shows `dialog`; null while it is not on the screen.
+GdkPixbuf* PictureOf(Hwnd dialog) {
+    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
+    if (shown == nullptr) return nullptr;
+    GtkWidget* widget = ShownWidget(*shown);
+    if (!gtk_widget_get_mapped(widget)) return nullptr;
+    // The allocation lies in the window that draws the widget: the whole
+    // window for a top level, the area inside its parent otherwise.
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    if (widget == shown->window) area.x = area.y = 0;
+    return gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), area.x, area.y, area.width,
+                                      area.height);
+}
+
+}  // namespace
+
 bool ToolkitWindowMappedForTesting(Hwnd dialog) {
     ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
-    return shown != nullptr && gtk_widget_get_mapped(shown->hosted ? shown->fixed : shown->window);
+    return shown != nullptr && gtk_widget_get_mapped(ShownWidget(*shown));
 }
 
 int ToolkitWindowColoursForTesting(Hwnd dialog) {
-    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
-    if (shown == nullptr || !gtk_widget_get_mapped(shown->window)) return 0;
-    GdkWindow* window = gtk_widget_get_window(shown->window);
-    GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                    gdk_window_get_height(window));
+    GdkPixbuf* picture = PictureOf(dialog);
     if (picture == nullptr) return 0;
     std::set<std::uint32_t> colours;
     const int channels = gdk_pixbuf_get_n_channels(picture);
@@ -742,11 +763,7 @@ int ToolkitWindowColoursForTesting(Hwnd dialog) {
 }
 
 bool ToolkitWindowSnapshotForTesting(Hwnd dialog, const std::string& png_path) {
-    ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;
-    if (shown == nullptr || !gtk_widget_get_mapped(shown->window)) return false;
-    GdkWindow* window = gtk_widget_get_window(shown->window);
-    GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                    gdk_window_get_height(window));
+    GdkPixbuf* picture = PictureOf(dialog);
     if (picture == nullptr) return false;
     const bool saved = gdk_pixbuf_save(picture, png_path.c_str(), "png", nullptr, nullptr) != 0;
     g_object_unref(picture);

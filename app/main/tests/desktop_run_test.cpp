@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -122,9 +123,12 @@ bool HaveDesktop() {
 bool StartFromLauncher() {
     const std::string launcher = WaitForWindow("^solvenk$");
     if (launcher.empty()) return false;
+    // The game's own top level takes the same name once it shows: only the
+    // launcher's window going away counts.
     return WaitUntil([&] {
         Keys(launcher, "Return");
-        return Windows("^solvenk$").empty();
+        const std::vector<std::string> named = Windows("^solvenk$");
+        return std::find(named.begin(), named.end(), launcher) == named.end();
     });
 }
 
