@@ -37,5 +37,7 @@ void register_script_functions(lua_State* state, std::span<const script_function
 
 // Registration of each family of functions, in the order script_api_open
 // calls them.
-void open_system_api(lua_State* state);
 void open_variable_api(lua_State* state);
+void open_text_api(lua_State* state);
+void open_layer_api(lua_State* state);
+void open_system_api(lua_State* state);
