@@ -186,6 +186,10 @@ constexpr script_function_t kFunctions[] = {
 
 }  // namespace
 
+std::span<const script_function_t> layer_api_functions() {
+    return kFunctions;
+}
+
 void open_layer_api(lua_State* state) {
     register_script_functions(state, kFunctions);
 }

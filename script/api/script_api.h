@@ -40,4 +40,8 @@ void register_script_functions(lua_State* state, std::span<const script_function
 void open_variable_api(lua_State* state);
 void open_text_api(lua_State* state);
 void open_layer_api(lua_State* state);
+// The functions those three register, in their order.
+std::span<const script_function_t> variable_api_functions();
+std::span<const script_function_t> text_api_functions();
+std::span<const script_function_t> layer_api_functions();
 void open_system_api(lua_State* state);

@@ -95,6 +95,10 @@ constexpr script_function_t kFunctions[] = {
 
 }  // namespace
 
+std::span<const script_function_t> text_api_functions() {
+    return kFunctions;
+}
+
 void open_text_api(lua_State* state) {
     register_script_functions(state, kFunctions);
 }

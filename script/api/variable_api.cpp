@@ -137,6 +137,10 @@ constexpr script_function_t kFunctions[] = {
 
 }  // namespace
 
+std::span<const script_function_t> variable_api_functions() {
+    return kFunctions;
+}
+
 void open_variable_api(lua_State* state) {
     register_script_functions(state, kFunctions);
 }
