@@ -2,7 +2,8 @@
 #include "scenario/layer_functions.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
+#include <string_view>
 
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"

@@ -2,6 +2,7 @@
 #include "scenario/text_functions.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/font_offsets.h"
 #include "graphics/font_preset.h"
