@@ -21,6 +21,7 @@
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/picture_functions.h"
+#include "scenario/scenario_frame.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scene_draw.h"
@@ -106,6 +107,7 @@ void skip(double time) {
         command_duration_total() += time;
         return;
     }
+    AdvanceSceneEffects(time);
     // The scene under the scenario (a battle or a field) catches up too.
     const auto& list = ProcessList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {

@@ -10,6 +10,7 @@
 
 #include "app/settings_values.h"
 #include "core/elapsed_clock.h"
+#include "core/process.h"
 #include "graphics/layer.h"
 #include "platform/win/folders.h"
 #include "scenario/layer_pages.h"
@@ -127,6 +128,27 @@ TEST_F(LayerApiTest, WaitsQueryLayersOrSetTheScriptsTimedWait) {
     command_duration_total() = 0;
     ASSERT_TRUE(Run("_skip(1.5)"));
     EXPECT_EQ(command_duration_total(), 1.5) << "a replay only counts the skipped time";
+}
+
+// Counts the time it is advanced by.
+class TimedProcess final : public CProcess {
+public:
+    explicit TimedProcess(const char* name) : CProcess(name) {}
+    int Update(double dt) override {
+        advanced += dt;
+        return 0;
+    }
+    double advanced = 0;
+};
+
+TEST_F(LayerApiTest, SkipAdvancesTheSceneUnderTheScriptAndItsMenus) {
+    TimedProcess field("Field");
+    TimedProcess script("Script");
+    TimedProcess menu("SystemMenu");
+    ASSERT_TRUE(Run("_skip(0.5)"));
+    EXPECT_EQ(field.advanced, 0.5);
+    EXPECT_EQ(script.advanced, 0.0);
+    EXPECT_EQ(menu.advanced, 0.0);
 }
 
 TEST_F(LayerApiTest, StrictWaitsReportWhetherTheyHadADeadline) {
