@@ -68,6 +68,20 @@ TEST_F(TextApiTest, TextsWaitForThePageWhichSetsItsWaits) {
     EXPECT_TRUE(scenario_frame_state().click_wait);
 }
 
+// The page turns its own time after the last of its characters appears:
+// eight characters at 0.125 s each, the last at 1 s.
+TEST_F(TextApiTest, APageTimeWaitsAfterTheTypedText) {
+    for (int character = 1; character <= 8; ++character) {
+        typing_entry_t entry;
+        entry.time = 0.125 * character;
+        typing_queue().entries.push_back(entry);
+    }
+    ASSERT_TRUE(Run("_SetTextDrawTime(0.125) _page(-1, 2, false)"));
+    EXPECT_EQ(scenario_frame_state().auto_wait, 875u + 2000u);
+    ASSERT_TRUE(Run("_page(-1, 0, false)"));
+    EXPECT_EQ(scenario_frame_state().auto_wait, 0u) << "no page time outside the auto mode";
+}
+
 TEST_F(TextApiTest, FramePicturesChangeOnlyWhenTheNamesDoOrWhenForced) {
     ASSERT_TRUE(Run("_frame('a', 'b', false)"));
     EXPECT_EQ(message_window(0).frame_name, "a");
