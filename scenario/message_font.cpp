@@ -74,9 +74,15 @@ message_device_font_t* MakeMessageFont(FontDescription description, std::int32_t
 
 message_font_i* MessageTextFont(int window) {
     window_fonts_t& fonts = g_fonts[window == 0 ? 0 : 1];
-    if (fonts.text == nullptr)
-        fonts.text =
-            MakeMessageFont(MessageFontDescription(), CurrentMessageGeometry().font_size());
+    if (fonts.text == nullptr) {
+        const message_window_t& record = message_window(window == 0 ? 0 : 1);
+        if (record.font_follows_default) {
+            fonts.text =
+                MakeMessageFont(MessageFontDescription(), CurrentMessageGeometry().font_size());
+        } else {
+            fonts.text = MakeMessageFont(record.font, record.font.log_font.height);
+        }
+    }
     return fonts.text;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/font_preset.h"
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
 
@@ -23,6 +24,8 @@ struct message_point_t {
 struct message_window_t {
     // Empty: the default frame "message"; beginning with '*': no frame.
     std::string frame_name;
+    // The picture behind the text; empty: "MsgBack.png".
+    std::string back_name;
     std::unique_ptr<ISprite> frame_sprite;
     message_point_t frame_origin;
     message_point_t mark;                 // the page-wait mark
@@ -34,6 +37,10 @@ struct message_window_t {
     bool indent_left = false;
     bool indent_left_more = false;
     std::uint32_t text_colour = 0xFFFFFFFF;
+    // The scripts' font for the window's text; while `font_follows_default`
+    // is set the window draws with the settings' message font instead.
+    FontDescription font{};
+    bool font_follows_default = true;
     std::int32_t state = 0;  // 0 off, 1 hidden for now, 2 showing
     std::int32_t pending_lines = 0;
     // The speaker of the page; beginning with '*' once its name line is laid

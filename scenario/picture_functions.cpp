@@ -134,6 +134,12 @@ layer_command_t EffectCommand(const effect_arguments_t& in) {
 
 void ApplyPending(const effect_arguments_t& in) {
     const std::int32_t mode = in.p >= 1.0 ? truncate_to_int32(in.p) : 0;
+    // Only replacing, putting in front and appending are modes; any other
+    // drops the commands rather than guess where they go.
+    if (mode > 2) {
+        g_pending.clear();
+        return;
+    }
     const std::string name = LayerName(in.text);
     scenario_layer_t* entry = FindLayerEntryByPrefix(name.c_str());
     bool finished = false;

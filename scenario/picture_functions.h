@@ -20,8 +20,9 @@ std::string& default_layer_name();
 std::vector<layer_command_t>& pending_layer_commands();
 
 // The arguments of _effect: kind 0 applies the pending commands to the
-// first layer whose name begins with `text` (p >= 1 chooses: 1 before the
-// layer's own commands, 2 after them, else instead of them); any other kind
+// first layer whose name begins with `text` (trunc(p) chooses: below 1
+// instead of the layer's own commands, 1 before them, 2 after them, above 2
+// the pending commands are dropped); any other kind
 // adds one command, its values p and q given as fractions of the design
 // screen (1280 x 720), turns, or colour parts as the kind needs. A time of
 // 1000 and an ease of 1000 mean none.

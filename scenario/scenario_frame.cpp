@@ -90,6 +90,17 @@ bool InputBlocked() {
     return _GetSystemFlag(kDisableInputFlag);
 }
 
+void AdvanceSceneEffects(double dt) {
+    vessik::core::scene_effects_i* effects = vessik::core::scene_effects();
+    if (effects == nullptr) return;
+    effects->update_effect_camera();
+    const int selector = vessik::core::effect_group_selector();
+    vessik::core::effect_group_selector() = kEffectLayerAll;
+    effects->update_all_effects(dt);
+    vessik::core::effect_group_selector() = selector;
+    effects->clear_effect_camera_changed();
+}
+
 void StopVoicesOnSkip() {
     if (settings_values().VoiceSkip != 0 && scenario_voices().playing) StopAllVoices();
 }
@@ -453,14 +464,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
             frame.wheel_accumulator += input.wheel_delta;
         }
     }
-    if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects()) {
-        effects->update_effect_camera();
-        const int selector = vessik::core::effect_group_selector();
-        vessik::core::effect_group_selector() = kEffectLayerAll;
-        effects->update_all_effects(dt);
-        vessik::core::effect_group_selector() = selector;
-        effects->clear_effect_camera_changed();
-    }
+    AdvanceSceneEffects(dt);
     const std::uint32_t dt_ms =
         dt <= 0 ? 0u : std::max<std::uint32_t>(1, static_cast<std::uint32_t>(dt * 1000.0));
 

@@ -70,6 +70,9 @@ private:
 
 // Whether the scripts have blocked the player's input (a system flag).
 bool InputBlocked();
+// Brings the effect camera and lights up to date, then advances every effect
+// of the effect engine by dt seconds (nothing without an effect engine).
+void AdvanceSceneEffects(double dt);
 // Stops the voices when the "VoiceSkip" setting says a skipped page ends
 // its voice.
 void StopVoicesOnSkip();

@@ -172,6 +172,13 @@ CSprite* FindSpriteLayer(const char* name) {
     return nullptr;
 }
 
+scenario_layer_t* FindLayerEntry(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (scenario_layer_t& entry : g_layers)
+        if (SameName(entry.name, name)) return &entry;
+    return nullptr;
+}
+
 scenario_layer_t* FindLayerEntryByPrefix(const char* prefix) {
     if (prefix == nullptr) return nullptr;
     for (scenario_layer_t& entry : g_layers)

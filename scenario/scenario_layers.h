@@ -49,6 +49,8 @@ std::list<scenario_layer_t>& scenario_layers();
 // The first entry with a layer (a sprite) named `name`.
 CLayer* FindLayer(const char* name);
 CSprite* FindSpriteLayer(const char* name);
+// The first entry named `name`.
+scenario_layer_t* FindLayerEntry(const char* name);
 // The first entry whose name begins with `prefix`.
 scenario_layer_t* FindLayerEntryByPrefix(const char* prefix);
 scenario_layer_t* FindLayerEntryByLayer(const CLayer* layer);

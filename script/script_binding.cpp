@@ -92,6 +92,11 @@ const char* string_arg(lua_State* state, int index) {
     return lua_tostring(state, index);
 }
 
+std::string text_arg(lua_State* state, int index) {
+    const char* text = lua_tostring(state, index);
+    return text != nullptr ? text : "";
+}
+
 bool boolean_arg(lua_State* state, int index) {
     return lua_toboolean(state, index) != 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 struct lua_State;
 
@@ -40,6 +41,9 @@ double number_arg(lua_State* state, int index);
 float float_arg(lua_State* state, int index);
 // The text of the argument, or null for nil.
 const char* string_arg(lua_State* state, int index);
+// The text of the argument, the empty text for nil. Call it after the checks:
+// the copy must not be alive while Lua can raise.
+std::string text_arg(lua_State* state, int index);
 bool boolean_arg(lua_State* state, int index);
 
 // Push one result and return the number of results (1).

@@ -209,6 +209,8 @@ bool StartFonts() {
         description->log_font.height = base_font_size();
     }
     SetDefaultFontPreset(preset);
+    // The scenario's text sizes (and the scripts' font scales) start from it.
+    script_hooks::text_settings().base_font_size = base_font_size();
     InstallDeviceBalloons(CPathTable::Get(path_category::kPicture, "balloon"));
     SetCursorState(0);
     return true;

@@ -98,9 +98,11 @@ int script_api_open(lua_State* state) {
     tolua_module(state, nullptr, 1);
     tolua_beginmodule(state, nullptr);
 
-    // The scenario families come with the scenario player; then the system functions.
-    open_system_api(state);
+    // The scenario families, then the system functions.
     open_variable_api(state);
+    open_text_api(state);
+    open_layer_api(state);
+    open_system_api(state);
 
     tolua_cclass(state, "USERICONINF", "USERICONINF", "", CollectUserIcon);
     tolua_beginmodule(state, "USERICONINF");

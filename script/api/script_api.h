@@ -37,8 +37,14 @@ void register_script_functions(lua_State* state, std::span<const script_function
 
 // Registration of each family of functions, in the order script_api_open
 // calls them.
-void open_system_api(lua_State* state);
 void open_variable_api(lua_State* state);
+void open_text_api(lua_State* state);
+void open_layer_api(lua_State* state);
+// The functions those three register, in their order.
+std::span<const script_function_t> variable_api_functions();
+std::span<const script_function_t> text_api_functions();
+std::span<const script_function_t> layer_api_functions();
+void open_system_api(lua_State* state);
 // The party, its valets, their growth and the shortcuts (after QuietNaN).
 void open_party_api(lua_State* state);
 // The selected item, the item lists, storage, delivery and equipping.

@@ -1,8 +1,10 @@
 // Script functions of the script variables, the global variables and the
-// memory variable list; each acts on the stores directly.
+// memory variable list, which act on the stores directly, and the loading
+// of further script files.
 #include <tolua++.h>
 #include <lua.hpp>
 
+#include "scenario/variable_functions.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 #include "script/script_variables.h"
@@ -17,6 +19,7 @@ using script_binding::push_boolean;
 using script_binding::push_int;
 using script_binding::push_number;
 using script_binding::string_arg;
+using script_binding::text_arg;
 
 // A nil name reads and writes the empty name, as the stores key by text.
 const char* Name(lua_State* L) {
@@ -101,6 +104,18 @@ int l_AddMemoryVerName(lua_State* L) {
     return 0;
 }
 
+int l_RedefinitionMemoryVar(lua_State* L) {
+    check_args(L, "_RedefinitionMemoryVar", {arg_t::string});
+    scenario_functions::redefinition_memory_var(text_arg(L, 1));
+    return 0;
+}
+
+int l_include(lua_State* L) {
+    check_args(L, "_include", {arg_t::string});
+    const bool loaded = scenario_functions::include(text_arg(L, 1));
+    return push_boolean(L, loaded);
+}
+
 constexpr script_function_t kFunctions[] = {
     {"GetVar", l_GetVar},
     {"GetVarF", l_GetVarF},
@@ -116,9 +131,15 @@ constexpr script_function_t kFunctions[] = {
     {"SetGlobalVar", l_SetGlobalVar},
     {"HasGlobalVar", l_HasGlobalVar},
     {"_AddMemoryVerName", l_AddMemoryVerName},
+    {"_RedefinitionMemoryVar", l_RedefinitionMemoryVar},
+    {"_include", l_include},
 };
 
 }  // namespace
+
+std::span<const script_function_t> variable_api_functions() {
+    return kFunctions;
+}
 
 void open_variable_api(lua_State* state) {
     register_script_functions(state, kFunctions);

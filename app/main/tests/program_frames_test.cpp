@@ -1171,6 +1171,36 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             _playsound("se004", "", 100, 0);
             EXPECT_EQ(DirectSound::GetSoundList().size(), before + 1);
         }
+        {
+            SCOPED_TRACE("a script builds a scene and a named page through the script functions");
+            ASSERT_NE(NewestScriptProcess(), nullptr);
+            const std::string scene =
+                "_layer('..\\\\bg01', '', 0, 0, 0, 0, -1, -1, -1)"
+                "_layer('', 'box', 255, 40, 200, 40, 5, 100, 100)"
+                "_effect(2, 0.5, 0.25, 0, 0, 0, 0, '', 0, 0)"
+                "_effect(0, 0, 0, 0, 0, 0, 0, 'box', 0, 0)"
+                "_name('Fa') _text('Hello, trial.') _page(-1, 0, false)";
+            ASSERT_TRUE(GetScriptHost()->LoadScriptBuffer("scene", scene.data(), scene.size()))
+                << LogText();
+            app::captured_picture_t picture;
+            for (double at = 40.0; at < 40.5; at += 1.0 / 30) picture = FrameAt(at);
+            SavePicture(picture, "script_scene.png");
+            const auto at = [&](int x, int y) {
+                return picture.pixels[std::size_t(y) * picture.width + x] & 0xFFFFFF;
+            };
+            EXPECT_GT(at(100, 20) & 0xFF, (at(100, 20) >> 16) & 0xFF) << "the sky is blue";
+            EXPECT_EQ(at(690, 230), 0x28C828u) << "the box moved to the centre top";
+            EXPECT_NE(at(620, 230), 0x28C828u);
+            std::size_t bright = 0;
+            for (int y = picture.height * 3 / 4; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                    bright += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+                }
+            EXPECT_GT(bright, 100u) << "the typed name and text";
+            HideMessageWindows(/*immediate=*/true);
+            RemoveLayers(nullptr);
+        }
     });
 }
 

@@ -33,6 +33,8 @@ TEST_F(VariableApiTest, ScriptFunctionsReadAndWriteTheViews) {
         {"SetVar('a', 3e10)", "GetVar('a')", "-2147483648"},
         {"SetVarF('b', 0.5)", "GetVar('b')", "0"},
         {"SetVarF('b', 0.5)", "GetVarF('b')", "0.5"},
+        // The real view of an integer cell: the smallest subnormal double.
+        {"SetVar('x', 1)", "GetVarF('x') == 4.9406564584124654e-324", "true"},
         {"_SetVarB('p', 3, -4)",
          "_GetVarB1st('p') .. ',' .. _GetVarB2nd('p') .. ',' .. GetVar('p')", "3,-4,3"},
         {"SetVar('Flag', 1)", "GetVar('flag')", "0"},
@@ -55,6 +57,13 @@ TEST_F(VariableApiTest, WrongArgumentsRaiseTheBindingError) {
     EXPECT_NE(ErrorOf("SetVar('a')").find("error in function 'SetVar'."), std::string::npos);
     EXPECT_NE(ErrorOf("GetVar('a', 1)").find("error in function 'GetVar'."), std::string::npos);
     EXPECT_FALSE(script_variables().contains("a"));
+}
+
+TEST_F(VariableApiTest, IncludeRunsAScriptFileOrAnswersFalse) {
+    AddFile(PathOf(path_category::kScript, "more"), "included = 7");
+    EXPECT_EQ(Eval("_include('more')"), "true");
+    EXPECT_EQ(Global("included"), "7");
+    EXPECT_EQ(Eval("_include('absent')"), "false");
 }
 
 }  // namespace

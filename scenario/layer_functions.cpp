@@ -1,0 +1,266 @@
+// Script function bodies for layers, the script's timing and links.
+#include "scenario/layer_functions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "app/mouse_cursor.h"
+#include "app/settings_values.h"
+#include "core/elapsed_clock.h"
+#include "core/log.h"
+#include "core/process.h"
+#include "core/rounding.h"
+#include "graphics/layer.h"
+#include "graphics/scenario_sprite.h"
+#include "scenario/layer_command.h"
+#include "scenario/layer_pages.h"
+#include "scenario/layer_player.h"
+#include "scenario/links.h"
+#include "scenario/message_window.h"
+#include "scenario/page_functions.h"
+#include "scenario/page_wait_mark.h"
+#include "scenario/picture_functions.h"
+#include "scenario/scenario_frame.h"
+#include "scenario/scenario_host.h"
+#include "scenario/scenario_layers.h"
+#include "scenario/scene_draw.h"
+#include "script/script_hooks.h"
+#include "script/script_variables.h"
+
+namespace scenario_functions {
+namespace {
+
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
+constexpr std::uint32_t kDesignWidth = 1280;
+constexpr std::uint32_t kDesignHeight = 720;
+constexpr std::uint32_t kPlayLooped = ISprite::kVisible | ISprite::kPlaying | ISprite::kLoop;
+
+const std::string& LayerName(const std::string& name) {
+    return name.empty() ? default_layer_name() : name;
+}
+
+bool EffectsEnabled() {
+    return settings_values().AdvEffectEnable != 0;
+}
+
+std::uint32_t Byte(std::int32_t value) {
+    return static_cast<std::uint32_t>(value) & 0xFF;
+}
+
+// What the page left shown ends: its lines, its click waits and its mark.
+void EndShownPage() {
+    message_window(current_message_window()).pending_lines = -1;
+    scenario_frame_state_t& frame = scenario_frame_state();
+    frame.click_wait = false;
+    frame.saved_click_wait = false;
+    SetPageWaitMarkVisible(false);
+}
+
+bool IsMove(const layer_command_t& command) {
+    return command.kind == layer_command_kind::kMove || command.kind == layer_command_kind::kMoveBy;
+}
+
+// Where the sprite stands once its first move has run, else where it stands.
+void SpriteFocus(const CSprite& sprite, float& x, float& y) {
+    x = sprite.position[0];
+    y = sprite.position[1];
+    const auto move = std::find_if(sprite.commands.begin(), sprite.commands.end(), IsMove);
+    if (move == sprite.commands.end()) return;
+    if (move->kind == layer_command_kind::kMove) {
+        x = move->a.real;
+        y = move->b.real;
+    } else {
+        x += move->a.real;
+        y += move->b.real;
+    }
+}
+
+}  // namespace
+
+void layer(const layer_arguments_t& in) {
+    const bool named = !in.layer.empty();
+    const std::string name = named ? in.layer : "BG";
+    const std::int32_t priority = in.priority >= 0 ? in.priority : (named ? 1 : 0);
+    if (in.picture.empty()) {
+        const std::uint32_t colour =
+            Byte(in.alpha) << 24 | Byte(in.red) << 16 | Byte(in.green) << 8 | Byte(in.blue);
+        const auto size = [](double value, std::uint32_t whole) {
+            return value < 0 ? whole : static_cast<std::uint32_t>(truncate_to_int32(value));
+        };
+        CreateColourLayer(name.c_str(), colour, priority, size(in.width, kDesignWidth),
+                          size(in.height, kDesignHeight));
+    } else if (in.picture.front() == '#') {
+        const std::string source = in.picture.size() > 1 ? in.picture : "#BG";
+        LoadPictureLayer(0, name.c_str(), source.c_str(), priority, 1, 1, false);
+    } else {
+        script_hooks::save_slots().set_me_flag(in.picture.c_str(), true);
+        const auto repeat = [](double value) { return value < 0 ? 1 : truncate_to_int32(value); };
+        LoadPictureLayer(0, name.c_str(), PatchPictureFile(in.picture).c_str(), priority,
+                         repeat(in.width), repeat(in.height), false);
+    }
+    default_layer_name() = name;
+}
+
+void skip(double time) {
+    if (replay_state().replaying) {
+        command_duration_total() += time;
+        return;
+    }
+    AdvanceSceneEffects(time);
+    // The scene under the scenario (a battle or a field) catches up too.
+    const auto& list = ProcessList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const std::string_view name = (*it)->Name();
+        if (name != "Script" && name != "SystemMenu") {
+            (*it)->Update(time);
+            break;
+        }
+    }
+    AdvanceLayers(time);
+}
+
+std::int32_t wait(const std::string& layer, double time, bool clear) {
+    if (clear) current_scene_text().text.clear();
+    EndShownPage();
+    scenario_frame_state_t& frame = scenario_frame_state();
+    if (!layer.empty()) {
+        if (CLayer* found = FindLayer(layer.c_str())) return found->commands.empty() ? 1 : 2;
+        if (CSprite* found = FindSpriteLayer(layer.c_str())) return found->commands.empty() ? 1 : 2;
+        return 0;
+    }
+    const double seconds = !EffectsEnabled() || replay_state().replaying ? 0.0 : time;
+    const std::int32_t ms = frame.skipping ? 1 : truncate_to_int32(seconds * 1000);
+    frame.script_wait = std::max(0, ms) / 1000.0;
+    return 0;
+}
+
+void strict_wait(double until, bool report) {
+    EndShownPage();
+    scenario_frame_state_t& frame = scenario_frame_state();
+    double deadline = !EffectsEnabled() || replay_state().replaying ? 0.0 : until;
+    if (frame.skipping) deadline = elapsed_clock() + 0.0001;
+    if (deadline < 0 || replay_state().replaying) deadline = 0;
+    frame.voice_wait_end = deadline;
+    frame.voice_wait_state = !report ? 0 : (deadline != 0 ? 1 : -1);
+}
+
+void rename(const std::string& layer, const std::string& name) {
+    scenario_layer_t* entry = FindLayerEntry(layer.c_str());
+    if (entry == nullptr) return;
+    entry->name = name;
+    if (entry->layer != nullptr) entry->layer->name = name;
+    if (entry->sprite) entry->sprite->name = name;
+    default_layer_name() = name;
+}
+
+void block_thumbnail(const std::string& layer, bool block) {
+    const std::string name = LayerName(layer);
+    if (scenario_layer_t* entry = FindLayerEntry(name.c_str()))
+        entry->calm_test_exclusion = block ? 0 : 1;
+    default_layer_name() = name;
+}
+
+void capture(const std::string& layer, const std::string& source, std::int32_t priority,
+             double scale, double interval) {
+    const std::string name = layer.empty() ? "BG" : layer;
+    DrawScenarioScene(1.0f);
+    CaptureLayer(name.c_str(), source.empty() ? nullptr : source.c_str(),
+                 priority < 0 ? 1 : priority, scale);
+    default_layer_name() = name;
+    if (interval > 0) scene_capture_animation() = {name, interval, 0};
+}
+
+void clear(const std::string& layer) {
+    RequestSnapshotForSave();
+    if (!layer.empty()) {
+        RemoveLayers(layer.c_str());
+        return;
+    }
+    RemoveLayers(nullptr);
+    scene_background_colour() = kOpaqueBlack;
+}
+
+void priority(const std::string& layer, std::int32_t priority) {
+    scenario_layer_t* entry = FindLayerEntry(layer.c_str());
+    if (entry == nullptr) return;
+    if (priority >= 0) entry->priority = priority;
+    default_layer_name() = layer;
+}
+
+bool haslink(const std::string& name) {
+    const std::vector<link_entry_t>& links = link_state().links;
+    if (name.empty()) return !links.empty();
+    const auto same = [&](const link_entry_t& link) {
+        return link.name.size() == name.size() &&
+               std::equal(name.begin(), name.end(), link.name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return std::any_of(links.begin(), links.end(), same);
+}
+
+void setlink(const std::string& sprite, std::int32_t code,
+             const std::array<std::string, 5>& states) {
+    replay_state_t& replay = replay_state();
+    if (replay.replaying && replay.to_interaction) replay.interaction_reached = true;
+    CSprite* found = FindSpriteLayer(sprite.c_str());
+    if (found == nullptr) return;
+    link_entry_t link{sprite, code, {}};
+    for (std::size_t state = 0; state < states.size() && !states[state].empty(); ++state)
+        link.animations[static_cast<std::int32_t>(state)] = states[state];
+    link_state_t& links = link_state();
+    links.links.push_back(std::move(link));
+    links.active = false;
+    links.cancel_allowed = false;
+    links.cancel_latch = false;
+    found->SetAnimation(states[0].empty() ? std::string() : states[0], kPlayLooped, 0);
+}
+
+void startlink(bool cancel_allowed, const std::string& focus, const std::string& cancel_link) {
+    RequestSnapshotForSave();
+    link_state_t& links = link_state();
+    replay_state_t& replay = replay_state();
+    if (replay.replaying && replay.to_interaction) {
+        replay.interaction_reached = true;
+    } else if (replay.replaying) {
+        std::int32_t answer = 0;
+        if (replay.choice_index < replay.records.size()) {
+            const replay_record_t& record = replay.records[replay.choice_index];
+            SetScriptVar("Code", record.code);
+            answer = record.index;
+        } else {
+            log_printf("Script Loading Error. startlink");
+        }
+        ++replay.choice_index;
+        if (!cancel_allowed || answer >= 0) _clearlink();
+        links.cancel_link.clear();
+        links.active = false;
+        links.cancel_allowed = false;
+        links.cancel_latch = false;
+        links.hovered = -1;
+        return;
+    }
+    EndShownPage();
+    ++links.wait_count;
+    app::SetCursorState(1);
+    if (settings_values().CursorAutoMove != 0 && !focus.empty()) {
+        const scenario_layer_t* entry = FindLayerEntryByPrefix(focus.c_str());
+        const CSprite* sprite = entry != nullptr && entry->sprite ? entry->sprite.get()
+                                                                  : FindSpriteLayer(focus.c_str());
+        if (sprite != nullptr) {
+            float x = 0, y = 0;
+            SpriteFocus(*sprite, x, y);
+            app::SetCursorTarget(-1, -1);
+            app::WarpCursorToClient(static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+    links.hovered = -1;
+    links.active = true;
+    links.cancel_allowed = cancel_allowed;
+    links.cancel_latch = cancel_allowed;
+    links.cancel_link = cancel_link;
+}
+
+}  // namespace scenario_functions
