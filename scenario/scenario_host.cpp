@@ -15,8 +15,10 @@
 #include "scenario/music_functions.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/save_point.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/scene_draw.h"
 #include "scenario/select_menu.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -110,6 +112,8 @@ void ResetScenario() {
     StopAllVoices();
     ResetChoiceMenus();
     ResetPageFunctions();
+    ResetSavePoint();
+    scene_curtain() = {};
     StopChannelSounds();
     recorded_music_request() = {};
     InitVar(/*new_game=*/true, /*keep_game_data=*/true);

@@ -99,6 +99,9 @@ int script_api_open(lua_State* state) {
     tolua_beginmodule(state, nullptr);
 
     // The scenario families come with the scenario player; then the system functions.
+    open_stand_api(state);
+    open_sound_api(state);
+    open_choice_api(state);
     open_system_api(state);
     open_variable_api(state);
 

@@ -39,3 +39,6 @@ void register_script_functions(lua_State* state, std::span<const script_function
 // calls them.
 void open_system_api(lua_State* state);
 void open_variable_api(lua_State* state);
+void open_stand_api(lua_State* state);
+void open_sound_api(lua_State* state);
+void open_choice_api(lua_State* state);
