@@ -1,0 +1,92 @@
+// The scenario's script functions on the recording device: a script host
+// with the whole script API over the scenario of a 1280 x 720 design
+// screen, the log read back as written, and the scenario's state put back
+// afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <lua.hpp>
+
+#include "scenario/back_voices.h"
+#include "scenario/music_functions.h"
+#include "scenario/page_functions.h"
+#include "scenario/random_lots.h"
+#include "scenario/save_point.h"
+#include "scenario/select_menu.h"
+#include "scenario/system_flags.h"
+#include "scenario/tests/scenario_device_fixture.h"
+#include "scenario/touch_areas.h"
+#include "script/api/script_api.h"
+#include "script/lua_script.h"
+#include "script/script_hooks.h"
+#include "script/script_variables.h"
+#include "ui/frame_menu.h"
+
+class ScenarioApiTest : public ScenarioDeviceTest {
+protected:
+    void SetUp() override {
+        ScenarioDeviceTest::SetUp();
+        script_hooks::reset_script_hooks_for_testing();
+        RegisterScriptApi();
+        host_ = &CreateScriptHost();
+        host_->Open();
+    }
+    void TearDown() override {
+        DestroyScriptHost();
+        SetScriptApiOpen(nullptr);
+        ResetChoiceMenus();
+        reset_frame_menus_for_testing();
+        script_variables().clear();
+        _clearlot();
+        ResetSavePoint();
+        ResetPageFunctions();
+        ClearBackVoiceChannels();
+        reset_music_functions_for_testing();
+        reset_system_flags_for_testing();
+        touch_records().clear();
+        script_hooks::reset_script_hooks_for_testing();
+        ScenarioDeviceTest::TearDown();
+    }
+
+    lua_State* L() const { return host_->state(); }
+
+    // Runs a chunk under a fresh name; true when no error was reported.
+    bool Run(const std::string& chunk) {
+        const std::string name = "chunk" + std::to_string(++chunks_);
+        return host_->LoadScriptBuffer(name, chunk.data(), chunk.size());
+    }
+
+    // The expression's value as text (tostring).
+    std::string Eval(const std::string& expression) {
+        Run("__eval = tostring(" + expression + ")");
+        lua_getglobal(L(), "__eval");
+        std::string value = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<none>";
+        lua_pop(L(), 1);
+        return value;
+    }
+
+    // The message of a failed protected call of `chunk`, or "" when it ran.
+    std::string ErrorOf(const std::string& chunk) {
+        const int top = lua_gettop(L());
+        std::string message;
+        if (luaL_loadstring(L(), chunk.c_str()) != 0 || lua_pcall(L(), 0, 0, 0) != 0)
+            message = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<not a string>";
+        lua_settop(L(), top);
+        return message;
+    }
+
+    // How often the log holds `line` (a whole line).
+    int LogCount(const std::wstring& line) const {
+        int count = 0;
+        for (std::size_t at = log_.find(line + L"\r\n"); at != std::wstring::npos;
+             at = log_.find(line + L"\r\n", at + 1))
+            ++count;
+        return count;
+    }
+
+    CLuaScript* host_ = nullptr;
+    int chunks_ = 0;
+};
