@@ -25,6 +25,13 @@ inline std::string BindingError(const std::string& name, std::size_t argument,
            " is '" + given + "'; '" + expected + "' expected.\n";
 }
 
+// The error without the position of the chunk that raised it (Lua shortens
+// long chunk names there).
+inline std::string WithoutPosition(const std::string& error) {
+    const std::size_t at = error.find("]:1: ");
+    return at == std::string::npos ? error : error.substr(at + 5);
+}
+
 inline std::vector<binding_case_t> BindingCases(const signature_t& signature) {
     const std::string name = signature.name;
     const std::string parameters = signature.parameters;

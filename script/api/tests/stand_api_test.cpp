@@ -17,6 +17,7 @@ namespace {
 
 using script_api_testing::BindingCases;
 using script_api_testing::signature_t;
+using script_api_testing::WithoutPosition;
 
 // The 14 functions in registration order, with their parameters.
 constexpr signature_t kStandFunctions[] = {
@@ -62,7 +63,7 @@ TEST_F(StandApiTest, FourteenFunctionsCheckTheirArgumentsAndChangeNothingOnAnErr
     for (const signature_t& function : kStandFunctions) {
         EXPECT_EQ(Eval(std::string("type(") + function.name + ")"), "function") << function.name;
         for (const auto& c : BindingCases(function))
-            EXPECT_EQ(ErrorOf(c.call), "[string \"" + c.call + "\"]:1: " + c.error) << c.call;
+            EXPECT_EQ(WithoutPosition(ErrorOf(c.call)), c.error) << c.call;
     }
     EXPECT_EQ(scenario_functions::default_layer_name(), "kept");
     EXPECT_TRUE(scenario_layers().empty());
