@@ -11,6 +11,8 @@
 #include "scenario/back_voices.h"
 #include "scenario/backlog.h"
 #include "scenario/channel_sounds.h"
+#include "scenario/message_face.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/music_functions.h"
 #include "scenario/page_functions.h"
@@ -97,6 +99,10 @@ void ResetScenario() {
     FlushObjectWorkers();
     g_frame.restart_requested = false;
     DestroyScriptHost();
+    // The windows' planes go with the device at shut-down; they are made
+    // again when the next page is laid out.
+    ReleaseMessageTextLayers();
+    ReleaseMessageFaces();
     ResetMessageWindows();
     DestroyPageWaitSprite();
     GetBacklog().ClearBacklog();

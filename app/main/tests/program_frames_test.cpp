@@ -390,6 +390,18 @@ protected:
         return -1;
     }
 
+    // Opens the script host afresh and enters the sample script "trial" at
+    // "top", running frames from clock time `at` on until its script process
+    // runs. The host, or null without one.
+    CLuaScript* EnterTrial(double& at) {
+        CLuaScript* host = GetScriptHost();
+        if (host == nullptr) return nullptr;
+        host->Open();
+        host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
+        for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
+        return host;
+    }
+
     static std::size_t CountNotBlack(const app::captured_picture_t& picture) {
         std::size_t count = 0;
         for (std::uint32_t pixel : picture.pixels) count += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
@@ -916,8 +928,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_GT(skin, 2000) << "the face at the lower left";
             ShowFace("*");
             HideMessageWindows(/*immediate=*/true);
-            // The curtain closes over everything.
-            scene_curtain().value = 0.5;
+            // The closed curtain covers everything.
+            scene_curtain() = {.value = 0, .closing = true};
             EXPECT_EQ(CountNotBlack(FrameAt(13.1)), 0u);
             scene_curtain() = {};
             RemoveLayers(nullptr);
@@ -1010,12 +1022,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
         }
         {
             SCOPED_TRACE("a background channel plays behind the text until Fa speaks");
-            CLuaScript* host = GetScriptHost();
-            ASSERT_NE(host, nullptr);
-            host->Open();
-            host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
             double at = 20.0;
-            for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
+            ASSERT_NE(EnterTrial(at), nullptr);
             ASSERT_NE(NewestScriptProcess(), nullptr);
             StopAllVoices();
             const back_voice_candidate_t candidates[] = {{"Fa00002", 100}, {"Fa00003", 100}};
@@ -1054,12 +1062,9 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
 // choices, called from Lua in the running program over the sample content.
 TEST_F(ProgramFramesTest, TheRunningProgramRunsTheFigureSoundAndChoiceFunctionsFromLua) {
     RunProgram([&] {
-        CLuaScript* host = GetScriptHost();
-        ASSERT_NE(host, nullptr);
-        host->Open();
-        host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
         double at = 20.0;
-        for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
+        CLuaScript* host = EnterTrial(at);
+        ASSERT_NE(host, nullptr);
         std::string texts;  // the sixteen texts of _select, all empty
         for (int i = 0; i < 16; ++i) texts += ", nil";
         const std::string scene =

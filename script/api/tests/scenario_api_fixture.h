@@ -23,6 +23,7 @@
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
+#include "script/tests/lua_chunks.h"
 #include "ui/frame_menu.h"
 
 class ScenarioApiTest : public ScenarioDeviceTest {
@@ -55,27 +56,15 @@ protected:
 
     // Runs a chunk under a fresh name; true when no error was reported.
     bool Run(const std::string& chunk) {
-        const std::string name = "chunk" + std::to_string(++chunks_);
-        return host_->LoadScriptBuffer(name, chunk.data(), chunk.size());
+        return script_testing::RunChunk(*host_, "chunk" + std::to_string(++chunks_), chunk);
     }
-
     // The expression's value as text (tostring).
     std::string Eval(const std::string& expression) {
-        Run("__eval = tostring(" + expression + ")");
-        lua_getglobal(L(), "__eval");
-        std::string value = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<none>";
-        lua_pop(L(), 1);
-        return value;
+        return script_testing::EvalChunk(*host_, "chunk" + std::to_string(++chunks_), expression);
     }
-
     // The message of a failed protected call of `chunk`, or "" when it ran.
     std::string ErrorOf(const std::string& chunk) {
-        const int top = lua_gettop(L());
-        std::string message;
-        if (luaL_loadstring(L(), chunk.c_str()) != 0 || lua_pcall(L(), 0, 0, 0) != 0)
-            message = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<not a string>";
-        lua_settop(L(), top);
-        return message;
+        return script_testing::ErrorOfChunk(L(), chunk);
     }
 
     // How often the log holds `line` (a whole line).
