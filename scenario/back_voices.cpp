@@ -168,13 +168,18 @@ void _backvoice(int channel, bool, bool, std::span<const back_voice_candidate_t>
 }
 
 void _stopbackvoice(int channel) {
+    const auto reset = [](back_voice_channel_t& entry) {
+        FadeOutCurrent(entry);
+        entry.loop = false;
+        entry.bag.clear();
+        entry.candidates.clear();
+    };
+    if (channel == 0) {
+        for (auto& [number, entry] : g_channels) reset(entry);
+        return;
+    }
     const auto found = g_channels.find(channel);
-    if (found == g_channels.end()) return;
-    back_voice_channel_t& entry = found->second;
-    FadeOutCurrent(entry);
-    entry.loop = false;
-    entry.bag.clear();
-    entry.candidates.clear();
+    if (found != g_channels.end()) reset(found->second);
 }
 
 void StopBackVoiceChannel(back_voice_channel_t& channel) {

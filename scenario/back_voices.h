@@ -45,6 +45,7 @@ std::uint32_t NextBackVoiceRandom(back_voice_channel_t& channel);
 void _backvoice(int channel, bool flag1, bool flag2,
                 std::span<const back_voice_candidate_t> candidates);
 // Fades out the channel's voice and empties its candidates; it then ends.
+// Channel 0 does so for every channel.
 void _stopbackvoice(int channel);
 // Stops the channel's voices at once and empties it.
 void StopBackVoiceChannel(back_voice_channel_t& channel);

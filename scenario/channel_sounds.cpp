@@ -2,18 +2,28 @@
 #include "scenario/channel_sounds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
 #include "audio_input/sound_by_name.h"
+#include "core/log.h"
 #include "scenario/scenario_host.h"
 #include "vlib/path_table.h"
 
 namespace {
 
 std::vector<channel_sound_t> g_channel_sounds;
+
+// Percent of the sound-effect level as an attenuation; above 100 % a
+// buffer plays at full level, which is all it takes.
+sound::Long EffectAttenuation(std::int32_t volume, std::int32_t effects) {
+    const std::int64_t attenuation = std::int64_t{volume} * effects / 100 - 10000;
+    return static_cast<sound::Long>(std::clamp<std::int64_t>(attenuation, -10000, 0));
+}
 
 }  // namespace
 
@@ -50,15 +60,37 @@ void _playsound(const char* file, const char* channel, int volume, int loop) {
     sound->tag = sound::kKindEffect;
     sound->percent = volume;
     if (named) sound->SetName(channel);
-    // A volume above 100 % plays at full level, which is all a buffer takes.
-    const std::int64_t attenuation = std::int64_t{volume} * effects / 100 - 10000;
-    sound->SetVolume(static_cast<sound::Long>(std::clamp<std::int64_t>(attenuation, -10000, 0)));
+    sound->SetVolume(EffectAttenuation(volume, effects));
     if (loop != 1) {
         sound->PlayAndRelease();
         return;
     }
     sound->Play(sound::kPlayLooping);
-    g_channel_sounds.push_back({volume, 1, named ? channel : "", file, held_sound_t::Hold(sound)});
+    // The list cannot grow without end; the script calling here must not
+    // see an exception (it would cross the script's frames), so a full
+    // list drops the sound and says so.
+    held_sound_t held = held_sound_t::Hold(sound);
+    try {
+        g_channel_sounds.push_back({volume, 1, named ? channel : "", file, held});
+    } catch (const std::exception&) {
+        held.Drop();
+        log_printf("_playsound: list too long \"%s\"", file);
+    }
+}
+
+void _fadesound(const char* channel, std::int32_t volume, double seconds) {
+    DSSound* sound = FindCachedSound(channel);
+    if (sound == nullptr) return;
+    sound->percent = volume;
+    sound->FadeVolume(EffectAttenuation(volume, ScaleSoundVolume(effective_volumes().sound)),
+                      FadeMilliseconds(seconds));
+}
+
+std::uint32_t FadeMilliseconds(double seconds) {
+    const double milliseconds = std::trunc(seconds * 1000);
+    // NaN and negative times fade at once.
+    if (!(milliseconds > 0)) return 0;
+    return static_cast<std::uint32_t>(std::min(milliseconds, 4294967295.0));
 }
 
 void _stopsound(const char* channel) {

@@ -36,6 +36,11 @@ void SetMasterSoundLevel(std::int32_t level);
 // -1 loops exactly when a channel is given. Nothing while sound effects are
 // silent; during the silent replay only looping sounds start.
 void _playsound(const char* file, const char* channel, int volume, int loop);
+// The sound of `channel`, when there is one, takes `volume` percent of the
+// sound-effect level over `seconds` (a fade of the sound layer).
+void _fadesound(const char* channel, std::int32_t volume, double seconds);
+// A fade time in whole milliseconds (0 for a negative time or NaN).
+std::uint32_t FadeMilliseconds(double seconds);
 // Stops the sound of `channel`, or every channel sound for an empty one.
 void _stopsound(const char* channel);
 // Stops and releases every sound of the channel sound list and empties it.

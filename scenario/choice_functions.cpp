@@ -2,7 +2,6 @@
 #include "scenario/choice_functions.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "app/settings_values.h"
 #include "core/log.h"
@@ -17,20 +16,36 @@ constexpr std::uint32_t kSkippedByCursor = 0x08;
 constexpr std::uint32_t kMarked = 0x10;
 constexpr std::uint32_t kCentredState = 0x04;
 constexpr std::uint32_t kMarkedColour = 0xFF0090FF;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint8_t kNumpadOffset = 0x30;  // '0' + 0x30 is the keypad's 0
 
-struct marks_t {
-    std::uint32_t state = 0;
-    std::uint32_t colour = kWhite;
-    bool default_cursor = false;
-    char shortcut = 0;
-    bool shortcut_shown = true;
-};
+bool Printable(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7F;
+}
 
-// Reads the marks before the text; `text` is left at the text.
-marks_t ReadMarks(const char*& text) {
-    marks_t marks;
+void AddShortcut(CSelectMenu& menu, char key, int index) {
+    if (!menu.shortcuts)
+        menu.shortcuts = std::make_unique<std::map<std::uint8_t, CSelectMenu::shortcut_t>>();
+    const auto upper = static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(key)));
+    (*menu.shortcuts)[upper] = {index, 0xFF};
+    if (key >= '0' && key <= '9')
+        (*menu.shortcuts)[static_cast<std::uint8_t>(key + kNumpadOffset)] = {index, 0xFF};
+}
+
+// The prepared menu, made anew when it is gone.
+CSelectMenu* PreparedMenu() {
+    choice_state_t& choice = choice_state();
+    if (choice.prepared == nullptr || !IsMenuListed(choice.prepared)) {
+        choice.prepared = CreateSelectMenu();
+        choice.default_cursor = -1;
+    }
+    return choice.prepared;
+}
+
+}  // namespace
+
+choice_marks_t ReadChoiceMarks(const char*& text) {
+    choice_marks_t marks;
     for (;;) {
         const auto c = static_cast<unsigned char>(*text);
         if (c == 0 || c >= 'A') break;
@@ -63,37 +78,11 @@ marks_t ReadMarks(const char*& text) {
     return marks;
 }
 
-std::string Spaced(const char* format, const std::string& text, char key) {
-    char buffer[4096];
-    std::snprintf(buffer, sizeof buffer, format, text.c_str(), key);
-    return buffer;
+std::string ChoiceLabel(const choice_marks_t& marks, const char* rest) {
+    if (marks.shortcut != 0 && marks.shortcut_shown && Printable(marks.shortcut))
+        return std::string(" ") + rest + "(" + marks.shortcut + ") ";
+    return std::string(" ") + rest + " ";
 }
-
-bool Printable(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x7F;
-}
-
-void AddShortcut(CSelectMenu& menu, char key, int index) {
-    if (!menu.shortcuts)
-        menu.shortcuts = std::make_unique<std::map<std::uint8_t, CSelectMenu::shortcut_t>>();
-    const auto upper = static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(key)));
-    (*menu.shortcuts)[upper] = {index, 0xFF};
-    if (key >= '0' && key <= '9')
-        (*menu.shortcuts)[static_cast<std::uint8_t>(key + kNumpadOffset)] = {index, 0xFF};
-}
-
-// The prepared menu, made anew when it is gone.
-CSelectMenu* PreparedMenu() {
-    choice_state_t& choice = choice_state();
-    if (choice.prepared == nullptr || !IsMenuListed(choice.prepared)) {
-        choice.prepared = CreateSelectMenu();
-        choice.default_cursor = -1;
-    }
-    return choice.prepared;
-}
-
-}  // namespace
 
 void _param(const char* text, std::int32_t code, const char* second_text) {
     replay_state_t& replay = replay_state();
@@ -104,7 +93,7 @@ void _param(const char* text, std::int32_t code, const char* second_text) {
     CSelectMenu* menu = PreparedMenu();
     if (menu == nullptr) return;
     const char* rest = text != nullptr ? text : "";
-    const marks_t marks = ReadMarks(rest);
+    const choice_marks_t marks = ReadChoiceMarks(rest);
     if (*rest == 0) {
         CloseChoiceMenu();
         return;
@@ -112,9 +101,7 @@ void _param(const char* text, std::int32_t code, const char* second_text) {
     CMenu::Item item;
     item.flags = marks.state;
     item.colour = marks.colour;
-    item.text = marks.shortcut != 0 && marks.shortcut_shown && Printable(marks.shortcut)
-                    ? Spaced(" %s(%c) ", rest, marks.shortcut)
-                    : Spaced(" %s ", rest, 0);
+    item.text = ChoiceLabel(marks, rest);
     item.help = second_text != nullptr ? second_text : "";
     item.value = static_cast<std::uint32_t>(code);
     const int index = menu->AddItem(item);
@@ -161,7 +148,7 @@ void _select(std::int32_t choice_id, bool cancel_allowed, std::int32_t cursor,
     }
     for (std::size_t at = first; at < texts.size() && !texts[at].empty(); ++at) {
         CMenu::Item item;
-        item.text = Spaced(" %s ", texts[at], 0);
+        item.text = " " + texts[at] + " ";
         item.value = static_cast<std::uint32_t>(at - first);
         menu->AddItem(item);
     }

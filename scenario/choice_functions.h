@@ -11,6 +11,21 @@
 
 #include "scenario/scenario_host.h"
 
+// The marks before a choice entry's text.
+struct choice_marks_t {
+    std::uint32_t state = 0;            // item state bits
+    std::uint32_t colour = 0xFFFFFFFF;  // ARGB
+    bool default_cursor = false;
+    char shortcut = 0;  // 0 none
+    bool shortcut_shown = true;
+};
+// Reads the marks (see _param) and leaves `text` at the entry's text, never
+// past the text's end.
+choice_marks_t ReadChoiceMarks(const char*& text);
+// The entry's label: " text(k) " with a shown, printable shortcut k, else
+// " text ".
+std::string ChoiceLabel(const choice_marks_t& marks, const char* rest);
+
 // Adds an entry. The text begins with marks read until a character from
 // "A" up: "!" default cursor, "*" skipped by the cursor and blue, "@" state
 // 0x10 and blue, "+" state 0x04, "&c", "&+c" shortcut key c shown after the

@@ -9,6 +9,7 @@
 #include "app/settings_values.h"
 #include "app/shell_queries.h"
 #include "app/volume_scale.h"
+#include "core/log.h"
 #include "core/rounding.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_texture.h"
@@ -35,6 +36,7 @@ namespace kind = layer_command_kind;
 constexpr double kNone = 1000.0;
 constexpr int kCancelLoadSkipFlag = 20;
 constexpr double kDefaultStandFade = 0.3;
+constexpr std::int32_t kLastStandPosition = 10;
 constexpr std::uint32_t kSpritePlaying = 0x8;
 constexpr std::uint32_t kSpriteLoop = 0x10;
 
@@ -273,6 +275,12 @@ void trans(const std::string& layer, const std::string& rule, double time) {
 // The device layer keeps no request to empty its file-data cache yet, so
 // none is answered here before the stand is shown.
 void stand(const std::string& picture, std::int32_t position, double time, std::int32_t option) {
+    // The position table has eleven rows; past them a figure has no place.
+    if (position < 0 || position > kLastStandPosition) {
+        log_printf("Stand(%s): error. position(%d)", picture.c_str(), position);
+        g_default_layer = picture;
+        return;
+    }
     double fade = time >= 0 ? time : kDefaultStandFade;
     if (!EffectsEnabled() || replay_state().replaying || scenario_frame_state().skipping) fade = 0;
     if (!picture.empty() || position != 1) {

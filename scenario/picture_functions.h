@@ -59,7 +59,8 @@ void trans(const std::string& layer, const std::string& rule, double time);
 // Shows a stand figure (see ShowStand) with a fade of `time` seconds (0.3
 // when negative; none while skipping, replaying or with "AdvEffectEnable"
 // off); an empty picture at position 1 takes every stand away behind a
-// fading capture of the screen.
+// fading capture of the screen. A position outside 0..10 places nothing: the
+// name only becomes the default layer name, and the log says so.
 void stand(const std::string& picture, std::int32_t position, double time, std::int32_t option);
 
 // Empties the default layer name, the sprite counter and the pending

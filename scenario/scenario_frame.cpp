@@ -44,6 +44,7 @@
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
 #include "scenario/scene_draw.h"
+#include "scenario/script_controls.h"
 #include "scenario/script_process.h"
 #include "scenario/select_menu.h"
 #include "scenario/system_flags.h"
@@ -526,6 +527,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
 
     UpdateBackVoiceChannels(dt);
     AdvanceLayers(dt);
+    AdvanceCurtain(dt);
     D3D_SetRenderTarget(nullptr);
     const CProcess* top = ProcessList().empty() ? nullptr : ProcessList().back();
     if (top != nullptr && !IsScenarioProcess(top)) {

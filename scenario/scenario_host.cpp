@@ -12,12 +12,16 @@
 #include "scenario/back_voices.h"
 #include "scenario/backlog.h"
 #include "scenario/channel_sounds.h"
+#include "scenario/message_face.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/music_functions.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/save_point.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/scene_draw.h"
 #include "scenario/select_menu.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -96,6 +100,10 @@ void ResetScenario() {
     FlushObjectWorkers();
     g_frame.restart_requested = false;
     DestroyScriptHost();
+    // The windows' planes go with the device at shut-down; they are made
+    // again when the next page is laid out.
+    ReleaseMessageTextLayers();
+    ReleaseMessageFaces();
     ResetMessageWindows();
     DestroyPageWaitSprite();
     GetBacklog().ClearBacklog();
@@ -111,6 +119,8 @@ void ResetScenario() {
     StopAllVoices();
     ResetChoiceMenus();
     ResetPageFunctions();
+    ResetSavePoint();
+    scene_curtain() = {};
     StopChannelSounds();
     recorded_music_request() = {};
     InitVar(/*new_game=*/true, /*keep_game_data=*/true);

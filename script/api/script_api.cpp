@@ -98,10 +98,14 @@ int script_api_open(lua_State* state) {
     tolua_module(state, nullptr, 1);
     tolua_beginmodule(state, nullptr);
 
-    // The scenario families, then the system functions.
+    // The scenario families in their declared order, then the system
+    // functions.
     open_variable_api(state);
     open_text_api(state);
+    open_stand_api(state);
     open_layer_api(state);
+    open_sound_api(state);
+    open_choice_api(state);
     open_system_api(state);
 
     tolua_cclass(state, "USERICONINF", "USERICONINF", "", CollectUserIcon);

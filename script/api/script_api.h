@@ -39,8 +39,12 @@ void register_script_functions(lua_State* state, std::span<const script_function
 // calls them.
 void open_variable_api(lua_State* state);
 void open_text_api(lua_State* state);
+void open_stand_api(lua_State* state);
 void open_layer_api(lua_State* state);
-// The functions those three register, in their order.
+void open_sound_api(lua_State* state);
+void open_choice_api(lua_State* state);
+// The functions the variable, text and layer families register, in their
+// order.
 std::span<const script_function_t> variable_api_functions();
 std::span<const script_function_t> text_api_functions();
 std::span<const script_function_t> layer_api_functions();

@@ -21,6 +21,7 @@
 #include "core/version_info.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
+#include "scenario/scene_queries.h"
 #include "scenario/system_flags.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
@@ -107,15 +108,6 @@ void LoadGameData(int slot) {
     slot = CurrentSlotFor(slot);
     if (slot >= 0 && slot <= kLastSlot)
         script_hooks::save_slots().load_script_data(kLoadCommand + slot);
-}
-
-// The width of the main window's client area: the base screen size while
-// windowed; in full screen the window covers its monitor without a frame.
-int ClientWidth() {
-    win::Rect rect;
-    if (app::windowed_flag() == 0 && win::GetWindowRect(app::main_window(), &rect))
-        return rect.right - rect.left;
-    return app::base_screen_size().width;
 }
 
 void ShowMessage(const char* text, bool flag, float pos) {

@@ -20,6 +20,7 @@
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_value_list.h"
+#include "script/tests/lua_chunks.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/temp_home.h"
 #include "vlib/pack.h"
@@ -73,17 +74,12 @@ protected:
 
     // Runs a chunk under a fresh name; true when it ran without a reported error.
     bool Run(const std::string& chunk) {
-        const std::string name = "chunk" + std::to_string(++chunks_);
-        return host_->LoadScriptBuffer(name, chunk.data(), chunk.size());
+        return RunChunk(*host_, "chunk" + std::to_string(++chunks_), chunk);
     }
 
     // Evaluates an expression to a string (tostring of the value).
     std::string Eval(const std::string& expression) {
-        Run("__eval = tostring(" + expression + ")");
-        lua_getglobal(L(), "__eval");
-        std::string value = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<none>";
-        lua_pop(L(), 1);
-        return value;
+        return EvalChunk(*host_, "chunk" + std::to_string(++chunks_), expression);
     }
 
     // A global's text without running anything (so the error count stays).
@@ -95,15 +91,7 @@ protected:
     }
 
     // The message of a failed protected call of `chunk`, or "" when it ran.
-    std::string ErrorOf(const std::string& chunk) {
-        const int top = lua_gettop(L());
-        std::string message;
-        if (luaL_loadstring(L(), chunk.c_str()) != 0 || lua_pcall(L(), 0, 0, 0) != 0) {
-            message = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<not a string>";
-        }
-        lua_settop(L(), top);
-        return message;
-    }
+    std::string ErrorOf(const std::string& chunk) { return ErrorOfChunk(L(), chunk); }
 
     std::string Log() const {
         std::string all;

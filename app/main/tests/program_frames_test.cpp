@@ -81,6 +81,7 @@
 #include "scenario/scenario_layers.h"
 #include "scenario/scene_draw.h"
 #include "scenario/script_process.h"
+#include "scenario/select_menu.h"
 #include "scenario/speaker_voices.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
@@ -394,6 +395,18 @@ protected:
                     (colour & 0xFFFFFF))
                     return x;
         return -1;
+    }
+
+    // Opens the script host afresh and enters the sample script "trial" at
+    // "top", running frames from clock time `at` on until its script process
+    // runs. The host, or null without one.
+    CLuaScript* EnterTrial(double& at) {
+        CLuaScript* host = GetScriptHost();
+        if (host == nullptr) return nullptr;
+        host->Open();
+        host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
+        for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
+        return host;
     }
 
     static std::size_t CountNotBlack(const app::captured_picture_t& picture) {
@@ -1040,8 +1053,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_GT(skin, 2000) << "the face at the lower left";
             ShowFace("*");
             HideMessageWindows(/*immediate=*/true);
-            // The curtain closes over everything.
-            scene_curtain().value = 0.5;
+            // The closed curtain covers everything.
+            scene_curtain() = {.value = 0, .closing = true};
             EXPECT_EQ(CountNotBlack(FrameAt(14.1)), 0u);
             scene_curtain() = {};
             RemoveLayers(nullptr);
@@ -1134,12 +1147,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
         }
         {
             SCOPED_TRACE("a background channel plays behind the text until Fa speaks");
-            CLuaScript* host = GetScriptHost();
-            ASSERT_NE(host, nullptr);
-            host->Open();
-            host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
             double at = 20.0;
-            for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
+            ASSERT_NE(EnterTrial(at), nullptr);
             ASSERT_NE(NewestScriptProcess(), nullptr);
             StopAllVoices();
             const back_voice_candidate_t candidates[] = {{"Fa00002", 100}, {"Fa00003", 100}};
@@ -1201,6 +1210,57 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             HideMessageWindows(/*immediate=*/true);
             RemoveLayers(nullptr);
         }
+    });
+}
+
+// The scripts' own functions for figures, faces, music, voices, lots and
+// choices, called from Lua in the running program over the sample content.
+TEST_F(ProgramFramesTest, TheRunningProgramRunsTheFigureSoundAndChoiceFunctionsFromLua) {
+    RunProgram([&] {
+        double at = 20.0;
+        CLuaScript* host = EnterTrial(at);
+        ASSERT_NE(host, nullptr);
+        std::string texts;  // the sixteen texts of _select, all empty
+        for (int i = 0; i < 16; ++i) texts += ", nil";
+        const std::string scene =
+            "_playmusic(1, 1, 100) _stand('s_fa01', 4, 0, 0) _face('fa01')\n"
+            "voiced = _playvoice('Fa00001', false) voice_time = _getvoicetime('*')\n"
+            "_clearlot() _setlot(5, 1) lot = _getlot()\n"
+            "_param('!&+1First', 7, '') _param('&-2Second', 8, '')\n"
+            "_select(1, true, 0" +
+            texts +
+            ")\n"
+            "_stand('s_fa02', 11, 0, 0)\n";
+        ASSERT_TRUE(host->LoadScriptBuffer("scene", scene.data(), scene.size())) << LogText();
+        app::captured_picture_t picture;
+        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.02);
+
+        EXPECT_EQ(GetScriptVar("MusicNo"), 1);
+        lua_State* L = host->state();
+        lua_getglobal(L, "voiced");
+        EXPECT_TRUE(lua_toboolean(L, -1));
+        lua_getglobal(L, "voice_time");
+        EXPECT_GT(lua_tonumber(L, -1), 0.0);
+        lua_getglobal(L, "lot");
+        EXPECT_EQ(lua_tonumber(L, -1), 5.0);
+        lua_pop(L, 3);
+
+        CLayer* figure = FindLayer("s_fa01");
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->stand_slot, 4);
+        const int dress = LeftmostColumn(picture, 0xFFC8405Au);
+        EXPECT_GE(dress, 0) << "the figure's dress is drawn";
+        EXPECT_LT(dress, picture.width / 2) << "in the left half, at position 4";
+        EXPECT_NE(message_face(current_message_window()).plane, nullptr);
+        EXPECT_EQ(FindLayer("s_fa02"), nullptr) << "position 11 places nothing";
+        EXPECT_NE(LogText().find("Stand(s_fa02): error. position(11)"), std::string::npos);
+
+        EXPECT_TRUE(choice_state().active);
+        const CMenu* menu = CMenu::Active();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->items().size(), 2u);
+        EXPECT_EQ(menu->items()[0].text, " First(1) ");
+        EXPECT_EQ(menu->items()[1].text, " Second ");
     });
 }
 

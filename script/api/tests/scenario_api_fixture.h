@@ -1,6 +1,7 @@
-// Script API tests of the scenario's functions: an open script host with the
-// API registered, over the recording device on a 1280 x 720 design screen;
-// what the scenario player keeps is put back afterwards.
+// The scenario's script functions on the recording device: a script host
+// with the whole script API over the scenario of a 1280 x 720 design
+// screen, the log read back as written, and what the scenario player keeps
+// put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <lua.hpp>
 
 #include "app/settings_values.h"
+#include "scenario/back_voices.h"
 #include "scenario/backlog.h"
 #include "scenario/layer_command.h"
 #include "scenario/links.h"
@@ -19,20 +21,28 @@
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/music_functions.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/picture_functions.h"
+#include "scenario/random_lots.h"
+#include "scenario/save_point.h"
+#include "scenario/select_menu.h"
 #include "scenario/system_flags.h"
 #include "scenario/tests/scenario_device_fixture.h"
+#include "scenario/touch_areas.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
+#include "script/tests/lua_chunks.h"
+#include "ui/frame_menu.h"
 
 class ScenarioApiTest : public ScenarioDeviceTest {
 protected:
     void SetUp() override {
         ScenarioDeviceTest::SetUp();
+        script_hooks::reset_script_hooks_for_testing();
         RegisterScriptApi();
         host_ = &CreateScriptHost();
         host_->Open();
@@ -40,6 +50,8 @@ protected:
     void TearDown() override {
         DestroyScriptHost();
         SetScriptApiOpen(nullptr);
+        ResetChoiceMenus();
+        reset_frame_menus_for_testing();
         ResetLinks();
         ResetPageFunctions();
         ClearTypingQueue();
@@ -50,36 +62,40 @@ protected:
         ReleaseMessageTextLayers();
         ReleaseMessageFonts();
         reset_message_windows_for_testing();
+        _clearlot();
+        ResetSavePoint();
+        ClearBackVoiceChannels();
+        reset_music_functions_for_testing();
         reset_system_flags_for_testing();
+        touch_records().clear();
         reset_script_variables_for_testing();
         script_hooks::reset_script_hooks_for_testing();
         settings_values() = {};
         ScenarioDeviceTest::TearDown();
     }
 
-    // Runs a chunk; true when it ran without a reported error.
+    lua_State* L() const { return host_->state(); }
+
+    // Runs a chunk under a fresh name; true when no error was reported.
     bool Run(const std::string& chunk) {
-        const std::string name = "chunk" + std::to_string(++chunks_);
-        return host_->LoadScriptBuffer(name, chunk.data(), chunk.size());
+        return script_testing::RunChunk(*host_, "chunk" + std::to_string(++chunks_), chunk);
     }
-    // The value of an expression as tostring gives it.
+    // The expression's value as text (tostring).
     std::string Eval(const std::string& expression) {
-        Run("__eval = tostring(" + expression + ")");
-        lua_getglobal(host_->state(), "__eval");
-        const char* text = lua_tostring(host_->state(), -1);
-        std::string value = text != nullptr ? text : "<none>";
-        lua_pop(host_->state(), 1);
-        return value;
+        return script_testing::EvalChunk(*host_, "chunk" + std::to_string(++chunks_), expression);
     }
-    // The message of the error a chunk raises, or "" when it ran.
+    // The message of a failed protected call of `chunk`, or "" when it ran.
     std::string ErrorOf(const std::string& chunk) {
-        lua_State* L = host_->state();
-        const int top = lua_gettop(L);
-        std::string message;
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
-        lua_settop(L, top);
-        return message;
+        return script_testing::ErrorOfChunk(L(), chunk);
+    }
+
+    // How often the log holds `line` (a whole line).
+    int LogCount(const std::wstring& line) const {
+        int count = 0;
+        for (std::size_t at = log_.find(line + L"\r\n"); at != std::wstring::npos;
+             at = log_.find(line + L"\r\n", at + 1))
+            ++count;
+        return count;
     }
 
     CLuaScript* host_ = nullptr;

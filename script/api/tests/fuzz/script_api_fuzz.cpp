@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,27 @@ void PushArgument(lua_State* state, Input& input) {
     }
 }
 
+// The functions write the registry store and the user's files: unless a
+// home is given, they go to a folder of this run's own, removed at the end.
+void UseOwnHome() {
+    static const bool done = [] {
+        if (std::getenv("SOLVENK_HOME") != nullptr) return true;
+        static char folder[] = "/tmp/solvenk-fuzz-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return false;
+        setenv("SOLVENK_HOME", folder, /*overwrite=*/1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    UseOwnHome();
     log_enabled = 0;
     RegisterScriptApi();
     CLuaScript& host = CreateScriptHost();
