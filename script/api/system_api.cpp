@@ -22,6 +22,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "scenario/system_flags.h"
+#include "scenario/title_flags.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_binding.h"
@@ -75,7 +76,7 @@ void SetMemory(const char* name) {
         const char* top = host != nullptr ? host->GetCallFrameScript(0) : nullptr;
         part = top != nullptr ? top : "";
     }
-    script_hooks::save_slots().set_me_flag(part.c_str(), true);
+    SetMeFlag(part.c_str(), /*save=*/true);
 }
 
 void QuitGame(bool quiet) {
