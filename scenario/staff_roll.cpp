@@ -202,7 +202,7 @@ void DrawPictures(CStaffRoll& roll, double now, const screen_layout_t& l) {
         const D3DTexture::FRect dest{x + 1, top + 1, static_cast<float>(x + l.scale * w - 1),
                                      static_cast<float>(top + l.scale * h - 1)};
         const D3DTexture::FRect source{1, 1, static_cast<float>(w - 1), static_cast<float>(h - 1)};
-        const auto a = static_cast<std::uint32_t>(std::clamp(alpha, 0.0, 255.0));
+        const auto a = alpha > 0 ? static_cast<std::uint32_t>(std::min(alpha, 255.0)) : 0u;
         texture.DrawQuad(dest, &source, a << 24 | 0xFFFFFFu, 0);
     }
 }

@@ -30,7 +30,7 @@ constexpr std::size_t kNameField = 32;
 constexpr std::size_t kMaxFileName = 259;
 // A record visits at most this many cells, whatever its counts and limit
 // say, so that a damaged file cannot keep the title busy for minutes.
-constexpr std::int64_t kMaxCellsPerRecord = 4096;
+constexpr std::int64_t kMaxCellsPerRecord = 1024;
 constexpr float kTwoPi = 6.2831855f;
 
 // The shadow colour, fixed at the first shadowed draw of the run.
@@ -218,7 +218,8 @@ gpu::Device* Device() {
 }
 
 gpu::Color ChannelByte(float value) {
-    return static_cast<gpu::Color>(std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f);
+    if (!(value > 0)) return 0;  // NaN from a damaged animation file too
+    return static_cast<gpu::Color>(std::min(value, 1.0f) * 255 + 0.5f);
 }
 
 gpu::Color ColourOf(const std::array<float, 4>& rgba) {
@@ -324,6 +325,9 @@ std::vector<title_cell_t> TitleRecordCells(const TitleItemRecord& record, std::i
     std::int32_t left = record.left_result;
     std::int32_t right = record.right_result;
     std::int32_t flag = page == 0 ? -1 : record.left_result;
+    // An empty row or column visits nothing (and must not spin through the
+    // other count).
+    if (outer <= 0 || inner <= 0) return cells;
     std::int64_t counted = 0;
     for (std::int64_t o = 0; o < outer; ++o) {
         for (std::int64_t i = 0; i < inner; ++i) {

@@ -41,6 +41,10 @@ TEST(TitleItemCellsTest, RowsFirstVisitsCellsUpToTheLimit) {
     }
     const std::vector<title_cell_t> columns = TitleRecordCells(Grid(3, 2, 6, 2), -1);
     EXPECT_EQ(std::make_pair(columns[1].column, columns[1].row), std::make_pair(0, 1));
+    // No rows: nothing is visited, however many columns the file claims.
+    EXPECT_TRUE(TitleRecordCells(Grid(INT32_MAX, 0, INT32_MAX, 2), -1).empty());
+    EXPECT_EQ(TitleRecordCells(Grid(INT32_MAX, 1, INT32_MAX, 2), -1).size(), 1024u)
+        << "a damaged record visits a bounded number of cells";
     const std::vector<title_cell_t> diagonal = TitleRecordCells(Grid(2, 2, 4, 3), -1);
     EXPECT_EQ(std::make_pair(diagonal[1].column, diagonal[1].row), std::make_pair(1, 1));
 }
