@@ -12,6 +12,7 @@
 #include "scenario/title_flags.h"
 #include "scenario/title_screen.h"
 #include "ui/frame_menu.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ bool CreateMenu() {
         static_cast<void>(made.release());
         return false;
     }
+    menu->SetFrame(CPathTable::Get(path_category::kPicture, "frame.png"));
     FontDescription font = MessageFontDescription();
     font.log_font.height = CurrentMessageGeometry().font_size();
     menu->SetFont(font);
