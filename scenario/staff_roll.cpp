@@ -18,6 +18,7 @@
 #include "platform/gpu/device.h"
 #include "platform/win/window_keys.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/screen_draw_state.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 
@@ -239,25 +240,14 @@ void FillBackground(std::uint32_t alpha) {
 }
 
 void SetDrawState(gpu::Device& device) {
+    SetScreenDrawState(device);
     device.SetRenderState(gpu::kRsAlphaTestEnable, 0);
     device.SetRenderState(gpu::kRsZEnable, 0);
     device.SetRenderState(gpu::kRsFogEnable, 0);
     device.SetRenderState(gpu::kRsLighting, 0);
     device.SetRenderState(gpu::kRsSpecularEnable, 0);
-    device.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    device.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    const std::uint32_t filter = app::screen_scale() == 1.0 ? gpu::kTexFPoint : gpu::kTexFLinear;
-    device.SetSamplerState(0, gpu::kSampMinFilter, filter);
-    device.SetSamplerState(0, gpu::kSampMagFilter, filter);
     device.SetSamplerState(0, gpu::kSampAddressU, gpu::kTAddressClamp);
     device.SetSamplerState(0, gpu::kSampAddressV, gpu::kTAddressClamp);
-    device.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    device.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/win/window_messages.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/screen_draw_state.h"
 #include "scenario/title_flags.h"
 #include "scenario/title_input.h"
 #include "scenario/title_menu.h"
@@ -95,21 +96,10 @@ void Set2DState(gpu::Device& device) {
     const gpu::Matrix identity = gpu::MatrixIdentity();
     device.SetTransform(gpu::kTsWorld, &identity);
     device.SetTransform(gpu::kTsView, &identity);
-    const std::uint32_t filter = app::screen_scale() == 1.0 ? gpu::kTexFPoint : gpu::kTexFLinear;
-    device.SetSamplerState(0, gpu::kSampMinFilter, filter);
-    device.SetSamplerState(0, gpu::kSampMagFilter, filter);
+    SetScreenDrawState(device);
     device.SetRenderState(gpu::kRsLighting, 0);
     device.SetRenderState(gpu::kRsZEnable, 0);
     device.SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
-    device.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    device.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    device.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    device.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
 }
 
 void SetViewports(gpu::Device& device) {
