@@ -221,6 +221,36 @@ bool CallTitleLabel(const std::string& script, const std::string& label) {
     return CallScenarioScript(path[0] != '\0' ? path : nullptr, label.c_str());
 }
 
+// Calls the picked item's label and the sub-menu's "_mecall"; draws the
+// title after a call and captures it after an item's. False when a called
+// script replaced or ended the title.
+bool CallPickedLabels(CTitleProcess& process) {
+    bool item_called = false;
+    bool menu_called = false;
+    const TitleItem* chosen = ItemAt(g_screen->chosen);
+    if (chosen != nullptr && !chosen->label.empty()) {
+        const std::string script = chosen->script, label = chosen->label;
+        g_screen->last_chosen = g_screen->chosen;
+        g_screen->chosen = -1;
+        item_called = true;
+        CallTitleLabel(script, label);
+        if (g_process != &process || !g_screen) return false;
+    }
+    const std::int32_t result = title_menu_state().result;
+    if (result != -1) {
+        SetScriptVar("Result", result);
+        CloseTitleBalloon();
+        ResetTitleMenu();
+        menu_called = CallTitleLabel("title", "_mecall");
+        if (g_process != &process || !g_screen) return false;
+    }
+    if (item_called || menu_called) {
+        process.Draw();
+        if (item_called) CaptureBackground("BG");
+    }
+    return true;
+}
+
 }  // namespace
 
 TitleScreen* title_screen() {
@@ -246,10 +276,12 @@ bool& title_input_guard() {
 CTitleProcess::CTitleProcess() : CProcess("Title") {}
 
 CTitleProcess::~CTitleProcess() {
+    // A process that InitTitle already replaced owns nothing any more.
+    if (g_process != this) return;
+    g_process = nullptr;
     CloseTitleBalloon();
     ResetTitleMenu();
     g_screen.reset();
-    if (g_process == this) g_process = nullptr;
 }
 
 int CTitleProcess::Update(double dt) {
@@ -270,35 +302,16 @@ int CTitleProcess::Update(double dt) {
     }
     if (g_screen && g_screen->exit) {
         DrawAndCapture(*this, "BG");
-        g_process = nullptr;
         ReleaseProcess(this);
         return 1;
     }
     if (g_screen && std::strcmp(TopProcessName(), "Title") == 0) {
-        bool item_called = false;
-        bool menu_called = false;
-        const TitleItem* chosen = ItemAt(g_screen->chosen);
-        if (chosen != nullptr && !chosen->label.empty()) {
-            const std::string script = chosen->script, label = chosen->label;
-            g_screen->last_chosen = g_screen->chosen;
-            g_screen->chosen = -1;
-            item_called = true;
-            CallTitleLabel(script, label);
-        }
-        // The called script may have ended the title.
-        if (g_process != this || !g_screen) return 1;
-        const std::int32_t result = title_menu_state().result;
-        if (result != -1) {
-            SetScriptVar("Result", result);
-            CloseTitleBalloon();
-            ResetTitleMenu();
-            menu_called = CallTitleLabel("title", "_mecall");
-            if (g_process != this || !g_screen) return 1;
-        }
-        if (item_called || menu_called) {
-            Draw();
-            if (item_called) CaptureBackground("BG");
-        }
+        // Held while the labels run: a script that starts a new title
+        // (InitTitle) must not destroy this process under its own update.
+        ++reference_count;
+        const bool still_current = CallPickedLabels(*this);
+        ReleaseProcess(this);
+        if (!still_current) return 1;
     }
     const char* top = TopProcessName();
     if (!g_drawn && std::strcmp(top, "Title") != 0 && std::strcmp(top, "SystemMenu") != 0) {
@@ -350,9 +363,14 @@ int CTitleProcess::Input(win::Hwnd, win::Uint message, win::WParam wparam, win::
 
 void InitTitle() {
     if (g_process != nullptr) {
-        CTitleProcess* old = g_process;
-        g_process = nullptr;
-        ReleaseProcess(old);
+        ReleaseProcess(g_process);
+        // Still alive: held by its own update, which called the script
+        // running here. It is detached; its state goes now.
+        if (g_process != nullptr) {
+            g_process = nullptr;
+            CloseTitleBalloon();
+            ResetTitleMenu();
+        }
     }
     g_screen = std::make_unique<TitleScreen>();
     g_screen->cursor.keys = {win::kVkLeft, win::kVkUp,     win::kVkRight,

@@ -150,6 +150,34 @@ TEST_F(TitleScreenTest, ExitCapturesAndEndsTheProcess) {
     EXPECT_EQ(FindProcess("Title"), 0u);
 }
 
+TEST_F(TitleScreenTest, NewItemsReplaceTheKeptOnesOnlyWhenThereAreAny) {
+    BeginAddTitleItem();
+    EndAddTitleItem();
+    EXPECT_EQ(title_screen()->items.size(), 2u) << "nothing added: the old items stay";
+    EXPECT_EQ(title_screen()->cursor.items.size(), 2u);
+    BeginAddTitleItem();
+    AddItem({200, 0, 300, 50}, 1001, -1, "page");
+    EndAddTitleItem();
+    ASSERT_EQ(title_screen()->items.size(), 1u);
+    EXPECT_EQ(title_screen()->items[0]->label, "page");
+    ASSERT_EQ(title_screen()->cursor.items.size(), 1u);
+    EXPECT_EQ(title_screen()->cursor.items[0].value, static_cast<std::uint32_t>(win::kVkPrior))
+        << "result 1001 binds Page Up";
+}
+
+TEST_F(TitleScreenTest, ANewTitleStartedByALabelLeavesTheOldProcessHarmless) {
+    CTitleProcess* old = title_process();
+    ++old->reference_count;  // as its update holds it while a label runs
+    InitTitle();
+    EXPECT_EQ(title_process(), nullptr);
+    const TitleScreen* fresh = title_screen();
+    ExecTitle();
+    ReleaseProcess(old);
+    EXPECT_EQ(title_screen(), fresh);
+    EXPECT_NE(title_process(), nullptr);
+    EXPECT_EQ(FindProcess("Title"), ProcessList().size());
+}
+
 TEST(TitleInputTest, TheGuardClearsOnlyWhenEverythingIsReleased) {
     TitlePadRepeat repeat;
     title_input_guard() = true;
