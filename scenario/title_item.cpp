@@ -136,14 +136,14 @@ std::optional<std::string> FormatName(const char* pattern, std::int32_t number) 
             ++p;
             continue;
         }
-        const char* spec = p++;
+        const char* conversion = p++;
         while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
         while (*p >= '0' && *p <= '9') ++p;
         if (*p == '.')
             for (++p; *p >= '0' && *p <= '9';) ++p;
         if (*p == '\0' || std::strchr("diuxXo", *p) == nullptr || used) return std::nullopt;
         used = true;
-        const std::string one(spec, p + 1);
+        const std::string one(conversion, p + 1);
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, one.c_str(), number);
         out += buffer;

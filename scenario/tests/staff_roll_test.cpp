@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -107,6 +108,23 @@ TEST_F(StaffRollTest, ARollWithoutLengthStaysOpen) {
     EXPECT_FALSE(DrawStaffRoll(roll));
 }
 
+TEST_F(StaffRollTest, StillPicturesLastUntilTheirEndRecordOrTheRollsEnd) {
+    AddFile("bmp\\still.png", Png(std::vector<std::uint32_t>(16 * 8, 0xFFFFFFFFu), 16, 8));
+    AddFile("data\\roll.dat",
+            Join({StaffRecord(1, 1000), StaffRecord(23, 200, 'C', "still"),
+                  StaffRecord(24, 300, 'C', "still"), StaffRecord(10, 0, 'C', "A"),
+                  StaffRecord(26, 400, 'C', "still"), StaffRecord(21, 0, 'C', "missing"),
+                  StaffRecord(101, 0)}));
+    CStaffRoll roll;
+    ASSERT_TRUE(LoadStaffRollData(roll, "roll"));
+    EXPECT_TRUE(Logged("staffroll visual load error(missing)"));
+    ASSERT_EQ(roll.pending_pictures.size(), 2u);
+    EXPECT_DOUBLE_EQ(roll.pending_pictures[0].end, 1000) << "ended by the type-26 record";
+    EXPECT_EQ(roll.pending_pictures[0].fade_out, 400);
+    EXPECT_EQ(roll.pending_pictures[1].end, std::numeric_limits<double>::max());
+    EXPECT_EQ(roll.pending_pictures[1].fade_in, 300);
+}
+
 TEST_F(StaffRollTest, TheFirstRollCannotBeSkippedAndLaterOnesCan) {
     AddFile("data\\roll.dat",
             Join({StaffRecord(1, 1000), StaffRecord(10, 0, 'C', "A"), StaffRecord(101, 0)}));
@@ -121,6 +139,11 @@ TEST_F(StaffRollTest, TheFirstRollCannotBeSkippedAndLaterOnesCan) {
 
     ASSERT_TRUE(BeginStaffroll("roll", false));
     EXPECT_TRUE(staff_state().skip_allowed);
+    EXPECT_EQ(
+        std::count_if(ProcessList().begin(), ProcessList().end(),
+                      [](const CProcess* p) { return std::string(p->Name()) == "Staffroll"; }),
+        1)
+        << "a new roll replaces the running one";
     staff_state().process->Update(0.5);
     EXPECT_DOUBLE_EQ(staff_state().end_timer, 0.5);
     win::UpdateKeyState(win::kWmKeyUp, win::kVkEscape);
