@@ -99,10 +99,18 @@ void BM_StaffRollFrame40Lines(benchmark::State& state) {
     CStaffProcess* process = staff_state().process;
     gpu::Device* device = d3d_app->device;
     process->Draw();  // renders the glyphs into the cache once
+    // Range 0: the process's whole frame (clear, background fill, roll);
+    // range 1: the roll's own lines and pictures only, without the two
+    // full-screen passes the recording back end fills in software.
+    const bool whole_frame = state.range(0) == 0;
+    CStaffRoll& roll = *staff_state().rolls[0];
     const std::uint64_t before = BenchAllocationCount();
     for (auto _ : state) {
         device->BeginScene();
-        process->Draw();
+        if (whole_frame)
+            process->Draw();
+        else
+            DrawStaffRoll(roll);
         device->EndScene();
         folder.backend().ClearRecords();
     }
@@ -115,6 +123,6 @@ void BM_StaffRollFrame40Lines(benchmark::State& state) {
     ReleaseAllFonts();
     ShutdownGdiplus();
 }
-BENCHMARK(BM_StaffRollFrame40Lines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaffRollFrame40Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
