@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/frame_hooks.h"
+#include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/device.h"
 #include "scenario/tests/title_files.h"
 #include "scenario/title_flags.h"
 #include "scenario/title_screen.h"
@@ -132,6 +136,7 @@ TEST(TitleItemAnimTest, EntriesShapeThePose) {
 
 class TitleItemFilesTest : public graphics_testing::GraphicsTest {
 protected:
+    std::uint32_t colour_ = 0;
     void SetUp() override {
         GraphicsTest::SetUp();
         CPathTable::Init(L"");
@@ -178,6 +183,34 @@ TEST_F(TitleItemFilesTest, AnItemWithoutPicturesDrawsNothingButCanBePicked) {
     EXPECT_EQ(TitleHitTest({99, 49}), 0);
     EXPECT_EQ(TitleHitTest({100, 49}), -1) << "the right edge lies outside";
     EXPECT_EQ(title_screen()->cursor.items.size(), 1u);
+}
+
+TEST_F(TitleItemFilesTest, TheShadowColourIsTakenAtTheFirstShadowedDraw) {
+    reset_title_items_for_testing();
+    title_testing::record_bytes_t record = ItemRecord(1, "logo", "", 0, 0, -1, "");
+    record.I32(104, TitleItem::kShadow);
+    AddFile("data\\items.dat", record.bytes());
+    // A tint to half red, green and blue, fully reached.
+    title_testing::record_bytes_t tint = AnimEntry(1, TitleAnimEntry::kTint, 0, 1, 0.5f, 0.5f);
+    tint.F32(40, 0.5f);
+    AddFile("data\\tint.dat", tint.bytes());
+    ASSERT_TRUE(AddTitleItem("items", -1, "tint"));
+    TitleItem& item = *title_screen()->items[0];
+    auto shadow_colour = [&] {
+        ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+        backend_->ClearRecords();
+        DrawTitleItem(item, 0, 0, 0);
+        d3d_app->device->EndScene();
+        ASSERT_GE(backend_->draws().size(), 3u);
+        std::memcpy(&colour_, backend_->draws()[0].vertices.data() + 16, sizeof colour_);
+    };
+    shadow_colour();
+    const std::uint32_t first = colour_;
+    EXPECT_EQ(first & 0xFF, 0x50u) << "0.5 x 0.625 of the tint";
+    item.anims.clear();
+    shadow_colour();
+    EXPECT_EQ(colour_, first) << "later draws keep the first shadow colour";
+    reset_title_items_for_testing();
 }
 
 }  // namespace
