@@ -174,13 +174,19 @@ double ScrollY(double now, double start, double end, double height) {
     return (now - end) / (start - end) * 2 * height - height;
 }
 
-void DrawPictures(CStaffRoll& roll, double now, const screen_layout_t& l) {
-    while (!roll.pending_pictures.empty() && roll.pending_pictures.front().start <= now) {
-        roll.active_pictures.push_back(std::move(roll.pending_pictures.front()));
-        roll.pending_pictures.pop_front();
+// Moves the pending entries whose start has come to the active ones, then
+// drops the active entries from the front while their end has passed.
+template <typename Entry>
+void StepEntries(std::deque<Entry>& pending, std::deque<Entry>& active, double now) {
+    while (!pending.empty() && pending.front().start <= now) {
+        active.push_back(std::move(pending.front()));
+        pending.pop_front();
     }
-    while (!roll.active_pictures.empty() && roll.active_pictures.front().end <= now)
-        roll.active_pictures.pop_front();
+    while (!active.empty() && active.front().end <= now) active.pop_front();
+}
+
+void DrawPictures(CStaffRoll& roll, double now, const screen_layout_t& l) {
+    StepEntries(roll.pending_pictures, roll.active_pictures, now);
     for (const staff_picture_t& picture : roll.active_pictures) {
         D3DTexture& texture = *picture.texture;
         const double w = texture.image_width, h = texture.image_height;
@@ -209,12 +215,7 @@ void DrawPictures(CStaffRoll& roll, double now, const screen_layout_t& l) {
 }
 
 void DrawLines(CStaffRoll& roll, double now, const screen_layout_t& l) {
-    while (!roll.pending_lines.empty() && roll.pending_lines.front().start <= now) {
-        roll.active_lines.push_back(std::move(roll.pending_lines.front()));
-        roll.pending_lines.pop_front();
-    }
-    while (!roll.active_lines.empty() && roll.active_lines.front().end <= now)
-        roll.active_lines.pop_front();
+    StepEntries(roll.pending_lines, roll.active_lines, now);
     const std::uint32_t colour = g_state.dark ? 0xFFFFFFFFu : 0xFF000000u;
     static constexpr float kOnce[] = {0, 0};
     for (const staff_line_t& line : roll.active_lines) {
