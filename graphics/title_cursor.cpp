@@ -11,7 +11,7 @@
 namespace {
 
 bool Contains(const win::Rect& r, win::Point p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    return win::PtInRect(r, p);
 }
 
 // Whether (px, py) lies strictly in the direction from (cx, cy).

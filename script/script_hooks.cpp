@@ -46,7 +46,6 @@ class idle_save_slots_t final : public save_slots_i {
 public:
     bool save_menu(int, bool) override { return false; }
     bool load_menu(int) override { return false; }
-    bool set_me_flag(const char*, bool) override { return false; }
     int current_slot() override { return -1; }
     void load_script_data(int) override {}
 };

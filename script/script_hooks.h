@@ -112,16 +112,13 @@ void set_battle_script_api(battle_script_api_i* api);
 battle_script_api_i* battle_script_api();
 const vessik::core::seam_base_t& battle_script_api_seam();
 
-// The title, system menus and save slots. Idle: no menu opens, nothing is
-// marked and no slot is known.
+// The system menus and save slots. Idle: no menu opens and no slot is
+// known.
 class save_slots_i {
 public:
     virtual ~save_slots_i() = default;
     virtual bool save_menu(int kind, bool flag) = 0;
     virtual bool load_menu(int kind) = 0;
-    // Marks a part name as seen in the title's memory list; `save` rewrites
-    // the flag file.
-    virtual bool set_me_flag(const char* name, bool save) = 0;
     // The current slot, worked out from the save files' headers the first
     // time; -1 when there is none.
     virtual int current_slot() = 0;

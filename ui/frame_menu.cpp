@@ -365,8 +365,11 @@ bool CMenu::AllIdle() {
                        [](const CMenu* m) { return (m->flags & kHidden) != 0; });
 }
 
-int CMenu::SetDefaultFrame(const std::string& path) {
-    globals_t& g = G();
+namespace {
+
+// The five frame pieces named by `path` with 0 to 4 put before its
+// extension; a piece that does not load leaves its slot empty.
+void LoadFramePieces(const std::string& path, std::array<std::shared_ptr<D3DTexture>, 5>& pieces) {
     const std::size_t dot = path.find_last_of('.');
     const std::size_t slash = path.find_last_of("\\/");
     const bool has_extension =
@@ -374,15 +377,25 @@ int CMenu::SetDefaultFrame(const std::string& path) {
     const std::string stem = has_extension ? path.substr(0, dot) : path;
     const std::string extension = has_extension ? path.substr(dot) : std::string();
     for (int i = 0; i < 5; ++i) {
-        g.default_pieces[static_cast<std::size_t>(i)].reset();
+        pieces[static_cast<std::size_t>(i)].reset();
         const std::string name = stem + std::to_string(i) + extension;
         D3DTexture* texture = nullptr;
         if (gpu::Succeeded(GetTextureByName(name.c_str(), &texture, 0, 0, gpu::kFmtUnknown,
                                             gpu::Pool::kManaged)) &&
             texture != nullptr)
-            g.default_pieces[static_cast<std::size_t>(i)] = Share(texture);
+            pieces[static_cast<std::size_t>(i)] = Share(texture);
     }
+}
+
+}  // namespace
+
+int CMenu::SetDefaultFrame(const std::string& path) {
+    LoadFramePieces(path, G().default_pieces);
     return 1;
+}
+
+void CMenu::SetFrame(const std::string& path) {
+    LoadFramePieces(path, pieces_);
 }
 
 void CMenu::ReleaseDefaultFrame() {

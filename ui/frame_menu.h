@@ -135,6 +135,8 @@ public:
     // Loads the five default frame pieces: the name with 0..4 put before its
     // extension. Always 1.
     static int SetDefaultFrame(const std::string& path);
+    // This menu's own five frame pieces, named as the default ones are.
+    void SetFrame(const std::string& path);
     // Drops the default frame pieces (the window's end, the device's
     // release).
     static void ReleaseDefaultFrame();

@@ -79,3 +79,27 @@ double ease_curve(std::int32_t curve, double t) {
             return t;
     }
 }
+
+namespace {
+
+// `count` repeated square roots, odd for negative x.
+double RepeatedRoot(double x, int count) {
+    if (x < 0) return -RepeatedRoot(-x, count);
+    for (int i = 0; i < count; ++i) x = std::sqrt(x);
+    return x;
+}
+
+}  // namespace
+
+const ease_curve_function_t ease_curve_functions[kEaseCurveFunctionCount] = {
+    [](double) { return 1.0f; },
+    [](double x) { return static_cast<float>(x); },
+    [](double x) { return static_cast<float>(std::sin(x * kFloatHalfPi)); },
+    [](double x) { return static_cast<float>(RepeatedRoot(x, 1)); },
+    [](double x) { return static_cast<float>(RepeatedRoot(x, 2)); },
+    [](double x) { return static_cast<float>(RepeatedRoot(x, 3)); },
+    [](double x) { return static_cast<float>(RepeatedRoot(x, 4)); },
+    [](double x) { return static_cast<float>(x * x); },
+    [](double x) { return static_cast<float>(x * x * x); },
+    [](double x) { return static_cast<float>(std::sin(x * kFloatPi)); },
+};

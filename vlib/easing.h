@@ -7,3 +7,17 @@
 #include <cstdint>
 
 double ease_curve(std::int32_t curve, double t);
+
+// The effect engine's easing functions, in single precision (the double
+// result converted to float): 0 constant 1, 1 identity, 2 sin(x * pi/2),
+// 3 to 6 the square, fourth, eighth and sixteenth roots (repeated double
+// square roots), 7 x squared, 8 x cubed, 9 sin(x * pi). pi is the
+// single-precision value. The roots are odd for negative x (-f(-x)), so that
+// a curve run backwards stays finite.
+using ease_curve_function_t = float (*)(double x);
+inline constexpr int kEaseCurveFunctionCount = 10;
+extern const ease_curve_function_t ease_curve_functions[kEaseCurveFunctionCount];
+
+// The single-precision pi and half pi that the sine curves use.
+inline constexpr double kFloatPi = 3.1415927410125732;
+inline constexpr double kFloatHalfPi = 1.5707963705062866;

@@ -598,6 +598,23 @@ TEST_F(DisguiseTest, DisguiseTypeZeroDisablesTheCommandUnlessOneIsActive) {
     EXPECT_TRUE(app::DisguiseAvailable());
 }
 
+TEST_F(DisguiseTest, AvailabilityFollowsTheTypeOfTheCurrentScreenMode) {
+    const struct {
+        int windowed, window_type, full_screen_type;
+        bool available;
+    } cases[] = {
+        {1, 1, 0, true},  {1, 0, 1, false}, {0, 0, 1, true},
+        {0, 1, 0, false}, {1, 0, 0, false}, {0, 2, 3, true},
+    };
+    for (const auto& c : cases) {
+        app::windowed_flag() = c.windowed;
+        settings_values().WindowDisguiseType = c.window_type;
+        settings_values().FullScreenDisguiseType = c.full_screen_type;
+        EXPECT_EQ(app::DisguiseAvailable(), c.available)
+            << c.windowed << " " << c.window_type << " " << c.full_screen_type;
+    }
+}
+
 TEST_F(DisguiseTest, WithoutATrayIconTheHideDisguiseFallsBackToBlack) {
     settings_values().WindowDisguiseType = 3;
     ASSERT_TRUE(app::ToggleDisguise());

@@ -18,6 +18,13 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Whether the point lies in the rectangle; the right and bottom edges lie
+// outside it.
+inline bool PtInRect(const Rect& rect, Point point) {
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+           point.y < rect.bottom;
+}
+
 inline constexpr int kSwHide = 0;
 inline constexpr int kSwShowNormal = 1;
 inline constexpr int kSwShowMinimized = 2;

@@ -23,6 +23,7 @@
 #include "platform/win/window_display.h"
 #include "scenario/scene_queries.h"
 #include "scenario/system_flags.h"
+#include "scenario/title_flags.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_binding.h"
@@ -76,7 +77,7 @@ void SetMemory(const char* name) {
         const char* top = host != nullptr ? host->GetCallFrameScript(0) : nullptr;
         part = top != nullptr ? top : "";
     }
-    script_hooks::save_slots().set_me_flag(part.c_str(), true);
+    SetMeFlag(part.c_str(), /*save=*/true);
 }
 
 void QuitGame(bool quiet) {

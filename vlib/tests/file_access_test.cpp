@@ -70,6 +70,17 @@ TEST_F(FileAccessTest, LoadFileOfAMissingFileLogsItsPath) {
     EXPECT_EQ(Log(), L"File not found. \"data\\none.dat\"\r\nFile not found. \"(NULL)\"\r\n");
 }
 
+TEST_F(FileAccessTest, TextFilesAreDecodedByTheirMarkAndAMissingOneIsLogged) {
+    WriteLoose("doc/be.txt", std::string("\xFE\xFF\x00"
+                                         "a\x30\x42",
+                                         6));
+    WriteLoose("doc/empty.txt", "");
+    EXPECT_EQ(ReadTextFileWide(L"doc\\be.txt"), std::wstring(L"a\x3042"));
+    EXPECT_EQ(ReadTextFileWide(L"doc\\empty.txt"), std::wstring());
+    EXPECT_FALSE(ReadTextFileWide(L"doc\\memo.txt"));
+    EXPECT_EQ(Log(), L"File not found. \"doc\\memo.txt\"\r\n");
+}
+
 TEST_F(FileAccessTest, LoadFileOfAFoundButUnreadableFileLogsTheFailedStep) {
     // The pack's data area is cut inside the entry's stream.
     WritePack("a.pak", {vlib_test::File("cut.bin", std::string(4000, 'c'))});

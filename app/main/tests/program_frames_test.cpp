@@ -83,6 +83,9 @@
 #include "scenario/script_process.h"
 #include "scenario/select_menu.h"
 #include "scenario/speaker_voices.h"
+#include "scenario/staff_roll.h"
+#include "scenario/title_flags.h"
+#include "scenario/title_screen.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
@@ -1261,6 +1264,94 @@ TEST_F(ProgramFramesTest, TheRunningProgramRunsTheFigureSoundAndChoiceFunctionsF
         ASSERT_EQ(menu->items().size(), 2u);
         EXPECT_EQ(menu->items()[0].text, " First(1) ");
         EXPECT_EQ(menu->items()[1].text, " Second ");
+    });
+}
+
+// The sample title built as its script builds it, from the sample files: it
+// draws the logo and the buttons, pulses the hovered button, calls the
+// picked button's label, and the sample staff roll plays to its capture.
+TEST_F(ProgramFramesTest, TheSampleTitleAndStaffRollRunInTheProgram) {
+    RunProgram([&] {
+        // The bright-channel value of a game-area pixel at design position
+        // (x, y) of the 1280 x 720 picture.
+        const auto pixel = [](const app::captured_picture_t& picture, int x, int y) {
+            const double s = app::screen_scale();
+            return picture.pixels[std::size_t(y * s) * picture.width + std::size_t(x * s)];
+        };
+        const auto send = [](win::Uint message, const win::Rect& over) {
+            win::Rect window;
+            win::GetWindowRect(app::main_window(), &window);
+            win::SetCursorPos(window.left + (over.left + over.right) / 2,
+                              window.top + (over.top + over.bottom) / 2);
+            win::PostMessage(app::main_window(), message, 0, 0);
+            win::Msg msg;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                win::DispatchMessage(&msg);
+        };
+        InitTitle();
+        ASSERT_TRUE(LoadTitleScranbleData("title_code"));
+        ASSERT_TRUE(LoadTitleNameData("title_names"));
+        ASSERT_TRUE(LoadTitlePageData("title_pages"));
+        ASSERT_TRUE(LoadTitleBalloonData("title_balloons"));
+        ASSERT_TRUE(LoadTitleFlagData(99));
+        BeginAddTitleItem();
+        ASSERT_TRUE(AddTitleItem("title_items", -1, "title_anim"));
+        EndAddTitleItem();
+        ASSERT_EQ(title_screen()->items.size(), 5u);
+        ExecTitle();
+        ASSERT_NE(title_process(), nullptr);
+        app::captured_picture_t picture;
+        for (int frame = 0; frame < 20; ++frame) picture = FrameAt(now_ + 0.1);
+        SavePicture(picture, "sample_title.png");
+        {
+            SCOPED_TRACE("the logo and the buttons are drawn");
+            EXPECT_GT(pixel(picture, 640, 190) & 0xFF, 0xA0u) << "the logo's blue band, in place";
+            EXPECT_LT(pixel(picture, 640, 60) & 0xFF, 0x60u) << "the background above it";
+            EXPECT_EQ(pixel(picture, 540, 340) & 0xFFFFFF, 0x2E8B57u) << "start";
+            EXPECT_EQ(pixel(picture, 540, 430) & 0xFFFFFF, 0xD2781Eu) << "load";
+            EXPECT_EQ(pixel(picture, 540, 520) & 0xFFFFFF, 0x7A4FC2u) << "gallery";
+        }
+        {
+            SCOPED_TRACE("the hovered button shows its hover picture with the glow");
+            send(win::kWmMouseMove, title_screen()->items[3]->hit);
+            EXPECT_EQ(title_screen()->hovered, 3);
+            picture = FrameAt(now_ + 0.01);
+            const std::uint32_t hovered = pixel(picture, 540, 430);
+            EXPECT_GT(hovered & 0xFF, 0xC0u) << std::hex << hovered;
+            EXPECT_GT(hovered >> 16 & 0xFF, 0xE0u) << std::hex << hovered;
+        }
+        {
+            SCOPED_TRACE("a click on start calls its label, and the title goes quiet");
+            send(win::kWmLButtonDown, title_screen()->items[2]->hit);
+            send(win::kWmLButtonUp, title_screen()->items[2]->hit);
+            EXPECT_EQ(title_screen()->chosen, 2);
+            for (int frame = 0; frame < 3; ++frame) FrameAt(now_ + 0.05);
+            EXPECT_EQ(GetScriptVar("Picked"), 1);
+            EXPECT_NE(LogText().find("title: pick"), std::string::npos);
+            ExitTitle();
+            title_process()->active = true;
+            title_process()->Update(0.01);
+            EXPECT_EQ(title_process(), nullptr);
+        }
+        {
+            SCOPED_TRACE("the sample staff roll plays to its end and captures it");
+            static std::uint32_t music = 0;
+            music = 0;
+            set_staff_music_clock_for_testing([] { return music; });
+            ASSERT_TRUE(BeginStaffroll("staffroll", false));
+            music = 6000;
+            picture = FrameAt(now_ + 0.05);
+            SavePicture(picture, "sample_staff_roll.png");
+            std::size_t dark = 0;
+            for (const std::uint32_t p : picture.pixels) dark += (p & 0xFF) < 0x80 ? 1 : 0;
+            EXPECT_GT(dark, 50u) << "lines of text on white";
+            music = 21000;
+            for (int frame = 0; frame < 80 && staff_state().process != nullptr; ++frame)
+                FrameAt(now_ + 0.1);
+            EXPECT_EQ(staff_state().process, nullptr);
+            EXPECT_EQ(FindProcess("Staffroll"), 0u);
+            set_staff_music_clock_for_testing(nullptr);
+        }
     });
 }
 

@@ -18,6 +18,7 @@
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/system_flags.h"
+#include "scenario/title_flags.h"
 #include "script/api/script_api.h"
 #include "script/tests/script_fixture.h"
 
@@ -60,14 +61,10 @@ public:
         return true;
     }
     bool load_menu(int) override { return false; }
-    bool set_me_flag(const char* name, bool save) override {
-        names.push_back(std::string(name) + (save ? "+" : "-"));
-        return true;
-    }
     int current_slot() override { return 5; }
     void load_script_data(int command) override { loaded.push_back(command); }
 
-    std::vector<std::string> menus, names;
+    std::vector<std::string> menus;
     std::vector<int> loaded;
 };
 
@@ -396,8 +393,16 @@ TEST_F(SystemApiTest, MemoryMenusAndDebugMessages) {
     script_hooks::set_scenario(&scenario);
     AddFile("script\\scene.scb", "function _scene_jump_() end");
     ASSERT_TRUE(host_->ExecScript("script\\scene.scb", "top"));
-    ASSERT_TRUE(Run("_SetMemory('part') _SetMemory(nil) _SetMemory('')"));
-    EXPECT_EQ(slots.names, (std::vector<std::string>{"part+", "scene+", "scene+"}));
+    // The title's flag items: an empty name marks the current script.
+    title_flags().items = {"part+scene", "other"};
+    title_flags().bytes = {0, 0};
+    ASSERT_TRUE(Run("_SetMemory('part')"));
+    EXPECT_EQ(title_flags().bytes[0], 1);
+    ASSERT_TRUE(Run("_SetMemory(nil) _SetMemory('')"));
+    EXPECT_EQ(title_flags().bytes[0], 3);
+    EXPECT_EQ(title_flags().seen_names,
+              (std::vector<std::uint8_t>{'p', 'a', 'r', 't', 0, 's', 'c', 'e', 'n', 'e', 0}));
+    reset_title_flags_for_testing();
 
     EXPECT_EQ(Eval("_SaveMenu(true)"), "true");
     EXPECT_EQ(Eval("_LoadMenu()"), "false");
