@@ -25,6 +25,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scene_draw.h"
+#include "scenario/title_flags.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
 
@@ -94,7 +95,7 @@ void layer(const layer_arguments_t& in) {
         const std::string source = in.picture.size() > 1 ? in.picture : "#BG";
         LoadPictureLayer(0, name.c_str(), source.c_str(), priority, 1, 1, false);
     } else {
-        script_hooks::save_slots().set_me_flag(in.picture.c_str(), true);
+        SetMeFlag(in.picture.c_str(), /*save=*/true);
         const auto repeat = [](double value) { return value < 0 ? 1 : truncate_to_int32(value); };
         LoadPictureLayer(0, name.c_str(), PatchPictureFile(in.picture).c_str(), priority,
                          repeat(in.width), repeat(in.height), false);

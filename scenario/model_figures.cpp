@@ -7,6 +7,7 @@
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scene_draw.h"
+#include "scenario/title_flags.h"
 #include "script/script_hooks.h"
 
 namespace {
@@ -18,8 +19,7 @@ constexpr double kDefaultFade = 0.3;
 }  // namespace
 
 void _l2d_layer(const std::string& model, const std::string& layer) {
-    if (model.empty() || model.front() != '#')
-        script_hooks::save_slots().set_me_flag(model.c_str(), true);
+    if (model.empty() || model.front() != '#') SetMeFlag(model.c_str(), /*save=*/true);
     log_printf("%s", "エラー：Live2がリンクされていないため _l2d_layer は未実装です。");
     scenario_functions::default_layer_name() = layer.empty() ? "BG" : layer;
 }

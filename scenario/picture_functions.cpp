@@ -25,6 +25,7 @@
 #include "scenario/scene_draw.h"
 #include "scenario/stand_figures.h"
 #include "scenario/system_flags.h"
+#include "scenario/title_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 
@@ -187,7 +188,7 @@ void effect(const effect_arguments_t& arguments) {
 }
 
 void patch(const std::string& picture, const std::string& layer, double x, double y) {
-    script_hooks::save_slots().set_me_flag(picture.c_str(), true);
+    SetMeFlag(picture.c_str(), /*save=*/true);
     const std::int32_t left = truncate_to_int32(x), top = truncate_to_int32(y);
     if (PatchLimited(left, top)) return;
     CLayer* target = FindLayer(LayerName(layer).c_str());

@@ -10,6 +10,7 @@
 #include "scenario/message_window.h"
 #include "scenario/picture_functions.h"
 #include "scenario/stand_figures.h"
+#include "scenario/title_flags.h"
 #include "script/api/tests/binding_cases.h"
 #include "script/api/tests/scenario_api_fixture.h"
 
@@ -26,19 +27,6 @@ constexpr signature_t kStandFunctions[] = {
     {"_l2d_motion", "ssn"}, {"_l2d_motion_memo", "ss"}, {"_l2d_express", "ss"},
     {"_l2d_speed", "ns"},   {"_l2d_lipsync", "bs"},     {"_l2d_eyes", "bs"},
     {"_l2d_touch", "ssss"}, {"_l2d_free", "nsss"},
-};
-
-class RecordingSaveSlots final : public script_hooks::save_slots_i {
-public:
-    bool save_menu(int, bool) override { return false; }
-    bool load_menu(int) override { return false; }
-    bool set_me_flag(const char* name, bool) override {
-        marked.push_back(name);
-        return true;
-    }
-    int current_slot() override { return -1; }
-    void load_script_data(int) override {}
-    std::vector<std::string> marked;
 };
 
 class StandApiTest : public ScenarioApiTest {
@@ -171,8 +159,9 @@ TEST_F(StandApiTest, FaceShowsAndRemovesTheCurrentWindowsFace) {
 }
 
 TEST_F(StandApiTest, ModelFunctionsLogThatTheyAreAbsentAndKeepTheNames) {
-    RecordingSaveSlots slots;
-    script_hooks::set_save_slots(&slots);
+    // The title's flag table knows the model's name.
+    title_flags().items = {"model"};
+    title_flags().bytes = {0};
     const std::wstring layer_line =
         L"エラー：Live2がリンクされていないため _l2d_layer は未実装です。";
     const std::wstring stand_line =
@@ -181,7 +170,7 @@ TEST_F(StandApiTest, ModelFunctionsLogThatTheyAreAbsentAndKeepTheNames) {
     EXPECT_EQ(scenario_functions::default_layer_name(), "BG");
     ASSERT_TRUE(Run("_l2d_layer('model', 'L2', 1)"));
     EXPECT_EQ(scenario_functions::default_layer_name(), "L2");
-    EXPECT_EQ(slots.marked, std::vector<std::string>{"model"});
+    EXPECT_TRUE(CheckFlag("model")) << "the shown model counts as seen";
     EXPECT_EQ(LogCount(layer_line), 2);
 
     ASSERT_TRUE(Run("_l2d_stand('m1', 1, 0.5, 0)"));
@@ -195,6 +184,7 @@ TEST_F(StandApiTest, ModelFunctionsLogThatTheyAreAbsentAndKeepTheNames) {
         Run("_l2d_express('m', 'smile') _l2d_speed(2, 'm') _l2d_lipsync(true, 'm') "
             "_l2d_eyes(nil, 'm') _l2d_touch('a', 'b', 'c', 'd') _l2d_free(1, 'a', 'b', 'c')"));
     EXPECT_EQ(scenario_functions::default_layer_name(), "m1");
+    title_flags() = {};
 }
 
 }  // namespace
