@@ -11,8 +11,10 @@
 #include "graphics/scene_3d_layer.h"
 #include "scenario/back_voices.h"
 #include "scenario/backlog.h"
+#include "scenario/backlog_fonts.h"
 #include "scenario/channel_sounds.h"
 #include "scenario/message_face.h"
+#include "scenario/message_font.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/music_functions.h"
@@ -100,10 +102,12 @@ void ResetScenario() {
     FlushObjectWorkers();
     g_frame.restart_requested = false;
     DestroyScriptHost();
-    // The windows' planes go with the device at shut-down; they are made
-    // again when the next page is laid out.
+    // The windows' planes and fonts go with the device at shut-down; they
+    // are made again when the next page is laid out.
     ReleaseMessageTextLayers();
     ReleaseMessageFaces();
+    ReleaseMessageFonts();
+    ClearBacklogFonts();
     ResetMessageWindows();
     DestroyPageWaitSprite();
     GetBacklog().ClearBacklog();
