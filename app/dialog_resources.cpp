@@ -1,6 +1,7 @@
 // The compiled-in dialog templates and disguise menus.
 #include "app/dialog_resources.h"
 
+#include "app/dialog_rect.h"
 #include "app/settings_dialog.h"
 #include "app/settings_page_templates.h"
 #include "app/shell_icons.h"
@@ -13,11 +14,6 @@ namespace {
 using win::ControlKind;
 using win::kWsTabStop;
 using win::kWsVisible;
-
-// A rectangle from position and size in dialog units.
-constexpr win::Rect At(int x, int y, int width, int height) {
-    return {x, y, x + width, y + height};
-}
 
 constexpr win::Dword kPopupDialog =
     win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kDsModalFrame | win::kDsCenter;
@@ -35,9 +31,10 @@ const win::DialogTemplate kAbout = {
     .width = 220,
     .height = 82,
     .default_button = win::kIdOkButton,
-    .controls = {{ControlKind::kIcon, 1201, "100", At(10, 10, 32, 32), kWsVisible},
-                 {ControlKind::kStatic, 1200, "", At(50, 10, 162, 48), kWsVisible},
-                 {ControlKind::kPushButton, win::kIdOkButton, "OK", At(160, 62, 50, 14), kButton}},
+    .controls = {{ControlKind::kIcon, 1201, "100", DialogRect(10, 10, 32, 32), kWsVisible},
+                 {ControlKind::kStatic, 1200, "", DialogRect(50, 10, 162, 48), kWsVisible},
+                 {ControlKind::kPushButton, win::kIdOkButton, "OK", DialogRect(160, 62, 50, 14),
+                  kButton}},
 };
 
 const win::DialogTemplate kScreenSwitchError = {
@@ -50,19 +47,20 @@ const win::DialogTemplate kScreenSwitchError = {
     .height = 108,
     .default_button = 1,
     .controls = {{ControlKind::kStatic, 1311, "ウィンドウモードへの切り替えに失敗しました。",
-                  At(10, 8, 230, 10), kWsVisible},
+                  DialogRect(10, 8, 230, 10), kWsVisible},
                  {ControlKind::kStatic, 1272, "フルスクリーンモードへの切り替えに失敗しました。",
-                  At(10, 8, 230, 10), kWsVisible},
+                  DialogRect(10, 8, 230, 10), kWsVisible},
                  {ControlKind::kStatic, kAnyId, "未対応の解像度である可能性があります。",
-                  At(10, 22, 230, 10), kWsVisible},
+                  DialogRect(10, 22, 230, 10), kWsVisible},
                  {ControlKind::kStatic, 1312,
                   "フルスクリーンでは、設定画面の一覧に表示される解像度をお選びください。",
-                  At(10, 36, 230, 20), kWsVisible},
+                  DialogRect(10, 36, 230, 20), kWsVisible},
                  {ControlKind::kPushButton, 1, "解像度を切り替えずに、ゲームを再開",
-                  At(10, 62, 230, 12), kButton},
+                  DialogRect(10, 62, 230, 12), kButton},
                  {ControlKind::kPushButton, 2, "解像度を切り替えずにゲームを再開",
-                  At(10, 76, 230, 12), kButton},
-                 {ControlKind::kPushButton, 7, "ゲームを終了", At(10, 90, 230, 12), kButton}},
+                  DialogRect(10, 76, 230, 12), kButton},
+                 {ControlKind::kPushButton, 7, "ゲームを終了", DialogRect(10, 90, 230, 12),
+                  kButton}},
 };
 
 const win::DialogTemplate kEmergency = {
@@ -74,16 +72,17 @@ const win::DialogTemplate kEmergency = {
     .width = 300,
     .height = 200,
     .default_button = 1,
-    .controls = {{ControlKind::kStatic, kAnyId, "", At(10, 6, 280, 8), kWsVisible},
-                 {ControlKind::kEdit, 1267, "", At(10, 16, 280, 150),
+    .controls = {{ControlKind::kStatic, kAnyId, "", DialogRect(10, 6, 280, 8), kWsVisible},
+                 {ControlKind::kEdit, 1267, "", DialogRect(10, 16, 280, 150),
                   kWsVisible | win::kEsMultiline | win::kEsAutoVScroll},
-                 {ControlKind::kPushButton, 1, "ゲームを起動する(&G)", At(10, 176, 66, 14),
+                 {ControlKind::kPushButton, 1, "ゲームを起動する(&G)", DialogRect(10, 176, 66, 14),
                   kButton},
-                 {ControlKind::kPushButton, 2, "Windowsに戻る(&X)", At(80, 176, 66, 14), kButton},
-                 {ControlKind::kPushButton, 41028, "マニュアルの表示(&M)", At(150, 176, 66, 14),
+                 {ControlKind::kPushButton, 2, "Windowsに戻る(&X)", DialogRect(80, 176, 66, 14),
                   kButton},
+                 {ControlKind::kPushButton, 41028, "マニュアルの表示(&M)",
+                  DialogRect(150, 176, 66, 14), kButton},
                  {ControlKind::kPushButton, 1266, "サポートにメールを送る(&S)",
-                  At(220, 176, 70, 14), kButton}},
+                  DialogRect(220, 176, 70, 14), kButton}},
 };
 
 const win::DialogTemplate kQuestion = {
@@ -95,10 +94,10 @@ const win::DialogTemplate kQuestion = {
     .width = 137,
     .height = 44,
     .default_button = 7,
-    .controls = {{ControlKind::kWhiteRect, 1299, "", At(0, 0, 137, 24), kWsVisible},
-                 {ControlKind::kStatic, 1298, "", At(5, 8, 125, 10), kWsVisible},
-                 {ControlKind::kPushButton, 6, "はい(&Y)", At(16, 28, 47, 11), kButton},
-                 {ControlKind::kPushButton, 7, "いいえ(&N)", At(73, 28, 46, 11),
+    .controls = {{ControlKind::kWhiteRect, 1299, "", DialogRect(0, 0, 137, 24), kWsVisible},
+                 {ControlKind::kStatic, 1298, "", DialogRect(5, 8, 125, 10), kWsVisible},
+                 {ControlKind::kPushButton, 6, "はい(&Y)", DialogRect(16, 28, 47, 11), kButton},
+                 {ControlKind::kPushButton, 7, "いいえ(&N)", DialogRect(73, 28, 46, 11),
                   kButton | win::kBsDefPushButton}},
 };
 
@@ -111,9 +110,9 @@ const win::DialogTemplate kQuestionClassic = {
     .width = 159,
     .height = 59,
     .default_button = 7,
-    .controls = {{ControlKind::kStatic, 1298, "", At(7, 12, 144, 12), kWsVisible},
-                 {ControlKind::kPushButton, 6, "はい(&Y)", At(19, 36, 54, 16), kButton},
-                 {ControlKind::kPushButton, 7, "いいえ(&N)", At(85, 36, 54, 16),
+    .controls = {{ControlKind::kStatic, 1298, "", DialogRect(7, 12, 144, 12), kWsVisible},
+                 {ControlKind::kPushButton, 6, "はい(&Y)", DialogRect(19, 36, 54, 16), kButton},
+                 {ControlKind::kPushButton, 7, "いいえ(&N)", DialogRect(85, 36, 54, 16),
                   kButton | win::kBsDefPushButton}},
 };
 
@@ -128,7 +127,7 @@ const win::DialogTemplate kFullScreenNotepad = {
     .height = 186,
     .default_button = win::kIdCancelButton,
     .menu = &LoadNotepadMenu,
-    .controls = {{ControlKind::kEdit, 1300, "", At(0, 0, 316, 186), kEditor}},
+    .controls = {{ControlKind::kEdit, 1300, "", DialogRect(0, 0, 316, 186), kEditor}},
 };
 
 const win::DialogTemplate kWindowNotepad = {
@@ -140,7 +139,7 @@ const win::DialogTemplate kWindowNotepad = {
     .width = 316,
     .height = 186,
     .default_button = win::kIdCancelButton,
-    .controls = {{ControlKind::kEdit, 1300, "", At(0, 0, 316, 186), kEditor}},
+    .controls = {{ControlKind::kEdit, 1300, "", DialogRect(0, 0, 316, 186), kEditor}},
 };
 
 const win::DialogTemplate kSettings = {
@@ -152,8 +151,8 @@ const win::DialogTemplate kSettings = {
     .width = 320,
     .height = 250,
     .default_button = 1,
-    .controls = {{ControlKind::kTab, kSettingsTabControl, "", At(6, 6, 308, 218), kButton},
-                 {ControlKind::kPushButton, 1, "閉じる", At(258, 230, 56, 14), kButton}},
+    .controls = {{ControlKind::kTab, kSettingsTabControl, "", DialogRect(6, 6, 308, 218), kButton},
+                 {ControlKind::kPushButton, 1, "閉じる", DialogRect(258, 230, 56, 14), kButton}},
 };
 
 // The volume page: one row per channel (label, mute box, slider, number
@@ -167,35 +166,36 @@ const win::DialogTemplate kVolumePage = {
     .width = 296,
     .height = 190,
     .default_button = win::kIdCancelButton,
-    .controls = {{ControlKind::kStatic, kAnyId, "マスター", At(8, 10, 50, 8), kWsVisible},
-                 {ControlKind::kCheckBox, 1231, "消音", At(60, 8, 40, 12), kButton},
-                 {ControlKind::kSlider, 1232, "", At(102, 8, 120, 14), kButton},
-                 {ControlKind::kEdit, 1233, "", At(226, 8, 26, 12), kButton | win::kEsNumber},
-                 {ControlKind::kStatic, 1234, "％", At(255, 10, 12, 8), kWsVisible},
-                 {ControlKind::kStatic, 1386, "", At(8, 24, 260, 1), kWsVisible},
-                 {ControlKind::kStatic, 1385, "音楽", At(8, 32, 50, 8), kWsVisible},
-                 {ControlKind::kCheckBox, 1235, "消音", At(60, 30, 40, 12), kButton},
-                 {ControlKind::kSlider, 1236, "", At(102, 30, 120, 14), kButton},
-                 {ControlKind::kEdit, 1237, "", At(226, 30, 26, 12), kButton | win::kEsNumber},
-                 {ControlKind::kStatic, 1238, "％", At(255, 32, 12, 8), kWsVisible},
-                 {ControlKind::kStatic, 1384, "効果音", At(8, 50, 50, 8), kWsVisible},
-                 {ControlKind::kCheckBox, 1239, "消音", At(60, 48, 40, 12), kButton},
-                 {ControlKind::kSlider, 1240, "", At(102, 48, 120, 14), kButton},
-                 {ControlKind::kEdit, 1241, "", At(226, 48, 26, 12), kButton | win::kEsNumber},
-                 {ControlKind::kStatic, 1242, "％", At(255, 50, 12, 8), kWsVisible},
-                 {ControlKind::kStatic, 1383, "音声", At(8, 68, 50, 8), kWsVisible},
-                 {ControlKind::kCheckBox, 1243, "消音", At(60, 66, 40, 12), kButton},
-                 {ControlKind::kSlider, 1244, "", At(102, 66, 120, 14), kButton},
-                 {ControlKind::kEdit, 1245, "", At(226, 66, 26, 12), kButton | win::kEsNumber},
-                 {ControlKind::kStatic, 1246, "％", At(255, 68, 12, 8), kWsVisible},
-                 {ControlKind::kStatic, 1382, "バックボイス", At(8, 86, 50, 8), kWsVisible},
-                 {ControlKind::kCheckBox, 1250, "消音", At(60, 84, 40, 12), kButton},
-                 {ControlKind::kSlider, 1252, "", At(102, 84, 120, 14), kButton},
-                 {ControlKind::kEdit, 1254, "", At(226, 84, 26, 12), kButton | win::kEsNumber},
-                 {ControlKind::kStatic, 1256, "％", At(255, 86, 12, 8), kWsVisible},
-                 {ControlKind::kCheckBox, 1247, "音声をさらに大きくする", At(8, 108, 160, 12),
-                  kButton},
-                 {ControlKind::kPushButton, 1248, "初期設定に戻す", At(200, 170, 70, 14), kButton}},
+    .controls =
+        {{ControlKind::kStatic, kAnyId, "マスター", DialogRect(8, 10, 50, 8), kWsVisible},
+         {ControlKind::kCheckBox, 1231, "消音", DialogRect(60, 8, 40, 12), kButton},
+         {ControlKind::kSlider, 1232, "", DialogRect(102, 8, 120, 14), kButton},
+         {ControlKind::kEdit, 1233, "", DialogRect(226, 8, 26, 12), kButton | win::kEsNumber},
+         {ControlKind::kStatic, 1234, "％", DialogRect(255, 10, 12, 8), kWsVisible},
+         {ControlKind::kStatic, 1386, "", DialogRect(8, 24, 260, 1), kWsVisible},
+         {ControlKind::kStatic, 1385, "音楽", DialogRect(8, 32, 50, 8), kWsVisible},
+         {ControlKind::kCheckBox, 1235, "消音", DialogRect(60, 30, 40, 12), kButton},
+         {ControlKind::kSlider, 1236, "", DialogRect(102, 30, 120, 14), kButton},
+         {ControlKind::kEdit, 1237, "", DialogRect(226, 30, 26, 12), kButton | win::kEsNumber},
+         {ControlKind::kStatic, 1238, "％", DialogRect(255, 32, 12, 8), kWsVisible},
+         {ControlKind::kStatic, 1384, "効果音", DialogRect(8, 50, 50, 8), kWsVisible},
+         {ControlKind::kCheckBox, 1239, "消音", DialogRect(60, 48, 40, 12), kButton},
+         {ControlKind::kSlider, 1240, "", DialogRect(102, 48, 120, 14), kButton},
+         {ControlKind::kEdit, 1241, "", DialogRect(226, 48, 26, 12), kButton | win::kEsNumber},
+         {ControlKind::kStatic, 1242, "％", DialogRect(255, 50, 12, 8), kWsVisible},
+         {ControlKind::kStatic, 1383, "音声", DialogRect(8, 68, 50, 8), kWsVisible},
+         {ControlKind::kCheckBox, 1243, "消音", DialogRect(60, 66, 40, 12), kButton},
+         {ControlKind::kSlider, 1244, "", DialogRect(102, 66, 120, 14), kButton},
+         {ControlKind::kEdit, 1245, "", DialogRect(226, 66, 26, 12), kButton | win::kEsNumber},
+         {ControlKind::kStatic, 1246, "％", DialogRect(255, 68, 12, 8), kWsVisible},
+         {ControlKind::kStatic, 1382, "バックボイス", DialogRect(8, 86, 50, 8), kWsVisible},
+         {ControlKind::kCheckBox, 1250, "消音", DialogRect(60, 84, 40, 12), kButton},
+         {ControlKind::kSlider, 1252, "", DialogRect(102, 84, 120, 14), kButton},
+         {ControlKind::kEdit, 1254, "", DialogRect(226, 84, 26, 12), kButton | win::kEsNumber},
+         {ControlKind::kStatic, 1256, "％", DialogRect(255, 86, 12, 8), kWsVisible},
+         {ControlKind::kCheckBox, 1247, "音声をさらに大きくする", DialogRect(8, 108, 160, 12),
+          kButton},
+         {ControlKind::kPushButton, 1248, "初期設定に戻す", DialogRect(200, 170, 70, 14), kButton}},
 };
 
 win::MenuItem Item(int id, const char* text) {
