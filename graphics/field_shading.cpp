@@ -124,21 +124,27 @@ gpu::Hresult SetMapTechnique(std::uint32_t kind) {
     r->map_kind = kind;
     // One pair of programs serves every technique; the number picks the way.
     effect->SetInt("MapKind", static_cast<std::int32_t>(kind));
-    if (gpu::Hresult hr = r->effect->Begin(); gpu::Failed(hr)) return hr;
+    // Begun beside the device layer's current effect, never in its place:
+    // the shadow technique stays current over the main pass's colour
+    // drawing, and taking its place would end it before its own passes.
+    if (gpu::Hresult hr = effect->Begin(nullptr, 0); gpu::Failed(hr)) return hr;
+    r->begun = true;
     return effect->BeginPass(0);
 }
 
 bool MapTechniqueActive() {
     FieldShadingRecord* r = field_render_state().shading.get();
-    return r != nullptr && r->effect && current_effect() == r->effect.Get();
+    return r != nullptr && r->begun;
 }
 
 gpu::Hresult EndMapTechnique() {
     std::lock_guard lock(D3DLock);
     FieldShadingRecord* r = field_render_state().shading.get();
-    if (r == nullptr || !r->effect || !r->effect->effect) return gpu::kErrFail;
-    r->effect->effect->EndPass();
-    return r->effect->End();
+    gpu::Effect* effect = MaterialEffect();
+    if (r == nullptr || effect == nullptr || !r->begun) return gpu::kErrFail;
+    r->begun = false;
+    effect->EndPass();
+    return effect->End();
 }
 
 std::array<std::uint8_t, 8 * kLightRecordBytes> PrepareLightObjects(

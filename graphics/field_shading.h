@@ -23,6 +23,7 @@ struct FieldShadingRecord {
     // effect is given 1 while value 1 is 0.
     std::uint32_t aspect_value1 = 0;
     std::uint32_t aspect_value2 = 0;
+    bool begun = false;  // between SetMapTechnique and EndMapTechnique
 };
 
 // The map kinds, the techniques of "NormalMap" in this order.
@@ -50,18 +51,18 @@ struct MapChoice {
 MapChoice ChooseNormalMapKind(std::uint32_t subset_flags, bool reflect_target, bool cube_texture,
                               float under_wave, bool under_target, float height_scale);
 
-// Selects the kind's technique of the record's effect, makes the effect
-// current and begins pass 0; kErrFail above 7, without a record or effect,
-// or when the technique is missing.
+// Selects the kind's technique of the record's effect and begins it with
+// pass 0; kErrFail above 7, without a record or effect, or when the
+// technique is missing.
 gpu::Hresult SetMapTechnique(std::uint32_t kind);
 // Sets every parameter a subset's technique reads, from the device's
 // states and the arguments (null: none), and commits them.
 void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DTexture* normal_map,
                            D3DTexture* reflect, D3DTexture* cube, D3DTexture* under,
                            float water_wave, float under_wave, float height_scale);
-// Ends the pass and the effect, which stops being the current effect.
+// Ends the pass and the effect; kErrFail when it was not begun.
 gpu::Hresult EndMapTechnique();
-// Whether the material effect is the device layer's current effect.
+// Whether a technique of the material effect is begun.
 bool MapTechniqueActive();
 
 // The eight device lights as "LightObj" takes them: Direct3D's light

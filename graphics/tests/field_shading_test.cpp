@@ -239,6 +239,25 @@ TEST_F(FieldShadingTest, ANormalMappedSubsetGetsItsFrameAndDrawsWithItsTechnique
     field_render_state().pass_flags = 0;
 }
 
+TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) {
+    field_render_state().options |= 0x100;
+    PrepareMaterialShading(true, false);
+    AddFile("shader\\Other.fx", ShippedEffect());
+    D3DEffect* shadow = nullptr;
+    ASSERT_EQ(LoadEffectByName(&shadow, "shader\\Other.fx"), gpu::kOk);
+    // The shadow technique is current over the main pass's colour drawing.
+    ASSERT_EQ(shadow->Begin(), gpu::kOk);
+    CModel* model = LoadGround("@normalmap tilted.png 0");
+    ASSERT_NE(model, nullptr);
+    SMeshMaterial& r = Container(model)->subset_materials.at(0);
+    r.draw(model, nullptr, Container(model), &r, nullptr);
+    EXPECT_EQ(current_effect(), shadow);
+    EXPECT_TRUE(shadow->effect->begun());
+    EXPECT_FALSE(MapTechniqueActive());
+    shadow->End();
+    shadow->Release();
+}
+
 TEST_F(FieldShadingTest, ANormalMapThatCannotBeLoadedTurnsNormalMappingOffForTheSubset) {
     field_render_state().options |= 0x100;
     PrepareMaterialShading(true, false);
