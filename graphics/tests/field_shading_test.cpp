@@ -18,6 +18,7 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/field_map.h"
 #include "graphics/field_material.h"
+#include "graphics/field_mesh_preparation.h"
 #include "graphics/field_pass_renderer.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
@@ -26,10 +27,6 @@
 #include "vlib/path_table.h"
 
 namespace {
-
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
 
 std::vector<std::uint8_t> ShippedEffect() {
     std::ifstream in(std::string(SOLVENK_SHADER_FOLDER) + "/NormalMap.fx", std::ios::binary);
@@ -129,18 +126,8 @@ protected:
     }
 
     CModel* LoadGround(const std::string& extension) {
-        const std::string path = "mesh\\map\\ground" + std::to_string(loads_++) + ".x";
-        AddFile(path, Bytes(GroundX()));
-        CXFileExtend extend;
-        const std::string text = "@material plate " + extension + "\r\n";
-        extend.ParseBuffer(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        return map_->Load(path.c_str(), &extend, nullptr, nullptr, false, 0);
+        return LoadWithEntry(GroundX(), "plate", extension);
     }
-    static D3DMesh* Container(CModel* model) {
-        return static_cast<D3DMesh*>(model->object->frame_root->mesh_container);
-    }
-
-    int loads_ = 0;
 };
 
 TEST_F(FieldShadingTest, LightsReachTheEffectInObjectSpaceAndDisabledOnesAreDark) {
@@ -258,6 +245,41 @@ TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) 
     shadow->Release();
 }
 
+TEST_F(FieldShadingTest, FixTangentFrameTradesTheTangentForItsCrossWithTheNormal) {
+    const gpu::VertexElement frame[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kDeclUsagePosition, 0},
+                                        {0, 12, gpu::kDeclFloat3, 0, gpu::kDeclUsageNormal, 0},
+                                        {0, 24, gpu::kDeclFloat3, 0, gpu::kDeclUsageTangent, 0},
+                                        {0, 36, gpu::kDeclFloat3, 0, gpu::kDeclUsageBinormal, 0},
+                                        gpu::kDeclEnd};
+    gpu::Ref<gpu::Mesh> mesh;
+    ASSERT_EQ(gpu::Mesh::Create(1, 3, gpu::kMeshManaged, frame, d3d_app->device, mesh.Put()),
+              gpu::kOk);
+    // Normal and tangent of each vertex; a wall facing +x turns by 0 as the
+    // ground does.
+    const float given[3][12] = {{0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
+                                {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0},
+                                {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(0, &data), gpu::kOk);
+    std::memcpy(data, given, sizeof given);
+    mesh->UnlockVertexBuffer();
+    ASSERT_EQ(FixTangentFrame(mesh.Get()), gpu::kOk);
+    float fixed[3][12];
+    ASSERT_EQ(mesh->LockVertexBuffer(gpu::kLockReadOnly, &data), gpu::kOk);
+    std::memcpy(fixed, data, sizeof fixed);
+    mesh->UnlockVertexBuffer();
+    const float expected[3][6] = {{0, 0, 1, 1, 0, 0}, {0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, 1}};
+    for (int v = 0; v < 3; ++v)
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(fixed[v][6 + i], expected[v][i], 1e-6f) << v;
+
+    const gpu::VertexElement no_frame[] = {frame[0], frame[1], gpu::kDeclEnd};
+    gpu::Ref<gpu::Mesh> plain;
+    ASSERT_EQ(gpu::Mesh::Create(1, 3, gpu::kMeshManaged, no_frame, d3d_app->device, plain.Put()),
+              gpu::kOk);
+    EXPECT_EQ(FixTangentFrame(plain.Get()), gpu::kErrFail);
+    EXPECT_EQ(FixTangentFrame(nullptr), gpu::kErrFail);
+}
+
 TEST_F(FieldShadingTest, ANormalMapThatCannotBeLoadedTurnsNormalMappingOffForTheSubset) {
     field_render_state().options |= 0x100;
     PrepareMaterialShading(true, false);
@@ -273,7 +295,8 @@ TEST_F(FieldShadingTest, WithoutTheEffectNormalMappingIsCleared) {
     reset_path_tables_for_testing();
     CPathTable::Init(L"");
     field_render_state().options |= 0x100;
-    AddFile("shader\\NormalMap.fx", Bytes("effect 2\n"));
+    const std::string broken = "effect 2\n";
+    AddFile("shader\\NormalMap.fx", {broken.begin(), broken.end()});
     PrepareMaterialShading(true, false);
     EXPECT_EQ(field_render_state().shading, nullptr);
     EXPECT_EQ(field_render_state().options & 0x100, 0u);
