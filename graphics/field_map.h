@@ -11,6 +11,7 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/field_model.h"
 #include "graphics/field_pass_renderer.h"
+#include "graphics/field_shading.h"
 #include "graphics/field_shadow.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
@@ -43,6 +44,8 @@ struct FieldRenderState {
     std::uint32_t target_base = 0xFFFFFFFFu;
     // While shadows can be drawn.
     std::unique_ptr<FieldShadowRecord> shadow;
+    // While normal mapping or shadows are drawn.
+    std::unique_ptr<FieldShadingRecord> shading;
 };
 FieldRenderState& field_render_state();
 

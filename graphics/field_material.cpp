@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/field_device.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
+#include "graphics/field_shading.h"
 #include "graphics/field_shadow.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
@@ -161,6 +163,34 @@ void UndoSubsetStates(gpu::Device* d, std::uint32_t layers, float bias, bool fog
     if (bias != 0) SetRs(gpu::kRsDepthBias, 0);
     if (fog_off) SetRs(gpu::kRsFogEnable, fog);
     if (light_off) SetRs(gpu::kRsLighting, lighting);
+}
+
+// The normal map of a normal-mapped subset in its second texture slot,
+// loaded on first use at the field's reduced size; a map that cannot be
+// loaded turns normal mapping off for the subset. Without the setting or the
+// shading record the subset gives back the map it holds.
+D3DTexture* PrepareNormalMap(D3DMesh* c, SMeshMaterial* r, const SFieldMaterialExtend* x,
+                             D3DTexture* texture, bool shading) {
+    const auto subset = static_cast<std::size_t>(r->subset);
+    if ((r->flags & kExtendNormalMap) == 0 || subset >= c->second_textures.size()) return nullptr;
+    D3DTexture*& slot = c->second_textures[subset];
+    if (settings_values().BumpEnable == 0 || !shading || x == nullptr) {
+        if (slot != nullptr) slot->Release();
+        slot = nullptr;
+        return nullptr;
+    }
+    if (slot == nullptr) {
+        const std::string folder_of = texture != nullptr ? texture->name : std::string();
+        const std::string path = ReplaceFileName(folder_of.c_str(), x->common.normal_map.c_str());
+        TextureReduceDivisor =
+            static_cast<std::uint32_t>(1 << std::clamp(settings_values().FieldReduce, 0, 4));
+        if (gpu::Failed(
+                GetTextureByName(path.c_str(), &slot, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged)))
+            slot = nullptr;
+        TextureReduceDivisor = 1;
+        if (slot == nullptr) r->flags &= ~kExtendNormalMap;
+    }
+    return slot;
 }
 
 gpu::Hresult DrawRaw(D3DMesh* c, const SMeshMaterial* r) {
@@ -382,6 +412,35 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         D3D_SetTransform(gpu::kTsWorld, &world);
     }
 
+    FieldRenderState& state = field_render_state();
+    FieldShadingRecord* shading = state.shading.get();
+    D3DTexture* normal_map = PrepareNormalMap(c, r, x, texture, shading != nullptr);
+    // The mirrored and under-water views draw with the fixed stages.
+    if ((pass & (kFieldPassMirrored | kFieldPassUnder)) == 0 && shading != nullptr) {
+        if (normal_map != nullptr && x != nullptr) {
+            D3DTexture* cube = x->common.cube_map_texture;
+            const float height = x->common.normal_map_value;
+            const MapChoice choice =
+                ChooseNormalMapKind(r->flags, state.reflect.Get() != nullptr, cube != nullptr,
+                                    x->common.water_value2, state.under.Get() != nullptr, height);
+            SetMapTechnique(choice.kind);
+            SetMaterialParameters(shading, texture, normal_map, state.reflect.Get(), cube,
+                                  choice.pass_under ? state.under.Get() : nullptr,
+                                  x->common.water_value1, x->common.water_value2, height);
+            // The effect samples every picture itself.
+            DrawSubsetWithStates(c, r, Mirrored(model));
+            if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);
+            UndoSubsetStates(d, layers, bias, fog_off, fog, light_off, lighting);
+            if (MapTechniqueActive()) EndMapTechnique();
+            return 1;
+        }
+        if (texture != nullptr) {
+            SetMapTechnique(layers >= 2 ? kMapDefault2 : kMapDefault);
+            SetMaterialParameters(shading, texture, normal_map, nullptr, nullptr, nullptr, 0.06f,
+                                  0.02f, 0.03f);
+        }
+    }
+
     D3DTexture* second = subset < c->second_textures.size() ? c->second_textures[subset] : nullptr;
     if (second != nullptr && (r->flags & kExtendMulti) != 0) {
         d->SetSamplerState(1, gpu::kSampAddressU, gpu::kTAddressWrap);
@@ -417,6 +476,7 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
 
     if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);
     UndoSubsetStates(d, layers, bias, fog_off, fog, light_off, lighting);
+    if (MapTechniqueActive()) EndMapTechnique();
     return 1;
 }
 
@@ -464,7 +524,16 @@ int DrawFadingSubset(CModel* model, ObjectFrame* frame, D3DMesh* c, SMeshMateria
         SetRs(gpu::kRsAlphaTestEnable, 0);
         SetSubsetMaterial(c, r);
         SetStage(0, SubsetTexture(c, r));
+        FieldShadingRecord* shading = field_render_state().shading.get();
+        const bool effect =
+            shading != nullptr && (pass & (kFieldPassMirrored | kFieldPassUnder)) == 0;
+        if (effect) {
+            SetMapTechnique(kMapDefault);
+            SetMaterialParameters(shading, SubsetTexture(c, r), nullptr, nullptr, nullptr, nullptr,
+                                  0.06f, 0.02f, 0.03f);
+        }
         DrawRaw(c, r);
+        if (effect && MapTechniqueActive()) EndMapTechnique();
         SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
         SetRs(gpu::kRsZWriteEnable, 0);

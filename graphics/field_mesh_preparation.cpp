@@ -1,10 +1,12 @@
 #include "graphics/field_mesh_preparation.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "app/shell_queries.h"
+#include "core/log.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/field_material.h"
@@ -12,6 +14,7 @@
 #include "graphics/model_geometry.h"
 #include "graphics/x_file_extend.h"
 #include "platform/gpu/d3dx_mesh.h"
+#include "platform/gpu/d3dx_tangent.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_declaration.h"
 
@@ -57,6 +60,19 @@ void FillWhite(gpu::Mesh* mesh) {
     mesh->UnlockVertexBuffer();
 }
 
+// The normals a mesh lacked and the tangent frame of a normal-mapped one,
+// in the widened clone.
+void PrepareTangentFrame(const D3DMesh* c, gpu::Mesh* clone, bool had_normal) {
+    const std::uint32_t* adjacency = c->adjacency_copy.empty() ? nullptr : c->adjacency_copy.data();
+    if (!had_normal && gpu::Failed(gpu::ComputeNormals(clone, adjacency)))
+        log_printf("D3DXComputeNormals: error.");
+    if (gpu::Failed(gpu::ComputeTangent(clone, /*tex_stage=*/0, /*tangent_index=*/0,
+                                        /*binormal_index=*/0, /*wrap=*/true, adjacency)))
+        log_printf("D3DXComputeTangent: error.");
+    else
+        FixTangentFrame(clone);
+}
+
 // The colour and, for "@multi", second texture coordinates every field
 // subset is drawn with. A skinned container keeps its format: its drawn mesh
 // is rebuilt from the skinning source every update.
@@ -64,6 +80,7 @@ void WidenVertexFormat(D3DMesh* c, std::uint32_t flags) {
     gpu::Mesh* mesh = c->mesh();
     if (mesh == nullptr || c->skin_info != nullptr) return;
     const bool had_colour = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0) >= 0;
+    const bool had_normal = FindVertexElementOffset(mesh, gpu::kDeclUsageNormal, 0) >= 0;
     gpu::Ref<gpu::Mesh> clone;
     if (app::CanUsePixelShader20()) {
         std::vector<gpu::VertexElement> declaration = mesh->GetDeclaration();
@@ -72,10 +89,17 @@ void WidenVertexFormat(D3DMesh* c, std::uint32_t flags) {
         if ((flags & kExtendMulti) != 0)
             AppendVertexElement(declaration,
                                 {0, 0, gpu::kDeclFloat2, 0, gpu::kDeclUsageTexCoord, 1});
+        const bool normal_mapped = (flags & kExtendNormalMap) != 0;
+        if (normal_mapped) {
+            for (const std::uint8_t usage :
+                 {gpu::kDeclUsageNormal, gpu::kDeclUsageTangent, gpu::kDeclUsageBinormal})
+                AppendVertexElement(declaration, {0, 0, gpu::kDeclFloat3, 0, usage, 0});
+        }
         if (declaration.size() == before) return;
         if (gpu::Failed(mesh->CloneMesh(mesh->GetOptions(), declaration.data(), mesh->GetDevice(),
                                         clone.Put())))
             return;
+        if (normal_mapped) PrepareTangentFrame(c, clone.Get(), had_normal);
     } else {
         const std::uint32_t fvf = WidenedFvf(mesh->GetFVF(), (flags & kExtendMulti) != 0);
         if (fvf == mesh->GetFVF()) return;
@@ -158,6 +182,35 @@ void GatherWater(D3DMesh* c, const SMeshMaterial* r, FieldLoadRecord& load) {
 }
 
 }  // namespace
+
+gpu::Hresult FixTangentFrame(gpu::Mesh* mesh) {
+    if (mesh == nullptr) return gpu::kErrFail;
+    const std::int32_t normal = FindVertexElementOffset(mesh, gpu::kDeclUsageNormal, 0);
+    const std::int32_t tangent = FindVertexElementOffset(mesh, gpu::kDeclUsageTangent, 0);
+    const std::int32_t binormal = FindVertexElementOffset(mesh, gpu::kDeclUsageBinormal, 0);
+    if (normal < 0 || tangent < 0 || binormal < 0) return gpu::kErrFail;
+    void* data = nullptr;
+    if (gpu::Hresult hr = mesh->LockVertexBuffer(0, &data); gpu::Failed(hr)) return hr;
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    const auto at = [&](std::uint32_t v, std::int32_t offset) {
+        return bytes + std::size_t{v} * mesh->GetNumBytesPerVertex() +
+               static_cast<std::uint32_t>(offset);
+    };
+    for (std::uint32_t v = 0; v < mesh->GetNumVertices(); ++v) {
+        gpu::Vector3 n, t;
+        std::memcpy(&n, at(v, normal), sizeof n);
+        std::memcpy(&t, at(v, tangent), sizeof t);
+        const gpu::Vector3 b = gpu::Vec3Cross(t, n);
+        // The tangent turned about the normal by the normal's heading, so
+        // that the frame follows the surface's facing; the two then trade
+        // places, as the effect's programs read them.
+        const gpu::Vector3 turned =
+            gpu::Vec3TransformNormal(t, gpu::MatrixRotationAxis(n, std::atan2(-n.z, n.x)));
+        std::memcpy(at(v, tangent), &b, sizeof b);
+        std::memcpy(at(v, binormal), &turned, sizeof turned);
+    }
+    return mesh->UnlockVertexBuffer();
+}
 
 std::uint32_t WidenedFvf(std::uint32_t fvf, bool second_set) {
     fvf |= gpu::kFvfDiffuse;

@@ -12,11 +12,20 @@
 #include "platform/gpu/types.h"
 
 class CModel;
+namespace gpu {
+class Mesh;
+}
 
 // The model layer's material setup; `user` is the FieldLoadRecord (may be
 // null). Always 0: whatever cannot be had is left out.
 gpu::Hresult PrepareFieldSubset(CModel* model, ObjectFrame* frame, D3DMesh* container,
                                 SMeshMaterial* record, void* user);
+
+// After tangents were computed: each vertex's stored tangent becomes
+// tangent x normal and its binormal the tangent turned about the normal by
+// atan2(-n.z, n.x). kErrFail without a normal, tangent or binormal element,
+// else the vertex-buffer lock's result.
+gpu::Hresult FixTangentFrame(gpu::Mesh* mesh);
 
 // The file name of frame k of an animated texture: trailing digits of the
 // name count on from their value with as many digits, else k is appended

@@ -17,6 +17,7 @@
 #include "graphics/field_map.h"
 #include "graphics/field_material.h"
 #include "graphics/field_pass_renderer.h"
+#include "graphics/field_shading.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/device.h"
 #include "vlib/path_table.h"
@@ -529,8 +530,8 @@ void PrepareFieldTargets(const SFieldEnvironment& e, CFieldMap* map) {
         !LoadMapPicture(state.background, e.background_image))
         state.options &= ~0x01000000u;
     PrepareShadows(e, map, base / divisor);
-    // The material shading effect is not made: normal mapping stays off.
-    state.options &= ~0x100u;
+    PrepareMaterialShading(settings.BumpEnable != 0 && (state.options & 0x100) != 0,
+                           state.shadow != nullptr);
     TextureReduceDivisor = 1;
 }
 

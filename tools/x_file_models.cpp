@@ -220,6 +220,7 @@ std::string FieldModelX() {
         {"pillar", -3, 0.0, -3, 3, 14.0, 3},       // fades when it hides the target
         {"glow", -10, 10.0, -30, 10, 10.1, -10},   // additive light
         {"lamp", 25, 0.0, -5, 25.2, 8.0, 5},       // animated sign
+        {"stone", -36, 0.0, -12, -24, 0.5, 0},     // normal-mapped tiles
     };
     Box box;
     std::vector<int> face_material;
@@ -242,10 +243,11 @@ std::string FieldModelX() {
     out += Material("", 1.0, 0.9, 0.8, "ground.png");
     out += Material("", 1.0, 1.0, 1.0, "glow.png");
     out += Material("", 1.0, 1.0, 1.0, "lamp0.png");
+    out += Material("", 1.0, 1.0, 1.0, "stone.png");
     out += "    }\n";
     out +=
-        "    MeshMaterialName { 6; \"ground\", \"pond\", \"fence\", \"pillar\", \"glow\", "
-        "\"lamp\"; }\n";
+        "    MeshMaterialName { 7; \"ground\", \"pond\", \"fence\", \"pillar\", \"glow\", "
+        "\"lamp\", \"stone\"; }\n";
     out += "  }\n}\n";
     return out;
 }
@@ -253,13 +255,16 @@ std::string FieldModelX() {
 std::string FieldExtensionText() {
     return "// The sample field's materials: opaque grass, a scrolling reflective\r\n"
            "// pond, alpha-tested fence planks, a pillar that fades out of the\r\n"
-           "// camera's way, an additive glow and a sign of three frames.\r\n"
+           "// camera's way, an additive glow, a sign of three frames and\r\n"
+           "// stone tiles lit through their normal map; the pond ripples too.\r\n"
            "@material ground @blend copy\r\n"
-           "@material pond @blend alpha @water 0.06 0.02 @reflect @scroll 1 0.05 0.02 0\r\n"
+           "@material pond @blend alpha @water 0.06 0.02 @reflect @scroll 1 0.05 0.02 0 "
+           "@normalmap ripple.png 0\r\n"
            "@material fence @blend mask @cull none\r\n"
            "@material pillar @blend copy @trans 2.0 64\r\n"
            "@material glow @blend add @fog_disable @light_disable\r\n"
-           "@material lamp @blend copy @anime 3 1.5 @light_disable\r\n";
+           "@material lamp @blend copy @anime 3 1.5 @light_disable\r\n"
+           "@material stone @blend copy @normalmap tiles.png 0\r\n";
 }
 
 std::string CrateExtensionText() {

@@ -3,11 +3,16 @@
 // the device), one field-map holder, and a camera looking along +z.
 #pragma once
 
+#include <string>
+
 #include "app/frame_hooks.h"
 #include "app/tests/screen_fixture.h"
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_mesh.h"
+#include "graphics/d3d_object.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
+#include "graphics/x_file_extend.h"
 #include "graphics_fixture.h"
 
 namespace graphics_testing {
@@ -30,8 +35,24 @@ protected:
         GraphicsTest::TearDown();
     }
 
+    // Loads the model text into the holder, the extension line being the
+    // entry of its material `material`; each load gets a path of its own.
+    CModel* LoadWithEntry(const std::string& model_text, const std::string& material,
+                          const std::string& extension) {
+        const std::string path = "mesh\\map\\" + material + std::to_string(loads_++) + ".x";
+        AddFile(path, {model_text.begin(), model_text.end()});
+        CXFileExtend extend;
+        const std::string text = "@material " + material + " " + extension + "\r\n";
+        extend.ParseBuffer(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        return map_->Load(path.c_str(), &extend, nullptr, nullptr, false, 0);
+    }
+    static D3DMesh* Container(CModel* model) {
+        return static_cast<D3DMesh*>(model->object->frame_root->mesh_container);
+    }
+
     FakeFrameDevice frame_device_;
     CFieldMap* map_ = nullptr;
+    int loads_ = 0;
 };
 
 }  // namespace graphics_testing

@@ -25,10 +25,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 // A quad of two triangles facing the camera at z, one material "plate"
 // textured "plate.png"; with `colours`, vertex colours too.
 std::string PlateX(float z, bool colours) {
@@ -58,19 +54,9 @@ protected:
     }
     // Loads the plate with the extension text as the plate's entry.
     CModel* LoadPlate(const std::string& extension, float z = 10, bool colours = false) {
-        const std::string path = "mesh\\map\\plate" + std::to_string(loads_++) + ".x";
-        AddFile(path, Bytes(PlateX(z, colours)));
-        CXFileExtend extend;
-        const std::string text = "@material plate " + extension + "\r\n";
-        extend.ParseBuffer(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        return map_->Load(path.c_str(), &extend, nullptr, nullptr, false, 0);
-    }
-    static D3DMesh* Container(CModel* model) {
-        return static_cast<D3DMesh*>(model->object->frame_root->mesh_container);
+        return LoadWithEntry(PlateX(z, colours), "plate", extension);
     }
     static SMeshMaterial& Record(CModel* model) { return Container(model)->subset_materials.at(0); }
-
-    int loads_ = 0;
 };
 
 TEST_F(FieldMaterialTest, TheEntryGivesGroupLevelFlagsAndCallbacks) {

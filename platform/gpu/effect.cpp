@@ -452,6 +452,23 @@ Hresult Effect::SetFloatArray(const char* name, const float* values, std::uint32
     return kOk;
 }
 
+Hresult Effect::SetValue(const char* name, const void* data, std::uint32_t bytes) {
+    ShaderConstant* c = Find(name);
+    if (!c || !data || c->kind == ShaderConstant::Kind::kTexture) return kErrInvalidCall;
+    const std::size_t words = std::min<std::size_t>(bytes / 4, c->values.size());
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < words; ++i) {
+        if (c->kind == ShaderConstant::Kind::kInt) {
+            std::int32_t word;
+            std::memcpy(&word, from + i * 4, 4);
+            c->values[i] = float(word);
+        } else {
+            std::memcpy(&c->values[i], from + i * 4, 4);
+        }
+    }
+    return kOk;
+}
+
 Hresult Effect::SetFloat(const char* name, float value) {
     return SetFloatArray(name, &value, 1);
 }

@@ -41,6 +41,12 @@ public:
     Hresult SetFloatArray(const char* name, const float* values, std::uint32_t count);
     Hresult SetMatrixArray(const char* name, const Matrix* values, std::uint32_t count);
     Hresult SetTexture(const char* name, BaseTexture* texture);
+    // Raw bytes, four to a value: float parameters take the words' bits as
+    // they are (an integer word of a structure stays readable with
+    // floatBitsToInt), int and bool parameters take them as 32-bit
+    // integers. Bytes past the parameter's size and a last partial word are
+    // left out; kErrInvalidCall for textures and unknown names.
+    Hresult SetValue(const char* name, const void* data, std::uint32_t bytes);
     // The floats (ints as floats) of a parameter; null for an unknown name.
     const std::vector<float>* GetValues(const char* name) const;
 

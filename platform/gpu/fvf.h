@@ -14,6 +14,10 @@ struct FvfLayout {
     std::int32_t point_size = -1;
     std::int32_t diffuse = -1;
     std::int32_t specular = -1;
+    // Declarations only: the tangent frame of normal-mapped meshes (three
+    // floats each), read by effect programs.
+    std::int32_t tangent = -1;
+    std::int32_t binormal = -1;
     std::uint32_t tex_count = 0;
     std::int32_t tex_offset[8] = {};
     std::uint32_t tex_size[8] = {};  // floats per set

@@ -594,7 +594,14 @@ void GlBackend::SetEffectUniforms(const DeviceState& st, EffectProgram& program)
         const auto* object = c.texture ? static_cast<GlObject*>(c.texture->native()) : nullptr;
         gl_.BindTexture(unit, cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
                         object ? object->texture : 0);
-        gl_.UnbindSampler(unit);
+        // The device's sampler states (which a pass's "sampler" lines set)
+        // filter and address the effect's n-th texture as Direct3D's
+        // sampler n, never the texture's own defaults (mipmapped filtering
+        // of levels nothing filled).
+        if (unit < kCubeUnitBase)
+            gl_.ApplySampler(unit, SamplerParametersOf(st.sampler[std::size_t(unit)]));
+        else
+            gl_.UnbindSampler(unit);
         program.SendUnit(c.name, unit);
         ++unit;
     }

@@ -335,6 +335,8 @@ uniform vec4 u_constant1;
 
 const char* const kEffectVertexPreamble =
     "\n" SOLVENK_VERTEX_INPUTS R"(layout(location = 8) in vec4 a_blend_weight;
+layout(location = 9) in vec3 a_tangent;
+layout(location = 10) in vec3 a_binormal;
 uniform vec2 u_solvenk_half_pixel;
 vec4 SolvenkClip(vec4 c) {
     return vec4(c.x + c.w * u_solvenk_half_pixel.x, -c.y + c.w * u_solvenk_half_pixel.y,

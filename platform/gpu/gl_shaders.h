@@ -79,6 +79,8 @@ enum AttributeLocation : unsigned {
     kAttribSpecular = 3,
     kAttribTexCoord0 = 4,  // four sets: 4 to 7
     kAttribBlendWeight = 8,
+    kAttribTangent = 9,  // effect programs only
+    kAttribBinormal = 10,
 };
 
 }  // namespace gpu

@@ -89,9 +89,12 @@ private:
     void KnowBindings();
 
     RasterState raster_{};
-    std::array<GLuint, kFixedStages> samplers_{};
-    std::array<SamplerParameters, kFixedStages> sampler_params_{};
-    std::array<bool, kFixedStages> sampler_known_{};
+    // One sampler object per Direct3D sampler 0 to 7: the fixed stages use
+    // the first two, effects one per texture they read.
+    static constexpr int kSamplers = kCubeUnitBase;
+    std::array<GLuint, kSamplers> samplers_{};
+    std::array<SamplerParameters, kSamplers> sampler_params_{};
+    std::array<bool, kSamplers> sampler_known_{};
     std::array<GLuint, kUnits> bound_sampler_{};
     std::array<GLuint, kUnits> bound_plain_{}, bound_cube_{};
     int active_unit_ = 0;

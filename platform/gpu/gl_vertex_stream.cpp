@@ -176,7 +176,7 @@ void GlVertexStream::SetLayout(const DrawCall& call, const FvfLayout& layout) {
     layout_fvf_ = call.fvf;
     layout_declared_ = call.declared_layout;
     layout_stride_ = call.vertex_stride;
-    for (GLuint i = 0; i <= kAttribBlendWeight; ++i) glDisableVertexAttribArray(i);
+    for (GLuint i = 0; i <= kAttribBinormal; ++i) glDisableVertexAttribArray(i);
     const auto stride = GLsizei(call.vertex_stride);
     glEnableVertexAttribArray(kAttribPosition);
     glVertexAttribPointer(kAttribPosition, GLint(layout.position_size), GL_FLOAT, GL_FALSE, stride,
@@ -207,6 +207,16 @@ void GlVertexStream::SetLayout(const DrawCall& call, const FvfLayout& layout) {
     } else {
         glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
     }
+    const auto frame_vector = [&](GLuint attribute, std::int32_t offset) {
+        if (offset < 0) {
+            glVertexAttrib3f(attribute, 0, 0, 0);
+            return;
+        }
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute, 3, GL_FLOAT, GL_FALSE, stride, At(offset));
+    };
+    frame_vector(kAttribTangent, layout.tangent);
+    frame_vector(kAttribBinormal, layout.binormal);
     for (std::uint32_t i = 0; i < 4; ++i) {
         if (i < layout.tex_count) {
             glEnableVertexAttribArray(kAttribTexCoord0 + i);

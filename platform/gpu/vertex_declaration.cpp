@@ -136,6 +136,12 @@ FvfLayout LayoutOfDeclaration(const std::vector<VertexElement>& elements) {
                 if (e.type != kDeclD3dColor) return {};
                 (e.usage_index == 0 ? layout.diffuse : layout.specular) = e.offset;
                 break;
+            case kDeclUsageTangent:
+            case kDeclUsageBinormal:
+                if (e.type != kDeclFloat3) return {};
+                if (e.usage_index == 0)
+                    (e.usage == kDeclUsageTangent ? layout.tangent : layout.binormal) = e.offset;
+                break;
             case kDeclUsageTexCoord:
                 if (e.type > kDeclFloat4 || e.usage_index >= 8) return {};
                 layout.tex_offset[e.usage_index] = e.offset;

@@ -37,6 +37,8 @@ inline constexpr std::uint8_t kDeclUsageBlendIndices = 2;
 inline constexpr std::uint8_t kDeclUsageNormal = 3;
 inline constexpr std::uint8_t kDeclUsagePSize = 4;
 inline constexpr std::uint8_t kDeclUsageTexCoord = 5;
+inline constexpr std::uint8_t kDeclUsageTangent = 6;
+inline constexpr std::uint8_t kDeclUsageBinormal = 7;
 inline constexpr std::uint8_t kDeclUsagePositionT = 9;
 inline constexpr std::uint8_t kDeclUsageColor = 10;
 

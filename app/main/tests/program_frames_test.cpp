@@ -669,6 +669,12 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             const int shadowed = brightness({5, 0.3f, 5}), lit = brightness({-5, 0.3f, -5});
             ASSERT_GT(shadowed, 0);
             EXPECT_LT(shadowed * 10, lit * 8) << shadowed << " " << lit;
+            // The stone tiles' bevels lean left and right in their normal map:
+            // the light, coming towards +x, meets the left-leaning ones.
+            const int facing = brightness({-29.625f, 0.5f, -3}),
+                      away = brightness({-30.47f, 0.5f, -3});
+            ASSERT_GT(away, 0);
+            EXPECT_GT(facing, away + 60) << facing << " " << away;
         }
         {
             SCOPED_TRACE("the top process is drawn only while a script call frame exists");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/gpu/direct3d.h"
@@ -96,6 +97,28 @@ TEST_F(EffectTest, ErrorsNameTheLine) {
     std::string errors;
     EXPECT_EQ(Make(kEffect, &errors), kErrInvalidData);
     EXPECT_NE(errors.find("0:3(1): error: syntax error"), std::string::npos);
+}
+
+TEST_F(EffectTest, SetValueCopiesRawWordsByTheParameterKind) {
+    std::string errors;
+    const std::string text =
+        std::string(kEffect) + "parameter float4 record[2]\nparameter int counts[2]\n";
+    ASSERT_EQ(Make(text, &errors), kOk) << errors;
+    // A structure's integer word keeps its bits in a float parameter.
+    const std::uint32_t words[5] = {0x7FFFFFFFu, 0x3F800000u, 0x40000000u, 3, 0xFFFFFFFFu};
+    ASSERT_EQ(effect_->SetValue("record", words, sizeof words), kOk);
+    const std::vector<float>& record = *effect_->GetValues("record");
+    std::uint32_t first;
+    std::memcpy(&first, &record[0], sizeof first);
+    EXPECT_EQ(first, 0x7FFFFFFFu);
+    EXPECT_EQ(record[1], 1.0f);
+    EXPECT_EQ(record[2], 2.0f);
+    EXPECT_EQ(record[5], 0.0f) << "bytes past the value are left alone";
+    const std::int32_t ints[3] = {7, -2, 99};
+    ASSERT_EQ(effect_->SetValue("counts", ints, sizeof ints), kOk);
+    EXPECT_EQ(*effect_->GetValues("counts"), (std::vector<float>{7, -2}));
+    EXPECT_EQ(effect_->SetValue("base", ints, 4), kErrInvalidCall);
+    EXPECT_EQ(effect_->SetValue("missing", ints, 4), kErrInvalidCall);
 }
 
 }  // namespace
