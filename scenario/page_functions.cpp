@@ -163,6 +163,7 @@ bool PutMessageLine(const std::string& line) {
     bool succeeded = true;
     if (BeginMessageTextLayer()) {
         EndMessageTextLayer();
+        bool page_start = true;
         if (!window.speaker_name.empty() && !StartsWithStar(window.speaker_name)) {
             const name_record_t& record = FindNameRecord(window.speaker_name.c_str());
             message_name_t name;
@@ -172,11 +173,14 @@ bool PutMessageLine(const std::string& line) {
             message_line_request_t request;
             request.name = &name;
             request.font = font;
+            // The name opens a new page, so that the page's text, which
+            // follows on the same page, does not clear the name away.
+            request.page_start = &page_start;
             succeeded = LayoutMessageLine(request) == 1 && succeeded;
+            page_start = false;
             window.speaker_name = "*";
         }
         std::uint32_t consumed = 0;
-        bool page_start = true;
         do {
             const std::uint32_t consumed_before = consumed;
             message_line_request_t request;
