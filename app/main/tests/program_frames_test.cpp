@@ -1029,8 +1029,10 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             // The sky is the same colour along a row: the left is covered by
             // the dark copy, the right not yet.
             EXPECT_LT(light(40, 300) * 2, light(1240, 300));
-            // Fa's face stands beside the shown message window.
+            // Fa's face stands beside the message window showing her line.
             current_message_window() = 0;
+            message_window(0).pending_texts = {"\x82\xCD\x82\xA2\x81\x42"};  // "はい。"
+            FlushPendingLines();
             ShowMessageWindowNow();
             ShowFace("fa01");
             ASSERT_NE(message_face(0).plane, nullptr) << LogText();
