@@ -398,6 +398,19 @@ protected:
         return -1;
     }
 
+    // A key pressed or released as the keyboard reports it, handled at once.
+    static void RawKey(std::uint16_t make_code, std::uint16_t virtual_key, bool released) {
+        input::RawInput report;
+        report.type = input::kRimTypeKeyboard;
+        report.size = input::kRawKeyboardSize;
+        report.keyboard.make_code = make_code;
+        report.keyboard.virtual_key = virtual_key;
+        report.keyboard.flags = released ? input::kRiKeyBreak : 0;
+        win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+    }
+
     static std::size_t CountNotBlack(const app::captured_picture_t& picture) {
         std::size_t count = 0;
         for (std::uint32_t pixel : picture.pixels) count += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
@@ -897,25 +910,12 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             const app::captured_picture_t shown = FrameAt(11.7);
             SavePicture(shown, "choice.png");
             EXPECT_GT(CountNotBlack(shown), 100u) << "the choice menu draws";
-            const auto key_n = [](bool released) {
-                input::RawInput report;
-                report.type = input::kRimTypeKeyboard;
-                report.size = input::kRawKeyboardSize;
-                report.keyboard.make_code = 0x31;
-                report.keyboard.virtual_key = 'N';
-                report.keyboard.flags = released ? input::kRiKeyBreak : 0;
-                win::PostMessage(app::main_window(), input::kWmInput, 0,
-                                 input::StoreRawInput(report));
-                win::Msg msg;
-                while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                    win::DispatchMessage(&msg);
-            };
-            key_n(/*released=*/false);
+            RawKey(/*make_code=*/0x31, 'N', /*released=*/false);
             FrameAt(11.72);
             EXPECT_TRUE(CMenu::List().empty()) << "the decided menu is gone";
             EXPECT_EQ(GetScriptVar("Result"), 1);
             EXPECT_EQ(GetScriptVar("Code"), 2);
-            key_n(/*released=*/true);
+            RawKey(/*make_code=*/0x31, 'N', /*released=*/true);
             FrameAt(11.74);
         }
         {
@@ -1203,26 +1203,13 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             SavePicture(picture, "voiced_backlog.png");
             EXPECT_GT(pink(picture), 20u) << "the backlog shows the name in its colour";
             // Enter on the newest record replays its voice.
-            const auto enter = [](bool released) {
-                input::RawInput report;
-                report.type = input::kRimTypeKeyboard;
-                report.size = input::kRawKeyboardSize;
-                report.keyboard.make_code = 0x1C;
-                report.keyboard.virtual_key = win::kVkReturn;
-                report.keyboard.flags = released ? input::kRiKeyBreak : 0;
-                win::PostMessage(app::main_window(), input::kWmInput, 0,
-                                 input::StoreRawInput(report));
-                win::Msg msg;
-                while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                    win::DispatchMessage(&msg);
-            };
             backlog_voice_replayed() = 0;
-            enter(/*released=*/false);
+            RawKey(/*make_code=*/0x1C, win::kVkReturn, /*released=*/false);
             FrameAt(at += 1.0 / 30);
             EXPECT_EQ(backlog_voice_replayed(), 1) << LogText();
             ASSERT_FALSE(scenario_voices().voices.empty());
             EXPECT_NE(scenario_voices().voices.back()->GetStatus() & 1, 0u) << "the voice plays";
-            enter(/*released=*/true);
+            RawKey(/*make_code=*/0x1C, win::kVkReturn, /*released=*/true);
             FrameAt(at += 1.0 / 30);
             win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
             for (int frame = 0; frame < 12; ++frame) FrameAt(at += 1.0 / 30);
