@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/loop_flags.h"
+#include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "audio_input/voice_sources.h"
@@ -12,6 +13,7 @@
 #include "graphics/sprite_player.h"
 #include "scenario/backlog_fonts.h"
 #include "scenario/button_bar.h"
+#include "scenario/links.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_window.h"
 #include "scenario/message_window_draw.h"
@@ -137,6 +139,7 @@ void OpenBacklogWindow(bool at_oldest) {
         RefreshFrameButtons();
         UpdateModeIndicator();
     }
+    EndLinkHover();
     backlog.set_window(std::make_unique<CBacklogWindow>());
     CBacklogWindow& window = *BacklogWindow();
     if (at_oldest) {
@@ -197,7 +200,9 @@ void CloseBacklogWindow() {
     window->hidden_menus.clear();
     window->fade = FadeStart();
     ClearBacklogFonts();
-    // Links are not built yet, so no link hover needs recomputing.
+    // A link may have come under the pointer while the history covered it.
+    if (link_state().active && link_state().hovered < 0 && app::RequestedCursorState() != 0)
+        RefreshLinkHover();
     vessik::core::input_device().refresh(app::loop_flags().pause != 0);
 }
 

@@ -18,6 +18,7 @@
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
 #include "scenario/message_window.h"
+#include "scenario/name_records.h"
 #include "scenario/player_gates.h"
 #include "vlib/path_table.h"
 
@@ -424,10 +425,13 @@ void DrawBacklogPage(std::int32_t x, std::int32_t y) {
         const std::int32_t row_y = y + static_cast<std::int32_t>(slot) * geometry.row;
         message_device_font_t* window_font =
             LayoutFont(MessageWindowFont(current_message_window()));
-        // Name records (display formats, shifts and colours) come with the
-        // speakers; until then a name shows as it is, in white.
-        if (!record->name.empty())
-            DrawWrappedText(column, row_y, geometry.line, window_font, kWhite, record->name);
+        // The speaker's name record gives the name its display form, its
+        // shift in character cells and its colour.
+        if (!record->name.empty()) {
+            const name_record_t& shown = FindNameRecord(record->name.c_str());
+            DrawWrappedText(column + geometry.glyph * shown.shift, row_y, geometry.line,
+                            window_font, shown.colour, FormatSpeakerName(shown, record->name));
+        }
         D3DFont* record_font = BacklogRecordFont(record->font);
         message_device_font_t* font = record_font != nullptr ? LayoutFont(record_font) : nullptr;
         message_font_i* used = font != nullptr ? font : window_font;

@@ -15,6 +15,7 @@
 #include "graphics/scenario_sprite.h"
 #include "scenario/layer_command.h"
 #include "scenario/layer_pages.h"
+#include "scenario/links.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
@@ -339,10 +340,14 @@ bool RunLayer(CLayer& layer, std::int32_t* priority, double dt) {
 }
 
 bool RunSprite(CSprite& sprite, std::int32_t* priority, double dt) {
+    bool moved = false;
     const bool keep =
         RunCommandList(sprite.commands, dt, [&](layer_command_t& command, float g, bool fresh) {
+            moved = moved || command.kind == kind::kMove || command.kind == kind::kMoveBy;
             return ApplyToSprite(sprite, priority, command, g, fresh);
         });
+    // A link sprite that moved may have left or reached a still pointer.
+    if (moved) RefreshLinkHover();
     if (!keep) return false;
     Shake(sprite.shake, sprite.shake_clock, dt, sprite.home_position, sprite.position, 1.0f);
     return true;

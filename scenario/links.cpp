@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/mouse_cursor.h"
 #include "app/shell_sound.h"
+#include "core/input_device.h"
 #include "graphics/layer.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
@@ -457,6 +458,22 @@ void UpdateLinkPadKeys(double dt, const frame_input_t& input) {
     }
     g_links.pad_first_press = g_links.pad_repeat == 0;
     g_links.last_pad_key = key;
+}
+
+void RefreshLinkHover() {
+    if (g_links.links.empty()) return;
+    const win::Hwnd window = app::main_window();
+    win::Point cursor;
+    if (!ClientCursor(window, cursor)) return;
+    const auto position = static_cast<win::LParam>((cursor.x & 0xFFFF) | (cursor.y & 0xFFFF) << 16);
+    win::SendMessage(window, win::kWmMouseMove, vessik::core::input_device().mouse_key_flags(),
+                     position);
+}
+
+void EndLinkHover() {
+    if (!g_links.active || !ValidIndex(g_links.hovered)) return;
+    HoverOutLink();
+    g_links.hovered = -1;
 }
 
 void ResetLinks() {

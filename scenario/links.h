@@ -84,5 +84,14 @@ int LinkInput(win::Hwnd window, win::Uint message, win::WParam wparam, win::LPar
 // the cancel inputs are let go.
 void UpdateLinkPadKeys(double dt, const frame_input_t& input);
 
+// Sends the main window a mouse move at the pointer, with the mouse keys
+// held, so that the hover follows a link sprite that moved under a still
+// pointer. Nothing without links.
+void RefreshLinkHover();
+
+// Ends the hover of the hovered link, if any (the backlog opening over the
+// links).
+void EndLinkHover();
+
 // Empties the links and their state (the presentation reset).
 void ResetLinks();

@@ -72,7 +72,7 @@ void ShowFace(const char* name) {
     plane->pivot[1] = PictureHeight(*plane);
     plane->position[0] = static_cast<float>(face.side == 1 ? geometry.right : geometry.left);
     plane->position[1] = base;
-    plane->flags |= D3DPlane::kTransformPending | D3DPlane::kDrawAfterScene;
+    plane->flags |= D3DPlane::kTransformPending;
     plane->update = FaceUpdate;
     plane->update_data = &face;
     face.plane = plane;

@@ -24,8 +24,9 @@ struct message_point_t {
 struct message_window_t {
     // Empty: the default frame "message"; beginning with '*': no frame.
     std::string frame_name;
-    // The picture behind the text; empty: "MsgBack.png".
-    std::string back_name;
+    // The picture behind the text. Empty: "MsgBack.png"; beginning with '*':
+    // none.
+    std::string background_name;
     std::unique_ptr<ISprite> frame_sprite;
     message_point_t frame_origin;
     message_point_t mark;                 // the page-wait mark

@@ -10,6 +10,7 @@
 #include "graphics/sprite_player.h"
 #include "scenario/backlog.h"
 #include "scenario/button_bar.h"
+#include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
@@ -46,7 +47,8 @@ void ReleasePlane(D3DPlane*& plane) {
 void EnsureBackground(int index) {
     message_window_t& window = message_window(index);
     D3DPlane*& plane = message_text_layer(index).planes[kFramePlane];
-    const std::string name = window.frame_name.empty() ? kDefaultBackground : window.frame_name;
+    const std::string name =
+        window.background_name.empty() ? kDefaultBackground : window.background_name;
     if (name.front() == '*') {
         ReleasePlane(plane);
         return;
@@ -138,6 +140,22 @@ void DrawText(int index, int current) {
     }
 }
 
+// The speaker's face beside a window whose lines show, its picture edges
+// clamped.
+void DrawFace(int index) {
+    gpu::Device* device = Device();
+    D3DPlane* face = message_face(index).plane;
+    if (device == nullptr || face == nullptr) return;
+    std::uint32_t u = gpu::kTAddressClamp, v = gpu::kTAddressClamp;
+    device->GetSamplerState(0, gpu::kSampAddressU, &u);
+    device->GetSamplerState(0, gpu::kSampAddressV, &v);
+    device->SetSamplerState(0, gpu::kSampAddressU, gpu::kTAddressClamp);
+    device->SetSamplerState(0, gpu::kSampAddressV, gpu::kTAddressClamp);
+    face->Draw(/*set_blending=*/true);
+    device->SetSamplerState(0, gpu::kSampAddressU, u);
+    device->SetSamplerState(0, gpu::kSampAddressV, v);
+}
+
 void SetWindowStates(gpu::Device& device) {
     device.SetSamplerState(0, gpu::kSampAddressU, gpu::kTAddressClamp);
     device.SetSamplerState(0, gpu::kSampAddressV, gpu::kTAddressClamp);
@@ -190,7 +208,8 @@ void DrawMessageWindows() {
         drawn[static_cast<std::size_t>(index)] = true;
     }
     current_message_window() = current;
-    // Faces of the windows come with the stand figures.
+    for (const int index : {1 - current, current})
+        if (shown[static_cast<std::size_t>(index)]) DrawFace(index);
     if (drawn[0] || drawn[1]) {
         const double alpha = (1.0 - start_fade) * button_bar().visibility * 255.0;
         DrawButtonBar(static_cast<std::uint32_t>(std::clamp(alpha, 0.0, 255.0)));

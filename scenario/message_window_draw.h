@@ -1,6 +1,6 @@
 // The frame's drawing of the message windows over the scene: each window's
 // background picture plane ("MsgBack.png" unless the window names its own),
-// its frame sprite, the button bar, and the shadow, mask and word planes of
+// its frame sprite, the speaker's face, the button bar, and the shadow, mask and word planes of
 // its text, the window that is not current first and dimmed. Main thread.
 #pragma once
 
@@ -8,6 +8,6 @@
 // ending in one window leaves the other's lines up.
 bool TwoWindowMode();
 
-// Draws both windows; a showing window's page goes to the backlog's pending
-// record. Faces are not drawn yet: stand figures and faces are not built.
+// Draws both windows with their speakers' faces; a showing window's page
+// goes to the backlog's pending record.
 void DrawMessageWindows();

@@ -18,6 +18,7 @@
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/name_records.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
@@ -103,10 +104,10 @@ void _page(std::int32_t page_id, double wait, bool mark_read) {
     if (mark_read) scenario::read_flags().mark_page_read(GetFrameScriptName(0), page_id);
     FlushPendingLines();
     RequestSnapshotForSave();
-    // The next page starts without a speaker. The voice list's flag that no
-    // voice has played on the page yet belongs to the speakers' voices,
-    // which keep no such flag yet; the word plane here holds its text layer
-    // for the window's whole life, so it has no page reference to drop.
+    // The next page starts without a voice played and without a speaker; the
+    // word plane here holds its text layer for the window's whole life, so
+    // it has no page reference to drop.
+    scenario_voices().playing = false;
     message_window(current_message_window()).speaker_name.clear();
 
     scenario_frame_state_t& frame = scenario_frame_state();
@@ -153,8 +154,8 @@ bool PutMessageLine(const std::string& line) {
     }
     g_scene_text.text += expanded;
 
-    // The speakers' own fonts come with the font cache; every line is laid
-    // out in the window's font until then.
+    // Speakers keep no font of their own: every line is laid out in the
+    // window's font, whose description the backlog keeps to show it again.
     if (backlog_closed) backlog.pending().font = MessageFontDescription();
     message_font_i* font = MessageTextFont(index);
     const std::uint32_t before =
@@ -162,17 +163,24 @@ bool PutMessageLine(const std::string& line) {
     bool succeeded = true;
     if (BeginMessageTextLayer()) {
         EndMessageTextLayer();
+        bool page_start = true;
         if (!window.speaker_name.empty() && !StartsWithStar(window.speaker_name)) {
+            const name_record_t& record = FindNameRecord(window.speaker_name.c_str());
             message_name_t name;
-            name.text = window.speaker_name;
+            name.text = FormatSpeakerName(record, window.speaker_name);
+            name.colour = record.colour;
+            name.x_offset_cells = record.shift;
             message_line_request_t request;
             request.name = &name;
             request.font = font;
+            // The name opens a new page, so that the page's text, which
+            // follows on the same page, does not clear the name away.
+            request.page_start = &page_start;
             succeeded = LayoutMessageLine(request) == 1 && succeeded;
+            page_start = false;
             window.speaker_name = "*";
         }
         std::uint32_t consumed = 0;
-        bool page_start = true;
         do {
             const std::uint32_t consumed_before = consumed;
             message_line_request_t request;

@@ -12,13 +12,16 @@
 #include "core/log.h"
 #include "core/rounding.h"
 #include "graphics/d3d_effect.h"
+#include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/layer.h"
 #include "graphics/scenario_sprite.h"
 #include "platform/gpu/effect.h"
+#include "scenario/button_bar.h"
 #include "scenario/layer_command.h"
 #include "scenario/layer_pages.h"
 #include "scenario/layer_player.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
@@ -38,8 +41,8 @@ constexpr double kNone = 1000.0;
 constexpr int kCancelLoadSkipFlag = 20;
 constexpr double kDefaultStandFade = 0.3;
 constexpr std::int32_t kLastStandPosition = 10;
-constexpr std::uint32_t kSpritePlaying = 0x8;
-constexpr std::uint32_t kSpriteLoop = 0x10;
+constexpr std::uint32_t kSpritePlaying = ISprite::kPlaying;
+constexpr std::uint32_t kSpriteLoop = ISprite::kLoop;
 
 std::string g_default_layer;
 std::uint32_t g_sprite_counter = 0;
@@ -179,6 +182,24 @@ void reset_picture_functions_for_testing() {
     g_pending.clear();
 }
 
+void frame(const std::string& frame_name, const std::string& background, bool force) {
+    message_window_t& current = message_window(current_message_window());
+    if (!force && current.frame_name == frame_name && current.background_name == background) return;
+    current.frame_name = frame_name;
+    current.background_name = background;
+    for (int index = 0; index < 2; ++index) {
+        message_window_t& window = message_window(index);
+        window.frame_sprite.reset();
+        D3DPlane*& plane = message_text_layer(index).planes[kFramePlane];
+        if (plane != nullptr) plane->Release();
+        plane = nullptr;
+        // A text y of 0 lays the window out again with the new frame.
+        window.mark = window.name = window.text = {};
+        window.frame_plane = {-1, -1};
+    }
+    ReleaseButtonBar();
+}
+
 void effect(const effect_arguments_t& arguments) {
     if (arguments.kind == 0) {
         ApplyPending(arguments);
@@ -233,8 +254,13 @@ void sprite(const std::string& name_given, const std::string& file, double x, do
             ScreenX(x, geometry.scale) + static_cast<float>(geometry.left);
         made->position[1] = made->home_position[1] =
             ScreenY(y, geometry.scale) + static_cast<float>(geometry.top);
+        // Our sprites keep their visibility among the play flags, which a
+        // motion replaces: the new sprite shows, and its motion keeps it
+        // shown (playing, looping when asked).
+        made->play_flags |= ISprite::kVisible;
         if (!motion.empty())
-            made->SetAnimation(motion, kSpritePlaying + (loop ? kSpriteLoop : 0), 0);
+            made->SetAnimation(motion,
+                               ISprite::kVisible | kSpritePlaying | (loop ? kSpriteLoop : 0), 0);
     }
     g_default_layer = name;
 }

@@ -1,5 +1,5 @@
 // The bodies of the scenario's script functions for pictures, layers and
-// effects (_effect, _patch, _preload_animepage, _apply_animepage,
+// effects (_frame, _effect, _patch, _preload_animepage, _apply_animepage,
 // _setanime, _playanime, _sprite, _trans, _stand), taking their values by
 // meaning; the script binding checks and converts the arguments. An empty
 // layer name means the default layer: the sprite or stand made last. Main
@@ -18,6 +18,13 @@ namespace scenario_functions {
 std::string& default_layer_name();
 // The commands _effect collects until its kind 0 hands them to a layer.
 std::vector<layer_command_t>& pending_layer_commands();
+
+// Gives the current message window the frame sprite `frame_name` and the
+// background picture `background` (see message_window_t). Unless `force`,
+// the same two names again change nothing. Otherwise both windows lose their
+// frame sprite, background plane and layout, and the button bar its sprites,
+// so that the next draw makes them anew.
+void frame(const std::string& frame_name, const std::string& background, bool force);
 
 // The arguments of _effect: kind 0 applies the pending commands to the
 // first layer whose name begins with `text` (trunc(p) chooses: below 1

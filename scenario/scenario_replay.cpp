@@ -38,7 +38,7 @@ public:
     void store_master_sound_level(std::int32_t level) override { StoreMasterVolume(level); }
     void restore_master_sound_level(std::int32_t level) override { SetMasterSoundLevel(level); }
     void replay_music_and_sounds() override { ResumeSoundsAfterReplay(); }
-    bool menu_open() override { return false; }
+    bool menu_open() override { return TopLevelMenuOpen() || SaveLoadMenuOpen(); }
     bool choice_active() override { return choice_state().active; }
     bool links_active() override { return link_state().active; }
     bool next_stop_blocked() override { return false; }

@@ -7,9 +7,9 @@
 
 // What the replay asks of the subsystems around the scenario core. The
 // default one runs the script host's step, advances the layers, silences the
-// sounds through the device's master level and reads the choice and link
-// state (the top-level menus are not built yet: it answers as with none of
-// them present).
+// sounds through the device's master level and reads the top-level menus'
+// stack and the choice and link state. No system flag blocks the next-stop
+// replay, so it never counts as blocked.
 class scenario_replay_i {
 public:
     virtual ~scenario_replay_i() = default;

@@ -23,6 +23,7 @@
 #include "scenario/layer_player.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_layers.h"
+#include "scenario/scenario_neighbours.h"
 
 namespace {
 
@@ -384,8 +385,9 @@ void DrawScenarioScene(float scale) {
     SortLayersByPriority();
     for (scenario_layer_t& entry : scenario_layers()) DrawEntry(*device, entry);
     DrawEffects(*device);
-    // The screen interface's list of finished entries is not pruned here:
-    // the screen interface is not built yet.
+    // The screen interface drops its finished entries once a frame.
+    if (scenario::interface_items_i* items = scenario::interface_items())
+        items->prune_interface_items();
     DrawCurtain(*device);
 }
 

@@ -75,19 +75,6 @@ void font(const font_arguments_t& in) {
     ReleaseMessageFonts();
 }
 
-void frame(const std::string& frame, const std::string& back, bool force) {
-    message_window_t& current = CurrentWindow();
-    if (!force && current.frame_name == frame && current.back_name == back) return;
-    current.frame_name = frame;
-    current.back_name = back;
-    for (int index = 0; index < 2; ++index) {
-        message_window_t& window = message_window(index);
-        window.frame_sprite.reset();
-        window.mark = window.name = window.text = {0, 0};
-        window.frame_plane = {-1, -1};
-    }
-}
-
 void name(const std::string& name) {
     std::string shown;
     if (!name.empty() && name.front() == '#') {

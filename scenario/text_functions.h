@@ -1,6 +1,6 @@
 // The bodies of the scenario script functions for the message text: the
-// texts of a page, the text font and colour, the speaker's name, the message
-// window's pictures and the screen's clear colour. The script bindings check
+// texts of a page, the text font and colour, the speaker's name and the screen's
+// clear colour. The script bindings check
 // and convert the arguments. Main thread only.
 #pragma once
 
@@ -24,11 +24,6 @@ struct font_arguments_t {
     std::int32_t red = 255, green = 255, blue = 255;
 };
 void font(const font_arguments_t& arguments);
-
-// Sets the current window's frame and background picture names; unless
-// `force`, nothing when both are unchanged. Otherwise both windows drop
-// their frames and layouts, to be made again from the names when drawn.
-void frame(const std::string& frame, const std::string& back, bool force);
 
 // Names the speaker of the current window: "#n" is global word n, a name
 // beginning with "*" the empty name. Clears the window's name text and

@@ -60,8 +60,8 @@ TEST_F(MessageWindowDrawTest, TheBackgroundPictureStandsOnTheWindowBaseInTheWind
     EXPECT_EQ(plane->colour, 0x40FFFFFFu) << "halfway through the fade";
     message_fade_timer() = 0;
 
-    // A frame named with '*' has no background.
-    message_window(0).frame_name = "*none";
+    // A background named with '*' is none.
+    message_window(0).background_name = "*none";
     DrawMessageWindows();
     EXPECT_EQ(Background(), nullptr);
 }

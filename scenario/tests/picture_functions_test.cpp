@@ -17,6 +17,7 @@
 #include "scenario/layer_command.h"
 #include "scenario/layer_pages.h"
 #include "scenario/layer_player.h"
+#include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/tests/scenario_device_fixture.h"
@@ -191,10 +192,35 @@ TEST_F(PictureFunctionsTest, SpritesWithoutNamesAreNumberedAndPlaced) {
     EXPECT_EQ(first->position[0], 640.0f);
     EXPECT_EQ(first->position[1], 40.0f);
     EXPECT_NE(first->play_flags & ISprite::kLoop, 0u);
+    EXPECT_NE(first->play_flags & ISprite::kVisible, 0u) << "a sprite with a motion shows";
     ASSERT_NE(FindSpriteLayer("sp0001"), nullptr);
     EXPECT_EQ(FindSpriteLayer("sp0001")->position[1], 400.0f);
     scenario_functions::sprite("gone", "missing", 0, 0, "", false);
     EXPECT_EQ(scenario_functions::default_layer_name(), "gone") << "named even when it failed";
+}
+
+TEST_F(PictureFunctionsTest, FrameLaysBothWindowsOutAgainUnlessTheNamesAreTheSame) {
+    const auto laid_out = [] {
+        for (const int index : {0, 1}) {
+            message_window(index).text = {10, 600};
+            message_window(index).frame_plane = {5, 5};
+        }
+    };
+    const auto reset = [](int index) {
+        return message_window(index).text == message_point_t{} &&
+               message_window(index).frame_plane == message_point_t{-1, -1};
+    };
+    laid_out();
+    scenario_functions::frame("frame2", "back2", /*force=*/false);
+    EXPECT_EQ(message_window(0).frame_name, "frame2");
+    EXPECT_EQ(message_window(0).background_name, "back2");
+    EXPECT_TRUE(reset(0) && reset(1));
+    laid_out();
+    scenario_functions::frame("frame2", "back2", /*force=*/false);
+    EXPECT_FALSE(reset(0) || reset(1)) << "the same names change nothing";
+    scenario_functions::frame("frame2", "back2", /*force=*/true);
+    EXPECT_TRUE(reset(0) && reset(1));
+    reset_message_windows_for_testing();
 }
 
 }  // namespace

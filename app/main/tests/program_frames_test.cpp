@@ -64,6 +64,8 @@
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 #include "scenario/back_voices.h"
+#include "scenario/backlog.h"
+#include "scenario/backlog_window.h"
 #include "scenario/button_bar.h"
 #include "scenario/channel_sounds.h"
 #include "scenario/choice_functions.h"
@@ -410,6 +412,18 @@ protected:
         host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
         for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
         return host;
+    }
+    // A key pressed or released as the keyboard reports it, handled at once.
+    static void RawKey(std::uint16_t make_code, std::uint16_t virtual_key, bool released) {
+        input::RawInput report;
+        report.type = input::kRimTypeKeyboard;
+        report.size = input::kRawKeyboardSize;
+        report.keyboard.make_code = make_code;
+        report.keyboard.virtual_key = virtual_key;
+        report.keyboard.flags = released ? input::kRiKeyBreak : 0;
+        win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
     }
 
     static std::size_t CountNotBlack(const app::captured_picture_t& picture) {
@@ -917,25 +931,12 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             const app::captured_picture_t shown = FrameAt(11.7);
             SavePicture(shown, "choice.png");
             EXPECT_GT(CountNotBlack(shown), 100u) << "the choice menu draws";
-            const auto key_n = [](bool released) {
-                input::RawInput report;
-                report.type = input::kRimTypeKeyboard;
-                report.size = input::kRawKeyboardSize;
-                report.keyboard.make_code = 0x31;
-                report.keyboard.virtual_key = 'N';
-                report.keyboard.flags = released ? input::kRiKeyBreak : 0;
-                win::PostMessage(app::main_window(), input::kWmInput, 0,
-                                 input::StoreRawInput(report));
-                win::Msg msg;
-                while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                    win::DispatchMessage(&msg);
-            };
-            key_n(/*released=*/false);
+            RawKey(/*make_code=*/0x31, 'N', /*released=*/false);
             FrameAt(11.72);
             EXPECT_TRUE(CMenu::List().empty()) << "the decided menu is gone";
             EXPECT_EQ(GetScriptVar("Result"), 1);
             EXPECT_EQ(GetScriptVar("Code"), 2);
-            key_n(/*released=*/true);
+            RawKey(/*make_code=*/0x31, 'N', /*released=*/true);
             FrameAt(11.74);
         }
         {
@@ -1049,8 +1050,10 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             // The sky is the same colour along a row: the left is covered by
             // the dark copy, the right not yet.
             EXPECT_LT(light(40, 300) * 2, light(1240, 300));
-            // Fa's face stands beside the shown message window.
+            // Fa's face stands beside the message window showing her line.
             current_message_window() = 0;
+            message_window(0).pending_texts = {"\x82\xCD\x82\xA2\x81\x42"};  // "はい。"
+            FlushPendingLines();
             ShowMessageWindowNow();
             ShowFace("fa01");
             ASSERT_NE(message_face(0).plane, nullptr) << LogText();
@@ -1175,6 +1178,62 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             EXPECT_EQ(channel.fading.size(), 1u);
             for (int i = 0; i < 8; ++i) FrameAt(at += 1.0 / 15);
             EXPECT_EQ(background.get(), nullptr) << "faded out and released";
+        }
+        {
+            SCOPED_TRACE(
+                "a voiced page of Fa over the scene goes to the backlog, which replays it");
+            ASSERT_NE(NewestScriptProcess(), nullptr);
+            StopAllVoices();
+            double at = 30.0;
+            ASSERT_EQ(LoadPictureLayer(0, "BG", "bg01", 0, 1, 1, false), gpu::kOk) << LogText();
+            scenario_functions::stand("s_fa01", 3, 0.0, 0);
+            // Pixels in the pink of Fa's name record.
+            const auto pink = [](const app::captured_picture_t& picture) {
+                std::size_t count = 0;
+                for (const std::uint32_t p : picture.pixels) {
+                    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+                    count += r >= 235 && g >= 180 && g <= 215 && b >= 205 ? 1 : 0;
+                }
+                return count;
+            };
+            const std::size_t before = pink(FrameAt(at += 0.02));
+            // The page as the script's voice, name and text functions leave it.
+            ASSERT_EQ(_playvoice("Fa00001"), 1) << LogText();
+            current_message_window() = 0;
+            message_window(0).speaker_name = "\x83\x74\x83\x40\x83\x69";  // "ファナ"
+            // "こんにちは。" in code page 932.
+            message_window(0).pending_texts = {"\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x42"};
+            _page(/*page_id=*/2, /*wait=*/0, /*mark_read=*/false);
+            app::captured_picture_t picture;
+            for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 1.0 / 30);
+            SavePicture(picture, "voiced_page.png");
+            EXPECT_EQ(picture.pixels[std::size_t(450) * picture.width + 640] & 0xFFFFFF, 0xC8405Au)
+                << "Fa stands at the centre";
+            EXPECT_GT(pink(picture), before + 20) << "the name line in its record's colour";
+            ASSERT_FALSE(GetBacklog().history().empty());
+            EXPECT_EQ(GetBacklog().history().back().name, "\x83\x74\x83\x40\x83\x69");
+
+            StopAllVoices();
+            win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
+            ASSERT_TRUE(script_hooks::scenario().backlog_window_exists()) << LogText();
+            for (int frame = 0; frame < 12; ++frame) picture = FrameAt(at += 1.0 / 30);
+            SavePicture(picture, "voiced_backlog.png");
+            EXPECT_GT(pink(picture), 20u) << "the backlog shows the name in its colour";
+            // Enter on the newest record replays its voice.
+            backlog_voice_replayed() = 0;
+            RawKey(/*make_code=*/0x1C, win::kVkReturn, /*released=*/false);
+            FrameAt(at += 1.0 / 30);
+            EXPECT_EQ(backlog_voice_replayed(), 1) << LogText();
+            ASSERT_FALSE(scenario_voices().voices.empty());
+            EXPECT_NE(scenario_voices().voices.back()->GetStatus() & 1, 0u) << "the voice plays";
+            RawKey(/*make_code=*/0x1C, win::kVkReturn, /*released=*/true);
+            FrameAt(at += 1.0 / 30);
+            win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
+            for (int frame = 0; frame < 12; ++frame) FrameAt(at += 1.0 / 30);
+            EXPECT_FALSE(script_hooks::scenario().backlog_window_exists()) << "faded out";
+            StopAllVoices();
+            HideMessageWindows(/*immediate=*/true);
+            RemoveLayers(nullptr);
         }
         {
             SCOPED_TRACE("music 1 and the cursor sound play from the pack");

@@ -85,7 +85,7 @@ TEST_F(TextApiTest, APageTimeWaitsAfterTheTypedText) {
 TEST_F(TextApiTest, FramePicturesChangeOnlyWhenTheNamesDoOrWhenForced) {
     ASSERT_TRUE(Run("_frame('a', 'b', false)"));
     EXPECT_EQ(message_window(0).frame_name, "a");
-    EXPECT_EQ(message_window(0).back_name, "b");
+    EXPECT_EQ(message_window(0).background_name, "b");
     message_window(1).text = {5, 5};
     ASSERT_TRUE(Run("_frame('a', 'b', false)"));
     EXPECT_EQ(message_window(1).text, (message_point_t{5, 5})) << "unchanged names do nothing";
