@@ -32,6 +32,7 @@
 #include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/message_layout.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
@@ -525,6 +526,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
 }
 
 void AdvanceScenarioFrame(double dt) {
+    UpdateSnapshotState();
     AdvanceScenarioFrame(dt, CurrentFrameInput());
 }
 

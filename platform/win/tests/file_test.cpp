@@ -146,7 +146,7 @@ TEST(FileTest, MoveReplacesAndDeleteRemoves) {
     EXPECT_EQ(ReadAll(home / "old.txt"), "new");
     EXPECT_FALSE(std::filesystem::exists(home / "new.txt"));
 
-    win::SetMoveFileFaultForTesting(win::kErrorDiskFull);
+    win::SetFileFaultForTesting(win::FileCall::kMove, win::kErrorDiskFull);
     WriteAll(home / "next.txt", "next");
     EXPECT_FALSE(win::MoveFileEx(SystemPath(home / "next.txt"), SystemPath(home / "old.txt"),
                                  win::kMoveFileReplaceExisting));
