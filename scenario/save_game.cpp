@@ -222,8 +222,7 @@ std::int32_t SaveGame(const char* caption, const char* label, bool write_now,
     }
     if (!AppendSaveSection(save.data, save.sections)) return kSaveLoadDataFailed;
     if (!write_now) return kSaveLoadDone;
-    const std::int32_t command =
-        interrupt ? kSaveCommandBase + kInterruptSlot : NextAutoCommand();
+    const std::int32_t command = interrupt ? kSaveCommandBase + kInterruptSlot : NextAutoCommand();
     return SaveGameData(command, overwrite_allowed);
 }
 

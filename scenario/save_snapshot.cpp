@@ -97,8 +97,8 @@ bool CaptureSaveThumbnail() {
     const int width = mosaic ? kMosaicWidth : kThumbnailWidth;
     const int height = std::min(width, width * 720 / 1280);
     if (g_snapshot.work == nullptr) {
-        g_snapshot.work = MakeWorkTexture(static_cast<std::uint32_t>(width),
-                                          static_cast<std::uint32_t>(height));
+        g_snapshot.work =
+            MakeWorkTexture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
         if (g_snapshot.work == nullptr) return false;
         g_snapshot.work_mosaic = mosaic;
     }
@@ -108,8 +108,7 @@ bool CaptureSaveThumbnail() {
         return false;
     auto* texture = static_cast<gpu::Texture*>(g_snapshot.work->texture.Get());
     gpu::Ref<gpu::Surface> target;
-    if (texture == nullptr || gpu::Failed(texture->GetSurfaceLevel(0, target.Put())))
-        return false;
+    if (texture == nullptr || gpu::Failed(texture->GetSurfaceLevel(0, target.Put()))) return false;
     const app::content_rect_t& content = app::content_rect();
     const gpu::SurfaceDesc& back_desc = back->desc();
     const gpu::Rect source{std::max(content.left, 0), std::max(content.top, 0),
@@ -117,8 +116,7 @@ bool CaptureSaveThumbnail() {
                            std::min(content.bottom, static_cast<std::int32_t>(back_desc.height))};
     const gpu::Rect dest{0, 0, std::min(width, width * 1280 / 720),
                          std::min(height, width * 720 / 1280)};
-    if (gpu::Failed(device.StretchRect(back.Get(), &source, target.Get(), &dest,
-                                       gpu::kTexFLinear)))
+    if (gpu::Failed(device.StretchRect(back.Get(), &source, target.Get(), &dest, gpu::kTexFLinear)))
         return false;
     g_snapshot.work->content_width = static_cast<std::uint32_t>(dest.right);
     g_snapshot.work->content_height = static_cast<std::uint32_t>(dest.bottom);

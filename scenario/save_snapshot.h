@@ -13,14 +13,14 @@ class D3DTexture;
 
 // The snapshot and its queue.
 struct save_snapshot_t {
-    std::string scene_text;                // the scene text when it was taken
-    D3DTexture* thumbnail = nullptr;       // one reference, or null
-    D3DTexture* work = nullptr;            // the reused render target, one reference
-    bool work_mosaic = false;              // the mosaic mode the work texture was made for
-    bool option = false;                   // the flag passed to the thumbnail writer
+    std::string scene_text;           // the scene text when it was taken
+    D3DTexture* thumbnail = nullptr;  // one reference, or null
+    D3DTexture* work = nullptr;       // the reused render target, one reference
+    bool work_mosaic = false;         // the mosaic mode the work texture was made for
+    bool option = false;              // the flag passed to the thumbnail writer
     bool taken = false;
-    bool write_queued = false;             // the queue may be written with the next snapshot
-    std::vector<std::int32_t> queue;       // slots whose thumbnails wait, oldest first
+    bool write_queued = false;        // the queue may be written with the next snapshot
+    std::vector<std::int32_t> queue;  // slots whose thumbnails wait, oldest first
 };
 save_snapshot_t& save_snapshot();
 

@@ -84,8 +84,8 @@ bool CopyFileRetry(const wchar_t* destination, const wchar_t* source) {
 }
 
 bool copy_save_slot(int destination, int source) {
-    if (source < 0 || source >= kAutoSlotEnd || destination < 0 ||
-        destination >= kNormalSlotEnd || EntryOf(source).in_use == 0)
+    if (source < 0 || source >= kAutoSlotEnd || destination < 0 || destination >= kNormalSlotEnd ||
+        EntryOf(source).in_use == 0)
         return false;
     if (destination == source) return true;
     const std::wstring source_data = SaveSlotPath(source, L".dat");

@@ -36,7 +36,8 @@ int FindNewestSlot(int first, int end) {
     for (int slot = first; slot < end && slot < kSlotCount; ++slot) {
         const slot_entry_t& entry = slot_table()[static_cast<std::size_t>(slot)];
         if (entry.in_use == 0) continue;
-        if (newest < 0 || entry.file_time > slot_table()[static_cast<std::size_t>(newest)].file_time)
+        if (newest < 0 ||
+            entry.file_time > slot_table()[static_cast<std::size_t>(newest)].file_time)
             newest = slot;
     }
     return newest;

@@ -14,8 +14,9 @@ constexpr std::uint64_t kTicksPerSecond = 10000000ull;
 std::tm LocalTime(const FileTime& time) {
     const std::uint64_t ticks = time.Ticks();
     const std::time_t seconds =
-        ticks > kUnixEpochTicks ? static_cast<std::time_t>((ticks - kUnixEpochTicks) / kTicksPerSecond)
-                                : 0;
+        ticks > kUnixEpochTicks
+            ? static_cast<std::time_t>((ticks - kUnixEpochTicks) / kTicksPerSecond)
+            : 0;
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) local = {};
     return local;

@@ -569,8 +569,8 @@ void SetFileFaultForTesting(FileCall call, Dword error, std::wstring_view path, 
         g_faults.clear();
         return;
     }
-    g_faults.push_back({call, path.empty() ? std::filesystem::path() : ToHostPath(path), error,
-                        count});
+    g_faults.push_back(
+        {call, path.empty() ? std::filesystem::path() : ToHostPath(path), error, count});
 }
 
 }  // namespace win

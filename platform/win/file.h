@@ -186,7 +186,6 @@ enum class FileCall { kMove, kCopy, kDelete };
 // doing anything; an empty path matches every target. A test shows with it
 // what a full disk, a crash or a file locked by another program (errors 32,
 // 33, 1224) leaves behind. Error 0 clears every fault.
-void SetFileFaultForTesting(FileCall call, Dword error, std::wstring_view path = {},
-                            int count = 1);
+void SetFileFaultForTesting(FileCall call, Dword error, std::wstring_view path = {}, int count = 1);
 
 }  // namespace win

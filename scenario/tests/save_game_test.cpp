@@ -193,7 +193,9 @@ TEST_F(SaveGameTest, ALoadRestoresVariablesAndEntersTheSavedLabel) {
     _AddMemoryVerName("Memory");
     script_variables()["Plain"] = {42, 0};
     script_variables()["Memory"] = {5, 0};
-    ASSERT_EQ(SaveSlot(4), 0);
+    ASSERT_EQ(SaveGame("cap", "restart", false, true, false), 0);
+    main_save_data().header.script = "trial";  // saved from no script here
+    ASSERT_EQ(SaveGameData(kSaveCommandBase + 4, true), 0);
     // The memory file has no "Memory": it reads 0 whatever the slot holds.
     script_variables().clear();
     script_variables()["Other"] = {1, 0};
@@ -206,7 +208,11 @@ TEST_F(SaveGameTest, ALoadRestoresVariablesAndEntersTheSavedLabel) {
     EXPECT_TRUE(_GetSystemFlag(1));
     CLuaScript* host = GetScriptHost();
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(GetFrameScriptName(0), std::string("trial"));
+    lua_getglobal(host->state(), "entered");
+    lua_getglobal(host->state(), "loaded");
+    EXPECT_STREQ(lua_tostring(host->state(), -2), "restart");
+    EXPECT_EQ(lua_tonumber(host->state(), -1), 1);
+    lua_pop(host->state(), 2);
 }
 
 TEST_F(SaveGameTest, ABlockLargerThanItsDataAreaIsAFailedLoad) {
