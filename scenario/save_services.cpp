@@ -15,7 +15,12 @@ namespace {
 // until then no menu is open and those calls do nothing.
 class save_title_menus_t final : public app::title_menus_i {
 public:
-    app::menu_stack_t menu_stack() override { return {}; }
+    app::menu_stack_t menu_stack() override {
+        RefreshSaveSlots(false);
+        app::menu_stack_t stack;
+        stack.quick_save_exists = slot_table()[0].in_use != 0;
+        return stack;
+    }
     void save_and_notify(int command, int mode, int argument) override {
         SaveLoadByCommand(command, mode, argument);
     }
@@ -23,6 +28,7 @@ public:
     void ask_return_to_title() override {}
     bool toggle_system_menu() override { return false; }
     void prepare_save_files() override { RestoreInterruptBackup(); }
+    std::vector<app::slot_menu_item_t> slot_menu_items() override { return SlotMenuItems(); }
 };
 
 // The script API's save slots. The save and load menus and the title's

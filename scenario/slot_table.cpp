@@ -53,15 +53,15 @@ int LoadCommandSlot(int command) {
     return slot >= 0 && slot < kSlotCount ? slot : -1;
 }
 
-std::array<slot_menu_item_t, kSlotCount> SlotMenuItems() {
+std::vector<app::slot_menu_item_t> SlotMenuItems() {
     RefreshSaveSlots(false);
     const int newest_normal = FindNewestSlot(0, kNormalSlotEnd);
     // The interrupt slot is never a default.
     const int newest_auto = FindNewestSlot(kAutoSlotFirst, kAutoSlotEnd);
-    std::array<slot_menu_item_t, kSlotCount> items;
+    std::vector<app::slot_menu_item_t> items(kSlotCount);
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const slot_entry_t& entry = slot_table()[static_cast<std::size_t>(slot)];
-        slot_menu_item_t& item = items[static_cast<std::size_t>(slot)];
+        app::slot_menu_item_t& item = items[static_cast<std::size_t>(slot)];
         if (entry.in_use != 0) {
             const win::FileTime time = win::FileTime::FromTicks(entry.file_time);
             item.text = win::GetDateFormat(time) + " " + win::GetTimeFormat(time) + " " +

@@ -3,9 +3,9 @@
 // states and default marks of the main window's slot items. Main thread only.
 #pragma once
 
-#include <array>
-#include <string>
+#include <vector>
 
+#include "app/game_services.h"
 #include "scenario/save_slot_file.h"
 
 inline constexpr int kLoadCommandBase = 40200;  // load command of slot s: 40200 + s
@@ -26,20 +26,11 @@ int FindNewestSlot(int first, int end);
 int SaveCommandSlot(int command);
 int LoadCommandSlot(int command);
 
-// One slot's items in the main window's menu: the text shown by both, whether
-// the load and the save item can be chosen, and whether both are the menu's
-// default (bold) items.
-struct slot_menu_item_t {
-    std::string text;
-    bool load_enabled = false;
-    bool save_enabled = false;
-    bool is_default = false;
-};
 // Every slot's items after a refresh (not forced): in-use slots show their
 // local date, time and caption, others "データ無し"; load items of empty slots
 // and save items of automatic and interrupt slots are greyed; the newest
 // normal and the newest automatic slot are the defaults.
-std::array<slot_menu_item_t, kSlotCount> SlotMenuItems();
+std::vector<app::slot_menu_item_t> SlotMenuItems();
 
 // Forgets that the table was built (tests).
 void reset_slot_table_for_testing();

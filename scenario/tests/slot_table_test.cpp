@@ -37,7 +37,7 @@ TEST_F(SlotTableTest, ItemsShowUsedSlotsAndMarkTheNewestAsDefault) {
     const auto items = SlotMenuItems();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         SCOPED_TRACE(slot);
-        const slot_menu_item_t& item = items[static_cast<std::size_t>(slot)];
+        const app::slot_menu_item_t& item = items[static_cast<std::size_t>(slot)];
         const bool used = slot == 3 || slot == 12;
         EXPECT_EQ(item.load_enabled, used);
         EXPECT_EQ(item.save_enabled, slot < 100);
