@@ -3,13 +3,12 @@
 // SaveGameData of a 200 KB save image into a normal slot, beside the zipped
 // write of the same image (the baseline).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/paired_timing.h"
+#include "bench/temp_home.h"
 #include "core/log.h"
 #include "core/product.h"
 #include "platform/win/folders.h"
@@ -21,27 +20,16 @@
 
 namespace {
 
-// A save folder of the run's own under a fresh SOLVENK_HOME, removed at exit.
+// The save folder of the run's own, with the log off.
 class SaveHome {
 public:
     SaveHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-slots-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
-        setenv("SOLVENK_HOME", pattern.c_str(), 1);
         CPathTable::Init(product::kKeyPathW);
         log_enabled = 0;
     }
-    ~SaveHome() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    SaveHome(const SaveHome&) = delete;
-    SaveHome& operator=(const SaveHome&) = delete;
 
 private:
-    std::filesystem::path path_;
+    TempHome home_;
 };
 
 // A save whose data area of `bytes` barely compresses, as game data does not.
