@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/process.h"
 #include "data/data_store.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/file.h"
@@ -56,6 +57,8 @@ protected:
                 "function load_init() loaded = (loaded or 0) + 1 end\n");
     }
     void TearDown() override {
+        // A load's script entry pushes the script process.
+        while (!ProcessList().empty()) ReleaseProcess(ProcessList().back());
         win::SetFileFaultForTesting(win::FileCall::kMove, 0);
         set_data_save_writer(nullptr);
         unregister_scenario_services();

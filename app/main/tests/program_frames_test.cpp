@@ -1190,7 +1190,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         for (double at = 10.0; at < 10.2; at += 1.0 / 30) FrameAt(at);
         // The sample's save point on page 2, as its script will set it.
         SetScriptVar("Page", 2);
-        ASSERT_EQ(SaveGame("page two", "top", false, true, false), 0) << LogText();
+        ASSERT_EQ(SaveGame("page two", "restart", false, true, false), 0) << LogText();
         main_save_data().header.script = "trial";
         win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
         EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str())) << LogText();
@@ -1205,6 +1205,9 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
         EXPECT_EQ(GetScriptVar("Page"), 2) << LogText();
         FrameAt(10.3);
+        const std::string log = LogText();
+        EXPECT_NE(log.find("trial: restart"), std::string::npos) << "entered at the saved label";
+        EXPECT_NE(log.find("_global: load_init"), std::string::npos);
     });
 }
 
