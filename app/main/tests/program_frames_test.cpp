@@ -1196,10 +1196,10 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str())) << LogText();
         EXPECT_EQ(slot_table()[0].in_use, 1);
         EXPECT_EQ(slot_table()[0].header.caption, "page two");
-        if (save_snapshot().taken) {
-            thumbnail_t thumbnail;
-            EXPECT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << "the record names slot 0";
-        }
+        // The calm frames before took the snapshot the thumbnail is made of.
+        EXPECT_TRUE(save_snapshot().taken);
+        thumbnail_t thumbnail;
+        EXPECT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << "the record names slot 0";
 
         SetScriptVar("Page", 3);
         win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
