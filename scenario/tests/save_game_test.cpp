@@ -117,13 +117,26 @@ TEST_F(SaveGameTest, AnAutomaticSaveRightAfterLoadingItsSlotOverwritesIt) {
 }
 
 TEST_F(SaveGameTest, EqualTimesPickTheEndOfTheRunFromSlot100) {
-    for (const int slot : {100, 101, 102, 105}) ASSERT_EQ(SaveSlot(slot), 0);
+    for (const int slot : {100, 101, 105, 109}) ASSERT_EQ(SaveSlot(slot), 0);
     RefreshSaveSlots(true);
-    // A wrap: 100 to 102 were copied in one second, 105 is older.
-    for (const int slot : {100, 101, 102}) SetTime(slot, 7000);
-    SetTime(105, 6000);
-    FindLatestAutoSlot();
-    EXPECT_EQ(last_auto_slot(), 102);
+    struct Case {
+        const char* what;
+        std::uint64_t times[4];  // of 100, 101, 105, 109
+        int latest;
+    };
+    const Case cases[] = {
+        {"newest of distinct times", {10, 20, 40, 30}, 105},
+        {"equal times: the highest", {10, 20, 40, 40}, 109},
+        {"a wrap from 109 to 100 within one second", {40, 20, 30, 40}, 100},
+        {"a wrap run from 100", {40, 40, 30, 40}, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int slots[] = {100, 101, 105, 109};
+        for (int i = 0; i < 4; ++i) SetTime(slots[i], c.times[i]);
+        FindLatestAutoSlot();
+        EXPECT_EQ(last_auto_slot(), c.latest);
+    }
 }
 
 TEST_F(SaveGameTest, SaveResultsOfSlotsAndCommands) {
