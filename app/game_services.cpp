@@ -31,6 +31,7 @@ public:
     void ask_return_to_title() override {}
     bool toggle_system_menu() override { return false; }
     void prepare_save_files() override {}
+    std::vector<slot_menu_item_t> slot_menu_items() override { return {}; }
 };
 
 class no_script_host_t final : public script_host_i {

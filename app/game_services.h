@@ -101,6 +101,16 @@ void set_scenario(scenario_i* scenario);
 scenario_i& scenario();
 const vessik::core::seam_base_t& scenario_seam();
 
+// One slot's items in the main window's slot menus: the text both show,
+// whether the load and the save item can be chosen, and whether both are the
+// menu's default (bold) items.
+struct slot_menu_item_t {
+    std::string text;
+    bool load_enabled = false;
+    bool save_enabled = false;
+    bool is_default = false;
+};
+
 // What the shell asks of the title, system-menu and save-slot layer; until
 // it registers, no menu is open and the calls do nothing.
 class title_menus_i {
@@ -118,6 +128,9 @@ public:
     virtual bool toggle_system_menu() = 0;
     // Prepares the save files at start-up.
     virtual void prepare_save_files() = 0;
+    // The slot items of slots 0 to 110, read when a slot menu opens; empty
+    // (the items stay as they are) while the layer has none.
+    virtual std::vector<slot_menu_item_t> slot_menu_items() = 0;
 };
 
 void set_title_menus(title_menus_i* menus);

@@ -312,6 +312,7 @@ void OnInitMenuPopup(win::Menu* level) {
     win::Menu* menu = FullScreen() && popup != nullptr ? popup : g_menu.get();
     if (menu == nullptr || level == nullptr) return;
     UpdateMenuStates(*menu, *level, MenuContext(), scenario().flags(), title_menus().menu_stack());
+    UpdateSlotItems(*menu, title_menus().slot_menu_items());
 }
 
 // The first stage: handlers that run before the top process sees the

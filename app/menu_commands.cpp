@@ -79,6 +79,16 @@ std::shared_ptr<Menu> SlotMenu(int first) {
     return menu;
 }
 
+// The load items of the automatic slots "100" to "109" and of the interrupt
+// slot "中断".
+std::shared_ptr<Menu> LoadSlotMenu() {
+    std::shared_ptr<Menu> menu = SlotMenu(40200);
+    for (int i = 100; i < 110; ++i)
+        menu->items.push_back(Item(40200 + i, win::Format("%d", i).c_str()));
+    menu->items.push_back(Item(40310, "中断"));
+    return menu;
+}
+
 // In full screen, asks before leaving it; false when the player said No.
 bool LeaveFullScreenFirst() {
     if (windowed_flag() != 0) return true;
@@ -127,7 +137,7 @@ void SetCaptureFormat(std::int32_t format) {
 
 std::shared_ptr<Menu> LoadMainMenu() {
     auto file = std::make_shared<Menu>();
-    file->items = {Sub("ロード(&L)", SlotMenu(40200)),
+    file->items = {Sub("ロード(&L)", LoadSlotMenu()),
                    Sub("セーブ(&S)", SlotMenu(40400)),
                    Separator(),
                    Item(41000, "クイックロード(&R)"),
@@ -217,6 +227,22 @@ void RegisterMainAccelerators() {
          Accel{v | win::kFAlt, f(4), 41003},
          Accel{v | win::kFAlt, static_cast<win::Word>(win::kVkReturn), 41004}});
     win::RegisterAcceleratorResource(kDisguiseAcceleratorsId, {Accel{v, f(1), 41027}});
+}
+
+void UpdateSlotItems(Menu& menu, const std::vector<slot_menu_item_t>& items) {
+    for (std::size_t slot = 0; slot < items.size(); ++slot) {
+        const slot_menu_item_t& item = items[slot];
+        const int load = 40200 + static_cast<int>(slot);
+        const int save = 40400 + static_cast<int>(slot);
+        if (menu.SetText(load, item.text)) {
+            menu.Enable(load, item.load_enabled);
+            menu.SetDefault(load, item.is_default);
+        }
+        if (menu.SetText(save, item.text)) {
+            menu.Enable(save, item.save_enabled);
+            menu.SetDefault(save, item.is_default);
+        }
+    }
 }
 
 void UpdateMenuStates(Menu& menu, Menu& popup, const menu_context_t& context,

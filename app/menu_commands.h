@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/game_services.h"
 #include "platform/ui/menu.h"
@@ -55,6 +56,11 @@ struct menu_context_t {
     bool top_process_is_script = false;
     bool menus_idle = true;
 };
+
+// Sets the load item (40200 + slot) and save item (40400 + slot) of every
+// slot to its text, state and default mark; items the menu lacks (the save
+// items of the automatic and interrupt slots) are skipped.
+void UpdateSlotItems(win::Menu& menu, const std::vector<slot_menu_item_t>& items);
 
 // Sets texts, check marks and enabled states of `menu` for the opened pop-up
 // `popup` (a sub-menu of `menu`; its items are enabled or disabled by position).

@@ -8,32 +8,12 @@
 #include <string>
 #include <system_error>
 
+#include "bench/temp_home.h"
 #include "core/log.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/folders.h"
 
 namespace {
-
-// A fresh SOLVENK_HOME for the run, removed at exit.
-class TempHome {
-public:
-    TempHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
-        setenv("SOLVENK_HOME", pattern.c_str(), 1);
-    }
-    ~TempHome() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-
-private:
-    std::filesystem::path path_;
-};
 
 void BM_LogPrintfLine(benchmark::State& state) {
     static TempHome home;

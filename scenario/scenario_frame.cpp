@@ -40,6 +40,7 @@
 #include "scenario/message_window_draw.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/player_gates.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_services.h"
@@ -538,6 +539,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
 }
 
 void AdvanceScenarioFrame(double dt) {
+    UpdateSnapshotState();
     AdvanceScenarioFrame(dt, CurrentFrameInput());
 }
 

@@ -20,7 +20,8 @@
 #include "scenario/music_functions.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
-#include "scenario/save_point.h"
+#include "scenario/save_game.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scene_draw.h"
@@ -88,6 +89,7 @@ void ResetWheelAccumulator() {
 void InitVar(bool new_game, bool keep_game_data) {
     PrepareScript();
     script_variables().clear();
+    LoadMemoryVariables();
     CollectGarbage();
     if (new_game && !keep_game_data) vessik::data::reset_game_data();
     if (CLuaScript* host = GetScriptHost()) {
@@ -123,7 +125,7 @@ void ResetScenario() {
     StopAllVoices();
     ResetChoiceMenus();
     ResetPageFunctions();
-    ResetSavePoint();
+    ResetSaveSnapshot();
     scene_curtain() = {};
     StopChannelSounds();
     recorded_music_request() = {};

@@ -16,6 +16,7 @@
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
 #include "scenario/select_menu.h"
@@ -59,8 +60,9 @@ public:
     void restart() override { RestartScenario(); }
     void init_var(bool reset) override { InitVar(reset, /*keep_game_data=*/false); }
     void reset() override { ResetScenario(); }
-    // The save snapshot is not built yet.
-    void snapshot_for_save() override {}
+    void snapshot_for_save() override {
+        if (snapshot_request().pending) SnapshotForSave();
+    }
     // The windows' text fonts are made again in the new font; a window
     // without one makes it on first use.
     void set_message_font(const message_font_t& font) override {

@@ -88,6 +88,7 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "scenario/save_services.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
 #include "script/api/script_api.h"
@@ -549,6 +550,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_script_host(&shell_script_host);
     set_display_device(&display_device_instance);
     register_scenario_services();
+    register_save_services();
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
     register_settings_devices();

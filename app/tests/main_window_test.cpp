@@ -66,6 +66,7 @@ public:
     void ask_return_to_title() override {}
     bool toggle_system_menu() override { return false; }
     void prepare_save_files() override {}
+    std::vector<app::slot_menu_item_t> slot_menu_items() override { return {}; }
     int asked = 0;
     std::function<void()> on_ask;
 };

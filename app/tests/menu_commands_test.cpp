@@ -46,6 +46,32 @@ TEST(MenuStatesTest, DisguiseLeavesOnlyQuitAndDisguiseEnabled) {
     EXPECT_TRUE(menu->Find(41027)->checked);
 }
 
+TEST(MenuStatesTest, SlotItemsTakeTheSlotTablesTextsStatesAndDefaults) {
+    auto menu = app::LoadMainMenu();
+    std::vector<app::slot_menu_item_t> items(111, {"none", false, true, false});
+    items[12] = {"2026/01/02 3:04:05 twelve", true, true, true};
+    items[105] = {"auto", true, false, true};
+    for (std::size_t slot = 100; slot < 111; ++slot) items[slot].save_enabled = false;
+    app::UpdateSlotItems(*menu, items);
+    EXPECT_EQ(menu->Find(40212)->text, items[12].text);
+    EXPECT_EQ(menu->Find(40412)->text, items[12].text);
+    EXPECT_TRUE(menu->Find(40212)->is_default);
+    EXPECT_TRUE(menu->Find(40412)->is_default);
+    EXPECT_FALSE(Enabled(*menu, 40203));
+    EXPECT_TRUE(Enabled(*menu, 40403));
+    EXPECT_EQ(menu->Find(40403)->text, "none");
+    EXPECT_TRUE(menu->Find(40305)->is_default);
+    EXPECT_EQ(menu->Find(40305)->text, "auto");
+    EXPECT_FALSE(Enabled(*menu, 40310));
+    EXPECT_EQ(menu->Find(40505), nullptr) << "automatic slots have no save item";
+    // A second opening moves the default mark.
+    items[12].is_default = false;
+    items[3] = {"three", true, true, true};
+    app::UpdateSlotItems(*menu, items);
+    EXPECT_FALSE(menu->Find(40212)->is_default);
+    EXPECT_TRUE(menu->Find(40203)->is_default);
+}
+
 TEST(MenuStatesTest, FileEntriesByTable) {
     struct Case {
         const char* name;
@@ -163,6 +189,7 @@ protected:
         void ask_return_to_title() override {}
         bool toggle_system_menu() override { return false; }
         void prepare_save_files() override {}
+        std::vector<app::slot_menu_item_t> slot_menu_items() override { return {}; }
 
     private:
         std::vector<std::tuple<int, int, int>>* saves_;

@@ -45,6 +45,13 @@ bool Menu::Enable(int id, bool enabled) {
     return true;
 }
 
+bool Menu::SetDefault(int id, bool is_default) {
+    MenuItem* item = Find(id);
+    if (item == nullptr) return false;
+    item->is_default = is_default;
+    return true;
+}
+
 bool Menu::EnableByPosition(std::size_t position, bool enabled) {
     if (position >= items.size()) return false;
     items[position].enabled = enabled;

@@ -18,6 +18,7 @@ struct MenuItem {
     bool checked = false;
     bool enabled = true;
     std::shared_ptr<Menu> submenu;
+    bool is_default = false;  // drawn bold, as the menu's default item
 };
 
 struct Menu {
@@ -33,6 +34,7 @@ struct Menu {
     bool SetText(int id, std::string text);
     bool Check(int id, bool checked);
     bool Enable(int id, bool enabled);
+    bool SetDefault(int id, bool is_default);
     // Enables or disables the item at `position` of this menu; false past the end.
     bool EnableByPosition(std::size_t position, bool enabled);
     // A deep copy (sub-menus copied too).

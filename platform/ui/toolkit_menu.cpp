@@ -40,6 +40,16 @@ struct Level {
     std::size_t position;
 };
 
+// The default item's label is bold.
+void SetBold(GtkWidget* widget, bool bold) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    if (!GTK_IS_LABEL(label)) return;
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (bold) pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    pango_attr_list_unref(attributes);
+}
+
 // Brings a level's widgets up to its items, after the owner has set them.
 void SyncLevel(GtkWidget* gtk_menu, Menu& menu) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_menu));
@@ -50,6 +60,7 @@ void SyncLevel(GtkWidget* gtk_menu, Menu& menu) {
         if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) continue;
         gtk_widget_set_sensitive(widget, item.enabled);
         gtk_menu_item_set_label(GTK_MENU_ITEM(widget), ToolkitMnemonic(item.text).c_str());
+        SetBold(widget, item.is_default);
         if (GTK_IS_CHECK_MENU_ITEM(widget))
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
     }

@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/win/folders.h"
 #include "platform/win/last_error.h"
@@ -34,7 +36,29 @@ std::mutex g_share_mutex;
 std::map<std::uint64_t, ShareEntry> g_shares;
 std::uint64_t g_next_share_id = 1;
 
-std::atomic<Dword> g_move_fault{0};
+struct FileFault {
+    FileCall call;
+    std::filesystem::path target;  // empty: any
+    Dword error;
+    int count;
+};
+std::mutex g_fault_mutex;
+std::vector<FileFault> g_faults;
+
+// True, with the fault's error as the last error, when a test made this
+// call fail.
+bool TakeFault(FileCall call, std::wstring_view target) {
+    const std::lock_guard lock(g_fault_mutex);
+    if (g_faults.empty()) return false;
+    const std::filesystem::path host = ToHostPath(target);
+    for (auto it = g_faults.begin(); it != g_faults.end(); ++it) {
+        if (it->call != call || (!it->target.empty() && it->target != host)) continue;
+        SetLastError(it->error);
+        if (--it->count <= 0) g_faults.erase(it);
+        return true;
+    }
+    return false;
+}
 
 bool Conflicts(const ShareEntry& open, Dword access, Dword share_mode) {
     const bool wants_read = (access & kGenericRead) != 0;
@@ -430,10 +454,7 @@ Uint GetTempFileName(std::wstring_view folder, std::wstring_view prefix, std::ws
 }
 
 bool MoveFileEx(std::wstring_view from, std::wstring_view to, Dword flags) {
-    if (const Dword fault = g_move_fault.exchange(0); fault != 0) {
-        SetLastError(fault);
-        return false;
-    }
+    if (TakeFault(FileCall::kMove, to)) return false;
     const std::filesystem::path source = ToHostPath(from);
     const std::filesystem::path target = ToHostPath(to);
     struct stat info {};
@@ -471,6 +492,7 @@ bool MoveFileEx(std::wstring_view from, std::wstring_view to, Dword flags) {
 }
 
 bool DeleteFile(std::wstring_view path) {
+    if (TakeFault(FileCall::kDelete, path)) return false;
     const std::filesystem::path host = ToHostPath(path);
     struct stat info {};
     if (host.empty() || ::lstat(host.c_str(), &info) != 0) {
@@ -488,8 +510,67 @@ bool DeleteFile(std::wstring_view path) {
     return true;
 }
 
-void SetMoveFileFaultForTesting(Dword error) {
-    g_move_fault = error;
+bool CopyFile(std::wstring_view from, std::wstring_view to, bool fail_if_exists) {
+    if (TakeFault(FileCall::kCopy, to)) return false;
+    const std::filesystem::path source = ToHostPath(from);
+    const std::filesystem::path target = ToHostPath(to);
+    struct stat info {};
+    if (source.empty() || ::stat(source.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        SetLastError(kErrorFileNotFound);
+        return false;
+    }
+    std::error_code error;
+    if (target.empty() || !std::filesystem::is_directory(target.parent_path(), error)) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            SetLastError(kErrorAccessDenied);
+            return false;
+        }
+        if (fail_if_exists) {
+            SetLastError(kErrorFileExists);
+            return false;
+        }
+    }
+    if (!CopyReplacing(source, target)) return false;
+    SetLastError(kErrorSuccess);
+    return true;
+}
+
+bool SetFileAttributes(std::wstring_view path, Dword attributes) {
+    const std::filesystem::path host = ToHostPath(path);
+    struct stat info {};
+    if (host.empty() || ::stat(host.c_str(), &info) != 0) {
+        SetLastError(host.empty() ? kErrorPathNotFound : ErrorFromErrno(errno));
+        return false;
+    }
+    mode_t mode = info.st_mode & 07777;
+    mode = (attributes & kFileAttributeReadonly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+    if (::chmod(host.c_str(), mode) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    SetLastError(kErrorSuccess);
+    return true;
+}
+
+FileTime GetSystemTimeAsFileTime() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return TimeOf(now);
+}
+
+void SetFileFaultForTesting(FileCall call, Dword error, std::wstring_view path, int count) {
+    const std::lock_guard lock(g_fault_mutex);
+    if (error == 0) {
+        g_faults.clear();
+        return;
+    }
+    g_faults.push_back(
+        {call, path.empty() ? std::filesystem::path() : ToHostPath(path), error, count});
 }
 
 }  // namespace win

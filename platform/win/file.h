@@ -163,9 +163,29 @@ bool MoveFileEx(std::wstring_view from, std::wstring_view to, Dword flags);
 
 bool DeleteFile(std::wstring_view path);
 
-// Test hook: the next MoveFileEx fails with `error` without moving anything
-// (0 clears it). Lets tests show what a crash or a full disk at that step
-// leaves behind.
-void SetMoveFileFaultForTesting(Dword error);
+// Copies a file. With `fail_if_exists` an existing target is kept (false,
+// kErrorFileExists); otherwise it is replaced whole through a temporary file
+// beside it and a rename, so a failed copy leaves the old target intact. A
+// missing source fails with kErrorFileNotFound, a missing target folder with
+// kErrorPathNotFound.
+bool CopyFile(std::wstring_view from, std::wstring_view to, bool fail_if_exists);
+
+// Sets the read-only bit (kFileAttributeReadonly) of a file; the other bits
+// have no meaning on this system and are ignored. False with the last error
+// when the path does not exist.
+bool SetFileAttributes(std::wstring_view path, Dword attributes);
+
+// The system time as a file time (UTC).
+FileTime GetSystemTimeAsFileTime();
+
+// The calls that a test can make fail.
+enum class FileCall { kMove, kCopy, kDelete };
+
+// Test hook: the next `count` calls of `call` whose target (the move's or
+// copy's destination, the deleted path) is `path` fail with `error` without
+// doing anything; an empty path matches every target. A test shows with it
+// what a full disk, a crash or a file locked by another program (errors 32,
+// 33, 1224) leaves behind. Error 0 clears every fault.
+void SetFileFaultForTesting(FileCall call, Dword error, std::wstring_view path = {}, int count = 1);
 
 }  // namespace win

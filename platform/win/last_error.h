@@ -16,6 +16,7 @@ inline constexpr Dword kErrorNotEnoughMemory = 8;
 inline constexpr Dword kErrorBadFormat = 11;
 inline constexpr Dword kErrorBadArguments = 160;
 inline constexpr Dword kErrorSharingViolation = 32;
+inline constexpr Dword kErrorLockViolation = 33;
 inline constexpr Dword kErrorHandleEof = 38;
 inline constexpr Dword kErrorFileExists = 80;
 inline constexpr Dword kErrorInvalidParameter = 87;
@@ -23,6 +24,7 @@ inline constexpr Dword kErrorInsufficientBuffer = 122;
 inline constexpr Dword kErrorAlreadyExists = 183;
 inline constexpr Dword kErrorMoreData = 234;
 inline constexpr Dword kErrorNoUnicodeTranslation = 1113;
+inline constexpr Dword kErrorUserMappedFile = 1224;
 
 Dword GetLastError();
 void SetLastError(Dword code);

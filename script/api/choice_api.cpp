@@ -14,6 +14,7 @@
 #include "scenario/choice_functions.h"
 #include "scenario/page_functions.h"
 #include "scenario/save_point.h"
+#include "scenario/save_slot_file.h"
 #include "scenario/scene_queries.h"
 #include "scenario/script_controls.h"
 #include "script/api/script_api.h"
@@ -81,7 +82,8 @@ int l_save(lua_State* L) {
 
 int l_saved_label(lua_State* L) {
     check_args(L, "_saved_label", {});
-    tolua_pushusertype(L, save_point_header().label.data(), "const");
+    // The label field of the prepared save's header; Lua only holds it.
+    tolua_pushusertype(L, const_cast<char*>(main_save_data().header.label.c_str()), "const");
     return 1;
 }
 

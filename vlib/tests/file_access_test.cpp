@@ -153,9 +153,9 @@ TEST_F(FileAccessTest, FailedSavesKeepTheOldTargetAndLeaveNoTemporaryFile) {
         WriteOldTarget();
         reset_log_for_testing();
         const size_t before = Log().size();
-        win::SetMoveFileFaultForTesting(c.move_fault);
+        win::SetFileFaultForTesting(win::FileCall::kMove, c.move_fault);
         EXPECT_FALSE(SaveFile(Target().c_str(), c.writer, true));
-        win::SetMoveFileFaultForTesting(0);
+        win::SetFileFaultForTesting(win::FileCall::kMove, 0);
         EXPECT_EQ(vlib_test::ReadHost(Folder() / "slot.dat"), "old contents");
         EXPECT_FALSE(StrayFiles());
         const std::wstring log = Log().substr(before);

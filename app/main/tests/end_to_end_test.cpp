@@ -143,8 +143,6 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
-    {"title and system menus", "title and save slots"},
-    {"script save slots", "title and save slots"},
     {"script battle functions", "battle and camp"},
     {"sound voice records", "game data"},
     {"data running battle", "battle"},

@@ -79,6 +79,9 @@
 #include "scenario/name_records.h"
 #include "scenario/page_functions.h"
 #include "scenario/picture_functions.h"
+#include "scenario/save_game.h"
+#include "scenario/save_slot_file.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scene_draw.h"
@@ -1417,6 +1420,40 @@ TEST_F(ProgramFramesTest, TheSampleTitleAndStaffRollRunInTheProgram) {
             EXPECT_EQ(FindProcess("Staffroll"), 0u);
             set_staff_music_clock_for_testing(nullptr);
         }
+    });
+}
+
+// The main window's quick save and quick load reach the save slots, and the
+// start-up puts a consumed interrupt save back.
+TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommands) {
+    save_data_t interrupted;
+    interrupted.header.marker = -1;
+    interrupted.header.caption = "break";
+    ASSERT_TRUE(WriteSaveFile(SaveFilePath(kInterruptBackupFile).c_str(), interrupted, true));
+    RunProgram([&] {
+        EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(kInterruptSlot, L".dat").c_str()))
+            << "the start-up moved the backup back";
+        for (double at = 10.0; at < 10.2; at += 1.0 / 30) FrameAt(at);
+        // The sample's save point on page 2, as its script will set it.
+        SetScriptVar("Page", 2);
+        ASSERT_EQ(SaveGame("page two", "restart", false, true, false), 0) << LogText();
+        main_save_data().header.script = "trial";
+        win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
+        EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str())) << LogText();
+        EXPECT_EQ(slot_table()[0].in_use, 1);
+        EXPECT_EQ(slot_table()[0].header.caption, "page two");
+        // The calm frames before took the snapshot the thumbnail is made of.
+        EXPECT_TRUE(save_snapshot().taken);
+        thumbnail_t thumbnail;
+        EXPECT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << "the record names slot 0";
+
+        SetScriptVar("Page", 3);
+        win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
+        EXPECT_EQ(GetScriptVar("Page"), 2) << LogText();
+        FrameAt(10.3);
+        const std::string log = LogText();
+        EXPECT_NE(log.find("trial: restart"), std::string::npos) << "entered at the saved label";
+        EXPECT_NE(log.find("_global: load_init"), std::string::npos);
     });
 }
 

@@ -135,6 +135,58 @@ TEST(FileTest, TempFileNamesAreUniqueNewFiles) {
     EXPECT_EQ(win::GetTempFileName(folder + L"\\missing", L"QOR", &none), 0u);
 }
 
+TEST(FileTest, CopyReplacesWholeOrReportsWhyNot) {
+    const std::filesystem::path home = solvenk::testing::TempHome();
+    WriteAll(home / "from.txt", "from");
+    WriteAll(home / "to.txt", "to");
+    const std::wstring from = SystemPath(home / "from.txt");
+    const std::wstring to = SystemPath(home / "to.txt");
+    EXPECT_FALSE(win::CopyFile(from, to, /*fail_if_exists=*/true));
+    EXPECT_EQ(win::GetLastError(), win::kErrorFileExists);
+    EXPECT_TRUE(win::CopyFile(from, SystemPath(home / "TO.TXT"), false));
+    EXPECT_EQ(ReadAll(home / "to.txt"), "from");
+
+    struct Case {
+        const char* what;
+        std::wstring from, to;
+        win::Dword fault, error;
+    };
+    const Case cases[] = {
+        {"missing source", SystemPath(home / "none.txt"), to, 0, win::kErrorFileNotFound},
+        {"missing folder", from, SystemPath(home / "no" / "to.txt"), 0, win::kErrorPathNotFound},
+        {"locked target", from, to, win::kErrorSharingViolation, win::kErrorSharingViolation},
+        {"lock violation", from, to, win::kErrorLockViolation, win::kErrorLockViolation},
+        {"mapped target", from, to, win::kErrorUserMappedFile, win::kErrorUserMappedFile},
+    };
+    WriteAll(home / "to.txt", "to");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fault != 0) win::SetFileFaultForTesting(win::FileCall::kCopy, c.fault, c.to);
+        EXPECT_FALSE(win::CopyFile(c.from, c.to, false));
+        EXPECT_EQ(win::GetLastError(), c.error);
+        EXPECT_EQ(ReadAll(home / "to.txt"), "to");
+    }
+    // A fault for another target, or one used up, leaves the copy alone.
+    win::SetFileFaultForTesting(win::FileCall::kCopy, win::kErrorSharingViolation,
+                                SystemPath(home / "other.txt"), 2);
+    EXPECT_TRUE(win::CopyFile(from, to, false));
+    win::SetFileFaultForTesting(win::FileCall::kCopy, 0);
+    EXPECT_TRUE(win::CopyFile(from, SystemPath(home / "other.txt"), false));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 3);
+}
+
+TEST(FileTest, ReadOnlyAttributeComesAndGoes) {
+    const std::filesystem::path home = solvenk::testing::TempHome();
+    WriteAll(home / "file.txt", "x");
+    const std::wstring path = SystemPath(home / "file.txt");
+    ASSERT_TRUE(win::SetFileAttributes(path, win::kFileAttributeReadonly));
+    EXPECT_NE(win::GetFileAttributes(path) & win::kFileAttributeReadonly, 0u);
+    ASSERT_TRUE(win::SetFileAttributes(path, win::kFileAttributeNormal));
+    EXPECT_EQ(win::GetFileAttributes(path) & win::kFileAttributeReadonly, 0u);
+    EXPECT_FALSE(win::SetFileAttributes(SystemPath(home / "none.txt"), win::kFileAttributeNormal));
+    EXPECT_EQ(win::GetLastError(), win::kErrorFileNotFound);
+}
+
 TEST(FileTest, MoveReplacesAndDeleteRemoves) {
     const std::filesystem::path home = solvenk::testing::TempHome();
     WriteAll(home / "new.txt", "new");
@@ -146,7 +198,7 @@ TEST(FileTest, MoveReplacesAndDeleteRemoves) {
     EXPECT_EQ(ReadAll(home / "old.txt"), "new");
     EXPECT_FALSE(std::filesystem::exists(home / "new.txt"));
 
-    win::SetMoveFileFaultForTesting(win::kErrorDiskFull);
+    win::SetFileFaultForTesting(win::FileCall::kMove, win::kErrorDiskFull);
     WriteAll(home / "next.txt", "next");
     EXPECT_FALSE(win::MoveFileEx(SystemPath(home / "next.txt"), SystemPath(home / "old.txt"),
                                  win::kMoveFileReplaceExisting));

@@ -146,19 +146,18 @@ TEST_F(ChoiceApiTest, SavePointStartsTheReplayRecordAfreshAndPreparesTheSave) {
     EXPECT_EQ(replay_state().page_counter, 0u);
     EXPECT_TRUE(replay_state().records.empty());
     EXPECT_TRUE(save_point_label_given());
-    EXPECT_STREQ(save_point_header().caption.data(), "A caption");
-    EXPECT_STREQ(save_point_header().label.data(), "restart");
+    EXPECT_STREQ(main_save_data().header.caption.c_str(), "A caption");
+    EXPECT_STREQ(main_save_data().header.label.c_str(), "restart");
     EXPECT_EQ(Eval("tolua.type(_saved_label())"), "const");
 
     const std::string long_caption(100, 'c');
-    ASSERT_TRUE(Run("_save('" + long_caption + "', nil, true)"));
-    EXPECT_EQ(std::string(save_point_header().caption.data()), long_caption.substr(0, 63));
+    ASSERT_TRUE(Run("_save('" + long_caption + "', nil, false)"));
+    EXPECT_EQ(std::string(main_save_data().header.caption.c_str()), long_caption.substr(0, 63));
     EXPECT_FALSE(save_point_label_given());
-    EXPECT_TRUE(save_point_header().write_now);
 
     // With saving off the point is still made, but nothing is prepared.
     ASSERT_TRUE(Run("_SetSystemFlag(1, false) _save('other', 'x', false)"));
-    EXPECT_STREQ(save_point_header().caption.data(), long_caption.substr(0, 63).c_str());
+    EXPECT_STREQ(main_save_data().header.caption.c_str(), long_caption.substr(0, 63).c_str());
     EXPECT_TRUE(save_point_label_given());
 
     // During the replay nothing at all.
@@ -223,10 +222,10 @@ TEST_F(ChoiceApiTest, SnapshotIsTakenAtOnceWhenPendingOrForcedOnACalmScene) {
     current_scene_text().text = "page one";
     snapshot_request() = {};
     ASSERT_TRUE(Run("_snapshot_for_save(false)"));
-    EXPECT_EQ(snapshot_scene_text(), "") << "nothing pending";
+    EXPECT_EQ(save_snapshot().scene_text, "") << "nothing pending";
     snapshot_request().pending = true;
     ASSERT_TRUE(Run("_snapshot_for_save(false)"));
-    EXPECT_EQ(snapshot_scene_text(), "page one");
+    EXPECT_EQ(save_snapshot().scene_text, "page one");
     EXPECT_FALSE(snapshot_request().pending);
 
     // Forced past the lock and the block, which come back afterwards.
@@ -234,7 +233,7 @@ TEST_F(ChoiceApiTest, SnapshotIsTakenAtOnceWhenPendingOrForcedOnACalmScene) {
     _SetSystemFlag(11, true);
     snapshot_request().block = true;
     ASSERT_TRUE(Run("_snapshot_for_save(true)"));
-    EXPECT_EQ(snapshot_scene_text(), "page two");
+    EXPECT_EQ(save_snapshot().scene_text, "page two");
     EXPECT_TRUE(_GetSystemFlag(11));
     EXPECT_TRUE(snapshot_request().block);
 
@@ -245,7 +244,7 @@ TEST_F(ChoiceApiTest, SnapshotIsTakenAtOnceWhenPendingOrForcedOnACalmScene) {
     ASSERT_TRUE(Run("_stand('s_fa01', 4, 1.5, 0)"));
     current_scene_text().text = "page three";
     ASSERT_TRUE(Run("_snapshot_for_save(true)"));
-    EXPECT_EQ(snapshot_scene_text(), "page two");
+    EXPECT_EQ(save_snapshot().scene_text, "page two");
 }
 
 TEST_F(ChoiceApiTest, CurtainNeedsAMarginAndEndsTheClickWait) {

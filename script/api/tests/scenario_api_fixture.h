@@ -26,7 +26,10 @@
 #include "scenario/page_wait_mark.h"
 #include "scenario/picture_functions.h"
 #include "scenario/random_lots.h"
+#include "scenario/save_game.h"
 #include "scenario/save_point.h"
+#include "scenario/save_slot_file.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/select_menu.h"
 #include "scenario/system_flags.h"
 #include "scenario/tests/scenario_device_fixture.h"
@@ -63,7 +66,9 @@ protected:
         ReleaseMessageFonts();
         reset_message_windows_for_testing();
         _clearlot();
-        ResetSavePoint();
+        reset_save_game_for_testing();
+        ResetSaveSnapshot();
+        main_save_data() = {};
         ClearBackVoiceChannels();
         reset_music_functions_for_testing();
         reset_system_flags_for_testing();

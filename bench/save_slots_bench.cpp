@@ -1,0 +1,86 @@
+// The save slots: the slot table's refresh over 111 slot files of 100 KB
+// each, beside reading and unzipping the same files bare (the baseline); and
+// SaveGameData of a 200 KB save image into a normal slot, beside the zipped
+// write of the same image (the baseline).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/paired_timing.h"
+#include "bench/temp_home.h"
+#include "core/log.h"
+#include "core/product.h"
+#include "platform/win/folders.h"
+#include "scenario/save_game.h"
+#include "scenario/save_slot_file.h"
+#include "scenario/slot_table.h"
+#include "vlib/file_access.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+// The save folder of the run's own, with the log off.
+class SaveHome {
+public:
+    SaveHome() {
+        CPathTable::Init(product::kKeyPathW);
+        log_enabled = 0;
+    }
+
+private:
+    TempHome home_;
+};
+
+// A save whose data area of `bytes` barely compresses, as game data does not.
+save_data_t SaveOf(std::size_t bytes) {
+    save_data_t save;
+    save.header.marker = -1;
+    save.header.caption = "bench";
+    save.data.resize(bytes);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : save.data) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    return save;
+}
+
+void BM_RefreshSaveSlots111Files100KB(benchmark::State& state) {
+    static SaveHome home;
+    const save_data_t save = SaveOf(100 * 1024);
+    std::vector<std::wstring> paths;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        paths.push_back(SaveSlotPath(slot, L".dat"));
+        WriteSaveFile(paths.back().c_str(), save, false);
+    }
+    PairedTiming timing;
+    timing.Run(
+        state, [] { RefreshSaveSlots(true); },
+        [&paths] {
+            for (const std::wstring& path : paths) {
+                save_data_t read;
+                benchmark::DoNotOptimize(ReadSaveFile(path.c_str(), read));
+            }
+        });
+    timing.Report(state, "bare_read_unzip", kSlotCount, "files");
+    reset_save_slots_for_testing();
+    reset_slot_table_for_testing();
+}
+BENCHMARK(BM_RefreshSaveSlots111Files100KB)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveGameData200KB(benchmark::State& state) {
+    static SaveHome home;
+    main_save_data() = SaveOf(200 * 1024);
+    const std::wstring bare = SaveFilePath(50);
+    PairedTiming timing;
+    timing.Run(
+        state, [] { benchmark::DoNotOptimize(SaveGameData(kSaveCommandBase + 1, true)); },
+        [&bare] { benchmark::DoNotOptimize(WriteSaveFile(bare.c_str(), main_save_data(), true)); });
+    timing.Report(state, "bare_zipped_write");
+    reset_save_slots_for_testing();
+    reset_save_game_for_testing();
+}
+BENCHMARK(BM_SaveGameData200KB)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

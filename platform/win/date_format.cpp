@@ -1,0 +1,42 @@
+// Date and time texts of file times in local time.
+#include "platform/win/date_format.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace win {
+namespace {
+
+constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;  // 1970-01-01 in file time
+constexpr std::uint64_t kTicksPerSecond = 10000000ull;
+
+// The local calendar time of a file time; times before 1970 read as 1970.
+std::tm LocalTime(const FileTime& time) {
+    const std::uint64_t ticks = time.Ticks();
+    const std::time_t seconds =
+        ticks > kUnixEpochTicks
+            ? static_cast<std::time_t>((ticks - kUnixEpochTicks) / kTicksPerSecond)
+            : 0;
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) local = {};
+    return local;
+}
+
+}  // namespace
+
+std::string GetDateFormat(const FileTime& time) {
+    const std::tm local = LocalTime(time);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    return text;
+}
+
+std::string GetTimeFormat(const FileTime& time) {
+    const std::tm local = LocalTime(time);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+}  // namespace win

@@ -1,0 +1,105 @@
+// The save snapshot on the recording device: when a calm scene lets it be
+// taken, its picture and the queued slot thumbnails it writes.
+#include "scenario/save_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics/d3d_texture.h"
+#include "platform/gpu/resource.h"
+#include "scenario/page_functions.h"
+#include "scenario/save_slot_file.h"
+#include "scenario/system_flags.h"
+#include "scenario/tests/scenario_device_fixture.h"
+
+namespace {
+
+class SaveSnapshotTest : public ScenarioDeviceTest {
+protected:
+    void TearDown() override {
+        release_save_snapshot();
+        ResetPageFunctions();
+        reset_system_flags_for_testing();
+        reset_save_slots_for_testing();
+        ScenarioDeviceTest::TearDown();
+    }
+    // A layer running one command of `seconds`.
+    static void Animate(double seconds) {
+        ASSERT_EQ(CreateColourLayer("moving", 0xFF00FF00u, 5, 64, 32), gpu::kOk);
+        layer_command_t command;
+        command.duration = seconds;
+        FindLayer("moving")->commands.push_back(command);
+    }
+};
+
+TEST_F(SaveSnapshotTest, OnlyShortCommandsHoldTheSnapshotBack) {
+    struct Case {
+        double seconds;
+        bool pending;
+    };
+    for (const Case c : {Case{2.0, false}, Case{3.0, false}, Case{10.0, true}}) {
+        SCOPED_TRACE(c.seconds);
+        Animate(c.seconds);
+        snapshot_request() = {};
+        UpdateSnapshotState();
+        EXPECT_EQ(snapshot_request().pending, c.pending);
+        RemoveLayers(nullptr);
+    }
+    // The scripts' block holds it back too; with save points off only an
+    // allowing request lets it through.
+    snapshot_request() = {};
+    snapshot_request().block = true;
+    UpdateSnapshotState();
+    EXPECT_FALSE(snapshot_request().pending);
+    snapshot_request() = {};
+    _SetSystemFlag(11, true);
+    UpdateSnapshotState();
+    EXPECT_FALSE(snapshot_request().pending);
+    snapshot_request().allowed = true;
+    UpdateSnapshotState();
+    EXPECT_TRUE(snapshot_request().pending);
+}
+
+TEST_F(SaveSnapshotTest, AQueuedThumbnailIsWrittenAtTheNextCalmSnapshot) {
+    current_scene_text().text = "the {page/pe-ji} text";
+    save_snapshot().queue = {104};
+    Animate(2.0);
+    UpdateSnapshotState();
+    SnapshotForSave();
+    thumbnail_t thumbnail;
+    EXPECT_EQ(ReadSlotThumbnail(104, thumbnail), 1) << "not while the scene moves";
+    EXPECT_EQ(save_snapshot().queue.size(), 1u);
+
+    RemoveLayers(nullptr);
+    UpdateSnapshotState();
+    ASSERT_TRUE(snapshot_request().pending);
+    SnapshotForSave();
+    EXPECT_FALSE(snapshot_request().pending);
+    EXPECT_EQ(save_snapshot().scene_text, "the {page/pe-ji} text");
+    EXPECT_TRUE(save_snapshot().queue.empty());
+    ASSERT_EQ(ReadSlotThumbnail(104, thumbnail), 0);
+    EXPECT_EQ(thumbnail.text, "the page text");
+}
+
+TEST_F(SaveSnapshotTest, TheMosaicFlagCapturesThirtyTwoByEighteen) {
+    struct Case {
+        bool mosaic;
+        std::uint32_t width, height;
+    };
+    for (const Case c : {Case{false, 256, 144}, Case{true, 32, 18}, Case{false, 256, 144}}) {
+        SCOPED_TRACE(c.width);
+        _SetSystemFlag(25, c.mosaic);
+        ASSERT_TRUE(CaptureSaveThumbnail());
+        D3DTexture* picture = save_snapshot().thumbnail;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->content_width, c.width);
+        EXPECT_EQ(picture->content_height, c.height);
+        gpu::Ref<gpu::Surface> level;
+        ASSERT_EQ(
+            static_cast<gpu::Texture*>(picture->texture.Get())->GetSurfaceLevel(0, level.Put()),
+            gpu::kOk);
+        EXPECT_EQ(level->desc().width, c.width);
+        EXPECT_EQ(level->desc().height, c.height);
+    }
+}
+
+}  // namespace
