@@ -143,8 +143,7 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
-    {"title and system menus", "title and save slots"},
-    {"script save slots", "title and save slots"},
+    {"save slot data", "save data (slot table, saving and loading)"},
     {"script battle functions", "battle and camp"},
     {"sound voice records", "game data"},
     {"data running battle", "battle"},
@@ -153,7 +152,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"graphics scene effects", "effects"},
     {"scenario read flags", "scenario read-text flags"},
     {"scenario interface items", "screen interface"},
-    {"scenario slot menus", "title and save slots"},
     {"data reset battle", "battle"},
     {"data reset camp", "camp"},
     {"data reset interface", "screen interface"},
