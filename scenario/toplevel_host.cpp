@@ -278,7 +278,7 @@ bool play_system_voice(const char* event, const char* fallback) {
             lua_getfield(state, -1, event);
             if (lua_isfunction(state, -1)) {
                 lua::call_t call(state);
-                lua_pushvalue(state, -2);
+                lua_pushvalue(state, -1);
                 const lua::call_result_t result = call.call();
                 spoke = result.ok && result.count >= 1 && lua_isboolean(state, result.base + 1) &&
                         lua_toboolean(state, result.base + 1) != 0;
