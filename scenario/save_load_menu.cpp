@@ -195,6 +195,11 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     tabs.SetCurrentColumn(0);
     const float tab_width = (grid_width - kFirstGap * scale_) / static_cast<float>(page_count_);
     tabs.SetFixedCellSize(tab_width, std::trunc(kTabStrip * scale_ + 0.5f));
+    // The strip has room for the pages this menu can show.
+    tabs.SetSize(tab_width * static_cast<float>(page_count_),
+                 std::trunc(kTabStrip * scale_ + 0.5f));
+    tabs.bars_allowed = false;
+    tabs.buttons_allowed = false;
     tabs.MoveTo(grid_x_, grid_y_ - kTabStrip * scale_);
     tabs.input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
         return tab_input(code, repeat);
@@ -251,8 +256,13 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
     widget->SetFont(menu2::MakeFont(static_cast<std::int32_t>(font_size()), 1, false));
     widget->wrap_rows = false;
     widget->wrap_columns = false;
-    widget->SetFixedCellSize(std::trunc(kCellWidth * scale_ + 0.5f),
-                             std::trunc(kCellHeight * scale_ + 0.5f));
+    const float cell_width = std::trunc(kCellWidth * scale_ + 0.5f);
+    const float cell_height = std::trunc(kCellHeight * scale_ + 0.5f);
+    widget->SetFixedCellSize(cell_width, cell_height);
+    // The page shows its ten slots whole: no scrolling.
+    widget->SetSize(kColumns * cell_width, kRows * cell_height);
+    widget->bars_allowed = false;
+    widget->buttons_allowed = false;
     widget->SetColumnCount(kColumns);
     for (int column = 0; column < kColumns; ++column) {
         widget->SetCurrentColumn(column);
@@ -293,19 +303,22 @@ void save_load_menu_t::draw_row(const menu2::CMenu2Item::SDrawParam& parameter) 
     top.height = parameter.height / 2;
     menu2::CMenu2Item::SDrawParam bottom = top;
     bottom.y += parameter.height / 2;
-    constexpr std::int32_t kLeft = 0;
-    menu2::CMenu2Item::DrawText(top, small, colour(kWhite), outline, nullptr,
-                                record->number.c_str(), -1, kLeft, nullptr);
-    menu2::CMenu2Item::DrawText(top, small, colour(0xFFFFFF80u), outline, nullptr,
-                                record->label.c_str(), -1, menu2::CMenu2Item::kAlignRight, nullptr);
-    menu2::CMenu2Item::SDrawParam caption = top;
-    caption.x += 48 * scale_;
-    menu2::CMenu2Item::DrawText(caption, parameter.font, colour(0xFFC0FFC0u), outline, nullptr,
-                                record->caption.c_str(), -1, kLeft, nullptr);
-    menu2::CMenu2Item::DrawText(bottom, small, colour(kWhite), outline, nullptr,
-                                record->message.c_str(), -1, kLeft, nullptr);
-    menu2::CMenu2Item::DrawText(bottom, small, colour(0xFFFFFF80u), 0, nullptr,
-                                record->date.c_str(), -1, menu2::CMenu2Item::kAlignRight, nullptr);
+    // Texts are placed at fixed offsets (drawn from their top left).
+    auto at = [](menu2::CMenu2Item::SDrawParam cell, float dx) {
+        cell.x += dx;
+        cell.width -= dx;
+        return cell;
+    };
+    auto text = [&](const menu2::CMenu2Item::SDrawParam& cell, D3DFont* font, std::uint32_t c,
+                    std::uint32_t line, const std::string& value) {
+        menu2::CMenu2Item::DrawText(cell, font, colour(c), line, nullptr, value.c_str(), -1,
+                                    /*alignment=*/0, nullptr);
+    };
+    text(top, small, kWhite, outline, record->number);
+    text(at(top, 40 * scale_), small, 0xFFFFFF80u, outline, record->label);
+    text(at(top, 96 * scale_), parameter.font, 0xFFC0FFC0u, outline, record->caption);
+    text(bottom, small, kWhite, outline, record->message);
+    text(at(bottom, top.width - 150 * scale_), small, 0xFFFFFF80u, 0, record->date);
 }
 
 void save_load_menu_t::set_tab_colour(int page, std::uint32_t colour) {
