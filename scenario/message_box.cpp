@@ -8,9 +8,9 @@
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
-#include "audio_input/di_application.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/code_page.h"
+#include "platform/win/message_queue.h"
 #include "scenario/system_flags.h"
 
 namespace vessik {
@@ -78,11 +78,6 @@ void step(key_state_t& state, bool down) {
         state = (state == kJustReleased || state == kUp) ? kJustPressed : kHeld;
     else
         state = (state == kJustPressed || state == kHeld) ? kJustReleased : kUp;
-}
-
-bool key_down(int virtual_key) {
-    const DIApplication* input = DIApplication::Instance();
-    return input != nullptr && (input->keys()[static_cast<std::size_t>(virtual_key)] & 0x80) != 0;
 }
 
 // Lines of the text: runs of characters other than CR and LF, double-byte
@@ -210,7 +205,7 @@ bool messagebox_t::on_message(win::Hwnd, win::Uint message, win::WParam, win::LP
     if (message != kMsgMenuTick || fallback_mode_) return true;
     menu2::CMenu2& menu = widget();
     for (std::size_t k = 1; k < g_keys.size(); ++k)
-        step(g_keys[k].state, key_down(g_keys[k].virtual_key));
+        step(g_keys[k].state, menu_key_down(g_keys[k].virtual_key));
     for (std::size_t k = 1; k < g_keys.size(); ++k) {
         if (g_keys[k].state != kJustPressed) continue;
         for (std::int32_t row = 0; row < menu.RowCount(); ++row) {
@@ -221,7 +216,7 @@ bool messagebox_t::on_message(win::Hwnd, win::Uint message, win::WParam, win::LP
         }
     }
     key_t& space = g_keys[0];
-    step(space.state, key_down(space.virtual_key));
+    step(space.state, menu_key_down(space.virtual_key));
     if (space.state == kJustPressed) {
         pressed_row_ = menu.GetCursor().row;
     } else if (space.state == kJustReleased) {

@@ -8,7 +8,6 @@
 
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
-#include "audio_input/di_application.h"
 #include "scenario/message_box.h"
 #include "scenario/save_slot_data.h"
 #include "scenario/system_flags.h"
@@ -58,11 +57,6 @@ std::string format_save_time(std::uint64_t file_time) {
 // Slots of the page: 10 p to 10 p + 9, column by column.
 int slot_of(int page, const menu2::GridT& cell) {
     return page * 10 + cell.column * save_load_menu_t::kRows + cell.row;
-}
-
-bool key_down(int virtual_key) {
-    const DIApplication* input = DIApplication::Instance();
-    return input != nullptr && (input->keys()[static_cast<std::size_t>(virtual_key)] & 0x80) != 0;
 }
 
 }  // namespace
@@ -454,7 +448,7 @@ void save_load_menu_t::frame_keys() {
     // "1" to "9", "0", then "-" (0xBD): pages 0 to 10.
     static constexpr int kKeys[11] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD};
     for (int k = 0; k < 11; ++k) {
-        const bool down = key_down(kKeys[k]);
+        const bool down = menu_key_down(kKeys[k]);
         bool& latch = key_latches_[static_cast<std::size_t>(k)];
         if (!down) {
             latch = false;

@@ -55,6 +55,12 @@ std::optional<std::int64_t> item_integer(const any::CAny& value) {
     return std::nullopt;
 }
 
+bool menu_key_down(int virtual_key) {
+    const DIApplication* input = DIApplication::Instance();
+    return input != nullptr && virtual_key >= 0 && virtual_key < 256 &&
+           (input->keys()[static_cast<std::size_t>(virtual_key)] & 0x80) != 0;
+}
+
 std::uint32_t toplevel_font_size() {
     const double size = std::trunc(app::screen_scale() * 1.25 * 20.0 + 0.5);
     return std::max<std::uint32_t>(10, static_cast<std::uint32_t>(size));

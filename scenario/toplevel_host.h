@@ -126,6 +126,9 @@ void mark_caller_finished();
 // the menus after it.
 void flush_menu_input();
 
+// Whether the key is down in the input state the frame read.
+bool menu_key_down(int virtual_key);
+
 // The pixel font size of the menus: max(10, scale x 1.25 x 20 + 0.5).
 std::uint32_t toplevel_font_size();
 
