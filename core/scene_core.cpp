@@ -157,7 +157,7 @@ core_t::~core_t() {
     suicider::teardown(*suicide_);
 }
 
-void core_t::on_toplevel_menu(bool opened, void* user_data) {
+void core_t::on_toplevel_menu(bool opened, bool /*finished*/, void* user_data, int) {
     auto* core = static_cast<core_t*>(user_data);
     if (opened) {
         core->state_->lost_focus = true;

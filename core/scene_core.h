@@ -160,7 +160,7 @@ private:
         std::function<void()> listener;
     };
 
-    static void on_toplevel_menu(bool opened, void* user_data);
+    static void on_toplevel_menu(bool opened, bool finished, void* user_data, int);
     void input_pass(advance_info_t& info);
     void stepped_advance(CProcess* body, advance_info_t& info);
     void plain_advance(CProcess* body, advance_info_t& info);

@@ -1,6 +1,6 @@
-// The save slots as the shell and the script API reach them: the save and
-// load commands of the main window, the start-up step of the save files, and
-// the script API's current slot and slot loads.
+// The save data as the top-level menus reach it: the slot table's refresh,
+// saving and loading one slot by command, the start-up step of the save
+// files, the current slot and a slot's script data.
 #pragma once
 
 // Saves or loads the slot of a save or load command id: false after a save,

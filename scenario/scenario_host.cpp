@@ -26,6 +26,7 @@
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scene_draw.h"
 #include "scenario/select_menu.h"
+#include "scenario/toplevel_host.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
@@ -101,6 +102,7 @@ void InitVar(bool new_game, bool keep_game_data) {
 }
 
 void ResetScenario() {
+    vessik::close_all_toplevel_menus();
     FlushObjectWorkers();
     g_frame.restart_requested = false;
     DestroyScriptHost();

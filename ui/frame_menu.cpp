@@ -21,6 +21,7 @@
 #include "platform/win/window_messages.h"
 #include "ui/device_guards.h"
 #include "ui/frame_resources.h"
+#include "ui/make_font.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -159,10 +160,8 @@ CMenu* CMenu::Init(CMenu* menu, std::int32_t y, std::uint32_t, std::uint32_t,
 
 bool CMenu::EnsureFont() {
     if (font_) return true;
-    D3DFont* font = nullptr;
-    if (gpu::Failed(CreateD3DFont(font_description_, &font, 0)) || font == nullptr) return false;
-    font_ = std::shared_ptr<D3DFont>(font, [](D3DFont* f) { f->Release(); });
-    return true;
+    font_ = menu2::MakeSharedFont(font_description_, 0);
+    return font_ != nullptr;
 }
 
 void CMenu::SetFont(const FontDescription& description) {
@@ -188,9 +187,9 @@ std::shared_ptr<D3DFont> CMenu::RowFont(int index) {
     const std::int64_t smaller =
         std::max<std::int64_t>(1, std::int64_t{std::abs(height)} * area / text_width);
     description.log_font.height = static_cast<std::int32_t>(height < 0 ? -smaller : smaller);
-    D3DFont* font = nullptr;
-    if (gpu::Failed(CreateD3DFont(description, &font, 0)) || font == nullptr) return font_;
-    row = {std::shared_ptr<D3DFont>(font, [](D3DFont* f) { f->Release(); }), area};
+    std::shared_ptr<D3DFont> font = menu2::MakeSharedFont(description, 0);
+    if (font == nullptr) return font_;
+    row = {std::move(font), area};
     return row.font;
 }
 

@@ -57,11 +57,18 @@ std::shared_ptr<D3DFont> MakeFont(std::int32_t size, int preset, bool bold, std:
         description.baseline_shift_ratio = outline;
     else if (preset == 2)
         description.baseline_shift_ratio = 0.35f;
+    return MakeSharedFont(description, static_cast<std::uint32_t>(std::max(texture_size, 0)));
+}
+
+std::shared_ptr<D3DFont> MakeSharedFont(const FontDescription& description,
+                                        std::uint32_t texture_size) {
     D3DFont* font = nullptr;
-    if (gpu::Failed(CreateD3DFont(description, &font,
-                                  static_cast<std::uint32_t>(std::max(texture_size, 0)))) ||
-        font == nullptr)
+    if (gpu::Failed(CreateD3DFont(description, &font, texture_size))) {
+        // A font that failed to build is still listed until released.
+        if (font != nullptr) font->Release();
         return nullptr;
+    }
+    if (font == nullptr) return nullptr;
     return std::shared_ptr<D3DFont>(font, [](D3DFont* f) { f->Release(); });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class D3DFont;
+struct FontDescription;
 
 namespace menu2 {
 
@@ -21,6 +22,11 @@ inline constexpr int kFontPresets = 4;
 std::shared_ptr<D3DFont> MakeFont(std::int32_t size, int preset, bool bold,
                                   std::uint32_t unused = 0, std::int32_t texture_size = 0,
                                   float outline = std::numeric_limits<float>::quiet_NaN());
+
+// The font of the description owned by a shared pointer; empty when it
+// cannot be made (the half-made font is released).
+std::shared_ptr<D3DFont> MakeSharedFont(const FontDescription& description,
+                                        std::uint32_t texture_size);
 
 // The screen's vertical resolution (dots per inch of the main window's
 // display) as the first MakeFont call read it; 0 before that call.

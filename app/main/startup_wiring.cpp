@@ -89,8 +89,10 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
 #include "scenario/save_services.h"
+#include "scenario/save_slot_data.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
+#include "scenario/toplevel_services.h"
 #include "script/api/script_api.h"
 #include "script/core_script_host.h"
 #include "script/lua_script.h"
@@ -418,6 +420,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &scenario::read_flags_seam(),
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),
+        &vessik::save_slot_data_seam(),
         &vessik::data::battle_reset_seam(),
         &vessik::data::camp_reset_seam(),
         &vessik::data::interface_reset_seam(),
@@ -551,6 +554,11 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_display_device(&display_device_instance);
     register_scenario_services();
     register_save_services();
+    // The top-level menus (system menu, message boxes, save and load menus).
+    static vessik::toplevel_services_t toplevel_services;
+    set_title_menus(&toplevel_services);
+    script_hooks::set_save_slots(&toplevel_services);
+    scenario::set_slot_menus(&toplevel_services);
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
     register_settings_devices();

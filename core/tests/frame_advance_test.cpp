@@ -185,12 +185,16 @@ TEST_F(FrameAdvanceTest, AHeldBodyAdvancesWithZeroTimeWhileInputtersStillGetInpu
 
 TEST_F(FrameAdvanceTest, FocusMenusAndInputLockGateTheFrame) {
     auto scene = make_scene();
+    // As the menu layer does: the stack counts the menu, the caller's birth
+    // and end are announced.
     toplevel_menu_opened();
+    notify_toplevel_menu_listeners(/*opened=*/true, /*finished=*/false);
     input.poll();
     scene->advance(&body, false, 0.05);
     EXPECT_FALSE(probe->steps.back().running);
     EXPECT_FALSE(probe->steps.back().focus) << "opening a menu loses focus for a frame";
     toplevel_menu_closed();
+    notify_toplevel_menu_listeners(/*opened=*/false, /*finished=*/false);
     input.poll();
     scene->advance(&body, false, 0.05);
     EXPECT_TRUE(probe->steps.back().advancing);

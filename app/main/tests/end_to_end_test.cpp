@@ -151,7 +151,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"graphics scene effects", "effects"},
     {"scenario read flags", "scenario read-text flags"},
     {"scenario interface items", "screen interface"},
-    {"scenario slot menus", "title and save slots"},
     {"data reset battle", "battle"},
     {"data reset camp", "camp"},
     {"data reset interface", "screen interface"},

@@ -80,6 +80,7 @@
 #include "scenario/page_functions.h"
 #include "scenario/picture_functions.h"
 #include "scenario/save_game.h"
+#include "scenario/save_load_menu.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
@@ -89,8 +90,10 @@
 #include "scenario/select_menu.h"
 #include "scenario/speaker_voices.h"
 #include "scenario/staff_roll.h"
+#include "scenario/system_flags.h"
 #include "scenario/title_flags.h"
 #include "scenario/title_screen.h"
+#include "scenario/toplevel_host.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
@@ -1454,6 +1457,46 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         const std::string log = LogText();
         EXPECT_NE(log.find("trial: restart"), std::string::npos) << "entered at the saved label";
         EXPECT_NE(log.find("_global: load_init"), std::string::npos);
+    });
+}
+
+// The system menu and the save menu over the running program: the shell's
+// system-menu toggle opens the menu, its "セーブ" row the save menu above it.
+TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
+    RunProgram([&] {
+        _SetSystemFlag(/*save allowed=*/1, true);
+        _SetSystemFlag(/*load allowed=*/0, true);
+        double at = 30.0;
+        FrameAt(at);
+        ASSERT_TRUE(app::title_menus().toggle_system_menu());
+        EXPECT_FALSE(app::title_menus().menu_stack().empty);
+        EXPECT_NE(FindProcess("SystemMenu"), 0u) << "the host freezes the scene";
+        app::captured_picture_t picture;
+        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        SavePicture(picture, "system_menu.png");
+        EXPECT_GT(CountNotBlack(picture), 0u) << "the menu's rows are drawn";
+
+        auto system = vessik::toplevel_menu_stack().front();
+        const menu2::GridT save_row{0, 0};
+        system->widget().on_select(system->widget(), /*decide=*/true, &save_row, false);
+        ASSERT_EQ(vessik::toplevel_menu_stack().size(), 2u);
+        auto save = std::dynamic_pointer_cast<vessik::save_load_menu_t>(
+            vessik::toplevel_menu_stack().front());
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->page_count(), 10);
+        EXPECT_TRUE(app::title_menus().menu_stack().save_load_menu_open);
+        EXPECT_FALSE(app::title_menus().menu_stack().can_open_system_menu);
+        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        SavePicture(picture, "save_menu.png");
+        EXPECT_GT(CountNotBlack(picture), 0u);
+        system.reset();
+        save.reset();
+
+        // The toggle closes every menu of the player and the scene runs again.
+        EXPECT_FALSE(app::title_menus().toggle_system_menu());
+        EXPECT_TRUE(app::title_menus().menu_stack().empty);
+        EXPECT_EQ(FindProcess("SystemMenu"), 0u);
+        FrameAt(at += 0.05);
     });
 }
 

@@ -1,0 +1,604 @@
+// The save and load menus.
+#include "scenario/save_load_menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "app/frame_hooks.h"
+#include "app/shell_sound.h"
+#include "scenario/message_box.h"
+#include "scenario/save_slot_data.h"
+#include "scenario/system_flags.h"
+#include "scenario/system_menu.h"
+#include "ui/make_font.h"
+#include "ui/widgets.h"
+
+namespace vessik {
+namespace {
+
+constexpr int kFlagLoadAllowed = 0;
+constexpr int kFlagSaveAllowed = 1;
+constexpr int kSaveCommandBase = 40400;
+constexpr int kLoadCommandBase = 40200;
+constexpr int kFirstAutoSlot = 100;
+constexpr int kLastNormalPage = 9;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kGrey = 0xFF808080u;
+constexpr std::uint32_t kHighlight = 0xFF7FF4FFu;
+constexpr std::int32_t kNotSelectable = 0x10;
+
+// Command values.
+constexpr int kCommandLoad = 0;
+constexpr int kCommandSave = 1;
+constexpr int kCommandBack = 2;
+
+// Layout units (scaled by the display scale x 1.25).
+constexpr float kCellWidth = 360, kCellHeight = 88, kTabStrip = 24, kFirstGap = 60;
+constexpr float kCanvasWidth = 1024, kCanvasHeight = 576, kTopMargin = 12;
+
+void play(const char* sound) {
+    app::shell_sound().play_system_sound(sound);
+}
+
+// 100 ns units since 1601 (UTC) as local "yyyy/mm/dd hh:mm:ss".
+std::string format_save_time(std::uint64_t file_time) {
+    constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;
+    if (file_time < kUnixEpoch) return {};
+    const std::time_t seconds = static_cast<std::time_t>((file_time - kUnixEpoch) / 10000000ull);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return {};
+    char text[32];
+    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+    return text;
+}
+
+// Slots of the page: 10 p to 10 p + 9, column by column.
+int slot_of(int page, const menu2::GridT& cell) {
+    return page * 10 + cell.column * save_load_menu_t::kRows + cell.row;
+}
+
+}  // namespace
+
+save_load_menu_t::save_load_menu_t(bool player, bool retained, int mode, bool option,
+                                   int initial_page, int last_normal_page)
+    : toplevel_menu_t(player),
+      mode_(mode),
+      retained_(retained),
+      page_count_(mode == 1 ? 10 : 12),
+      option_(option),
+      scale_(static_cast<float>(app::screen_scale() * 1.25)),
+      pages_(static_cast<std::size_t>(page_count_)),
+      current_page_(initial_page),
+      last_normal_page_(std::clamp(last_normal_page, 0, kLastNormalPage)) {
+    switch_allowed_ =
+        option_ || (player && _GetSystemFlag(is_save() ? kFlagLoadAllowed : kFlagSaveAllowed));
+}
+
+save_load_menu_t::~save_load_menu_t() {
+    // Whoever still holds a widget must not reach this menu.
+    for (const auto& page : pages_)
+        if (page != nullptr) {
+            page->on_select = nullptr;
+            page->input_filter = nullptr;
+            page->item_draw = nullptr;
+        }
+    if (command_ != nullptr) {
+        command_->on_select = nullptr;
+        command_->input_filter = nullptr;
+    }
+    widget().input_filter = nullptr;
+    widget().on_advance = nullptr;
+}
+
+bool save_load_menu_t::slot_entry(int slot, slot_entry_t& out) const {
+    if (slot < 0 || slot >= kSlotCount) {
+        out = slot_entry_t{};
+        return false;
+    }
+    out = slot_table()[static_cast<std::size_t>(slot)];
+    return out.in_use != 0;
+}
+
+menu2::CMenu2* save_load_menu_t::page_widget(int page) const {
+    if (page < 0 || page >= page_count_) return nullptr;
+    return pages_[static_cast<std::size_t>(page)].get();
+}
+
+const save_load_menu_t::row_t* save_load_menu_t::row(int slot) const {
+    const auto it = rows_.find(slot);
+    return it != rows_.end() ? &it->second : nullptr;
+}
+
+void save_load_menu_t::find_newest_slots() {
+    // Slot 0 (quick) never counts; among equal times the lowest slot wins.
+    auto newest = [this](auto slots) {
+        int found = -1;
+        std::uint64_t time = 0;
+        for (const int slot : slots) {
+            slot_entry_t entry;
+            if (!slot_entry(slot, entry) || entry.file_time == 0) continue;
+            if (found < 0 || entry.file_time > time) {
+                found = slot;
+                time = entry.file_time;
+            }
+        }
+        return found;
+    };
+    std::vector<int> normal;
+    for (int slot = 1; slot < kFirstAutoSlot; ++slot) normal.push_back(slot);
+    normal.push_back(kInterruptSlot);
+    std::vector<int> automatic;
+    for (int slot = kFirstAutoSlot; slot < kInterruptSlot; ++slot) automatic.push_back(slot);
+    newest_normal_ = newest(normal);
+    newest_auto_ = newest(automatic);
+}
+
+void save_load_menu_t::build(const menu2::GridT* cell) {
+    save_slot_data().UpdateSlotMenu();
+    small_font_ = menu2::MakeFont(static_cast<std::int32_t>(std::lround(15 * scale_)), 1, false);
+
+    const float grid_width = kColumns * std::trunc(kCellWidth * scale_ + 0.5f);
+    const float grid_height =
+        kRows * std::trunc(kCellHeight * scale_ + 0.5f) + std::trunc(kTabStrip * scale_ + 0.5f);
+    const app::content_rect_t& area = app::content_rect();
+    grid_x_ = static_cast<float>(area.left) + 0.67f * (kCanvasWidth * scale_ - grid_width);
+    grid_y_ = static_cast<float>(area.top) + (kCanvasHeight * scale_ - grid_height) / 2 +
+              kTopMargin * scale_;
+
+    // The command column: switch to the other menu, or go back.
+    command_ = std::make_shared<menu2::CMenu2>(menu2::kAuto, menu2::kAuto, menu2::kAuto,
+                                               menu2::kAuto, nullptr);
+    command_->SetFont(menu2::MakeFont(static_cast<std::int32_t>(font_size()), 1, false));
+    command_->wrap_rows = true;
+    command_->dirty_flags |= menu2::CMenu2::kDirtyLayout;
+    auto command_item = [this](const char* text, int value, bool own) {
+        const bool allowed = switch_allowed_ || value == kCommandBack;
+        const std::uint32_t colour = own ? kHighlight : allowed ? kWhite : kGrey;
+        return menu2::CMenu2Item(allowed ? 0 : kNotSelectable, text, colour,
+                                 any::CAny::Int64(value));
+    };
+    command_->AddItem(command_item("セーブ", kCommandSave, is_save()));
+    command_->AddItem(command_item("ロード", kCommandLoad, !is_save()));
+    command_->AddItem(command_item("もどる", kCommandBack, false));
+    command_->SetCursor({0, is_save() ? 1 : 0}, false);
+    command_->MoveTo(grid_x_ - 120 * scale_, grid_y_ + kTabStrip * scale_);
+    command_->on_select = [this](menu2::CMenu2&, bool decided, const menu2::GridT* at, bool) {
+        on_command(decided, at);
+    };
+    command_->input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
+        // There is no operation column: both focus keys lead to the page.
+        if (code == menu2::kInputPrevious || code == menu2::kInputNext) {
+            if (menu2::CMenu2* page = page_widget(current_page_))
+                menu2::CWidgets::GetInstance().Focus(page);
+            return -1;
+        }
+        return shared_input(code, repeat);
+    };
+
+    // The page tabs: the menu's own widget, one column per tab.
+    menu2::CMenu2& tabs = widget();
+    tabs.SetColumnCount(kTabCount);
+    static const char* const kTabTexts[kTabCount] = {"1", "2", "3", "4",  "5",    "6",
+                                                     "7", "8", "9", "10", "Auto", "中断"};
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        tabs.SetCurrentColumn(tab);
+        tabs.AddItem(menu2::CMenu2Item(0, kTabTexts[tab], kWhite, any::CAny::Int64(tab)));
+    }
+    tabs.SetCurrentColumn(0);
+    const float tab_width = (grid_width - kFirstGap * scale_) / static_cast<float>(page_count_);
+    tabs.SetFixedCellSize(tab_width, std::trunc(kTabStrip * scale_ + 0.5f));
+    // The strip has room for the pages this menu can show.
+    tabs.SetSize(tab_width * static_cast<float>(page_count_),
+                 std::trunc(kTabStrip * scale_ + 0.5f));
+    tabs.bars_allowed = false;
+    tabs.buttons_allowed = false;
+    tabs.MoveTo(grid_x_, grid_y_ - kTabStrip * scale_);
+    tabs.input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
+        return tab_input(code, repeat);
+    };
+    tabs.on_advance = [this](menu2::CMenu2&, double) { frame_keys(); };
+    // A key held while the menu opens acts only after its release.
+    key_latches_.fill(true);
+
+    find_newest_slots();
+    int page = current_page_;
+    const bool automatic = page < 0 || page >= kTabCount;
+    if (automatic)
+        page = newest_normal_ < 0
+                   ? 0
+                   : (newest_normal_ == kInterruptSlot ? kInterruptPage : newest_normal_ / 10);
+    page = std::min(page, page_count_ - 1);
+    current_page_ = -1;
+    menu2::CMenu2* shown = show_page(page);
+    if (automatic && shown != nullptr) {
+        menu2::CWidgets::GetInstance().Focus(shown);
+        tabs.SetCursor({page, 0}, false);
+    }
+    if (cell != nullptr && shown != nullptr) shown->SetCursor(*cell, true);
+}
+
+save_load_menu_t::row_t save_load_menu_t::make_row(int slot) const {
+    row_t row;
+    row.slot = slot;
+    slot_entry_t entry;
+    row.in_use = slot_entry(slot, entry);
+    row.selectable = selectable(slot, entry);
+    row.kind = slot == 0                                          ? kKindQuick
+               : (slot == newest_normal_ || slot == newest_auto_) ? kKindNewest
+                                                                  : kKindNormal;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", slot + 1);
+    row.number = number;
+    // The pictures "quick" and "new" are not drawn yet; their texts stand in.
+    row.label = row.kind == kKindQuick ? "Quick" : row.kind == kKindNewest ? "New" : "";
+    if (row.in_use) {
+        row.caption = entry.header.caption;
+        thumbnail_t thumbnail;
+        if (ReadSlotThumbnail(slot, thumbnail) == 0) row.message = PlainSlotText(thumbnail.text);
+        row.date = format_save_time(entry.file_time);
+    } else {
+        row.caption = "データ無し";
+    }
+    return row;
+}
+
+std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
+    auto widget =
+        std::make_shared<menu2::CMenu2>(grid_x_, grid_y_, menu2::kAuto, menu2::kAuto, nullptr);
+    widget->SetFont(menu2::MakeFont(static_cast<std::int32_t>(font_size()), 1, false));
+    widget->wrap_rows = false;
+    widget->wrap_columns = false;
+    const float cell_width = std::trunc(kCellWidth * scale_ + 0.5f);
+    const float cell_height = std::trunc(kCellHeight * scale_ + 0.5f);
+    widget->SetFixedCellSize(cell_width, cell_height);
+    // The page shows its ten slots whole: no scrolling.
+    widget->SetSize(kColumns * cell_width, kRows * cell_height);
+    widget->bars_allowed = false;
+    widget->buttons_allowed = false;
+    widget->SetColumnCount(kColumns);
+    for (int column = 0; column < kColumns; ++column) {
+        widget->SetCurrentColumn(column);
+        for (int r = 0; r < kRows; ++r) {
+            const int slot = slot_of(page, {column, r});
+            const row_t& record = rows_[slot] = make_row(slot);
+            menu2::CMenu2Item item(record.selectable ? 0 : kNotSelectable, record.caption,
+                                   record.selectable ? kWhite : kGrey, any::CAny::Int64(slot));
+            widget->AddItem(std::move(item));
+        }
+    }
+    widget->SetCurrentColumn(0);
+    widget->MoveTo(grid_x_, grid_y_);
+    widget->item_draw = [this](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
+        draw_row(p);
+    };
+    widget->on_select = [this](menu2::CMenu2& self, bool decided, const menu2::GridT* at, bool) {
+        on_page_choice(self, decided, at);
+    };
+    widget->input_filter = [this](menu2::CMenu2& self, std::int32_t code, bool repeat, bool, bool) {
+        return page_input(self, code, repeat);
+    };
+    return widget;
+}
+
+void save_load_menu_t::draw_row(const menu2::CMenu2Item::SDrawParam& parameter) {
+    const auto slot_value = item_integer(parameter.item->value);
+    const row_t* record = slot_value ? row(static_cast<int>(*slot_value)) : nullptr;
+    if (record == nullptr) return;
+    const bool disabled = !record->selectable;
+    const std::uint32_t outline = disabled ? 0xFF303030u : 0xFF000000u;
+    auto colour = [disabled](std::uint32_t c) { return disabled ? 0xFF7F7F7Fu : c; };
+    D3DFont* small = small_font_ != nullptr ? small_font_.get() : parameter.font;
+    const float pad = 6 * scale_;
+    menu2::CMenu2Item::SDrawParam top = parameter;
+    top.x += pad;
+    top.width -= 2 * pad;
+    top.height = parameter.height / 2;
+    menu2::CMenu2Item::SDrawParam bottom = top;
+    bottom.y += parameter.height / 2;
+    // Texts are placed at fixed offsets (drawn from their top left).
+    auto at = [](menu2::CMenu2Item::SDrawParam cell, float dx) {
+        cell.x += dx;
+        cell.width -= dx;
+        return cell;
+    };
+    auto text = [&](const menu2::CMenu2Item::SDrawParam& cell, D3DFont* font, std::uint32_t c,
+                    std::uint32_t line, const std::string& value) {
+        menu2::CMenu2Item::DrawText(cell, font, colour(c), line, nullptr, value.c_str(), -1,
+                                    /*alignment=*/0, nullptr);
+    };
+    text(top, small, kWhite, outline, record->number);
+    text(at(top, 40 * scale_), small, 0xFFFFFF80u, outline, record->label);
+    text(at(top, 96 * scale_), parameter.font, 0xFFC0FFC0u, outline, record->caption);
+    text(bottom, small, kWhite, outline, record->message);
+    text(at(bottom, top.width - 150 * scale_), small, 0xFFFFFF80u, 0, record->date);
+}
+
+void save_load_menu_t::set_tab_colour(int page, std::uint32_t colour) {
+    if (page < 0 || page >= kTabCount) return;
+    menu2::CMenu2Item* tab = widget().CellAt(page, 0);
+    if (tab == nullptr) return;
+    tab->colours[0] = tab->colours[1] = colour;
+}
+
+menu2::CMenu2* save_load_menu_t::show_page(int page) {
+    if (page < 0 || page >= page_count_ || page == current_page_) return page_widget(current_page_);
+    if (menu2::CMenu2* old = page_widget(current_page_)) old->SetVisible(false);
+    set_tab_colour(current_page_, kWhite);
+    current_page_ = page;
+    if (page <= kLastNormalPage) last_normal_page_ = page;
+    auto& slot = pages_[static_cast<std::size_t>(page)];
+    if (slot == nullptr) slot = make_page(page);
+    slot->SetVisible(true);
+    set_tab_colour(page, kHighlight);
+    return slot.get();
+}
+
+int save_load_menu_t::wrap_page(int page) const {
+    return (page % page_count_ + page_count_) % page_count_;
+}
+
+void save_load_menu_t::turn_to(int page, bool focus_tabs) {
+    menu2::CMenu2* old = page_widget(current_page_);
+    const menu2::GridT cell = old != nullptr ? old->GetCursor() : menu2::GridT{};
+    menu2::CMenu2* shown = show_page(page);
+    if (shown == nullptr) return;
+    if (shown != old) shown->SetCursor(cell, true);
+    if (focus_tabs) {
+        widget().SetCursor({current_page_, 0}, false);
+    } else {
+        menu2::CWidgets::GetInstance().Focus(shown);
+    }
+}
+
+std::int32_t save_load_menu_t::shared_input(std::int32_t code, bool repeat) {
+    switch (code) {
+        case menu2::kInputPageUp:
+        case menu2::kInputShiftPageUp:
+        case menu2::kInputWheelUp:
+        case menu2::kInputPageDown:
+        case menu2::kInputShiftPageDown:
+        case menu2::kInputWheelDown: {
+            const bool previous = code == menu2::kInputPageUp || code == menu2::kInputShiftPageUp ||
+                                  code == menu2::kInputWheelUp;
+            int page = current_page_ + (previous ? -1 : 1);
+            // A fresh press wraps within the pages; a held one stops.
+            const bool wraps =
+                !repeat && code != menu2::kInputWheelUp && code != menu2::kInputWheelDown;
+            if (wraps) page = wrap_page(page);
+            turn_to(page, false);
+            return -1;
+        }
+        case menu2::kInputHome:
+        case menu2::kInputShiftHome:
+            turn_to(0, false);
+            return -1;
+        case menu2::kInputEnd:
+        case menu2::kInputShiftEnd:
+            turn_to(kInterruptPage, false);
+            return -1;
+        case menu2::kInputPrevious:
+        case menu2::kInputNext:
+            menu2::CWidgets::GetInstance().Focus(command_.get());
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+std::int32_t save_load_menu_t::tab_input(std::int32_t code, bool repeat) {
+    menu2::CMenu2* page = page_widget(current_page_);
+    switch (code) {
+        case menu2::kInputUp:
+        case menu2::kInputDown:
+            if (repeat || page == nullptr) return -1;
+            page->SetCursor({page->GetCursor().column, code == menu2::kInputUp ? kRows - 1 : 0},
+                            true);
+            menu2::CWidgets::GetInstance().Focus(page);
+            return -1;
+        case menu2::kInputLeft:
+        case menu2::kInputRight: {
+            int target = current_page_ + (code == menu2::kInputLeft ? -1 : 1);
+            if (!repeat) target = wrap_page(target);
+            turn_to(target, /*focus_tabs=*/true);
+            return -1;
+        }
+        default:
+            return shared_input(code, repeat);
+    }
+}
+
+std::int32_t save_load_menu_t::page_input(menu2::CMenu2& page, std::int32_t code, bool repeat) {
+    const menu2::GridT at = page.GetCursor();
+    switch (code) {
+        case menu2::kInputUp:
+        case menu2::kInputDown: {
+            const bool edge = code == menu2::kInputUp ? at.row == 0 : at.row == kRows - 1;
+            if (!edge) return 0;
+            if (!repeat) {
+                widget().SetCursor({current_page_, 0}, false);
+                menu2::CWidgets::GetInstance().Focus(&widget());
+            }
+            return -1;
+        }
+        case menu2::kInputLeft:
+        case menu2::kInputRight: {
+            const bool left = code == menu2::kInputLeft;
+            if (left ? at.column != 0 : at.column != kColumns - 1) return 0;
+            int target = current_page_ + (left ? -1 : 1);
+            if (target < 0 || target >= page_count_) {
+                if (repeat) return -1;
+                target = wrap_page(target);
+            }
+            menu2::CMenu2* shown = show_page(target);
+            if (shown != nullptr) {
+                shown->SetCursor({left ? kColumns - 1 : 0, at.row}, true);
+                menu2::CWidgets::GetInstance().Focus(shown);
+                widget().SetCursor({current_page_, 0}, false);
+            }
+            return -1;
+        }
+        default:
+            return shared_input(code, repeat);
+    }
+}
+
+void save_load_menu_t::frame_keys() {
+    // "1" to "9", "0", then "-" (0xBD): pages 0 to 10.
+    static constexpr int kKeys[11] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD};
+    for (int k = 0; k < 11; ++k) {
+        const bool down = menu_key_down(kKeys[k]);
+        bool& latch = key_latches_[static_cast<std::size_t>(k)];
+        if (!down) {
+            latch = false;
+            continue;
+        }
+        if (latch) continue;
+        latch = true;
+        if (!widget().IsVisible()) continue;
+        menu2::CMenu2* old = page_widget(current_page_);
+        const menu2::GridT cell = old != nullptr ? old->GetCursor() : menu2::GridT{};
+        if (menu2::CMenu2* shown = show_page(k)) {
+            shown->SetCursor(cell, true);
+            menu2::CWidgets::GetInstance().Focus(shown);
+            widget().SetCursor({current_page_, 0}, false);
+        }
+        play("se001");
+    }
+}
+
+void save_load_menu_t::cancel() {
+    play("se002");
+    decide(-1);
+}
+
+void save_load_menu_t::on_choice(menu2::CMenu2&, bool decided, const menu2::GridT* cell, bool) {
+    if (!decided) {
+        cancel();
+        return;
+    }
+    if (cell == nullptr || cell->column < 0 || cell->column >= kTabCount) {
+        play("se003");
+        return;
+    }
+    play("se001");
+    turn_to(cell->column, /*focus_tabs=*/true);
+}
+
+void save_load_menu_t::on_page_choice(menu2::CMenu2& page, bool decided, const menu2::GridT* cell) {
+    if (!decided) {
+        cancel();
+        return;
+    }
+    const menu2::CMenu2Item* item = cell != nullptr ? page.GetItem(*cell) : nullptr;
+    const auto slot = item != nullptr ? item_integer(item->value) : std::nullopt;
+    const row_t* record = slot ? row(static_cast<int>(*slot)) : nullptr;
+    if (record == nullptr || !record->selectable) {
+        play("se003");
+        return;
+    }
+    decide(record->slot);
+}
+
+void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
+    if (!decided) {
+        cancel();
+        return;
+    }
+    const menu2::CMenu2Item* item = cell != nullptr ? command_->GetItem(*cell) : nullptr;
+    const auto value = item != nullptr ? item_integer(item->value) : std::nullopt;
+    if (!value) {
+        play("se003");
+        return;
+    }
+    if (*value == kCommandBack) {
+        cancel();
+        return;
+    }
+    if (*value == mode_) {
+        play("se003");
+        return;
+    }
+    switch_menu();
+}
+
+void save_load_menu_t::switch_menu() {
+    const bool to_save = !is_save();
+    if (!_GetSystemFlag(to_save ? kFlagSaveAllowed : kFlagLoadAllowed)) {
+        push_toplevel_menu(std::make_shared<messagebox_t>(
+            player(), to_save ? "セーブ禁止です。" : "ロード禁止です。", "お知らせ", 0u, nullptr));
+        play("se001");
+        return;
+    }
+    // The host must outlive the gap between this menu and the next.
+    const std::shared_ptr<toplevel_t> host = get_toplevel_host();
+    menu2::CMenu2* page = page_widget(current_page_);
+    const menu2::GridT cell = page != nullptr ? page->GetCursor() : menu2::GridT{};
+    const std::shared_ptr<toplevel_menu_t> keep = shared_from_this();
+    close(false);
+    std::shared_ptr<save_load_menu_t> next;
+    if (to_save)
+        next = std::make_shared<save_menu_t>(player(), retained_, option_, last_normal_page_,
+                                             last_normal_page_);
+    else
+        next = std::make_shared<load_menu_t>(player(), retained_, last_normal_page_,
+                                             last_normal_page_);
+    next->build(&cell);
+    push_toplevel_menu(next);
+    play("se001");
+}
+
+// ---- the two menus ----
+
+void save_menu_t::decide(int slot) {
+    if (slot < 0) {
+        close(false);
+        return;
+    }
+    // The save flow with its question and notice is the save-data layer's;
+    // the menu hands it the slot's command.
+    save_slot_data().SaveLoadByCommand(kSaveCommandBase + slot, 0, 0);
+    if (player())
+        close_player_menus(false);
+    else
+        close(false);
+}
+
+bool save_menu_t::selectable(int slot, const slot_entry_t&) const {
+    return slot >= 0 && slot < kFirstAutoSlot;
+}
+
+void load_menu_t::decide(int slot) {
+    if (slot < 0) {
+        close(false);
+        return;
+    }
+    save_slot_data().SaveLoadByCommand(kLoadCommandBase + slot, 0, 0);
+    close_player_menus(true);
+}
+
+bool load_menu_t::selectable(int slot, const slot_entry_t& entry) const {
+    return entry.in_use != 0 && slot >= 0 && slot <= kInterruptSlot;
+}
+
+// ---- queries of the system menu ----
+
+bool is_save_load_menu_open() {
+    for (const auto& menu : toplevel_menu_stack())
+        if (dynamic_cast<const save_load_menu_t*>(menu.get()) != nullptr) return true;
+    return false;
+}
+
+void open_slot_menu(bool save) {
+    std::shared_ptr<save_load_menu_t> menu;
+    if (save)
+        menu = std::make_shared<save_menu_t>(/*player=*/true, /*retained=*/false, /*option=*/false,
+                                             -1, 0);
+    else
+        menu = std::make_shared<load_menu_t>(/*player=*/true, /*retained=*/false, -1, 0);
+    menu->build(nullptr);
+    push_toplevel_menu(menu);
+}
+
+}  // namespace vessik

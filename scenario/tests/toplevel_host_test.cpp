@@ -1,0 +1,221 @@
+// The top-level menu host and the message box.
+#include "scenario/toplevel_host.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "app/main_window.h"
+#include "scenario/message_box.h"
+#include "scenario/tests/toplevel_menus_fixture.h"
+#include "script/lua_script.h"
+
+namespace {
+
+using vessik::messagebox_t;
+
+std::vector<std::string>* g_heard = nullptr;
+
+void Listener(bool opened, bool finished, void*, int) {
+    const bool host = FindProcess("SystemMenu") != 0;
+    g_heard->push_back(std::string(opened ? "opened" : "closed") + (finished ? " finished" : "") +
+                       (host ? " host" : " no host"));
+}
+
+class ToplevelHostTest : public ToplevelMenusTest {
+protected:
+    void SetUp() override {
+        ToplevelMenusTest::SetUp();
+        g_heard = &heard;
+        vessik::add_toplevel_menu_listener(&Listener, nullptr);
+    }
+    void TearDown() override {
+        ToplevelMenusTest::TearDown();
+        g_heard = nullptr;
+    }
+    std::shared_ptr<messagebox_t> Box(std::uint32_t type, std::vector<int>* answers,
+                                      const char* text = "質問") {
+        auto box = std::make_shared<messagebox_t>(true, text, nullptr, type,
+                                                  [answers](int r) { answers->push_back(r); });
+        vessik::push_toplevel_menu(box);
+        return box;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(ToplevelHostTest, TwoMenusShareCallerAndHostAndListenersHearOpenedBeforeAndClosedAfter) {
+    std::vector<int> answers;
+    auto first = Box(1, &answers);
+    const vessik::toplevel_t* host = vessik::get_toplevel_host().get();
+    auto second = Box(4, &answers);
+    EXPECT_EQ(vessik::get_toplevel_host().get(), host);
+    EXPECT_EQ(vessik::toplevel_menu_open_count(), 2);
+    second->finish(7);
+    second.reset();
+    EXPECT_NE(FindProcess("SystemMenu"), 0u) << "the older menu keeps the scene frozen";
+    first->close(/*argument=*/true);
+    first.reset();
+    EXPECT_EQ(FindProcess("SystemMenu"), 0u);
+    EXPECT_EQ(vessik::toplevel_menu_open_count(), 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"opened no host", "closed finished no host"}));
+    EXPECT_EQ(answers, (std::vector<int>{7}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se002"}));
+}
+
+TEST_F(ToplevelHostTest, NewestHandlerSeesMessagesFirstAndOlderMenusAreDimmedUntilTheEnd) {
+    CMenu older;
+    CMenu::Item item;
+    item.colour = 0xFF80FF40u;
+    older.AddItem(item);
+    std::vector<int> answers;
+    auto box = Box(1, &answers);
+    EXPECT_EQ(older.GetItem(0).colour, 0xFF407F20u);
+    EXPECT_NE(older.flags & CMenu::kNoInput, 0u);
+
+    auto host = vessik::get_toplevel_host();
+    std::vector<int> order;
+    const int older_key = host->add_message_handler([&](auto...) {
+        order.push_back(1);
+        return true;
+    });
+    host->add_message_handler([&](auto...) {
+        order.push_back(2);
+        return false;
+    });
+    EXPECT_EQ(older_key, -2);
+    EXPECT_EQ(host->add_message_handler(nullptr), 0);
+    EXPECT_FALSE(host->dispatch_message(window_, 1, 0, 0));
+    EXPECT_EQ(order, (std::vector<int>{2}));
+
+    // A settings notice during the menus reaches the scene once afterwards.
+    host->Input(window_, vessik::kMsgSettingsChanged, 0, 0);
+    host.reset();
+    Posted();
+    box->finish(1);
+    box.reset();
+    EXPECT_EQ(older.GetItem(0).colour, 0xFF80FF40u);
+    EXPECT_EQ(older.flags & CMenu::kNoInput, 0u);
+    const auto posted = Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), vessik::kMsgSettingsChanged), 1);
+}
+
+TEST_F(ToplevelHostTest, ButtonsAndStartRowFollowTheType) {
+    struct case_t {
+        std::uint32_t type;
+        std::vector<std::string> buttons;
+        int start_row;  // of the rows after the one text row
+    };
+    const case_t cases[] = {
+        {0x0, {}, -1},
+        {0x1, {"ＯＫ", "キャンセル"}, 1},
+        {0x2, {"中止", "再試行", "無視"}, 2},
+        {0x3, {"はい", "いいえ", "キャンセル"}, 2},
+        {0x4, {"はい", "いいえ"}, 1},
+        {0x104, {"はい", "いいえ"}, 1},
+        {0x103, {"はい", "いいえ", "キャンセル"}, 1},
+        {0x5, {"再試行", "キャンセル"}, 1},
+        {0x6, {"キャンセル", "再実行", "続行"}, 2},
+        {0xF, {"ＯＫ"}, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<int> answers;
+        auto box = Box(c.type, &answers);
+        menu2::CMenu2& menu = box->widget();
+        ASSERT_EQ(menu.RowCount(), 1 + static_cast<int>(c.buttons.size()));
+        for (std::size_t i = 0; i < c.buttons.size(); ++i)
+            EXPECT_EQ(menu.RowAt(static_cast<int>(i) + 1).text, c.buttons[i]);
+        if (c.start_row >= 0) {
+            EXPECT_EQ(menu.GetCursor().row, 1 + c.start_row);
+        }
+        box->close(false);
+    }
+}
+
+TEST_F(ToplevelHostTest, CancelAnswersByTypeAndTextLinesDropEmptyOnes) {
+    struct case_t {
+        std::uint32_t type;
+        std::vector<int> answers;
+    };
+    const case_t cases[] = {{0x0, {1}}, {0x1, {2}}, {0x2, {}}, {0x3, {7}},
+                            {0x4, {7}}, {0x6, {2}}, {0x9, {}}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<int> answers;
+        auto box = Box(c.type, &answers, "一行目\r\n\r\n二行目");
+        EXPECT_EQ(box->widget().RowAt(1).text, "二行目");
+        box->widget().on_select(box->widget(), /*decide=*/false, nullptr, false);
+        EXPECT_EQ(answers, c.answers);
+        box->close(false);
+    }
+}
+
+TEST_F(ToplevelHostTest, ShortcutAnswersAndSpaceHeldAtOpeningAnswersNothing) {
+    std::vector<int> answers;
+    Key(' ', true);
+    auto box = Box(vessik::kMessageBoxSilent | 0x4, &answers);
+    Frame(1.0);
+    Frame(1.1);
+    EXPECT_TRUE(answers.empty()) << "Space was down before the box opened";
+    Key(' ', false);
+    Frame(1.2);
+    EXPECT_TRUE(answers.empty());
+    Key('Y', true);
+    Frame(1.3);
+    EXPECT_EQ(answers, (std::vector<int>{6}));
+    EXPECT_TRUE(vessik::toplevel_menu_stack().empty());
+    Key('Y', false);
+
+    // Space pressed and released on the same row answers that row ("いいえ").
+    auto silent_no = Box(vessik::kMessageBoxSilent | 0x4, &answers);
+    Frame(2.0);
+    Key(' ', true);
+    Frame(2.1);
+    Key(' ', false);
+    Frame(2.2);
+    EXPECT_EQ(answers, (std::vector<int>{6, 7}));
+    EXPECT_TRUE(sounds.empty()) << "the silent flag keeps the box quiet";
+}
+
+TEST_F(ToplevelHostTest, DuringShutdownTheSystemBoxAnswersOnceThroughItsMessage) {
+    // The shutdown flag is the main window's quitting state.
+    app::main_window_state().quitting = true;
+    std::vector<int> answers;
+    auto box = Box(0x4, &answers);
+    app::main_window_state().quitting = false;
+    EXPECT_TRUE(box->fallback_mode());
+    const auto posted = Posted();
+    ASSERT_EQ(std::count(posted.begin(), posted.end(), vessik::kMsgFallbackAnswer), 1);
+    auto host = vessik::get_toplevel_host();
+    EXPECT_FALSE(host->Input(window_, vessik::kMsgFallbackAnswer, 0, 0));
+    host.reset();
+    box.reset();
+    // Without a display the system box answers its default button.
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], 6);
+}
+
+TEST_F(ToplevelHostTest, SystemVoiceFallsBackUnlessTheFunctionReturnsTrue) {
+    CLuaScript& host = CreateScriptHost();
+    host.Open();
+    ASSERT_EQ(luaL_dostring(host.state(),
+                            "system_voice = { yes = function() return true end, "
+                            "no = function() return false end, "
+                            "bad = function() error('x') end, text = 'hello' }"),
+              0);
+    struct case_t {
+        const char* event;
+        bool spoke;
+    };
+    for (const case_t& c : {case_t{"yes", true}, case_t{"no", false}, case_t{"bad", false},
+                            case_t{"text", false}, case_t{"missing", false}}) {
+        SCOPED_TRACE(c.event);
+        sounds.clear();
+        EXPECT_EQ(vessik::play_system_voice(c.event, "se001"), c.spoke);
+        EXPECT_EQ(sounds.size(), c.spoke ? 0u : 1u);
+    }
+    EXPECT_EQ(lua_gettop(host.state()), 0);
+    DestroyScriptHost();
+}
+
+}  // namespace

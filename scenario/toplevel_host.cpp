@@ -1,0 +1,299 @@
+// The top-level menu stack, its shared caller and the host process.
+#include "scenario/toplevel_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "app/frame_hooks.h"
+#include "app/loop_flags.h"
+#include "app/shell_sound.h"
+#include "audio_input/di_application.h"
+#include "core/toplevel_menu.h"
+#include "graphics/d3d_application.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window_messages.h"
+#include "script/lua_call.h"
+#include "script/lua_script.h"
+#include "ui/frame_menu.h"
+#include "ui/make_font.h"
+#include "ui/widgets.h"
+
+namespace vessik {
+namespace {
+
+std::deque<std::shared_ptr<toplevel_menu_t>> g_stack;
+std::weak_ptr<toplevel_t> g_host;
+std::weak_ptr<toplevel_menu_t::caller_t> g_caller;
+
+// Red, green and blue halved, alpha kept.
+std::uint32_t dimmed(std::uint32_t c) {
+    return ((c >> 1) & 0x7F7F7Fu) | (c & 0xFF000000u);
+}
+
+// -1 when the bit is set, 1 when clear.
+int bit_state(std::uint32_t flags, std::uint32_t bit) {
+    return (flags & bit) != 0 ? -1 : 1;
+}
+
+void restore_bit(std::uint32_t& flags, std::uint32_t bit, int state) {
+    if (state < 1)
+        flags |= bit;
+    else
+        flags &= ~bit;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> item_integer(const any::CAny& value) {
+    if (value.kind() == any::CAny::kInt64) return value.AsInt64();
+    if (value.kind() == any::CAny::kUint64) return static_cast<std::int64_t>(value.AsUint64());
+    return std::nullopt;
+}
+
+bool menu_key_down(int virtual_key) {
+    const DIApplication* input = DIApplication::Instance();
+    return input != nullptr && virtual_key >= 0 && virtual_key < 256 &&
+           (input->keys()[static_cast<std::size_t>(virtual_key)] & 0x80) != 0;
+}
+
+std::uint32_t toplevel_font_size() {
+    const double size = std::trunc(app::screen_scale() * 1.25 * 20.0 + 0.5);
+    return std::max<std::uint32_t>(10, static_cast<std::uint32_t>(size));
+}
+
+void flush_menu_input() {
+    if (DIApplication* input = DIApplication::Instance())
+        input->Refresh(app::loop_flags().pause != 0);
+    const win::Hwnd window = app::main_window();
+    win::Msg msg{};
+    while (win::PeekMessage(&msg, window, win::kWmKeyDown, 0x0109, win::kPmRemove)) {
+    }
+    while (
+        win::PeekMessage(&msg, window, win::kWmLButtonDown, win::kWmMouseHWheel, win::kPmRemove)) {
+    }
+}
+
+toplevel_menu_t::caller_t::~caller_t() {
+    notify_toplevel_menu_listeners(false, finished);
+}
+
+std::shared_ptr<toplevel_menu_t::caller_t> get_caller() {
+    if (auto live = g_caller.lock()) return live;
+    auto caller = std::make_shared<toplevel_menu_t::caller_t>();
+    notify_toplevel_menu_listeners(true, false);
+    g_caller = caller;
+    return caller;
+}
+
+void mark_caller_finished() {
+    if (auto live = g_caller.lock()) live->finished = true;
+}
+
+std::shared_ptr<toplevel_t> get_toplevel_host() {
+    if (auto live = g_host.lock()) return live;
+    auto host = std::make_shared<toplevel_t>();
+    g_host = host;
+    return host;
+}
+
+std::deque<std::shared_ptr<toplevel_menu_t>>& toplevel_menu_stack() {
+    return g_stack;
+}
+
+void push_toplevel_menu(std::shared_ptr<toplevel_menu_t> menu) {
+    if (menu == nullptr) return;
+    g_stack.push_front(std::move(menu));
+    toplevel_menu_opened();
+}
+
+void close_all_toplevel_menus() {
+    while (!g_stack.empty()) {
+        const std::shared_ptr<toplevel_menu_t> top = g_stack.front();
+        top->close(true);
+    }
+}
+
+// ---- toplevel_menu_t ----
+
+toplevel_menu_t::toplevel_menu_t(bool player)
+    : caller_(get_caller()), player_(player), font_size_(toplevel_font_size()) {
+    host_ = get_toplevel_host();
+    widget_ = std::make_shared<menu2::CMenu2>(menu2::kAuto, menu2::kAuto, menu2::kAuto,
+                                              menu2::kAuto, nullptr);
+    // The hook holds the menu weakly: the widget may outlive it briefly.
+    widget_->on_select = [this](menu2::CMenu2& widget, bool decided, const menu2::GridT* cell,
+                                bool flag) {
+        const std::shared_ptr<toplevel_menu_t> keep = weak_from_this().lock();
+        if (keep != nullptr) on_choice(widget, decided, cell, flag);
+    };
+    menu2::CWidgets::GetInstance().Focus(widget_.get());
+    widget_->SetFont(
+        menu2::MakeFont(static_cast<std::int32_t>(font_size_), /*preset=*/1, /*bold=*/false));
+}
+
+toplevel_menu_t::~toplevel_menu_t() {
+    if (close_argument_) caller_->finished = true;
+    widget_->on_select = nullptr;
+    widget_.reset();
+    host_.reset();
+    caller_.reset();
+}
+
+void toplevel_menu_t::close(bool argument) {
+    close_argument_ = argument;
+    const auto it = std::find_if(g_stack.begin(), g_stack.end(),
+                                 [this](const auto& menu) { return menu.get() == this; });
+    if (it == g_stack.end()) return;
+    // The stack's reference may be the last one: keep the menu alive until
+    // the erase has finished.
+    const std::shared_ptr<toplevel_menu_t> keep = *it;
+    g_stack.erase(it);
+    toplevel_menu_closed();
+}
+
+// ---- toplevel_menu_ex ----
+
+toplevel_menu_ex::toplevel_menu_ex(bool player) : toplevel_menu_t(player) {
+    std::shared_ptr<toplevel_t> host = g_host.lock();
+    if (host == nullptr) throw std::bad_weak_ptr();
+    host_ = host;
+    key_ = host->add_message_handler(
+        [this](win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
+            return on_message(window, message, wparam, lparam);
+        });
+}
+
+toplevel_menu_ex::~toplevel_menu_ex() {
+    if (auto host = host_.lock()) host->remove_message_handler(key_);
+}
+
+// ---- toplevel_t ----
+
+toplevel_t::toplevel_t() : CProcess("SystemMenu") {
+    // The shared pointers own the host: a sweep of the process list only
+    // takes it out of the list.
+    reference_count = 2;
+    saved_active_ = CMenu::Active();
+    for (CMenu* menu : CMenu::List()) {
+        older_menu_t& record = older_menus_[menu];
+        if (record.saved) continue;
+        record.no_input = bit_state(menu->flags, CMenu::kNoInput);
+        record.closing = bit_state(menu->flags, CMenu::kClosing);
+        menu->flags |= CMenu::kNoInput | CMenu::kClosing;
+        for (int i = 0; i < static_cast<int>(menu->items().size()); ++i) {
+            CMenu::Item& item = menu->GetItem(i);
+            record.colours[i] = item.colour;
+            item.colour = dimmed(item.colour);
+        }
+        record.saved = true;
+    }
+    // A hidden, inactive widget in front of the scene's widgets keeps them
+    // from input; the menus' own widgets are focused above it.
+    input_blocker_ =
+        std::make_shared<menu2::CMenu2>(0.0f, 0.0f, menu2::kAuto, menu2::kAuto, nullptr);
+    input_blocker_->SetVisible(false);
+    input_blocker_->cursor_enabled = false;
+    menu2::CWidgets::GetInstance().Focus(input_blocker_.get());
+    flush_menu_input();
+}
+
+toplevel_t::~toplevel_t() {
+    input_blocker_.reset();
+    const auto& live = CMenu::List();
+    for (auto& [menu, record] : older_menus_) {
+        if (!record.saved || std::find(live.begin(), live.end(), menu) == live.end()) continue;
+        restore_bit(menu->flags, CMenu::kNoInput, record.no_input);
+        restore_bit(menu->flags, CMenu::kClosing, record.closing);
+        for (const auto& [index, colour] : record.colours)
+            if (index < static_cast<int>(menu->items().size()))
+                menu->GetItem(index).colour = colour;
+    }
+    older_menus_.clear();
+    if (saved_active_ != nullptr &&
+        std::find(live.begin(), live.end(), saved_active_) != live.end())
+        CMenu::Activate(saved_active_);
+    flush_menu_input();
+    if (settings_changed_) win::PostMessage(app::main_window(), kMsgSettingsChanged, 0, 0);
+}
+
+int toplevel_t::add_message_handler(handler_t handler) {
+    if (!handler) return 0;
+    const int key = last_key_ - 1;
+    last_key_ = key;
+    handlers_[key] = std::move(handler);
+    return key;
+}
+
+void toplevel_t::remove_message_handler(int key) {
+    const auto it = handlers_.find(key);
+    if (it != handlers_.end()) it->second = nullptr;
+}
+
+bool toplevel_t::dispatch_message(win::Hwnd window, win::Uint message, win::WParam wparam,
+                                  win::LParam lparam) {
+    // A handler may add or empty handlers; walk by key, not by iterator.
+    auto it = handlers_.begin();
+    while (it != handlers_.end()) {
+        const int key = it->first;
+        const handler_t handler = it->second;
+        if (handler && !handler(window, message, wparam, lparam)) return false;
+        it = handlers_.upper_bound(key);
+    }
+    return true;
+}
+
+int toplevel_t::Update(double dt) {
+    const std::shared_ptr<toplevel_t> keep = shared_from_this();
+    double frame_time = dt;
+    return dispatch_message(app::main_window(), kMsgMenuTick, 0,
+                            reinterpret_cast<win::LParam>(&frame_time))
+               ? 1
+               : 0;
+}
+
+int toplevel_t::Draw() {
+    // The scene beneath is not drawn again. Its blurred capture is not made
+    // yet: the host draws the black ground the capture would cover.
+    if (d3d_app == nullptr || d3d_app->device == nullptr) return 0;
+    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
+                           0);
+    return 0;
+}
+
+int toplevel_t::Input(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
+    const std::shared_ptr<toplevel_t> keep = shared_from_this();
+    if (message == kMsgSettingsChanged) settings_changed_ = true;
+    return dispatch_message(window, message, wparam, lparam) ? 1 : 0;
+}
+
+// ---- system voices ----
+
+bool play_system_voice(const char* event, const char* fallback) {
+    bool spoke = false;
+    CLuaScript* host = GetScriptHost();
+    lua_State* state = host != nullptr ? host->state() : nullptr;
+    if (state != nullptr) {
+        const int top = lua_gettop(state);
+        lua_getglobal(state, "system_voice");
+        if (lua_istable(state, -1)) {
+            lua_getfield(state, -1, event);
+            if (lua_isfunction(state, -1)) {
+                lua::call_t call(state);
+                lua_pushvalue(state, -1);
+                const lua::call_result_t result = call.call();
+                spoke = result.ok && result.count >= 1 && lua_isboolean(state, result.base + 1) &&
+                        lua_toboolean(state, result.base + 1) != 0;
+            }
+        }
+        lua_settop(state, top);
+    }
+    if (!spoke && fallback != nullptr) app::shell_sound().play_system_sound(fallback);
+    return spoke;
+}
+
+}  // namespace vessik
