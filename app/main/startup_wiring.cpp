@@ -89,6 +89,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
 #include "scenario/save_services.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/save_slot_data.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
@@ -517,6 +518,9 @@ public:
         vessik::graphic::unregister_cursor_graphics();
         vessik::graphic::unregister_core_draw_device();
         set_frame_device(nullptr);
+        // The save snapshot keeps its pictures across scenario resets; they
+        // go before the device that owns them.
+        release_save_snapshot();
         if (d3d_app != nullptr) d3d_app->Release();
         DestroyMainSystemWindow();
     }
