@@ -18,6 +18,7 @@
 #include "scenario/message_line.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/name_records.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
@@ -162,17 +163,24 @@ bool PutMessageLine(const std::string& line) {
     bool succeeded = true;
     if (BeginMessageTextLayer()) {
         EndMessageTextLayer();
+        // The name line starts the page, so that the page's clearing of the
+        // text layer comes before the name and not over it.
+        bool page_start = true;
         if (!window.speaker_name.empty() && !StartsWithStar(window.speaker_name)) {
+            const name_record_t& record = FindNameRecord(window.speaker_name.c_str());
             message_name_t name;
-            name.text = window.speaker_name;
+            name.text = FormatSpeakerName(record, window.speaker_name);
+            name.colour = record.colour;
+            name.x_offset_cells = record.shift;
             message_line_request_t request;
             request.name = &name;
             request.font = font;
+            request.page_start = &page_start;
             succeeded = LayoutMessageLine(request) == 1 && succeeded;
+            page_start = false;
             window.speaker_name = "*";
         }
         std::uint32_t consumed = 0;
-        bool page_start = true;
         do {
             const std::uint32_t consumed_before = consumed;
             message_line_request_t request;
