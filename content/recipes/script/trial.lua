@@ -6,10 +6,13 @@
 -- step of the current label. A step ends where the player starts to wait:
 -- at the end of a page or at a choice. A step may return a jump.
 
--- The sixteen texts of a two-way choice.
+-- A choice between two ways, picked by click or by the keys 1 and 2; the
+-- answer's "Code" is 10 or 20.
 local function choice(id, first, second)
-  _select(id, false, 0, first, second, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil,
-          nil, nil, nil)
+  _param("&+1" .. first, 10, "")
+  _param("&+2" .. second, 20, "")
+  _select(id, false, 0, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil,
+          nil, nil)
 end
 
 -- Fa's line: her name plate and face, the voice when one is given, the text
@@ -17,7 +20,9 @@ end
 local function line(page, text, voice)
   _name("ファナ")
   _face("fa01")
-  if voice then _playvoice(voice, false) end
+  if voice and _playvoice(voice, false) then
+    print(string.format("trial: voice %s %.2f s", voice, _getvoicetime(voice)))
+  end
   _text(text)
   _page(page, 0, true)
 end
