@@ -1370,6 +1370,9 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
 
         // The third page's click passes the save point on to "restart".
         EXPECT_TRUE(play_until([&] { return logged("trial: restart"); }, 10)) << LogText();
+        // The last page types to its end: no character waits on a font that
+        // the end of this run releases.
+        EXPECT_TRUE(play_until([] { return IsTypingQueueDrawn(); }, 0));
     });
 }
 
