@@ -1338,6 +1338,115 @@ TEST_F(ProgramFramesTest, TheRunningProgramRunsTheFigureSoundAndChoiceFunctionsF
     });
 }
 
+// The sample scene of "trial" played as a player plays it: clicks on the
+// message window finish its pages, the key 2 picks the second way, and the
+// script's log lines follow the answer, the way taken and the voices.
+TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
+    RunProgram([&] {
+        // The start-up entered the scene; the frames play it.
+        double at = 20.0;
+        const auto post_raw = [](const input::RawInput& report) {
+            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+            win::Msg msg;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                win::DispatchMessage(&msg);
+        };
+        const auto click = [&] {
+            win::Rect window;
+            win::GetWindowRect(app::main_window(), &window);
+            win::SetCursorPos(window.left + 640, window.top + 620);
+            input::RawInput report;
+            report.size = input::kRawMouseSize;
+            for (const std::uint16_t flags :
+                 {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
+                report.mouse.button_flags = flags;
+                post_raw(report);
+                FrameAt(at += 1.0 / 30);
+            }
+        };
+        // Runs frames, clicking every `click_every`-th one (0: never), until
+        // `done` holds; whether it came within ten seconds of play.
+        const auto play_until = [&](const std::function<bool()>& done, int click_every) {
+            for (int frame = 1; frame <= 300 && !done(); ++frame) {
+                if (click_every > 0 && frame % click_every == 0) click();
+                FrameAt(at += 1.0 / 30);
+            }
+            return done();
+        };
+        const auto logged = [](const char* line) {
+            return LogText().find(line) != std::string::npos;
+        };
+
+        ASSERT_TRUE(play_until([] { return scenario_frame_state().click_wait; }, 0)) << LogText();
+        ASSERT_TRUE(logged("trial: voice Fa00001 ")) << LogText();
+        EXPECT_FALSE(logged("trial: voice Fa00001 0.00 s")) << "the voice has a length";
+        {
+            SCOPED_TRACE("the first page shows the hill, Fa, her name plate and the typed text");
+            app::captured_picture_t page;
+            for (int frame = 0; frame < 45; ++frame) page = FrameAt(at += 1.0 / 30);
+            SavePicture(page, "sample_scene.png");
+            // Pixels of the design rectangle [x0, x1) x [y0, y1) that `match`.
+            const auto count = [&](int x0, int y0, int x1, int y1, auto match) {
+                const double scale = app::screen_scale();
+                std::size_t found = 0;
+                for (int y = int(y0 * scale); y < int(y1 * scale); ++y)
+                    for (int x = int(x0 * scale); x < int(x1 * scale); ++x)
+                        found += match(page.pixels[std::size_t(y) * page.width + x]) ? 1 : 0;
+                return found;
+            };
+            const auto channel = [](std::uint32_t p, int shift) { return int(p >> shift & 255); };
+            EXPECT_GT(count(0, 0, 1280, 100,
+                            [&](std::uint32_t p) { return channel(p, 0) > channel(p, 16); }),
+                      100000u)
+                << "the evening sky";
+            EXPECT_GT(
+                count(0, 0, 1280, 720, [](std::uint32_t p) { return (p & 0xFFFFFF) == 0xC8405Au; }),
+                1000u)
+                << "Fa's dress";
+            const auto near = [&](std::uint32_t colour) {
+                return [=](std::uint32_t p) {
+                    for (int shift : {0, 8, 16})
+                        if (std::abs(channel(p, shift) - channel(colour, shift)) > 24) return false;
+                    return true;
+                };
+            };
+            EXPECT_GT(count(140, 530, 640, 590, near(0xFFC8DC)), 50u) << "the name in its colour";
+            EXPECT_GT(count(140, 590, 1150, 680, near(0xFFFFFF)), 200u) << "the typed text";
+        }
+        EXPECT_NE(FindLayer("s_fa01"), nullptr);
+        ASSERT_TRUE(play_until([] { return !CMenu::List().empty(); }, 10)) << LogText();
+        ASSERT_EQ(CMenu::List().front()->items().size(), 2u);
+
+        input::RawInput key;
+        key.type = input::kRimTypeKeyboard;
+        key.size = input::kRawKeyboardSize;
+        key.keyboard.make_code = 0x03;
+        key.keyboard.virtual_key = '2';
+        post_raw(key);
+        FrameAt(at += 1.0 / 30);
+        key.keyboard.flags = input::kRiKeyBreak;
+        post_raw(key);
+        ASSERT_TRUE(play_until([&] { return logged("trial: voice Fa00003 "); }, 0)) << LogText();
+        EXPECT_EQ(GetScriptVar("Result"), 1);
+        EXPECT_EQ(GetScriptVar("Code"), 20);
+        const std::string log = LogText();
+        const std::size_t answer = log.find("trial: Result 1 Code 20");
+        const std::size_t way = log.find("trial: branch town");
+        ASSERT_NE(answer, std::string::npos) << log;
+        ASSERT_NE(way, std::string::npos) << log;
+        EXPECT_LT(answer, way);
+        EXPECT_LT(way, log.find("trial: voice Fa00003 "));
+        EXPECT_EQ(log.find("trial: branch forest"), std::string::npos);
+        EXPECT_NE(FindLayer("s_fa02"), nullptr) << "Fa waves on the third page";
+
+        // The third page's click passes the save point on to "restart".
+        EXPECT_TRUE(play_until([&] { return logged("trial: restart"); }, 10)) << LogText();
+        // The last page types to its end: no character waits on a font that
+        // the end of this run releases.
+        EXPECT_TRUE(play_until([] { return IsTypingQueueDrawn(); }, 0));
+    });
+}
+
 // The sample title built as its script builds it, from the sample files: it
 // draws the logo and the buttons, pulses the hovered button, calls the
 // picked button's label, and the sample staff roll plays to its capture.

@@ -1,0 +1,128 @@
+-- The entry script of the sample content: a short scene. The start-up runs
+-- it at the label "top", a restart (and a loaded save) at "restart".
+--
+-- The scenario player calls the loop function whenever it waits for nothing
+-- (no page to be read, no choice, no timed wait); each call plays the next
+-- step of the current label. A step ends where the player starts to wait:
+-- at the end of a page or at a choice. A step may return a jump.
+
+-- A choice between two ways, picked by click or by the keys 1 and 2; the
+-- answer's "Code" is 10 or 20.
+local function choice(id, first, second)
+  _param("&+1" .. first, 10, "")
+  _param("&+2" .. second, 20, "")
+  _select(id, false, 0, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil,
+          nil, nil)
+end
+
+-- Fa's line: her name plate and face, the voice when one is given, the text
+-- and the end of the page.
+local function line(page, text, voice)
+  _name("ファナ")
+  _face("fa01")
+  if voice and _playvoice(voice, false) then
+    print(string.format("trial: voice %s %.2f s", voice, _getvoicetime(voice)))
+  end
+  _text(text)
+  _page(page, 0, true)
+end
+
+-- The page after the choice, whichever way was taken, and the save point,
+-- which a loaded save resumes at "restart".
+local function onward()
+  _stand("s_fa02", 5, 0, 0)
+  line(3, "「いっしょに、いこう。」", "Fa00003")
+end
+
+local function save_point()
+  _save("ファナと出発", "restart", false)
+  return "j", "", "restart"
+end
+
+local function branch(way)
+  return function()
+    print("trial: branch " .. way)
+    onward()
+  end
+end
+
+trial_steps = {
+  top = {
+    function()
+      _playmusic(1, 0, 100)
+      _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
+      _stand("s_fa01", 5, 0, 0)
+      line(1, "「こんにちは。」\n夕暮れの丘に、ファナが立っている。", "Fa00001")
+    end,
+    function()
+      line(2, "「ここは、どこかな。」\nこの道は、森と町に分かれている。")
+    end,
+    function()
+      _text("どちらへ行く？")
+      choice(1, "森へ", "町へ")
+    end,
+    function()
+      print("trial: Result " .. GetVar("Result") .. " Code " .. GetVar("Code"))
+      _branch(GetVar("Result"), "forest", "town", "", "", "", "", "", "", "", "", "", "", "", "",
+              "", "")
+    end,
+  },
+  forest = {branch("forest"), save_point},
+  town = {branch("town"), save_point},
+  restart = {
+    function()
+      _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
+      _stand("s_fa02", 5, 0, 0)
+      line(4, "ふたりは、丘の道を歩きだした。")
+    end,
+  },
+}
+
+
+function _trial_jump_(label)
+  print("trial: " .. label)
+  trial_step = 1
+  if label == "top" and not party_shown then
+    party_shown = true
+    party()
+  end
+end
+
+function _trial_loop_(label)
+  local steps = trial_steps[label]
+  local step = steps and steps[trial_step]
+  if step == nil then return nil end
+  trial_step = trial_step + 1
+  return step()
+end
+
+function _trial_exist_(label)
+  return trial_steps[label] ~= nil
+end
+
+-- The party and its items in the game data, before and after the reset of
+-- a new game.
+function party()
+  local hero = 0x01000001
+  BTL_EnterPlayer(hero)
+  BTL_NextActivePlayer()
+  BTL_SetPlayerExp(70)
+  BTL_SetYoukon(12)
+  print("party: player " .. BTL_GetActivePlayer() .. " level " .. BTL_GetPlayerLevel()
+        .. " exp " .. BTL_GetPlayerExp() .. " youkon " .. BTL_GetYoukon())
+  _DAT_MakeItem(0x02000101, 3, 0, 0x10)  -- three herbs
+  DAT_AddItem()
+  _DAT_MakeItem(0x02000001, 1, 2, 0x10)  -- a sword +2
+  DAT_AddItem()
+  print("items: can equip " .. DAT_CanEquip(hero) .. ", equipped " .. tostring(DAT_Equip(hero)))
+  print("items: " .. _DAT_GetSelectItemShortName() .. " worn by " .. DAT_GetSelectItemOwner())
+  DAT_SelectItem(1)
+  DAT_AddStorage()
+  print("items: " .. _DAT_GetSelectItemShortName() .. " stored; bag " .. _DAT_GetItemCount(3)
+        .. " storage " .. DAT_GetStorageCount())
+  BTL_ResetGameData()
+  _InitVar(true)
+  print("party: after the reset: present " .. tostring(BTL_IsExistPlayer(hero))
+        .. " level " .. BTL_GetPlayerLevel() .. " youkon " .. BTL_GetYoukon()
+        .. " bag " .. _DAT_GetItemCount(3) .. " storage " .. DAT_GetStorageCount())
+end
