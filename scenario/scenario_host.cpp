@@ -15,6 +15,7 @@
 #include "scenario/channel_sounds.h"
 #include "scenario/message_face.h"
 #include "scenario/message_font.h"
+#include "scenario/message_layout.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/music_functions.h"
@@ -107,7 +108,9 @@ void ResetScenario() {
     g_frame.restart_requested = false;
     DestroyScriptHost();
     // The windows' planes and fonts go with the device at shut-down; they
-    // are made again when the next page is laid out.
+    // are made again when the next page is laid out. Characters still
+    // waiting to be typed hold fonts too.
+    ClearTypingQueue();
     ReleaseMessageTextLayers();
     ReleaseMessageFaces();
     ReleaseMessageFonts();
