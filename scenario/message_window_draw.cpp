@@ -14,6 +14,7 @@
 #include "scenario/message_fade.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/screen_draw_state.h"
 #include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
@@ -161,12 +162,7 @@ void SetWindowStates(gpu::Device& device) {
     device.SetSamplerState(0, gpu::kSampAddressV, gpu::kTAddressClamp);
     device.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexFPoint);
     device.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFPoint);
-    device.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    device.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    SetModulatingStage(device);
     device.SetRenderState(gpu::kRsAlphaTestEnable, 0);
     device.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
     device.SetRenderState(gpu::kRsFogEnable, 0);

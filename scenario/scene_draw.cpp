@@ -24,6 +24,7 @@
 #include "scenario/message_window.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/screen_draw_state.h"
 
 namespace {
 
@@ -68,12 +69,7 @@ void SetCommonStates(gpu::Device& device) {
     device.SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
     device.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
     device.SetRenderState(gpu::kRsFogEnable, 0);
-    device.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    device.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    SetModulatingStage(device);
 }
 
 void SetStageOne(gpu::Device& device, std::uint32_t colour_op, std::uint32_t colour_arg,
