@@ -27,13 +27,13 @@ function(solvenk_apply_options target)
   if(SOLVENK_WERROR)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
     # GCC 12, once it inlines the standard library's string, vector and
-    # variant code at -O2, reports out-of-bounds copies and uninitialised
-    # reads inside it that cannot happen (newer GCC no longer does). In the
-    # optimised build these stay warnings; the Debug build, where they do not
-    # arise, still treats them as errors.
+    # variant code at -O2, reports out-of-bounds and overlapping copies and
+    # uninitialised reads inside it that cannot happen (newer GCC no longer
+    # does). In the optimised build these stay warnings; the Debug build,
+    # where they do not arise, still treats them as errors.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       set(false_positives -Wno-error=array-bounds -Wno-error=stringop-overflow
-          -Wno-error=stringop-overread -Wno-error=maybe-uninitialized)
+          -Wno-error=stringop-overread -Wno-error=maybe-uninitialized -Wno-error=restrict)
       target_compile_options(${target} PRIVATE
         "$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${false_positives}>")
     endif()
