@@ -116,7 +116,7 @@ void CArticulated::Advance(double dt) {
     // Held through the hooks, which may drop the owner's reference.
     const std::shared_ptr<CArticulated> self = weak_from_this().lock();
     if (advance_hook) {
-        advance_hook(*this, dt);
+        advance_hook(*this, dt, hook_user);
         if (self && self.use_count() == 1) return;
     }
     const double step = dt * speed;
@@ -154,7 +154,7 @@ bool CArticulated::Step(double seconds, const std::shared_ptr<CArticulated>& sel
     SeekEnd();
     playing = false;
     const end_hook_t hook = end_hook;  // the hook may replace itself
-    hook(*this, over);
+    hook(*this, over, hook_user);
     // Steps go on only when the hook started another motion and someone else
     // still holds the player.
     const bool held = !self || self.use_count() > 1;

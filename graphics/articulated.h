@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -88,10 +87,11 @@ struct part_state_t {
 // Owner callbacks. The draw hook may change whether the figure draws and the
 // part filter; the blend hook returns the blend id to use (phase 0 begin, 1
 // end); the end hook gets the seconds past the end of a non-looping motion.
-using draw_hook_t = std::function<void(CArticulated&, bool& drawable, part_filter_t& filter)>;
-using blend_hook_t = std::function<std::int32_t(CArticulated&, std::int32_t blend, int phase)>;
-using advance_hook_t = std::function<void(CArticulated&, double seconds)>;
-using end_hook_t = std::function<void(CArticulated&, double over)>;
+// Each gets the figure's `hook_user`; a null hook is not called.
+using draw_hook_t = void (*)(CArticulated&, bool& drawable, part_filter_t& filter, void* user);
+using blend_hook_t = std::int32_t (*)(CArticulated&, std::int32_t blend, int phase, void* user);
+using advance_hook_t = void (*)(CArticulated&, double seconds, void* user);
+using end_hook_t = void (*)(CArticulated&, double over, void* user);
 
 class alignas(16) CArticulated : public std::enable_shared_from_this<CArticulated> {
 public:
@@ -126,10 +126,11 @@ public:
     void BuildPartStates();
     void EvaluateFrame();
 
-    draw_hook_t draw_hook;
-    blend_hook_t blend_hook;
-    advance_hook_t advance_hook;
-    end_hook_t end_hook;
+    draw_hook_t draw_hook = nullptr;
+    blend_hook_t blend_hook = nullptr;
+    advance_hook_t advance_hook = nullptr;
+    end_hook_t end_hook = nullptr;
+    void* hook_user = nullptr;
 
     std::shared_ptr<SsProject> project;
 

@@ -447,9 +447,10 @@ bool CArticulated::DrawPart(part_state_t& s, CRenderPreprocess& p, const part_fi
         p.blend_cache = k;
         if (blend && blend_hook) {
             if (p.stage1_multiply == 1) SetStage1(p, false);
-            if (p.hook_blend != CRenderPreprocess::kNoBlend) blend_hook(*this, p.hook_blend, 1);
+            if (p.hook_blend != CRenderPreprocess::kNoBlend)
+                blend_hook(*this, p.hook_blend, 1, hook_user);
             p.hook_blend = k;
-            k = blend_hook(*this, k, 0);
+            k = blend_hook(*this, k, 0, hook_user);
         }
         SetBlendStates(k);
         SetStage1(p, k == 4);
@@ -517,7 +518,7 @@ void CArticulated::Draw(CRenderPreprocess& p, part_filter_t filter) {
     bool drawable = draw_enabled && opacity > 0 && (colour >> 24) >= 1;
     if (draw_hook) {
         const std::shared_ptr<CArticulated> self = weak_from_this().lock();
-        draw_hook(*this, drawable, filter);
+        draw_hook(*this, drawable, filter, hook_user);
         if (self && self.use_count() == 1) return;
     }
     if (!drawable || animation == nullptr) return;
@@ -575,7 +576,7 @@ void CArticulated::Draw(CRenderPreprocess& p, part_filter_t filter) {
     if (p.hook_blend != CRenderPreprocess::kNoBlend) {
         const std::int32_t id = p.hook_blend;
         p.hook_blend = CRenderPreprocess::kNoBlend;
-        if (blend_hook) blend_hook(*this, id, 1);
+        if (blend_hook) blend_hook(*this, id, 1, hook_user);
     }
 }
 

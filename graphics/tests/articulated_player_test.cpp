@@ -118,10 +118,12 @@ TEST_F(ArticulatedPlayer, AnEndHookSplitsLongStepsAndGetsTheTimePastTheEnd) {
     const auto player = Make();
     ASSERT_TRUE(player->SetMotion(player->FindMotion("short"), 0, false));
     std::vector<double> overs;
-    player->end_hook = [&](CArticulated& self, double over) {
-        overs.push_back(over);
+    player->hook_user = &overs;
+    player->end_hook = [](CArticulated& self, double over, void* user) {
+        auto& seen = *static_cast<std::vector<double>*>(user);
+        seen.push_back(over);
         // The first end starts the motion again; the steps go on with it.
-        if (overs.size() == 1) self.SetMotion(self.FindMotion("short"), 0, false);
+        if (seen.size() == 1) self.SetMotion(self.FindMotion("short"), 0, false);
     };
     // 0.25 s runs as 1/15, 1/15, 1/15 and 0.05 s: the 0.1 s motion ends in
     // the second step and, restarted, in the fourth.
@@ -147,9 +149,14 @@ TEST_F(ArticulatedPlayer, SpeedZeroOrNegativeTimeLeaveTheClock) {
 }
 
 TEST_F(ArticulatedPlayer, AHookDroppingTheLastOwnerIsSafe) {
+    // The owner's reference, which each hook drops.
+    const auto drop = [](CArticulated&, double, void* user) {
+        static_cast<std::shared_ptr<CArticulated>*>(user)->reset();
+    };
     auto player = Make();
     std::weak_ptr<CArticulated> watch = player;
-    player->advance_hook = [&player](CArticulated&, double) { player.reset(); };
+    player->hook_user = &player;
+    player->advance_hook = drop;
     CArticulated* raw = player.get();
     raw->Advance(0.1);
     EXPECT_TRUE(watch.expired());
@@ -157,7 +164,8 @@ TEST_F(ArticulatedPlayer, AHookDroppingTheLastOwnerIsSafe) {
     player = Make();
     watch = player;
     ASSERT_TRUE(player->SetMotion(player->FindMotion("short"), 0, false));
-    player->end_hook = [&player](CArticulated&, double) { player.reset(); };
+    player->hook_user = &player;
+    player->end_hook = drop;
     player->Advance(0.25);
     EXPECT_TRUE(watch.expired());
 }

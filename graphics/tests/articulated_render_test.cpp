@@ -251,9 +251,11 @@ TEST_F(ArticulatedDrawing, AnInvisibleFigureDrawsNothingButCallsItsHook) {
     const auto player = Make();
     int calls = 0;
     player->opacity = 0;
-    player->draw_hook = [&](CArticulated&, bool& drawable, part_filter_t&) {
-        ++calls;
-        if (calls == 2) drawable = true;
+    player->hook_user = &calls;
+    player->draw_hook = [](CArticulated&, bool& drawable, part_filter_t&, void* user) {
+        int& count = *static_cast<int*>(user);
+        ++count;
+        if (count == 2) drawable = true;
     };
     for (int i = 0; i < 2; ++i) {
         CRenderPreprocess p(CurrentDeviceCamera(), 0);
