@@ -35,7 +35,6 @@ namespace {
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 constexpr std::uint32_t kDesignWidth = 1280;
 constexpr std::uint32_t kDesignHeight = 720;
-constexpr std::uint32_t kPlayLooped = ISprite::kVisible | ISprite::kPlaying | ISprite::kLoop;
 
 const std::string& LayerName(const std::string& name) {
     return name.empty() ? default_layer_name() : name;
@@ -56,25 +55,6 @@ void EndShownPage() {
     frame.click_wait = false;
     frame.saved_click_wait = false;
     SetPageWaitMarkVisible(false);
-}
-
-bool IsMove(const layer_command_t& command) {
-    return command.kind == layer_command_kind::kMove || command.kind == layer_command_kind::kMoveBy;
-}
-
-// Where the sprite stands once its first move has run, else where it stands.
-void SpriteFocus(const CSprite& sprite, float& x, float& y) {
-    x = sprite.position[0];
-    y = sprite.position[1];
-    const auto move = std::find_if(sprite.commands.begin(), sprite.commands.end(), IsMove);
-    if (move == sprite.commands.end()) return;
-    if (move->kind == layer_command_kind::kMove) {
-        x = move->a.real;
-        y = move->b.real;
-    } else {
-        x += move->a.real;
-        y += move->b.real;
-    }
 }
 
 }  // namespace
@@ -200,68 +180,6 @@ bool haslink(const std::string& name) {
                });
     };
     return std::any_of(links.begin(), links.end(), same);
-}
-
-void setlink(const std::string& sprite, std::int32_t code,
-             const std::array<std::string, 5>& states) {
-    replay_state_t& replay = replay_state();
-    if (replay.replaying && replay.to_interaction) replay.interaction_reached = true;
-    CSprite* found = FindSpriteLayer(sprite.c_str());
-    if (found == nullptr) return;
-    link_entry_t link{sprite, code, {}};
-    for (std::size_t state = 0; state < states.size() && !states[state].empty(); ++state)
-        link.animations[static_cast<std::int32_t>(state)] = states[state];
-    link_state_t& links = link_state();
-    links.links.push_back(std::move(link));
-    links.active = false;
-    links.cancel_allowed = false;
-    links.cancel_latch = false;
-    found->SetAnimation(states[0].empty() ? std::string() : states[0], kPlayLooped, 0);
-}
-
-void startlink(bool cancel_allowed, const std::string& focus, const std::string& cancel_link) {
-    RequestSnapshotForSave();
-    link_state_t& links = link_state();
-    replay_state_t& replay = replay_state();
-    if (replay.replaying && replay.to_interaction) {
-        replay.interaction_reached = true;
-    } else if (replay.replaying) {
-        std::int32_t answer = 0;
-        if (replay.choice_index < replay.records.size()) {
-            const replay_record_t& record = replay.records[replay.choice_index];
-            SetScriptVar("Code", record.code);
-            answer = record.index;
-        } else {
-            log_printf("Script Loading Error. startlink");
-        }
-        ++replay.choice_index;
-        if (!cancel_allowed || answer >= 0) _clearlink();
-        links.cancel_link.clear();
-        links.active = false;
-        links.cancel_allowed = false;
-        links.cancel_latch = false;
-        links.hovered = -1;
-        return;
-    }
-    EndShownPage();
-    ++links.wait_count;
-    app::SetCursorState(1);
-    if (settings_values().CursorAutoMove != 0 && !focus.empty()) {
-        const scenario_layer_t* entry = FindLayerEntryByPrefix(focus.c_str());
-        const CSprite* sprite = entry != nullptr && entry->sprite ? entry->sprite.get()
-                                                                  : FindSpriteLayer(focus.c_str());
-        if (sprite != nullptr) {
-            float x = 0, y = 0;
-            SpriteFocus(*sprite, x, y);
-            app::SetCursorTarget(-1, -1);
-            app::WarpCursorToClient(static_cast<int>(x), static_cast<int>(y));
-        }
-    }
-    links.hovered = -1;
-    links.active = true;
-    links.cancel_allowed = cancel_allowed;
-    links.cancel_latch = cancel_allowed;
-    links.cancel_link = cancel_link;
 }
 
 }  // namespace scenario_functions

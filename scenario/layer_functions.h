@@ -59,13 +59,5 @@ void priority(const std::string& layer, std::int32_t priority);
 
 // Whether a link of that sprite exists (any link for the empty name).
 bool haslink(const std::string& name);
-// Makes the sprite layer a link with `code` and the animations of its states
-// (normal, hovered, decided, hover-in, hover-out) up to the first empty one.
-void setlink(const std::string& sprite, std::int32_t code,
-             const std::array<std::string, 5>& states);
-// Starts waiting for the player to pick a link (while replaying, takes the
-// recorded answer instead); the cursor moves onto the sprite `focus` when
-// the "CursorAutoMove" setting is on.
-void startlink(bool cancel_allowed, const std::string& focus, const std::string& cancel_link);
 
 }  // namespace scenario_functions

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "scenario/layer_functions.h"
+#include "scenario/link_functions.h"
 #include "scenario/links.h"
 #include "scenario/picture_functions.h"
 #include "script/api/script_api.h"
