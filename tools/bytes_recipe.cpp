@@ -1,11 +1,13 @@
-// The bytes tool's recipe: records of fixed size, fields at byte offsets.
+// The bytes tool's recipe: records of fixed size, written field by field at
+// byte offsets or row by row under a layout.
 #include "tools/bytes_recipe.h"
 
+#include <algorithm>
 #include <cstring>
-#include <exception>
-#include <string>
+#include <utility>
 
 #include "tools/code_page_932_text.h"
+#include "tools/field_value.h"
 #include "tools/recipe_lines.h"
 
 namespace tools {
@@ -22,31 +24,9 @@ std::uint8_t* Field(std::vector<std::uint8_t>& record, const RecipeLine& line,
     return record.data() + *offset;
 }
 
-// A decimal integer (signed) or a 0x hexadecimal one (any 32-bit pattern).
-std::optional<std::int32_t> ParseInteger(const std::string& word) {
-    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-        std::size_t used = 0;
-        try {
-            const unsigned long long value = std::stoull(word.substr(2), &used, 16);
-            if (used != word.size() - 2 || value > 0xFFFFFFFFull) return std::nullopt;
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-    return ParseRecipeInteger(word);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
-
-std::optional<std::vector<std::uint8_t>> WriteBytesRecipe(std::string_view text,
-                                                          std::string& error) {
-    std::vector<RecipeLine> lines;
-    if (!SplitRecipe(text, &lines, error)) return std::nullopt;
+// The records of fields at byte offsets.
+std::optional<std::vector<std::uint8_t>> write_fields(const std::vector<RecipeLine>& lines,
+                                                      std::string& error) {
     std::vector<std::uint8_t> out;
     std::vector<std::uint8_t> record;
     bool open = false;
@@ -69,30 +49,15 @@ std::optional<std::vector<std::uint8_t>> WriteBytesRecipe(std::string_view text,
             return std::nullopt;
         }
         if ((command == "i32" || command == "f32" || command == "u8") && w.size() == 3) {
-            const std::size_t size = command == "u8" ? 1 : 4;
-            std::uint8_t* at = Field(record, line, w[1], size, error);
+            const field_kind_t kind = command == "u8"    ? field_kind_t::u8
+                                      : command == "f32" ? field_kind_t::f32
+                                                         : field_kind_t::i32;
+            std::uint8_t* at = Field(record, line, w[1], field_kind_size(kind), error);
             if (at == nullptr) return std::nullopt;
-            if (command == "f32") {
-                const std::optional<double> value = ParseRecipeNumber(w[2]);
-                if (!value) {
-                    error = RecipeError(line, "not a number: " + w[2]);
-                    return std::nullopt;
-                }
-                const auto f = static_cast<float>(*value);
-                std::uint32_t bits;
-                std::memcpy(&bits, &f, sizeof bits);
-                PutU32(at, bits);
-                continue;
-            }
-            const std::optional<std::int32_t> value = ParseInteger(w[2]);
-            if (!value) {
-                error = RecipeError(line, "not an integer: " + w[2]);
+            if (!WriteFieldValue(kind, w[2], at)) {
+                error = RecipeError(line, "bad value " + w[2]);
                 return std::nullopt;
             }
-            if (command == "u8")
-                *at = static_cast<std::uint8_t>(*value);
-            else
-                PutU32(at, static_cast<std::uint32_t>(*value));
             continue;
         }
         if (command == "text" && w.size() == 4) {
@@ -113,6 +78,85 @@ std::optional<std::vector<std::uint8_t>> WriteBytesRecipe(std::string_view text,
     }
     out.insert(out.end(), record.begin(), record.end());
     return out;
+}
+
+// One column of a text table: a number of a field kind, or a text of a
+// fixed number of bytes (kind u8, count the bytes).
+struct column_t {
+    field_kind_t kind = field_kind_t::u8;
+    std::uint32_t text_bytes = 0;  // 0: a number
+    std::uint32_t size() const { return text_bytes != 0 ? text_bytes : field_kind_size(kind); }
+};
+
+std::optional<column_t> parse_column(const std::string& word) {
+    static constexpr std::pair<const char*, field_kind_t> kKinds[] = {
+        {"u8", field_kind_t::u8},   {"i8", field_kind_t::i8},   {"u16", field_kind_t::u16},
+        {"i16", field_kind_t::i16}, {"u32", field_kind_t::u32}, {"i32", field_kind_t::i32},
+        {"u64", field_kind_t::u64}, {"f32", field_kind_t::f32}, {"f64", field_kind_t::f64},
+    };
+    for (const auto& [name, kind] : kKinds)
+        if (word == name) return column_t{kind, 0};
+    if (word.rfind("text", 0) != 0) return std::nullopt;
+    const std::optional<std::int32_t> bytes = ParseRecipeInteger(word.substr(4));
+    if (!bytes || *bytes < 1 || *bytes > 0x10000) return std::nullopt;
+    return column_t{field_kind_t::u8, static_cast<std::uint32_t>(*bytes)};
+}
+
+// The records of a text table: its layout line, then one row per record.
+std::optional<std::vector<std::uint8_t>> write_rows(const std::vector<RecipeLine>& lines,
+                                                    std::string& error) {
+    std::vector<column_t> columns;
+    std::uint32_t record_size = 0;
+    for (std::size_t i = 1; i < lines[0].words.size(); ++i) {
+        const std::optional<column_t> column = parse_column(lines[0].words[i]);
+        if (!column) {
+            error = RecipeError(lines[0], "unknown column " + lines[0].words[i]);
+            return std::nullopt;
+        }
+        columns.push_back(*column);
+        record_size += column->size();
+    }
+    if (columns.empty()) {
+        error = RecipeError(lines[0], "a layout needs at least one column");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> records;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        const RecipeLine& line = lines[l];
+        if (line.words[0] != "row" || line.words.size() != columns.size() + 1) {
+            error =
+                RecipeError(line, "expected row and " + std::to_string(columns.size()) + " values");
+            return std::nullopt;
+        }
+        std::size_t at = records.size();
+        records.resize(records.size() + record_size);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string& word = line.words[c + 1];
+            if (columns[c].text_bytes != 0) {
+                std::string text;
+                if (!Utf8ToCodePage932(word, &text) || text.size() >= columns[c].text_bytes) {
+                    error = RecipeError(line, "text does not fit its column: " + word);
+                    return std::nullopt;
+                }
+                std::copy(text.begin(), text.end(), records.begin() + at);
+            } else if (!WriteFieldValue(columns[c].kind, word, records.data() + at)) {
+                error = RecipeError(line, "bad value " + word);
+                return std::nullopt;
+            }
+            at += columns[c].size();
+        }
+    }
+    return records;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> WriteBytesRecipe(std::string_view text,
+                                                          std::string& error) {
+    std::vector<RecipeLine> lines;
+    if (!SplitRecipe(text, &lines, error)) return std::nullopt;
+    if (!lines.empty() && lines[0].words[0] == "layout") return write_rows(lines, error);
+    return write_fields(lines, error);
 }
 
 }  // namespace tools

@@ -10,14 +10,7 @@
 // Field names are those of the table's record type (data/*_record.h).
 // Integers are decimal or 0x hexadecimal and may be written signed or
 // unsigned (-1 and 0xFFFFFFFF are the same 32-bit value); reals are decimal.
-//
-// A recipe that starts with a layout instead is a text table of fixed-size
-// records written one after another, without a container or a header:
-//   layout <column>...           the columns of every record, in order
-//   row <value>...               one record, a value per column
-// A column is u8, i8, u16, i16, u32, i32, u64, f32, f64 (little-endian), or
-// text<bytes>: UTF-8 written as code page 932 bytes, zero-padded, with room
-// for at least one zero.
+
 #pragma once
 
 #include <cstdint>
@@ -27,7 +20,7 @@
 
 namespace tools {
 
-// The FLD1 file (or the text table's records) of the recipe, or nothing with `error` set
+// The FLD1 file of the recipe, or nothing with `error` set
 // ("line N: ...").
 std::optional<std::vector<std::uint8_t>> WriteRecordRecipe(std::string_view text,
                                                            std::string& error);
