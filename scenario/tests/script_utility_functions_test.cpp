@@ -104,6 +104,12 @@ TEST_F(ScriptUtilityFunctionsTest, PrintableTextLosesControlsCommandsAndTags) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(RemoveNoPrintChar(c.text, c.strip), c.expected) << c.strip;
+    // Long runs are walked, not recursed into.
+    const std::wstring commands(1'000'000, L'@');
+    EXPECT_EQ(RemoveNoPrintChar(commands + L"x", true), L"x");
+    std::wstring tags;
+    for (int i = 0; i < 100'000; ++i) tags += L"[a]{";
+    EXPECT_EQ(RemoveNoPrintChar(tags, false), std::wstring(100'000, L'{'));
 }
 
 TEST_F(ScriptUtilityFunctionsTest, FindingListsVisibleFilesOrFoldersOnly) {
