@@ -22,13 +22,16 @@ int EnableDialogBox(bool on);
 // The mode last passed to the device (0 or 1).
 int dialog_box_mode();
 
+// A script's request for a text, shared by the script side and the main
+// window.
 struct INPUTTEXTINFO {
-    std::string first_text;
-    std::string second_text;
-    std::int32_t limit = 0x7FFFFFFF;
-    // 0 waiting, 1 dialog open, 3 dialog ended, 4 replaced before shown.
+    std::string first_text;           // the prompt
+    std::string second_text;          // the initial text, replaced by the entered one
+    std::int32_t limit = 0x7FFFFFFF;  // characters; 0 leaves the edit's own limit
+    // 0 waiting, 1 about to be shown, 2 shown, 3 closed, 4 replaced before
+    // it was shown.
     std::int32_t state = 0;
-    std::int32_t result = 0;
+    std::uint8_t done = 0;  // 1 when the player confirmed
 };
 
 std::shared_ptr<INPUTTEXTINFO> RequestInputText(const char* first, const char* second);

@@ -20,7 +20,6 @@ public:
     std::string last_voice(std::size_t) override { return {}; }
     void set_wheel_value(std::int32_t) override {}
     std::optional<save_header_t> save_header() override { return std::nullopt; }
-    void input_text_dialog(INPUTTEXTINFO&) override {}
 };
 
 class no_title_menus_t final : public title_menus_i {

@@ -60,8 +60,6 @@ struct script_frame_t {
     std::string label;
 };
 
-struct INPUTTEXTINFO;
-
 // What the shell asks of the scenario player. The scenario player registers
 // its implementation when it starts; until then nothing is allowed or open
 // and the calls do nothing.
@@ -93,8 +91,6 @@ public:
     virtual void set_wheel_value(std::int32_t value) = 0;
     // The main save data's header for the state dump (none before it exists).
     virtual std::optional<save_header_t> save_header() = 0;
-    // The text-input dialog that fills a script's text-input request.
-    virtual void input_text_dialog(INPUTTEXTINFO& request) = 0;
 };
 
 void set_scenario(scenario_i* scenario);

@@ -9,6 +9,7 @@
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/game_services.h"
+#include "app/input_text_dialog.h"
 #include "app/loop_flags.h"
 #include "app/menu_commands.h"
 #include "app/message_loop.h"
@@ -445,8 +446,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
                 win::SetTimer(nullptr, 0, /*elapse_ms=*/10, &InputResumeTimerProc);
             return 0;
         case kMessageInputText:
-            ShowInputTextRequest(
-                lparam, [](INPUTTEXTINFO& request) { scenario().input_text_dialog(request); });
+            ShowInputTextRequest(lparam, [](INPUTTEXTINFO& request) { InputTextDialog(request); });
             return 0;
         case kWmEnterMenuLoop:
             PauseGame();

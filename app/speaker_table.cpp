@@ -51,7 +51,9 @@ void InitSpeakerWordOnFirstUse(std::size_t index) {
 void SetSpeakerWord(int check_box, int volume, bool on) {
     for (std::size_t i = 0; i < kSpeakers.size(); ++i) {
         if (kSpeakers[i].check_box != check_box) continue;
-        std::uint32_t word = static_cast<std::uint32_t>(std::clamp(volume, 0, 100));
+        // Bits 18 to 31 are not the voice page's: they stay as they were.
+        std::uint32_t word = (g_words[i] & ~(kSpeakerVolumeMask | kSpeakerOff | kSpeakerGroupOff)) |
+                             static_cast<std::uint32_t>(std::clamp(volume, 0, 100));
         if (!on) word |= kSpeakerOff;
         if (!GroupSwitchOn(kSpeakers[i].female)) word |= kSpeakerGroupOff;
         g_words[i] = word;
@@ -64,6 +66,7 @@ void load_speaker_words() {
         const speaker_t& speaker = kSpeakers[i];
         win::Dword word = kSpeakerDefaultWord;
         g_needs_init[i] = !read_registry_dword(L"voice", win::kHkeyCurrentUser, speaker.key, &word);
+        g_words[i] = word;
         SetSpeakerWord(speaker.check_box, static_cast<int>(word & kSpeakerVolumeMask),
                        (word & kSpeakerOff) == 0);
     }

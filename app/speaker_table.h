@@ -42,12 +42,13 @@ void InitSpeakerWordOnFirstUse(std::size_t index);
 
 // Sets the word of the speaker with check box `check_box` (others: nothing):
 // the volume clamped to 0 to 100, bit 16 when not `on`, bit 17 when its
-// group switch ("male" or "female" in section "voice", 1 when absent) is off.
+// group switch ("male" or "female" in section "voice", 1 when absent) is off;
+// bits 18 to 31 are kept.
 void SetSpeakerWord(int check_box, int volume, bool on);
 
 // Start-up: every speaker's stored value (100 when absent) into the table,
-// its group bit taken from the current group switches; a speaker without a
-// stored value waits for its first use.
+// its group bit taken from the current group switches and its bits 18 to 31
+// kept; a speaker without a stored value waits for its first use.
 void load_speaker_words();
 
 void reset_speaker_table_for_testing();

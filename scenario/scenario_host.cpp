@@ -16,6 +16,7 @@
 #include "scenario/message_face.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
+#include "scenario/message_menu.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/music_functions.h"
@@ -129,6 +130,7 @@ void ResetScenario() {
     bgm_stop();
     StopAllVoices();
     ResetChoiceMenus();
+    ResetMessageMenus();
     ResetPageFunctions();
     ResetSaveSnapshot();
     scene_curtain() = {};

@@ -12,6 +12,7 @@
 #include "scenario/global_words.h"
 #include "scenario/links.h"
 #include "scenario/message_font.h"
+#include "scenario/message_menu.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
@@ -19,6 +20,7 @@
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
+#include "scenario/script_utility_functions.h"
 #include "scenario/select_menu.h"
 #include "scenario/speaker_voices.h"
 #include "scenario/system_flags.h"
@@ -87,8 +89,6 @@ public:
             header.caption,      header.length, header.version, header.program_version,
             header.product_code, header.script, header.label};
     }
-    // The text input dialog is not built yet.
-    void input_text_dialog(app::INPUTTEXTINFO&) override {}
 };
 
 class script_scenario_t final : public script_hooks::scenario_i {
@@ -102,12 +102,12 @@ public:
     std::string expand_message_tags(const char* text) override {
         return MessageLengthText(text != nullptr ? text : "");
     }
-    void show_frame_text_message(const std::string&, bool, std::int32_t) override {}
+    void show_frame_text_message(const std::string& text, bool flag, std::int32_t x) override {
+        ShowFrameTextMessage(text, flag, x);
+    }
     void disp_debug_msg(const char* text) override { _DispDebugMsg(text); }
     void request_snapshot_for_save(bool force) override { RequestSnapshotForSave(force); }
-    // The scenario's own utility functions (files, arguments, text input,
-    // numbers) are not built yet.
-    void register_lua_functions(lua_State*) override {}
+    void register_lua_functions(lua_State* state) override { RegisterScenarioLuaFunctions(state); }
 };
 
 // The game core's script calls.

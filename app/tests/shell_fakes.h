@@ -111,15 +111,10 @@ public:
     }
     void set_wheel_value(std::int32_t value) override { wheel_value = value; }
     std::optional<app::save_header_t> save_header() override { return header; }
-    void input_text_dialog(app::INPUTTEXTINFO& request) override {
-        calls.push_back("text input");
-        request.result = text_result;
-    }
 
     app::scenario_flags_t scenario_flags;
     std::optional<app::save_header_t> header;
     std::int32_t wheel_value = 0;
-    int text_result = 1;
     std::vector<std::string> last_voices;
     std::vector<std::string> calls;
 };

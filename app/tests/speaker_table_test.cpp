@@ -42,6 +42,14 @@ TEST_F(SpeakerTableTest, WordsClampTheVolumeAndFollowTheGroupSwitch) {
     EXPECT_EQ(speaker_table(), before);
 }
 
+TEST_F(SpeakerTableTest, BitsAboveTheSwitchesSurviveLoadAndChange) {
+    ASSERT_EQ(write_registry_dword(0xABC40000u | kSpeakerOff | 30, L"voice", "MENS"), 1);
+    load_speaker_words();
+    EXPECT_EQ(speaker_table()[0], 0xABC40000u | kSpeakerOff | 30);
+    SetSpeakerWord(1191, 80, /*on=*/true);
+    EXPECT_EQ(speaker_table()[0], 0xABC40000u | 80);
+}
+
 TEST_F(SpeakerTableTest, StartUpLoadsStoredWordsAndDefaults) {
     // A stored group bit is taken again from the switch, which is on.
     ASSERT_EQ(write_registry_dword(0x30032, L"voice", "FEMALE_A"), 1);

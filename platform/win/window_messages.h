@@ -27,6 +27,9 @@ inline constexpr Uint kWmChar = 0x0102;
 inline constexpr Uint kWmSysKeyDown = 0x0104;
 inline constexpr Uint kWmSysKeyUp = 0x0105;
 inline constexpr Uint kWmSysChar = 0x0106;
+// The range of the keyboard messages.
+inline constexpr Uint kWmKeyFirst = 0x0100;
+inline constexpr Uint kWmKeyLast = 0x0109;
 inline constexpr Uint kWmCommand = 0x0111;
 inline constexpr Uint kWmSysCommand = 0x0112;
 inline constexpr Uint kWmTimer = 0x0113;

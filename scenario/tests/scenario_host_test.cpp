@@ -8,6 +8,8 @@
 #include "core/script_requests.h"
 #include "data/game_data_reset.h"
 #include "graphics/scene_3d_layer.h"
+#include "scenario/save_game.h"
+#include "scenario/save_slot_file.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
 #include "script/prepare_script.h"
@@ -23,12 +25,23 @@ int Spy(lua_State* L) {
     return 0;
 }
 
+// The variables the reset cares for, as a text.
+int Vars(lua_State* L) {
+    const std::string text =
+        "a=" + std::to_string(GetScriptVar("a")) + " kept=" + std::to_string(GetScriptVar("Kept"));
+    lua_pushstring(L, text.c_str());
+    return 1;
+}
+
 // Every neighbour the reset reaches, noting when it is reached.
 class Spies final : public script_hooks::battle_script_api_i,
                     public vessik::data::camp_reset_i,
                     public vessik::core::scene_effects_i {
 public:
-    void register_functions(lua_State* state) override { lua_register(state, "spy", Spy); }
+    void register_functions(lua_State* state) override {
+        lua_register(state, "spy", Spy);
+        lua_register(state, "vars", Vars);
+    }
     // The first step of the game data reset.
     void drop_scene() override { g_order.emplace_back("reset game data"); }
     void clear_all_effects() override { g_order.emplace_back("clear effects"); }
@@ -177,6 +190,38 @@ TEST_F(ScenarioHostTest, VariableResetKeepsOrResetsTheGameData) {
         EXPECT_EQ(reset, c.reset) << c.new_game << c.keep;
         EXPECT_EQ(g_order.back(), std::string("initialized ") + (c.new_game ? "true" : "false"));
     }
+}
+
+TEST_F(ScenarioHostTest, VariableResetRunsItsStepsInOrder) {
+    // Each collection runs the finaliser of the proxy armed before it; the
+    // automatic collector stays off so that only the reset collects.
+    AddFile("script\\_global.scb",
+            "collectgarbage('stop')\n"
+            "function arm()\n"
+            "  getmetatable(newproxy(true)).__gc = function() spy('gc') end\n"
+            "end\n"
+            "function reload() spy('reload ' .. vars()) arm() end\n"
+            "function initialized(new_game)\n"
+            "  spy('initialized ' .. tostring(new_game) .. ' ' .. vars()) arm()\n"
+            "end\n");
+    _AddMemoryVerName("Kept");
+    save_data_t memory;
+    memory.header.marker = -1;
+    memory.data = WriteScriptVariables({{"Kept", {5, 0}}});
+    ASSERT_TRUE(WriteSaveFile(SaveFilePath(kMemoryFile).c_str(), memory, true));
+    SetScriptVar("a", 1);
+    SetScriptVar("Kept", 9);
+
+    InitVar(/*new_game=*/true, /*keep_game_data=*/false);
+    EXPECT_EQ(g_order, (Texts{"reload a=1 kept=9", "gc", "reset game data",
+                              "initialized true a=0 kept=5", "gc"}));
+
+    // A new game that keeps its data still tells the script it is new.
+    host_ = GetScriptHost();
+    ASSERT_TRUE(Run("arm()"));
+    g_order.clear();
+    InitVar(/*new_game=*/true, /*keep_game_data=*/true);
+    EXPECT_EQ(g_order, (Texts{"gc", "initialized true a=0 kept=5", "gc"}));
 }
 
 TEST_F(ScenarioHostTest, GameCoreCallsEnterASubCall) {

@@ -122,7 +122,7 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     ExpectLines(
         text,
         {"party: player 16777217 level 3 exp 70 youkon 12", "items: can equip 0, equipped true",
-         "items: {00}Wooden sword +2 worn by 16777217", "items: {00}Herb stored; bag 2 storage 1",
+         "items: Wooden sword +2 worn by 16777217", "items: Herb stored; bag 2 storage 1",
          "party: after the reset: present false level 1 youkon 0 bag 0 storage 0"});
     // The variable reset at start-up runs before the entry script.
     EXPECT_LT(text.find("_global: initialized"), text.find("trial: top"));

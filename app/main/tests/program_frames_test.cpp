@@ -1609,4 +1609,42 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
     });
 }
 
+// The scenario's own script functions in the running program: a text asked
+// for through the main window's dialog (answered at once without a display),
+// the argument and text helpers, and the menu of "_Message".
+TEST_F(ProgramFramesTest, TheRunningProgramAsksForATextAndShowsAMessageMenuFromLua) {
+    RunProgram([&] {
+        double at = 20.0;
+        for (int i = 0; i < 3; ++i) FrameAt(at += 0.02);
+        // The host as the start-up prepared it, with the scenario's functions.
+        CLuaScript* host = GetScriptHost();
+        ASSERT_NE(host, nullptr);
+        const std::string asked =
+            "_input_text('Name?', 'Taro')\n"
+            "second = _argv(2, 'a', 'b') plain = _remove_no_print_char('@Hi[b]', true)\n"
+            "_Message('one/two', false, 0.25)\n";
+        ASSERT_TRUE(host->LoadScriptBuffer("asked", asked.data(), asked.size())) << LogText();
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        const std::string taken = "done, text = _inputed_text() again = _inputed_text()\n";
+        ASSERT_TRUE(host->LoadScriptBuffer("taken", taken.data(), taken.size())) << LogText();
+        lua_State* L = host->state();
+        for (const auto& [name, value] :
+             {std::pair{"done", "1"}, std::pair{"text", "Taro"}, std::pair{"again", "-2"},
+              std::pair{"second", "b"}, std::pair{"plain", "Hi"}}) {
+            lua_getglobal(L, name);
+            EXPECT_STREQ(lua_tostring(L, -1), value) << name;
+            lua_pop(L, 1);
+        }
+
+        CMenu* menu = CMenu::Active();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->items().size(), 2u);
+        EXPECT_EQ(menu->items()[1].text, "two");
+        FrameAt(at += 0.05);
+        EXPECT_EQ(menu->Notify(CMenu::kEventCancel, 0), 1);
+        EXPECT_TRUE(CMenu::List().empty());
+    });
+}
+
 }  // namespace

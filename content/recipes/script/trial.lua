@@ -102,6 +102,11 @@ end
 
 -- The party and its items in the game data, before and after the reset of
 -- a new game.
+-- The selected item's name without its colour tag, as the log shows it.
+local function plain_name()
+  return _remove_no_print_char(_DAT_GetSelectItemShortName(), false)
+end
+
 function party()
   local hero = 0x01000001
   BTL_EnterPlayer(hero)
@@ -115,10 +120,10 @@ function party()
   _DAT_MakeItem(0x02000001, 1, 2, 0x10)  -- a sword +2
   DAT_AddItem()
   print("items: can equip " .. DAT_CanEquip(hero) .. ", equipped " .. tostring(DAT_Equip(hero)))
-  print("items: " .. _DAT_GetSelectItemShortName() .. " worn by " .. DAT_GetSelectItemOwner())
+  print("items: " .. plain_name() .. " worn by " .. DAT_GetSelectItemOwner())
   DAT_SelectItem(1)
   DAT_AddStorage()
-  print("items: " .. _DAT_GetSelectItemShortName() .. " stored; bag " .. _DAT_GetItemCount(3)
+  print("items: " .. plain_name() .. " stored; bag " .. _DAT_GetItemCount(3)
         .. " storage " .. DAT_GetStorageCount())
   BTL_ResetGameData()
   _InitVar(true)
