@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,10 +26,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> ShippedEffect() {
-    std::ifstream in(std::string(SOLVENK_SHADER_FOLDER) + "/NormalMap.fx", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using graphics_testing::ShippedNormalMapEffect;
 
 // A ground square at y = 0 of one material "plate" textured "plate.png":
 // u grows with x, v towards -z, faces clockwise seen from above, white and
@@ -112,7 +107,7 @@ protected:
     void SetUp() override {
         FieldTest::SetUp();
         CPathTable::Init(L"");
-        AddFile("shader\\NormalMap.fx", ShippedEffect());
+        AddFile("shader\\NormalMap.fx", ShippedNormalMapEffect());
         AddFile("mesh\\map\\plate.png", Png({0xFFFFFFFFu}, 1, 1));
         // Tilted towards +u: (0.7, 0, 0.7) as a normal-map texel.
         AddFile("mesh\\map\\tilted.png", Png({0xFFD980D9u}, 1, 1));
@@ -229,7 +224,7 @@ TEST_F(FieldShadingTest, ANormalMappedSubsetGetsItsFrameAndDrawsWithItsTechnique
 TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) {
     field_render_state().options |= 0x100;
     PrepareMaterialShading(true, false);
-    AddFile("shader\\Other.fx", ShippedEffect());
+    AddFile("shader\\Other.fx", ShippedNormalMapEffect());
     D3DEffect* shadow = nullptr;
     ASSERT_EQ(LoadEffectByName(&shadow, "shader\\Other.fx"), gpu::kOk);
     // The shadow technique is current over the main pass's colour drawing.

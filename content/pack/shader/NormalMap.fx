@@ -13,8 +13,9 @@
 //   5 WaterMap       water: the mirrored view, rippled by the normal map
 //   6 UnderMap       water: the view below the surface, rippled
 //   7 WaterUnderMap  water: both, by the viewing angle
-// Effect programs replace the fixed stages, so the fog colour and the alpha
-// test come as parameters as well.
+// Effect programs replace the fixed stages, so the fog colour, the alpha
+// test and whether lighting is on come as parameters as well; unlit, a
+// subset shows its picture and vertex colours as they are.
 effect 1
 parameter int MapKind = 0
 parameter float4x4 mWV
@@ -37,6 +38,7 @@ parameter float Aspect = 1
 parameter float HeightScale = 0.03
 parameter bool ReflectEnable = 0
 parameter bool CubeEnable = 0
+parameter bool Lighting = 1
 parameter texture DecaleTex
 parameter texture NormalMap
 parameter texture ReflectMap
@@ -93,6 +95,7 @@ uniform float Aspect;
 uniform float HeightScale;
 uniform int ReflectEnable;
 uniform int CubeEnable;
+uniform int Lighting;
 uniform sampler2D DecaleTex;
 uniform sampler2D NormalMap;
 uniform sampler2D ReflectMap;
@@ -114,8 +117,9 @@ vec3 Triple(int k) { return vec3(Word(k), Word(k + 1), Word(k + 2)); }
 
 // Diffuse and specular light reaching the surface with normal n.
 vec3 Shade(vec3 n, vec3 eye, out vec3 specular) {
-    vec3 lit = Material[3].rgb + AmbientColor.rgb * Material[1].rgb;
     specular = vec3(0.0);
+    if (Lighting == 0) return vec3(1.0);
+    vec3 lit = Material[3].rgb + AmbientColor.rgb * Material[1].rgb;
     for (int i = 0; i < 8; ++i) {
         int b = i * 26;
         int type = floatBitsToInt(Word(b));
