@@ -321,8 +321,9 @@ protected:
         FieldShadingTest::TearDown();
     }
 
-    // The centre pixel of the model drawn under one light.
-    std::uint32_t DrawnUnder(CModel* model, const gpu::Light& light) {
+    // The pixel at (x, 32), by default the centre, of the model drawn under
+    // one light.
+    std::uint32_t DrawnUnder(CModel* model, const gpu::Light& light, int x = 32) {
         gpu::Device* d = d3d_app->device;
         d->SetLight(0, &light);
         d->LightEnable(0, 1);
@@ -331,7 +332,7 @@ protected:
         SMeshMaterial& r = Container(model)->subset_materials.at(0);
         r.draw(model, nullptr, Container(model), &r, nullptr);
         d->EndScene();
-        return graphics_testing::BackBufferPixel(32, 32);
+        return graphics_testing::BackBufferPixel(x, 32);
     }
     static int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
     static int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
@@ -352,6 +353,28 @@ TEST_F(FieldShadingPixelTest, ANormalMappedGroundLitFromEitherSideDiffers) {
     const int plain_right = Red(DrawnUnder(plain, from_right));
     EXPECT_NEAR(plain_right, Red(DrawnUnder(plain, from_left)), 2);
     EXPECT_NEAR(plain_right, 180, 8);
+}
+
+TEST_F(FieldShadingPixelTest, ASpotLightShinesOnlyWithinItsCone) {
+    CModel* ground = LoadGround("@blend copy");
+    ASSERT_NE(ground, nullptr);
+    // Two above the ground, pointing down; the outer cone meets the ground
+    // about 0.4 from the centre, 8 pixels.
+    gpu::Light spot = Directional(0, -1, 0);
+    spot.type = gpu::LightType::kSpot;
+    spot.position[1] = 2;
+    spot.range = 10;
+    spot.falloff = 1;
+    spot.attenuation0 = 1;
+    spot.theta = 0.3f;
+    spot.phi = 0.4f;
+    gpu::Light point = spot;
+    point.type = gpu::LightType::kPoint;
+    EXPECT_GT(Red(DrawnUnder(ground, spot)), 200) << "under the spot";
+    EXPECT_LT(Red(DrawnUnder(ground, spot, 44)), 8) << "outside its cone";
+    EXPECT_GT(Red(DrawnUnder(ground, point, 44)), 150) << "a point light reaches there";
+    spot.range = 1.5f;
+    EXPECT_LT(Red(DrawnUnder(ground, spot)), 8) << "beyond its range";
 }
 
 TEST_F(FieldShadingPixelTest, WaterShowsTheMirroredView) {
