@@ -1,7 +1,7 @@
 #include "graphics/field_mesh_preparation.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -224,14 +224,15 @@ gpu::Hresult FixTangentFrame(gpu::Mesh* mesh) {
         gpu::Vector3 n, t;
         std::memcpy(&n, at(v, normal), sizeof n);
         std::memcpy(&t, at(v, tangent), sizeof t);
-        const gpu::Vector3 b = gpu::Vec3Cross(t, n);
-        // The tangent turned about the normal by the normal's heading, so
-        // that the frame follows the surface's facing; the two then trade
-        // places, as the effect's programs read them.
-        const gpu::Vector3 turned =
-            gpu::Vec3TransformNormal(t, gpu::MatrixRotationAxis(n, std::atan2(-n.z, n.x)));
-        std::memcpy(at(v, tangent), &b, sizeof b);
-        std::memcpy(at(v, binormal), &turned, sizeof turned);
+        // The effect's programs read the binormal as the picture's u
+        // direction and the tangent as its upward one, t x n. The tangent is
+        // not turned about the normal by the normal's heading first: that
+        // turn is nothing for ground and walls facing +x, but it reverses u
+        // on walls facing -x and lays u along the upward direction on walls
+        // facing +-z, where the map's sideways bumps would then be lost.
+        const gpu::Vector3 up = gpu::Vec3Cross(t, n);
+        std::memcpy(at(v, tangent), &up, sizeof up);
+        std::memcpy(at(v, binormal), &t, sizeof t);
     }
     return mesh->UnlockVertexBuffer();
 }

@@ -43,6 +43,20 @@ std::string GroundX() {
            "MeshMaterialName { 1; \"plate\"; } } }\n";
 }
 
+// The same square standing at z = 0, facing the camera at -z: u grows with
+// x, v downwards.
+std::string WallX() {
+    return "xof 0303txt 0032\n"
+           "template MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n"
+           " DWORD nMaterials;\n array STRING names[nMaterials];\n}\n"
+           "Frame F { Mesh M { 4; -1;1;0;, 1;1;0;, -1;-1;0;, 1;-1;0;; 2; 3; 0, 1, 2;, 3; 2, 1, 3;; "
+           "MeshNormals { 4; 0;0;-1;, 0;0;-1;, 0;0;-1;, 0;0;-1;; 2; 3; 0,1,2;, 3; 2,1,3;; }"
+           "MeshTextureCoords { 4; 0;0;, 1;0;, 0;1;, 1;1;; }"
+           "MeshMaterialList { 1; 2; 0, 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
+           "TextureFilename { \"plate.png\"; } } } "
+           "MeshMaterialName { 1; \"plate\"; } } }\n";
+}
+
 gpu::Light Directional(float x, float y, float z) {
     gpu::Light light;
     light.type = gpu::LightType::kDirectional;
@@ -240,31 +254,38 @@ TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) 
     shadow->Release();
 }
 
-TEST_F(FieldShadingTest, FixTangentFrameTradesTheTangentForItsCrossWithTheNormal) {
+TEST_F(FieldShadingTest, FixTangentFrameGivesTheUpwardDirectionAndKeepsUOnEveryFacing) {
     const gpu::VertexElement frame[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kDeclUsagePosition, 0},
                                         {0, 12, gpu::kDeclFloat3, 0, gpu::kDeclUsageNormal, 0},
                                         {0, 24, gpu::kDeclFloat3, 0, gpu::kDeclUsageTangent, 0},
                                         {0, 36, gpu::kDeclFloat3, 0, gpu::kDeclUsageBinormal, 0},
                                         gpu::kDeclEnd};
     gpu::Ref<gpu::Mesh> mesh;
-    ASSERT_EQ(gpu::Mesh::Create(1, 3, gpu::kMeshManaged, frame, d3d_app->device, mesh.Put()),
+    ASSERT_EQ(gpu::Mesh::Create(1, 5, gpu::kMeshManaged, frame, d3d_app->device, mesh.Put()),
               gpu::kOk);
-    // Normal and tangent of each vertex; a wall facing +x turns by 0 as the
-    // ground does.
-    const float given[3][12] = {{0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
+    // Normal and tangent (u) of each vertex: ground, a wall facing +x, the
+    // ground with u along z, walls facing -z and -x. Every frame stays
+    // upright: u stays u, and the picture's up is perpendicular to it.
+    const float given[5][12] = {{0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
                                 {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0},
-                                {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
+                                {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+                                {0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 0, 0},
+                                {0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0}};
     void* data = nullptr;
     ASSERT_EQ(mesh->LockVertexBuffer(0, &data), gpu::kOk);
     std::memcpy(data, given, sizeof given);
     mesh->UnlockVertexBuffer();
     ASSERT_EQ(FixTangentFrame(mesh.Get()), gpu::kOk);
-    float fixed[3][12];
+    float fixed[5][12];
     ASSERT_EQ(mesh->LockVertexBuffer(gpu::kLockReadOnly, &data), gpu::kOk);
     std::memcpy(fixed, data, sizeof fixed);
     mesh->UnlockVertexBuffer();
-    const float expected[3][6] = {{0, 0, 1, 1, 0, 0}, {0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, 1}};
-    for (int v = 0; v < 3; ++v)
+    const float expected[5][6] = {{0, 0, 1, 1, 0, 0},
+                                  {0, 1, 0, 0, 0, 1},
+                                  {-1, 0, 0, 0, 0, 1},
+                                  {0, 1, 0, 1, 0, 0},
+                                  {0, 1, 0, 0, 0, -1}};
+    for (int v = 0; v < 5; ++v)
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(fixed[v][6 + i], expected[v][i], 1e-6f) << v;
 
     const gpu::VertexElement no_frame[] = {frame[0], frame[1], gpu::kDeclEnd};
@@ -353,6 +374,16 @@ TEST_F(FieldShadingPixelTest, ANormalMappedGroundLitFromEitherSideDiffers) {
     const int plain_right = Red(DrawnUnder(plain, from_right));
     EXPECT_NEAR(plain_right, Red(DrawnUnder(plain, from_left)), 2);
     EXPECT_NEAR(plain_right, 180, 8);
+}
+
+TEST_F(FieldShadingPixelTest, ANormalMappedWallFacingTheCameraKeepsItsSidewaysBumps) {
+    D3D_SetView({0, 0, -4}, {0, 0, 0}, {0, 1, 0});
+    CModel* wall = LoadWithEntry(WallX(), "plate", "@normalmap tilted.png 0");
+    ASSERT_NE(wall, nullptr);
+    const float s = std::sqrt(0.5f);
+    // The map tilts the wall's normals towards +u, the right.
+    EXPECT_GT(Red(DrawnUnder(wall, Directional(-s, 0, s))), 220) << "lit from the right";
+    EXPECT_LT(Red(DrawnUnder(wall, Directional(s, 0, s))), 40) << "lit from the left";
 }
 
 TEST_F(FieldShadingPixelTest, ASpotLightShinesOnlyWithinItsCone) {
