@@ -13,6 +13,7 @@
 #include "graphics/field_model.h"
 #include "graphics/field_shading.h"
 #include "graphics/field_shadow.h"
+#include "graphics/object_workers.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_declaration.h"
@@ -137,8 +138,9 @@ bool SegmentMeetsSubset(D3DMesh* c, std::uint32_t subset, const gpu::Vector3& fr
 }
 
 void WriteFadeAlpha(D3DMesh* c, const SMeshMaterial* r, std::uint32_t alpha) {
-    gpu::Mesh* mesh = c->mesh();
+    gpu::Mesh* mesh = FieldVertexMesh(c);
     if (mesh == nullptr) return;
+    if (c->skin_info != nullptr) SkinningBarrier();
     const std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
     void* data = nullptr;
     if (offset < 0 || gpu::Failed(mesh->LockVertexBuffer(0, &data))) return;
@@ -205,6 +207,11 @@ SFieldMaterialExtend* FieldExtendOf(SMeshMaterial* record) {
                              : nullptr;
 }
 
+gpu::Mesh* FieldVertexMesh(D3DMesh* c) {
+    if (c == nullptr) return nullptr;
+    return c->skin_info != nullptr && c->skin_source ? c->skin_source.Get() : c->mesh();
+}
+
 gpu::Matrix TextureScrollMatrix(float speed_u, float speed_v, bool animated, double x,
                                 std::uint32_t layer) {
     const double u = speed_u * x, v = speed_v * x;
@@ -238,10 +245,11 @@ float NextFade(float fade, bool hit, float minimum, double dt) {
 
 gpu::Hresult WriteSubsetNormals(D3DMesh* c, const std::vector<std::uint16_t>& list,
                                 const gpu::Vector3& normal) {
-    gpu::Mesh* mesh = c != nullptr ? c->mesh() : nullptr;
+    gpu::Mesh* mesh = c != nullptr ? FieldVertexMesh(c) : nullptr;
     if (mesh == nullptr) return gpu::kErrFail;
     const std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageNormal, 0);
     if (offset < 0) return gpu::kErrFail;
+    if (c->skin_info != nullptr) SkinningBarrier();
     void* data = nullptr;
     if (gpu::Hresult hr = mesh->LockVertexBuffer(0, &data); gpu::Failed(hr)) return hr;
     auto* bytes = static_cast<std::uint8_t*>(data);

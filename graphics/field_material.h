@@ -35,6 +35,12 @@ public:
 
 SFieldMaterialExtend* FieldExtendOf(SMeshMaterial* record);
 
+// The mesh whose vertices hold a field subset's own data (colours, second
+// texture coordinates, normals): the skinning source of a skinned
+// container, whose vertices the skinning copies into the drawn mesh every
+// update, else the drawn mesh. Null without a mesh.
+gpu::Mesh* FieldVertexMesh(D3DMesh* container);
+
 int DrawFieldSubset(CModel* model, ObjectFrame* frame, D3DMesh* container, SMeshMaterial* record,
                     void* user);
 int DrawFadingSubset(CModel* model, ObjectFrame* frame, D3DMesh* container, SMeshMaterial* record,

@@ -1,7 +1,7 @@
 #include "graphics/field_mesh_preparation.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +12,7 @@
 #include "graphics/field_material.h"
 #include "graphics/field_model.h"
 #include "graphics/model_geometry.h"
+#include "graphics/object_workers.h"
 #include "graphics/x_file_extend.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/d3dx_tangent.h"
@@ -73,17 +74,23 @@ void PrepareTangentFrame(const D3DMesh* c, gpu::Mesh* clone, bool had_normal) {
         FixTangentFrame(clone);
 }
 
-// The colour and, for "@multi", second texture coordinates every field
-// subset is drawn with. A skinned container keeps its format: its drawn mesh
-// is rebuilt from the skinning source every update.
+// The colour, for "@multi" second texture coordinates, and for normal
+// mapping the tangent frame every field subset is drawn with. A skinned
+// container widens its skinning source, whose vertices the skinning copies
+// into the drawn mesh every update: the skin information takes the new
+// layout and the drawn mesh is made again from the widened source.
 void WidenVertexFormat(D3DMesh* c, std::uint32_t flags) {
-    gpu::Mesh* mesh = c->mesh();
-    if (mesh == nullptr || c->skin_info != nullptr) return;
+    const bool skinned = c->skin_info != nullptr;
+    gpu::Mesh* drawn = c->mesh();
+    gpu::Mesh* mesh = FieldVertexMesh(c);
+    if (mesh == nullptr || drawn == nullptr) return;
     const bool had_colour = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0) >= 0;
     const bool had_normal = FindVertexElementOffset(mesh, gpu::kDeclUsageNormal, 0) >= 0;
     gpu::Ref<gpu::Mesh> clone;
+    std::vector<gpu::VertexElement> declaration;
+    std::uint32_t fvf = 0;
     if (app::CanUsePixelShader20()) {
-        std::vector<gpu::VertexElement> declaration = mesh->GetDeclaration();
+        declaration = mesh->GetDeclaration();
         const std::size_t before = declaration.size();
         AppendVertexElement(declaration, {0, 0, gpu::kDeclD3dColor, 0, gpu::kDeclUsageColor, 0});
         if ((flags & kExtendMulti) != 0)
@@ -101,19 +108,36 @@ void WidenVertexFormat(D3DMesh* c, std::uint32_t flags) {
             return;
         if (normal_mapped) PrepareTangentFrame(c, clone.Get(), had_normal);
     } else {
-        const std::uint32_t fvf = WidenedFvf(mesh->GetFVF(), (flags & kExtendMulti) != 0);
+        fvf = WidenedFvf(mesh->GetFVF(), (flags & kExtendMulti) != 0);
         if (fvf == mesh->GetFVF()) return;
         if (gpu::Failed(
                 mesh->CloneMeshFVF(mesh->GetOptions(), fvf, mesh->GetDevice(), clone.Put())))
             return;
     }
     if (!had_colour) FillWhite(clone.Get());
-    c->SetMesh(clone.Get());
+    if (!skinned) {
+        c->SetMesh(clone.Get());
+        return;
+    }
+    gpu::Ref<gpu::Mesh> redrawn;
+    const gpu::Hresult hr =
+        fvf != 0 ? clone->CloneMeshFVF(drawn->GetOptions(), fvf, drawn->GetDevice(), redrawn.Put())
+                 : clone->CloneMesh(drawn->GetOptions(), declaration.data(), drawn->GetDevice(),
+                                    redrawn.Put());
+    if (gpu::Failed(hr)) return;
+    // No skinning job may read the old layout while it changes.
+    SkinningBarrier();
+    if (fvf != 0)
+        c->skin_info->SetFVF(fvf);
+    else
+        c->skin_info->SetDeclaration(declaration.data());
+    c->skin_source = clone;
+    c->SetMesh(redrawn.Get());
 }
 
 // Each listed vertex's second texture coordinates: its first ones scaled.
 void ScaleSecondSet(D3DMesh* c, const SMeshMaterial* r, float su, float sv) {
-    gpu::Mesh* mesh = c->mesh();
+    gpu::Mesh* mesh = FieldVertexMesh(c);
     if (mesh == nullptr) return;
     const std::int32_t first = FindVertexElementOffset(mesh, gpu::kDeclUsageTexCoord, 0);
     const std::int32_t second = FindVertexElementOffset(mesh, gpu::kDeclUsageTexCoord, 1);
@@ -133,7 +157,7 @@ void ScaleSecondSet(D3DMesh* c, const SMeshMaterial* r, float su, float sv) {
 }
 
 void CopyVertexColours(D3DMesh* c, SFieldMaterialExtend& x) {
-    gpu::Mesh* mesh = c->mesh();
+    gpu::Mesh* mesh = FieldVertexMesh(c);
     if (mesh == nullptr) return;
     const std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
     void* data = nullptr;
@@ -200,14 +224,15 @@ gpu::Hresult FixTangentFrame(gpu::Mesh* mesh) {
         gpu::Vector3 n, t;
         std::memcpy(&n, at(v, normal), sizeof n);
         std::memcpy(&t, at(v, tangent), sizeof t);
-        const gpu::Vector3 b = gpu::Vec3Cross(t, n);
-        // The tangent turned about the normal by the normal's heading, so
-        // that the frame follows the surface's facing; the two then trade
-        // places, as the effect's programs read them.
-        const gpu::Vector3 turned =
-            gpu::Vec3TransformNormal(t, gpu::MatrixRotationAxis(n, std::atan2(-n.z, n.x)));
-        std::memcpy(at(v, tangent), &b, sizeof b);
-        std::memcpy(at(v, binormal), &turned, sizeof turned);
+        // The effect's programs read the binormal as the picture's u
+        // direction and the tangent as its upward one, t x n. The tangent is
+        // not turned about the normal by the normal's heading first: that
+        // turn is nothing for ground and walls facing +x, but it reverses u
+        // on walls facing -x and lays u along the upward direction on walls
+        // facing +-z, where the map's sideways bumps would then be lost.
+        const gpu::Vector3 up = gpu::Vec3Cross(t, n);
+        std::memcpy(at(v, tangent), &up, sizeof up);
+        std::memcpy(at(v, binormal), &t, sizeof t);
     }
     return mesh->UnlockVertexBuffer();
 }

@@ -22,8 +22,8 @@ gpu::Hresult PrepareFieldSubset(CModel* model, ObjectFrame* frame, D3DMesh* cont
                                 SMeshMaterial* record, void* user);
 
 // After tangents were computed: each vertex's stored tangent becomes
-// tangent x normal and its binormal the tangent turned about the normal by
-// atan2(-n.z, n.x). kErrFail without a normal, tangent or binormal element,
+// tangent x normal and its binormal the tangent, the frame the material
+// effect reads. kErrFail without a normal, tangent or binormal element,
 // else the vertex-buffer lock's result.
 gpu::Hresult FixTangentFrame(gpu::Mesh* mesh);
 

@@ -332,8 +332,12 @@ bool CModel::IsVisible() const {
     const float widen = std::fabs(app.view_direction.y) * 0.5f + 1.0f;
     const gpu::Matrix identity = gpu::MatrixIdentity();
     const float d = std::max(near_z, std::min(far_z, c.z - r));
-    const gpu::Vector3 margin = gpu::Vec3Project({r * widen, -r * widen, d}, app.viewport,
-                                                 app.projection, identity, identity);
+    // The mirrored pass turns the projection upside down; the margin is a
+    // size, so it is measured the right way up.
+    gpu::Matrix upright = app.projection;
+    upright.m[1][1] = std::fabs(upright.m[1][1]);
+    const gpu::Vector3 margin =
+        gpu::Vec3Project({r * widen, -r * widen, d}, app.viewport, upright, identity, identity);
     const gpu::Vector3 p = gpu::Vec3Project({c.x, c.y, std::max(near_z, std::min(far_z, c.z))},
                                             app.viewport, app.projection, identity, identity);
     const auto width = static_cast<float>(app.viewport.width);

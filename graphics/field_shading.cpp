@@ -269,10 +269,11 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
         if (end != start) fog = {end / (end - start), -1.0f / (end - start), 0, 0};
     }
     e->SetVector("vFog", &fog);
-    // Effect programs replace the fixed stages whole, so the fog colour and
-    // the alpha test reach them as parameters too.
+    // Effect programs replace the fixed stages whole, so the fog colour, the
+    // alpha test and the lighting switch reach them as parameters too.
     const gpu::Vector4 fog_colour = ColourOf(GetRs(gpu::kRsFogColor));
     e->SetVector("FogColor", &fog_colour);
+    e->SetBool("Lighting", lighting);
     e->SetInt("AlphaFunc", GetRs(gpu::kRsAlphaTestEnable) != 0
                                ? static_cast<std::int32_t>(GetRs(gpu::kRsAlphaFunc))
                                : static_cast<std::int32_t>(gpu::kCmpAlways));

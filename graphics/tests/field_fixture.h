@@ -3,7 +3,10 @@
 // the device), one field-map holder, and a camera looking along +z.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/frame_hooks.h"
 #include "app/tests/screen_fixture.h"
@@ -16,6 +19,12 @@
 #include "graphics_fixture.h"
 
 namespace graphics_testing {
+
+// The sample content's material effect "NormalMap", as shipped.
+inline std::vector<std::uint8_t> ShippedNormalMapEffect() {
+    std::ifstream in(std::string(SOLVENK_SHADER_FOLDER) + "/NormalMap.fx", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class FieldTest : public GraphicsTest {
 protected:
@@ -39,11 +48,17 @@ protected:
     // entry of its material `material`; each load gets a path of its own.
     CModel* LoadWithEntry(const std::string& model_text, const std::string& material,
                           const std::string& extension) {
-        const std::string path = "mesh\\map\\" + material + std::to_string(loads_++) + ".x";
+        return LoadWithExtension(model_text, material,
+                                 "@material " + material + " " + extension + "\r\n");
+    }
+    // The same with a whole extension file; `stem` names the model's file.
+    CModel* LoadWithExtension(const std::string& model_text, const std::string& stem,
+                              const std::string& extension_text) {
+        const std::string path = "mesh\\map\\" + stem + std::to_string(loads_++) + ".x";
         AddFile(path, {model_text.begin(), model_text.end()});
         CXFileExtend extend;
-        const std::string text = "@material " + material + " " + extension + "\r\n";
-        extend.ParseBuffer(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        extend.ParseBuffer(reinterpret_cast<const std::uint8_t*>(extension_text.data()),
+                           extension_text.size());
         return map_->Load(path.c_str(), &extend, nullptr, nullptr, false, 0);
     }
     static D3DMesh* Container(CModel* model) {

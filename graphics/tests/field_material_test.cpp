@@ -19,6 +19,7 @@
 #include "graphics/field_map.h"
 #include "graphics/field_mesh_preparation.h"
 #include "graphics/field_model.h"
+#include "graphics/object_workers.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_declaration.h"
@@ -43,6 +44,19 @@ std::string PlateX(float z, bool colours) {
     x += "MeshMaterialList { 1; 2; 0, 0;; Material { 1;1;1;0.5;; 0; 0;0;0;; 0;0;0;; "
          "TextureFilename { \"plate.png\"; } } } "
          "MeshMaterialName { 1; \"plate\"; } } }\n";
+    return x;
+}
+
+// The plate moved by one bone, which lifts it by 1 along y.
+std::string SkinnedPlateX() {
+    std::string x = PlateX(10, false);
+    x.replace(x.find("Frame F {"), 9,
+              "Frame F { Frame Bone { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,1,0,1;; "
+              "} }");
+    const std::string skin =
+        "XSkinMeshHeader { 1; 1; 1; } SkinWeights { \"Bone\"; 4; 0, 1, 2, 3; 1, 1, 1, 1; "
+        "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } ";
+    x.insert(x.rfind("MeshMaterialName"), skin);
     return x;
 }
 
@@ -112,6 +126,44 @@ TEST_F(FieldMaterialTest, AMeshWithColourIsKeptAndOneWithoutGetsWhiteColours) {
     std::memcpy(&colour, v + offset, sizeof colour);
     mesh->UnlockVertexBuffer();
     EXPECT_EQ(colour, 0xFFFFFFFFu);
+}
+
+TEST_F(FieldMaterialTest, ASkinnedMeshWidensItsSourceAndSkinsTheNewLayout) {
+    AddFile("mesh\\map\\second.png", Png({0xFFFFFFFFu}, 1, 1));
+    CModel* model = LoadWithEntry(SkinnedPlateX(), "plate",
+                                  "@blend copy @multi second.png 2 3 @normalmap flat.png 0");
+    ASSERT_NE(model, nullptr);
+    D3DMesh* c = Container(model);
+    ASSERT_NE(c->skin_info, nullptr);
+    // Source, drawn mesh and skin information share the widened layout.
+    const std::vector<gpu::VertexElement> layout = c->skin_source->GetDeclaration();
+    for (const std::uint8_t usage :
+         {gpu::kDeclUsageColor, gpu::kDeclUsageTangent, gpu::kDeclUsageBinormal})
+        EXPECT_GE(FindVertexElementOffset(c->skin_source.Get(), usage, 0), 0) << int{usage};
+    ASSERT_GE(FindVertexElementOffset(c->skin_source.Get(), gpu::kDeclUsageTexCoord, 1), 0);
+    EXPECT_EQ(c->mesh()->GetDeclaration(), layout);
+    EXPECT_EQ(c->mesh()->GetNumBytesPerVertex(), c->skin_source->GetNumBytesPerVertex());
+
+    // Skinning carries the white colour and the scaled second set over.
+    ASSERT_EQ(SkinMeshContainerNow(c), gpu::kOk);
+    gpu::Mesh* drawn = c->mesh();
+    std::uint8_t* v = nullptr;
+    ASSERT_EQ(drawn->LockVertexBuffer(gpu::kLockReadOnly, reinterpret_cast<void**>(&v)), gpu::kOk);
+    const std::uint32_t stride = drawn->GetNumBytesPerVertex();
+    for (std::uint32_t i = 0; i < drawn->GetNumVertices(); ++i) {
+        const std::uint8_t* at = v + std::size_t{i} * stride;
+        std::uint32_t colour;
+        float position[3], first[2], second[2];
+        std::memcpy(&colour, at + FindVertexElementOffset(drawn, gpu::kDeclUsageColor, 0), 4);
+        std::memcpy(position, at, sizeof position);
+        std::memcpy(first, at + FindVertexElementOffset(drawn, gpu::kDeclUsageTexCoord, 0), 8);
+        std::memcpy(second, at + FindVertexElementOffset(drawn, gpu::kDeclUsageTexCoord, 1), 8);
+        EXPECT_EQ(colour, 0xFFFFFFFFu) << i;
+        EXPECT_FLOAT_EQ(second[0], first[0] * 2) << i;
+        EXPECT_FLOAT_EQ(second[1], first[1] * 3) << i;
+        EXPECT_TRUE(position[1] == 0.0f || position[1] == 2.0f) << "lifted by the bone " << i;
+    }
+    drawn->UnlockVertexBuffer();
 }
 
 TEST_F(FieldMaterialTest, TheFixedFunctionFormatGainsColourAndOnlyAMissingSecondSet) {

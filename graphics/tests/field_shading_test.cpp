@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,10 +26,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> ShippedEffect() {
-    std::ifstream in(std::string(SOLVENK_SHADER_FOLDER) + "/NormalMap.fx", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using graphics_testing::ShippedNormalMapEffect;
 
 // A ground square at y = 0 of one material "plate" textured "plate.png":
 // u grows with x, v towards -z, faces clockwise seen from above, white and
@@ -42,6 +37,20 @@ std::string GroundX() {
            " DWORD nMaterials;\n array STRING names[nMaterials];\n}\n"
            "Frame F { Mesh M { 4; -1;0;1;, 1;0;1;, -1;0;-1;, 1;0;-1;; 2; 3; 0, 1, 2;, 3; 2, 1, 3;; "
            "MeshNormals { 4; 0;1;0;, 0;1;0;, 0;1;0;, 0;1;0;; 2; 3; 0,1,2;, 3; 2,1,3;; }"
+           "MeshTextureCoords { 4; 0;0;, 1;0;, 0;1;, 1;1;; }"
+           "MeshMaterialList { 1; 2; 0, 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
+           "TextureFilename { \"plate.png\"; } } } "
+           "MeshMaterialName { 1; \"plate\"; } } }\n";
+}
+
+// The same square standing at z = 0, facing the camera at -z: u grows with
+// x, v downwards.
+std::string WallX() {
+    return "xof 0303txt 0032\n"
+           "template MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n"
+           " DWORD nMaterials;\n array STRING names[nMaterials];\n}\n"
+           "Frame F { Mesh M { 4; -1;1;0;, 1;1;0;, -1;-1;0;, 1;-1;0;; 2; 3; 0, 1, 2;, 3; 2, 1, 3;; "
+           "MeshNormals { 4; 0;0;-1;, 0;0;-1;, 0;0;-1;, 0;0;-1;; 2; 3; 0,1,2;, 3; 2,1,3;; }"
            "MeshTextureCoords { 4; 0;0;, 1;0;, 0;1;, 1;1;; }"
            "MeshMaterialList { 1; 2; 0, 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
            "TextureFilename { \"plate.png\"; } } } "
@@ -112,7 +121,7 @@ protected:
     void SetUp() override {
         FieldTest::SetUp();
         CPathTable::Init(L"");
-        AddFile("shader\\NormalMap.fx", ShippedEffect());
+        AddFile("shader\\NormalMap.fx", ShippedNormalMapEffect());
         AddFile("mesh\\map\\plate.png", Png({0xFFFFFFFFu}, 1, 1));
         // Tilted towards +u: (0.7, 0, 0.7) as a normal-map texel.
         AddFile("mesh\\map\\tilted.png", Png({0xFFD980D9u}, 1, 1));
@@ -229,7 +238,7 @@ TEST_F(FieldShadingTest, ANormalMappedSubsetGetsItsFrameAndDrawsWithItsTechnique
 TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) {
     field_render_state().options |= 0x100;
     PrepareMaterialShading(true, false);
-    AddFile("shader\\Other.fx", ShippedEffect());
+    AddFile("shader\\Other.fx", ShippedNormalMapEffect());
     D3DEffect* shadow = nullptr;
     ASSERT_EQ(LoadEffectByName(&shadow, "shader\\Other.fx"), gpu::kOk);
     // The shadow technique is current over the main pass's colour drawing.
@@ -245,31 +254,38 @@ TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) 
     shadow->Release();
 }
 
-TEST_F(FieldShadingTest, FixTangentFrameTradesTheTangentForItsCrossWithTheNormal) {
+TEST_F(FieldShadingTest, FixTangentFrameGivesTheUpwardDirectionAndKeepsUOnEveryFacing) {
     const gpu::VertexElement frame[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kDeclUsagePosition, 0},
                                         {0, 12, gpu::kDeclFloat3, 0, gpu::kDeclUsageNormal, 0},
                                         {0, 24, gpu::kDeclFloat3, 0, gpu::kDeclUsageTangent, 0},
                                         {0, 36, gpu::kDeclFloat3, 0, gpu::kDeclUsageBinormal, 0},
                                         gpu::kDeclEnd};
     gpu::Ref<gpu::Mesh> mesh;
-    ASSERT_EQ(gpu::Mesh::Create(1, 3, gpu::kMeshManaged, frame, d3d_app->device, mesh.Put()),
+    ASSERT_EQ(gpu::Mesh::Create(1, 5, gpu::kMeshManaged, frame, d3d_app->device, mesh.Put()),
               gpu::kOk);
-    // Normal and tangent of each vertex; a wall facing +x turns by 0 as the
-    // ground does.
-    const float given[3][12] = {{0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
+    // Normal and tangent (u) of each vertex: ground, a wall facing +x, the
+    // ground with u along z, walls facing -z and -x. Every frame stays
+    // upright: u stays u, and the picture's up is perpendicular to it.
+    const float given[5][12] = {{0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
                                 {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0},
-                                {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
+                                {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+                                {0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 0, 0},
+                                {0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0}};
     void* data = nullptr;
     ASSERT_EQ(mesh->LockVertexBuffer(0, &data), gpu::kOk);
     std::memcpy(data, given, sizeof given);
     mesh->UnlockVertexBuffer();
     ASSERT_EQ(FixTangentFrame(mesh.Get()), gpu::kOk);
-    float fixed[3][12];
+    float fixed[5][12];
     ASSERT_EQ(mesh->LockVertexBuffer(gpu::kLockReadOnly, &data), gpu::kOk);
     std::memcpy(fixed, data, sizeof fixed);
     mesh->UnlockVertexBuffer();
-    const float expected[3][6] = {{0, 0, 1, 1, 0, 0}, {0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, 1}};
-    for (int v = 0; v < 3; ++v)
+    const float expected[5][6] = {{0, 0, 1, 1, 0, 0},
+                                  {0, 1, 0, 0, 0, 1},
+                                  {-1, 0, 0, 0, 0, 1},
+                                  {0, 1, 0, 1, 0, 0},
+                                  {0, 1, 0, 0, 0, -1}};
+    for (int v = 0; v < 5; ++v)
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(fixed[v][6 + i], expected[v][i], 1e-6f) << v;
 
     const gpu::VertexElement no_frame[] = {frame[0], frame[1], gpu::kDeclEnd};
@@ -326,8 +342,9 @@ protected:
         FieldShadingTest::TearDown();
     }
 
-    // The centre pixel of the model drawn under one light.
-    std::uint32_t DrawnUnder(CModel* model, const gpu::Light& light) {
+    // The pixel at (x, 32), by default the centre, of the model drawn under
+    // one light.
+    std::uint32_t DrawnUnder(CModel* model, const gpu::Light& light, int x = 32) {
         gpu::Device* d = d3d_app->device;
         d->SetLight(0, &light);
         d->LightEnable(0, 1);
@@ -336,7 +353,7 @@ protected:
         SMeshMaterial& r = Container(model)->subset_materials.at(0);
         r.draw(model, nullptr, Container(model), &r, nullptr);
         d->EndScene();
-        return graphics_testing::BackBufferPixel(32, 32);
+        return graphics_testing::BackBufferPixel(x, 32);
     }
     static int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
     static int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
@@ -357,6 +374,38 @@ TEST_F(FieldShadingPixelTest, ANormalMappedGroundLitFromEitherSideDiffers) {
     const int plain_right = Red(DrawnUnder(plain, from_right));
     EXPECT_NEAR(plain_right, Red(DrawnUnder(plain, from_left)), 2);
     EXPECT_NEAR(plain_right, 180, 8);
+}
+
+TEST_F(FieldShadingPixelTest, ANormalMappedWallFacingTheCameraKeepsItsSidewaysBumps) {
+    D3D_SetView({0, 0, -4}, {0, 0, 0}, {0, 1, 0});
+    CModel* wall = LoadWithEntry(WallX(), "plate", "@normalmap tilted.png 0");
+    ASSERT_NE(wall, nullptr);
+    const float s = std::sqrt(0.5f);
+    // The map tilts the wall's normals towards +u, the right.
+    EXPECT_GT(Red(DrawnUnder(wall, Directional(-s, 0, s))), 220) << "lit from the right";
+    EXPECT_LT(Red(DrawnUnder(wall, Directional(s, 0, s))), 40) << "lit from the left";
+}
+
+TEST_F(FieldShadingPixelTest, ASpotLightShinesOnlyWithinItsCone) {
+    CModel* ground = LoadGround("@blend copy");
+    ASSERT_NE(ground, nullptr);
+    // Two above the ground, pointing down; the outer cone meets the ground
+    // about 0.4 from the centre, 8 pixels.
+    gpu::Light spot = Directional(0, -1, 0);
+    spot.type = gpu::LightType::kSpot;
+    spot.position[1] = 2;
+    spot.range = 10;
+    spot.falloff = 1;
+    spot.attenuation0 = 1;
+    spot.theta = 0.3f;
+    spot.phi = 0.4f;
+    gpu::Light point = spot;
+    point.type = gpu::LightType::kPoint;
+    EXPECT_GT(Red(DrawnUnder(ground, spot)), 200) << "under the spot";
+    EXPECT_LT(Red(DrawnUnder(ground, spot, 44)), 8) << "outside its cone";
+    EXPECT_GT(Red(DrawnUnder(ground, point, 44)), 150) << "a point light reaches there";
+    spot.range = 1.5f;
+    EXPECT_LT(Red(DrawnUnder(ground, spot)), 8) << "beyond its range";
 }
 
 TEST_F(FieldShadingPixelTest, WaterShowsTheMirroredView) {

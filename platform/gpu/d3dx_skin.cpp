@@ -45,18 +45,24 @@ Hresult SkinInfo::UpdateSkinnedMesh(const Matrix* bones, const Matrix*, const vo
                                     void* dst) const {
     if (!bones || !src || !dst) return kErrInvalidCall;
     const std::uint32_t stride = DeclarationVertexSize(elements_);
-    std::int32_t position = -1, normal = -1;
+    std::int32_t position = -1;
+    // Directions turn with the bones: the normal and the tangent frame.
+    std::vector<std::int32_t> directions;
     for (const VertexElement& e : elements_) {
         if (e.stream != 0 || e.usage_index != 0) continue;
         if (e.usage == kDeclUsagePosition && e.type >= kDeclFloat3 && e.type <= kDeclFloat4)
             position = e.offset;
-        if (e.usage == kDeclUsageNormal && e.type == kDeclFloat3) normal = e.offset;
+        if ((e.usage == kDeclUsageNormal || e.usage == kDeclUsageTangent ||
+             e.usage == kDeclUsageBinormal) &&
+            e.type == kDeclFloat3)
+            directions.push_back(e.offset);
     }
     if (position < 0 || stride == 0) return kErrInvalidCall;
     const auto* in = static_cast<const std::uint8_t*>(src);
     auto* out = static_cast<std::uint8_t*>(dst);
     std::memcpy(out, in, std::size_t(stride) * vertex_count_);
-    std::vector<Vector3> positions(vertex_count_), normals(vertex_count_);
+    std::vector<Vector3> positions(vertex_count_);
+    std::vector<Vector3> turned(std::size_t(vertex_count_) * directions.size());
     std::vector<float> total(vertex_count_);
     for (std::size_t b = 0; b < bones_.size(); ++b) {
         const Bone& bone = bones_[b];
@@ -65,23 +71,26 @@ Hresult SkinInfo::UpdateSkinnedMesh(const Matrix* bones, const Matrix*, const vo
             const std::uint32_t v = bone.vertices[i];
             if (v >= vertex_count_) continue;
             const float w = bone.weights[i];
+            const std::uint8_t* vertex = in + std::size_t(v) * stride;
             Vector3 p;
-            std::memcpy(&p, in + std::size_t(v) * stride + position, sizeof p);
+            std::memcpy(&p, vertex + position, sizeof p);
             positions[v] = positions[v] + Vec3TransformCoord(p, bones[b]) * w;
-            if (normal >= 0) {
-                Vector3 n;
-                std::memcpy(&n, in + std::size_t(v) * stride + normal, sizeof n);
-                normals[v] = normals[v] + Vec3TransformNormal(n, bones[b]) * w;
+            for (std::size_t k = 0; k < directions.size(); ++k) {
+                Vector3 d;
+                std::memcpy(&d, vertex + directions[k], sizeof d);
+                Vector3& sum = turned[std::size_t(v) * directions.size() + k];
+                sum = sum + Vec3TransformNormal(d, bones[b]) * w;
             }
             total[v] += w;
         }
     }
     for (std::uint32_t v = 0; v < vertex_count_; ++v) {
         if (total[v] == 0) continue;
-        std::memcpy(out + std::size_t(v) * stride + position, &positions[v], sizeof(Vector3));
-        if (normal >= 0) {
-            const Vector3 n = Vec3Normalize(normals[v]);
-            std::memcpy(out + std::size_t(v) * stride + normal, &n, sizeof n);
+        std::uint8_t* vertex = out + std::size_t(v) * stride;
+        std::memcpy(vertex + position, &positions[v], sizeof(Vector3));
+        for (std::size_t k = 0; k < directions.size(); ++k) {
+            const Vector3 d = Vec3Normalize(turned[std::size_t(v) * directions.size() + k]);
+            std::memcpy(vertex + directions[k], &d, sizeof d);
         }
     }
     return kOk;

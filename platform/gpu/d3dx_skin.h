@@ -40,9 +40,10 @@ public:
     Hresult Clone(SkinInfo** clone) const;
 
     // Writes every vertex of `dst` as its `src` vertex moved by the weighted
-    // bone matrices (positions, and normals renormalised); a vertex no bone
-    // moves is copied. `bones` holds one matrix per bone; inverse-transpose
-    // matrices for the normals are not taken (null).
+    // bone matrices (positions, and normals, tangents and binormals
+    // renormalised); a vertex no bone moves is copied. `bones` holds one
+    // matrix per bone; inverse-transpose matrices for the normals are not
+    // taken (null).
     Hresult UpdateSkinnedMesh(const Matrix* bones, const Matrix* inverse_transposes,
                               const void* src, void* dst) const;
 

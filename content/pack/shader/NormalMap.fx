@@ -1,7 +1,8 @@
 // The field's material shading. Every technique lights the subset per pixel
 // in its own object space with the eight device lights ("LightObj", each
 // Direct3D's light record of 26 words: type, diffuse, specular, ambient,
-// position, direction, range, falloff, three attenuations, theta, phi) and
+// position, direction, range, falloff, three attenuations, theta, phi; spot
+// lights shine within their cones and range) and
 // the device material ("Material": diffuse, ambient, specular, emissive,
 // power), then fogs it. The techniques share one pair of programs; the
 // drawing code sets "MapKind" to the technique's number:
@@ -13,8 +14,9 @@
 //   5 WaterMap       water: the mirrored view, rippled by the normal map
 //   6 UnderMap       water: the view below the surface, rippled
 //   7 WaterUnderMap  water: both, by the viewing angle
-// Effect programs replace the fixed stages, so the fog colour and the alpha
-// test come as parameters as well.
+// Effect programs replace the fixed stages, so the fog colour, the alpha
+// test and whether lighting is on come as parameters as well; unlit, a
+// subset shows its picture and vertex colours as they are.
 effect 1
 parameter int MapKind = 0
 parameter float4x4 mWV
@@ -37,6 +39,7 @@ parameter float Aspect = 1
 parameter float HeightScale = 0.03
 parameter bool ReflectEnable = 0
 parameter bool CubeEnable = 0
+parameter bool Lighting = 1
 parameter texture DecaleTex
 parameter texture NormalMap
 parameter texture ReflectMap
@@ -93,6 +96,7 @@ uniform float Aspect;
 uniform float HeightScale;
 uniform int ReflectEnable;
 uniform int CubeEnable;
+uniform int Lighting;
 uniform sampler2D DecaleTex;
 uniform sampler2D NormalMap;
 uniform sampler2D ReflectMap;
@@ -112,10 +116,25 @@ out vec4 colour;
 float Word(int k) { return LightObj[k / 4][k % 4]; }
 vec3 Triple(int k) { return vec3(Word(k), Word(k + 1), Word(k + 2)); }
 
+// A spot light's share at a point seen from it along -to_light: all of it
+// inside the inner cone (theta), none outside the outer one (phi) or past
+// its range, between them falling off by the power of its falloff.
+float SpotFactor(int b, vec3 to_light, float distance) {
+    vec3 axis = Triple(b + 16);
+    if (distance > Word(b + 19) || dot(axis, axis) == 0.0) return 0.0;
+    float rho = dot(-to_light, normalize(axis));
+    float inner = cos(Word(b + 24) * 0.5);
+    float outer = cos(Word(b + 25) * 0.5);
+    if (rho > inner) return 1.0;
+    if (rho <= outer) return 0.0;
+    return pow(clamp((rho - outer) / max(inner - outer, 1e-6), 0.0, 1.0), Word(b + 20));
+}
+
 // Diffuse and specular light reaching the surface with normal n.
 vec3 Shade(vec3 n, vec3 eye, out vec3 specular) {
-    vec3 lit = Material[3].rgb + AmbientColor.rgb * Material[1].rgb;
     specular = vec3(0.0);
+    if (Lighting == 0) return vec3(1.0);
+    vec3 lit = Material[3].rgb + AmbientColor.rgb * Material[1].rgb;
     for (int i = 0; i < 8; ++i) {
         int b = i * 26;
         int type = floatBitsToInt(Word(b));
@@ -129,6 +148,7 @@ vec3 Shade(vec3 n, vec3 eye, out vec3 specular) {
             to_light = d / max(distance, 1e-6);
             attenuation = 1.0 / max(Word(b + 21) + Word(b + 22) * distance +
                                     Word(b + 23) * distance * distance, 1e-6);
+            if (type == 2) attenuation *= SpotFactor(b, to_light, distance);
         } else {
             continue;
         }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/gpu/d3dx_animation.h"
+#include "platform/gpu/d3dx_skin.h"
+#include "platform/gpu/math.h"
 #include "platform/gpu/tests/x_file_fixture.h"
 #include "platform/gpu/x_file.h"
 
@@ -157,6 +159,23 @@ TEST_F(HierarchyTest, SkinningMovesOnlyTheBoneVertices) {
     EXPECT_EQ(y(0), 0.0f);  // not weighted: copied
     EXPECT_EQ(y(2), 4.0f);
     EXPECT_EQ(y(4), 5.0f);
+}
+
+TEST(SkinningTest, TheTangentFrameTurnsWithTheBoneAsTheNormalDoes) {
+    const VertexElement frame[] = {{0, 0, kDeclFloat3, 0, kDeclUsagePosition, 0},
+                                   {0, 12, kDeclFloat3, 0, kDeclUsageNormal, 0},
+                                   {0, 24, kDeclFloat3, 0, kDeclUsageTangent, 0},
+                                   {0, 36, kDeclFloat3, 0, kDeclUsageBinormal, 0},
+                                   kDeclEnd};
+    SkinInfo::Bone bone{"Bone", MatrixIdentity(), {0}, {1.0f}};
+    const Ref<SkinInfo> skin(new SkinInfo(1, frame, {bone}));
+    // Position, normal, tangent, binormal; the bone turns a quarter about z.
+    const float source[12] = {1, 0, 0, 0, 0, -1, 1, 0, 0, 0, 1, 0};
+    float posed[12] = {};
+    const Matrix quarter = MatrixRotationZ(1.5707964f);
+    ASSERT_EQ(skin->UpdateSkinnedMesh(&quarter, nullptr, source, posed), kOk);
+    const float expected[12] = {0, 1, 0, 0, 0, -1, 0, 1, 0, -1, 0, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(posed[i], expected[i], 1e-6f) << i;
 }
 
 TEST_F(HierarchyTest, BrokenMeshesFailTheLoadAndLeaveNothing) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/gpu/d3dx_mesh.h"
 #include "recording_device_fixture.h"
@@ -80,6 +82,59 @@ TEST_F(TangentTest, AGroundSquareFacesUpWithTangentsAlongUAndV) {
     ExpectVector(loose.normal, {0, 0, -1});
     EXPECT_NEAR(Vec3Dot(loose.tangent, loose.normal), 0, 1e-5f);
     EXPECT_NEAR(Vec3Length(loose.tangent), 1, 1e-5f);
+}
+
+TEST_F(TangentTest, AdjacencyJoinsVerticesSplitAtTheRidgeOfTwoFaces) {
+    // A roof of two faces meeting along the ridge x = 0, y = 1; each face has
+    // its own copies of the ridge's two points.
+    const VertexElement declaration[] = {{0, 0, kDeclFloat3, 0, kDeclUsagePosition, 0},
+                                         {0, 12, kDeclFloat3, 0, kDeclUsageNormal, 0},
+                                         kDeclEnd};
+    const Vector3 positions[6] = {{-1, 0, 0}, {0, 1, 1}, {0, 1, 0},
+                                  {0, 1, 0},  {0, 1, 1}, {1, 0, 0}};
+    const std::uint16_t faces[6] = {0, 1, 2, 3, 4, 5};
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const float s = std::sqrt(0.5f);
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> adjacency;  // empty: none given
+        bool joined;
+    };
+    const Case cases[] = {
+        {"no adjacency", {}, false},
+        {"neighbours across the ridge", {kNone, 1, kNone, 0, kNone, kNone}, true},
+        {"a neighbour past the faces", {kNone, 7, kNone, 99, kNone, kNone}, false},
+        {"a neighbour that does not name the face back",
+         {kNone, 1, kNone, kNone, kNone, kNone},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Mesh> mesh;
+        ASSERT_EQ(Mesh::Create(2, 6, kMeshManaged, declaration, device_.Get(), mesh.Put()), kOk);
+        void* data = nullptr;
+        ASSERT_EQ(mesh->LockVertexBuffer(0, &data), kOk);
+        for (int i = 0; i < 6; ++i)
+            std::memcpy(static_cast<std::uint8_t*>(data) + i * 24, &positions[i], 12);
+        mesh->UnlockVertexBuffer();
+        ASSERT_EQ(mesh->LockIndexBuffer(0, &data), kOk);
+        std::memcpy(data, faces, sizeof faces);
+        mesh->UnlockIndexBuffer();
+        ASSERT_EQ(ComputeNormals(mesh.Get(), c.adjacency.empty() ? nullptr : c.adjacency.data()),
+                  kOk);
+        Vector3 normals[6];
+        ASSERT_EQ(mesh->LockVertexBuffer(kLockReadOnly, &data), kOk);
+        for (int i = 0; i < 6; ++i)
+            std::memcpy(&normals[i], static_cast<std::uint8_t*>(data) + i * 24 + 12, 12);
+        mesh->UnlockVertexBuffer();
+        // The eaves keep their faces' normals; the ridge is smooth when joined.
+        ExpectVector(normals[0], {-s, s, 0});
+        ExpectVector(normals[5], {s, s, 0});
+        for (const int ridge : {1, 2})
+            ExpectVector(normals[ridge], c.joined ? Vector3{0, 1, 0} : Vector3{-s, s, 0});
+        for (const int ridge : {3, 4})
+            ExpectVector(normals[ridge], c.joined ? Vector3{0, 1, 0} : Vector3{s, s, 0});
+    }
 }
 
 TEST_F(TangentTest, MissingElementsAreRefused) {
