@@ -19,6 +19,7 @@ extern "C" {
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/device_state_records.h"
 #include "graphics/sprite_player.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
@@ -62,61 +63,6 @@ void set_bit(std::uint32_t& flags, std::uint32_t bit, bool on) {
     else
         flags &= ~bit;
 }
-
-// Device states set for one drawing and put back, last set first, at the
-// end of the scope. A state that cannot be read is set and not put back.
-class saved_device_states_t {
-public:
-    explicit saved_device_states_t(gpu::Device& device) : device_(device) {}
-    ~saved_device_states_t() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            switch (it->kind) {
-                case kind_t::kRender:
-                    device_.SetRenderState(it->state, it->value);
-                    break;
-                case kind_t::kSampler:
-                    device_.SetSamplerState(0, it->state, it->value);
-                    break;
-                case kind_t::kStage:
-                    device_.SetTextureStageState(0, it->state, it->value);
-                    break;
-            }
-        }
-    }
-    saved_device_states_t(const saved_device_states_t&) = delete;
-    saved_device_states_t& operator=(const saved_device_states_t&) = delete;
-
-    void render(std::uint32_t state, std::uint32_t value) {
-        std::uint32_t old = 0;
-        if (gpu::Succeeded(device_.GetRenderState(state, &old)))
-            saved_.push_back({kind_t::kRender, state, old});
-        device_.SetRenderState(state, value);
-    }
-    // Sampler 0.
-    void sampler(std::uint32_t state, std::uint32_t value) {
-        std::uint32_t old = 0;
-        if (gpu::Succeeded(device_.GetSamplerState(0, state, &old)))
-            saved_.push_back({kind_t::kSampler, state, old});
-        device_.SetSamplerState(0, state, value);
-    }
-    // Texture stage 0.
-    void stage(std::uint32_t state, std::uint32_t value) {
-        std::uint32_t old = 0;
-        if (gpu::Succeeded(device_.GetTextureStageState(0, state, &old)))
-            saved_.push_back({kind_t::kStage, state, old});
-        device_.SetTextureStageState(0, state, value);
-    }
-
-private:
-    enum class kind_t { kRender, kSampler, kStage };
-    struct saved_t {
-        kind_t kind;
-        std::uint32_t state;
-        std::uint32_t value;
-    };
-    gpu::Device& device_;
-    std::vector<saved_t> saved_;
-};
 
 }  // namespace
 
@@ -387,9 +333,9 @@ void toplevel_t::capture_background() {
 
 // Five faint copies, the centre one and four shifted by d, blur the capture.
 void toplevel_t::draw_background() {
-    saved_device_states_t states(*d3d_app->device);
-    states.sampler(gpu::kSampMinFilter, gpu::kTexFLinear);
-    states.sampler(gpu::kSampMagFilter, gpu::kTexFLinear);
+    graphic::state_stack_t states;
+    states.sampler(0, gpu::kSampMinFilter, gpu::kTexFLinear);
+    states.sampler(0, gpu::kSampMagFilter, gpu::kTexFLinear);
     D3DPlane& plane = *background_;
     const float stored[2] = {plane.position[0], plane.position[1]};
     const float x = stored[0] + 0.5f, y = stored[1] + 0.5f;
@@ -417,7 +363,7 @@ int toplevel_t::Draw() {
     gpu::Ref<gpu::Surface> back;
     if (gpu::Succeeded(device.GetBackBuffer(0, 0, 0, back.Put())) && back.Get() != nullptr)
         device.SetRenderTarget(0, back.Get());
-    saved_device_states_t states(device);
+    graphic::state_stack_t states;
     states.render(gpu::kRsLighting, 0);
     states.render(gpu::kRsAlphaRef, 0);
     states.render(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
@@ -433,18 +379,18 @@ int toplevel_t::Draw() {
     states.render(gpu::kRsAlphaBlendEnable, 1);
     states.render(gpu::kRsAlphaTestEnable, 0);
     states.render(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
-    states.sampler(gpu::kSampAddressU, gpu::kTAddressWrap);
-    states.sampler(gpu::kSampAddressV, gpu::kTAddressWrap);
-    states.sampler(gpu::kSampMinFilter, gpu::kTexFPoint);
-    states.sampler(gpu::kSampMagFilter, gpu::kTexFPoint);
-    states.stage(gpu::kTssColorOp, gpu::kTopModulate);
-    states.stage(gpu::kTssColorArg1, gpu::kTaTexture);
-    states.stage(gpu::kTssColorArg2, gpu::kTaDiffuse);
-    states.stage(gpu::kTssAlphaOp, gpu::kTopModulate);
-    states.stage(gpu::kTssAlphaArg1, gpu::kTaTexture);
-    states.stage(gpu::kTssAlphaArg2, gpu::kTaDiffuse);
-    states.stage(gpu::kTssTexCoordIndex, 0);
-    states.stage(gpu::kTssTextureTransformFlags, kTextureTransformDisable);
+    states.sampler(0, gpu::kSampAddressU, gpu::kTAddressWrap);
+    states.sampler(0, gpu::kSampAddressV, gpu::kTAddressWrap);
+    states.sampler(0, gpu::kSampMinFilter, gpu::kTexFPoint);
+    states.sampler(0, gpu::kSampMagFilter, gpu::kTexFPoint);
+    states.stage(0, gpu::kTssColorOp, gpu::kTopModulate);
+    states.stage(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    states.stage(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    states.stage(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    states.stage(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
+    states.stage(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    states.stage(0, gpu::kTssTexCoordIndex, 0);
+    states.stage(0, gpu::kTssTextureTransformFlags, kTextureTransformDisable);
     device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
     if (background_ != nullptr) draw_background();
     return 0;
