@@ -25,7 +25,7 @@ public:
 class no_title_menus_t final : public title_menus_i {
 public:
     menu_stack_t menu_stack() override { return {}; }
-    void save_and_notify(int, int, int) override {}
+    bool save_load_by_command(int, int, int) override { return false; }
     bool ask_quit() override { return false; }
     void ask_return_to_title() override {}
     bool toggle_system_menu() override { return false; }

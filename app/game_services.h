@@ -114,8 +114,9 @@ public:
     virtual ~title_menus_i() = default;
 
     virtual menu_stack_t menu_stack() = 0;
-    // The save-and-load operation: command, mode, argument.
-    virtual void save_and_notify(int command, int mode, int argument) = 0;
+    // Saves or loads the slot of a save or load command id with the ask mode
+    // and notice threshold of the save and load flows; true after a load.
+    virtual bool save_load_by_command(int command, int ask, int notice_threshold) = 0;
     // The quit question; false when the layer has none to show (the window
     // then quits at once).
     virtual bool ask_quit() = 0;

@@ -114,8 +114,8 @@ bool OpenLinkCommand(int command) {
     return true;
 }
 
-void SaveAndNotify(int command, int mode, int argument) {
-    title_menus().save_and_notify(command, mode, argument);
+bool SaveLoadByCommand(int command, int ask, int notice_threshold) {
+    return title_menus().save_load_by_command(command, ask, notice_threshold);
 }
 
 void ToggleBattleText(win::Hwnd window) {
@@ -365,15 +365,15 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
     // Everything below does nothing while a disguise window is active.
     if (disguise) return false;
     if ((command >= 40200 && command <= 40310) || (command >= 40400 && command <= 40499)) {
-        SaveAndNotify(command, SlotCommandMode(wparam), 0);
+        SaveLoadByCommand(command, SlotCommandMode(wparam), 0);
         return true;
     }
     switch (command) {
         case 41000:
-            SaveAndNotify(40200, 1, -1);
+            SaveLoadByCommand(40200, 1, -1);
             return true;
         case 41001:
-            SaveAndNotify(40400, -1, -1);
+            SaveLoadByCommand(40400, -1, -1);
             return true;
         case 41002:
             title_menus().ask_return_to_title();
@@ -431,7 +431,7 @@ bool HandleMenuCommand(win::Hwnd window, win::WParam wparam) {
             return true;
         default:
             // Any other command is a save-and-load request.
-            SaveAndNotify(command, SlotCommandMode(wparam), 0);
+            SaveLoadByCommand(command, SlotCommandMode(wparam), 0);
             return true;
     }
 }

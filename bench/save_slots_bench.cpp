@@ -1,20 +1,26 @@
 // The save slots: the slot table's refresh over 111 slot files of 100 KB
 // each, beside reading and unzipping the same files bare (the baseline); and
 // SaveGameData of a 200 KB save image into a normal slot, beside the zipped
-// write of the same image (the baseline).
+// write of the same image (the baseline); and a load page: the ten slots'
+// thumbnails read and made into textures as the load menu shows a page,
+// beside reading the ten files bare (the baseline).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "bench/paired_timing.h"
+#include "bench/recording_device_folder.h"
 #include "bench/temp_home.h"
 #include "core/log.h"
 #include "core/product.h"
+#include "graphics/d3d_texture.h"
+#include "platform/gpu/image.h"
 #include "platform/win/folders.h"
 #include "scenario/save_game.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/slot_table.h"
+#include "scenario/slot_thumbnail_texture.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 
@@ -82,5 +88,47 @@ void BM_SaveGameData200KB(benchmark::State& state) {
     reset_save_game_for_testing();
 }
 BENCHMARK(BM_SaveGameData200KB)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The ten 256 x 144 thumbnails of the load menu's first page on the recording
+// device.
+class LoadPageFolder : public RecordingDeviceFolder {
+public:
+    LoadPageFolder() : RecordingDeviceFolder("load-page") {
+        log_enabled = 0;
+        std::vector<std::uint32_t> pixels(256 * 144);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+        std::vector<std::uint8_t> bitmap;
+        gpu::EncodeImage(gpu::ImageFileFormat::kBmp, pixels.data(), 256, 144, /*alpha=*/false,
+                         &bitmap);
+        for (int slot = 0; slot < kSlotsPerPage; ++slot) {
+            paths.push_back(SaveSlotPath(slot, L".bmp"));
+            WriteThumbnailFile(paths.back().c_str(), static_cast<std::uint32_t>(slot),
+                               "「ここは、どこかな。」", bitmap, false);
+        }
+    }
+    static constexpr int kSlotsPerPage = 10;
+    std::vector<std::wstring> paths;
+};
+
+void BM_LoadPageTenThumbnails(benchmark::State& state) {
+    static LoadPageFolder folder;
+    PairedTiming timing;
+    timing.Run(
+        state,
+        [] {
+            for (int slot = 0; slot < LoadPageFolder::kSlotsPerPage; ++slot) {
+                slot_thumbnail_picture_t picture;
+                benchmark::DoNotOptimize(ReadSlotThumbnailPicture(slot, picture));
+                if (picture.texture != nullptr) picture.texture->Release();
+            }
+        },
+        [] {
+            for (const std::wstring& path : folder.paths)
+                benchmark::DoNotOptimize(LoadWholeFile(path.c_str()));
+        });
+    timing.Report(state, "bare_read", LoadPageFolder::kSlotsPerPage, "thumbnails");
+}
+BENCHMARK(BM_LoadPageTenThumbnails)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

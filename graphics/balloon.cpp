@@ -240,3 +240,7 @@ void ClearBalloonDrawnFlags() {
 std::size_t BalloonCount() {
     return State().list.size();
 }
+
+std::vector<CBalloon*> BalloonList() {
+    return State().list;
+}

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/font_preset.h"
 #include "graphics/screen_rect.h"
@@ -121,3 +122,5 @@ void DrawAllBalloons();
 // Clears the drawn flag of every balloon (each frame).
 void ClearBalloonDrawnFlags();
 std::size_t BalloonCount();
+// The live balloons, in creation order (a copy).
+std::vector<CBalloon*> BalloonList();

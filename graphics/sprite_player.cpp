@@ -330,6 +330,10 @@ std::size_t ISprite::LiveCount() {
     return List().live.size();
 }
 
+std::vector<ISprite*> ISprite::LiveList() {
+    return List().live;
+}
+
 bool ISprite::IsAlive(const ISprite* sprite, std::int32_t serial) {
     const auto found = List().serials.find(sprite);
     return found != List().serials.end() && found->second == serial;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/screen_rect.h"
 #include "graphics/sprite_file.h"
@@ -110,6 +111,8 @@ public:
     // callback returning false destroys such a sprite.
     static ISprite* ReleaseToSpriteList(std::unique_ptr<ISprite> sprite);
     static std::size_t LiveCount();
+    // The live sprites, in creation order (a copy).
+    static std::vector<ISprite*> LiveList();
     // Whether the sprite with this address and serial number is alive.
     static bool IsAlive(const ISprite* sprite, std::int32_t serial);
 

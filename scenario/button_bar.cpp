@@ -549,14 +549,14 @@ bool PressButton(int i, bool on) {
             scenario::slot_menus().open_save_menu();
             return true;
         case 5:
-            app::title_menus().save_and_notify(kSaveCommand, -1, -1);
+            app::title_menus().save_load_by_command(kSaveCommand, -1, -1);
             return true;
         case 6:
             Play("se001");
             scenario::slot_menus().open_load_menu();
             return true;
         case 7:
-            app::title_menus().save_and_notify(kLoadCommand, 1, -1);
+            app::title_menus().save_load_by_command(kLoadCommand, 1, -1);
             return true;
         case kAdvanceButton:
             // The command answers as taken even when the replay refused.

@@ -9,6 +9,7 @@
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
 #include "scenario/message_box.h"
+#include "scenario/save_flows.h"
 #include "scenario/save_slot_data.h"
 #include "scenario/system_flags.h"
 #include "scenario/system_menu.h"
@@ -556,13 +557,18 @@ void save_menu_t::decide(int slot) {
         close(false);
         return;
     }
-    // The save flow with its question and notice is the save-data layer's;
-    // the menu hands it the slot's command.
-    save_slot_data().SaveLoadByCommand(kSaveCommandBase + slot, 0, 0);
-    if (player())
-        close_player_menus(false);
-    else
-        close(false);
+    // Saving over a used slot asks first; the menu closes once the save
+    // succeeded.
+    const std::weak_ptr<toplevel_menu_t> self = weak_from_this();
+    SaveAndNotify(slot, /*command=*/0, player(), /*ask=*/0, /*notice_threshold=*/0,
+                  [self](int result) {
+                      const std::shared_ptr<toplevel_menu_t> menu = self.lock();
+                      if (result != 0 || menu == nullptr) return;
+                      if (menu->player())
+                          close_player_menus(false);
+                      else
+                          menu->close(false);
+                  });
 }
 
 bool save_menu_t::selectable(int slot, const slot_entry_t&) const {
@@ -574,8 +580,9 @@ void load_menu_t::decide(int slot) {
         close(false);
         return;
     }
-    save_slot_data().SaveLoadByCommand(kLoadCommandBase + slot, 0, 0);
-    close_player_menus(true);
+    LoadAndNotify(slot, /*command=*/0, player(), /*ask=*/0, /*notice_threshold=*/0, [](int result) {
+        if (result == 0) close_player_menus(true);
+    });
 }
 
 bool load_menu_t::selectable(int slot, const slot_entry_t& entry) const {

@@ -7,7 +7,6 @@ namespace {
 class no_save_slot_data_t final : public save_slot_data_i {
 public:
     void UpdateSlotMenu() override {}
-    bool SaveLoadByCommand(int, int, int) override { return false; }
     void prepare_save_files() override {}
     int FindCurrentSlot() override { return -1; }
     void LoadScriptData(int) override {}

@@ -1,8 +1,7 @@
 // What the top-level menus need of the save-data layer (the slot table's
-// refresh, saving and loading one slot by command, the start-up preparation
-// of the save files, the current slot and a slot's script data). The
-// save-data layer registers it at start-up; until then the menus show the
-// slot table as it stands and saving or loading does nothing.
+// refresh, the start-up preparation of the save files, the current slot and
+// a slot's script data). The save-data layer registers it at start-up; until
+// then the menus show the slot table as it stands.
 #pragma once
 
 #include "core/seam.h"
@@ -15,9 +14,6 @@ public:
 
     // RefreshSaveSlots (not forced), then the main window's slot items.
     virtual void UpdateSlotMenu() = 0;
-    // Saves (40400 + slot) or loads (40200 + slot, 40310 the interrupt slot)
-    // by command id with the window's (mode, argument); true after a load.
-    virtual bool SaveLoadByCommand(int command, int mode, int argument) = 0;
     virtual void prepare_save_files() = 0;
     // The current slot from the save files' headers; -1 when none.
     virtual int FindCurrentSlot() = 0;

@@ -68,11 +68,21 @@ bool SceneAnimating() {
 
 void UpdateSnapshotState() {
     snapshot_request_t& request = snapshot_request();
-    const bool animating = SceneAnimating();
+    g_snapshot.animating = SceneAnimating();
+    g_snapshot.requested = (g_snapshot.request_word >> 16) != 0;
+    g_snapshot.request_word = 0;
+    if (g_snapshot.requested) {
+        g_snapshot.write_queued = false;
+        return;
+    }
     g_snapshot.write_queued =
-        !animating && vessik::toplevel_menu_open_count() == 0 && !request.block;
+        !g_snapshot.animating && vessik::toplevel_menu_open_count() == 0 && !request.block;
     if (g_snapshot.write_queued && (request.allowed || !_GetSystemFlag(kDisableSavePointFlag)))
         request.pending = true;
+}
+
+void HoldSnapshot() {
+    if ((g_snapshot.request_word >> 16) < 0xFFFFu) g_snapshot.request_word += 0x10000u;
 }
 
 void SnapshotForSave() {

@@ -21,13 +21,23 @@ struct save_snapshot_t {
     bool taken = false;
     bool write_queued = false;        // the queue may be written with the next snapshot
     std::vector<std::int32_t> queue;  // slots whose thumbnails wait, oldest first
+    // Its upper 16 bits count the requests that hold the snapshot back this
+    // frame; read and cleared once per frame.
+    std::uint32_t request_word = 0;
+    bool requested = false;  // this frame's findings
+    bool animating = false;
 };
 save_snapshot_t& save_snapshot();
 
-// This frame's findings: a snapshot becomes pending when nothing animates, no
-// top-level menu is open and the scripts' block is clear, and a save point
-// allowed it or save points are on. Once per scenario frame.
+// This frame's findings: a snapshot becomes pending when nothing held it back
+// since the last frame, nothing animates, no top-level menu is open and the
+// scripts' block is clear, and a save point allowed it or save points are
+// on. A held frame also keeps the queued thumbnails waiting. Once per
+// scenario frame.
 void UpdateSnapshotState();
+// Holds the next snapshot back: this frame's picture is no calm moment (the
+// curtain darkens it). The count saturates at 0xFFFF.
+void HoldSnapshot();
 // Whether a layer or sprite the calm test watches runs a command of more
 // than 0 and at most 3 seconds.
 bool SceneAnimating();

@@ -22,6 +22,7 @@
 #include "scenario/layer_command.h"
 #include "scenario/layer_player.h"
 #include "scenario/message_window.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/screen_draw_state.h"
@@ -314,6 +315,7 @@ void DrawEffects(gpu::Device& device) {
 // must still close there.
 void DrawCurtain(gpu::Device& device) {
     if (g_curtain.value == 0 && !g_curtain.closing) return;
+    HoldSnapshot();
     float p = static_cast<float>(2.0 * g_curtain.value);
     if (g_curtain.closing) p = 1.0f - p;
     const auto alpha = static_cast<std::uint32_t>(std::clamp(255.0f * p, 0.0f, 255.0f));

@@ -11,10 +11,18 @@ extern "C" {
 
 #include "app/frame_hooks.h"
 #include "app/loop_flags.h"
+#include "app/screen_mode.h"
 #include "app/shell_sound.h"
 #include "audio_input/di_application.h"
 #include "core/toplevel_menu.h"
+#include "graphics/balloon.h"
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_plane.h"
+#include "graphics/d3d_texture.h"
+#include "graphics/device_state_records.h"
+#include "graphics/sprite_player.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/resource.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_messages.h"
 #include "script/lua_call.h"
@@ -25,6 +33,8 @@ extern "C" {
 
 namespace vessik {
 namespace {
+
+constexpr std::uint32_t kTextureTransformDisable = 0;
 
 std::deque<std::shared_ptr<toplevel_menu_t>> g_stack;
 std::weak_ptr<toplevel_t> g_host;
@@ -42,6 +52,13 @@ int bit_state(std::uint32_t flags, std::uint32_t bit) {
 
 void restore_bit(std::uint32_t& flags, std::uint32_t bit, int state) {
     if (state < 1)
+        flags |= bit;
+    else
+        flags &= ~bit;
+}
+
+void set_bit(std::uint32_t& flags, std::uint32_t bit, bool on) {
+    if (on)
         flags |= bit;
     else
         flags &= ~bit;
@@ -178,6 +195,7 @@ toplevel_t::toplevel_t() : CProcess("SystemMenu") {
     // The shared pointers own the host: a sweep of the process list only
     // takes it out of the list.
     reference_count = 2;
+    capture_background();
     saved_active_ = CMenu::Active();
     for (CMenu* menu : CMenu::List()) {
         older_menu_t& record = older_menus_[menu];
@@ -199,10 +217,30 @@ toplevel_t::toplevel_t() : CProcess("SystemMenu") {
     input_blocker_->SetVisible(false);
     input_blocker_->cursor_enabled = false;
     menu2::CWidgets::GetInstance().Focus(input_blocker_.get());
+    for (CBalloon* balloon : BalloonList()) {
+        saved_balloons_[balloon] = (balloon->flags & CBalloon::kHidden) == 0;
+        balloon->flags |= CBalloon::kHidden;
+    }
+    for (ISprite* sprite : ISprite::LiveList()) {
+        saved_sprites_[sprite] = {sprite->serial, (sprite->play_flags & ISprite::kVisible) != 0,
+                                  (sprite->play_flags & ISprite::kPlaying) != 0};
+        sprite->play_flags &= ~(ISprite::kVisible | ISprite::kPlaying);
+    }
     flush_menu_input();
 }
 
 toplevel_t::~toplevel_t() {
+    for (const auto& [sprite, state] : saved_sprites_) {
+        if (!ISprite::IsAlive(sprite, state.serial)) continue;
+        set_bit(sprite->play_flags, ISprite::kVisible, state.visible);
+        set_bit(sprite->play_flags, ISprite::kPlaying, state.playing);
+    }
+    saved_sprites_.clear();
+    const std::vector<CBalloon*> balloons = BalloonList();
+    for (const auto& [balloon, shown] : saved_balloons_)
+        if (std::find(balloons.begin(), balloons.end(), balloon) != balloons.end())
+            set_bit(balloon->flags, CBalloon::kHidden, !shown);
+    saved_balloons_.clear();
     input_blocker_.reset();
     const auto& live = CMenu::List();
     for (auto& [menu, record] : older_menus_) {
@@ -217,6 +255,8 @@ toplevel_t::~toplevel_t() {
     if (saved_active_ != nullptr &&
         std::find(live.begin(), live.end(), saved_active_) != live.end())
         CMenu::Activate(saved_active_);
+    if (background_ != nullptr) background_->Release();
+    background_ = nullptr;
     flush_menu_input();
     if (settings_changed_) win::PostMessage(app::main_window(), kMsgSettingsChanged, 0, 0);
 }
@@ -256,12 +296,103 @@ int toplevel_t::Update(double dt) {
                : 0;
 }
 
+void toplevel_t::capture_background() {
+    if (d3d_app == nullptr || d3d_app->device == nullptr) return;
+    gpu::Device& device = *d3d_app->device;
+    const app::screen_size_t screen = app::base_screen_size();
+    const int width = screen.width / 2, height = screen.height / 2;
+    if (width <= 0 || height <= 0) return;
+    D3DTexture* texture = nullptr;
+    if (gpu::Failed(CreateEmptyTexture(&texture, static_cast<std::uint32_t>(width),
+                                       static_cast<std::uint32_t>(height), gpu::kUsageRenderTarget,
+                                       gpu::kFmtUnknown, gpu::Pool::kDefault))) {
+        if (texture != nullptr) texture->Release();
+        return;
+    }
+    gpu::Ref<gpu::Surface> back, target;
+    auto* device_texture = static_cast<gpu::Texture*>(texture->texture.Get());
+    const bool copied = gpu::Succeeded(device.GetBackBuffer(0, 0, 0, back.Put())) &&
+                        back.Get() != nullptr && device_texture != nullptr &&
+                        gpu::Succeeded(device_texture->GetSurfaceLevel(0, target.Put())) &&
+                        gpu::Succeeded(device.StretchRect(back.Get(), nullptr, target.Get(),
+                                                          nullptr, gpu::kTexFLinear));
+    D3DPlane* plane = nullptr;
+    if (copied && gpu::Failed(CreateQuadPlane(texture, &plane, nullptr)) && plane != nullptr) {
+        plane->Release();
+        plane = nullptr;
+    }
+    texture->Release();
+    if (plane == nullptr) return;
+    plane->SetName("System menu BG");
+    plane->texture->SetName("System menu BG");
+    plane->scale[0] = static_cast<float>(screen.width) / static_cast<float>(width);
+    plane->scale[1] = static_cast<float>(screen.height) / static_cast<float>(height);
+    plane->flags |= D3DPlane::kTransformPending;
+    background_ = plane;
+}
+
+// Five faint copies, the centre one and four shifted by d, blur the capture.
+void toplevel_t::draw_background() {
+    graphic::state_stack_t states;
+    states.sampler(0, gpu::kSampMinFilter, gpu::kTexFLinear);
+    states.sampler(0, gpu::kSampMagFilter, gpu::kTexFLinear);
+    D3DPlane& plane = *background_;
+    const float stored[2] = {plane.position[0], plane.position[1]};
+    const float x = stored[0] + 0.5f, y = stored[1] + 0.5f;
+    const float d = static_cast<float>(app::screen_scale() * 1.25) * 1.5f;
+    const float offsets[5][2] = {{x, y}, {x, y + d}, {x, y - d}, {x + d, y}, {x - d, y}};
+    plane.colour = (plane.colour & 0x00FFFFFFu) | (32u << 24);
+    plane.flags |= D3DPlane::kAlphaPending;
+    for (const auto& at : offsets) {
+        plane.position[0] = at[0];
+        plane.position[1] = at[1];
+        plane.flags |= D3DPlane::kTransformPending;
+        plane.Draw(/*set_blending=*/false);
+    }
+    plane.colour |= 0xFF000000u;
+    plane.position[0] = stored[0];
+    plane.position[1] = stored[1];
+    plane.flags |= D3DPlane::kAlphaPending | D3DPlane::kTransformPending;
+}
+
 int toplevel_t::Draw() {
-    // The scene beneath is not drawn again. Its blurred capture is not made
-    // yet: the host draws the black ground the capture would cover.
+    // The scene beneath is not drawn again: its capture stands for it, or
+    // the black ground when there is none.
     if (d3d_app == nullptr || d3d_app->device == nullptr) return 0;
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
+    gpu::Device& device = *d3d_app->device;
+    gpu::Ref<gpu::Surface> back;
+    if (gpu::Succeeded(device.GetBackBuffer(0, 0, 0, back.Put())) && back.Get() != nullptr)
+        device.SetRenderTarget(0, back.Get());
+    graphic::state_stack_t states;
+    states.render(gpu::kRsLighting, 0);
+    states.render(gpu::kRsAlphaRef, 0);
+    states.render(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    states.render(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    states.render(gpu::kRsFogEnable, 0);
+    states.render(gpu::kRsCullMode, gpu::kCullCcw);
+    states.render(gpu::kRsSpecularEnable, 0);
+    states.render(gpu::kRsStencilEnable, 0);
+    states.render(gpu::kRsZEnable, gpu::kZbTrue);
+    states.render(gpu::kRsZFunc, gpu::kCmpAlways);
+    states.render(gpu::kRsZWriteEnable, 0);
+    states.render(gpu::kRsSeparateAlphaBlendEnable, 0);
+    states.render(gpu::kRsAlphaBlendEnable, 1);
+    states.render(gpu::kRsAlphaTestEnable, 0);
+    states.render(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+    states.sampler(0, gpu::kSampAddressU, gpu::kTAddressWrap);
+    states.sampler(0, gpu::kSampAddressV, gpu::kTAddressWrap);
+    states.sampler(0, gpu::kSampMinFilter, gpu::kTexFPoint);
+    states.sampler(0, gpu::kSampMagFilter, gpu::kTexFPoint);
+    states.stage(0, gpu::kTssColorOp, gpu::kTopModulate);
+    states.stage(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    states.stage(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    states.stage(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    states.stage(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
+    states.stage(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    states.stage(0, gpu::kTssTexCoordIndex, 0);
+    states.stage(0, gpu::kTssTextureTransformFlags, kTextureTransformDisable);
+    device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    if (background_ != nullptr) draw_background();
     return 0;
 }
 

@@ -16,7 +16,10 @@
 #include "core/process.h"
 #include "ui/grid_menu.h"
 
+class CBalloon;
 class CMenu;
+class D3DPlane;
+class ISprite;
 
 namespace vessik {
 
@@ -75,7 +78,9 @@ private:
     int key_ = 0;
 };
 
-// The host process. Made by the first menu, gone with the last.
+// The host process. Made by the first menu, gone with the last. It hides the
+// balloons, stops the sprites' animations and dims and locks the older menus
+// while it lives, and puts each back as it found it.
 class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel_t> {
 public:
     using handler_t = std::function<bool(win::Hwnd, win::Uint, win::WParam, win::LParam)>;
@@ -104,11 +109,25 @@ private:
         std::map<int, std::uint32_t> colours;  // item index -> own colour
     };
 
+    struct sprite_state_t {
+        std::int32_t serial = 0;  // tells a live sprite from a new one at the same address
+        bool visible = false;
+        bool playing = false;
+    };
+
+    // The back buffer at half size, drawn blurred in place of the scene;
+    // null when the capture failed.
+    void capture_background();
+    void draw_background();
+
     int last_key_ = 0;
     std::map<int, handler_t> handlers_;
+    D3DPlane* background_ = nullptr;  // one reference
     CMenu* saved_active_ = nullptr;
     std::map<CMenu*, older_menu_t> older_menus_;
     std::shared_ptr<menu2::CMenu2> input_blocker_;
+    std::map<CBalloon*, bool> saved_balloons_;  // was shown
+    std::map<ISprite*, sprite_state_t> saved_sprites_;
     bool settings_changed_ = false;
 };
 

@@ -8,8 +8,10 @@
 #include "core/version_info.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
 #include "scenario/message_box.h"
+#include "scenario/save_flows.h"
 #include "scenario/save_load_menu.h"
 #include "scenario/save_slot_data.h"
 #include "scenario/scenario_host.h"
@@ -45,6 +47,12 @@ void answer_quit(int answer) {
     // A spoken farewell is waited for before the quit.
     if (play_system_voice("post_quit", "se001")) {
         const double seconds = _getvoicetime(nullptr);
+        // A windowed game vanishes at once, so the farewell is only heard.
+        app::frame_device_i* device = app::frame_device();
+        if (device != nullptr && device->Windowed()) {
+            const win::Rect one_pixel{0, 0, 1, 1};
+            win::SetWindowRgn(app::main_window(), &one_pixel, /*redraw=*/1);
+        }
         const auto milliseconds = seconds > 0 ? static_cast<win::WParam>(seconds * 1000.0) : 0;
         win::PostMessage(app::main_window(), app::kMsgWait, milliseconds, 1);
     }
@@ -156,8 +164,8 @@ std::vector<app::slot_menu_item_t> toplevel_services_t::slot_menu_items() {
     return SlotMenuItems();
 }
 
-void toplevel_services_t::save_and_notify(int command, int mode, int argument) {
-    save_slot_data().SaveLoadByCommand(command, mode, argument);
+bool toplevel_services_t::save_load_by_command(int command, int ask, int notice_threshold) {
+    return SaveLoadByCommand(command, ask, notice_threshold);
 }
 
 bool toplevel_services_t::ask_quit() {

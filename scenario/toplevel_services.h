@@ -36,7 +36,7 @@ class toplevel_services_t final : public app::title_menus_i,
 public:
     // app::title_menus_i
     app::menu_stack_t menu_stack() override;
-    void save_and_notify(int command, int mode, int argument) override;
+    bool save_load_by_command(int command, int ask, int notice_threshold) override;
     bool ask_quit() override;
     void ask_return_to_title() override;
     bool toggle_system_menu() override;

@@ -57,7 +57,7 @@ public:
 class CountingTitle final : public app::title_menus_i {
 public:
     app::menu_stack_t menu_stack() override { return {}; }
-    void save_and_notify(int, int, int) override {}
+    bool save_load_by_command(int, int, int) override { return false; }
     bool ask_quit() override {
         ++asked;
         if (on_ask) on_ask();

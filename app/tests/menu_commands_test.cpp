@@ -182,8 +182,9 @@ protected:
     public:
         explicit RecordingTitle(std::vector<std::tuple<int, int, int>>* saves) : saves_(saves) {}
         app::menu_stack_t menu_stack() override { return {}; }
-        void save_and_notify(int command, int mode, int argument) override {
-            saves_->emplace_back(command, mode, argument);
+        bool save_load_by_command(int command, int ask, int notice_threshold) override {
+            saves_->emplace_back(command, ask, notice_threshold);
+            return false;
         }
         bool ask_quit() override { return false; }
         void ask_return_to_title() override {}

@@ -23,7 +23,16 @@ struct WindowState {
     std::uint32_t icon_width = 0, icon_height = 0;
     std::vector<std::uint32_t> icon;  // ARGB, rows top down; empty for none
     bool hosted = false;              // a host showed it last
+    std::optional<Rect> region;       // none: the whole window
 };
+
+// A region too small to show anything hides the window's picture.
+bool ShownOnScreen(const WindowState& state) {
+    if (!state.visible) return false;
+    if (!state.region) return true;
+    return state.region->right - state.region->left > 1 &&
+           state.region->bottom - state.region->top > 1;
+}
 
 // Quitting the video subsystem frees every cursor already.
 struct CursorDeleter {
@@ -89,7 +98,7 @@ void Mirror(WindowState& state) {
     // Titles are kept in code page 932; the window system takes UTF-8.
     const std::string title = ToNarrow(kCodePageUtf8, ToWide(kCodePageShiftJis, state.title));
     state.hosted = g_host != nullptr &&
-                   g_host(state.sdl_id, HostedDisplay{title, state.visible, state.minimised,
+                   g_host(state.sdl_id, HostedDisplay{title, ShownOnScreen(state), state.minimised,
                                                       state.rect, state.frame, state.icon_width,
                                                       state.icon_height, state.icon});
     if (state.hosted) return;
@@ -109,7 +118,7 @@ void Mirror(WindowState& state) {
     SDL_SetWindowPosition(window, state.rect.left, state.rect.top);
     SDL_SetWindowSize(window, state.rect.right - state.rect.left,
                       state.rect.bottom - state.rect.top);
-    if (!state.visible) {
+    if (!ShownOnScreen(state)) {
         SDL_HideWindow(window);
     } else if (state.minimised) {
         SDL_MinimizeWindow(window);
@@ -164,6 +173,20 @@ Bool ShowWindow(Hwnd window, int command) {
         }
     });
     return was_visible;
+}
+
+Bool SetWindowRgn(Hwnd window, const Rect* region, Bool) {
+    return Update(window, [region](WindowState& entry) {
+        entry.region = region != nullptr ? std::optional<Rect>(*region) : std::nullopt;
+    });
+}
+
+bool GetWindowRgnBox(Hwnd window, Rect* region) {
+    return Read(window, false, [region](const WindowState& entry) {
+        if (!entry.region) return false;
+        if (region != nullptr) *region = *entry.region;
+        return true;
+    });
 }
 
 Bool IsIconic(Hwnd window) {

@@ -38,6 +38,14 @@ inline constexpr int kSwRestore = 9;
 enum class WindowFrame { kWindowed, kBorderless, kExclusive };
 
 Bool ShowWindow(Hwnd window, int command);
+// The window's visible region in window coordinates; null removes it (the
+// whole window shows). This stand-in does not clip to a region: a region of
+// at most one pixel in either direction hides the window's picture on the
+// screen (the window stays visible to IsWindowVisible), any other region
+// shows it whole. False when `window` is not a window.
+Bool SetWindowRgn(Hwnd window, const Rect* region, Bool redraw);
+// Whether the window has a region, and which.
+bool GetWindowRgnBox(Hwnd window, Rect* region);
 Bool IsIconic(Hwnd window);
 Bool IsWindowVisible(Hwnd window);
 Bool SetWindowTextA(Hwnd window, const char* text);

@@ -35,8 +35,9 @@ using Sounds = std::vector<std::string>;
 class MenusStub final : public app::title_menus_i {
 public:
     app::menu_stack_t menu_stack() override { return stack; }
-    void save_and_notify(int command, int mode, int argument) override {
-        saves.push_back({command, mode, argument});
+    bool save_load_by_command(int command, int ask, int notice_threshold) override {
+        saves.push_back({command, ask, notice_threshold});
+        return false;
     }
     bool ask_quit() override { return false; }
     void ask_return_to_title() override {}

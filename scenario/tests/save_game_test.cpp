@@ -21,6 +21,7 @@
 #include "scenario/slot_table.h"
 #include "scenario/system_flags.h"
 #include "scenario/tests/log_capture.h"
+#include "scenario/tests/save_game_fixture.h"
 #include "script/prepare_script.h"
 #include "script/script_variables.h"
 #include "script/tests/script_fixture.h"
@@ -41,36 +42,12 @@ bool Exists(const std::wstring& path) {
     return win::GetFileAttributes(path) != win::kInvalidFileAttributes;
 }
 
-class SaveGameTest : public script_testing::ScriptFixture {
+class SaveGameTest : public SaveGameFixture {
 protected:
-    void OpenHost() override {}
     void SetUp() override {
-        ScriptFixture::SetUp();
-        reset_prepare_script_for_testing();
-        register_scenario_services();
-        set_data_save_writer(&vessik::data::data_store_save_writer());
+        SaveGameFixture::SetUp();
         set_save_clock_for_testing(&FakeClock);
         g_now = 100;
-        AddFile("script\\_global.scb", "function initialized() end\n");
-        AddFile("script\\trial.scb",
-                "function _trial_jump_(label) entered = label end\n"
-                "function load_init() loaded = (loaded or 0) + 1 end\n");
-    }
-    void TearDown() override {
-        // A load's script entry pushes the script process.
-        while (!ProcessList().empty()) ReleaseProcess(ProcessList().back());
-        win::SetFileFaultForTesting(win::FileCall::kMove, 0);
-        set_data_save_writer(nullptr);
-        unregister_scenario_services();
-        ScriptFixture::TearDown();
-        reset_save_game_for_testing();
-        reset_slot_table_for_testing();
-        reset_save_slots_for_testing();
-        release_save_snapshot();
-        reset_scenario_host_for_testing();
-        reset_script_variables_for_testing();
-        reset_system_flags_for_testing();
-        vessik::data::clear_data_store_for_testing();
     }
 
     // Prepares the main object with the current variables and writes it into

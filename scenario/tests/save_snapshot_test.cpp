@@ -59,6 +59,28 @@ TEST_F(SaveSnapshotTest, OnlyShortCommandsHoldTheSnapshotBack) {
     EXPECT_TRUE(snapshot_request().pending);
 }
 
+TEST_F(SaveSnapshotTest, AHeldFrameTakesNoSnapshotAndTheNextFrameDoes) {
+    save_snapshot().queue = {104};
+    snapshot_request() = {};
+    HoldSnapshot();
+    HoldSnapshot();
+    UpdateSnapshotState();
+    EXPECT_TRUE(save_snapshot().requested);
+    EXPECT_FALSE(save_snapshot().write_queued) << "the queue waits too";
+    EXPECT_FALSE(snapshot_request().pending);
+    EXPECT_EQ(save_snapshot().request_word, 0u);
+    // The word lasts one frame.
+    UpdateSnapshotState();
+    EXPECT_FALSE(save_snapshot().requested);
+    EXPECT_TRUE(save_snapshot().write_queued);
+    EXPECT_TRUE(snapshot_request().pending);
+    // The count saturates instead of wrapping to "no request".
+    for (int i = 0; i < 0x10001; ++i) HoldSnapshot();
+    EXPECT_EQ(save_snapshot().request_word >> 16, 0xFFFFu);
+    UpdateSnapshotState();
+    EXPECT_TRUE(save_snapshot().requested);
+}
+
 TEST_F(SaveSnapshotTest, AQueuedThumbnailIsWrittenAtTheNextCalmSnapshot) {
     current_scene_text().text = "the {page/pe-ji} text";
     save_snapshot().queue = {104};

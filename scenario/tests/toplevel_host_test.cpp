@@ -6,7 +6,10 @@
 #include <lua.hpp>
 
 #include "app/main_window.h"
+#include "graphics/balloon.h"
+#include "graphics/sprite_player.h"
 #include "scenario/message_box.h"
+#include "scenario/tests/scenario_device_fixture.h"
 #include "scenario/tests/toplevel_menus_fixture.h"
 #include "script/lua_script.h"
 
@@ -97,6 +100,28 @@ TEST_F(ToplevelHostTest, NewestHandlerSeesMessagesFirstAndOlderMenusAreDimmedUnt
     EXPECT_EQ(older.flags & CMenu::kNoInput, 0u);
     const auto posted = Posted();
     EXPECT_EQ(std::count(posted.begin(), posted.end(), vessik::kMsgSettingsChanged), 1);
+}
+
+TEST_F(ToplevelHostTest, BalloonsAndSpritesStayFrozenAndComeBackAsTheyWere) {
+    CBalloon shown, hidden;
+    hidden.flags |= CBalloon::kHidden;
+    auto gone = std::make_unique<CBalloon>();
+    ISprite playing, still;
+    playing.play_flags = ISprite::kVisible | ISprite::kPlaying | ISprite::kLoop;
+    still.play_flags = ISprite::kVisible;
+    std::vector<int> answers;
+    auto box = Box(0, &answers);
+    EXPECT_NE(shown.flags & CBalloon::kHidden, 0u);
+    EXPECT_EQ(playing.play_flags, ISprite::kLoop) << "hidden and stopped, other bits kept";
+    gone.reset();  // destroyed while the menus are open: skipped at the end
+
+    box->finish(1);
+    box.reset();
+    EXPECT_EQ(FindProcess("SystemMenu"), 0u);
+    EXPECT_EQ(shown.flags & CBalloon::kHidden, 0u);
+    EXPECT_NE(hidden.flags & CBalloon::kHidden, 0u) << "a hidden balloon stays hidden";
+    EXPECT_EQ(playing.play_flags, ISprite::kVisible | ISprite::kPlaying | ISprite::kLoop);
+    EXPECT_EQ(still.play_flags, ISprite::kVisible);
 }
 
 TEST_F(ToplevelHostTest, ButtonsAndStartRowFollowTheType) {
@@ -216,6 +241,68 @@ TEST_F(ToplevelHostTest, SystemVoiceFallsBackUnlessTheFunctionReturnsTrue) {
     }
     EXPECT_EQ(lua_gettop(host.state()), 0);
     DestroyScriptHost();
+}
+
+// The host's picture of the frozen scene on the recording device.
+class ToplevelBackgroundTest : public ScenarioDeviceTest {
+protected:
+    void TearDown() override {
+        vessik::reset_toplevel_menus_for_testing();
+        app::screen_scale() = 1.0;
+        ScenarioDeviceTest::TearDown();
+    }
+    // The first vertex's position of a recorded draw.
+    static std::pair<float, float> Corner(const gpu::RecordedDraw& draw) {
+        float xy[2];
+        std::memcpy(xy, draw.vertices.data(), sizeof xy);
+        return {xy[0], xy[1]};
+    }
+};
+
+TEST_F(ToplevelBackgroundTest, TheCaptureIsDrawnFiveTimesFaintlyAndTheStatesComeBack) {
+    app::screen_scale() = 1.0;
+    std::shared_ptr<vessik::toplevel_t> host = vessik::get_toplevel_host();
+    gpu::Device& device = *d3d_app->device;
+    device.SetRenderState(gpu::kRsZFunc, gpu::kCmpLessEqual);
+    backend_->ClearRecords();
+    host->Draw();
+    ASSERT_EQ(backend_->clears().size(), 1u);
+    EXPECT_EQ(backend_->clears()[0].color, 0xFF000000u);
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), 5u);
+    // Half-size capture scaled to the screen, shifted by 1.25 x 1.5 pixels.
+    const float d = 1.875f;
+    const std::pair<float, float> centre = Corner(draws[0]);
+    EXPECT_FLOAT_EQ(centre.first, -0.5f);
+    EXPECT_FLOAT_EQ(centre.second, -0.5f);
+    const std::pair<float, float> shifted[4] = {{centre.first, centre.second + d},
+                                                {centre.first, centre.second - d},
+                                                {centre.first + d, centre.second},
+                                                {centre.first - d, centre.second}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(Corner(draws[i + 1]).first, shifted[i].first) << i;
+        EXPECT_FLOAT_EQ(Corner(draws[i + 1]).second, shifted[i].second) << i;
+    }
+    for (const gpu::RecordedDraw& draw : draws) EXPECT_EQ(draw.vertices[19], 32) << "alpha";
+    std::uint32_t z_func = 0;
+    device.GetRenderState(gpu::kRsZFunc, &z_func);
+    EXPECT_EQ(z_func, gpu::kCmpLessEqual);
+    // The next frame draws the same faint copies, not brighter ones.
+    backend_->ClearRecords();
+    host->Draw();
+    ASSERT_EQ(backend_->draws().size(), 5u);
+    EXPECT_EQ(backend_->draws()[0].vertices[19], 32);
+    EXPECT_EQ(Corner(backend_->draws()[0]), centre);
+}
+
+TEST_F(ToplevelBackgroundTest, WithoutACaptureTheHostDrawsOnlyTheBlackClear) {
+    backend_->set_video_memory(backend_->video_memory_used());
+    std::shared_ptr<vessik::toplevel_t> host = vessik::get_toplevel_host();
+    backend_->set_video_memory(~std::uint64_t{0});
+    backend_->ClearRecords();
+    host->Draw();
+    EXPECT_EQ(backend_->clears().size(), 1u);
+    EXPECT_TRUE(backend_->draws().empty());
 }
 
 }  // namespace

@@ -70,6 +70,7 @@
 #include "scenario/channel_sounds.h"
 #include "scenario/choice_functions.h"
 #include "scenario/links.h"
+#include "scenario/message_box.h"
 #include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
@@ -1414,6 +1415,49 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
             EXPECT_GT(count(140, 590, 1150, 680, near(0xFFFFFF)), 200u) << "the typed text";
         }
         EXPECT_NE(FindLayer("s_fa01"), nullptr);
+        {
+            SCOPED_TRACE("a quick save on page 2 and a quick load on page 3 bring page 2 back");
+            const auto waits_on_page = [](std::uint32_t page) {
+                return [page] {
+                    return replay_state().page_counter == page && scenario_frame_state().click_wait;
+                };
+            };
+            ASSERT_TRUE(play_until(waits_on_page(2), 10)) << LogText();
+            const std::string page_two = current_scene_text().text;
+            win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
+            EXPECT_TRUE(vessik::toplevel_menu_stack().empty()) << "a quick save asks nothing";
+            const std::wstring data = SaveSlotPath(0, L".dat");
+            EXPECT_TRUE(data.ends_with(L"save001.dat"));
+            EXPECT_TRUE(IsSaveFileValid(data.c_str())) << LogText();
+            thumbnail_t thumbnail;
+            EXPECT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << "save001.bmp with slot 0's record";
+            std::string shown = page_two;
+            std::erase(shown, '\n');
+            EXPECT_EQ(thumbnail.text, shown) << "the page's text, without its line breaks";
+
+            ASSERT_TRUE(play_until([] { return !CMenu::List().empty(); }, 10)) << LogText();
+            EXPECT_NE(current_scene_text().text, page_two);
+            win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
+            ASSERT_EQ(vessik::toplevel_menu_stack().size(), 1u) << "a quick load asks first";
+            // The box sees the key up before it takes a press as an answer.
+            FrameAt(at += 1.0 / 30);
+            FrameAt(at += 1.0 / 30);
+            RawKey(0x15, 'Y', /*released=*/false);
+            FrameAt(at += 1.0 / 30);
+            RawKey(0x15, 'Y', /*released=*/true);
+            ASSERT_TRUE(play_until([] { return vessik::toplevel_menu_stack().empty(); }, 0));
+            EXPECT_TRUE(CMenu::List().empty()) << "the load left the choice";
+            ASSERT_TRUE(play_until(waits_on_page(2), 0)) << LogText();
+            // Page 2's lines are shown again (the text saved before them is
+            // not replayed into the scene text).
+            const std::string loaded = current_scene_text().text;
+            EXPECT_FALSE(loaded.empty());
+            EXPECT_TRUE(page_two.ends_with(loaded)) << loaded;
+            app::captured_picture_t page;
+            for (int frame = 0; frame < 45; ++frame) page = FrameAt(at += 1.0 / 30);
+            SavePicture(page, "quick_load.png");
+            EXPECT_GT(CountNotBlack(page), 100000u) << "the scene is drawn again";
+        }
         ASSERT_TRUE(play_until([] { return !CMenu::List().empty(); }, 10)) << LogText();
         ASSERT_EQ(CMenu::List().front()->items().size(), 2u);
 
@@ -1561,6 +1605,12 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
 
         SetScriptVar("Page", 3);
         win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
+        // The quick load asks first.
+        auto question =
+            std::dynamic_pointer_cast<vessik::messagebox_t>(vessik::toplevel_menu_stack().front());
+        ASSERT_NE(question, nullptr);
+        question->finish(/*yes=*/6);
+        question.reset();
         EXPECT_EQ(GetScriptVar("Page"), 2) << LogText();
         FrameAt(10.3);
         const std::string log = LogText();

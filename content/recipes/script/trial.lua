@@ -49,6 +49,10 @@ end
 trial_steps = {
   top = {
     function()
+      -- Saves are allowed; the scene's first save point has no label, so a
+      -- save on any page of it loads back to that page.
+      _SetSystemFlag(1, true)
+      _save("夕暮れの丘", nil, false)
       _playmusic(1, 0, 100)
       _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
       _stand("s_fa01", 5, 0, 0)

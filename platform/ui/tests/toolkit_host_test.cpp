@@ -161,6 +161,18 @@ TEST_F(ToolkitHostTest, FullScreenHasNoBarAndWindowedBringsItBack) {
     EXPECT_TRUE(RunUntil([] { return win::ToolkitHostShownForTesting(); }));
 }
 
+TEST_F(ToolkitHostTest, AOnePixelRegionHidesTheWindowUntilTheRegionGoes) {
+    ASSERT_TRUE(win::HostWindowWithMenuBar(window_, sdl_id_, menu_));
+    win::ShowWindow(window_, win::kSwShow);
+    ASSERT_TRUE(RunUntil([] { return win::ToolkitHostShownForTesting(); }));
+    const win::Rect one_pixel{0, 0, 1, 1};
+    ASSERT_TRUE(win::SetWindowRgn(window_, &one_pixel, /*redraw=*/1));
+    EXPECT_TRUE(RunUntil([] { return !win::ToolkitHostShownForTesting(); }));
+    EXPECT_TRUE(win::IsWindowVisible(window_)) << "the window itself stays shown";
+    win::SetWindowRgn(window_, nullptr, /*redraw=*/1);
+    EXPECT_TRUE(RunUntil([] { return win::ToolkitHostShownForTesting(); }));
+}
+
 TEST_F(ToolkitHostTest, TheClientAreaKeepsItsSizeAndPlaceBelowTheBar) {
     ASSERT_TRUE(win::HostWindowWithMenuBar(window_, sdl_id_, menu_));
     win::MoveWindow(window_, {40, 60, 360, 260});
