@@ -3,12 +3,11 @@
 // menus and calls, and the title modes and pages.
 //
 // Each wrapper checks its arguments first, then calls the title's body in the
-// scenario (see script/script_binding.h).
+// scenario (see script/api/bound_function.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <tolua++.h>
 #include <lua.hpp>
 
 #include "scenario/scenario_host.h"
@@ -17,43 +16,16 @@
 #include "scenario/title_item.h"
 #include "scenario/title_menu.h"
 #include "scenario/title_screen.h"
+#include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 
 namespace {
 
+using script_api_binding::bind;
 using script_binding::arg_t;
-using script_binding::boolean_arg;
-using script_binding::check_args;
-using script_binding::int_arg;
-using script_binding::push_boolean;
-using script_binding::push_int;
-using script_binding::string_arg;
 
 constexpr int kMeMenuLabels = 8;
-
-// A loader of one file name.
-template <bool (*Load)(const char*)>
-int LoadFile(lua_State* L, const char* name) {
-    check_args(L, name, {arg_t::string});
-    return push_boolean(L, Load(string_arg(L, 1)));
-}
-
-// A function of no arguments and no result.
-template <void (*Function)()>
-int Plain(lua_State* L, const char* name) {
-    check_args(L, name, {});
-    Function();
-    return 0;
-}
-
-// A function of one integer and no result.
-template <void (*Function)(std::int32_t)>
-int OfInt(lua_State* L, const char* name) {
-    check_args(L, name, {arg_t::number});
-    Function(int_arg(L, 1));
-    return 0;
-}
 
 void NextTitlePage() {
     StepTitlePage(1);
@@ -70,174 +42,59 @@ void InterruptSkip() {
     if (replay.replaying) replay.interaction_reached = true;
 }
 
-int l_LoadTitleScranbleData(lua_State* L) {
-    return LoadFile<LoadTitleScranbleData>(L, "LoadTitleScranbleData");
-}
-int l_LoadTitleNameData(lua_State* L) {
-    return LoadFile<LoadTitleNameData>(L, "LoadTitleNameData");
-}
-int l_LoadTitleBalloonData(lua_State* L) {
-    return LoadFile<LoadTitleBalloonData>(L, "LoadTitleBalloonData");
-}
-int l_LoadTitlePageData(lua_State* L) {
-    return LoadFile<LoadTitlePageData>(L, "LoadTitlePageData");
-}
-
-int l_LoadTitleFlagData(lua_State* L) {
-    check_args(L, "LoadTitleFlagData", {arg_t::number});
-    return push_boolean(L, LoadTitleFlagData(int_arg(L, 1)));
-}
-
-int l_InitTitle(lua_State* L) {
-    return Plain<InitTitle>(L, "InitTitle");
-}
-int l_ExecTitle(lua_State* L) {
-    return Plain<ExecTitle>(L, "_ExecTitle");
-}
-int l_ExitTitle(lua_State* L) {
-    return Plain<ExitTitle>(L, "ExitTitle");
-}
-int l_CaptureTitle(lua_State* L) {
-    return Plain<CaptureTitle>(L, "CaptureTitle");
-}
-int l_InitMouse(lua_State* L) {
-    return Plain<InitMouse>(L, "InitMouse");
-}
-int l_ActiveMouse(lua_State* L) {
-    return Plain<ActiveMouse>(L, "ActiveMouse");
-}
-int l_InterruptSkip(lua_State* L) {
-    return Plain<InterruptSkip>(L, "InterruptSkip");
-}
-int l_BeginAddTitleItem(lua_State* L) {
-    return Plain<BeginAddTitleItem>(L, "BeginAddTitleItem");
-}
-
-int l_AddTitleItem(lua_State* L) {
-    check_args(L, "_AddTitleItem", {arg_t::string, arg_t::number, arg_t::string});
-    return push_boolean(L, AddTitleItem(string_arg(L, 1), int_arg(L, 2), string_arg(L, 3)));
-}
-
-int l_EndAddTitleItem(lua_State* L) {
-    return Plain<EndAddTitleItem>(L, "EndAddTitleItem");
-}
-
 // This program keeps no captured gallery visual.
-int l_CaptureVisual(lua_State* L) {
-    check_args(L, "CaptureVisual", {arg_t::number});
-    return 0;
-}
+void CaptureVisual(double) {}
 
 // The three texts are accepted and not used.
-int l_CallVisual(lua_State* L) {
-    check_args(L, "_CallVisual", {arg_t::number, arg_t::string, arg_t::string, arg_t::string});
-    CallVisual(int_arg(L, 1));
-    return 0;
+void CallVisualOf(std::int32_t item, const char*, const char*, const char*) {
+    CallVisual(item);
 }
 
+// Eight labels, nil and "" both none.
 int l_MeMenu(lua_State* L) {
-    check_args(L, "_MeMenu",
-               {arg_t::number, arg_t::string, arg_t::string, arg_t::string, arg_t::string,
-                arg_t::string, arg_t::string, arg_t::string, arg_t::string});
+    script_binding::check_args(
+        L, "_MeMenu",
+        {arg_t::number, arg_t::string, arg_t::string, arg_t::string, arg_t::string, arg_t::string,
+         arg_t::string, arg_t::string, arg_t::string});
     std::vector<std::string> labels;
     for (int k = 0; k < kMeMenuLabels; ++k) labels.push_back(script_binding::text_arg(L, 2 + k));
-    MeMenu(int_arg(L, 1), labels);
+    MeMenu(script_binding::int_arg(L, 1), labels);
     return 0;
-}
-
-int l_MeCall(lua_State* L) {
-    check_args(L, "_MeCall", {arg_t::number, arg_t::string});
-    MeCall(int_arg(L, 1), string_arg(L, 2));
-    return 0;
-}
-
-int l_GetSave99Flag(lua_State* L) {
-    check_args(L, "GetSave99Flag", {arg_t::number});
-    return push_int(L, GetSave99Flag(int_arg(L, 1)));
-}
-
-int l_SetSave99Flag(lua_State* L) {
-    check_args(L, "SetSave99Flag", {arg_t::number, arg_t::number});
-    SetSave99Flag(int_arg(L, 1), int_arg(L, 2));
-    return 0;
-}
-
-int l_CheckFlag(lua_State* L) {
-    check_args(L, "CheckFlag", {arg_t::string});
-    return push_boolean(L, CheckFlag(string_arg(L, 1)));
-}
-
-int l_SetFullCompFlag(lua_State* L) {
-    check_args(L, "SetFullCompFlag", {arg_t::boolean});
-    return push_boolean(L, SetFullCompFlag(boolean_arg(L, 1)));
-}
-
-int l_CheckFullCompFlag(lua_State* L) {
-    check_args(L, "CheckFullCompFlag", {});
-    return push_boolean(L, CheckFullCompFlag());
-}
-
-int l_SetTitleMode(lua_State* L) {
-    return OfInt<SetTitleMode>(L, "SetTitleMode");
-}
-
-int l_GetTitleMode(lua_State* L) {
-    check_args(L, "GetTitleMode", {});
-    return push_int(L, GetTitleMode());
-}
-
-int l_SetTitlePageMax(lua_State* L) {
-    return OfInt<SetTitlePageMax>(L, "SetTitlePageMax");
-}
-int l_SetTitlePage(lua_State* L) {
-    return OfInt<SetTitlePage>(L, "SetTitlePage");
-}
-
-int l_GetTitlePage(lua_State* L) {
-    check_args(L, "GetTitlePage", {});
-    return push_int(L, GetTitlePage());
-}
-
-int l_NextTitlePage(lua_State* L) {
-    return Plain<NextTitlePage>(L, "NextTitlePage");
-}
-int l_BackTitlePage(lua_State* L) {
-    return Plain<BackTitlePage>(L, "BackTitlePage");
 }
 
 // In the order of registration.
 constexpr script_function_t kFunctions[] = {
-    {"LoadTitleScranbleData", l_LoadTitleScranbleData},
-    {"LoadTitleNameData", l_LoadTitleNameData},
-    {"LoadTitleBalloonData", l_LoadTitleBalloonData},
-    {"LoadTitlePageData", l_LoadTitlePageData},
-    {"LoadTitleFlagData", l_LoadTitleFlagData},
-    {"InitTitle", l_InitTitle},
-    {"_ExecTitle", l_ExecTitle},
-    {"ExitTitle", l_ExitTitle},
-    {"CaptureTitle", l_CaptureTitle},
-    {"InitMouse", l_InitMouse},
-    {"ActiveMouse", l_ActiveMouse},
-    {"InterruptSkip", l_InterruptSkip},
-    {"BeginAddTitleItem", l_BeginAddTitleItem},
-    {"_AddTitleItem", l_AddTitleItem},
-    {"EndAddTitleItem", l_EndAddTitleItem},
-    {"CaptureVisual", l_CaptureVisual},
-    {"_CallVisual", l_CallVisual},
+    bind<"LoadTitleScranbleData", &LoadTitleScranbleData>(),
+    bind<"LoadTitleNameData", &LoadTitleNameData>(),
+    bind<"LoadTitleBalloonData", &LoadTitleBalloonData>(),
+    bind<"LoadTitlePageData", &LoadTitlePageData>(),
+    bind<"LoadTitleFlagData", &LoadTitleFlagData>(),
+    bind<"InitTitle", &InitTitle>(),
+    bind<"_ExecTitle", &ExecTitle>(),
+    bind<"ExitTitle", &ExitTitle>(),
+    bind<"CaptureTitle", &CaptureTitle>(),
+    bind<"InitMouse", &InitMouse>(),
+    bind<"ActiveMouse", &ActiveMouse>(),
+    bind<"InterruptSkip", &InterruptSkip>(),
+    bind<"BeginAddTitleItem", &BeginAddTitleItem>(),
+    bind<"_AddTitleItem", &AddTitleItem>(),
+    bind<"EndAddTitleItem", &EndAddTitleItem>(),
+    bind<"CaptureVisual", &CaptureVisual>(),
+    bind<"_CallVisual", &CallVisualOf>(),
     {"_MeMenu", l_MeMenu},
-    {"_MeCall", l_MeCall},
-    {"GetSave99Flag", l_GetSave99Flag},
-    {"SetSave99Flag", l_SetSave99Flag},
-    {"CheckFlag", l_CheckFlag},
-    {"SetFullCompFlag", l_SetFullCompFlag},
-    {"CheckFullCompFlag", l_CheckFullCompFlag},
-    {"SetTitleMode", l_SetTitleMode},
-    {"GetTitleMode", l_GetTitleMode},
-    {"SetTitlePageMax", l_SetTitlePageMax},
-    {"SetTitlePage", l_SetTitlePage},
-    {"GetTitlePage", l_GetTitlePage},
-    {"NextTitlePage", l_NextTitlePage},
-    {"BackTitlePage", l_BackTitlePage},
+    bind<"_MeCall", &MeCall>(),
+    bind<"GetSave99Flag", &GetSave99Flag>(),
+    bind<"SetSave99Flag", &SetSave99Flag>(),
+    bind<"CheckFlag", &CheckFlag>(),
+    bind<"SetFullCompFlag", &SetFullCompFlag>(),
+    bind<"CheckFullCompFlag", &CheckFullCompFlag>(),
+    bind<"SetTitleMode", &SetTitleMode>(),
+    bind<"GetTitleMode", &GetTitleMode>(),
+    bind<"SetTitlePageMax", &SetTitlePageMax>(),
+    bind<"SetTitlePage", &SetTitlePage>(),
+    bind<"GetTitlePage", &GetTitlePage>(),
+    bind<"NextTitlePage", &NextTitlePage>(),
+    bind<"BackTitlePage", &BackTitlePage>(),
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // text without its own icon sheet draw their cells from.
 //
 // Each wrapper checks its arguments first, then calls the graphics layer's
-// sheet, which keeps it under the font lock (see script/script_binding.h).
+// sheet, which keeps it under the font lock (see script/api/bound_function.h).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "graphics/d3d_font.h"
 #include "platform/win/path.h"
+#include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/lua_call.h"
 #include "script/script_binding.h"
@@ -22,7 +23,6 @@ namespace {
 using script_binding::arg_t;
 using script_binding::check_args;
 using script_binding::int_arg;
-using script_binding::push_string;
 using script_binding::string_arg;
 
 // A relative name is a picture of the pack ("bmp\<name>", .png, else .jpg);
@@ -55,15 +55,8 @@ int l_LoadUserIcon(lua_State* L) {
     return 1;
 }
 
-int l_ReleaseUserIcon(lua_State* L) {
-    check_args(L, "_ReleaseUserIcon", {});
-    ReleaseFontIconTexture();
-    return 0;
-}
-
-int l_GetUserIconPath(lua_State* L) {
-    check_args(L, "_GetUserIconPath", {});
-    return push_string(L, to_temporary_c_str(FontIconPath()));
+const char* UserIconPath() {
+    return to_temporary_c_str(FontIconPath());
 }
 
 int l_GetUserIconInfo(lua_State* L) {
@@ -76,8 +69,8 @@ int l_GetUserIconInfo(lua_State* L) {
 // In the order of registration.
 constexpr script_function_t kFunctions[] = {
     {"_LoadUserIcon", l_LoadUserIcon},
-    {"_ReleaseUserIcon", l_ReleaseUserIcon},
-    {"_GetUserIconPath", l_GetUserIconPath},
+    script_api_binding::bind<"_ReleaseUserIcon", &ReleaseFontIconTexture>(),
+    script_api_binding::bind<"_GetUserIconPath", &UserIconPath>(),
     {"_GetUserIconInfo", l_GetUserIconInfo},
 };
 

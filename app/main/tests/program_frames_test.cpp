@@ -1640,7 +1640,8 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         _SetSystemFlag(/*save allowed=*/1, true);
         _SetSystemFlag(/*load allowed=*/0, true);
         double at = 30.0;
-        FrameAt(at);
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
+        FrameAt(at += 0.02);
         ASSERT_TRUE(app::title_menus().toggle_system_menu());
         EXPECT_FALSE(app::title_menus().menu_stack().empty);
         EXPECT_NE(FindProcess("SystemMenu"), 0u) << "the host freezes the scene";
