@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t kNameField = 32;
 // Names after formatting hold at most this many characters.
 constexpr std::size_t kMaxFileName = 259;
+// A longer width or precision is no conversion: it is copied as it stands.
+constexpr std::ptrdiff_t kMaxFieldDigits = 3;
 // A record visits at most this many cells, whatever its counts and limit
 // say, so that a damaged file cannot keep the title busy for minutes.
 constexpr std::int64_t kMaxCellsPerRecord = 1024;
@@ -138,17 +140,21 @@ std::string FormatName(const char* pattern, std::int32_t number) {
         }
         const char* end = p + 1;
         while (*end != '\0' && std::strchr("-+ #0", *end) != nullptr) ++end;
+        const char* width = end;
         while (*end >= '0' && *end <= '9') ++end;
-        if (*end == '.')
-            for (++end; *end >= '0' && *end <= '9';) ++end;
-        if (*end == '\0' || std::strchr("diuxX", *end) == nullptr) {
+        bool fits = end - width <= kMaxFieldDigits;
+        if (*end == '.') {
+            const char* precision = ++end;
+            while (*end >= '0' && *end <= '9') ++end;
+            fits = fits && end - precision <= kMaxFieldDigits;
+        }
+        if (*end == '\0' || std::strchr("diuxX", *end) == nullptr || !fits) {
             out.push_back('%');
             continue;
         }
         const std::string one(p, end + 1);
-        char buffer[600];  // the widest a width or precision below 512 gives
-        std::snprintf(buffer, sizeof buffer, one.c_str(), number);
-        out += buffer;
+        char buffer[1024];  // room for a width or precision of three digits
+        if (std::snprintf(buffer, sizeof buffer, one.c_str(), number) > 0) out += buffer;
         p = end;
     }
     return out;

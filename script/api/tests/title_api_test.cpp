@@ -296,19 +296,24 @@ TEST_F(TitleApiTest, TitleItemsTakeTheNumberOnlyThroughIntegerConversions) {
     AddData("items2", one_item(2));
     AddData("items%d", one_item(-1));
     AddData("it%s%n", one_item(5));
+    AddData("w00002", one_item(6));
+    AddData("h%9999d", one_item(7));
     EXPECT_EQ(Eval("_AddTitleItem('items%d', 2, nil)"), "false") << "no title screen";
     ASSERT_TRUE(Run("InitTitle() BeginAddTitleItem()"));
     EXPECT_EQ(Eval("_AddTitleItem('items%d', 2, '')"), "true");
     EXPECT_EQ(Eval("_AddTitleItem('items%d', -1, nil)"), "true") << "used unchanged";
     EXPECT_EQ(Eval("_AddTitleItem('it%s%n', 3, nil)"), "true") << "copied as they stand";
+    EXPECT_EQ(Eval("_AddTitleItem('w%05d', 2, nil)"), "true") << "flags and width";
+    EXPECT_EQ(Eval("_AddTitleItem('h%9999d', 2, nil)"), "true") << "no width that long";
     EXPECT_EQ(Eval("_AddTitleItem('nothing%d', 1, nil)"), "false");
     EXPECT_TRUE(Logged("Title: AddItem error."));
     ASSERT_TRUE(Run("EndAddTitleItem()"));
     ASSERT_NE(title_screen(), nullptr);
-    ASSERT_EQ(title_screen()->items.size(), 3u);
+    ASSERT_EQ(title_screen()->items.size(), 5u);
     EXPECT_EQ(title_screen()->items[0]->left_result, 2);
     EXPECT_EQ(title_screen()->items[1]->left_result, -1);
     EXPECT_EQ(title_screen()->items[2]->left_result, 5);
+    EXPECT_EQ(title_screen()->items[4]->left_result, 7);
 }
 
 TEST_F(TitleApiTest, WithoutATitleTheMouseAndCaptureFunctionsDoNothing) {
