@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
@@ -26,6 +27,7 @@ struct FontGlobals {
     std::vector<std::weak_ptr<D3DFont::SSharedObject>> registry;
     D3DTexture* icon_texture = nullptr;
     FontIconSet icons;
+    std::string icon_path;  // the name the sheet was loaded under
 };
 
 FontGlobals& Globals() {
@@ -531,10 +533,12 @@ gpu::Hresult D3DFont::Draw(float x, float y, const float* offsets, std::uint32_t
         D3DTexture::FRect source, dest;
         std::uint32_t passes = offset_count;
         if (g.source == GlyphSource::kIcon) {
-            if (!icon_texture || !icons) continue;
+            // Scripts give the sheet's numbers as they like: a sheet without
+            // columns or cells has no icon to show.
+            if (!icon_texture || !icons || icons->columns <= 0 || icons->cell_size <= 0) continue;
             const std::int32_t n = icons->cell_size;
-            const auto col = static_cast<std::int32_t>(g.code) % std::max(icons->columns, 1);
-            const auto row = static_cast<std::int32_t>(g.code) / std::max(icons->columns, 1);
+            const auto col = static_cast<std::int32_t>(g.code) % icons->columns;
+            const auto row = static_cast<std::int32_t>(g.code) / icons->columns;
             source = {float(col * n), float(row * n), float(col * n + n), float(row * n + n)};
             const float cw = s.metrics.cell_width * scale_x, ch = s.metrics.cell_height * scale_y;
             const float size = std::min(cw, ch);
@@ -647,17 +651,25 @@ std::size_t font_registry_size() {
                       [](const auto& weak) { return !weak.expired(); }));
 }
 
-void SetFontIconTexture(const char* name, std::int32_t columns, std::int32_t rows,
+bool SetFontIconTexture(const char* name, std::int32_t columns, std::int32_t rows,
                         std::int32_t cell_size) {
+    std::lock_guard lock(font_lock);
+    const std::uint32_t mip_levels = TextureMipLevels;
+    if (settings_values().MipMap != 0) TextureMipLevels = 3;
     D3DTexture* texture = nullptr;
     const bool loaded = gpu::Succeeded(
         GetTextureByName(name, &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged));
-    std::lock_guard lock(font_lock);
+    TextureMipLevels = mip_levels;
     FontGlobals& g = Globals();
-    if (g.icon_texture) g.icon_texture->Release();
+    // The new sheet is taken before the old one goes, so that a reload of the
+    // same name keeps the cached picture alive.
+    D3DTexture* old = g.icon_texture;
     g.icon_texture = loaded ? texture : nullptr;
-    g.icons = FontIconSet{loaded ? columns : 1, loaded ? rows : 1, cell_size, loaded};
+    g.icon_path = loaded ? name : "";
+    g.icons = FontIconSet{columns, rows, cell_size, loaded};
     SetFontIconSet(g.icons);
+    if (old) old->Release();
+    return loaded;
 }
 
 void ReleaseFontIconTexture() {
@@ -665,8 +677,19 @@ void ReleaseFontIconTexture() {
     FontGlobals& g = Globals();
     if (g.icon_texture) g.icon_texture->Release();
     g.icon_texture = nullptr;
+    g.icon_path.clear();
     g.icons = FontIconSet{};
     SetFontIconSet(g.icons);
+}
+
+FontIconSet FontIconNumbers() {
+    std::lock_guard lock(font_lock);
+    return Globals().icons;
+}
+
+std::string FontIconPath() {
+    std::lock_guard lock(font_lock);
+    return Globals().icon_path;
 }
 
 D3DTexture* FontIconTexture() {

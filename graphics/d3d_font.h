@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -92,9 +93,17 @@ void ReleaseAllFonts();
 std::size_t font_list_size();
 std::size_t font_registry_size();
 
-// The global icon set of icon tags, from a texture path: columns and rows of
-// `cell_size` pixels (1 x 1 when the texture does not load).
-void SetFontIconTexture(const char* name, std::int32_t columns, std::int32_t rows,
+// The global icon sheet of icon tags (the user icons), all under the font
+// lock. Loads `name` (a path of the file layer) through the texture cache,
+// with 3 mip levels while mipmapping is on, as `columns` x `rows` cells of
+// `cell_size` pixels. The numbers are kept as given even when the load fails;
+// then no sheet is held and icon tags draw nothing. True when a sheet is held.
+bool SetFontIconTexture(const char* name, std::int32_t columns, std::int32_t rows,
                         std::int32_t cell_size);
+// Empties the sheet; the numbers go back to 16, 16, 16.
 void ReleaseFontIconTexture();
 D3DTexture* FontIconTexture();
+// The sheet's numbers, read together.
+FontIconSet FontIconNumbers();
+// The name the held sheet was loaded under; empty without one.
+std::string FontIconPath();

@@ -7,6 +7,7 @@
 #include "audio_input/scenario_voices.h"
 #include "core/process.h"
 #include "data/game_data_reset.h"
+#include "effect/scene_manager.h"
 #include "graphics/object_workers.h"
 #include "graphics/scene_3d_layer.h"
 #include "scenario/back_voices.h"
@@ -123,6 +124,7 @@ void ResetScenario() {
     PopAllProcesses();
     if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects())
         effects->clear_all_effects();
+    SceneRelease();
     vessik::data::reset_game_data();
     RemoveLayers(nullptr);
     ResetFrameState();

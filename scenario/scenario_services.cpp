@@ -1,9 +1,12 @@
 // The scenario player's answers to the shell and to the script API.
 #include "scenario/scenario_services.h"
 
+#include <array>
+
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "audio_input/voice_sources.h"
+#include "core/registry_values.h"
 #include "core/script_requests.h"
 #include "graphics/font_preset.h"
 #include "scenario/backlog.h"
@@ -35,6 +38,24 @@ constexpr int kTitleAllowedFlag = 2;
 constexpr int kUploadAllowedFlag = 13;
 constexpr int kDisableSkipFlag = 4;
 constexpr int kDisableInputFlag = 8;
+
+// The keys a player has until the key customiser stores "KeyCustom", by
+// action: up, down, left, right, decide, cancel, skip; the last five
+// actions have no key of their own.
+constexpr std::array<win::Dword, kKeyCustomCount> kBuiltinKeyTable = {
+    0x26 /*up*/,
+    0x28 /*down*/,
+    0x25 /*left*/,
+    0x27 /*right*/,
+    0x0D /*decide: Return*/,
+    0x1B /*cancel: Escape*/,
+    0x11 /*skip: Control*/,
+    0,
+    0,
+    0,
+    0,
+    0,
+};
 
 class shell_scenario_t final : public app::scenario_i {
 public:
@@ -171,9 +192,11 @@ void register_scenario_services() {
     vessik::core::set_scenario_scripts(&g_core_scenario_scripts);
     register_script_processes();
     sound::set_speaker_volumes(&g_speaker_volumes);
+    set_builtin_key_table(kBuiltinKeyTable);
 }
 
 void unregister_scenario_services() {
+    set_builtin_key_table({});
     sound::set_speaker_volumes(nullptr);
     unregister_script_processes();
     vessik::core::set_scenario_scripts(nullptr);

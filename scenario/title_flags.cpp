@@ -174,8 +174,17 @@ bool CheckFlag(const char* name) {
 bool CheckFullCompFlag() {
     if (g_flags.items.empty()) return false;
     for (std::size_t i = 0; i < g_flags.items.size(); ++i) {
+        if (i >= g_flags.bytes.size()) {
+            log_printf("Title: CheckFullCompFlag error: %d < %d",
+                       static_cast<int>(g_flags.bytes.size()), static_cast<int>(i));
+            return false;
+        }
         const std::optional<std::vector<std::string>> pieces = SplitTitleFlagItem(g_flags.items[i]);
-        if (!pieces || i >= g_flags.bytes.size()) return false;
+        if (!pieces) {
+            log_printf("Title: CheckFullCompFlag error: item(\"%s\") %d", g_flags.items[i].c_str(),
+                       0);
+            return false;
+        }
         for (std::size_t k = 0; k < pieces->size(); ++k) {
             if (!IsPlaceholder((*pieces)[k]) && (g_flags.bytes[i] & (1u << k)) == 0) return false;
         }
@@ -224,38 +233,76 @@ bool WriteTitleFlagFile() {
                     /*flush=*/true);
 }
 
+std::vector<std::string> ReadTitleTextRecords(std::span<const std::uint8_t> bytes) {
+    std::vector<std::string> texts;
+    for (std::size_t at = 0; at + kTextRecordSize <= bytes.size(); at += kTextRecordSize)
+        texts.push_back(RecordText(bytes.data() + at, kTextRecordSize));
+    return texts;
+}
+
+std::vector<std::int32_t> ReadTitlePageCounts(std::span<const std::uint8_t> bytes) {
+    std::vector<std::int32_t> counts;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        counts.push_back(static_cast<std::int32_t>(ReadU32(bytes.data() + at)));
+    return counts;
+}
+
+std::optional<std::uint32_t> ReadTitleScrambleCode(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 4) return std::nullopt;
+    return ReadU32(bytes.data());
+}
+
+std::optional<std::vector<std::string>> ReadTitleFlagNames(std::span<std::uint8_t> image,
+                                                           std::uint32_t code) {
+    std::vector<std::string> names;
+    if (image.size() < kShortestFlagFile) return names;
+    title_flag_header_t header{ReadU32(image.data()), ReadU32(image.data() + 4)};
+    const std::span<std::uint8_t> body = image.subspan(kFlagHeaderSize);
+    if (!ScrambleTitleFlags(header, body, code)) return std::nullopt;
+    // Each NUL-terminated name; an unterminated tail counts as one more.
+    for (std::size_t begin = 0; begin < body.size();) {
+        const auto* text = reinterpret_cast<const char*>(body.data() + begin);
+        const std::size_t length = strnlen(text, body.size() - begin);
+        names.emplace_back(text, length);
+        begin += length + 1;
+    }
+    return names;
+}
+
 bool LoadTitleNameData(const char* file) {
     const std::optional<std::vector<std::uint8_t>> bytes = ReadDataFile(file);
     if (!bytes || bytes->size() < kTextRecordSize) {
         log_printf("Title: LoadName error.");
         return false;
     }
-    g_flags.items.clear();
-    for (std::size_t at = 0; at + kTextRecordSize <= bytes->size(); at += kTextRecordSize)
-        g_flags.items.push_back(RecordText(bytes->data() + at, kTextRecordSize));
+    g_flags.items = ReadTitleTextRecords(*bytes);
     return true;
 }
 
 bool LoadTitlePageData(const char* file) {
-    g_pages.mode = -1;
     const std::optional<std::vector<std::uint8_t>> bytes = ReadDataFile(file);
     if (!bytes || bytes->size() < 4) {
+        g_flags.items.clear();
         log_printf("Title: LoadPage error.");
         return false;
     }
-    g_pages.page_max.clear();
-    for (std::size_t at = 0; at + 4 <= bytes->size(); at += 4)
-        g_pages.page_max.push_back(static_cast<std::int32_t>(ReadU32(bytes->data() + at)));
+    const std::vector<std::int32_t> counts = ReadTitlePageCounts(*bytes);
+    for (std::size_t mode = 0; mode < counts.size(); ++mode) {
+        g_pages.mode = static_cast<std::int32_t>(mode);
+        SetTitlePageMax(counts[mode]);
+    }
+    g_pages.mode = -1;
     return true;
 }
 
 bool LoadTitleScranbleData(const char* file) {
     const std::optional<std::vector<std::uint8_t>> bytes = ReadDataFile(file);
-    if (!bytes || bytes->size() < 4) {
+    const std::optional<std::uint32_t> code = bytes ? ReadTitleScrambleCode(*bytes) : std::nullopt;
+    if (!code) {
         log_printf("Title: LoadScranbleCode error.");
         return false;
     }
-    g_flags.scramble_code = ReadU32(bytes->data());
+    g_flags.scramble_code = *code;
     return true;
 }
 
@@ -273,20 +320,13 @@ bool LoadTitleFlagData(std::int32_t number) {
     if (!FindFileW(g_flags.file_path.c_str(), &info, &from_pack) || from_pack) return true;
     std::optional<std::vector<std::uint8_t>> bytes = LoadWholeFile(g_flags.file_path.c_str());
     if (!bytes || bytes->size() < kShortestFlagFile) return true;
-    title_flag_header_t header{ReadU32(bytes->data()), ReadU32(bytes->data() + 4)};
-    const std::span<std::uint8_t> names = std::span(*bytes).subspan(kFlagHeaderSize);
-    if (!ScrambleTitleFlags(header, names, g_flags.scramble_code)) {
+    const std::optional<std::vector<std::string>> names =
+        ReadTitleFlagNames(*bytes, g_flags.scramble_code);
+    if (!names) {
         log_printf("Title: LoadFlag error.");
         return false;
     }
-    // Each NUL-terminated name; an unterminated tail counts as one more.
-    for (std::size_t begin = 0; begin < names.size();) {
-        const auto* text = reinterpret_cast<const char*>(names.data() + begin);
-        const std::size_t length = strnlen(text, names.size() - begin);
-        const std::string name(text, length);
-        SetMeFlag(name.c_str(), /*save=*/false);
-        begin += length + 1;
-    }
+    for (const std::string& name : *names) SetMeFlag(name.c_str(), /*save=*/false);
     WriteTitleFlagFile();
     return true;
 }
@@ -298,9 +338,7 @@ bool LoadTitleBalloonData(const char* file) {
         log_printf("Title: LoadBalloon error.");
         return false;
     }
-    g_balloons.resize(bytes->size() / kTextRecordSize);
-    for (std::size_t i = 0; i < g_balloons.size(); ++i)
-        g_balloons[i] = RecordText(bytes->data() + i * kTextRecordSize, kTextRecordSize);
+    g_balloons = ReadTitleTextRecords(*bytes);
     return true;
 }
 
@@ -310,8 +348,8 @@ std::int32_t GetSave99Flag(std::int32_t index) {
 }
 
 void SetSave99Flag(std::int32_t index, std::int32_t value) {
-    if (index >= 0 && static_cast<std::size_t>(index) < g_flags.bytes.size())
-        g_flags.bytes[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
+    if (index < 0 || static_cast<std::size_t>(index) >= g_flags.bytes.size()) return;
+    g_flags.bytes[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
     WriteTitleFlagFile();
 }
 

@@ -64,7 +64,20 @@ bool ScrambleTitleFlags(title_flag_header_t& header, std::span<std::uint8_t> dat
 // The flag file image: mode 2, a fresh seed, the scrambled seen names.
 bool WriteTitleFlagFile();
 
-// The script loaders. Each returns false after its log line.
+// The readers of the title's data files. Text records are 64 bytes, page
+// counts 4; a trailing part record is ignored. The scramble code is the
+// first 4 bytes; nothing for a shorter file.
+std::vector<std::string> ReadTitleTextRecords(std::span<const std::uint8_t> bytes);
+std::vector<std::int32_t> ReadTitlePageCounts(std::span<const std::uint8_t> bytes);
+std::optional<std::uint32_t> ReadTitleScrambleCode(std::span<const std::uint8_t> bytes);
+// The names a flag file image holds, its body unscrambled in place with
+// `code`; none for an image shorter than 10 bytes, nothing for an unknown
+// mode.
+std::optional<std::vector<std::string>> ReadTitleFlagNames(std::span<std::uint8_t> image,
+                                                           std::uint32_t code);
+
+// The script loaders. Each returns false after its log line; a page file
+// that does not load also empties the item names.
 bool LoadTitleNameData(const char* file);
 bool LoadTitlePageData(const char* file);
 bool LoadTitleScranbleData(const char* file);

@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t kNameField = 32;
 // Names after formatting hold at most this many characters.
 constexpr std::size_t kMaxFileName = 259;
+// A longer width or precision is no conversion: it is copied as it stands.
+constexpr std::ptrdiff_t kMaxFieldDigits = 3;
 // A record visits at most this many cells, whatever its counts and limit
 // say, so that a damaged file cannot keep the title busy for minutes.
 constexpr std::int64_t kMaxCellsPerRecord = 1024;
@@ -120,12 +122,12 @@ std::int32_t Wrap(std::int32_t value, std::uint32_t size) {
     return static_cast<std::int32_t>(((value % s) + s) % s);
 }
 
-// The name with `number` put into its one integer conversion (flags,
-// width and precision allowed); "%%" is a percent sign. Nothing for any
-// other conversion, which would read an argument that is not there.
-std::optional<std::string> FormatName(const char* pattern, std::int32_t number) {
+// The name with `number` put into each integer conversion (flags, width and
+// precision allowed); "%%" is a percent sign. Every other "%" is copied as it
+// stands: a script's text is no format that may read arguments that are not
+// there.
+std::string FormatName(const char* pattern, std::int32_t number) {
     std::string out;
-    bool used = false;
     for (const char* p = pattern; *p != '\0'; ++p) {
         if (*p != '%') {
             out.push_back(*p);
@@ -136,26 +138,32 @@ std::optional<std::string> FormatName(const char* pattern, std::int32_t number) 
             ++p;
             continue;
         }
-        const char* conversion = p++;
-        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.')
-            for (++p; *p >= '0' && *p <= '9';) ++p;
-        if (*p == '\0' || std::strchr("diuxXo", *p) == nullptr || used) return std::nullopt;
-        used = true;
-        const std::string one(conversion, p + 1);
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, one.c_str(), number);
-        out += buffer;
+        const char* end = p + 1;
+        while (*end != '\0' && std::strchr("-+ #0", *end) != nullptr) ++end;
+        const char* width = end;
+        while (*end >= '0' && *end <= '9') ++end;
+        bool fits = end - width <= kMaxFieldDigits;
+        if (*end == '.') {
+            const char* precision = ++end;
+            while (*end >= '0' && *end <= '9') ++end;
+            fits = fits && end - precision <= kMaxFieldDigits;
+        }
+        if (*end == '\0' || std::strchr("diuxX", *end) == nullptr || !fits) {
+            out.push_back('%');
+            continue;
+        }
+        const std::string one(p, end + 1);
+        char buffer[1024];  // room for a width or precision of three digits
+        if (std::snprintf(buffer, sizeof buffer, one.c_str(), number) > 0) out += buffer;
+        p = end;
     }
     return out;
 }
 
-std::optional<std::string> ItemFileName(const char* name, std::int32_t number) {
+std::string ItemFileName(const char* name, std::int32_t number) {
     if (name == nullptr) return std::string();
-    std::optional<std::string> formatted =
-        number < 0 ? std::string(name) : FormatName(name, number);
-    if (formatted && formatted->size() > kMaxFileName) formatted->resize(kMaxFileName);
+    std::string formatted = number < 0 ? std::string(name) : FormatName(name, number);
+    if (formatted.size() > kMaxFileName) formatted.resize(kMaxFileName);
     return formatted;
 }
 
@@ -298,10 +306,6 @@ void OpenBalloon(const TitleItem& item, const frect_t& dest, double time) {
 
 }  // namespace
 
-void texture_release_t::operator()(D3DTexture* texture) const {
-    texture->Release();
-}
-
 std::vector<TitleItemRecord> ReadTitleItemRecords(std::span<const std::uint8_t> bytes) {
     return ReadRecords<TitleItemRecord>(bytes, kTitleItemRecordSize, ReadRecord);
 }
@@ -406,9 +410,9 @@ std::unique_ptr<TitleItem> MakeTitleItem(const TitleItemRecord& record, const ti
 bool AddTitleItem(const char* item_file, std::int32_t number, const char* anim_file) {
     TitleScreen* screen = title_screen();
     if (screen == nullptr) return false;
-    const std::optional<std::string> items = ItemFileName(item_file, number);
-    const std::optional<std::string> anims = ItemFileName(anim_file, number);
-    if (!items || !anims || !BuildItems(*screen, *items, *anims)) {
+    const std::string items = ItemFileName(item_file, number);
+    const std::string anims = ItemFileName(anim_file, number);
+    if (!BuildItems(*screen, items, anims)) {
         log_printf("Title: AddItem error.");
         return false;
     }

@@ -13,7 +13,7 @@ struct title_menu_state_t {
     CMenu* menu = nullptr;  // owned here while open
     std::uint32_t entry_count = 0;
     std::int32_t result = -1;  // -1: no pick pending
-    std::int32_t item = 0;     // the flag item of the last _MeMenu
+    std::int32_t item = -1;    // the flag item of the last _MeMenu; -1 none
 };
 title_menu_state_t& title_menu_state();
 

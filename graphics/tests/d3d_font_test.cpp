@@ -97,6 +97,31 @@ TEST_F(D3DFontTest, ColourTagsSetAndRestoreTheGlyphColour) {
     EXPECT_EQ(Quads().size(), 3u);
 }
 
+// The user icon sheet: an icon tag draws its cell from the sheet, and a
+// sheet given no columns or no cell size draws no icon (nothing divides by
+// them).
+TEST_F(D3DFontTest, IconTagsDrawFromTheUserSheetUnlessItHasNoCells) {
+    AddFile("bmp\\icons.png", Png(std::vector<std::uint32_t>(64 * 32, 0xFF00FF00u), 64, 32));
+    ASSERT_TRUE(SetFontIconTexture("bmp\\icons.png", 2, 1, 32));
+    EXPECT_EQ(FontIconPath(), "bmp\\icons.png");
+    EXPECT_EQ(Draw("A{1}", 2, 2, 0xFFFFFFFF), gpu::kOk);
+    EXPECT_EQ(Quads().size(), 2u) << "the letter and the icon";
+    for (const auto& [columns, size] : {std::pair{0, 32}, std::pair{2, 0}, std::pair{-1, 32}}) {
+        ASSERT_TRUE(SetFontIconTexture("bmp\\icons.png", columns, 1, size));
+        backend_->ClearRecords();
+        EXPECT_EQ(Draw("A{1}", 2, 2, 0xFFFFFFFF), gpu::kOk);
+        EXPECT_EQ(Quads().size(), 1u) << columns << " x " << size << ": the letter only";
+        EXPECT_EQ(FontIconNumbers().columns, columns) << "kept as given";
+    }
+    // A sheet that does not load keeps the numbers and draws no icon.
+    EXPECT_FALSE(SetFontIconTexture("bmp\\none.png", 3, 4, 5));
+    EXPECT_EQ(FontIconTexture(), nullptr);
+    EXPECT_EQ(FontIconPath(), "");
+    EXPECT_EQ(FontIconNumbers().rows, 4);
+    ReleaseFontIconTexture();
+    EXPECT_EQ(FontIconNumbers().cell_size, 16);
+}
+
 TEST_F(D3DFontTest, TextBelowOrRightOfTheTargetDrawsNothingAndSucceeds) {
     EXPECT_EQ(Draw("ABC", 2, 40, 0xFFFFFFFF), gpu::kOk);
     EXPECT_EQ(Draw("ABC", 70, 2, 0xFFFFFFFF), gpu::kOk);

@@ -7,6 +7,7 @@
 
 #include "app/game_services.h"
 #include "app/settings_values.h"
+#include "core/registry_values.h"
 #include "scenario/links.h"
 #include "scenario/scenario_host.h"
 #include "scenario/select_menu.h"
@@ -94,6 +95,26 @@ TEST_F(ScenarioServicesTest, TheShellReadsTheSystemFlagsAndTheChoiceAndLinkState
     EXPECT_TRUE(flags.upload_allowed);
     EXPECT_TRUE(flags.state_flag_1);
     EXPECT_TRUE(flags.state_flag_2);
+}
+
+// The player's keys before the key customiser stores any: the scenario's
+// down, decide, cancel and skip actions have keys; a stored table wins.
+TEST_F(ScenarioServicesTest, TheBuiltInKeysServeUntilKeyCustomIsStored) {
+    reset_registry_values_for_testing();
+    register_scenario_services();
+    EXPECT_EQ(key_custom_entry(1), 0x28u) << "down";
+    EXPECT_EQ(key_custom_entry(4), 0x0Du) << "decide";
+    EXPECT_EQ(key_custom_entry(5), 0x1Bu) << "cancel";
+    EXPECT_EQ(key_custom_entry(6), 0x11u) << "skip";
+    EXPECT_EQ(key_custom_entry(11), 0u);
+    const win::Byte stored[4] = {0x20, 0, 0, 0};
+    ASSERT_EQ(write_registry_value(L"custom", win::kHkeyCurrentUser, "KeyCustom", win::kRegBinary,
+                                   stored, 4),
+              1);
+    EXPECT_EQ(key_custom_entry(0), 0x20u);
+    EXPECT_EQ(key_custom_entry(6), 0x11u) << "past the stored entries";
+    delete_registry_value(win::kHkeyCurrentUser, L"custom", "KeyCustom");
+    reset_registry_values_for_testing();
 }
 
 }  // namespace

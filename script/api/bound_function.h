@@ -1,6 +1,6 @@
 // A wrapper of a game function made from its signature: the Lua name and
-// the function give the argument checks (integers, reals and booleans), the
-// conversions and the pushed result that every wrapper follows. For the
+// the function give the argument checks (integers, reals, booleans and texts),
+// the conversions and the pushed result that every wrapper follows. For the
 // families whose game functions take and give plain values.
 #pragma once
 
@@ -27,6 +27,8 @@ template <typename T>
 constexpr script_binding::arg_t arg_type() {
     if constexpr (std::is_same_v<T, bool>)
         return script_binding::arg_t::boolean;
+    else if constexpr (std::is_same_v<T, const char*>)
+        return script_binding::arg_t::string;
     else
         return script_binding::arg_t::number;
 }
@@ -35,6 +37,8 @@ template <typename T>
 T arg_value(lua_State* state, int index) {
     if constexpr (std::is_same_v<T, bool>)
         return script_binding::boolean_arg(state, index);
+    else if constexpr (std::is_same_v<T, const char*>)
+        return script_binding::string_arg(state, index);  // null for nil
     else if constexpr (std::is_same_v<T, std::int32_t>)
         return script_binding::int_arg(state, index);
     else if constexpr (std::is_same_v<T, float>)

@@ -115,6 +115,10 @@ int script_api_open(lua_State* state) {
     tolua_variable(state, "size", GetSize, SetSize);
     tolua_endmodule(state);
 
+    open_user_icon_api(state);
+    open_title_api(state);
+    open_scene_api(state);
+
     for (const Constant& constant : kConstants)
         tolua_constant(state, constant.name, constant.value);
     tolua_variable(state, "QuietNaN", GetQuietNaN, nullptr);

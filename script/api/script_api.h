@@ -49,6 +49,15 @@ std::span<const script_function_t> variable_api_functions();
 std::span<const script_function_t> text_api_functions();
 std::span<const script_function_t> layer_api_functions();
 void open_system_api(lua_State* state);
+// The user icon sheet, the title screen, and the ambient scene with the
+// staff roll (after the class USERICONINF), and the functions each
+// registers, in their order.
+void open_user_icon_api(lua_State* state);
+void open_title_api(lua_State* state);
+void open_scene_api(lua_State* state);
+std::span<const script_function_t> user_icon_api_functions();
+std::span<const script_function_t> title_api_functions();
+std::span<const script_function_t> scene_api_functions();
 // The party, its valets, their growth and the shortcuts (after QuietNaN).
 void open_party_api(lua_State* state);
 // The selected item, the item lists, storage, delivery and equipping.

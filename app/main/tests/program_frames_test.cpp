@@ -93,9 +93,11 @@
 #include "scenario/staff_roll.h"
 #include "scenario/system_flags.h"
 #include "scenario/title_flags.h"
+#include "scenario/title_menu.h"
 #include "scenario/title_screen.h"
 #include "scenario/toplevel_host.h"
 #include "script/lua_script.h"
+#include "script/prepare_script.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
 #include "tests/support/temp_home.h"
@@ -409,16 +411,55 @@ protected:
         return -1;
     }
 
-    // Opens the script host afresh and enters the sample script "trial" at
-    // "top", running frames from clock time `at` on until its script process
-    // runs. The host, or null without one.
+    // Makes the script host afresh, as the scenario prepares it, and enters
+    // the sample script "trial" at "top", which opens the sample title, then
+    // starts the sample scene from it (StartSampleScene), running frames from
+    // clock time `at` on. The host, or null when the scene did not start.
     CLuaScript* EnterTrial(double& at) {
+        // A title left on top ends at the next frame, and the entry script
+        // then runs under it.
+        ExitTitle();
+        DestroyScriptHost();
+        PrepareScript();
         CLuaScript* host = GetScriptHost();
         if (host == nullptr) return nullptr;
-        host->Open();
         host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
-        for (int i = 0; i < 5 && NewestScriptProcess() == nullptr; ++i) FrameAt(at += 0.02);
-        return host;
+        return StartSampleScene(at) ? host : nullptr;
+    }
+
+    // Clicks "start" on the sample title (the entry script's "top" opens it)
+    // and runs frames from clock time `at` on (a few milliseconds apart)
+    // until the sample scene's script process runs; whether it does.
+    bool StartSampleScene(double& at) {
+        for (int i = 0; i < 10 && title_process() == nullptr; ++i) FrameAt(at += 0.002);
+        const TitleScreen* screen = title_screen();
+        if (title_process() == nullptr || screen == nullptr) return false;
+        const TitleItem* start = nullptr;
+        for (const auto& item : screen->items)
+            if (item->left_result == 1) start = item.get();
+        if (start == nullptr) return false;
+        ClickAt((start->hit.left + start->hit.right) / 2, (start->hit.top + start->hit.bottom) / 2);
+        const auto in_scene = [] {
+            const CLuaScript* host = GetScriptHost();
+            const char* script = host != nullptr ? host->GetCallFrameScript(0) : nullptr;
+            return title_process() == nullptr && NewestScriptProcess() != nullptr &&
+                   script != nullptr && std::string_view(script) == "trial";
+        };
+        for (int i = 0; i < 10 && !in_scene(); ++i) FrameAt(at += 0.002);
+        return in_scene();
+    }
+
+    // A left click at client position (x, y), as the main window gets it.
+    static void ClickAt(int x, int y) {
+        win::Rect window;
+        win::GetWindowRect(app::main_window(), &window);
+        win::SetCursorPos(window.left + x, window.top + y);
+        for (const win::Uint message : {win::kWmLButtonDown, win::kWmLButtonUp}) {
+            win::PostMessage(app::main_window(), message, 0, 0);
+            win::Msg msg;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                win::DispatchMessage(&msg);
+        }
     }
     // A key pressed or released as the keyboard reports it, handled at once.
     static void RawKey(std::uint16_t make_code, std::uint16_t virtual_key, bool released) {
@@ -1167,7 +1208,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
         {
             SCOPED_TRACE("a background channel plays behind the text until Fa speaks");
             double at = 20.0;
-            ASSERT_NE(EnterTrial(at), nullptr);
+            ASSERT_NE(EnterTrial(at), nullptr) << LogText();
             ASSERT_NE(NewestScriptProcess(), nullptr);
             StopAllVoices();
             const back_voice_candidate_t candidates[] = {{"Fa00002", 100}, {"Fa00003", 100}};
@@ -1344,8 +1385,10 @@ TEST_F(ProgramFramesTest, TheRunningProgramRunsTheFigureSoundAndChoiceFunctionsF
 // script's log lines follow the answer, the way taken and the voices.
 TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
     RunProgram([&] {
-        // The start-up entered the scene; the frames play it.
+        // The start-up opened the title; its "start" enters the scene, and
+        // the frames play it.
         double at = 20.0;
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
         const auto post_raw = [](const input::RawInput& report) {
             win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
             win::Msg msg;
@@ -1488,13 +1531,42 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         // The last page types to its end: no character waits on a font that
         // the end of this run releases.
         EXPECT_TRUE(play_until([] { return IsTypingQueueDrawn(); }, 0));
+
+        // After the last page the staff roll plays on the music's clock, then
+        // the title returns, reading back the flag file the scene wrote.
+        static std::uint32_t music = 0;
+        music = 0;
+        set_staff_music_clock_for_testing([] { return music; });
+        ASSERT_TRUE(play_until([] { return staff_state().process != nullptr; }, 10)) << LogText();
+        EXPECT_EQ(staff_state().rolls.size(), 1u) << "the sample roll loaded";
+        music = 6000;
+        app::captured_picture_t roll = FrameAt(at += 0.05);
+        SavePicture(roll, "sample_staff_roll.png");
+        std::size_t dark = 0;
+        for (const std::uint32_t p : roll.pixels) dark += (p & 0xFF) < 0x80 ? 1 : 0;
+        EXPECT_GT(dark, 50u) << "lines of text on white";
+        music = 21000;
+        EXPECT_TRUE(play_until([] { return title_process() != nullptr; }, 0)) << LogText();
+        set_staff_music_clock_for_testing(nullptr);
+        EXPECT_EQ(FindProcess("Staffroll"), 0u);
+        EXPECT_TRUE(logged("title: seen opening true ending true")) << LogText();
+        bool flag_file = false;
+        std::error_code ignored;
+        for (const auto& entry :
+             fs::recursive_directory_iterator(solvenk::testing::TempHome(), ignored))
+            flag_file = flag_file || entry.path().filename() == "save099.dat";
+        EXPECT_TRUE(flag_file) << "the flag file in the user folder under $SOLVENK_HOME";
+        ASSERT_TRUE(LoadTitleFlagData(99));
+        EXPECT_TRUE(CheckFlag("opening"));
+        EXPECT_TRUE(CheckFlag("ending"));
+        EXPECT_FALSE(CheckFlag("epilogue"));
     });
 }
 
-// The sample title built as its script builds it, from the sample files: it
-// draws the logo and the buttons, pulses the hovered button, calls the
-// picked button's label, and the sample staff roll plays to its capture.
-TEST_F(ProgramFramesTest, TheSampleTitleAndStaffRollRunInTheProgram) {
+// The program opens on the sample title that its script builds: it draws the
+// logo and the buttons, pulses the hovered button, opens the gallery's part
+// menu, and "start" plays the sample scene.
+TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene) {
     RunProgram([&] {
         // The bright-channel value of a game-area pixel at design position
         // (x, y) of the 1280 x 720 picture.
@@ -1502,31 +1574,16 @@ TEST_F(ProgramFramesTest, TheSampleTitleAndStaffRollRunInTheProgram) {
             const double s = app::screen_scale();
             return picture.pixels[std::size_t(y * s) * picture.width + std::size_t(x * s)];
         };
-        const auto send = [](win::Uint message, const win::Rect& over) {
-            win::Rect window;
-            win::GetWindowRect(app::main_window(), &window);
-            win::SetCursorPos(window.left + (over.left + over.right) / 2,
-                              window.top + (over.top + over.bottom) / 2);
-            win::PostMessage(app::main_window(), message, 0, 0);
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
+        const auto logged = [](const char* line) {
+            return LogText().find(line) != std::string::npos;
         };
-        InitTitle();
-        ASSERT_TRUE(LoadTitleScranbleData("title_code"));
-        ASSERT_TRUE(LoadTitleNameData("title_names"));
-        ASSERT_TRUE(LoadTitlePageData("title_pages"));
-        ASSERT_TRUE(LoadTitleBalloonData("title_balloons"));
-        ASSERT_TRUE(LoadTitleFlagData(99));
-        BeginAddTitleItem();
-        ASSERT_TRUE(AddTitleItem("title_items", -1, "title_anim"));
-        EndAddTitleItem();
-        ASSERT_EQ(title_screen()->items.size(), 5u);
-        ExecTitle();
-        ASSERT_NE(title_process(), nullptr);
+        double at = 20.0;
         app::captured_picture_t picture;
-        for (int frame = 0; frame < 20; ++frame) picture = FrameAt(now_ + 0.1);
+        for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
+        ASSERT_NE(title_process(), nullptr) << LogText();
+        ASSERT_EQ(title_screen()->items.size(), 5u);
         SavePicture(picture, "sample_title.png");
+        EXPECT_TRUE(logged("title: seen opening false ending false"));
         {
             SCOPED_TRACE("the logo and the buttons are drawn");
             EXPECT_GT(pixel(picture, 640, 190) & 0xFF, 0xA0u) << "the logo's blue band, in place";
@@ -1535,46 +1592,53 @@ TEST_F(ProgramFramesTest, TheSampleTitleAndStaffRollRunInTheProgram) {
             EXPECT_EQ(pixel(picture, 540, 430) & 0xFFFFFF, 0xD2781Eu) << "load";
             EXPECT_EQ(pixel(picture, 540, 520) & 0xFFFFFF, 0x7A4FC2u) << "gallery";
         }
+        const auto centre = [](const TitleItem& item) {
+            return win::Point{(item.hit.left + item.hit.right) / 2,
+                              (item.hit.top + item.hit.bottom) / 2};
+        };
         {
             SCOPED_TRACE("the hovered button shows its hover picture with the glow");
-            send(win::kWmMouseMove, title_screen()->items[3]->hit);
+            const win::Point load = centre(*title_screen()->items[3]);
+            win::Rect window;
+            win::GetWindowRect(app::main_window(), &window);
+            win::SetCursorPos(window.left + load.x, window.top + load.y);
+            win::PostMessage(app::main_window(), win::kWmMouseMove, 0, 0);
+            win::Msg msg;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                win::DispatchMessage(&msg);
             EXPECT_EQ(title_screen()->hovered, 3);
-            picture = FrameAt(now_ + 0.01);
+            picture = FrameAt(at += 0.01);
             const std::uint32_t hovered = pixel(picture, 540, 430);
             EXPECT_GT(hovered & 0xFF, 0xC0u) << std::hex << hovered;
             EXPECT_GT(hovered >> 16 & 0xFF, 0xE0u) << std::hex << hovered;
         }
         {
-            SCOPED_TRACE("a click on start calls its label, and the title goes quiet");
-            send(win::kWmLButtonDown, title_screen()->items[2]->hit);
-            send(win::kWmLButtonUp, title_screen()->items[2]->hit);
-            EXPECT_EQ(title_screen()->chosen, 2);
-            for (int frame = 0; frame < 3; ++frame) FrameAt(now_ + 0.05);
-            EXPECT_EQ(GetScriptVar("Picked"), 1);
-            EXPECT_NE(LogText().find("title: pick"), std::string::npos);
-            ExitTitle();
-            title_process()->active = true;
-            title_process()->Update(0.01);
-            EXPECT_EQ(title_process(), nullptr);
+            SCOPED_TRACE("gallery opens the ending's part menu, nothing of it seen yet");
+            const win::Point gallery = centre(*title_screen()->items[4]);
+            ClickAt(gallery.x, gallery.y);
+            FrameAt(at += 0.02);
+            EXPECT_TRUE(logged("title: pick 3")) << LogText();
+            ASSERT_TRUE(IsTitleMenuOpen());
+            ASSERT_EQ(CMenu::Active()->items().size(), 2u);
+            EXPECT_NE(CMenu::Active()->items()[0].flags & CMenu::kRowDisabled, 0u);
+            EXPECT_TRUE(title_process()->active);
+            ResetTitleMenu();
+            FrameAt(at += 0.02);
         }
         {
-            SCOPED_TRACE("the sample staff roll plays to its end and captures it");
-            static std::uint32_t music = 0;
-            music = 0;
-            set_staff_music_clock_for_testing([] { return music; });
-            ASSERT_TRUE(BeginStaffroll("staffroll", false));
-            music = 6000;
-            picture = FrameAt(now_ + 0.05);
-            SavePicture(picture, "sample_staff_roll.png");
-            std::size_t dark = 0;
-            for (const std::uint32_t p : picture.pixels) dark += (p & 0xFF) < 0x80 ? 1 : 0;
-            EXPECT_GT(dark, 50u) << "lines of text on white";
-            music = 21000;
-            for (int frame = 0; frame < 80 && staff_state().process != nullptr; ++frame)
-                FrameAt(now_ + 0.1);
-            EXPECT_EQ(staff_state().process, nullptr);
-            EXPECT_EQ(FindProcess("Staffroll"), 0u);
-            set_staff_music_clock_for_testing(nullptr);
+            SCOPED_TRACE("start plays the scene's first page");
+            ASSERT_TRUE(StartSampleScene(at)) << LogText();
+            EXPECT_EQ(GetScriptVar("Result"), 1);
+            EXPECT_TRUE(logged("title: pick 1"));
+            EXPECT_TRUE(logged("trial: scene"));
+            for (int frame = 0; frame < 300 && !scenario_frame_state().click_wait; ++frame)
+                picture = FrameAt(at += 1.0 / 30);
+            ASSERT_TRUE(scenario_frame_state().click_wait) << LogText();
+            for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 1.0 / 30);
+            std::size_t dress = 0;
+            for (const std::uint32_t p : picture.pixels) dress += (p & 0xFFFFFF) == 0xC8405Au;
+            EXPECT_GT(dress, 1000u) << "Fa stands on the first page";
+            EXPECT_TRUE(CheckFlag("opening")) << "the scene is remembered as seen";
         }
     });
 }
@@ -1626,7 +1690,8 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         _SetSystemFlag(/*save allowed=*/1, true);
         _SetSystemFlag(/*load allowed=*/0, true);
         double at = 30.0;
-        FrameAt(at);
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
+        FrameAt(at += 0.02);
         ASSERT_TRUE(app::title_menus().toggle_system_menu());
         EXPECT_FALSE(app::title_menus().menu_stack().empty);
         EXPECT_NE(FindProcess("SystemMenu"), 0u) << "the host freezes the scene";

@@ -1,5 +1,7 @@
--- The entry script of the sample content: a short scene. The start-up runs
--- it at the label "top", a restart (and a loaded save) at "restart".
+-- The entry script of the sample content. The start-up runs it at the label
+-- "top", which opens the title (the script "title"); the title's "start"
+-- plays the short scene at "scene". A restart (and a loaded save) goes on at
+-- "restart"; after its page the staff roll plays, then the title returns.
 --
 -- The scenario player calls the loop function whenever it waits for nothing
 -- (no page to be read, no choice, no timed wait); each call plays the next
@@ -49,6 +51,13 @@ end
 trial_steps = {
   top = {
     function()
+      return "e", "title", "top"
+    end,
+  },
+  scene = {
+    function()
+      -- The title's gallery remembers the scene as seen.
+      _SetMemory("opening")
       -- Saves are allowed; the scene's first save point has no label, so a
       -- save on any page of it loads back to that page.
       _SetSystemFlag(1, true)
@@ -78,6 +87,14 @@ trial_steps = {
       _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
       _stand("s_fa02", 5, 0, 0)
       line(4, "ふたりは、丘の道を歩きだした。")
+    end,
+    function()
+      _SetMemory("ending")
+      if not _BeginStaffroll("staffroll", false) then print("trial: no staff roll") end
+    end,
+    -- The staff roll has ended.
+    function()
+      return "e", "title", "top"
     end,
   },
 }
