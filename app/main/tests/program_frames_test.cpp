@@ -892,6 +892,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             CLuaScript* host = GetScriptHost();
             ASSERT_NE(host, nullptr);
             host->Open();
+            script_hooks::scenario().register_lua_functions(host->state());
             host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
             ASSERT_FALSE(host->frames().empty());
             ModelProcess models;
