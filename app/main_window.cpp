@@ -14,7 +14,6 @@
 #include "app/message_loop.h"
 #include "app/mouse_cursor.h"
 #include "app/older_menus.h"
-#include "app/scenario_dump.h"
 #include "app/screen_mode.h"
 #include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
@@ -485,7 +484,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
         case win::kWmKeyUp:
             if (wparam == static_cast<win::WParam>(win::kVkSnapshot) &&
                 win::GetKeyState(win::kVkShift) < 0)
-                DumpScenarioState();
+                scenario().dump_state();
             return 0;
         case win::kWmKeyDown:
             if (wparam == static_cast<win::WParam>(win::kVkPause) && !disguise) {

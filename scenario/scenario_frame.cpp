@@ -40,6 +40,7 @@
 #include "scenario/message_window_draw.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/player_gates.h"
+#include "scenario/read_flags.h"
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
@@ -351,6 +352,7 @@ void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
     }
     frame.saved_click_wait = false;
     frame.saved_auto_wait = false;
+    SaveNewReadFlags();
     if (CLuaScript* host = GetScriptHost()) host->RunScript();
 }
 
