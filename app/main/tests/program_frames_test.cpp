@@ -79,6 +79,7 @@
 #include "scenario/name_records.h"
 #include "scenario/page_functions.h"
 #include "scenario/picture_functions.h"
+#include "scenario/read_flags.h"
 #include "scenario/save_game.h"
 #include "scenario/save_load_menu.h"
 #include "scenario/save_slot_file.h"
@@ -1607,6 +1608,112 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         EXPECT_EQ(FindProcess("SystemMenu"), 0u);
         FrameAt(at += 0.05);
     });
+}
+
+// The sample played twice in one user folder with read text in its own
+// colour: the second run draws the page the first one read in that colour,
+// holding Ctrl skips it and stops at the page the first run left unread,
+// and Shift+Print Screen writes the scenario's state to the log.
+TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
+    reset_read_flags_for_testing();
+    double at = 20.0;
+    const auto dispatch = [] {
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+    };
+    const auto click = [&] {
+        win::Rect window;
+        win::GetWindowRect(app::main_window(), &window);
+        win::SetCursorPos(window.left + 640, window.top + 620);
+        input::RawInput report;
+        report.size = input::kRawMouseSize;
+        for (const std::uint16_t flags :
+             {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
+            report.mouse.button_flags = flags;
+            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+            dispatch();
+            FrameAt(at += 1.0 / 30);
+        }
+    };
+    // Frames, with a click every `click_every`-th one (0: never), until
+    // `done` holds or ten seconds of play have passed.
+    const auto play_until = [&](const std::function<bool()>& done, int click_every) {
+        for (int frame = 1; frame <= 300 && !done(); ++frame) {
+            if (click_every > 0 && frame % click_every == 0) click();
+            FrameAt(at += 1.0 / 30);
+        }
+        return done();
+    };
+    const auto page_shown = [] {
+        return scenario_frame_state().click_wait && IsTypingQueueDrawn();
+    };
+    // Text pixels of the message window in the colour (RGB, within 24).
+    const auto text_pixels = [](const app::captured_picture_t& picture, std::uint32_t colour) {
+        const double scale = app::screen_scale();
+        std::size_t found = 0;
+        for (int y = int(590 * scale); y < int(680 * scale); ++y)
+            for (int x = int(140 * scale); x < int(1150 * scale); ++x) {
+                const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                bool near = true;
+                for (int shift : {0, 8, 16})
+                    near =
+                        near && std::abs(int(p >> shift & 255) - int(colour >> shift & 255)) <= 24;
+                found += near ? 1 : 0;
+            }
+        return found;
+    };
+    constexpr std::uint32_t kReadColour = 0xFF00C0FFu;
+
+    RunProgram([&] {
+        SCOPED_TRACE("the first run reads the first page and leaves on the second");
+        settings_values().MsgAlreadyColor = 1;
+        // The start-up entered the sample scene; the frames play it.
+        ASSERT_TRUE(play_until(page_shown, 0)) << LogText();
+        EXPECT_TRUE(read_flags_state().last_page_new);
+        const app::captured_picture_t page = FrameAt(at += 1.0 / 30);
+        EXPECT_GT(text_pixels(page, 0xFFFFFFFFu), 200u) << "unread text is white";
+        EXPECT_LT(text_pixels(page, kReadColour), 20u);
+        ASSERT_TRUE(play_until([] { return read_flags_state().last_page == 2; }, 10));
+        EXPECT_TRUE(fs::exists(win::ToHostPath(ReadFlagsPath())));
+    });
+
+    // The player starts the program again in the same user folder.
+    TearDown();
+    reset_read_flags_for_testing();
+    fs::remove(program_folder_ / "content.pak");
+    SetUp();
+    RunProgram([&] {
+        SCOPED_TRACE("the second run");
+        settings_values().MsgAlreadyColor = 1;
+        ASSERT_TRUE(play_until(page_shown, 0)) << LogText();
+        EXPECT_FALSE(read_flags_state().last_page_new);
+        const app::captured_picture_t read = FrameAt(at += 1.0 / 30);
+        SavePicture(read, "read_text.png");
+        EXPECT_GT(text_pixels(read, kReadColour), 200u) << "read text takes the read colour";
+
+        RawKey(/*make_code=*/0x1D, win::kVkControl, /*released=*/false);
+        ASSERT_TRUE(play_until([] { return read_flags_state().last_page == 2; }, 0))
+            << "Ctrl skips the read page";
+        // Held on, Ctrl does not skip the page that was never read.
+        app::captured_picture_t unread;
+        for (int frame = 0; frame < 60; ++frame) unread = FrameAt(at += 1.0 / 30);
+        SavePicture(unread, "unread_page_after_skip.png");
+        EXPECT_TRUE(scenario_frame_state().click_wait);
+        EXPECT_FALSE(scenario_frame_state().skipping);
+        EXPECT_EQ(read_flags_state().last_page, 2);
+        EXPECT_GT(text_pixels(unread, 0xFFFFFFFFu), 200u);
+        EXPECT_LT(text_pixels(unread, kReadColour), 20u);
+        RawKey(/*make_code=*/0x1D, win::kVkControl, /*released=*/true);
+
+        win::PostMessage(app::main_window(), win::kWmKeyDown, win::kVkShift, 0);
+        win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkSnapshot, 0);
+        win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkShift, 0);
+        dispatch();
+        const std::string log = LogText();
+        for (const char* line : {"Flags      : LoadEnable", "\r\nScreenInfo\r\n", "\r\n msg   : "})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    });
+    reset_read_flags_for_testing();
 }
 
 }  // namespace
