@@ -1,6 +1,8 @@
 // The main window procedure.
 #include "app/main_window.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "app/dialog_box_mode.h"
@@ -162,6 +164,9 @@ win::Hwnd CreateMainWindow() {
     RegisterMainAccelerators();
     g_window = win::CreateWindowHandle(&MainWndProc);
     set_main_window(g_window);
+    const char* diagnostic = std::getenv("SOLVENK_DIAGNOSTIC");
+    g_state.diagnostic_mode =
+        diagnostic != nullptr && *diagnostic != '\0' && std::string_view(diagnostic) != "0";
     RegisterShellDialogs();
     win::SetClassIcon(g_window, kIconProgram);
     win::SendMessage(g_window, win::kWmCreate, 0, 0);
