@@ -95,6 +95,7 @@
 #include "scenario/title_flags.h"
 #include "scenario/title_screen.h"
 #include "scenario/toplevel_host.h"
+#include "scenario/variable_viewer.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
@@ -1714,6 +1715,44 @@ TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     });
     reset_read_flags_for_testing();
+}
+
+// In diagnostic mode the access word typed into the game window opens the
+// variable viewer over the sample scene, listing the sample's declared
+// globals, and the frames keep their values up to date.
+TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
+    setenv("SOLVENK_DIAGNOSTIC", "1", /*overwrite=*/1);
+    RunProgram([&] {
+        double at = 20.0;
+        FrameAt(at);
+        EXPECT_EQ(VariableViewer(), nullptr);
+        for (const char c : std::string("LumorPad"))
+            win::PostMessage(app::main_window(), win::kWmChar, static_cast<win::WParam>(c), 0);
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        FrameAt(at += 1.0 / 30);
+        const win::Hwnd viewer = VariableViewer();
+        ASSERT_NE(viewer, nullptr) << LogText();
+        EXPECT_TRUE(app::main_window_state().typed.empty());
+        const auto rows = [&] {
+            return win::RecordOf(win::GetDlgItem(viewer, kVariableViewerList)).rows;
+        };
+        ASSERT_EQ(rows().size(), 3u);
+        EXPECT_EQ(rows()[0][1], L"Result");
+        EXPECT_EQ(rows()[2][1], L"MusicNo");
+
+        // Back in the game window, the scene plays its music and the viewer
+        // shows the number.
+        win::SetActiveWindow(app::main_window());
+        for (int frame = 0; frame < 300 && !scenario_frame_state().click_wait; ++frame)
+            FrameAt(at += 1.0 / 30);
+        FrameAt(at += 1.0 / 30);
+        EXPECT_EQ(rows()[2][2], std::to_wstring(GetScriptVar("MusicNo")));
+        EXPECT_EQ(rows()[2][2], L"1");
+        win::SendMessage(viewer, win::kWmClose, 0, 0);
+        EXPECT_EQ(VariableViewer(), nullptr);
+    });
+    unsetenv("SOLVENK_DIAGNOSTIC");
 }
 
 }  // namespace
