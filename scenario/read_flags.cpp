@@ -67,6 +67,35 @@ std::string ReadName(win::ByteReader& reader) {
     return name;
 }
 
+// Empties `records` and reads them from the file at `path`; false when it
+// is missing or unreadable.
+template <typename Record>
+bool LoadRecords(const wchar_t* path, std::vector<Record>& records,
+                 std::vector<Record> (*parse)(std::span<const std::uint8_t>)) {
+    records.clear();
+    const std::optional<std::vector<std::uint8_t>> bytes = LoadWholeFile(path);
+    if (!bytes) return false;
+    records = parse(*bytes);
+    return true;
+}
+
+// The first use of a list reads its file when there is one; false, with the
+// list left unloaded, when that file cannot be read.
+template <typename Record>
+bool LoadOnFirstUse(bool& loaded, const std::wstring& path, std::vector<Record>& records,
+                    bool (*load)(const wchar_t*)) {
+    if (loaded) return true;
+    records.clear();
+    if (FileOnDisk(path) && !load(path.c_str())) return false;
+    loaded = true;
+    return true;
+}
+
+bool SaveImage(const wchar_t* path, const std::vector<std::uint8_t>& image) {
+    return SaveFileBuffer(path, image.data(), static_cast<win::Dword>(image.size()),
+                          /*flush=*/true);
+}
+
 void WriteName(win::ByteWriter& writer, const std::string& name) {
     writer.Bytes({reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
     writer.U8(0);
@@ -155,17 +184,11 @@ std::vector<choice_history_record_t> ParseChoiceHistory(std::span<const std::uin
 }
 
 bool LoadReadFlags(const wchar_t* path) {
-    g_read.clear();
-    const std::optional<std::vector<std::uint8_t>> bytes = LoadWholeFile(path);
-    if (!bytes) return false;
-    g_read = ParseReadFlags(*bytes);
-    return true;
+    return LoadRecords(path, g_read, &ParseReadFlags);
 }
 
 bool SaveReadFlags(const wchar_t* path) {
-    const std::vector<std::uint8_t> image = ReadFlagsImage(g_read);
-    return SaveFileBuffer(path, image.data(), static_cast<win::Dword>(image.size()),
-                          /*flush=*/true);
+    return SaveImage(path, ReadFlagsImage(g_read));
 }
 
 void ClearReadFlags() {
@@ -182,12 +205,7 @@ void ResetReadFlagMarks() {
 bool MarkPageRead(const char* script_path, std::int32_t page) {
     g_state.last_page_new = false;
     if (page < 0 || script_path == nullptr) return false;
-    if (!g_state.loaded) {
-        g_read.clear();
-        const std::wstring path = ReadFlagsPath();
-        if (FileOnDisk(path) && !LoadReadFlags(path.c_str())) return false;
-        g_state.loaded = true;
-    }
+    if (!LoadOnFirstUse(g_state.loaded, ReadFlagsPath(), g_read, &LoadReadFlags)) return false;
     const std::string name = ScriptName(script_path);
     read_flags_record_t* record = FindRecord(g_read, name);
     if (record == nullptr) record = &g_read.emplace_back(read_flags_record_t{name, {}});
@@ -219,17 +237,11 @@ void SaveNewReadFlags() {
 }
 
 bool LoadChoiceHistory(const wchar_t* path) {
-    g_choices.clear();
-    const std::optional<std::vector<std::uint8_t>> bytes = LoadWholeFile(path);
-    if (!bytes) return false;
-    g_choices = ParseChoiceHistory(*bytes);
-    return true;
+    return LoadRecords(path, g_choices, &ParseChoiceHistory);
 }
 
 bool SaveChoiceHistory(const wchar_t* path) {
-    const std::vector<std::uint8_t> image = ChoiceHistoryImage(g_choices);
-    return SaveFileBuffer(path, image.data(), static_cast<win::Dword>(image.size()),
-                          /*flush=*/true);
+    return SaveImage(path, ChoiceHistoryImage(g_choices));
 }
 
 void ClearChoiceHistory() {
@@ -238,12 +250,8 @@ void ClearChoiceHistory() {
 
 void AddChoiceToHistory(const char* script_path, std::int32_t choice, std::int32_t value) {
     if (choice < 0 || script_path == nullptr) return;
-    if (!g_choices_loaded) {
-        g_choices.clear();
-        const std::wstring path = ChoiceHistoryPath();
-        if (FileOnDisk(path) && !LoadChoiceHistory(path.c_str())) return;
-        g_choices_loaded = true;
-    }
+    if (!LoadOnFirstUse(g_choices_loaded, ChoiceHistoryPath(), g_choices, &LoadChoiceHistory))
+        return;
     const std::string name = ScriptName(script_path);
     choice_history_record_t* record = FindRecord(g_choices, name);
     const auto index = static_cast<std::size_t>(choice);

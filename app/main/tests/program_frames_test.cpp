@@ -434,6 +434,34 @@ protected:
         while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
     }
 
+    // A left click on the message window: pressed and released over two
+    // frames from clock time `at` on.
+    void ClickMessageWindow(double& at) {
+        win::Rect window;
+        win::GetWindowRect(app::main_window(), &window);
+        win::SetCursorPos(window.left + 640, window.top + 620);
+        input::RawInput report;
+        report.size = input::kRawMouseSize;
+        for (const std::uint16_t flags :
+             {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
+            report.mouse.button_flags = flags;
+            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+            win::Msg msg;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
+                win::DispatchMessage(&msg);
+            FrameAt(at += 1.0 / 30);
+        }
+    }
+    // Runs frames from `at` on, clicking every `click_every`-th one (0:
+    // never), until `done` holds; whether it came within ten seconds of play.
+    bool PlayUntil(double& at, const std::function<bool()>& done, int click_every) {
+        for (int frame = 1; frame <= 300 && !done(); ++frame) {
+            if (click_every > 0 && frame % click_every == 0) ClickMessageWindow(at);
+            FrameAt(at += 1.0 / 30);
+        }
+        return done();
+    }
+
     static std::size_t CountNotBlack(const app::captured_picture_t& picture) {
         std::size_t count = 0;
         for (std::uint32_t pixel : picture.pixels) count += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
@@ -1344,6 +1372,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramRunsTheFigureSoundAndChoiceFunctionsF
 // message window finish its pages, the key 2 picks the second way, and the
 // script's log lines follow the answer, the way taken and the voices.
 TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
+    reset_read_flags_for_testing();
     RunProgram([&] {
         // The start-up entered the scene; the frames play it.
         double at = 20.0;
@@ -1353,27 +1382,8 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
             while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
                 win::DispatchMessage(&msg);
         };
-        const auto click = [&] {
-            win::Rect window;
-            win::GetWindowRect(app::main_window(), &window);
-            win::SetCursorPos(window.left + 640, window.top + 620);
-            input::RawInput report;
-            report.size = input::kRawMouseSize;
-            for (const std::uint16_t flags :
-                 {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
-                report.mouse.button_flags = flags;
-                post_raw(report);
-                FrameAt(at += 1.0 / 30);
-            }
-        };
-        // Runs frames, clicking every `click_every`-th one (0: never), until
-        // `done` holds; whether it came within ten seconds of play.
         const auto play_until = [&](const std::function<bool()>& done, int click_every) {
-            for (int frame = 1; frame <= 300 && !done(); ++frame) {
-                if (click_every > 0 && frame % click_every == 0) click();
-                FrameAt(at += 1.0 / 30);
-            }
-            return done();
+            return PlayUntil(at, done, click_every);
         };
         const auto logged = [](const char* line) {
             return LogText().find(line) != std::string::npos;
@@ -1431,6 +1441,16 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         ASSERT_TRUE(play_until([&] { return logged("trial: voice Fa00003 "); }, 0)) << LogText();
         EXPECT_EQ(GetScriptVar("Result"), 1);
         EXPECT_EQ(GetScriptVar("Code"), 20);
+        {
+            SCOPED_TRACE("the answer is kept in the choice history of the user folder");
+            std::ifstream in(win::ToHostPath(ChoiceHistoryPath()), std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            const std::vector<choice_history_record_t> history = ParseChoiceHistory(bytes);
+            ASSERT_EQ(history.size(), 1u);
+            EXPECT_EQ(history[0].name, "trial");
+            ASSERT_EQ(history[0].points.size(), 2u) << "choice 1 of the script";
+            EXPECT_EQ(history[0].points[1], std::vector<std::int32_t>{20});
+        }
         const std::string log = LogText();
         const std::size_t answer = log.find("trial: Result 1 Code 20");
         const std::size_t way = log.find("trial: branch town");
@@ -1447,6 +1467,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         // the end of this run releases.
         EXPECT_TRUE(play_until([] { return IsTypingQueueDrawn(); }, 0));
     });
+    reset_read_flags_for_testing();
 }
 
 // The sample title built as its script builds it, from the sample files: it
@@ -1618,32 +1639,8 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
 TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
     reset_read_flags_for_testing();
     double at = 20.0;
-    const auto dispatch = [] {
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
-    };
-    const auto click = [&] {
-        win::Rect window;
-        win::GetWindowRect(app::main_window(), &window);
-        win::SetCursorPos(window.left + 640, window.top + 620);
-        input::RawInput report;
-        report.size = input::kRawMouseSize;
-        for (const std::uint16_t flags :
-             {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
-            report.mouse.button_flags = flags;
-            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
-            dispatch();
-            FrameAt(at += 1.0 / 30);
-        }
-    };
-    // Frames, with a click every `click_every`-th one (0: never), until
-    // `done` holds or ten seconds of play have passed.
     const auto play_until = [&](const std::function<bool()>& done, int click_every) {
-        for (int frame = 1; frame <= 300 && !done(); ++frame) {
-            if (click_every > 0 && frame % click_every == 0) click();
-            FrameAt(at += 1.0 / 30);
-        }
-        return done();
+        return PlayUntil(at, done, click_every);
     };
     const auto page_shown = [] {
         return scenario_frame_state().click_wait && IsTypingQueueDrawn();
@@ -1709,7 +1706,8 @@ TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
         win::PostMessage(app::main_window(), win::kWmKeyDown, win::kVkShift, 0);
         win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkSnapshot, 0);
         win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkShift, 0);
-        dispatch();
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
         const std::string log = LogText();
         for (const char* line : {"Flags      : LoadEnable", "\r\nScreenInfo\r\n", "\r\n msg   : "})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
