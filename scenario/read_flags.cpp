@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/settings_values.h"
+#include "core/log.h"
 #include "platform/win/byte_reader.h"
 #include "platform/win/byte_writer.h"
 #include "platform/win/file.h"
@@ -21,6 +22,10 @@ namespace {
 constexpr std::int32_t kReadFlagsFile = 900;
 constexpr std::int32_t kChoiceHistoryFile = 901;
 constexpr int kDisableCtrlSkipFlag = 24;
+// Numbers a script may mark or record: beyond them a record would take
+// megabytes (pages) or gigabytes (choice points), so they are refused.
+constexpr std::int32_t kPageLimit = 1 << 24;
+constexpr std::int32_t kChoiceLimit = 1 << 16;
 
 read_flags_state_t g_state;
 std::vector<read_flags_record_t> g_read;
@@ -205,6 +210,10 @@ void ResetReadFlagMarks() {
 bool MarkPageRead(const char* script_path, std::int32_t page) {
     g_state.last_page_new = false;
     if (page < 0 || script_path == nullptr) return false;
+    if (page >= kPageLimit) {
+        log_printf("MarkPageRead: error. page(%d)", page);
+        return false;
+    }
     if (!LoadOnFirstUse(g_state.loaded, ReadFlagsPath(), g_read, &LoadReadFlags)) return false;
     const std::string name = ScriptName(script_path);
     read_flags_record_t* record = FindRecord(g_read, name);
@@ -250,6 +259,10 @@ void ClearChoiceHistory() {
 
 void AddChoiceToHistory(const char* script_path, std::int32_t choice, std::int32_t value) {
     if (choice < 0 || script_path == nullptr) return;
+    if (choice >= kChoiceLimit) {
+        log_printf("AddChoiceToHistory: error. choice(%d)", choice);
+        return;
+    }
     if (!LoadOnFirstUse(g_choices_loaded, ChoiceHistoryPath(), g_choices, &LoadChoiceHistory))
         return;
     const std::string name = ScriptName(script_path);

@@ -36,7 +36,8 @@ const std::vector<read_flags_record_t>& read_flags_records();
 const std::vector<choice_history_record_t>& choice_history_records();
 
 // Marks page `page` of the script at `script_path` as read; true when it
-// had not been read before. A negative page or a null path marks nothing.
+// had not been read before. A negative page or a null path marks nothing;
+// a page from 2^24 on is refused with a log line.
 // The first call loads file 900; when that fails nothing is marked and the
 // next call tries again. A new page stops skipping unless "MsgSkipUnseen"
 // lets unread text be skipped.
@@ -57,7 +58,8 @@ void ResetReadFlagMarks();
 
 // Remembers that `value` was taken at choice `choice` of the script at
 // `script_path` and, when that is new, saves file 901 at once. A negative
-// choice records nothing; so does a first call whose load fails.
+// choice records nothing, a choice from 2^16 on is refused with a log line,
+// and so does a first call whose load fails.
 void AddChoiceToHistory(const char* script_path, std::int32_t choice, std::int32_t value);
 bool SaveChoiceHistory(const wchar_t* path);
 bool LoadChoiceHistory(const wchar_t* path);

@@ -12,6 +12,7 @@
 #include "platform/win/folders.h"
 #include "scenario/scenario_host.h"
 #include "scenario/system_flags.h"
+#include "scenario/tests/log_capture.h"
 #include "tests/support/temp_home.h"
 #include "vlib/path_table.h"
 
@@ -70,6 +71,16 @@ TEST_F(ReadFlagsTest, PagesSetTheirBitsAndGrowTheRecord) {
 
     EXPECT_FALSE(MarkPageRead("trial", -1));
     EXPECT_FALSE(MarkPageRead(nullptr, 3));
+    {
+        LogCapture log;
+        EXPECT_FALSE(MarkPageRead("trial", 0x7FFFFFFF)) << "a huge page would take 256 MB";
+        EXPECT_NE(log.text().find("MarkPageRead: error. page(2147483647)"), std::string::npos);
+        AddChoiceToHistory("trial", 0x7FFFFFFF, 1);
+        EXPECT_NE(log.text().find("AddChoiceToHistory: error. choice(2147483647)"),
+                  std::string::npos);
+        EXPECT_TRUE(choice_history_records().empty());
+    }
+    EXPECT_EQ(OnlyRecord().bits.size(), 3u);
     EXPECT_TRUE(MarkPageRead("second", 9));
     ASSERT_EQ(read_flags_records().size(), 2u);
     EXPECT_EQ(read_flags_records()[1].bits, (std::vector<std::uint8_t>{0x00, 0x02}));
