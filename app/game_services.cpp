@@ -19,7 +19,7 @@ public:
     void set_message_frame_alpha() override {}
     std::string last_voice(std::size_t) override { return {}; }
     void set_wheel_value(std::int32_t) override {}
-    std::optional<save_header_t> save_header() override { return std::nullopt; }
+    void dump_state() override {}
 };
 
 class no_title_menus_t final : public title_menus_i {
@@ -36,7 +36,6 @@ public:
 class no_script_host_t final : public script_host_i {
 public:
     bool has_call_frame() override { return false; }
-    std::vector<script_frame_t> call_frames() override { return {}; }
 };
 
 no_scenario_t no_scenario;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,24 +41,6 @@ struct menu_stack_t {
     bool can_open_system_menu = false;
 };
 
-// The header of the main save data, as the scenario state dump writes it.
-struct save_header_t {
-    std::string caption;
-    std::uint32_t size = 0;
-    std::uint32_t version = 0;
-    std::uint32_t product_version = 0;  // major in bits 24-31, minor 16-23, build 0-15
-    std::string product_name;
-    std::string filename;
-    std::string label;
-};
-
-// One call frame of the script host: the script's file name without folder
-// and extension, and the label it was entered at.
-struct script_frame_t {
-    std::string base_name;
-    std::string label;
-};
-
 // What the shell asks of the scenario player. The scenario player registers
 // its implementation when it starts; until then nothing is allowed or open
 // and the calls do nothing.
@@ -89,8 +70,8 @@ public:
     // The input's wheel restart value (half a wheel step minus 1), handed
     // over at start-up before the entry script.
     virtual void set_wheel_value(std::int32_t value) = 0;
-    // The main save data's header for the state dump (none before it exists).
-    virtual std::optional<save_header_t> save_header() = 0;
+    // Writes the scenario state dump to the log (Shift+Print Screen).
+    virtual void dump_state() = 0;
 };
 
 void set_scenario(scenario_i* scenario);
@@ -141,8 +122,6 @@ public:
 
     // The host exists and holds a call frame.
     virtual bool has_call_frame() = 0;
-    // The host's call frames, oldest first.
-    virtual std::vector<script_frame_t> call_frames() = 0;
 };
 
 void set_script_host(script_host_i* host);

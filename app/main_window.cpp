@@ -1,6 +1,8 @@
 // The main window procedure.
 #include "app/main_window.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "app/dialog_box_mode.h"
@@ -15,7 +17,6 @@
 #include "app/message_loop.h"
 #include "app/mouse_cursor.h"
 #include "app/older_menus.h"
-#include "app/scenario_dump.h"
 #include "app/screen_mode.h"
 #include "app/screen_switch_dialog.h"
 #include "app/settings_values.h"
@@ -164,6 +165,9 @@ win::Hwnd CreateMainWindow() {
     RegisterMainAccelerators();
     g_window = win::CreateWindowHandle(&MainWndProc);
     set_main_window(g_window);
+    const char* diagnostic = std::getenv("SOLVENK_DIAGNOSTIC");
+    g_state.diagnostic_mode =
+        diagnostic != nullptr && *diagnostic != '\0' && std::string_view(diagnostic) != "0";
     RegisterShellDialogs();
     win::SetClassIcon(g_window, kIconProgram);
     win::SendMessage(g_window, win::kWmCreate, 0, 0);
@@ -485,7 +489,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
         case win::kWmKeyUp:
             if (wparam == static_cast<win::WParam>(win::kVkSnapshot) &&
                 win::GetKeyState(win::kVkShift) < 0)
-                DumpScenarioState();
+                scenario().dump_state();
             return 0;
         case win::kWmKeyDown:
             if (wparam == static_cast<win::WParam>(win::kVkPause) && !disguise) {

@@ -41,6 +41,10 @@ struct main_window_state_t {
     bool alt_alone = false;
     // The most recent typed characters (code page 932 bytes), at most 79.
     std::string typed;
+    // The development switch (SOLVENK_DIAGNOSTIC set and not "0" when the
+    // window is made): the scenario opens its variable viewer on an access
+    // word typed into the window.
+    bool diagnostic_mode = false;
 };
 
 main_window_state_t& main_window_state();

@@ -12,6 +12,7 @@
 #include "scenario/message_font.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
+#include "scenario/read_flags.h"
 #include "scenario/scenario_host.h"
 #include "scenario/text_modes.h"
 #include "script/script_hooks.h"
@@ -114,7 +115,7 @@ int LayoutMessageLine(const message_line_request_t& request) {
         const std::int32_t line_height = font != nullptr ? font->LineHeight() : cell;
         g_line_heights[line_index] = line_height + Trunc(1.45 * cell) - cell;
         for (std::size_t earlier = 0; earlier < line_index; ++earlier) y += g_line_heights[earlier];
-        if (settings_values().MsgAlreadyColor != 0 && g_page.already_read)
+        if (settings_values().MsgAlreadyColor != 0 && CurrentPageRead())
             colour = kAlreadyReadColour;
         if (text.empty()) {
             *consumed += 1;

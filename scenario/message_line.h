@@ -22,7 +22,6 @@ struct message_name_t {
 // The page being laid out.
 struct message_page_t {
     std::uint32_t auto_wait_ms = 0;  // the auto mode's wait after the page
-    bool already_read = false;       // the page had been shown before
 };
 message_page_t& message_page();
 

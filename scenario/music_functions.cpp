@@ -9,6 +9,7 @@
 #include "scenario/back_voices.h"
 #include "scenario/channel_sounds.h"
 #include "scenario/scenario_host.h"
+#include "scenario/variable_viewer.h"
 #include "script/script_variables.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
@@ -53,7 +54,7 @@ void _playmusic(std::int32_t number, std::int32_t mode, std::int32_t volume) {
     }
     SetScriptVar(kMusicNumber, number);
     // The stop also ends a running fade; the music window marks its own play
-    // state. The variable viewer that a new number would refresh is not built.
+    // state.
     bgm_stop();
     g_path = CPathTable::Get(path_category::kMusic, number);
     if (!FindFile(g_path.c_str(), nullptr, nullptr)) g_path.clear();
@@ -66,6 +67,7 @@ void _playmusic(std::int32_t number, std::int32_t mode, std::int32_t volume) {
         bgm_send(sound::kBgmVolume, static_cast<std::uintptr_t>(g_level));
         bgm_send(sound::kBgmPause, /*wparam=*/0);
     }
+    RefreshVariableViewer();
 }
 
 void _stopmusic() {
@@ -75,6 +77,7 @@ void _stopmusic() {
         return;
     }
     bgm_stop();
+    RefreshVariableViewer();
 }
 
 void _volume(std::int32_t volume, double seconds) {

@@ -20,9 +20,9 @@
 #include "scenario/message_window.h"
 #include "scenario/name_records.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/read_flags.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
-#include "scenario/scenario_neighbours.h"
 #include "scenario/system_flags.h"
 #include "vlib/path_table.h"
 
@@ -101,7 +101,7 @@ scene_text_t& current_scene_text() {
 
 void _page(std::int32_t page_id, double wait, bool mark_read) {
     replay_state().page_counter += 1;
-    if (mark_read) scenario::read_flags().mark_page_read(GetFrameScriptName(0), page_id);
+    if (mark_read) MarkPageRead(GetFrameScriptName(0), page_id);
     FlushPendingLines();
     RequestSnapshotForSave();
     // The next page starts without a voice played and without a speaker; the

@@ -41,6 +41,7 @@
 #include "scenario/message_window_draw.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/player_gates.h"
+#include "scenario/read_flags.h"
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
@@ -52,6 +53,7 @@
 #include "scenario/system_flags.h"
 #include "scenario/text_modes.h"
 #include "scenario/touch_areas.h"
+#include "scenario/variable_viewer.h"
 #include "script/lua_script.h"
 #include "ui/frame_menu.h"
 
@@ -354,6 +356,8 @@ void RunWaitsAndScript(scenario_frame_state_t& frame, std::uint32_t dt_ms) {
     }
     frame.saved_click_wait = false;
     frame.saved_auto_wait = false;
+    SaveNewReadFlags();
+    RefreshVariableViewer();
     if (CLuaScript* host = GetScriptHost()) host->RunScript();
 }
 
@@ -474,6 +478,8 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
         dt <= 0 ? 0u : std::max<std::uint32_t>(1, static_cast<std::uint32_t>(dt * 1000.0));
 
     if (!input.other_window_active) {
+        if (app::main_window_state().diagnostic_mode)
+            OpenVariableViewerOnAccessWord(app::main_window_state().typed, app::main_window());
         if (page_wait_sprite() == nullptr && (page_wait_flags() & 1) == 0) {
             if (message_window(current_message_window()).mark.y == 0) EnsureMessageFrame();
             CreatePageWaitSprite();

@@ -80,10 +80,10 @@ void StopVoicesOnSkip();
 // One frame of the player with `dt` seconds. Due characters of the typing
 // queue are drawn through their own draw function. Touch areas and the
 // links' pad keys are checked, and no script step runs while a decided
-// link's animation plays. Read flags, the variable viewer and the save
-// snapshot are not built yet: the frame runs as with none of them open or
-// present. The background voice channels play and the layers advance at its
-// end, always.
+// link's animation plays. Before a script step the read-text flags of a new
+// page are saved and the variable viewer, when open, refreshes; in
+// diagnostic mode the viewer opens on its access word. The background voice channels play and the
+// layers advance at its end, always.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);

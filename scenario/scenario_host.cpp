@@ -23,6 +23,7 @@
 #include "scenario/music_functions.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/read_flags.h"
 #include "scenario/save_game.h"
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_layers.h"
@@ -138,6 +139,7 @@ void ResetScenario() {
     scene_curtain() = {};
     StopChannelSounds();
     recorded_music_request() = {};
+    ResetReadFlagMarks();
     InitVar(/*new_game=*/true, /*keep_game_data=*/true);
     g_replay = {};
 }

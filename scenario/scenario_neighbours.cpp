@@ -4,15 +4,6 @@
 namespace scenario {
 namespace {
 
-class no_read_flags_t final : public read_flags_i {
-public:
-    void mark_page_read(const char*, std::int32_t) override {}
-    void add_choice_to_history(const char*, std::int32_t, std::int32_t) override {}
-};
-
-no_read_flags_t g_no_read_flags;
-vessik::core::seam_t<read_flags_i> g_read_flags_seam{"scenario read flags", &g_no_read_flags};
-
 class no_slot_menus_t final : public slot_menus_i {
 public:
     void open_save_menu() override {}
@@ -21,23 +12,6 @@ public:
 
 no_slot_menus_t g_no_slot_menus;
 vessik::core::seam_t<slot_menus_i> g_slot_menus_seam{"scenario slot menus", &g_no_slot_menus};
-
-}  // namespace
-
-void set_read_flags(read_flags_i* flags) {
-    g_read_flags_seam.set(flags);
-}
-read_flags_i& read_flags() {
-    return *g_read_flags_seam.get();
-}
-const vessik::core::seam_base_t& read_flags_seam() {
-    return g_read_flags_seam;
-}
-
-}  // namespace scenario
-
-namespace scenario {
-namespace {
 
 vessik::core::seam_t<interface_items_i> g_interface_items_seam{"scenario interface items"};
 

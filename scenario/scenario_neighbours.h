@@ -1,7 +1,6 @@
 // What the scenario player needs of subsystems and parts that are not built
 // yet, one small interface each. Until its owner registers, each answers as
-// a program without it: no read flags or interface items are kept and no
-// slot menu opens.
+// a program without it: no interface items are kept and no slot menu opens.
 #pragma once
 
 #include <cstdint>
@@ -10,21 +9,6 @@
 #include "core/seam.h"
 
 namespace scenario {
-
-// The read-text flags and the choice history of the player, kept with the
-// save data.
-class read_flags_i {
-public:
-    virtual ~read_flags_i() = default;
-    // Marks page `page` of `script` (the top call frame's script) as read.
-    virtual void mark_page_read(const char* script, std::int32_t page) = 0;
-    // Records that choice `choice_id` of `script` was answered with `code`.
-    virtual void add_choice_to_history(const char* script, std::int32_t choice_id,
-                                       std::int32_t code) = 0;
-};
-void set_read_flags(read_flags_i* flags);
-read_flags_i& read_flags();
-const vessik::core::seam_base_t& read_flags_seam();
 
 // The screen interface's pending list of commands, waits and messages.
 class interface_items_i {

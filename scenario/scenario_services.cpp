@@ -19,8 +19,10 @@
 #include "scenario/message_text_layer.h"
 #include "scenario/page_functions.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/read_flags.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/save_snapshot.h"
+#include "scenario/scenario_dump.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
 #include "scenario/script_utility_functions.h"
@@ -102,14 +104,7 @@ public:
         scenario_frame_state().wheel_rest = value;
         ResetWheelAccumulator();
     }
-    // The main save data's header once a save or a load filled it.
-    std::optional<app::save_header_t> save_header() override {
-        const SaveHeader& header = main_save_data().header;
-        if (header.marker != -1) return std::nullopt;
-        return app::save_header_t{
-            header.caption,      header.length, header.version, header.program_version,
-            header.product_code, header.script, header.label};
-    }
+    void dump_state() override { DumpScenarioState(); }
 };
 
 class script_scenario_t final : public script_hooks::scenario_i {
@@ -160,9 +155,7 @@ script_scenario_t g_script_scenario;
 
 void UpdateSkipMode() {
     scenario_frame_state_t& frame = scenario_frame_state();
-    // Whether the current page was read is not kept yet: only the setting
-    // lets skipping start.
-    const bool may_skip = settings_values().MsgSkipUnseen != 0;
+    const bool may_skip = settings_values().MsgSkipUnseen != 0 || CurrentPageRead();
     frame.skip_mode = may_skip && CMenu::AllIdle() && !frame.skip_mode;
     frame.auto_mode = false;
     frame.skipping =

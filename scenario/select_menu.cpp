@@ -16,8 +16,8 @@
 #include "scenario/message_layout.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/read_flags.h"
 #include "scenario/scenario_host.h"
-#include "scenario/scenario_neighbours.h"
 #include "script/lua_script.h"
 #include "script/script_value_list.h"
 #include "script/script_variables.h"
@@ -62,7 +62,7 @@ int Decide(CMenu& menu, std::intptr_t index) {
     if (index < 0 || !ValidIndex(menu, menu.selection)) return 0;
     const CMenu::Item& item = menu.items()[static_cast<std::size_t>(menu.selection)];
     const auto code = static_cast<std::int32_t>(item.value);
-    scenario::read_flags().add_choice_to_history(GetFrameScriptName(0), g_choice.choice_id, code);
+    AddChoiceToHistory(GetFrameScriptName(0), g_choice.choice_id, code);
     SetScriptVar("Result", menu.selection);
     SetScriptVar("Code", code);
     RecordChoice({GetScriptVar("Result"), GetScriptVar("Code")});

@@ -26,7 +26,9 @@ skip_inputs_t CurrentSkipInputs() {
     skip_inputs_t inputs;
     inputs.window_active = app::main_window_state().active;
     if (const DIApplication* input = DIApplication::Instance()) {
-        inputs.ctrl_down = (input->keys()[win::kVkControl] & kDown) != 0;
+        // The keyboard reports each Ctrl key by its side.
+        for (const int key : {win::kVkControl, win::kVkLControl, win::kVkRControl})
+            inputs.ctrl_down = inputs.ctrl_down || (input->keys()[key] & kDown) != 0;
         inputs.pad_skip_held = (input->pad().joy.buttons[kPadSkipButton] & kDown) != 0;
         const win::Dword skip_key = key_custom_entry(kKeyActionSkip);
         inputs.skip_key_pressed = skip_key != 0 && skip_key < 256 &&

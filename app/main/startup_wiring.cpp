@@ -353,14 +353,6 @@ public:
         const CLuaScript* host = GetScriptHost();
         return host != nullptr && !host->frames().empty();
     }
-    std::vector<script_frame_t> call_frames() override {
-        std::vector<script_frame_t> frames;
-        if (const CLuaScript* host = GetScriptHost()) {
-            for (const ScriptCallFrame& frame : host->frames())
-                frames.push_back({frame.base_name, frame.label});
-        }
-        return frames;
-    }
 };
 
 sprite_layer_t sprite_layer;
@@ -418,7 +410,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::data_io_seam(),
         &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
-        &scenario::read_flags_seam(),
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),
         &vessik::save_slot_data_seam(),

@@ -43,7 +43,6 @@ private:
 class FakeScriptHost final : public app::script_host_i {
 public:
     bool has_call_frame() override { return call_frame; }
-    std::vector<app::script_frame_t> call_frames() override { return {}; }
     bool call_frame = true;
 };
 

@@ -621,37 +621,13 @@ TEST_F(MainWindowTest, RefitKeepsTheBaseClientSizeWindowedAndTellsTheDisguise) {
 }
 
 TEST_F(MainWindowTest, ShiftPrintScreenDumpsTheScenarioState) {
-    std::wstring written;
-    win::SetDebugOutputSink([&](std::wstring_view text) { written += text; });
-    const auto log_text = [&] { return win::ToNarrow(win::kCodePageUtf8, written); };
-    app_testing::FakeScriptHost host;
-    host.frames = {{"trial", "top"}};
     app_testing::FakeScenario scenario;
-    app::save_header_t header;
-    header.caption = "Auto 1";
-    header.product_version = 0x01020003;
-    header.product_name = "solvenk_1";
-    scenario.header = header;
-    RecordingProcess title("Title");
-    RecordingProcess script("Script");
     Send(win::kWmKeyUp, win::kVkSnapshot);
-    EXPECT_EQ(log_text().find("ProcessStack"), std::string::npos) << "Shift is not held";
+    EXPECT_TRUE(scenario.calls.empty()) << "Shift is not held";
     win::UpdateKeyState(win::kWmKeyDown, win::kVkShift);
     Send(win::kWmKeyUp, win::kVkSnapshot);
-    const std::string log = log_text();
-    for (const char* line :
-         {"AutoSave   : Auto 1\r\n", "ProductVer : 1.2.3\r\n", "ProductName: solvenk_1\r\n",
-          "\r\n\r\nProcessStack: 2\r\nScriptStack: 1\r\n"
-          "--------------------------------------------\r\n",
-          "\r\n|- Title\r\n  |- Script \"trial\" [top]\r\n\r\n"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-    // The log switch off: nothing is written.
-    log_enabled = 0;
-    written.clear();
-    Send(win::kWmKeyUp, win::kVkSnapshot);
-    EXPECT_TRUE(written.empty());
-    log_enabled = 1;
-    win::SetDebugOutputSink({});
+    win::UpdateKeyState(win::kWmKeyUp, win::kVkShift);
+    EXPECT_EQ(scenario.calls, std::vector<std::string>{"dump"});
 }
 
 }  // namespace

@@ -110,23 +110,12 @@ public:
         return speaker < last_voices.size() ? last_voices[speaker] : std::string();
     }
     void set_wheel_value(std::int32_t value) override { wheel_value = value; }
-    std::optional<app::save_header_t> save_header() override { return header; }
+    void dump_state() override { calls.push_back("dump"); }
 
     app::scenario_flags_t scenario_flags;
-    std::optional<app::save_header_t> header;
     std::int32_t wheel_value = 0;
     std::vector<std::string> last_voices;
     std::vector<std::string> calls;
-};
-
-// A script host with the call frames the test gives.
-class FakeScriptHost final : public app::script_host_i {
-public:
-    FakeScriptHost() { app::set_script_host(this); }
-    ~FakeScriptHost() override { app::set_script_host(nullptr); }
-    bool has_call_frame() override { return !frames.empty(); }
-    std::vector<app::script_frame_t> call_frames() override { return frames; }
-    std::vector<app::script_frame_t> frames;
 };
 
 // Answers every message box and modal dialog with `answer` (a dialog by pressing

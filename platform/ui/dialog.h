@@ -36,7 +36,8 @@ enum class ControlKind : std::uint8_t {
     kProgress,
     kLink,
     kOwnerDraw,
-    kTooltip,  // a balloon owned by a control; not part of a template
+    kListView,  // a report of rows under column headings
+    kTooltip,   // a balloon owned by a control; not part of a template
 };
 
 // One control of a template; position and size in dialog units.
@@ -131,6 +132,15 @@ struct WindowRecord {
     // `coloured`, else the window system's.
     bool coloured = false;
     std::uint32_t text_colour = 0, back_colour = 0;
+    // A list view's column headings with their widths in pixels, and its
+    // rows, each with one text per column.
+    struct Column {
+        std::wstring heading;
+        int width = 0;
+        bool operator==(const Column&) const = default;
+    };
+    std::vector<Column> columns;
+    std::vector<std::vector<std::wstring>> rows;
     // What an owner-drawn control shows; null until its owner draws it.
     std::shared_ptr<const IconPicture> picture;
     std::vector<Hwnd> children;

@@ -241,6 +241,61 @@ LResult TabMessage(Hwnd tab, Uint message, WParam wparam, LParam lparam) {
     return result;
 }
 
+// Rows are padded to the columns there are; a cell of a missing row or
+// column is refused.
+LResult ListViewMessage(Hwnd list, Uint message, WParam wparam, LParam lparam) {
+    LResult result = 0;
+    UpdateWindowRecord(list, [&](WindowRecord& r) {
+        const auto rows = static_cast<int>(r.rows.size());
+        const auto columns = static_cast<int>(r.columns.size());
+        switch (message) {
+            case kLvmInsertColumnA: {
+                if (lparam == 0) return;
+                const auto& column = *reinterpret_cast<const LvColumn*>(lparam);
+                const int at = Clamp(static_cast<int>(static_cast<IntPtr>(wparam)), 0, columns);
+                r.columns.insert(r.columns.begin() + at,
+                                 {ToWide(kCodePageShiftJis, column.text), column.width});
+                for (auto& row : r.rows)
+                    row.insert(row.begin() + std::min(at, static_cast<int>(row.size())), L"");
+                result = at;
+                break;
+            }
+            case kLvmInsertItemA: {
+                if (lparam == 0) return;
+                const auto& item = *reinterpret_cast<const LvItem*>(lparam);
+                const int at = Clamp(item.item, 0, rows);
+                std::vector<std::wstring> row(static_cast<std::size_t>(std::max(columns, 1)));
+                row[0] = ToWide(kCodePageShiftJis, item.text);
+                r.rows.insert(r.rows.begin() + at, std::move(row));
+                result = at;
+                break;
+            }
+            case kLvmSetItemTextA: {
+                const auto index = static_cast<int>(static_cast<IntPtr>(wparam));
+                if (lparam == 0 || index < 0 || index >= rows) return;
+                const auto& item = *reinterpret_cast<const LvItem*>(lparam);
+                auto& row = r.rows[static_cast<std::size_t>(index)];
+                if (item.sub_item < 0 || item.sub_item >= std::max(columns, 1)) return;
+                if (row.size() <= static_cast<std::size_t>(item.sub_item))
+                    row.resize(static_cast<std::size_t>(item.sub_item) + 1);
+                row[static_cast<std::size_t>(item.sub_item)] = ToWide(kCodePageShiftJis, item.text);
+                result = 1;
+                break;
+            }
+            case kLvmGetItemCount:
+                result = rows;
+                break;
+            case kLvmDeleteAllItems:
+                r.rows.clear();
+                result = 1;
+                break;
+            default:
+                break;
+        }
+    });
+    return result;
+}
+
 }  // namespace
 
 void NotifyParent(Hwnd control, Word code) {
@@ -297,6 +352,8 @@ LResult ControlWindowProc(Hwnd control, Uint message, WParam wparam, LParam lpar
             return RangeMessage(control, message, wparam, lparam);
         case ControlKind::kTab:
             return TabMessage(control, message, wparam, lparam);
+        case ControlKind::kListView:
+            return ListViewMessage(control, message, wparam, lparam);
         default:
             return 0;
     }

@@ -87,6 +87,28 @@ inline constexpr Uint kTcmInsertItemA = 0x1307;
 inline constexpr Uint kTcmGetCurSel = 0x130B;
 inline constexpr Uint kTcmSetCurSel = 0x130C;
 
+// List views (report style): columns with headings and rows of texts.
+inline constexpr Uint kLvmGetItemCount = 0x1004;
+inline constexpr Uint kLvmInsertItemA = 0x1007;
+inline constexpr Uint kLvmDeleteAllItems = 0x1009;
+inline constexpr Uint kLvmInsertColumnA = 0x101B;
+inline constexpr Uint kLvmSetItemTextA = 0x102E;
+
+// A column of kLvmInsertColumnA (the first parameter is its index): its
+// heading (code page 932) and width in pixels.
+struct LvColumn {
+    int width = 0;
+    const char* text = "";
+};
+
+// A row of kLvmInsertItemA (the row's index and its first column's text) or
+// a cell of kLvmSetItemTextA (the row is the first parameter).
+struct LvItem {
+    int item = 0;
+    int sub_item = 0;
+    const char* text = "";
+};
+
 // Notification codes of kWmNotify.
 inline constexpr Uint kNmClick = static_cast<Uint>(-2);
 inline constexpr Uint kTcnSelChange = static_cast<Uint>(-551);

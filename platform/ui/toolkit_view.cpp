@@ -284,6 +284,35 @@ gboolean DrawPicture(GtkWidget*, cairo_t* cairo, gpointer data) {
     return FALSE;
 }
 
+// A list view's texts in a store of one text column per heading; the
+// columns are made again when the headings change.
+void MirrorListView(GtkTreeView* view, const WindowRecord& record, bool columns_changed) {
+    const int count = std::max<int>(1, static_cast<int>(record.columns.size()));
+    if (columns_changed) {
+        while (GtkTreeViewColumn* column = gtk_tree_view_get_column(view, 0))
+            gtk_tree_view_remove_column(view, column);
+        for (int i = 0; i < static_cast<int>(record.columns.size()); ++i) {
+            const WindowRecord::Column& heading = record.columns[static_cast<std::size_t>(i)];
+            GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
+                Utf8(heading.heading).c_str(), gtk_cell_renderer_text_new(), "text", i, nullptr);
+            gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+            gtk_tree_view_column_set_fixed_width(column, std::max(1, heading.width));
+            gtk_tree_view_column_set_resizable(column, TRUE);
+            gtk_tree_view_append_column(view, column);
+        }
+    }
+    std::vector<GType> types(static_cast<std::size_t>(count), G_TYPE_STRING);
+    GtkListStore* store = gtk_list_store_newv(count, types.data());
+    for (const std::vector<std::wstring>& row : record.rows) {
+        GtkTreeIter iter;
+        gtk_list_store_append(store, &iter);
+        for (int i = 0; i < count && i < static_cast<int>(row.size()); ++i)
+            gtk_list_store_set(store, &iter, i, Utf8(row[static_cast<std::size_t>(i)]).c_str(), -1);
+    }
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+    g_object_unref(store);
+}
+
 gboolean DrawWhite(GtkWidget* widget, cairo_t* cairo, gpointer) {
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_rectangle(cairo, 0, 0, gtk_widget_get_allocated_width(widget),
@@ -359,6 +388,11 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
         case ControlKind::kLink:
             w = gtk_link_button_new_with_label("", Utf8(record.text).c_str());
             g_signal_connect(w, "activate-link", G_CALLBACK(OnLinkActivated), data);
+            break;
+        case ControlKind::kListView:
+            built.input = gtk_tree_view_new();
+            w = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_container_add(GTK_CONTAINER(w), built.input);
             break;
         case ControlKind::kTooltip:
             break;
@@ -451,6 +485,10 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
             }
             if (record.selection >= 0)
                 gtk_notebook_set_current_page(GTK_NOTEBOOK(w), record.selection);
+            break;
+        case ControlKind::kListView:
+            if (record.columns != old.columns || record.rows != old.rows)
+                MirrorListView(GTK_TREE_VIEW(w), record, record.columns != old.columns);
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "core/script_requests.h"
 #include "data/game_data_reset.h"
 #include "graphics/scene_3d_layer.h"
+#include "scenario/read_flags.h"
 #include "scenario/save_game.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_services.h"
@@ -86,6 +87,7 @@ protected:
         ScriptFixture::TearDown();
         reset_scenario_host_for_testing();
         reset_script_variables_for_testing();
+        reset_read_flags_for_testing();
         g_order.clear();
     }
     void Prepare() {
@@ -139,6 +141,7 @@ TEST_F(ScenarioHostTest, ResetRebuildsTheHostInItsOrder) {
     scenario_frame_state().restart_requested = true;
     replay_state().records.push_back({1, 2});
     replay_state().page_counter = 4;
+    read_flags_state() = {.loaded = true, .last_page_new = true, .dirty = true, .last_page = 3};
     g_order.clear();
 
     ResetScenario();
@@ -150,6 +153,10 @@ TEST_F(ScenarioHostTest, ResetRebuildsTheHostInItsOrder) {
     EXPECT_EQ(GetScriptHost()->frames().size(), 0u);
     EXPECT_FALSE(scenario_frame_state().skip_mode);
     EXPECT_FALSE(scenario_frame_state().restart_requested);
+    EXPECT_EQ(read_flags_state().last_page, -1) << "the read marks start afresh";
+    EXPECT_FALSE(read_flags_state().last_page_new);
+    EXPECT_FALSE(read_flags_state().dirty);
+    EXPECT_TRUE(read_flags_state().loaded);
     EXPECT_EQ(scenario_frame_state().wheel_accumulator, 59);
     EXPECT_TRUE(replay_state().records.empty());
     EXPECT_EQ(replay_state().page_counter, 0u);

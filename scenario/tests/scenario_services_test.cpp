@@ -9,6 +9,7 @@
 #include "app/settings_values.h"
 #include "core/registry_values.h"
 #include "scenario/links.h"
+#include "scenario/read_flags.h"
 #include "scenario/scenario_host.h"
 #include "scenario/select_menu.h"
 #include "scenario/system_flags.h"
@@ -27,12 +28,14 @@ protected:
         reset_system_flags_for_testing();
         choice_state() = {};
         ResetLinks();
+        reset_read_flags_for_testing();
     }
 };
 
 TEST_F(ScenarioServicesTest, SkipStartsOnlyWhenAllowedAndNoMenuIsShown) {
     struct Case {
         bool skip_unseen;
+        bool page_new;
         bool menu_shown;
         bool skip_before;
         bool input_block;
@@ -40,12 +43,16 @@ TEST_F(ScenarioServicesTest, SkipStartsOnlyWhenAllowedAndNoMenuIsShown) {
         bool skipping;
     };
     const Case cases[] = {
-        {true, false, false, false, true, true},    {true, false, true, false, false, false},
-        {false, false, false, false, false, false}, {true, true, false, false, false, false},
-        {true, false, false, true, true, false},
+        {true, true, false, false, false, true, true},
+        {true, false, false, true, false, false, false},
+        {false, true, false, false, false, false, false},
+        {false, false, false, false, false, true, true},
+        {true, false, true, false, false, false, false},
+        {true, false, false, false, true, true, false},
     };
     for (const Case& c : cases) {
         settings_values().MsgSkipUnseen = c.skip_unseen ? 1 : 0;
+        read_flags_state().last_page_new = c.page_new;
         const auto menu = c.menu_shown ? std::make_unique<CMenu>() : nullptr;
         // Setting the input block switches skip and auto off first.
         _SetSystemFlag(8, c.input_block);

@@ -149,7 +149,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data io", "battle and camp"},
     {"data script variables", "scenario"},
     {"graphics scene effects", "effects"},
-    {"scenario read flags", "scenario read-text flags"},
     {"scenario interface items", "screen interface"},
     {"data reset battle", "battle"},
     {"data reset camp", "camp"},

@@ -18,7 +18,8 @@ namespace {
 using win::Hwnd;
 
 constexpr int kTemplate = 9001;
-constexpr int kSlider = 10, kEdit = 11, kCombo = 12, kTab = 13, kCheck = 14, kNested = 15;
+constexpr int kSlider = 10, kEdit = 11, kCombo = 12, kTab = 13, kCheck = 14, kNested = 15,
+              kList = 16;
 
 constexpr win::Rect kBox{0, 0, 40, 12};
 
@@ -33,7 +34,8 @@ const win::DialogTemplate kControls = {
                  {win::ControlKind::kCombo, kCombo, "", kBox, win::kWsVisible},
                  {win::ControlKind::kTab, kTab, "", kBox, win::kWsVisible},
                  {win::ControlKind::kCheckBox, kCheck, "check", kBox, win::kWsVisible},
-                 {win::ControlKind::kPushButton, kNested, "nested", kBox, win::kWsVisible}},
+                 {win::ControlKind::kPushButton, kNested, "nested", kBox, win::kWsVisible},
+                 {win::ControlKind::kListView, kList, "", kBox, win::kWsVisible}},
 };
 
 // A player who acts on the topmost shown dialog, one step per poll of the
@@ -237,6 +239,39 @@ TEST_F(DialogModelTest, ControlQueriesOutsideTheirRangeAnswerErrors) {
     EXPECT_EQ(win::GetDlgItem(dialog, 4711), nullptr);
     EXPECT_TRUE(win::DestroyWindow(dialog));
     EXPECT_FALSE(win::IsWindow(combo));
+}
+
+// A list view's rows follow its columns; cells of missing rows or columns
+// are refused.
+TEST_F(DialogModelTest, AListViewKeepsItsColumnsAndRows) {
+    win::SetDialogView(nullptr);
+    const Hwnd dialog =
+        win::CreateDialogParamA(win::GetModuleHandle(), kTemplate, owner_, &RecordingProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const auto send = [&](win::Uint message, win::WParam wparam, const void* param) {
+        return win::SendDlgItemMessageA(dialog, kList, message, wparam,
+                                        reinterpret_cast<win::LParam>(param));
+    };
+    const win::LvColumn name{.width = 120, .text = "Name"};
+    const win::LvColumn value{.width = 40, .text = "Dec"};
+    EXPECT_EQ(send(win::kLvmInsertColumnA, 0, &name), 0);
+    EXPECT_EQ(send(win::kLvmInsertColumnA, 5, &value), 1);
+    const win::LvItem row{.item = 0, .text = "flag_a"};
+    EXPECT_EQ(send(win::kLvmInsertItemA, 0, &row), 0);
+    const win::LvItem cell{.sub_item = 1, .text = "-1"};
+    EXPECT_EQ(send(win::kLvmSetItemTextA, 0, &cell), 1);
+    const win::LvItem outside{.sub_item = 2, .text = "x"};
+    EXPECT_EQ(send(win::kLvmSetItemTextA, 0, &outside), 0);
+    EXPECT_EQ(send(win::kLvmSetItemTextA, 3, &cell), 0);
+    EXPECT_EQ(send(win::kLvmGetItemCount, 0, nullptr), 1);
+    const win::WindowRecord record = win::RecordOf(Item(dialog, kList));
+    ASSERT_EQ(record.columns.size(), 2u);
+    EXPECT_EQ(record.columns[1].heading, L"Dec");
+    EXPECT_EQ(record.columns[1].width, 40);
+    EXPECT_EQ(record.rows, (std::vector<std::vector<std::wstring>>{{L"flag_a", L"-1"}}));
+    EXPECT_EQ(send(win::kLvmDeleteAllItems, 0, nullptr), 1);
+    EXPECT_TRUE(win::RecordOf(Item(dialog, kList)).rows.empty());
+    EXPECT_TRUE(win::DestroyWindow(dialog));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ const win::DialogTemplate kBox = {
     .default_button = 2,
     .controls = {{win::ControlKind::kStatic, 10, "text", {8, 8, 150, 20}, win::kWsVisible},
                  {win::ControlKind::kPushButton, 1, "OK", {8, 40, 60, 54}, win::kWsVisible},
-                 {win::ControlKind::kPushButton, 2, "Cancel", {70, 40, 130, 54}, win::kWsVisible}},
+                 {win::ControlKind::kPushButton, 2, "Cancel", {70, 40, 130, 54}, win::kWsVisible},
+                 {win::ControlKind::kListView, 11, "", {8, 20, 150, 38}, win::kWsVisible}},
 };
 
 win::IntPtr EndOnButton(win::Hwnd dialog, win::Uint message, win::WParam wparam, win::LParam) {
@@ -53,6 +54,28 @@ win::IntPtr EndOnButton(win::Hwnd dialog, win::Uint message, win::WParam wparam,
         return 1;
     }
     return 0;
+}
+
+// Fills the list view with two columns and a row while the view shows it,
+// then ends on a button as EndOnButton does.
+win::IntPtr FillListAndEndOnButton(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                                   win::LParam lparam) {
+    if (message == win::kWmInitDialog) {
+        const win::LvColumn columns[] = {{.width = 40, .text = "Name"},
+                                         {.width = 30, .text = "Dec"}};
+        for (int i = 0; i < 2; ++i)
+            win::SendDlgItemMessageA(dialog, 11, win::kLvmInsertColumnA,
+                                     static_cast<win::WParam>(i),
+                                     reinterpret_cast<win::LParam>(&columns[i]));
+        const win::LvItem row{.text = "flag_a"};
+        win::SendDlgItemMessageA(dialog, 11, win::kLvmInsertItemA, 0,
+                                 reinterpret_cast<win::LParam>(&row));
+        const win::LvItem cell{.sub_item = 1, .text = "-1"};
+        win::SendDlgItemMessageA(dialog, 11, win::kLvmSetItemTextA, 0,
+                                 reinterpret_cast<win::LParam>(&cell));
+        return 1;
+    }
+    return EndOnButton(dialog, message, wparam, lparam);
 }
 
 class ToolkitViewTest : public ::testing::Test {
@@ -102,6 +125,13 @@ TEST_F(ToolkitViewTest, DialogAppearsAndItsButtonEndsIt) {
               41);
     EXPECT_EQ(titles, (std::vector<std::string>{"view"}));
     EXPECT_TRUE(win::ToolkitWindowTitlesForTesting().empty());
+}
+
+TEST_F(ToolkitViewTest, AListViewShowsItsRowsUnderItsColumns) {
+    steps_->steps = {PressWhenMapped(1)};
+    EXPECT_EQ(win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr,
+                                   &FillListAndEndOnButton, 0),
+              41);
 }
 
 TEST_F(ToolkitViewTest, EnterInAMessageBoxAnswersItsDefaultButton) {
