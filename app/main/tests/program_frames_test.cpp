@@ -1784,130 +1784,128 @@ TEST_F(ProgramFramesTest, TheRunningProgramAsksForATextAndShowsAMessageMenuFromL
         EXPECT_EQ(menu->Notify(CMenu::kEventCancel, 0), 1);
         EXPECT_TRUE(CMenu::List().empty());
     });
-    // The sample played twice in one user folder with read text in its own
-    // colour: the second run draws the page the first one read in that colour,
-    // holding Ctrl skips it and stops at the page the first run left unread,
-    // and Shift+Print Screen writes the scenario's state to the log.
-    TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
-        reset_read_flags_for_testing();
+}
+
+// The sample played twice in one user folder with read text in its own
+// colour: the second run draws the page the first one read in that colour,
+// holding Ctrl skips it and stops at the page the first run left unread,
+// and Shift+Print Screen writes the scenario's state to the log.
+TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
+    reset_read_flags_for_testing();
+    double at = 20.0;
+    const auto play_until = [&](const std::function<bool()>& done, int click_every) {
+        return PlayUntil(at, done, click_every);
+    };
+    const auto page_shown = [] {
+        return scenario_frame_state().click_wait && IsTypingQueueDrawn();
+    };
+    // Text pixels of the message window in the colour (RGB, within 24).
+    const auto text_pixels = [](const app::captured_picture_t& picture, std::uint32_t colour) {
+        const double scale = app::screen_scale();
+        std::size_t found = 0;
+        for (int y = int(590 * scale); y < int(680 * scale); ++y)
+            for (int x = int(140 * scale); x < int(1150 * scale); ++x) {
+                const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                bool near = true;
+                for (int shift : {0, 8, 16})
+                    near =
+                        near && std::abs(int(p >> shift & 255) - int(colour >> shift & 255)) <= 24;
+                found += near ? 1 : 0;
+            }
+        return found;
+    };
+    constexpr std::uint32_t kReadColour = 0xFF00C0FFu;
+
+    RunProgram([&] {
+        SCOPED_TRACE("the first run reads the first page and leaves on the second");
+        settings_values().MsgAlreadyColor = 1;
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
+        ASSERT_TRUE(play_until(page_shown, 0)) << LogText();
+        EXPECT_TRUE(read_flags_state().last_page_new);
+        const app::captured_picture_t page = FrameAt(at += 1.0 / 30);
+        EXPECT_GT(text_pixels(page, 0xFFFFFFFFu), 200u) << "unread text is white";
+        EXPECT_LT(text_pixels(page, kReadColour), 20u);
+        ASSERT_TRUE(play_until([] { return read_flags_state().last_page == 2; }, 10));
+        EXPECT_TRUE(fs::exists(win::ToHostPath(ReadFlagsPath())));
+    });
+
+    // The player starts the program again in the same user folder.
+    TearDown();
+    reset_read_flags_for_testing();
+    fs::remove(program_folder_ / "content.pak");
+    SetUp();
+    RunProgram([&] {
+        SCOPED_TRACE("the second run");
+        settings_values().MsgAlreadyColor = 1;
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
+        ASSERT_TRUE(play_until(page_shown, 0)) << LogText();
+        EXPECT_FALSE(read_flags_state().last_page_new);
+        const app::captured_picture_t read = FrameAt(at += 1.0 / 30);
+        SavePicture(read, "read_text.png");
+        EXPECT_GT(text_pixels(read, kReadColour), 200u) << "read text takes the read colour";
+
+        RawKey(/*make_code=*/0x1D, win::kVkControl, /*released=*/false);
+        ASSERT_TRUE(play_until([] { return read_flags_state().last_page == 2; }, 0))
+            << "Ctrl skips the read page";
+        // Held on, Ctrl does not skip the page that was never read.
+        app::captured_picture_t unread;
+        for (int frame = 0; frame < 60; ++frame) unread = FrameAt(at += 1.0 / 30);
+        SavePicture(unread, "unread_page_after_skip.png");
+        EXPECT_TRUE(scenario_frame_state().click_wait);
+        EXPECT_FALSE(scenario_frame_state().skipping);
+        EXPECT_EQ(read_flags_state().last_page, 2);
+        EXPECT_GT(text_pixels(unread, 0xFFFFFFFFu), 200u);
+        EXPECT_LT(text_pixels(unread, kReadColour), 20u);
+        RawKey(/*make_code=*/0x1D, win::kVkControl, /*released=*/true);
+
+        win::PostMessage(app::main_window(), win::kWmKeyDown, win::kVkShift, 0);
+        win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkSnapshot, 0);
+        win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkShift, 0);
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        const std::string log = LogText();
+        for (const char* line : {"Flags      : LoadEnable", "\r\nScreenInfo\r\n", "\r\n msg   : "})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    });
+    reset_read_flags_for_testing();
+}
+
+// In diagnostic mode the access word typed into the game window opens the
+// variable viewer over the sample scene, listing the sample's declared
+// globals, and the frames keep their values up to date.
+TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
+    setenv("SOLVENK_DIAGNOSTIC", "1", /*overwrite=*/1);
+    RunProgram([&] {
         double at = 20.0;
-        const auto play_until = [&](const std::function<bool()>& done, int click_every) {
-            return PlayUntil(at, done, click_every);
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
+        EXPECT_EQ(VariableViewer(), nullptr);
+        for (const char c : std::string("LumorPad"))
+            win::PostMessage(app::main_window(), win::kWmChar, static_cast<win::WParam>(c), 0);
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        FrameAt(at += 1.0 / 30);
+        const win::Hwnd viewer = VariableViewer();
+        ASSERT_NE(viewer, nullptr) << LogText();
+        EXPECT_TRUE(app::main_window_state().typed.empty());
+        const auto rows = [&] {
+            return win::RecordOf(win::GetDlgItem(viewer, kVariableViewerList)).rows;
         };
-        const auto page_shown = [] {
-            return scenario_frame_state().click_wait && IsTypingQueueDrawn();
-        };
-        // Text pixels of the message window in the colour (RGB, within 24).
-        const auto text_pixels = [](const app::captured_picture_t& picture, std::uint32_t colour) {
-            const double scale = app::screen_scale();
-            std::size_t found = 0;
-            for (int y = int(590 * scale); y < int(680 * scale); ++y)
-                for (int x = int(140 * scale); x < int(1150 * scale); ++x) {
-                    const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
-                    bool near = true;
-                    for (int shift : {0, 8, 16})
-                        near = near &&
-                               std::abs(int(p >> shift & 255) - int(colour >> shift & 255)) <= 24;
-                    found += near ? 1 : 0;
-                }
-            return found;
-        };
-        constexpr std::uint32_t kReadColour = 0xFF00C0FFu;
+        ASSERT_EQ(rows().size(), 3u);
+        EXPECT_EQ(rows()[0][1], L"Result");
+        EXPECT_EQ(rows()[2][1], L"MusicNo");
 
-        RunProgram([&] {
-            SCOPED_TRACE("the first run reads the first page and leaves on the second");
-            settings_values().MsgAlreadyColor = 1;
-            ASSERT_TRUE(StartSampleScene(at)) << LogText();
-            ASSERT_TRUE(play_until(page_shown, 0)) << LogText();
-            EXPECT_TRUE(read_flags_state().last_page_new);
-            const app::captured_picture_t page = FrameAt(at += 1.0 / 30);
-            EXPECT_GT(text_pixels(page, 0xFFFFFFFFu), 200u) << "unread text is white";
-            EXPECT_LT(text_pixels(page, kReadColour), 20u);
-            ASSERT_TRUE(play_until([] { return read_flags_state().last_page == 2; }, 10));
-            EXPECT_TRUE(fs::exists(win::ToHostPath(ReadFlagsPath())));
-        });
-
-        // The player starts the program again in the same user folder.
-        TearDown();
-        reset_read_flags_for_testing();
-        fs::remove(program_folder_ / "content.pak");
-        SetUp();
-        RunProgram([&] {
-            SCOPED_TRACE("the second run");
-            settings_values().MsgAlreadyColor = 1;
-            ASSERT_TRUE(StartSampleScene(at)) << LogText();
-            ASSERT_TRUE(play_until(page_shown, 0)) << LogText();
-            EXPECT_FALSE(read_flags_state().last_page_new);
-            const app::captured_picture_t read = FrameAt(at += 1.0 / 30);
-            SavePicture(read, "read_text.png");
-            EXPECT_GT(text_pixels(read, kReadColour), 200u) << "read text takes the read colour";
-
-            RawKey(/*make_code=*/0x1D, win::kVkControl, /*released=*/false);
-            ASSERT_TRUE(play_until([] { return read_flags_state().last_page == 2; }, 0))
-                << "Ctrl skips the read page";
-            // Held on, Ctrl does not skip the page that was never read.
-            app::captured_picture_t unread;
-            for (int frame = 0; frame < 60; ++frame) unread = FrameAt(at += 1.0 / 30);
-            SavePicture(unread, "unread_page_after_skip.png");
-            EXPECT_TRUE(scenario_frame_state().click_wait);
-            EXPECT_FALSE(scenario_frame_state().skipping);
-            EXPECT_EQ(read_flags_state().last_page, 2);
-            EXPECT_GT(text_pixels(unread, 0xFFFFFFFFu), 200u);
-            EXPECT_LT(text_pixels(unread, kReadColour), 20u);
-            RawKey(/*make_code=*/0x1D, win::kVkControl, /*released=*/true);
-
-            win::PostMessage(app::main_window(), win::kWmKeyDown, win::kVkShift, 0);
-            win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkSnapshot, 0);
-            win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkShift, 0);
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
-            const std::string log = LogText();
-            for (const char* line :
-                 {"Flags      : LoadEnable", "\r\nScreenInfo\r\n", "\r\n msg   : "})
-                EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-        });
-        reset_read_flags_for_testing();
-    }
-
-    // In diagnostic mode the access word typed into the game window opens the
-    // variable viewer over the sample scene, listing the sample's declared
-    // globals, and the frames keep their values up to date.
-    TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
-        setenv("SOLVENK_DIAGNOSTIC", "1", /*overwrite=*/1);
-        RunProgram([&] {
-            double at = 20.0;
-            FrameAt(at);
-            EXPECT_EQ(VariableViewer(), nullptr);
-            for (const char c : std::string("LumorPad"))
-                win::PostMessage(app::main_window(), win::kWmChar, static_cast<win::WParam>(c), 0);
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
+        // Back in the game window, the scene plays its music and the viewer
+        // shows the number.
+        win::SetActiveWindow(app::main_window());
+        for (int frame = 0; frame < 300 && !scenario_frame_state().click_wait; ++frame)
             FrameAt(at += 1.0 / 30);
-            const win::Hwnd viewer = VariableViewer();
-            ASSERT_NE(viewer, nullptr) << LogText();
-            EXPECT_TRUE(app::main_window_state().typed.empty());
-            const auto rows = [&] {
-                return win::RecordOf(win::GetDlgItem(viewer, kVariableViewerList)).rows;
-            };
-            ASSERT_EQ(rows().size(), 3u);
-            EXPECT_EQ(rows()[0][1], L"Result");
-            EXPECT_EQ(rows()[2][1], L"MusicNo");
-
-            // Back in the game window, the scene plays its music and the viewer
-            // shows the number.
-            win::SetActiveWindow(app::main_window());
-            ASSERT_TRUE(StartSampleScene(at)) << LogText();
-            for (int frame = 0; frame < 300 && !scenario_frame_state().click_wait; ++frame)
-                FrameAt(at += 1.0 / 30);
-            FrameAt(at += 1.0 / 30);
-            EXPECT_EQ(rows()[2][2], std::to_wstring(GetScriptVar("MusicNo")));
-            EXPECT_EQ(rows()[2][2], L"1");
-            win::SendMessage(viewer, win::kWmClose, 0, 0);
-            EXPECT_EQ(VariableViewer(), nullptr);
-        });
-        unsetenv("SOLVENK_DIAGNOSTIC");
-    }
+        FrameAt(at += 1.0 / 30);
+        EXPECT_EQ(rows()[2][2], std::to_wstring(GetScriptVar("MusicNo")));
+        EXPECT_EQ(rows()[2][2], L"1");
+        win::SendMessage(viewer, win::kWmClose, 0, 0);
+        EXPECT_EQ(VariableViewer(), nullptr);
+    });
+    unsetenv("SOLVENK_DIAGNOSTIC");
+}
 
 }  // namespace
