@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ private:
     void ReleaseDeviceTexture();
     const char* LogName() const { return display_name.empty() ? nullptr : display_name.c_str(); }
 };
+
+// Owns one reference of a texture.
+struct texture_release_t {
+    void operator()(D3DTexture* texture) const { texture->Release(); }
+};
+using texture_ptr_t = std::unique_ptr<D3DTexture, texture_release_t>;
 
 // Texture-creation settings read at each creation from a picture.
 extern std::uint32_t TextureMipLevels;      // 1 at start; 0 asks for a full chain

@@ -298,10 +298,6 @@ void OpenBalloon(const TitleItem& item, const frect_t& dest, double time) {
 
 }  // namespace
 
-void texture_release_t::operator()(D3DTexture* texture) const {
-    texture->Release();
-}
-
 std::vector<TitleItemRecord> ReadTitleItemRecords(std::span<const std::uint8_t> bytes) {
     return ReadRecords<TitleItemRecord>(bytes, kTitleItemRecordSize, ReadRecord);
 }

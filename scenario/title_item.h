@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/d3d_texture.h"
 #include "platform/win/window_display.h"
-
-class D3DTexture;
 
 inline constexpr std::size_t kTitleItemRecordSize = 252;
 inline constexpr std::size_t kTitleAnimEntrySize = 48;
@@ -73,10 +72,7 @@ struct title_cell_t {
 // The cells of a record on `page`, in visiting order, shown or not.
 std::vector<title_cell_t> TitleRecordCells(const TitleItemRecord& record, std::int32_t page);
 
-struct texture_release_t {
-    void operator()(D3DTexture* texture) const;
-};
-using title_texture_t = std::unique_ptr<D3DTexture, texture_release_t>;
+using title_texture_t = texture_ptr_t;
 
 struct TitleItem {
     static constexpr std::int32_t kShadow = 0x1;  // draw flags
