@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/d3d_texture.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/toplevel_host.h"
+#include "ui/appearance.h"
 
 namespace vessik {
 
@@ -40,6 +42,8 @@ public:
         std::string caption;  // the slot's caption or "データ無し"
         std::string message;  // the thumbnail's text
         std::string date;
+        texture_ptr_t thumbnail;                          // the slot's saved thumbnail, or null
+        float thumbnail_width = 0, thumbnail_height = 0;  // its part to draw
     };
 
     // mode 1 save, 0 load; initial page -1 (or 12 and above) chooses the
@@ -74,6 +78,10 @@ public:
     menu2::CMenu2* page_widget(int page) const;
     menu2::CMenu2& command_widget() { return *command_; }
     const row_t* row(int slot) const;
+    // The "bin" picture's rectangle on the screen; empty without it.
+    const menu2::rect_f& delete_area() const { return delete_area_; }
+    // Whether the pictures "new" and "quick" were found.
+    bool has_label_pictures() const { return new_picture_ != nullptr && quick_picture_ != nullptr; }
 
     // The per-frame keys "1" to "0" and "-" (pages 0 to 10).
     void frame_keys();
@@ -81,8 +89,14 @@ public:
 private:
     void find_newest_slots();
     row_t make_row(int slot) const;
+    // The thumbnail's text cut from its end until it fits the row.
+    std::string fit_message(std::string text) const;
     std::shared_ptr<menu2::CMenu2> make_page(int page);
+    void load_pictures();
+    void make_caption(float grid_width);
+    void draw_caption();
     void draw_row(const menu2::CMenu2Item::SDrawParam& parameter);
+    void draw_row_at(const row_t& record, const menu2::CMenu2Item::SDrawParam& cell, bool dragged);
     void set_tab_colour(int page, std::uint32_t colour);
     // Shows a page keeping the old page's cursor cell and focuses it.
     void turn_to(int page, bool focus_tabs);
@@ -102,6 +116,7 @@ private:
     bool option_;
     bool switch_allowed_;
     float scale_;
+    std::shared_ptr<menu2::CMenu2> caption_;
     std::shared_ptr<menu2::CMenu2> command_;
     std::vector<std::shared_ptr<menu2::CMenu2>> pages_;
     std::map<int, row_t> rows_;
@@ -112,6 +127,27 @@ private:
     std::array<bool, 11> key_latches_{};
     float grid_x_ = 0, grid_y_ = 0;
     std::shared_ptr<D3DFont> small_font_;
+    // "thumbnail_empty" is loaded when a row first needs it.
+    texture_ptr_t thumbnail_empty_;
+    texture_ptr_t new_picture_, quick_picture_, title_picture_, bin_picture_;
+    menu2::rect_f caption_area_;
+    menu2::rect_f delete_area_;
+    std::shared_ptr<D3DFont> prompt_font_;
+    std::string prompt_;
+    // A row dragged with the left button.
+    struct drag_state_t {
+        bool pressed = false;  // the page widget registered a press on a cell
+        bool used = false;     // the press started a drag or moved too far
+        bool dragging = false;
+        float press_x = 0, press_y = 0;
+        menu2::GridT press_cell;
+        int slot = -1;
+        int operation = 0;  // 4 copy, 5 move
+        int return_mode = 0;
+        float offset_x = 0, offset_y = 0;
+        bool over_delete_area = false;
+    };
+    drag_state_t drag_;
 };
 
 class save_menu_t final : public save_load_menu_t {
