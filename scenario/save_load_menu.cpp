@@ -112,14 +112,18 @@ save_load_menu_t::~save_load_menu_t() {
             page->on_select = nullptr;
             page->input_filter = nullptr;
             page->item_draw = nullptr;
+            page->after_draw = nullptr;
         }
     if (caption_ != nullptr) caption_->item_draw = nullptr;
-    if (command_ != nullptr) {
-        command_->on_select = nullptr;
-        command_->input_filter = nullptr;
-    }
+    for (menu2::CMenu2* column : {command_.get(), operation_.get()})
+        if (column != nullptr) {
+            column->on_select = nullptr;
+            column->input_filter = nullptr;
+        }
     widget().input_filter = nullptr;
     widget().on_advance = nullptr;
+    widget().on_cursor_moved = nullptr;
+    widget().item_draw = nullptr;
 }
 
 bool save_load_menu_t::slot_entry(int slot, slot_entry_t& out) const {
@@ -200,14 +204,17 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
         on_command(decided, at);
     };
     command_->input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
-        // There is no operation column: both focus keys lead to the page.
+        // Previous leads to the operation column, next to the page.
         if (code == menu2::kInputPrevious || code == menu2::kInputNext) {
-            if (menu2::CMenu2* page = page_widget(current_page_))
-                menu2::CWidgets::GetInstance().Focus(page);
+            menu2::CWidget* target = code == menu2::kInputPrevious && operation_ != nullptr
+                                         ? static_cast<menu2::CWidget*>(operation_.get())
+                                         : page_widget(current_page_);
+            if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
             return -1;
         }
         return shared_input(code, repeat);
     };
+    make_operation_column();
 
     // The page tabs: the menu's own widget, one column per tab.
     menu2::CMenu2& tabs = widget();
@@ -230,7 +237,18 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     tabs.input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
         return tab_input(code, repeat);
     };
-    tabs.on_advance = [this](menu2::CMenu2&, double) { frame_keys(); };
+    tabs.on_advance = [this](menu2::CMenu2&, double) {
+        frame_keys();
+        drag_step(sample_pointer());
+    };
+    // While a row is dragged over the tabs, the tab under it shows its page.
+    tabs.on_cursor_moved = [this](menu2::CMenu2&, const menu2::GridT& cell) {
+        if (drag_.dragging && cell.column >= 0 && cell.column != current_page_)
+            show_page(cell.column);
+    };
+    tabs.item_draw = [this](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
+        draw_tab(p);
+    };
     // A key held while the menu opens acts only after its release.
     key_latches_.fill(true);
 
@@ -339,7 +357,7 @@ save_load_menu_t::row_t save_load_menu_t::make_row(int slot) const {
     row.slot = slot;
     slot_entry_t entry;
     row.in_use = slot_entry(slot, entry);
-    row.selectable = selectable(slot, entry);
+    row.selectable = row_selectable_now(slot, entry);
     row.kind = slot == 0                                          ? kKindQuick
                : (slot == newest_normal_ || slot == newest_auto_) ? kKindNewest
                                                                   : kKindNormal;
@@ -369,6 +387,37 @@ save_load_menu_t::row_t save_load_menu_t::make_row(int slot) const {
     return row;
 }
 
+bool save_load_menu_t::row_selectable_now(int slot, const slot_entry_t& entry) const {
+    return row_selectable(operation_mode_, slot, entry.in_use != 0,
+                          operation_mode_ == kOperationNone && selectable(slot, entry));
+}
+
+void save_load_menu_t::style_item(menu2::CMenu2Item& item, const row_t& record) const {
+    // Deciding on a row that cannot be chosen reports no cell.
+    item.flags = record.selectable ? 0 : kNotSelectable;
+    item.text = record.caption;
+    item.SetColour(record.selectable ? kWhite : kGrey);
+    item.Touch();
+}
+
+void save_load_menu_t::fill_page(menu2::CMenu2& widget, int page, bool remake) {
+    for (int column = 0; column < kColumns; ++column)
+        for (int r = 0; r < kRows; ++r) {
+            const int slot = slot_of(page, {column, r});
+            menu2::CMenu2Item* item = widget.CellAt(column, r);
+            if (item == nullptr) continue;
+            auto found = rows_.find(slot);
+            if (remake || found == rows_.end()) {
+                found = rows_.insert_or_assign(slot, make_row(slot)).first;
+            } else {
+                slot_entry_t entry;
+                slot_entry(slot, entry);
+                found->second.selectable = row_selectable_now(slot, entry);
+            }
+            style_item(*item, found->second);
+        }
+}
+
 std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
     auto widget =
         std::make_shared<menu2::CMenu2>(grid_x_, grid_y_, menu2::kAuto, menu2::kAuto, nullptr);
@@ -387,12 +436,10 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
         widget->SetCurrentColumn(column);
         for (int r = 0; r < kRows; ++r) {
             const int slot = slot_of(page, {column, r});
-            const row_t& record = rows_[slot] = make_row(slot);
-            menu2::CMenu2Item item(record.selectable ? 0 : kNotSelectable, record.caption,
-                                   record.selectable ? kWhite : kGrey, any::CAny::Int64(slot));
-            widget->AddItem(std::move(item));
+            widget->AddItem(menu2::CMenu2Item(kNotSelectable, "", kGrey, any::CAny::Int64(slot)));
         }
     }
+    fill_page(*widget, page, /*remake=*/true);
     widget->SetCurrentColumn(0);
     widget->MoveTo(grid_x_, grid_y_);
     widget->item_draw = [this](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
@@ -403,6 +450,9 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
     };
     widget->input_filter = [this](menu2::CMenu2& self, std::int32_t code, bool repeat, bool, bool) {
         return page_input(self, code, repeat);
+    };
+    widget->after_draw = [this](const menu2::CMenu2& self, bool mask_pass) {
+        if (!mask_pass) draw_dragged_row(self);
     };
     return widget;
 }
@@ -417,6 +467,10 @@ void save_load_menu_t::draw_row(const menu2::CMenu2Item::SDrawParam& parameter) 
 void save_load_menu_t::draw_row_at(const row_t& record,
                                    const menu2::CMenu2Item::SDrawParam& parameter, bool dragged) {
     const bool disabled = !record.selectable;
+    if (const std::uint32_t background = dragged ? 0 : row_background(record.slot))
+        fill_rect({parameter.x, parameter.y, parameter.x + parameter.width,
+                   parameter.y + parameter.height},
+                  background);
     // The thumbnail on the left, at 16:9 and 85 % of the row's height; a
     // row that cannot be chosen shows it faded, unless it is empty.
     const float thumbnail_height = parameter.height * kThumbnailShare;
@@ -546,9 +600,15 @@ std::int32_t save_load_menu_t::shared_input(std::int32_t code, bool repeat) {
             turn_to(kInterruptPage, false);
             return -1;
         case menu2::kInputPrevious:
-        case menu2::kInputNext:
-            menu2::CWidgets::GetInstance().Focus(command_.get());
+        case menu2::kInputNext: {
+            // Previous focuses the command column, next the operation column.
+            menu2::CMenu2* target =
+                code == menu2::kInputPrevious ? command_.get() : operation_.get();
+            if (target == nullptr)
+                target = code == menu2::kInputPrevious ? operation_.get() : command_.get();
+            if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
             return -1;
+        }
         default:
             return 0;
     }
@@ -612,9 +672,9 @@ std::int32_t save_load_menu_t::page_input(menu2::CMenu2& page, std::int32_t code
 }
 
 void save_load_menu_t::frame_keys() {
-    // "1" to "9", "0", then "-" (0xBD): pages 0 to 10.
-    static constexpr int kKeys[11] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD};
-    for (int k = 0; k < 11; ++k) {
+    // "1" to "9", "0", then "-" (0xBD): pages 0 to 10; then Delete.
+    static constexpr int kKeys[12] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD, 0x2E};
+    for (int k = 0; k < 12; ++k) {
         const bool down = menu_key_down(kKeys[k]);
         bool& latch = key_latches_[static_cast<std::size_t>(k)];
         if (!down) {
@@ -623,6 +683,10 @@ void save_load_menu_t::frame_keys() {
         }
         if (latch) continue;
         latch = true;
+        if (kKeys[k] == 0x2E) {
+            delete_key();
+            continue;
+        }
         if (!widget().IsVisible()) continue;
         menu2::CMenu2* old = page_widget(current_page_);
         const menu2::GridT cell = old != nullptr ? old->GetCursor() : menu2::GridT{};
@@ -636,8 +700,26 @@ void save_load_menu_t::frame_keys() {
 }
 
 void save_load_menu_t::cancel() {
+    if (drag_.dragging) {
+        play("se003");
+        return;
+    }
     play("se002");
-    decide(-1);
+    switch (operation_mode_) {
+        case kOperationCopyFrom:
+        case kOperationMoveFrom:
+        case kOperationDelete:
+            set_operation_mode(kOperationNone, false, -1);
+            return;
+        case kOperationCopyTo:
+            set_operation_mode(kOperationCopyFrom, false, -1);
+            return;
+        case kOperationMoveTo:
+            set_operation_mode(kOperationMoveFrom, false, -1);
+            return;
+        default:
+            decide(-1);
+    }
 }
 
 void save_load_menu_t::on_choice(menu2::CMenu2&, bool decided, const menu2::GridT* cell, bool) {
@@ -665,7 +747,10 @@ void save_load_menu_t::on_page_choice(menu2::CMenu2& page, bool decided, const m
         play("se003");
         return;
     }
-    decide(record->slot);
+    if (operation_mode_ == kOperationNone)
+        decide(record->slot);
+    else
+        run_operation(record->slot, kNoReturnMode);
 }
 
 void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
@@ -684,7 +769,13 @@ void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
         return;
     }
     if (*value == mode_) {
-        play("se003");
+        // The menu's own item ends an operation.
+        if (operation_mode_ != kOperationNone) {
+            play("se001");
+            set_operation_mode(kOperationNone, false, -1);
+        } else {
+            play("se003");
+        }
         return;
     }
     switch_menu();
