@@ -338,10 +338,11 @@ void save_load_menu_t::move_step(int slot, int source, int return_mode) {
 
 void save_load_menu_t::delete_key() {
     menu2::CMenu2* page = page_widget(current_page_);
-    const menu2::CMenu2Item* item = page != nullptr && page->IsVisible() && page->IsActive() &&
-                                            menu2::CWidgets::GetInstance().Top() == page
-                                        ? page->GetCursorItem()
-                                        : nullptr;
+    // The page must have the focus: shown, frontmost (which brings the
+    // registry's order and activity up to date) and active.
+    const bool focused = page != nullptr && page->IsVisible() && page->IsGroupFront() &&
+                         page->IsTop() && page->IsActive();
+    const menu2::CMenu2Item* item = focused ? page->GetCursorItem() : nullptr;
     const auto slot = item != nullptr ? item_integer(item->value) : std::nullopt;
     slot_entry_t entry;
     if (drag_.dragging || !slot || (*slot >= kFirstAutoSlot && *slot != kInterruptSlot) ||
