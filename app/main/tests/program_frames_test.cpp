@@ -71,6 +71,7 @@
 #include "scenario/channel_sounds.h"
 #include "scenario/choice_functions.h"
 #include "scenario/links.h"
+#include "scenario/message_box.h"
 #include "scenario/message_face.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_line.h"
@@ -1676,6 +1677,34 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], expected[c], 12.0) << c;
         const std::array<double, 3> empty = thumbnail_middle({0, 1});
         EXPECT_LT(empty[0] + empty[1] + empty[2], 3 * 0x40);
+
+        // Slot 0's row dragged onto the bin asks before deleting it.
+        const menu2::rect_f row = load->page_widget(0)->CellRect({0, 0});
+        vessik::save_load_menu_t::pointer_t pointer;
+        pointer.down = true;
+        pointer.x = row.left + 40;
+        pointer.y = row.top + 40;
+        pointer.pressed_on_cell = true;
+        load->drag_step(pointer);
+        pointer.x += 30;
+        load->drag_step(pointer);
+        ASSERT_TRUE(load->dragging());
+        const menu2::rect_f bin = load->delete_area();
+        pointer.x = (bin.left + bin.right) / 2;
+        pointer.y = (bin.top + bin.bottom) / 2;
+        load->drag_step(pointer);
+        pointer.down = false;
+        load->drag_step(pointer);
+        auto question =
+            std::dynamic_pointer_cast<vessik::messagebox_t>(vessik::toplevel_menu_stack().front());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->widget().RowAt(0).text, "001『menu page』を");
+        EXPECT_EQ(load->awaiting_save(), 0);
+        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        SavePicture(picture, "delete_question.png");
+        question->finish(/*no=*/7);
+        EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str()));
+        question.reset();
         load.reset();
         system.reset();
     });
