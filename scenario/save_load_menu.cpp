@@ -753,17 +753,21 @@ void save_load_menu_t::on_page_choice(menu2::CMenu2& page, bool decided, const m
         run_operation(record->slot, kNoReturnMode);
 }
 
-void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
+std::optional<std::int64_t> save_load_menu_t::chosen_value(menu2::CMenu2& column, bool decided,
+                                                           const menu2::GridT* cell) {
     if (!decided) {
         cancel();
-        return;
+        return std::nullopt;
     }
-    const menu2::CMenu2Item* item = cell != nullptr ? command_->GetItem(*cell) : nullptr;
+    const menu2::CMenu2Item* item = cell != nullptr ? column.GetItem(*cell) : nullptr;
     const auto value = item != nullptr ? item_integer(item->value) : std::nullopt;
-    if (!value) {
-        play("se003");
-        return;
-    }
+    if (!value) play("se003");
+    return value;
+}
+
+void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
+    const auto value = chosen_value(*command_, decided, cell);
+    if (!value) return;
     if (*value == kCommandBack) {
         cancel();
         return;

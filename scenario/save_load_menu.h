@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,13 @@ private:
     void delete_answer(int slot, int return_mode, int answer);
     void copy_answer(int slot, int source, int return_mode, int answer);
     void move_step(int slot, int source, int return_mode);
+    // After a copy or a move: the mode to return to, else the source-choosing
+    // mode on success or the destination-choosing one with the source kept.
+    void end_transfer(bool done, int source, int return_mode, int from_mode, int to_mode);
+    // The chosen item's value; none after a cancel (handled here) or for a
+    // choice without one (refused here).
+    std::optional<std::int64_t> chosen_value(menu2::CMenu2& column, bool decided,
+                                             const menu2::GridT* cell);
     void start_drag(const pointer_t& pointer);
     void drop(const pointer_t& pointer);
     pointer_t sample_pointer();

@@ -195,16 +195,8 @@ bool save_load_menu_t::set_operation_mode(int mode, bool refresh, int slot) {
 }
 
 void save_load_menu_t::on_operation(bool decided, const menu2::GridT* cell) {
-    if (!decided) {
-        cancel();
-        return;
-    }
-    const menu2::CMenu2Item* item = cell != nullptr ? operation_->GetItem(*cell) : nullptr;
-    const auto value = item != nullptr ? item_integer(item->value) : std::nullopt;
-    if (!value) {
-        play("se003");
-        return;
-    }
+    const auto value = chosen_value(*operation_, decided, cell);
+    if (!value) return;
     const int mode = static_cast<int>(*value);
     play(set_operation_mode(mode == operation_mode_ ? kOperationNone : mode, false, -1) ? "se001"
                                                                                         : "se003");
@@ -308,32 +300,25 @@ void save_load_menu_t::copy_answer(int slot, int source, int return_mode, int an
         play("se002");
         return;
     }
-    if (copy_save_slot(slot, source)) {
-        set_operation_mode(return_mode != kNoReturnMode ? return_mode : kOperationCopyFrom, true,
-                           -1);
-        play("se001");
-        return;
-    }
-    // A failed copy chosen with the buttons keeps its source chosen.
-    if (return_mode != kNoReturnMode)
-        set_operation_mode(return_mode, true, -1);
-    else
-        set_operation_mode(kOperationCopyTo, true, source);
-    play("se003");
+    end_transfer(copy_save_slot(slot, source), source, return_mode, kOperationCopyFrom,
+                 kOperationCopyTo);
 }
 
 void save_load_menu_t::move_step(int slot, int source, int return_mode) {
-    if (swap_save_slots(slot, source)) {
-        set_operation_mode(return_mode != kNoReturnMode ? return_mode : kOperationMoveFrom, true,
-                           -1);
-        play("se001");
-        return;
-    }
+    end_transfer(swap_save_slots(slot, source), source, return_mode, kOperationMoveFrom,
+                 kOperationMoveTo);
+}
+
+void save_load_menu_t::end_transfer(bool done, int source, int return_mode, int from_mode,
+                                    int to_mode) {
     if (return_mode != kNoReturnMode)
         set_operation_mode(return_mode, true, -1);
+    else if (done)
+        set_operation_mode(from_mode, true, -1);
     else
-        set_operation_mode(kOperationMoveTo, true, source);
-    play("se003");
+        // A failure with the buttons keeps the source for another destination.
+        set_operation_mode(to_mode, true, source);
+    play(done ? "se001" : "se003");
 }
 
 void save_load_menu_t::delete_key() {

@@ -10,6 +10,7 @@
 #include "scenario/slot_operations.h"
 #include "scenario/slot_table.h"
 #include "scenario/system_menu.h"
+#include "scenario/tests/slot_files.h"
 #include "scenario/tests/toplevel_menus_fixture.h"
 #include "vlib/path_table.h"
 
@@ -30,11 +31,7 @@ protected:
 
     // A used slot: its data file and its table entry.
     static void MakeSlot(int slot, const std::string& caption) {
-        save_data_t save;
-        save.header.marker = -1;
-        save.header.caption = caption;
-        save.data = {1, 2, 3};
-        ASSERT_TRUE(WriteSaveFile(SaveSlotPath(slot, L".dat").c_str(), save, true));
+        const save_data_t save = WriteSlotData(slot, caption);
         slot_entry_t& entry = slot_table()[static_cast<std::size_t>(slot)];
         entry.in_use = 1;
         entry.file_time = 1000 + static_cast<std::uint64_t>(slot);
