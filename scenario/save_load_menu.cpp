@@ -117,6 +117,7 @@ save_load_menu_t::~save_load_menu_t() {
     if (caption_ != nullptr) caption_->item_draw = nullptr;
     for (menu2::CMenu2* column : {command_.get(), operation_.get()})
         if (column != nullptr) {
+            column->item_draw = nullptr;
             column->on_select = nullptr;
             column->input_filter = nullptr;
         }
@@ -200,6 +201,10 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     command_->AddItem(command_item("もどる", kCommandBack, false));
     command_->SetCursor({0, is_save() ? 1 : 0}, false);
     command_->MoveTo(grid_x_ - 120 * scale_, grid_y_ + kTabStrip * scale_);
+    command_->item_draw = [this](const menu2::CMenu2&,
+                                 const menu2::CMenu2Item::SDrawParam& parameter) {
+        draw_column_item(parameter);
+    };
     command_->on_select = [this](menu2::CMenu2&, bool decided, const menu2::GridT* at, bool) {
         on_command(decided, at);
     };

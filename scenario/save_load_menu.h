@@ -167,6 +167,13 @@ private:
     void fill_rect(const menu2::rect_f& area, std::uint32_t colour) const;
     void draw_dragged_row(const menu2::CMenu2& page);
     void draw_tab(const menu2::CMenu2Item::SDrawParam& parameter);
+    // A command or operation item; a lit one (highlight colour) in black on
+    // the lit background.
+    void draw_column_item(const menu2::CMenu2Item::SDrawParam& parameter) const;
+    // The item's text in black over `background`; the default drawing when
+    // `background` is 0.
+    void draw_lit_item(const menu2::CMenu2Item::SDrawParam& parameter,
+                       std::uint32_t background) const;
     // The background of a highlighted row; 0 for none.
     std::uint32_t row_background(int slot) const;
     void switch_menu();

@@ -36,6 +36,7 @@ constexpr int kCursorNormal = 1;
 constexpr std::uint32_t kSourceBackground = 0x64C0FF00u;
 constexpr std::uint32_t kQuestionBackground = 0xA0FF0000u;
 constexpr std::uint32_t kDraggedBackground = 0xA0000000u;
+// The current page's tab and the lit column items.
 constexpr std::uint32_t kCurrentTabBackground = 0x6400FFA0u;
 
 void play(const char* sound) {
@@ -139,6 +140,10 @@ void save_load_menu_t::make_operation_column() {
     operation_->AddItem(menu2::CMenu2Item(0, "削除", kWhite, any::CAny::Int64(kOperationDelete)));
     // Under the command column.
     operation_->MoveTo(command_->x(), command_->y() + 4.5f * static_cast<float>(font_size()));
+    operation_->item_draw = [this](const menu2::CMenu2&,
+                                   const menu2::CMenu2Item::SDrawParam& parameter) {
+        draw_column_item(parameter);
+    };
     operation_->on_select = [this](menu2::CMenu2&, bool decided, const menu2::GridT* at, bool) {
         on_operation(decided, at);
     };
@@ -476,21 +481,45 @@ void save_load_menu_t::draw_dragged_row(const menu2::CMenu2& page) {
     draw_row_at(*record, cell, /*dragged=*/true);
 }
 
+void save_load_menu_t::draw_lit_item(const menu2::CMenu2Item::SDrawParam& parameter,
+                                     std::uint32_t background) const {
+    if (background == 0) {
+        menu2::CMenu2Item::CDefaultDraw(parameter);
+        return;
+    }
+    fill_rect(
+        {parameter.x, parameter.y, parameter.x + parameter.width, parameter.y + parameter.height},
+        background);
+    // Black text on the lit background, placed as the default drawing does.
+    menu2::CMenu2Item* item = parameter.item;
+    if (item == nullptr) return;
+    if (!item->layout) item->layout = std::make_unique<menu2::CMenu2Item::layout_cache_t>();
+    menu2::CMenu2Item::DrawText(parameter, parameter.font, 0xFF000000u, 0, nullptr,
+                                item->text.c_str(), static_cast<std::int32_t>(item->text.size()),
+                                item->flags & menu2::CMenu2Item::kAlignMask, item->layout.get());
+}
+
 void save_load_menu_t::draw_tab(const menu2::CMenu2Item::SDrawParam& parameter) {
-    // The tab of the page holding the operation source, else the current
-    // page's tab, is lit.
+    // The tab of the page holding the operation source is lit, else the
+    // current page's tab.
     const int source_page = operation_source_ < 0                 ? -1
                             : operation_source_ == kInterruptSlot ? kInterruptPage
                                                                   : operation_source_ / 10;
-    const std::uint32_t background = parameter.column == source_page ? kSourceBackground
-                                     : source_page < 0 && parameter.column == current_page_
-                                         ? kCurrentTabBackground
-                                         : 0;
-    if (background != 0)
+    if (parameter.column == source_page) {
         fill_rect({parameter.x, parameter.y, parameter.x + parameter.width,
                    parameter.y + parameter.height},
-                  background);
-    menu2::CMenu2Item::CDefaultDraw(parameter);
+                  kSourceBackground);
+        if (parameter.column != current_page_) {
+            menu2::CMenu2Item::CDefaultDraw(parameter);
+            return;
+        }
+    }
+    draw_lit_item(parameter, parameter.column == current_page_ ? kCurrentTabBackground : 0);
+}
+
+void save_load_menu_t::draw_column_item(const menu2::CMenu2Item::SDrawParam& parameter) const {
+    const bool lit = parameter.item != nullptr && parameter.item->colours[0] == kHighlight;
+    draw_lit_item(parameter, lit ? kCurrentTabBackground : 0);
 }
 
 std::uint32_t save_load_menu_t::row_background(int slot) const {
