@@ -1702,6 +1702,8 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         EXPECT_EQ(load->awaiting_save(), 0);
         for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
         SavePicture(picture, "delete_question.png");
+        EXPECT_EQ(question->widget().first_visible(), (menu2::GridT{0, 0}))
+            << "the box starts on its last button with every row in sight";
         question->finish(/*no=*/7);
         EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str()));
         question.reset();
