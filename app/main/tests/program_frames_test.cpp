@@ -1704,6 +1704,15 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         SavePicture(picture, "delete_question.png");
         EXPECT_EQ(question->widget().first_visible(), (menu2::GridT{0, 0}))
             << "the box starts on its last button with every row in sight";
+        // The question's first line is drawn in its colour.
+        const menu2::rect_f line = question->widget().CellRect({0, 0});
+        std::size_t lit = 0;
+        for (int y = int(line.top); y < int(line.bottom); ++y)
+            for (int x = int(line.left); x < int(line.right); ++x) {
+                const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                lit += (p >> 16 & 0xFF) > 0x60 && (p >> 8 & 0xFF) > 0xD0 && (p & 0xFF) > 0xD0;
+            }
+        EXPECT_GT(lit, 50u);
         question->finish(/*no=*/7);
         EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str()));
         question.reset();
