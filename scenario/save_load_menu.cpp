@@ -243,8 +243,12 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
         return tab_input(code, repeat);
     };
     tabs.on_advance = [this](menu2::CMenu2&, double) {
-        frame_keys();
-        drag_step(sample_pointer());
+        // Under a newer menu (a question) the keys only follow their state
+        // and no drag starts.
+        const bool on_top =
+            !toplevel_menu_stack().empty() && toplevel_menu_stack().front().get() == this;
+        frame_keys(on_top);
+        if (on_top) drag_step(sample_pointer());
     };
     // While a row is dragged over the tabs, the tab under it shows its page.
     tabs.on_cursor_moved = [this](menu2::CMenu2&, const menu2::GridT& cell) {
@@ -676,14 +680,14 @@ std::int32_t save_load_menu_t::page_input(menu2::CMenu2& page, std::int32_t code
     }
 }
 
-void save_load_menu_t::frame_keys() {
+void save_load_menu_t::frame_keys(bool act) {
     // "1" to "9", "0", then "-" (0xBD): pages 0 to 10; then Delete.
     static constexpr int kKeys[12] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD, 0x2E};
     for (int k = 0; k < 12; ++k) {
         const bool down = menu_key_down(kKeys[k]);
         bool& latch = key_latches_[static_cast<std::size_t>(k)];
-        if (!down) {
-            latch = false;
+        if (!down || !act) {
+            latch = down;
             continue;
         }
         if (latch) continue;

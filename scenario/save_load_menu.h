@@ -88,8 +88,10 @@ public:
     // Whether the pictures "new" and "quick" were found.
     bool has_label_pictures() const { return new_picture_ != nullptr && quick_picture_ != nullptr; }
 
-    // The per-frame keys "1" to "0" and "-" (pages 0 to 10), and Delete.
-    void frame_keys();
+    // The per-frame keys "1" to "0" and "-" (pages 0 to 10), and Delete,
+    // each acting once when newly pressed; without `act` (a newer menu
+    // is open) they only follow the keys' state.
+    void frame_keys(bool act);
 
     // Copy, move and delete (operation modes of scenario/slot_dragging.h).
     int operation_mode() const { return operation_mode_; }

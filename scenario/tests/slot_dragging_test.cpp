@@ -190,10 +190,27 @@ TEST_F(SlotDraggingTest, TheDeleteKeyAsksForAUsedRowIncludingTheInterruptSlot) {
     EXPECT_EQ(question->widget().RowAt(0).text, "111『break』を");
     EXPECT_EQ(menu->awaiting_save(), kInterruptSlot);
     question->finish(7);
+    question.reset();
     EXPECT_EQ(sounds.back(), "se002");
     EXPECT_EQ(menu->awaiting_save(), -1);
     EXPECT_EQ(Caption(kInterruptSlot), "break");
     EXPECT_EQ(menu->operation_mode(), vessik::kOperationNone);
+
+    // Keys pressed while the question is open act neither then nor after.
+    menu->widget().on_advance(menu->widget(), 0.1);  // the keys seen up
+    menu->delete_key();
+    ASSERT_NE(Question(), nullptr);
+    Key('2', true);
+    Frame(2.0);
+    menu->widget().on_advance(menu->widget(), 0.1);
+    EXPECT_EQ(menu->current_page(), save_load_menu_t::kInterruptPage);
+    Question()->finish(7);
+    Frame(2.1);
+    menu->widget().on_advance(menu->widget(), 0.1);
+    EXPECT_EQ(menu->current_page(), save_load_menu_t::kInterruptPage);
+    Key('2', false);
+    Frame(2.2);
+    menu->widget().on_advance(menu->widget(), 0.1);
 
     // An empty row refuses.
     menu->page_widget(save_load_menu_t::kInterruptPage)->SetCursor({0, 1}, false);
