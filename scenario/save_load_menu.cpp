@@ -210,14 +210,7 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     };
     command_->input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
         // Previous leads to the operation column, next to the page.
-        if (code == menu2::kInputPrevious || code == menu2::kInputNext) {
-            menu2::CWidget* target = code == menu2::kInputPrevious && operation_ != nullptr
-                                         ? static_cast<menu2::CWidget*>(operation_.get())
-                                         : page_widget(current_page_);
-            if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
-            return -1;
-        }
-        return shared_input(code, repeat);
+        return column_input(code, repeat, operation_.get(), nullptr);
     };
     make_operation_column();
 
@@ -621,6 +614,16 @@ std::int32_t save_load_menu_t::shared_input(std::int32_t code, bool repeat) {
         default:
             return 0;
     }
+}
+
+std::int32_t save_load_menu_t::column_input(std::int32_t code, bool repeat,
+                                            menu2::CWidget* on_previous, menu2::CWidget* on_next) {
+    if (code != menu2::kInputPrevious && code != menu2::kInputNext)
+        return shared_input(code, repeat);
+    menu2::CWidget* target = code == menu2::kInputPrevious ? on_previous : on_next;
+    if (target == nullptr) target = page_widget(current_page_);
+    if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
+    return -1;
 }
 
 std::int32_t save_load_menu_t::tab_input(std::int32_t code, bool repeat) {

@@ -140,6 +140,10 @@ private:
     std::int32_t shared_input(std::int32_t code, bool repeat);
     std::int32_t page_input(menu2::CMenu2& page, std::int32_t code, bool repeat);
     std::int32_t tab_input(std::int32_t code, bool repeat);
+    // A column's input: previous and next focus the given widgets (the
+    // current page when null); other codes page as every widget does.
+    std::int32_t column_input(std::int32_t code, bool repeat, menu2::CWidget* on_previous,
+                              menu2::CWidget* on_next);
     void on_command(bool decided, const menu2::GridT* cell);
     void on_page_choice(menu2::CMenu2& page, bool decided, const menu2::GridT* cell);
     void cancel();

@@ -149,14 +149,7 @@ void save_load_menu_t::make_operation_column() {
     };
     operation_->input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
         // Next leads to the command column, previous to the page.
-        if (code == menu2::kInputPrevious || code == menu2::kInputNext) {
-            menu2::CWidget* target = code == menu2::kInputNext
-                                         ? static_cast<menu2::CWidget*>(command_.get())
-                                         : page_widget(current_page_);
-            if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
-            return -1;
-        }
-        return shared_input(code, repeat);
+        return column_input(code, repeat, nullptr, command_.get());
     };
 }
 
