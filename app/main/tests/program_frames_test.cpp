@@ -90,6 +90,7 @@
 #include "scenario/scene_draw.h"
 #include "scenario/script_process.h"
 #include "scenario/select_menu.h"
+#include "scenario/slot_table.h"
 #include "scenario/speaker_voices.h"
 #include "scenario/staff_roll.h"
 #include "scenario/system_flags.h"
@@ -347,6 +348,9 @@ protected:
         reset_path_tables_for_testing();
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
+        // The slot table the run read stays with the run's user folder.
+        reset_save_slots_for_testing();
+        reset_slot_table_for_testing();
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_AUDIODRIVER");
     }
