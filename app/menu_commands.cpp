@@ -72,20 +72,29 @@ MenuItem Sub(const char* text, std::shared_ptr<Menu> menu) {
     return MenuItem{0, text, false, true, std::move(menu)};
 }
 
-std::shared_ptr<Menu> SlotMenu(int first) {
+// The slot items "00" to "99" (ids first to first + 99) in ten groups of
+// ten, named "<group> &1" to "<group> 1&0".
+std::shared_ptr<Menu> SlotMenu(const char* group, int first) {
     auto menu = std::make_shared<Menu>();
-    for (int i = 0; i < 100; ++i)
-        menu->items.push_back(Item(first + i, win::Format("%02d", i).c_str()));
+    for (int g = 0; g < 10; ++g) {
+        auto items = std::make_shared<Menu>();
+        for (int i = g * 10; i < g * 10 + 10; ++i)
+            items->items.push_back(Item(first + i, win::Format("%02d", i).c_str()));
+        const std::string number = g < 9 ? win::Format("&%d", g + 1) : std::string("1&0");
+        menu->items.push_back(Sub((std::string(group) + " " + number).c_str(), std::move(items)));
+    }
     return menu;
 }
 
-// The load items of the automatic slots "100" to "109" and of the interrupt
-// slot "中断".
+// The load groups and the group "ロード項目 &Auto" with the automatic slots
+// "100" to "109" and the interrupt slot "中断".
 std::shared_ptr<Menu> LoadSlotMenu() {
-    std::shared_ptr<Menu> menu = SlotMenu(40200);
+    std::shared_ptr<Menu> menu = SlotMenu("ロード項目", 40200);
+    auto automatic = std::make_shared<Menu>();
     for (int i = 100; i < 110; ++i)
-        menu->items.push_back(Item(40200 + i, win::Format("%d", i).c_str()));
-    menu->items.push_back(Item(40310, "中断"));
+        automatic->items.push_back(Item(40200 + i, win::Format("%d", i).c_str()));
+    automatic->items.push_back(Item(40310, "中断"));
+    menu->items.push_back(Sub("ロード項目 &Auto", std::move(automatic)));
     return menu;
 }
 
@@ -138,7 +147,7 @@ void SetCaptureFormat(std::int32_t format) {
 std::shared_ptr<Menu> LoadMainMenu() {
     auto file = std::make_shared<Menu>();
     file->items = {Sub("ロード(&L)", LoadSlotMenu()),
-                   Sub("セーブ(&S)", SlotMenu(40400)),
+                   Sub("セーブ(&S)", SlotMenu("セーブ項目", 40400)),
                    Separator(),
                    Item(41000, "クイックロード(&R)"),
                    Item(41001, "クイックセーブ(&W)"),

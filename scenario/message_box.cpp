@@ -167,7 +167,9 @@ void messagebox_t::add_buttons(std::uint32_t type) {
     if (default_bits == 0x100 || default_bits == 0x200 || default_bits == 0x300)
         start = text_rows + static_cast<std::int32_t>(default_bits >> 8);
     start = std::clamp(start, text_rows, rows - 1);
-    menu.SetCursor({menu.GetCursor().column, start}, /*scroll_into_view=*/true);
+    // The box fits all its rows; scrolling to the cursor before the first
+    // layout (no view yet) would scroll every row out of sight.
+    menu.SetCursor({menu.GetCursor().column, start}, /*scroll_into_view=*/false);
 }
 
 void messagebox_t::finish(int result) {

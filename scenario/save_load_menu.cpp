@@ -8,13 +8,17 @@
 
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
+#include "graphics/d3d_font.h"
+#include "platform/win/code_page.h"
 #include "scenario/message_box.h"
 #include "scenario/save_flows.h"
 #include "scenario/save_slot_data.h"
+#include "scenario/slot_thumbnail_texture.h"
 #include "scenario/system_flags.h"
 #include "scenario/system_menu.h"
 #include "ui/make_font.h"
 #include "ui/widgets.h"
+#include "vlib/path_table.h"
 
 namespace vessik {
 namespace {
@@ -38,6 +42,9 @@ constexpr int kCommandBack = 2;
 // Layout units (scaled by the display scale x 1.25).
 constexpr float kCellWidth = 360, kCellHeight = 88, kTabStrip = 24, kFirstGap = 60;
 constexpr float kCanvasWidth = 1024, kCanvasHeight = 576, kTopMargin = 12;
+constexpr float kHeader = 30, kInnerMargin = 12;
+// The thumbnail fills 85 % of the row's height at 16:9.
+constexpr float kThumbnailShare = 0.85f, kThumbnailAspect = 16.0f / 9.0f;
 
 void play(const char* sound) {
     app::shell_sound().play_system_sound(sound);
@@ -53,6 +60,28 @@ std::string format_save_time(std::uint64_t file_time) {
     char text[32];
     std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
     return text;
+}
+
+// A picture of the picture folder, or null when it cannot be loaded.
+texture_ref_t load_picture(const char* name) {
+    D3DTexture* texture = nullptr;
+    if (gpu::Failed(GetTextureByName(CPathTable::Get(path_category::kPicture, name), &texture, 0, 0,
+                                     gpu::kFmtUnknown, gpu::Pool::kManaged))) {
+        if (texture != nullptr) texture->Release();
+        return nullptr;
+    }
+    return texture_ref_t(texture);
+}
+
+// Draws the whole picture into the rectangle; `alpha` 0 to 255.
+void draw_picture(D3DTexture* picture, const menu2::rect_f& area, std::uint32_t alpha,
+                  float source_width = 0, float source_height = 0) {
+    if (picture == nullptr) return;
+    const D3DTexture::FRect destination{area.left, area.top, area.right, area.bottom};
+    const D3DTexture::FRect source{
+        0, 0, source_width > 0 ? source_width : static_cast<float>(picture->image_width),
+        source_height > 0 ? source_height : static_cast<float>(picture->image_height)};
+    picture->DrawQuad(destination, &source, alpha << 24 | 0xFFFFFFu, 0);
 }
 
 // Slots of the page: 10 p to 10 p + 9, column by column.
@@ -84,13 +113,19 @@ save_load_menu_t::~save_load_menu_t() {
             page->on_select = nullptr;
             page->input_filter = nullptr;
             page->item_draw = nullptr;
+            page->after_draw = nullptr;
         }
-    if (command_ != nullptr) {
-        command_->on_select = nullptr;
-        command_->input_filter = nullptr;
-    }
+    if (caption_ != nullptr) caption_->item_draw = nullptr;
+    for (menu2::CMenu2* column : {command_.get(), operation_.get()})
+        if (column != nullptr) {
+            column->item_draw = nullptr;
+            column->on_select = nullptr;
+            column->input_filter = nullptr;
+        }
     widget().input_filter = nullptr;
     widget().on_advance = nullptr;
+    widget().on_cursor_moved = nullptr;
+    widget().item_draw = nullptr;
 }
 
 bool save_load_menu_t::slot_entry(int slot, slot_entry_t& out) const {
@@ -147,6 +182,8 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     grid_x_ = static_cast<float>(area.left) + 0.67f * (kCanvasWidth * scale_ - grid_width);
     grid_y_ = static_cast<float>(area.top) + (kCanvasHeight * scale_ - grid_height) / 2 +
               kTopMargin * scale_;
+    load_pictures();
+    make_caption(grid_width);
 
     // The command column: switch to the other menu, or go back.
     command_ = std::make_shared<menu2::CMenu2>(menu2::kAuto, menu2::kAuto, menu2::kAuto,
@@ -165,18 +202,18 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     command_->AddItem(command_item("もどる", kCommandBack, false));
     command_->SetCursor({0, is_save() ? 1 : 0}, false);
     command_->MoveTo(grid_x_ - 120 * scale_, grid_y_ + kTabStrip * scale_);
+    command_->item_draw = [this](const menu2::CMenu2&,
+                                 const menu2::CMenu2Item::SDrawParam& parameter) {
+        draw_column_item(parameter);
+    };
     command_->on_select = [this](menu2::CMenu2&, bool decided, const menu2::GridT* at, bool) {
         on_command(decided, at);
     };
     command_->input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
-        // There is no operation column: both focus keys lead to the page.
-        if (code == menu2::kInputPrevious || code == menu2::kInputNext) {
-            if (menu2::CMenu2* page = page_widget(current_page_))
-                menu2::CWidgets::GetInstance().Focus(page);
-            return -1;
-        }
-        return shared_input(code, repeat);
+        // Previous leads to the operation column, next to the page.
+        return column_input(code, repeat, operation_.get(), nullptr);
     };
+    make_operation_column();
 
     // The page tabs: the menu's own widget, one column per tab.
     menu2::CMenu2& tabs = widget();
@@ -199,7 +236,22 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     tabs.input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
         return tab_input(code, repeat);
     };
-    tabs.on_advance = [this](menu2::CMenu2&, double) { frame_keys(); };
+    tabs.on_advance = [this](menu2::CMenu2&, double) {
+        // Under a newer menu (a question) the keys only follow their state
+        // and no drag starts.
+        const bool on_top =
+            !toplevel_menu_stack().empty() && toplevel_menu_stack().front().get() == this;
+        frame_keys(on_top);
+        if (on_top) drag_step(sample_pointer());
+    };
+    // While a row is dragged over the tabs, the tab under it shows its page.
+    tabs.on_cursor_moved = [this](menu2::CMenu2&, const menu2::GridT& cell) {
+        if (drag_.dragging && cell.column >= 0 && cell.column != current_page_)
+            show_page(cell.column);
+    };
+    tabs.item_draw = [this](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
+        draw_tab(p);
+    };
     // A key held while the menu opens acts only after its release.
     key_latches_.fill(true);
 
@@ -220,29 +272,153 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     if (cell != nullptr && shown != nullptr) shown->SetCursor(*cell, true);
 }
 
+void save_load_menu_t::load_pictures() {
+    new_picture_ = load_picture("new");
+    quick_picture_ = load_picture("quick");
+    title_picture_ = load_picture(is_save() ? "save" : "load");
+    bin_picture_ = load_picture("bin");
+}
+
+void save_load_menu_t::make_caption(float grid_width) {
+    // The header above the tabs: the title picture and the prompt on the
+    // left, the "bin" picture (the delete area) on the right, both as high
+    // as the header.
+    const float header = std::trunc(kHeader * scale_ + 0.5f);
+    const float top = grid_y_ - std::trunc(kTabStrip * scale_ + 0.5f) - header;
+    caption_area_ = {grid_x_, top, grid_x_ + grid_width, top + header};
+    delete_area_ = {};
+    if (bin_picture_ != nullptr && bin_picture_->image_height != 0) {
+        const float width = header * static_cast<float>(bin_picture_->image_width) /
+                            static_cast<float>(bin_picture_->image_height);
+        delete_area_ = {caption_area_.right - width, top, caption_area_.right, top + header};
+    }
+    caption_ = std::make_shared<menu2::CMenu2>(grid_x_, top, grid_width, header, nullptr);
+    caption_->frame_shown = false;
+    caption_->cursor_enabled = false;
+    caption_->bars_allowed = false;
+    caption_->buttons_allowed = false;
+    caption_->SetFixedCellSize(grid_width, header);
+    caption_->SetSize(grid_width, header);
+    caption_->AddItem(menu2::CMenu2Item(kNotSelectable, "ページ", kWhite, any::CAny()));
+    caption_->MoveTo(grid_x_, top);
+    caption_->item_draw = [this](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam&) {
+        draw_caption();
+    };
+    prompt_font_ =
+        menu2::MakeFont(static_cast<std::int32_t>(std::trunc(18 * scale_ + 0.5f)), 1, false);
+}
+
+void save_load_menu_t::draw_caption() {
+    const float top = caption_area_.top;
+    const float header = caption_area_.bottom - top;
+    float x = caption_area_.left;
+    if (title_picture_ != nullptr && title_picture_->image_height != 0) {
+        const float width = header * static_cast<float>(title_picture_->image_width) /
+                            static_cast<float>(title_picture_->image_height);
+        draw_picture(title_picture_.get(), {x, top, x + width, top + header}, 0xFF);
+        x += width + kInnerMargin * scale_;
+    }
+    if (!prompt_.empty() && prompt_font_ != nullptr) {
+        menu2::CMenu2Item::SDrawParam cell;
+        cell.x = x;
+        cell.y = top + (header - std::trunc(18 * scale_ + 0.5f)) / 2;
+        cell.width = delete_area_.left - x;
+        cell.height = header;
+        menu2::CMenu2Item::DrawText(cell, prompt_font_.get(), kWhite, 0xFF000000u, nullptr,
+                                    prompt_.c_str(), -1, /*alignment=*/0, nullptr);
+    }
+    draw_picture(bin_picture_.get(), delete_area_, 0xFF);
+}
+
+std::string save_load_menu_t::fit_message(std::string text) const {
+    if (small_font_ == nullptr) return text;
+    // The row's text width: the cell less the thumbnail with its margins.
+    const float cell_width = std::trunc(kCellWidth * scale_ + 0.5f);
+    const float cell_height = std::trunc(kCellHeight * scale_ + 0.5f);
+    const float thumbnail_height = cell_height * kThumbnailShare;
+    const float width = cell_width - thumbnail_height * kThumbnailAspect - kInnerMargin * scale_ -
+                        (cell_height - thumbnail_height);
+    auto measure = [this](const std::string& value) {
+        return static_cast<float>(
+            small_font_->Measure(value.data(), value.data() + value.size(), 0, nullptr, nullptr)
+                .width);
+    };
+    while (!text.empty() && measure(text) > width) {
+        // Drop the last character, both bytes of a double-byte one.
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            last = i;
+            i += win::IsLeadByte932(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        }
+        text.resize(last);
+    }
+    return text;
+}
+
 save_load_menu_t::row_t save_load_menu_t::make_row(int slot) const {
     row_t row;
     row.slot = slot;
     slot_entry_t entry;
     row.in_use = slot_entry(slot, entry);
-    row.selectable = selectable(slot, entry);
+    row.selectable = row_selectable_now(slot, entry);
     row.kind = slot == 0                                          ? kKindQuick
                : (slot == newest_normal_ || slot == newest_auto_) ? kKindNewest
                                                                   : kKindNormal;
     char number[16];
     std::snprintf(number, sizeof number, "%03d", slot + 1);
     row.number = number;
-    // The pictures "quick" and "new" are not drawn yet; their texts stand in.
-    row.label = row.kind == kKindQuick ? "Quick" : row.kind == kKindNewest ? "New" : "";
+    // The pictures "quick" and "new" mark their rows; their texts stand in
+    // only when a picture is missing.
+    if (row.kind == kKindQuick && quick_picture_ == nullptr) row.label = "Quick";
+    if (row.kind == kKindNewest && new_picture_ == nullptr) row.label = "New";
     if (row.in_use) {
         row.caption = entry.header.caption;
-        thumbnail_t thumbnail;
-        if (ReadSlotThumbnail(slot, thumbnail) == 0) row.message = PlainSlotText(thumbnail.text);
+        slot_thumbnail_picture_t picture;
+        if (ReadSlotThumbnailPicture(slot, picture) == 0) {
+            row.thumbnail.reset(picture.texture);
+            row.thumbnail_width = static_cast<float>(picture.width);
+            row.thumbnail_height = static_cast<float>(picture.height);
+            row.message = fit_message(PlainSlotText(picture.text));
+        } else if (thumbnail_t thumbnail; ReadSlotThumbnail(slot, thumbnail) == 0) {
+            // Without a device the text still shows.
+            row.message = fit_message(PlainSlotText(thumbnail.text));
+        }
         row.date = format_save_time(entry.file_time);
     } else {
         row.caption = "データ無し";
     }
     return row;
+}
+
+bool save_load_menu_t::row_selectable_now(int slot, const slot_entry_t& entry) const {
+    return row_selectable(operation_mode_, slot, entry.in_use != 0,
+                          operation_mode_ == kOperationNone && selectable(slot, entry));
+}
+
+void save_load_menu_t::style_item(menu2::CMenu2Item& item, const row_t& record) const {
+    // Deciding on a row that cannot be chosen reports no cell.
+    item.flags = record.selectable ? 0 : kNotSelectable;
+    item.text = record.caption;
+    item.SetColour(record.selectable ? kWhite : kGrey);
+    item.Touch();
+}
+
+void save_load_menu_t::fill_page(menu2::CMenu2& widget, int page, bool remake) {
+    for (int column = 0; column < kColumns; ++column)
+        for (int r = 0; r < kRows; ++r) {
+            const int slot = slot_of(page, {column, r});
+            menu2::CMenu2Item* item = widget.CellAt(column, r);
+            if (item == nullptr) continue;
+            auto found = rows_.find(slot);
+            if (remake || found == rows_.end()) {
+                found = rows_.insert_or_assign(slot, make_row(slot)).first;
+            } else {
+                slot_entry_t entry;
+                slot_entry(slot, entry);
+                found->second.selectable = row_selectable_now(slot, entry);
+            }
+            style_item(*item, found->second);
+        }
 }
 
 std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
@@ -263,12 +439,10 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
         widget->SetCurrentColumn(column);
         for (int r = 0; r < kRows; ++r) {
             const int slot = slot_of(page, {column, r});
-            const row_t& record = rows_[slot] = make_row(slot);
-            menu2::CMenu2Item item(record.selectable ? 0 : kNotSelectable, record.caption,
-                                   record.selectable ? kWhite : kGrey, any::CAny::Int64(slot));
-            widget->AddItem(std::move(item));
+            widget->AddItem(menu2::CMenu2Item(kNotSelectable, "", kGrey, any::CAny::Int64(slot)));
         }
     }
+    fill_page(*widget, page, /*remake=*/true);
     widget->SetCurrentColumn(0);
     widget->MoveTo(grid_x_, grid_y_);
     widget->item_draw = [this](const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
@@ -280,6 +454,9 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
     widget->input_filter = [this](menu2::CMenu2& self, std::int32_t code, bool repeat, bool, bool) {
         return page_input(self, code, repeat);
     };
+    widget->after_draw = [this](const menu2::CMenu2& self, bool mask_pass) {
+        if (!mask_pass) draw_dragged_row(self);
+    };
     return widget;
 }
 
@@ -287,33 +464,79 @@ void save_load_menu_t::draw_row(const menu2::CMenu2Item::SDrawParam& parameter) 
     const auto slot_value = item_integer(parameter.item->value);
     const row_t* record = slot_value ? row(static_cast<int>(*slot_value)) : nullptr;
     if (record == nullptr) return;
-    const bool disabled = !record->selectable;
+    draw_row_at(*record, parameter, /*dragged=*/false);
+}
+
+void save_load_menu_t::draw_row_at(const row_t& record,
+                                   const menu2::CMenu2Item::SDrawParam& parameter, bool dragged) {
+    const bool disabled = !record.selectable;
+    if (const std::uint32_t background = dragged ? 0 : row_background(record.slot))
+        fill_rect({parameter.x, parameter.y, parameter.x + parameter.width,
+                   parameter.y + parameter.height},
+                  background);
+    // The thumbnail on the left, at 16:9 and 85 % of the row's height; a
+    // row that cannot be chosen shows it faded, unless it is empty.
+    const float thumbnail_height = parameter.height * kThumbnailShare;
+    const float thumbnail_width = thumbnail_height * kThumbnailAspect;
+    const float margin = (parameter.height - thumbnail_height) / 2;
+    if (record.thumbnail == nullptr && thumbnail_empty_ == nullptr)
+        thumbnail_empty_ = load_picture("thumbnail_empty");
+    const std::uint32_t alpha = dragged                                         ? 0x80
+                                : disabled && (record.in_use || drag_.dragging) ? 0x66
+                                                                                : 0xFF;
+    const menu2::rect_f thumbnail_area{parameter.x + margin, parameter.y + margin,
+                                       parameter.x + margin + thumbnail_width,
+                                       parameter.y + margin + thumbnail_height};
+    if (record.thumbnail != nullptr)
+        draw_picture(record.thumbnail.get(), thumbnail_area, alpha, record.thumbnail_width,
+                     record.thumbnail_height);
+    else
+        draw_picture(thumbnail_empty_.get(), thumbnail_area, alpha);
+
     const std::uint32_t outline = disabled ? 0xFF303030u : 0xFF000000u;
     auto colour = [disabled](std::uint32_t c) { return disabled ? 0xFF7F7F7Fu : c; };
     D3DFont* small = small_font_ != nullptr ? small_font_.get() : parameter.font;
-    const float pad = 6 * scale_;
-    menu2::CMenu2Item::SDrawParam top = parameter;
-    top.x += pad;
-    top.width -= 2 * pad;
-    top.height = parameter.height / 2;
-    menu2::CMenu2Item::SDrawParam bottom = top;
-    bottom.y += parameter.height / 2;
-    // Texts are placed at fixed offsets (drawn from their top left).
-    auto at = [](menu2::CMenu2Item::SDrawParam cell, float dx) {
+    // The texts right of the thumbnail in three lines: number, label and
+    // date; the caption; the thumbnail's text.
+    menu2::CMenu2Item::SDrawParam line = parameter;
+    line.x = thumbnail_area.right + margin;
+    line.width = parameter.width - thumbnail_width - kInnerMargin * scale_ - 2 * margin;
+    line.y = parameter.y + margin;
+    line.height = parameter.height / 3;
+    auto at = [](menu2::CMenu2Item::SDrawParam cell, float dx, float dy) {
         cell.x += dx;
+        cell.y += dy;
         cell.width -= dx;
         return cell;
     };
     auto text = [&](const menu2::CMenu2Item::SDrawParam& cell, D3DFont* font, std::uint32_t c,
-                    std::uint32_t line, const std::string& value) {
-        menu2::CMenu2Item::DrawText(cell, font, colour(c), line, nullptr, value.c_str(), -1,
+                    std::uint32_t line_colour, const std::string& value) {
+        menu2::CMenu2Item::DrawText(cell, font, colour(c), line_colour, nullptr, value.c_str(), -1,
                                     /*alignment=*/0, nullptr);
     };
-    text(top, small, kWhite, outline, record->number);
-    text(at(top, 40 * scale_), small, 0xFFFFFF80u, outline, record->label);
-    text(at(top, 96 * scale_), parameter.font, 0xFFC0FFC0u, outline, record->caption);
-    text(bottom, small, kWhite, outline, record->message);
-    text(at(bottom, top.width - 150 * scale_), small, 0xFFFFFF80u, 0, record->date);
+    const float third = thumbnail_height / 3;
+    // The quick and newest marks sit on the thumbnail's top left corner.
+    D3DTexture* label = record.kind == kKindQuick    ? quick_picture_.get()
+                        : record.kind == kKindNewest ? new_picture_.get()
+                                                     : nullptr;
+    if (label != nullptr && label->image_height != 0) {
+        const float height = third * 0.8f;
+        const float width = height * static_cast<float>(label->image_width) /
+                            static_cast<float>(label->image_height);
+        draw_picture(label,
+                     {thumbnail_area.left, thumbnail_area.top, thumbnail_area.left + width,
+                      thumbnail_area.top + height},
+                     disabled ? 0x66 : 0xFF);
+    } else {
+        menu2::CMenu2Item::SDrawParam corner = parameter;
+        corner.x = thumbnail_area.left + 2;
+        corner.y = thumbnail_area.top + 2;
+        text(corner, small, 0xFFFFFF80u, outline, record.label);
+    }
+    text(line, small, kWhite, outline, record.number);
+    text(at(line, 50 * scale_, 0), small, 0xFFFFFF80u, 0, record.date);
+    text(at(line, 0, third), parameter.font, 0xFFC0FFC0u, outline, record.caption);
+    text(at(line, 0, 2 * third), small, kWhite, outline, record.message);
 }
 
 void save_load_menu_t::set_tab_colour(int page, std::uint32_t colour) {
@@ -380,12 +603,28 @@ std::int32_t save_load_menu_t::shared_input(std::int32_t code, bool repeat) {
             turn_to(kInterruptPage, false);
             return -1;
         case menu2::kInputPrevious:
-        case menu2::kInputNext:
-            menu2::CWidgets::GetInstance().Focus(command_.get());
+        case menu2::kInputNext: {
+            // Previous focuses the command column, next the operation column.
+            menu2::CMenu2* target =
+                code == menu2::kInputPrevious ? command_.get() : operation_.get();
+            if (target == nullptr)
+                target = code == menu2::kInputPrevious ? operation_.get() : command_.get();
+            if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
             return -1;
+        }
         default:
             return 0;
     }
+}
+
+std::int32_t save_load_menu_t::column_input(std::int32_t code, bool repeat,
+                                            menu2::CWidget* on_previous, menu2::CWidget* on_next) {
+    if (code != menu2::kInputPrevious && code != menu2::kInputNext)
+        return shared_input(code, repeat);
+    menu2::CWidget* target = code == menu2::kInputPrevious ? on_previous : on_next;
+    if (target == nullptr) target = page_widget(current_page_);
+    if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
+    return -1;
 }
 
 std::int32_t save_load_menu_t::tab_input(std::int32_t code, bool repeat) {
@@ -445,18 +684,22 @@ std::int32_t save_load_menu_t::page_input(menu2::CMenu2& page, std::int32_t code
     }
 }
 
-void save_load_menu_t::frame_keys() {
-    // "1" to "9", "0", then "-" (0xBD): pages 0 to 10.
-    static constexpr int kKeys[11] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD};
-    for (int k = 0; k < 11; ++k) {
+void save_load_menu_t::frame_keys(bool act) {
+    // "1" to "9", "0", then "-" (0xBD): pages 0 to 10; then Delete.
+    static constexpr int kKeys[12] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD, 0x2E};
+    for (int k = 0; k < 12; ++k) {
         const bool down = menu_key_down(kKeys[k]);
         bool& latch = key_latches_[static_cast<std::size_t>(k)];
-        if (!down) {
-            latch = false;
+        if (!down || !act) {
+            latch = down;
             continue;
         }
         if (latch) continue;
         latch = true;
+        if (kKeys[k] == 0x2E) {
+            delete_key();
+            continue;
+        }
         if (!widget().IsVisible()) continue;
         menu2::CMenu2* old = page_widget(current_page_);
         const menu2::GridT cell = old != nullptr ? old->GetCursor() : menu2::GridT{};
@@ -470,8 +713,26 @@ void save_load_menu_t::frame_keys() {
 }
 
 void save_load_menu_t::cancel() {
+    if (drag_.dragging) {
+        play("se003");
+        return;
+    }
     play("se002");
-    decide(-1);
+    switch (operation_mode_) {
+        case kOperationCopyFrom:
+        case kOperationMoveFrom:
+        case kOperationDelete:
+            set_operation_mode(kOperationNone, false, -1);
+            return;
+        case kOperationCopyTo:
+            set_operation_mode(kOperationCopyFrom, false, -1);
+            return;
+        case kOperationMoveTo:
+            set_operation_mode(kOperationMoveFrom, false, -1);
+            return;
+        default:
+            decide(-1);
+    }
 }
 
 void save_load_menu_t::on_choice(menu2::CMenu2&, bool decided, const menu2::GridT* cell, bool) {
@@ -499,26 +760,39 @@ void save_load_menu_t::on_page_choice(menu2::CMenu2& page, bool decided, const m
         play("se003");
         return;
     }
-    decide(record->slot);
+    if (operation_mode_ == kOperationNone)
+        decide(record->slot);
+    else
+        run_operation(record->slot, kNoReturnMode);
+}
+
+std::optional<std::int64_t> save_load_menu_t::chosen_value(menu2::CMenu2& column, bool decided,
+                                                           const menu2::GridT* cell) {
+    if (!decided) {
+        cancel();
+        return std::nullopt;
+    }
+    const menu2::CMenu2Item* item = cell != nullptr ? column.GetItem(*cell) : nullptr;
+    const auto value = item != nullptr ? item_integer(item->value) : std::nullopt;
+    if (!value) play("se003");
+    return value;
 }
 
 void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
-    if (!decided) {
-        cancel();
-        return;
-    }
-    const menu2::CMenu2Item* item = cell != nullptr ? command_->GetItem(*cell) : nullptr;
-    const auto value = item != nullptr ? item_integer(item->value) : std::nullopt;
-    if (!value) {
-        play("se003");
-        return;
-    }
+    const auto value = chosen_value(*command_, decided, cell);
+    if (!value) return;
     if (*value == kCommandBack) {
         cancel();
         return;
     }
     if (*value == mode_) {
-        play("se003");
+        // The menu's own item ends an operation.
+        if (operation_mode_ != kOperationNone) {
+            play("se001");
+            set_operation_mode(kOperationNone, false, -1);
+        } else {
+            play("se003");
+        }
         return;
     }
     switch_menu();

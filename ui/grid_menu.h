@@ -181,6 +181,11 @@ public:
     // Input.
     std::uint32_t Input(const SInput& event, std::uint32_t seen) override;
     hit_t HitTest(float x, float y, bool allow_outside);
+    // The cell that the primary button's press in progress hit; false when
+    // none is in progress or it hit no cell.
+    bool PressedCell(GridT& cell) const;
+    // Forgets the press in progress, so that its release chooses nothing.
+    void DiscardPress() { EndDrag(); }
     bool Execute(std::int32_t code, bool repeat, bool pointer);
     void Select(bool decide, const GridT* cell, bool pointer);
     bool WarpPointer(bool force, bool immediate) override;

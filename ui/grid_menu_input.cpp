@@ -37,6 +37,12 @@ void CMenu2::EndDrag() {
     drag_.reset();
 }
 
+bool CMenu2::PressedCell(GridT& cell) const {
+    if (!drag_ || !drag_->pressed || drag_->button != kInputPrimaryClick) return false;
+    cell = drag_->press_cell;
+    return true;
+}
+
 CMenu2::hit_t CMenu2::HitTest(float x, float y, bool allow_outside) {
     if (app::CursorGliding()) {
         CWidgets::GetInstance().RequestHoverUpdate();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "app/frame_hooks.h"
@@ -279,6 +280,11 @@ void CWidgets::WarpStep() {
         widget->pointer_warp_request = 0;
         return false;
     });
+}
+
+void CWidgets::ForgetPointerPosition() {
+    std::lock_guard lock(GetCriticalSection());
+    pointer_x_ = pointer_y_ = std::numeric_limits<std::int32_t>::min();
 }
 
 std::uint32_t CWidgets::SamplePointer() {

@@ -88,6 +88,9 @@ public:
     // Sends the pointer again in the next frame, so that widgets update what
     // lies under it (after scrolling or a change of order).
     void RequestHoverUpdate() { pointer_moved_ = true; }
+    // Forgets the last pointer position, so that the next sample reports the
+    // pointer as moved wherever it is.
+    void ForgetPointerPosition();
 
     // Forgets the stencil format test (a new device) and every input and
     // balloon state; widgets stay registered.

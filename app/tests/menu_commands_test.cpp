@@ -72,6 +72,41 @@ TEST(MenuStatesTest, SlotItemsTakeTheSlotTablesTextsStatesAndDefaults) {
     EXPECT_TRUE(menu->Find(40203)->is_default);
 }
 
+TEST(MenuStatesTest, SlotItemsComeInGroupsOfTen) {
+    auto menu = app::LoadMainMenu();
+    const win::Menu& load = *File(*menu).items[0].submenu;
+    const win::Menu& save = *File(*menu).items[1].submenu;
+    ASSERT_EQ(load.items.size(), 11u);
+    ASSERT_EQ(save.items.size(), 10u);
+    const struct {
+        std::size_t group;
+        const char* load_text;
+        const char* save_text;
+        int first_id;
+        const char* first_text;
+    } cases[] = {{0, "ロード項目 &1", "セーブ項目 &1", 0, "00"},
+                 {8, "ロード項目 &9", "セーブ項目 &9", 80, "80"},
+                 {9, "ロード項目 1&0", "セーブ項目 1&0", 90, "90"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(load.items[c.group].text, c.load_text);
+        EXPECT_EQ(save.items[c.group].text, c.save_text);
+        for (const auto* group :
+             {load.items[c.group].submenu.get(), save.items[c.group].submenu.get()}) {
+            ASSERT_EQ(group->items.size(), 10u) << c.load_text;
+            EXPECT_EQ(group->items[0].text, c.first_text);
+        }
+        EXPECT_EQ(load.items[c.group].submenu->items[0].id, 40200 + c.first_id);
+        EXPECT_EQ(save.items[c.group].submenu->items[9].id, 40400 + c.first_id + 9);
+    }
+    const win::Menu& automatic = *load.items[10].submenu;
+    EXPECT_EQ(load.items[10].text, "ロード項目 &Auto");
+    ASSERT_EQ(automatic.items.size(), 11u);
+    EXPECT_EQ(automatic.items[0].text, "100");
+    EXPECT_EQ(automatic.items[9].id, 40309);
+    EXPECT_EQ(automatic.items[10].text, "中断");
+    EXPECT_EQ(automatic.items[10].id, 40310);
+}
+
 TEST(MenuStatesTest, FileEntriesByTable) {
     struct Case {
         const char* name;

@@ -15,6 +15,7 @@
 #include "scenario/save_game.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/slot_table.h"
+#include "scenario/tests/slot_files.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -55,11 +56,7 @@ protected:
 
     // A used slot with its data file and a thumbnail labelled for it.
     static void MakeSlot(int slot, const std::string& caption) {
-        save_data_t save;
-        save.header.marker = -1;
-        save.header.caption = caption;
-        save.data = {1, 2, 3};
-        ASSERT_TRUE(WriteSaveFile(SaveSlotPath(slot, L".dat").c_str(), save, true));
+        WriteSlotData(slot, caption);
         ASSERT_TRUE(WriteThumbnailFile(SaveSlotPath(slot, L".bmp").c_str(),
                                        static_cast<std::uint32_t>(slot), caption, Bitmap(), false));
     }

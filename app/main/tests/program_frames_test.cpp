@@ -4,6 +4,7 @@
 // message loop, and the program shuts down.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,7 @@
 #include "scenario/scene_draw.h"
 #include "scenario/script_process.h"
 #include "scenario/select_menu.h"
+#include "scenario/slot_table.h"
 #include "scenario/speaker_voices.h"
 #include "scenario/staff_roll.h"
 #include "scenario/system_flags.h"
@@ -350,6 +352,9 @@ protected:
         reset_path_tables_for_testing();
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
+        // The slot table the run read stays with the run's user folder.
+        reset_save_slots_for_testing();
+        reset_slot_table_for_testing();
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_AUDIODRIVER");
     }
@@ -1715,7 +1720,7 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         _SetSystemFlag(/*load allowed=*/0, true);
         double at = 30.0;
         ASSERT_TRUE(StartSampleScene(at)) << LogText();
-        FrameAt(at += 0.02);
+        for (int i = 0; i < 10; ++i) FrameAt(at += 0.05);
         ASSERT_TRUE(app::title_menus().toggle_system_menu());
         EXPECT_FALSE(app::title_menus().menu_stack().empty);
         EXPECT_NE(FindProcess("SystemMenu"), 0u) << "the host freezes the scene";
@@ -1745,6 +1750,114 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         EXPECT_TRUE(app::title_menus().menu_stack().empty);
         EXPECT_EQ(FindProcess("SystemMenu"), 0u);
         FrameAt(at += 0.05);
+
+        // A quick save over the scene, then the load menu shows its thumbnail.
+        ASSERT_EQ(SaveGame("menu page", "restart", false, true, false), 0) << LogText();
+        main_save_data().header.script = "trial";
+        for (int i = 0; i < 3; ++i) FrameAt(at += 0.05);
+        win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
+        thumbnail_t thumbnail;
+        ASSERT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << LogText();
+        // The main window's grouped load items show the save when they open.
+        win::Menu& load_items = *app::main_menu()->items[0].submenu->items[0].submenu;
+        win::SendMessage(app::main_window(), win::kWmInitMenuPopup,
+                         reinterpret_cast<win::WParam>(&load_items), 0);
+        EXPECT_EQ(load_items.items[0].text, "ロード項目 &1");
+        EXPECT_NE(load_items.items[0].submenu->Find(40200)->text.find("menu page"),
+                  std::string::npos);
+        EXPECT_TRUE(load_items.items[0].submenu->Find(40200)->is_default);
+        gpu::DecodedImage saved;
+        ASSERT_TRUE(gpu::Succeeded(gpu::DecodeImage(
+            thumbnail.bitmap.data(), static_cast<std::uint32_t>(thumbnail.bitmap.size()), &saved)));
+        ASSERT_TRUE(app::title_menus().toggle_system_menu());
+        system = vessik::toplevel_menu_stack().front();
+        const menu2::GridT load_row{0, 1};
+        system->widget().on_select(system->widget(), /*decide=*/true, &load_row, false);
+        auto load = std::dynamic_pointer_cast<vessik::save_load_menu_t>(
+            vessik::toplevel_menu_stack().front());
+        ASSERT_NE(load, nullptr);
+        EXPECT_FALSE(load->is_save());
+        EXPECT_TRUE(load->has_label_pictures());
+        EXPECT_GT(load->delete_area().right, load->delete_area().left) << "the bin is shown";
+        ASSERT_EQ(load->current_page(), 0);
+        ASSERT_NE(load->row(0)->thumbnail, nullptr);
+        EXPECT_EQ(load->row(1)->thumbnail, nullptr) << "an empty slot shows thumbnail_empty";
+        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        SavePicture(picture, "load_menu.png");
+        // The middle of slot 0's thumbnail on the screen has the saved
+        // picture's colours; slot 1's shows the dark empty card.
+        const auto mean = [](const std::vector<std::uint32_t>& pixels, int width, int left, int top,
+                             int right, int bottom) {
+            std::array<double, 3> sum{};
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        sum[std::size_t(c)] +=
+                            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] >>
+                                (16 - 8 * c) &
+                            0xFF;
+            const double count = double(right - left) * double(bottom - top);
+            for (double& value : sum) value /= count;
+            return sum;
+        };
+        const std::vector<std::uint32_t> saved_pixels = saved.Argb(0, 0);
+        const int sw = int(saved.info.width), sh = int(saved.info.height);
+        const std::array<double, 3> expected =
+            mean(saved_pixels, sw, sw / 4, sh / 4, sw * 3 / 4, sh * 3 / 4);
+        auto thumbnail_middle = [&](const menu2::GridT& cell) {
+            const menu2::rect_f rect = load->page_widget(0)->CellRect(cell);
+            const float height = (rect.bottom - rect.top) * 0.85f;
+            const float margin = (rect.bottom - rect.top - height) / 2;
+            const float width = height * 16 / 9;
+            const int left = int(rect.left + margin), top = int(rect.top + margin);
+            return mean(picture.pixels, picture.width, left + int(width / 4), top + int(height / 4),
+                        left + int(width * 3 / 4), top + int(height * 3 / 4));
+        };
+        const std::array<double, 3> shown = thumbnail_middle({0, 0});
+        for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], expected[c], 12.0) << c;
+        const std::array<double, 3> empty = thumbnail_middle({0, 1});
+        EXPECT_LT(empty[0] + empty[1] + empty[2], 3 * 0x40);
+
+        // Slot 0's row dragged onto the bin asks before deleting it.
+        const menu2::rect_f row = load->page_widget(0)->CellRect({0, 0});
+        vessik::save_load_menu_t::pointer_t pointer;
+        pointer.down = true;
+        pointer.x = row.left + 40;
+        pointer.y = row.top + 40;
+        pointer.pressed_on_cell = true;
+        load->drag_step(pointer);
+        pointer.x += 30;
+        load->drag_step(pointer);
+        ASSERT_TRUE(load->dragging());
+        const menu2::rect_f bin = load->delete_area();
+        pointer.x = (bin.left + bin.right) / 2;
+        pointer.y = (bin.top + bin.bottom) / 2;
+        load->drag_step(pointer);
+        pointer.down = false;
+        load->drag_step(pointer);
+        auto question =
+            std::dynamic_pointer_cast<vessik::messagebox_t>(vessik::toplevel_menu_stack().front());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->widget().RowAt(0).text, "001『menu page』を");
+        EXPECT_EQ(load->awaiting_save(), 0);
+        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        SavePicture(picture, "delete_question.png");
+        EXPECT_EQ(question->widget().first_visible(), (menu2::GridT{0, 0}))
+            << "the box starts on its last button with every row in sight";
+        // The question's first line is drawn in its colour.
+        const menu2::rect_f line = question->widget().CellRect({0, 0});
+        std::size_t lit = 0;
+        for (int y = int(line.top); y < int(line.bottom); ++y)
+            for (int x = int(line.left); x < int(line.right); ++x) {
+                const std::uint32_t p = picture.pixels[std::size_t(y) * picture.width + x];
+                lit += (p >> 16 & 0xFF) > 0x60 && (p >> 8 & 0xFF) > 0xD0 && (p & 0xFF) > 0xD0;
+            }
+        EXPECT_GT(lit, 50u);
+        question->finish(/*no=*/7);
+        EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str()));
+        question.reset();
+        load.reset();
+        system.reset();
     });
 }
 
