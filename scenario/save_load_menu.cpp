@@ -831,14 +831,17 @@ void save_menu_t::decide(int slot) {
         close(false);
         return;
     }
-    // Saving over a used slot asks first; the menu closes once the save
-    // succeeded.
+    // The row stays highlighted while the save runs (and while its
+    // overwrite question is open); the menu closes once the save succeeded.
+    set_awaiting_save(slot);
     const std::weak_ptr<toplevel_menu_t> self = weak_from_this();
     SaveAndNotify(slot, /*command=*/0, player(), /*ask=*/0, /*notice_threshold=*/0,
                   [self](int result) {
                       const std::shared_ptr<toplevel_menu_t> menu = self.lock();
-                      if (result != 0 || menu == nullptr) return;
-                      if (menu->player())
+                      if (menu == nullptr) return;
+                      if (result != 0)
+                          static_cast<save_menu_t&>(*menu).set_awaiting_save(-1);
+                      else if (menu->player())
                           close_player_menus(false);
                       else
                           menu->close(false);
@@ -854,9 +857,16 @@ void load_menu_t::decide(int slot) {
         close(false);
         return;
     }
-    LoadAndNotify(slot, /*command=*/0, player(), /*ask=*/0, /*notice_threshold=*/0, [](int result) {
-        if (result == 0) close_player_menus(true);
-    });
+    set_awaiting_load(slot);
+    const std::weak_ptr<toplevel_menu_t> self = weak_from_this();
+    LoadAndNotify(slot, /*command=*/0, player(), /*ask=*/0, /*notice_threshold=*/0,
+                  [self](int result) {
+                      if (result == 0) {
+                          close_player_menus(true);
+                      } else if (const std::shared_ptr<toplevel_menu_t> menu = self.lock()) {
+                          static_cast<load_menu_t&>(*menu).set_awaiting_load(-1);
+                      }
+                  });
 }
 
 bool load_menu_t::selectable(int slot, const slot_entry_t& entry) const {

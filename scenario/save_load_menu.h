@@ -96,8 +96,10 @@ public:
     // Copy, move and delete (operation modes of scenario/slot_dragging.h).
     int operation_mode() const { return operation_mode_; }
     int operation_source() const { return operation_source_; }
-    // The row highlighted while its delete or overwrite question is open.
+    // The row highlighted while its save, or its delete or overwrite
+    // question, is open; the row highlighted while its load runs.
     int awaiting_save() const { return awaiting_save_; }
+    int awaiting_load() const { return awaiting_load_; }
     const std::string& prompt() const { return prompt_; }
     menu2::CMenu2& operation_widget() { return *operation_; }
     bool dragging() const { return drag_.dragging; }
@@ -121,6 +123,10 @@ public:
         menu2::GridT pressed_cell;
     };
     void drag_step(const pointer_t& pointer);
+
+protected:
+    void set_awaiting_save(int slot) { awaiting_save_ = slot; }
+    void set_awaiting_load(int slot) { awaiting_load_ = slot; }
 
 private:
     void find_newest_slots();

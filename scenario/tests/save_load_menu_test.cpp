@@ -142,4 +142,29 @@ TEST_F(SaveLoadMenuTest, ForbiddenSwitchShowsItsNoticeAndKeepsTheMenu) {
     EXPECT_EQ(sounds.back(), "se001");
 }
 
+// A chosen row stays highlighted while its question is open; a refusal
+// takes the highlight off and leaves the menu open.
+TEST_F(SaveLoadMenuTest, AChosenRowIsHighlightedUntilItsQuestionIsRefused) {
+    _SetSystemFlag(kLoadAllowed, true);
+    _SetSystemFlag(kSaveAllowed, true);
+    UseSlot(5, 100);
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "save" : "load");
+        auto menu = Open(saving);
+        const auto highlighted = [&] {
+            return saving ? menu->awaiting_save() : menu->awaiting_load();
+        };
+        EXPECT_EQ(highlighted(), -1);
+        menu->decide(5);
+        EXPECT_EQ(highlighted(), 5);
+        auto* box =
+            dynamic_cast<vessik::messagebox_t*>(vessik::toplevel_menu_stack().front().get());
+        ASSERT_NE(box, nullptr) << "a used slot asks first";
+        box->finish(/*no=*/7);
+        EXPECT_EQ(highlighted(), -1);
+        EXPECT_EQ(vessik::toplevel_menu_stack().front(), menu);
+        menu->close(false);
+    }
+}
+
 }  // namespace
