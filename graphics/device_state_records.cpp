@@ -172,6 +172,15 @@ void state_stack_t::stage(std::uint32_t stage, std::uint32_t type, std::uint32_t
     d->SetTextureStageState(stage, type, value);
 }
 
+void state_stack_t::modulating_stage(std::uint32_t unit) {
+    stage(unit, gpu::kTssColorOp, gpu::kTopModulate);
+    stage(unit, gpu::kTssColorArg1, gpu::kTaTexture);
+    stage(unit, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    stage(unit, gpu::kTssAlphaOp, gpu::kTopModulate);
+    stage(unit, gpu::kTssAlphaArg1, gpu::kTaTexture);
+    stage(unit, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+}
+
 void state_stack_t::restore() {
     gpu::Device* d = device();
     if (d != nullptr) {

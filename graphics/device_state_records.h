@@ -71,6 +71,8 @@ public:
     void render(std::uint32_t state, std::uint32_t value);
     void sampler(std::uint32_t sampler, std::uint32_t type, std::uint32_t value);
     void stage(std::uint32_t stage, std::uint32_t type, std::uint32_t value);
+    // Colour and alpha of the stage: the texture times the vertex colour.
+    void modulating_stage(std::uint32_t stage);
     void restore();
 
 private:

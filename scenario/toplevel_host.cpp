@@ -383,12 +383,7 @@ int toplevel_t::Draw() {
     states.sampler(0, gpu::kSampAddressV, gpu::kTAddressWrap);
     states.sampler(0, gpu::kSampMinFilter, gpu::kTexFPoint);
     states.sampler(0, gpu::kSampMagFilter, gpu::kTexFPoint);
-    states.stage(0, gpu::kTssColorOp, gpu::kTopModulate);
-    states.stage(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    states.stage(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    states.stage(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    states.stage(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    states.stage(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    states.modulating_stage(0);
     states.stage(0, gpu::kTssTexCoordIndex, 0);
     states.stage(0, gpu::kTssTextureTransformFlags, kTextureTransformDisable);
     device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);

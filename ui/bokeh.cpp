@@ -211,12 +211,7 @@ bool DrawBokeh(std::unique_ptr<bokeh_t>& holder, const bokeh_rect_t& rect, float
     states.render(gpu::kRsScissorTestEnable, scissor ? 1 : 0);
     // Each tap's colour and alpha modulate the copy, so that the first tap
     // darkens it and the weaker ones blend in by their alpha.
-    states.stage(0, gpu::kTssColorOp, gpu::kTopModulate);
-    states.stage(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    states.stage(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    states.stage(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    states.stage(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    states.stage(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    states.modulating_stage(0);
     const vessik::widget::scoped_fvf_texture_t saved(
         gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1, nullptr);
     gpu::Rect saved_scissor;
