@@ -33,6 +33,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::uint32_t kHighlight = 0xFF7FF4FFu;
 constexpr std::int32_t kNotSelectable = 0x10;
+// The grid lines of the save and of the load menu.
+constexpr std::uint32_t kSaveLines = 0xFF72869Eu, kLoadLines = 0xFF9B7979u;
 
 // Command values.
 constexpr int kCommandLoad = 0;
@@ -232,6 +234,7 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
                  std::trunc(kTabStrip * scale_ + 0.5f));
     tabs.bars_allowed = false;
     tabs.buttons_allowed = false;
+    dress(tabs, page_count_, 1);
     tabs.MoveTo(grid_x_, grid_y_ - kTabStrip * scale_);
     tabs.input_filter = [this](menu2::CMenu2&, std::int32_t code, bool repeat, bool, bool) {
         return tab_input(code, repeat);
@@ -434,6 +437,7 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
     widget->SetSize(kColumns * cell_width, kRows * cell_height);
     widget->bars_allowed = false;
     widget->buttons_allowed = false;
+    dress(*widget, kColumns, kRows);
     widget->SetColumnCount(kColumns);
     for (int column = 0; column < kColumns; ++column) {
         widget->SetCurrentColumn(column);
@@ -458,6 +462,16 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
         if (!mask_pass) draw_dragged_row(self);
     };
     return widget;
+}
+
+void save_load_menu_t::dress(menu2::CMenu2& widget, int columns, int rows) const {
+    constexpr std::int32_t kUnset = menu2::CStandardFrameAppearance::kNotSet;
+    auto frame =
+        std::make_shared<frame_appearance_t>(columns, rows, is_save() ? kSaveLines : kLoadLines);
+    frame->SetBorderMetrics(
+        {/*border width=*/18, /*border height=*/18, kUnset, kUnset, kUnset, kUnset});
+    widget.SetFrame(std::move(frame));
+    widget.SetCursorAppearance(std::make_shared<cursor_appearance_t>());
 }
 
 void save_load_menu_t::draw_row(const menu2::CMenu2Item::SDrawParam& parameter) {

@@ -21,6 +21,7 @@
 #include "scenario/slot_dragging.h"
 #include "scenario/toplevel_host.h"
 #include "ui/appearance.h"
+#include "ui/bar_appearances.h"
 
 namespace vessik {
 
@@ -49,6 +50,29 @@ public:
         std::string date;
         texture_ref_t thumbnail;                          // the slot's saved thumbnail, or null
         float thumbnail_width = 0, thumbnail_height = 0;  // its part to draw
+    };
+
+    // The frame of the page tabs and of the pages: the standard frame, then
+    // a line under each row and one between neighbouring columns.
+    class frame_appearance_t : public menu2::CStandardFrameAppearance {
+    public:
+        frame_appearance_t(int columns, int rows, std::uint32_t line_colour);
+        void Rebuild() override;
+        void Draw(menu2::DrawParameter& parameter) override;
+        // The lines' end points in frame coordinates, two per line.
+        const std::vector<widget::colour_vertex_t>& lines() const { return lines_; }
+
+    private:
+        int columns_, rows_;
+        std::uint32_t line_colour_;
+        std::vector<widget::colour_vertex_t> lines_;
+    };
+
+    // The standard cursor with its corners on pixel centres wherever the
+    // cell lies, so that its edges stay sharp at fractional positions.
+    class cursor_appearance_t : public menu2::CStandardCursorAppearance {
+    protected:
+        void PlaceCorners(std::array<widget::colour_vertex_t, 4>& corners) const override;
     };
 
     // mode 1 save, 0 load; initial page -1 (or 12 and above) chooses the
@@ -134,6 +158,8 @@ private:
     // The thumbnail's text cut from its end until it fits the row.
     std::string fit_message(std::string text) const;
     std::shared_ptr<menu2::CMenu2> make_page(int page);
+    // Gives a tab strip or a page its frame and cursor.
+    void dress(menu2::CMenu2& widget, int columns, int rows) const;
     void load_pictures();
     void make_caption(float grid_width);
     void draw_caption();

@@ -156,20 +156,25 @@ CStandardFrameAppearance::CStandardFrameAppearance() {
 }
 
 void CStandardFrameAppearance::SetMarginOverride(std::int32_t x, std::int32_t y) {
-    margin_override_[0] = x;
-    margin_override_[1] = y;
-    MarkDirty();
+    border_metrics_t metrics = border_metrics_;
+    metrics[0] = x;
+    metrics[1] = y;
+    SetBorderMetrics(metrics);
 }
 
 void CStandardFrameAppearance::SetInsetOverride(std::int32_t left, std::int32_t top,
                                                 std::int32_t right, std::int32_t bottom) {
-    const std::int32_t values[4] = {left, top, right, bottom};
-    std::copy(values, values + 4, inset_override_);
+    SetBorderMetrics({border_metrics_[0], border_metrics_[1], left, top, right, bottom});
+}
+
+void CStandardFrameAppearance::SetBorderMetrics(const border_metrics_t& metrics) {
+    if (metrics == border_metrics_) return;
+    border_metrics_ = metrics;
     MarkDirty();
 }
 
 float CStandardFrameAppearance::MarginX() const {
-    if (margin_override_[0] != kNotSet) return static_cast<float>(margin_override_[0]);
+    if (border_metrics_[0] != kNotSet) return static_cast<float>(border_metrics_[0]);
     if (const std::int32_t metric = MetricAt(FrameMetrics(), 0)) return static_cast<float>(metric);
     for (const std::size_t image : {3u, 1u})
         if (const float w = LogicalSize(images_[image].get()).width; w > 0) return w / 2;
@@ -177,7 +182,7 @@ float CStandardFrameAppearance::MarginX() const {
 }
 
 float CStandardFrameAppearance::MarginY() const {
-    if (margin_override_[1] != kNotSet) return static_cast<float>(margin_override_[1]);
+    if (border_metrics_[1] != kNotSet) return static_cast<float>(border_metrics_[1]);
     if (const std::int32_t metric = MetricAt(FrameMetrics(), 4)) return static_cast<float>(metric);
     for (const std::size_t image : {3u, 2u})
         if (const float h = LogicalSize(images_[image].get()).height; h > 0) return h / 2;
@@ -185,7 +190,8 @@ float CStandardFrameAppearance::MarginY() const {
 }
 
 std::int32_t CStandardFrameAppearance::Inset(int side) const {
-    if (inset_override_[side] != kNotSet) return inset_override_[side];
+    const std::int32_t inset = border_metrics_[2 + static_cast<std::size_t>(side)];
+    if (inset != kNotSet) return inset;
     return MetricAt(FrameMetrics(), 8 + 4 * static_cast<std::size_t>(side));
 }
 

@@ -125,10 +125,16 @@ public:
 
     void SetBlur(bool blur) { blur_ = blur; }
     void SetFlat(bool flat) { flat_ = flat; }
-    // Margins and insets replacing the metrics (kNotSet: from the metrics).
+    // Margins and insets replacing the metrics (kNotSet: from the metrics);
+    // the frame is rebuilt only when a value changes.
     void SetMarginOverride(std::int32_t x, std::int32_t y);
     void SetInsetOverride(std::int32_t left, std::int32_t top, std::int32_t right,
                           std::int32_t bottom);
+    // Border width and height (the margins), then the left, top, right and
+    // bottom insets, each kNotSet for the default.
+    using border_metrics_t = std::array<std::int32_t, 6>;
+    void SetBorderMetrics(const border_metrics_t& metrics);
+    const border_metrics_t& BorderMetrics() const { return border_metrics_; }
 
     // The outer insets: how far the frame reaches beyond the inner area.
     rect_f OuterInsets() const;
@@ -147,8 +153,7 @@ private:
 
     bool flat_ = false;
     bool blur_ = false;
-    std::int32_t margin_override_[2] = {kNotSet, kNotSet};
-    std::int32_t inset_override_[4] = {kNotSet, kNotSet, kNotSet, kNotSet};
+    border_metrics_t border_metrics_{kNotSet, kNotSet, kNotSet, kNotSet, kNotSet, kNotSet};
     std::array<std::shared_ptr<D3DTexture>, 4> images_;
     std::array<batch_t, 4> batches_;
     std::unique_ptr<bokeh_t> bokeh_;

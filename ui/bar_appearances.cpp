@@ -170,6 +170,7 @@ void CStandardCursorAppearance::Draw(DrawParameter& parameter) {
         v.y = p.y;
         v.colour = drawn;
     }
+    PlaceCorners(placed);
     vessik::graphic::state_stack_t states;
     states.render(gpu::kRsDestBlend, gpu::kBlendOne);  // additive
     vessik::widget::draw_fan(placed);

@@ -76,6 +76,13 @@ public:
     std::array<std::uint32_t, 3> colours{0xFF0000A0u, 0x000000A0u, 0x000000A0u};
     double time() const { return time_; }
 
+protected:
+    // The corners after the transform, before drawing; derived cursors may
+    // move them.
+    virtual void PlaceCorners(std::array<vessik::widget::colour_vertex_t, 4>& corners) const {
+        (void)corners;
+    }
+
 private:
     float width_ = 0, height_ = 0;
     bool steady_ = false;

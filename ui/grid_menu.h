@@ -160,7 +160,15 @@ public:
     bool ClippedCellRect(const GridT& cell, rect_f& rect);
 
     void SetCursorAppearance(std::shared_ptr<CStandardCursorAppearance> appearance);
-    void SetFrame(std::shared_ptr<CFrameAppearance> frame) { frame_ = std::move(frame); }
+    // The frame is sized and placed at the next draw.
+    void SetFrame(std::shared_ptr<CFrameAppearance> frame) {
+        frame_ = std::move(frame);
+        dirty_flags |= kDirtyFrame;
+    }
+    const std::shared_ptr<CFrameAppearance>& frame() const { return frame_; }
+    const std::shared_ptr<CStandardCursorAppearance>& cursor_appearance() const {
+        return cursor_appearance_;
+    }
     void SetSize(float width, float height);
     // Places the menu at a fixed position (no longer centred).
     void MoveTo(float x, float y);

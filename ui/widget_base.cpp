@@ -73,23 +73,35 @@ scoped_fvf_texture_t::~scoped_fvf_texture_t() {
 namespace {
 
 template <class Vertex>
-bool DrawFan(std::span<const Vertex> vertices, std::uint32_t fvf, gpu::BaseTexture* texture) {
+bool DrawUser(gpu::PrimitiveType type, std::uint32_t primitives, std::span<const Vertex> vertices,
+              std::uint32_t fvf, gpu::BaseTexture* texture) {
     gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
-    if (device == nullptr || vertices.size() < 3) return false;
+    if (device == nullptr || primitives == 0) return false;
     const scoped_fvf_texture_t states(fvf, texture);
-    return gpu::Succeeded(device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleFan,
-                                                  static_cast<std::uint32_t>(vertices.size() - 2),
-                                                  vertices.data(), sizeof(Vertex)));
+    return gpu::Succeeded(
+        device->DrawPrimitiveUP(type, primitives, vertices.data(), sizeof(Vertex)));
+}
+
+template <class Vertex>
+std::uint32_t FanTriangles(std::span<const Vertex> vertices) {
+    return vertices.size() < 3 ? 0 : static_cast<std::uint32_t>(vertices.size() - 2);
 }
 
 }  // namespace
 
 bool draw_fan(std::span<const colour_vertex_t> vertices) {
-    return DrawFan(vertices, gpu::kFvfXyzRhw | gpu::kFvfDiffuse, nullptr);
+    return DrawUser(gpu::PrimitiveType::kTriangleFan, FanTriangles(vertices), vertices,
+                    gpu::kFvfXyzRhw | gpu::kFvfDiffuse, nullptr);
 }
 
 bool draw_fan(std::span<const texture_vertex_t> vertices, gpu::BaseTexture* texture) {
-    return DrawFan(vertices, gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1, texture);
+    return DrawUser(gpu::PrimitiveType::kTriangleFan, FanTriangles(vertices), vertices,
+                    gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1, texture);
+}
+
+bool draw_line_list(std::span<const colour_vertex_t> vertices) {
+    return DrawUser(gpu::PrimitiveType::kLineList, static_cast<std::uint32_t>(vertices.size() / 2),
+                    vertices, gpu::kFvfXyzRhw | gpu::kFvfDiffuse, nullptr);
 }
 
 }  // namespace vessik::widget

@@ -200,5 +200,7 @@ private:
 // or when the draw fails.
 bool draw_fan(std::span<const colour_vertex_t> vertices);
 bool draw_fan(std::span<const texture_vertex_t> vertices, gpu::BaseTexture* texture);
+// Draws untextured lines, each a pair of vertices, the same way.
+bool draw_line_list(std::span<const colour_vertex_t> vertices);
 
 }  // namespace vessik::widget

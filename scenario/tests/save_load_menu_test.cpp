@@ -90,6 +90,45 @@ TEST_F(SaveLoadMenuTest, PagesNewestSlotAndQuickSlot) {
     EXPECT_EQ(save->show_page(save_load_menu_t::kAutoPage), save->page_widget(1));
 }
 
+// The tabs and every page wear the menus' frame, 18 by 18 with the default
+// insets, ruled in the menu's own colour, and the pixel-aligned cursor.
+TEST_F(SaveLoadMenuTest, TabsAndPagesWearTheMenusFrameAndCursor) {
+    constexpr std::int32_t kUnset = menu2::CStandardFrameAppearance::kNotSet;
+    const menu2::CStandardFrameAppearance::border_metrics_t kBorders{18,     18,     kUnset,
+                                                                     kUnset, kUnset, kUnset};
+    struct menu_case_t {
+        bool save;
+        std::uint32_t colour;
+        std::size_t tab_lines;  // under the strip and between the tabs it has room for
+    };
+    for (const menu_case_t& c :
+         {menu_case_t{true, 0xFF72869Eu, 1 + 9}, menu_case_t{false, 0xFF9B7979u, 1 + 11}}) {
+        SCOPED_TRACE(c.save ? "save" : "load");
+        auto menu = Open(c.save);
+        menu->show_page(1);
+        struct widget_case_t {
+            menu2::CMenu2* widget;
+            std::size_t lines;
+        };
+        for (const widget_case_t& w : {widget_case_t{&menu->widget(), c.tab_lines},
+                                       widget_case_t{menu->page_widget(0), 5 + 1},
+                                       widget_case_t{menu->page_widget(1), 5 + 1}}) {
+            ASSERT_NE(w.widget, nullptr);
+            auto* frame =
+                dynamic_cast<save_load_menu_t::frame_appearance_t*>(w.widget->frame().get());
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->BorderMetrics(), kBorders);
+            frame->Rebuild();
+            EXPECT_EQ(frame->lines().size(), 2 * w.lines);
+            EXPECT_EQ(frame->lines().front().colour, c.colour);
+            EXPECT_NE(dynamic_cast<save_load_menu_t::cursor_appearance_t*>(
+                          w.widget->cursor_appearance().get()),
+                      nullptr);
+        }
+        menu->close(false);
+    }
+}
+
 TEST_F(SaveLoadMenuTest, PagingWrapsOnAFreshPressOnly) {
     auto save = Open(/*save=*/true);
     ASSERT_EQ(save->current_page(), 0);

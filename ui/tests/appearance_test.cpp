@@ -56,6 +56,37 @@ TEST_F(AppearanceTest, MarginsComeFromTheCornerPictureWhenTheMetricsAreZero) {
     EXPECT_FLOAT_EQ(with_metrics.MarginX(), 3);
 }
 
+TEST_F(AppearanceTest, BorderMetricsRebuildTheFrameOnlyWhenAValueChanges) {
+    Picture(3, 24, 20);
+    constexpr std::int32_t kUnset = CStandardFrameAppearance::kNotSet;
+    const CStandardFrameAppearance::border_metrics_t metrics{18,     18,     kUnset,
+                                                             kUnset, kUnset, kUnset};
+    CStandardFrameAppearance frame;
+    frame.SetScale(1);
+    DrawParameter parameter;
+    ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+    menu2::Render(frame, parameter);
+    ASSERT_FALSE(frame.dirty());
+    frame.SetBorderMetrics(metrics);
+    EXPECT_TRUE(frame.dirty());
+    EXPECT_EQ(frame.BorderMetrics(), metrics);
+    EXPECT_FLOAT_EQ(frame.MarginY(), 18) << "set over the corner picture's half";
+    menu2::Render(frame, parameter);
+    // The same values again, whole or in parts, change nothing.
+    frame.SetBorderMetrics(metrics);
+    frame.SetMarginOverride(18, 18);
+    frame.SetInsetOverride(kUnset, kUnset, kUnset, kUnset);
+    EXPECT_FALSE(frame.dirty());
+    frame.SetInsetOverride(kUnset, 2, kUnset, kUnset);
+    EXPECT_TRUE(frame.dirty());
+    EXPECT_EQ(frame.BorderMetrics()[3], 2);
+    EXPECT_EQ(frame.BorderMetrics()[0], 18) << "the borders stay";
+    // Unset again, the borders fall back to the picture.
+    frame.SetBorderMetrics({kUnset, kUnset, kUnset, kUnset, kUnset, kUnset});
+    EXPECT_FLOAT_EQ(frame.MarginY(), 10);
+    d3d_app->device->EndScene();
+}
+
 TEST_F(AppearanceTest, AFrameOfInnerSizeZeroStillDrawsEdgesAndCorners) {
     for (int i = 0; i < 4; ++i) Picture(i, 16, 16);
     CStandardFrameAppearance frame;
