@@ -465,11 +465,12 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int page) {
 }
 
 void save_load_menu_t::dress(menu2::CMenu2& widget, int columns, int rows) const {
-    constexpr std::int32_t kUnset = menu2::CStandardFrameAppearance::kNotSet;
+    // The frames keep the frame definition's border. The menus are laid out
+    // for 18-pixel borders, which suit frame pictures whose edges are that
+    // wide; over the sample frame's 8-pixel edges on 4-pixel insets such a
+    // border reaches 14 pixels out, and the page frame covers the tab labels.
     auto frame =
         std::make_shared<frame_appearance_t>(columns, rows, is_save() ? kSaveLines : kLoadLines);
-    frame->SetBorderMetrics(
-        {/*border width=*/18, /*border height=*/18, kUnset, kUnset, kUnset, kUnset});
     widget.SetFrame(std::move(frame));
     widget.SetCursorAppearance(std::make_shared<cursor_appearance_t>());
 }

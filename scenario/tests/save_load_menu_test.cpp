@@ -90,11 +90,11 @@ TEST_F(SaveLoadMenuTest, PagesNewestSlotAndQuickSlot) {
     EXPECT_EQ(save->show_page(save_load_menu_t::kAutoPage), save->page_widget(1));
 }
 
-// The tabs and every page wear the menus' frame, 18 by 18 with the default
-// insets, ruled in the menu's own colour, and the pixel-aligned cursor.
+// The tabs and every page wear the menus' frame with the frame definition's
+// borders, ruled in the menu's own colour, and the pixel-aligned cursor.
 TEST_F(SaveLoadMenuTest, TabsAndPagesWearTheMenusFrameAndCursor) {
     constexpr std::int32_t kUnset = menu2::CStandardFrameAppearance::kNotSet;
-    const menu2::CStandardFrameAppearance::border_metrics_t kBorders{18,     18,     kUnset,
+    const menu2::CStandardFrameAppearance::border_metrics_t kBorders{kUnset, kUnset, kUnset,
                                                                      kUnset, kUnset, kUnset};
     struct menu_case_t {
         bool save;
