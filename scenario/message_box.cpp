@@ -8,6 +8,7 @@
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
+#include "core/version_info.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
@@ -233,6 +234,13 @@ bool messagebox_t::on_message(win::Hwnd, win::Uint message, win::WParam, win::LP
         pressed_row_ = -1;
     }
     return true;
+}
+
+void AskYesNo(bool player, const std::string& question, messagebox_t::result_callback_t answer) {
+    constexpr std::uint32_t kYesNo = 4;
+    push_toplevel_menu(std::make_shared<messagebox_t>(player, question.c_str(), app_description(),
+                                                      kYesNo | kMessageBoxSilent,
+                                                      std::move(answer)));
 }
 
 }  // namespace vessik

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "scenario/toplevel_host.h"
 
@@ -21,6 +22,8 @@ inline constexpr std::uint32_t kMessageBoxSilent = 0x10000000u;
 
 class messagebox_t : public toplevel_menu_ex {
 public:
+    // The asker's continuation: a box is asked from many places, each
+    // carrying its own state across the question to the answer.
     using result_callback_t = std::function<void(int result)>;
 
     // text and caption may be null; type is the Win32 message box type word.
@@ -57,6 +60,10 @@ class end_messagebox_t : public messagebox_t {
 public:
     using messagebox_t::messagebox_t;
 };
+
+// Opens a Yes/No question over the menus, captioned with the program's
+// description, that plays no sound of its own (the asker plays one first).
+void AskYesNo(bool player, const std::string& question, messagebox_t::result_callback_t answer);
 
 // Longest text row in bytes; longer lines are cut.
 inline constexpr std::size_t kMessageBoxLineLimit = 4095;

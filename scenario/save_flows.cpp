@@ -8,7 +8,6 @@
 
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
-#include "core/version_info.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_messages.h"
 #include "scenario/message_box.h"
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr std::uint32_t kOkOnly = 0;
-constexpr std::uint32_t kYesNo = 4;
 constexpr int kYes = 6;
 constexpr int kRefused = -1;
 constexpr int kRestartCommand = 41036;
@@ -46,12 +44,6 @@ void notice(bool player, const char* text, const char* caption,
             vessik::messagebox_t::result_callback_t answer = nullptr) {
     vessik::push_toplevel_menu(
         std::make_shared<vessik::messagebox_t>(player, text, caption, kOkOnly, std::move(answer)));
-}
-
-void ask(bool player, const std::string& question, vessik::messagebox_t::result_callback_t answer) {
-    vessik::push_toplevel_menu(std::make_shared<vessik::messagebox_t>(
-        player, question.c_str(), app_description(), kYesNo | vessik::kMessageBoxSilent,
-        std::move(answer)));
 }
 
 // The record's command id, else the slot's command of `base` (0 past the
@@ -124,8 +116,8 @@ void SaveAndNotify(int slot, int command, bool player, int ask_mode, int notice_
         std::snprintf(question, sizeof question,
                       "   『%s』を\r\n%03d『%s』に\r\n上書き保存します。よろしいですか？",
                       main_save_data().header.caption.c_str(), slot + 1, caption_of(slot));
-        ask(player, question,
-            [process = std::move(process)](int answer) { run_save(process, answer); });
+        vessik::AskYesNo(player, question,
+                         [process = std::move(process)](int answer) { run_save(process, answer); });
         return;
     }
     vessik::play_system_voice("pre_save_no_ask", nullptr);
@@ -141,8 +133,8 @@ void LoadAndNotify(int slot, int command, bool player, int ask_mode, int notice_
         char question[256];
         std::snprintf(question, sizeof question, "『%s』を\r\nロードします。よろしいですか？",
                       caption_of(slot));
-        ask(player, question,
-            [process = std::move(process)](int answer) { run_load(process, answer); });
+        vessik::AskYesNo(player, question,
+                         [process = std::move(process)](int answer) { run_load(process, answer); });
         return;
     }
     vessik::play_system_voice("pre_load_no_ask", nullptr);

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -188,7 +187,6 @@ private:
     void fill_page(menu2::CMenu2& widget, int page, bool remake);
     void style_item(menu2::CMenu2Item& item, const row_t& record) const;
     std::shared_ptr<save_load_menu_t> self();
-    void ask(const std::string& text, std::function<void(int)> answer);
     void delete_answer(int slot, int return_mode, int answer);
     void copy_answer(int slot, int source, int return_mode, int answer);
     void move_step(int slot, int source, int return_mode);

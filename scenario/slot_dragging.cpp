@@ -10,7 +10,6 @@
 #include "app/shell_sound.h"
 #include "core/input_device.h"
 #include "core/shell.h"
-#include "core/version_info.h"
 #include "platform/win/format.h"
 #include "platform/win/window_keys.h"
 #include "scenario/message_box.h"
@@ -28,7 +27,6 @@ constexpr int kAnswerYes = 6;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kHighlight = 0xFF7FF4FFu;
 // A message box with Yes and No that plays no sound of its own.
-constexpr std::uint32_t kYesNoQuestion = 4u | kMessageBoxSilent;
 // Cursor states of the main window over the delete area and elsewhere.
 constexpr int kCursorOverBin = 2;
 constexpr int kCursorNormal = 1;
@@ -204,11 +202,6 @@ std::shared_ptr<save_load_menu_t> save_load_menu_t::self() {
     return std::static_pointer_cast<save_load_menu_t>(shared_from_this());
 }
 
-void save_load_menu_t::ask(const std::string& text, std::function<void(int)> answer) {
-    push_toplevel_menu(std::make_shared<messagebox_t>(player(), text.c_str(), app_description(),
-                                                      kYesNoQuestion, std::move(answer)));
-}
-
 void save_load_menu_t::run_operation(int slot, int return_mode) {
     if (drag_.dragging) {
         play("se003");
@@ -231,11 +224,12 @@ void save_load_menu_t::run_operation(int slot, int return_mode) {
             }
             play("se001");
             awaiting_save_ = slot;
-            ask(win::Format("%03d『%s』を\r\n削除します。よろしいですか？", slot + 1,
-                            target.header.caption.c_str()),
-                [menu = self(), slot, return_mode](int answer) {
-                    menu->delete_answer(slot, return_mode, answer);
-                });
+            AskYesNo(player(),
+                     win::Format("%03d『%s』を\r\n削除します。よろしいですか？", slot + 1,
+                                 target.header.caption.c_str()),
+                     [menu = self(), slot, return_mode](int answer) {
+                         menu->delete_answer(slot, return_mode, answer);
+                     });
             return;
         }
         case kOperationCopyTo:
@@ -267,7 +261,9 @@ void save_load_menu_t::run_operation(int slot, int return_mode) {
             }
             play("se001");
             awaiting_save_ = slot;
-            ask(win::Format("%03d『%s』を\r\n%03d『%s』に\r\n上書きコピーします。よろしいですか？",
+            AskYesNo(
+                player(),
+                win::Format("%03d『%s』を\r\n%03d『%s』に\r\n上書きコピーします。よろしいですか？",
                             source + 1, from.header.caption.c_str(), slot + 1,
                             target.header.caption.c_str()),
                 [menu = self(), slot, source, return_mode](int answer) {

@@ -179,10 +179,7 @@ toplevel_menu_ex::toplevel_menu_ex(bool player) : toplevel_menu_t(player) {
     std::shared_ptr<toplevel_t> host = g_host.lock();
     if (host == nullptr) throw std::bad_weak_ptr();
     host_ = host;
-    key_ = host->add_message_handler(
-        [this](win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
-            return on_message(window, message, wparam, lparam);
-        });
+    key_ = host->add_message_handler(this);
 }
 
 toplevel_menu_ex::~toplevel_menu_ex() {
@@ -261,11 +258,11 @@ toplevel_t::~toplevel_t() {
     if (settings_changed_) win::PostMessage(app::main_window(), kMsgSettingsChanged, 0, 0);
 }
 
-int toplevel_t::add_message_handler(handler_t handler) {
-    if (!handler) return 0;
+int toplevel_t::add_message_handler(message_handler_i* handler) {
+    if (handler == nullptr) return 0;
     const int key = last_key_ - 1;
     last_key_ = key;
-    handlers_[key] = std::move(handler);
+    handlers_[key] = handler;
     return key;
 }
 
@@ -280,8 +277,9 @@ bool toplevel_t::dispatch_message(win::Hwnd window, win::Uint message, win::WPar
     auto it = handlers_.begin();
     while (it != handlers_.end()) {
         const int key = it->first;
-        const handler_t handler = it->second;
-        if (handler && !handler(window, message, wparam, lparam)) return false;
+        message_handler_i* const handler = it->second;
+        if (handler != nullptr && !handler->on_message(window, message, wparam, lparam))
+            return false;
         it = handlers_.upper_bound(key);
     }
     return true;

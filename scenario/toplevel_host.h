@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,14 +63,23 @@ private:
     bool close_argument_ = false;
 };
 
+// What the host hands the main window's messages to; on_message returns
+// false when it consumed the message.
+class message_handler_i {
+public:
+    virtual bool on_message(win::Hwnd window, win::Uint message, win::WParam wparam,
+                            win::LParam lparam) = 0;
+
+protected:
+    ~message_handler_i() = default;
+};
+
 // A top-level menu that also sees the main window's messages through the
-// host; on_message returns false when it consumed the message.
-class toplevel_menu_ex : public toplevel_menu_t {
+// host, registered while it lives.
+class toplevel_menu_ex : public toplevel_menu_t, public message_handler_i {
 public:
     explicit toplevel_menu_ex(bool player);
     ~toplevel_menu_ex() override;
-    virtual bool on_message(win::Hwnd window, win::Uint message, win::WParam wparam,
-                            win::LParam lparam) = 0;
 
 private:
     std::weak_ptr<toplevel_t> host_;
@@ -83,14 +91,12 @@ private:
 // while it lives, and puts each back as it found it.
 class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel_t> {
 public:
-    using handler_t = std::function<bool(win::Hwnd, win::Uint, win::WParam, win::LParam)>;
-
     toplevel_t();
     ~toplevel_t() override;
 
     // The key the handler is stored under (newest lowest, from -1); 0 for
-    // an empty handler, which is not stored.
-    int add_message_handler(handler_t handler);
+    // none, which is not stored. The handler stays registered until removed.
+    int add_message_handler(message_handler_i* handler);
     // Empties the handler under the key (its entry stays).
     void remove_message_handler(int key);
     // Newest first; false as soon as one handler returns false.
@@ -121,7 +127,7 @@ private:
     void draw_background();
 
     int last_key_ = 0;
-    std::map<int, handler_t> handlers_;
+    std::map<int, message_handler_i*> handlers_;
     D3DPlane* background_ = nullptr;  // one reference
     CMenu* saved_active_ = nullptr;
     std::map<CMenu*, older_menu_t> older_menus_;

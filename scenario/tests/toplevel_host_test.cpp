@@ -77,14 +77,21 @@ TEST_F(ToplevelHostTest, NewestHandlerSeesMessagesFirstAndOlderMenusAreDimmedUnt
 
     auto host = vessik::get_toplevel_host();
     std::vector<int> order;
-    const int older_key = host->add_message_handler([&](auto...) {
-        order.push_back(1);
-        return true;
-    });
-    host->add_message_handler([&](auto...) {
-        order.push_back(2);
-        return false;
-    });
+    // Records its number and passes the message on, or consumes it.
+    struct recorder_t final : vessik::message_handler_i {
+        recorder_t(std::vector<int>& order, int number, bool passes)
+            : order(order), number(number), passes(passes) {}
+        bool on_message(win::Hwnd, win::Uint, win::WParam, win::LParam) override {
+            order.push_back(number);
+            return passes;
+        }
+        std::vector<int>& order;
+        int number;
+        bool passes;
+    };
+    recorder_t passing(order, 1, true), consuming(order, 2, false);
+    const int older_key = host->add_message_handler(&passing);
+    host->add_message_handler(&consuming);
     EXPECT_EQ(older_key, -2);
     EXPECT_EQ(host->add_message_handler(nullptr), 0);
     EXPECT_FALSE(host->dispatch_message(window_, 1, 0, 0));
