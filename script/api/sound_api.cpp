@@ -3,7 +3,8 @@
 // lot table.
 //
 // Each wrapper checks its arguments first, then calls the scenario's body
-// (see script/script_binding.h).
+// (see script/script_binding.h); those of plain values are made from the
+// body's signature (script/api/bound_function.h).
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -16,20 +17,19 @@
 #include "scenario/random_lots.h"
 #include "scenario/speaker_voices.h"
 #include "scenario/voice_functions.h"
+#include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 
 namespace {
 
+using script_api_binding::bind;
 using script_binding::arg_t;
 using script_binding::boolean_arg;
 using script_binding::check_args;
-using script_binding::float_arg;
 using script_binding::int_arg;
 using script_binding::number_arg;
-using script_binding::push_boolean;
 using script_binding::push_int;
-using script_binding::push_number;
 using script_binding::string_arg;
 
 constexpr int kBackVoicePairs = 10;
@@ -49,109 +49,15 @@ int l_playmusic(lua_State* L) {
     return 0;
 }
 
-int l_stopmusic(lua_State* L) {
-    check_args(L, "_stopmusic", {});
-    _stopmusic();
-    return 0;
-}
-
 int l_playsound(lua_State* L) {
     check_args(L, "_playsound", {arg_t::string, arg_t::string, arg_t::number, arg_t::number});
     _playsound(string_arg(L, 1), string_arg(L, 2), int_arg(L, 3), UnsignedArg(L, 4));
     return 0;
 }
 
-int l_stopsound(lua_State* L) {
-    check_args(L, "_stopsound", {arg_t::string});
-    _stopsound(string_arg(L, 1));
-    return 0;
-}
-
-int l_fadesound(lua_State* L) {
-    check_args(L, "_fadesound", {arg_t::string, arg_t::number, arg_t::number});
-    _fadesound(string_arg(L, 1), int_arg(L, 2), number_arg(L, 3));
-    return 0;
-}
-
-int l_volume(lua_State* L) {
-    check_args(L, "_volume", {arg_t::number, arg_t::number});
-    _volume(int_arg(L, 1), number_arg(L, 2));
-    return 0;
-}
-
-int l_getregistry(lua_State* L) {
-    check_args(L, "_getregistry", {arg_t::string});
-    return push_int(L, _getregistry(string_arg(L, 1)));
-}
-
-int l_setregistry(lua_State* L) {
-    check_args(L, "_setregistry", {arg_t::string, arg_t::number});
-    _setregistry(string_arg(L, 1), int_arg(L, 2));
-    return 0;
-}
-
-int l_random(lua_State* L) {
-    check_args(L, "_random", {arg_t::number, arg_t::number});
-    return push_int(L, _random(int_arg(L, 1), int_arg(L, 2)));
-}
-
-int l_frandom(lua_State* L) {
-    check_args(L, "_frandom", {arg_t::number, arg_t::number});
-    return push_number(L, _frandom(float_arg(L, 1), float_arg(L, 2)));
-}
-
-int l_clearlot(lua_State* L) {
-    check_args(L, "_clearlot", {});
-    _clearlot();
-    return 0;
-}
-
-int l_setlot(lua_State* L) {
-    check_args(L, "_setlot", {arg_t::number, arg_t::number});
-    _setlot(int_arg(L, 1), int_arg(L, 2));
-    return 0;
-}
-
-int l_totallot(lua_State* L) {
-    check_args(L, "_totallot", {});
-    return push_int(L, _totallot());
-}
-
-int l_getlot(lua_State* L) {
-    check_args(L, "_getlot", {});
-    return push_int(L, _getlot());
-}
-
-int l_playvoice(lua_State* L) {
-    check_args(L, "_playvoice", {arg_t::string, arg_t::boolean});
-    return push_boolean(L, PlayScriptVoice(string_arg(L, 1), boolean_arg(L, 2)));
-}
-
-int l_stopvoice(lua_State* L) {
-    check_args(L, "_stopvoice", {});
-    StopScriptVoices();
-    return 0;
-}
-
-int l_getvoicetime(lua_State* L) {
-    check_args(L, "_getvoicetime", {arg_t::string});
-    return push_number(L, _getvoicetime(string_arg(L, 1)));
-}
-
-int l_is_onceplayvoice(lua_State* L) {
-    check_args(L, "_is_onceplayvoice", {arg_t::string});
-    return push_boolean(L, IsOncePlayVoice(string_arg(L, 1)));
-}
-
 int l_getvoicevolume(lua_State* L) {
     check_args(L, "_getvoicevolume", {arg_t::string});
     return push_int(L, GetVoiceVolume(string_arg(L, 1), /*remember=*/true));
-}
-
-int l_fadevoice(lua_State* L) {
-    check_args(L, "_fadevoice", {arg_t::number, arg_t::number});
-    FadeVoices(int_arg(L, 1), number_arg(L, 2));
-    return 0;
 }
 
 int l_backvoice(lua_State* L) {
@@ -170,35 +76,29 @@ int l_backvoice(lua_State* L) {
     return 0;
 }
 
-int l_stopbackvoice(lua_State* L) {
-    check_args(L, "_stopbackvoice", {arg_t::number});
-    _stopbackvoice(int_arg(L, 1));
-    return 0;
-}
-
 constexpr script_function_t kFunctions[] = {
     {"_playmusic", l_playmusic},
-    {"_stopmusic", l_stopmusic},
+    bind<"_stopmusic", &_stopmusic>(),
     {"_playsound", l_playsound},
-    {"_stopsound", l_stopsound},
-    {"_fadesound", l_fadesound},
-    {"_volume", l_volume},
-    {"_getregistry", l_getregistry},
-    {"_setregistry", l_setregistry},
-    {"_random", l_random},
-    {"_frandom", l_frandom},
-    {"_clearlot", l_clearlot},
-    {"_setlot", l_setlot},
-    {"_totallot", l_totallot},
-    {"_getlot", l_getlot},
-    {"_playvoice", l_playvoice},
-    {"_stopvoice", l_stopvoice},
-    {"_getvoicetime", l_getvoicetime},
-    {"_is_onceplayvoice", l_is_onceplayvoice},
+    bind<"_stopsound", &_stopsound>(),
+    bind<"_fadesound", &_fadesound>(),
+    bind<"_volume", &_volume>(),
+    bind<"_getregistry", &_getregistry>(),
+    bind<"_setregistry", &_setregistry>(),
+    bind<"_random", &_random>(),
+    bind<"_frandom", &_frandom>(),
+    bind<"_clearlot", &_clearlot>(),
+    bind<"_setlot", &_setlot>(),
+    bind<"_totallot", &_totallot>(),
+    bind<"_getlot", &_getlot>(),
+    bind<"_playvoice", &PlayScriptVoice>(),
+    bind<"_stopvoice", &StopScriptVoices>(),
+    bind<"_getvoicetime", &_getvoicetime>(),
+    bind<"_is_onceplayvoice", &IsOncePlayVoice>(),
     {"_getvoicevolume", l_getvoicevolume},
-    {"_fadevoice", l_fadevoice},
+    bind<"_fadevoice", &FadeVoices>(),
     {"_backvoice", l_backvoice},
-    {"_stopbackvoice", l_stopbackvoice},
+    bind<"_stopbackvoice", &_stopbackvoice>(),
 };
 
 }  // namespace

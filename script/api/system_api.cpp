@@ -4,7 +4,9 @@
 // defaults, the script process's cancel label, debug messages and the clock.
 //
 // Each wrapper checks its arguments first, then calls a game function that
-// returns a plain value, then pushes it (see script/script_binding.h).
+// returns a plain value, then pushes it (see script/script_binding.h); those
+// that only pass their arguments on are made from the function's signature
+// (script/api/bound_function.h).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,7 @@
 #include "scenario/scene_queries.h"
 #include "scenario/system_flags.h"
 #include "scenario/title_flags.h"
+#include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_binding.h"
@@ -32,6 +35,7 @@
 
 namespace {
 
+using script_api_binding::bind;
 using script_binding::arg_t;
 using script_binding::boolean_arg;
 using script_binding::check_args;
@@ -39,9 +43,7 @@ using script_binding::float_arg;
 using script_binding::int_arg;
 using script_binding::number_arg;
 using script_binding::push_boolean;
-using script_binding::push_int;
 using script_binding::push_number;
-using script_binding::push_string;
 using script_binding::string_arg;
 
 constexpr std::uint32_t kWmClose = 0x0010;
@@ -177,21 +179,6 @@ bool IsCancelInput() {
 
 // ---- wrappers ------------------------------------------------------------
 
-int l_GetVersion(lua_State* L) {
-    check_args(L, "_GetVersion", {});
-    return push_int(L, GetVersion());
-}
-
-int l_GetLoginParam(lua_State* L) {
-    check_args(L, "_GetLoginParam", {arg_t::string});
-    return push_string(L, app::_GetLoginParam(string_arg(L, 1)));
-}
-
-int l_IsEffectSkip(lua_State* L) {
-    check_args(L, "_IsEffectSkip", {});
-    return push_boolean(L, IsEffectSkip());
-}
-
 int l_IsHSceneSkip(lua_State* L) {
     check_args(L, "_IsHSceneSkip", {});
     return push_boolean(L, settings_values().HSceneSkip != 0);
@@ -202,37 +189,9 @@ int l_IsFullScreen(lua_State* L) {
     return push_boolean(L, app::windowed_flag() == 0);
 }
 
-int l_ResetSystemFlag(lua_State* L) {
-    check_args(L, "_ResetSystemFlag", {arg_t::number});
-    _ResetSystemFlag(int_arg(L, 1));
-    return 0;
-}
-
-int l_SetSystemFlag(lua_State* L) {
-    check_args(L, "_SetSystemFlag", {arg_t::number, arg_t::boolean});
-    return push_boolean(L, _SetSystemFlag(int_arg(L, 1), boolean_arg(L, 2)));
-}
-
-int l_GetSystemFlag(lua_State* L) {
-    check_args(L, "_GetSystemFlag", {arg_t::number});
-    return push_boolean(L, _GetSystemFlag(int_arg(L, 1)));
-}
-
-int l_SetMemory(lua_State* L) {
-    check_args(L, "_SetMemory", {arg_t::string});
-    SetMemory(string_arg(L, 1));
-    return 0;
-}
-
 int l_InitVar(lua_State* L) {
     check_args(L, "_InitVar", {arg_t::boolean});
     script_hooks::scenario().init_var(boolean_arg(L, 1));
-    return 0;
-}
-
-int l_QuitGame(lua_State* L) {
-    check_args(L, "_QuitGame", {arg_t::boolean});
-    QuitGame(boolean_arg(L, 1));
     return 0;
 }
 
@@ -294,18 +253,6 @@ int l_SaveGameFile(lua_State* L) {
     return 0;
 }
 
-int l_LoadGameFile(lua_State* L) {
-    check_args(L, "_LoadGameFile", {arg_t::number, arg_t::number});
-    LoadGameFile(int_arg(L, 1), int_arg(L, 2));
-    return 0;
-}
-
-int l_LoadGameData(lua_State* L) {
-    check_args(L, "_LoadGameData", {arg_t::number});
-    LoadGameData(int_arg(L, 1));
-    return 0;
-}
-
 int l_OpenConfig(lua_State* L) {
     check_args(L, "_OpenConfig", {});
     // The binding takes no argument: the dialog opens on its first tab.
@@ -326,38 +273,12 @@ int l_RecordLog(lua_State* L) {
     return 0;
 }
 
-int l_Message(lua_State* L) {
-    check_args(L, "_Message", {arg_t::string, arg_t::boolean, arg_t::number});
-    ShowMessage(string_arg(L, 1), boolean_arg(L, 2), float_arg(L, 3));
-    return 0;
-}
-
 int l_SetEnterCursor(lua_State* L) {
     check_args(L, "_SetEnterCursor", {arg_t::boolean, arg_t::boolean, arg_t::boolean});
     auto& switches = script_hooks::text_settings().enter_cursor;
     for (int i = 0; i < 3; ++i)
         switches[static_cast<std::size_t>(i)] = boolean_arg(L, i + 1) ? 1 : 0;
     return 0;
-}
-
-int l_GetTextFontSizeBase(lua_State* L) {
-    check_args(L, "_GetTextFontSizeBase", {});
-    return push_int(L, TextFontSizeBase());
-}
-
-int l_GetTextHeightBase(lua_State* L) {
-    check_args(L, "_GetTextHeightBase", {});
-    return push_int(L, TextHeightBase());
-}
-
-int l_GetTextFontSize(lua_State* L) {
-    check_args(L, "_GetTextFontSize", {});
-    return push_int(L, TextFontSize());
-}
-
-int l_GetTextHeight(lua_State* L) {
-    check_args(L, "_GetTextHeight", {});
-    return push_int(L, TextHeight());
 }
 
 int l_SetTextDrawTime(lua_State* L) {
@@ -382,16 +303,6 @@ int l_SetTextColumn(lua_State* L) {
     return 0;
 }
 
-int l_GetTextColumn(lua_State* L) {
-    check_args(L, "_GetTextColumn", {});
-    return push_int(L, TextColumn());
-}
-
-int l_GetMsgLength(lua_State* L) {
-    check_args(L, "_GetMsgLength", {arg_t::string});
-    return push_int(L, MsgLength(string_arg(L, 1)));
-}
-
 int l_SetMenuPos(lua_State* L) {
     check_args(L, "_SetMenuPos", {arg_t::number, arg_t::number});
     script_hooks::menu_defaults().x = float_arg(L, 1);
@@ -407,28 +318,6 @@ int l_SetMenuColor(lua_State* L) {
     return 0;
 }
 
-int l_SetMenuDefaultFrame(lua_State* L) {
-    check_args(L, "_SetMenuDefaultFrame", {arg_t::string});
-    SetMenuDefaultFrame(string_arg(L, 1));
-    return 0;
-}
-
-int l_SetCancelLabel(lua_State* L) {
-    check_args(L, "_SetCancelLabel", {arg_t::string});
-    SetCancelLabel(string_arg(L, 1));
-    return 0;
-}
-
-int l_GetCancelLabel(lua_State* L) {
-    check_args(L, "_GetCancelLabel", {});
-    return push_string(L, CancelLabel());
-}
-
-int l_IsCancelInput(lua_State* L) {
-    check_args(L, "_IsCancelInput", {});
-    return push_boolean(L, IsCancelInput());
-}
-
 int l_DispDebugMsg(lua_State* L) {
     check_args(L, "_DispDebugMsg", {arg_t::string});
     script_hooks::scenario().disp_debug_msg(string_arg(L, 1));
@@ -442,17 +331,17 @@ int l_GetTimer(lua_State* L) {
 
 // In the order of registration.
 constexpr script_function_t kFunctions[] = {
-    {"_GetVersion", l_GetVersion},
-    {"_GetLoginParam", l_GetLoginParam},
-    {"_IsEffectSkip", l_IsEffectSkip},
+    bind<"_GetVersion", &GetVersion>(),
+    bind<"_GetLoginParam", &app::_GetLoginParam>(),
+    bind<"_IsEffectSkip", &IsEffectSkip>(),
     {"_IsHSceneSkip", l_IsHSceneSkip},
     {"_IsFullScreen", l_IsFullScreen},
-    {"_ResetSystemFlag", l_ResetSystemFlag},
-    {"_SetSystemFlag", l_SetSystemFlag},
-    {"_GetSystemFlag", l_GetSystemFlag},
-    {"_SetMemory", l_SetMemory},
+    bind<"_ResetSystemFlag", &_ResetSystemFlag>(),
+    bind<"_SetSystemFlag", &_SetSystemFlag>(),
+    bind<"_GetSystemFlag", &_GetSystemFlag>(),
+    bind<"_SetMemory", &SetMemory>(),
     {"_InitVar", l_InitVar},
-    {"_QuitGame", l_QuitGame},
+    bind<"_QuitGame", &QuitGame>(),
     {"_FromStartScript", l_FromStartScript},
     {"_SaveMenu", l_SaveMenu},
     {"_LoadMenu", l_LoadMenu},
@@ -464,28 +353,28 @@ constexpr script_function_t kFunctions[] = {
     {"_IsAvailableImport", l_IsAvailableImport},
     {"_IsAvailableExport", l_IsAvailableExport},
     {"_SaveGameFile", l_SaveGameFile},
-    {"_LoadGameFile", l_LoadGameFile},
-    {"_LoadGameData", l_LoadGameData},
+    bind<"_LoadGameFile", &LoadGameFile>(),
+    bind<"_LoadGameData", &LoadGameData>(),
     {"_OpenConfig", l_OpenConfig},
     {"_ChangeScreen", l_ChangeScreen},
     {"_RecordLog", l_RecordLog},
-    {"_Message", l_Message},
+    bind<"_Message", &ShowMessage>(),
     {"_SetEnterCursor", l_SetEnterCursor},
-    {"_GetTextFontSizeBase", l_GetTextFontSizeBase},
-    {"_GetTextHeightBase", l_GetTextHeightBase},
-    {"_GetTextFontSize", l_GetTextFontSize},
-    {"_GetTextHeight", l_GetTextHeight},
+    bind<"_GetTextFontSizeBase", &TextFontSizeBase>(),
+    bind<"_GetTextHeightBase", &TextHeightBase>(),
+    bind<"_GetTextFontSize", &TextFontSize>(),
+    bind<"_GetTextHeight", &TextHeight>(),
     {"_SetTextDrawTime", l_SetTextDrawTime},
     {"_SetTextDrawPoint", l_SetTextDrawPoint},
     {"_SetTextColumn", l_SetTextColumn},
-    {"_GetTextColumn", l_GetTextColumn},
-    {"_GetMsgLength", l_GetMsgLength},
+    bind<"_GetTextColumn", &TextColumn>(),
+    bind<"_GetMsgLength", &MsgLength>(),
     {"_SetMenuPos", l_SetMenuPos},
     {"_SetMenuColor", l_SetMenuColor},
-    {"_SetMenuDefaultFrame", l_SetMenuDefaultFrame},
-    {"_SetCancelLabel", l_SetCancelLabel},
-    {"_GetCancelLabel", l_GetCancelLabel},
-    {"_IsCancelInput", l_IsCancelInput},
+    bind<"_SetMenuDefaultFrame", &SetMenuDefaultFrame>(),
+    bind<"_SetCancelLabel", &SetCancelLabel>(),
+    bind<"_GetCancelLabel", &CancelLabel>(),
+    bind<"_IsCancelInput", &IsCancelInput>(),
     {"_DispDebugMsg", l_DispDebugMsg},
     {"GetTimer", l_GetTimer},
 };
