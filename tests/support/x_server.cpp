@@ -1,15 +1,15 @@
 // The test programs' X server.
 #include "tests/support/x_server.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
+#include <string>
 
 extern char** environ;
 
@@ -18,22 +18,23 @@ namespace {
 
 class XServer {
 public:
+    // Xvfb picks a free display itself (claimed by its lock file, so two
+    // test programs starting together never share one) and writes its number
+    // to the pipe once it takes connections.
     XServer() {
-        int number = 90 + static_cast<int>(getpid() % 400);
-        while (std::filesystem::exists(Socket(number))) ++number;
-        std::string display = ":" + std::to_string(number);
-        std::string program = "Xvfb", screen = "-screen", zero = "0", size = "1280x800x24",
-                    listen = "-nolisten", tcp = "tcp";
-        char* argv[] = {program.data(), display.data(), screen.data(), zero.data(),
-                        size.data(),    listen.data(),  tcp.data(),    nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
-            pid_ = 0;
-            return;
-        }
-        // Ready once its socket exists (checked for at most five seconds).
-        for (int tries = 0; tries < 500 && !std::filesystem::exists(Socket(number)); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (std::filesystem::exists(Socket(number))) display_ = display;
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return;
+        // Only the writing end goes to the server.
+        fcntl(ready[1], F_SETFD, 0);
+        std::string program = "Xvfb", displayfd = "-displayfd", fd = std::to_string(ready[1]),
+                    screen = "-screen", zero = "0", size = "1280x800x24", listen = "-nolisten",
+                    tcp = "tcp";
+        char* argv[] = {program.data(), displayfd.data(), fd.data(),  screen.data(), zero.data(),
+                        size.data(),    listen.data(),    tcp.data(), nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+        close(ready[1]);
+        if (pid_ > 0) display_ = ReadDisplay(ready[0]);
+        close(ready[0]);
     }
     ~XServer() {
         if (pid_ <= 0) return;
@@ -47,7 +48,15 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    static std::string Socket(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
+    // ":N" from the server's "N\n", waiting at most five seconds; empty when
+    // the server ended or stayed silent.
+    static std::string ReadDisplay(int from) {
+        std::string number;
+        pollfd readable{from, POLLIN, 0};
+        char c = 0;
+        while (poll(&readable, 1, 5000) == 1 && read(from, &c, 1) == 1 && c != '\n') number += c;
+        return c == '\n' && !number.empty() ? ":" + number : std::string();
+    }
 
     pid_t pid_ = 0;
     std::string display_;
