@@ -1,6 +1,7 @@
 // Script functions of the items: the selected item, the item lists, the
-// storage and the delivery box, and equipping. Each calls its game-data
-// operation.
+// storage and the delivery box, and equipping. Each passes its arguments on
+// to its game-data operation and is bound from the operation's signature
+// (script/api/bound_function.h).
 #include "data/item_ops.h"
 #include "data/party_ops.h"
 #include "script/api/bound_function.h"

@@ -1,6 +1,7 @@
 // Script functions of the party: status resets and debug set-ups, the player
 // characters, the valets, their youkon and youriki, and the shortcut slots.
-// Each calls its game-data operation.
+// Each is bound from a signature (script/api/bound_function.h): its game-data
+// operation's, or that of an adapter below that converts or drops arguments.
 #include "data/game_data_reset.h"
 #include "data/party_ops.h"
 #include "data/valet_ops.h"

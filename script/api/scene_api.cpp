@@ -1,8 +1,8 @@
 // Script functions of the ambient 3D scene and of the staff roll.
 //
-// Each wrapper checks its arguments first, then calls the scene manager of
-// the effect layer or the staff roll of the scenario (see
-// script/api/bound_function.h).
+// Each wrapper passes its arguments on to the scene manager of the effect layer
+// or the staff roll of the scenario, and is bound from the body's signature
+// (script/api/bound_function.h).
 #include <lua.hpp>
 
 #include "effect/scene_manager.h"

@@ -2,9 +2,9 @@
 // voices and background voices, the registry words, random numbers and the
 // lot table.
 //
-// Each wrapper checks its arguments first, then calls the scenario's body
-// (see script/script_binding.h); those of plain values are made from the
-// body's signature (script/api/bound_function.h).
+// The pass-throughs are bound from the body's signature
+// (script/api/bound_function.h); the hand-written wrappers read unsigned
+// words, add a fixed argument, or gather pairs into a list.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +31,7 @@ using script_binding::int_arg;
 using script_binding::number_arg;
 using script_binding::push_int;
 using script_binding::string_arg;
+using script_binding::text_arg;
 
 constexpr int kBackVoicePairs = 10;
 
@@ -68,10 +69,8 @@ int l_backvoice(lua_State* L) {
                 arg_t::string, arg_t::number,  arg_t::string,  arg_t::number, arg_t::string,
                 arg_t::number, arg_t::string,  arg_t::number,  arg_t::string, arg_t::number});
     std::array<back_voice_candidate_t, kBackVoicePairs> pairs;
-    for (int pair = 0; pair < kBackVoicePairs; ++pair) {
-        const char* name = string_arg(L, 4 + 2 * pair);
-        pairs[pair] = {name != nullptr ? name : "", int_arg(L, 5 + 2 * pair)};
-    }
+    for (int pair = 0; pair < kBackVoicePairs; ++pair)
+        pairs[pair] = {text_arg(L, 4 + 2 * pair), int_arg(L, 5 + 2 * pair)};
     _backvoice(int_arg(L, 1), boolean_arg(L, 2), boolean_arg(L, 3), pairs);
     return 0;
 }

@@ -2,71 +2,38 @@
 // models (built without their library: the `_l2d_` functions check their
 // arguments, and only two of them do anything).
 //
-// Each wrapper checks its arguments first, then calls the scenario's body
-// (see script/script_binding.h).
-#include <string>
-
+// The pass-throughs are bound from the body's signature
+// (script/api/bound_function.h); the hand-written `_l2d_` wrappers check
+// arguments they do not pass on, or give a fixed result.
 #include <lua.hpp>
 
 #include "scenario/message_face.h"
 #include "scenario/model_figures.h"
 #include "scenario/picture_functions.h"
 #include "scenario/touch_areas.h"
+#include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 
 namespace {
 
+using script_api_binding::bind;
 using script_binding::arg_t;
 using script_binding::check_args;
-using script_binding::float_arg;
 using script_binding::int_arg;
 using script_binding::number_arg;
 using script_binding::push_string;
-using script_binding::string_arg;
-
-// nil is the empty text.
-std::string Text(lua_State* L, int index) {
-    const char* text = string_arg(L, index);
-    return text != nullptr ? text : "";
-}
-
-int l_stand(lua_State* L) {
-    check_args(L, "_stand", {arg_t::string, arg_t::number, arg_t::number, arg_t::number});
-    scenario_functions::stand(Text(L, 1), int_arg(L, 2), number_arg(L, 3), int_arg(L, 4));
-    return 0;
-}
-
-int l_stand_touch(lua_State* L) {
-    check_args(
-        L, "_stand_touch",
-        {arg_t::string, arg_t::string, arg_t::number, arg_t::number, arg_t::number, arg_t::number});
-    _stand_touch(string_arg(L, 1), string_arg(L, 2), float_arg(L, 3), float_arg(L, 4),
-                 float_arg(L, 5), float_arg(L, 6));
-    return 0;
-}
-
-int l_stand_free(lua_State* L) {
-    check_args(L, "_stand_free", {arg_t::string, arg_t::string, arg_t::number});
-    _stand_free(string_arg(L, 1), string_arg(L, 2), number_arg(L, 3));
-    return 0;
-}
-
-int l_face(lua_State* L) {
-    check_args(L, "_face", {arg_t::string});
-    ShowFace(string_arg(L, 1));
-    return 0;
-}
+using script_binding::text_arg;
 
 int l_l2d_layer(lua_State* L) {
     check_args(L, "_l2d_layer", {arg_t::string, arg_t::string, arg_t::number});
-    _l2d_layer(Text(L, 1), Text(L, 2));
+    _l2d_layer(text_arg(L, 1), text_arg(L, 2));
     return 0;
 }
 
 int l_l2d_stand(lua_State* L) {
     check_args(L, "_l2d_stand", {arg_t::string, arg_t::number, arg_t::number, arg_t::number});
-    _l2d_stand(Text(L, 1), int_arg(L, 2), number_arg(L, 3));
+    _l2d_stand(text_arg(L, 1), int_arg(L, 2), number_arg(L, 3));
     return 0;
 }
 
@@ -111,10 +78,10 @@ int l_l2d_free(lua_State* L) {
 }
 
 constexpr script_function_t kFunctions[] = {
-    {"_stand", l_stand},
-    {"_stand_touch", l_stand_touch},
-    {"_stand_free", l_stand_free},
-    {"_face", l_face},
+    bind<"_stand", &scenario_functions::stand>(),
+    bind<"_stand_touch", &_stand_touch>(),
+    bind<"_stand_free", &_stand_free>(),
+    bind<"_face", &ShowFace>(),
     {"_l2d_layer", l_l2d_layer},
     {"_l2d_stand", l_l2d_stand},
     {"_l2d_motion", l_l2d_motion},

@@ -3,10 +3,10 @@
 // mode, the backlog, message boxes, message-text settings, the frame-text menu
 // defaults, the script process's cancel label, debug messages and the clock.
 //
-// Each wrapper checks its arguments first, then calls a game function that
-// returns a plain value, then pushes it (see script/script_binding.h); those
-// that only pass their arguments on are made from the function's signature
-// (script/api/bound_function.h).
+// The pass-throughs, to the game functions below among others, are bound
+// from the body's signature (script/api/bound_function.h); the hand-written
+// wrappers set values, call the script hooks, add fixed arguments, drop a
+// result or give a fixed one.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -43,7 +43,6 @@ using script_binding::float_arg;
 using script_binding::int_arg;
 using script_binding::number_arg;
 using script_binding::push_boolean;
-using script_binding::push_number;
 using script_binding::string_arg;
 
 constexpr std::uint32_t kWmClose = 0x0010;
@@ -72,8 +71,7 @@ bool IsEffectSkip() {
     return script_hooks::text_settings().skip_active || settings_values().AdvEffectEnable == 0;
 }
 
-void SetMemory(const char* name) {
-    std::string part = name != nullptr ? name : "";
+void SetMemory(std::string part) {
     if (part.empty()) {
         const CLuaScript* host = GetScriptHost();
         const char* top = host != nullptr ? host->GetCallFrameScript(0) : nullptr;
@@ -150,18 +148,17 @@ int MsgLength(const char* text) {
     return static_cast<int>(script_hooks::scenario().expand_message_tags(text).size());
 }
 
-void SetMenuDefaultFrame(const char* name) {
-    const std::string path = CPathTable::Get(path_category::kPicture, name != nullptr ? name : "");
+void SetMenuDefaultFrame(const std::string& name) {
+    const std::string path = CPathTable::Get(path_category::kPicture, name.c_str());
     script_hooks::menus().set_default_frame(path);
 }
 
-void SetCancelLabel(const char* label) {
+void SetCancelLabel(const std::string& label) {
     script_hooks::script_process_t* process =
         script_hooks::script_processes().find_script_process();
     if (process == nullptr) return;
-    const bool clear = label == nullptr || *label == '\0';
-    if (clear) process->cancel_flag = 0;
-    process->cancel_label = clear ? std::string() : std::string(label);
+    if (label.empty()) process->cancel_flag = 0;
+    process->cancel_label = label;
 }
 
 const char* CancelLabel() {
@@ -324,11 +321,6 @@ int l_DispDebugMsg(lua_State* L) {
     return 0;
 }
 
-int l_GetTimer(lua_State* L) {
-    check_args(L, "GetTimer", {});
-    return push_number(L, elapsed_clock());
-}
-
 // In the order of registration.
 constexpr script_function_t kFunctions[] = {
     bind<"_GetVersion", &GetVersion>(),
@@ -376,7 +368,7 @@ constexpr script_function_t kFunctions[] = {
     bind<"_GetCancelLabel", &CancelLabel>(),
     bind<"_IsCancelInput", &IsCancelInput>(),
     {"_DispDebugMsg", l_DispDebugMsg},
-    {"GetTimer", l_GetTimer},
+    bind<"GetTimer", &elapsed_clock>(),
 };
 
 }  // namespace

@@ -1,17 +1,22 @@
 // Script functions of the message text: the page's texts, the font and
 // colour, the speaker's name, the message window's pictures, the page end,
 // the screen's clear colour and the layer effect commands.
-#include <tolua++.h>
+//
+// The pass-throughs are bound from the body's signature
+// (script/api/bound_function.h); the hand-written wrappers build a record or
+// give a fixed result.
 #include <lua.hpp>
 
 #include "scenario/page_functions.h"
 #include "scenario/picture_functions.h"
 #include "scenario/text_functions.h"
+#include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 
 namespace {
 
+using script_api_binding::bind;
 using script_binding::arg_t;
 using script_binding::boolean_arg;
 using script_binding::check_args;
@@ -46,30 +51,6 @@ int l_font(lua_State* L) {
     return 0;
 }
 
-int l_frame(lua_State* L) {
-    check_args(L, "_frame", {kString, kString, kBoolean});
-    scenario_functions::frame(text_arg(L, 1), text_arg(L, 2), boolean_arg(L, 3));
-    return 0;
-}
-
-int l_name(lua_State* L) {
-    check_args(L, "_name", {kString});
-    scenario_functions::name(text_arg(L, 1));
-    return 0;
-}
-
-int l_page(lua_State* L) {
-    check_args(L, "_page", {kNumber, kNumber, kBoolean});
-    _page(int_arg(L, 1), number_arg(L, 2), boolean_arg(L, 3));
-    return 0;
-}
-
-int l_setbgcolor(lua_State* L) {
-    check_args(L, "_setbgcolor", {kNumber, kNumber, kNumber});
-    scenario_functions::setbgcolor(int_arg(L, 1), int_arg(L, 2), int_arg(L, 3));
-    return 0;
-}
-
 int l_effect(lua_State* L) {
     check_args(
         L, "_effect",
@@ -88,8 +69,12 @@ int l_effect(lua_State* L) {
 }
 
 constexpr script_function_t kFunctions[] = {
-    {"_text", l_text},     {"_font", l_font}, {"_frame", l_frame},
-    {"_name", l_name},     {"_page", l_page}, {"_setbgcolor", l_setbgcolor},
+    {"_text", l_text},
+    {"_font", l_font},
+    bind<"_frame", &scenario_functions::frame>(),
+    bind<"_name", &scenario_functions::name>(),
+    bind<"_page", &_page>(),
+    bind<"_setbgcolor", &scenario_functions::setbgcolor>(),
     {"_effect", l_effect},
 };
 

@@ -2,8 +2,9 @@
 // title screen and its process, its items page by page, the gallery's part
 // menus and calls, and the title modes and pages.
 //
-// Each wrapper checks its arguments first, then calls the title's body in the
-// scenario (see script/api/bound_function.h).
+// The pass-throughs to the title's bodies in the scenario are bound from the
+// body's signature (script/api/bound_function.h); the hand-written `_MeMenu`
+// gathers its labels into a list.
 #include <cstdint>
 #include <string>
 #include <vector>

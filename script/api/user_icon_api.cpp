@@ -1,8 +1,9 @@
 // Script functions of the user icon sheet: the picture that icon tags of a
 // text without its own icon sheet draw their cells from.
 //
-// Each wrapper checks its arguments first, then calls the graphics layer's
-// sheet, which keeps it under the font lock (see script/api/bound_function.h).
+// Each wrapper calls the graphics layer's sheet, which keeps it under the font
+// lock. The pass-throughs are bound from the body's signature
+// (script/api/bound_function.h); the hand-written wrappers push user types.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

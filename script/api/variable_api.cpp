@@ -1,16 +1,22 @@
 // Script functions of the script variables, the global variables and the
 // memory variable list, which act on the stores directly, and the loading
 // of further script files.
-#include <tolua++.h>
+//
+// The pass-throughs are bound from the body's signature
+// (script/api/bound_function.h); the hand-written wrappers act on the stores
+// themselves, or read a nil name as the empty name where the body takes a C
+// string.
 #include <lua.hpp>
 
 #include "scenario/variable_functions.h"
+#include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 #include "script/script_variables.h"
 
 namespace {
 
+using script_api_binding::bind;
 using script_binding::arg_t;
 using script_binding::check_args;
 using script_binding::int_arg;
@@ -19,7 +25,6 @@ using script_binding::push_boolean;
 using script_binding::push_int;
 using script_binding::push_number;
 using script_binding::string_arg;
-using script_binding::text_arg;
 
 // A nil name reads and writes the empty name, as the stores key by text.
 const char* Name(lua_State* L) {
@@ -104,18 +109,6 @@ int l_AddMemoryVerName(lua_State* L) {
     return 0;
 }
 
-int l_RedefinitionMemoryVar(lua_State* L) {
-    check_args(L, "_RedefinitionMemoryVar", {arg_t::string});
-    scenario_functions::redefinition_memory_var(text_arg(L, 1));
-    return 0;
-}
-
-int l_include(lua_State* L) {
-    check_args(L, "_include", {arg_t::string});
-    const bool loaded = scenario_functions::include(text_arg(L, 1));
-    return push_boolean(L, loaded);
-}
-
 constexpr script_function_t kFunctions[] = {
     {"GetVar", l_GetVar},
     {"GetVarF", l_GetVarF},
@@ -131,8 +124,8 @@ constexpr script_function_t kFunctions[] = {
     {"SetGlobalVar", l_SetGlobalVar},
     {"HasGlobalVar", l_HasGlobalVar},
     {"_AddMemoryVerName", l_AddMemoryVerName},
-    {"_RedefinitionMemoryVar", l_RedefinitionMemoryVar},
-    {"_include", l_include},
+    bind<"_RedefinitionMemoryVar", &scenario_functions::redefinition_memory_var>(),
+    bind<"_include", &scenario_functions::include>(),
 };
 
 }  // namespace

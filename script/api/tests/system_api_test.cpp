@@ -444,6 +444,17 @@ TEST_F(SystemApiTest, ArgumentErrorsUseTheBindingTexts) {
          "expected.\n"},
         {"_Message('t', 1, 0)",
          "error in function '_Message'.\n     argument #2 is 'number'; 'boolean' expected.\n"},
+        {"_SetMemory({})",
+         "error in function '_SetMemory'.\n     argument #1 is 'table'; 'string' expected.\n"},
+        {"_SetMenuDefaultFrame({})",
+         "error in function '_SetMenuDefaultFrame'.\n     argument #1 is 'table'; 'string' "
+         "expected.\n"},
+        {"_SetCancelLabel({})",
+         "error in function '_SetCancelLabel'.\n     argument #1 is 'table'; 'string' "
+         "expected.\n"},
+        {"GetTimer(1)",
+         "error in function 'GetTimer'.\n     argument #1 is 'number'; '[no object]' "
+         "expected.\n"},
     };
     push_usericoninf(L(), USERICONINF{1, 2, 3});
     lua_setglobal(L(), "icon");
