@@ -13,6 +13,7 @@
 #include "scenario/message_box.h"
 #include "scenario/save_flows.h"
 #include "scenario/save_slot_data.h"
+#include "scenario/slot_table.h"
 #include "scenario/slot_thumbnail_texture.h"
 #include "scenario/system_flags.h"
 #include "scenario/system_menu.h"
@@ -25,13 +26,8 @@ namespace {
 
 constexpr int kFlagLoadAllowed = 0;
 constexpr int kFlagSaveAllowed = 1;
-constexpr int kSaveCommandBase = 40400;
-constexpr int kLoadCommandBase = 40200;
-constexpr int kFirstAutoSlot = 100;
 constexpr int kLastNormalPage = 9;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
-constexpr std::uint32_t kHighlight = 0xFF7FF4FFu;
 constexpr std::int32_t kNotSelectable = 0x10;
 // The grid lines of the save and of the load menu.
 constexpr std::uint32_t kSaveLines = 0xFF72869Eu, kLoadLines = 0xFF9B7979u;
@@ -165,10 +161,10 @@ void save_load_menu_t::find_newest_slots() {
         return found;
     };
     std::vector<int> normal;
-    for (int slot = 1; slot < kFirstAutoSlot; ++slot) normal.push_back(slot);
+    for (int slot = 1; slot < kNormalSlotEnd; ++slot) normal.push_back(slot);
     normal.push_back(kInterruptSlot);
     std::vector<int> automatic;
-    for (int slot = kFirstAutoSlot; slot < kInterruptSlot; ++slot) automatic.push_back(slot);
+    for (int slot = kAutoSlotFirst; slot < kInterruptSlot; ++slot) automatic.push_back(slot);
     newest_normal_ = newest(normal);
     newest_auto_ = newest(automatic);
 }
@@ -864,7 +860,7 @@ void save_menu_t::decide(int slot) {
 }
 
 bool save_menu_t::selectable(int slot, const slot_entry_t&) const {
-    return slot >= 0 && slot < kFirstAutoSlot;
+    return slot >= 0 && slot < kNormalSlotEnd;
 }
 
 void load_menu_t::decide(int slot) {
