@@ -171,6 +171,13 @@ void ConsumeInterruptSave() {
     RefreshSaveSlots(true);
 }
 
+// The system memory file and the cells of its variable block; false when it
+// is unreadable or holds no variable block.
+bool ReadMemoryFile(const std::wstring& path, save_data_t& memory, script_var_map_t& cells) {
+    return ReadSaveFile(path.c_str(), memory) && !memory.data.empty() &&
+           LoadScriptVariables(cells, memory.data);
+}
+
 // The save command of the next automatic save.
 std::int32_t NextAutoCommand() {
     if (g_last_auto < 0) FindLatestAutoSlot();
@@ -297,9 +304,8 @@ bool LoadMemoryVariables() {
     const std::wstring path = SaveFilePath(kMemoryFile);
     if (win::GetFileAttributes(path) == win::kInvalidFileAttributes) return false;
     save_data_t memory;
-    if (!ReadSaveFile(path.c_str(), memory) || memory.data.empty()) return false;
     script_var_map_t cells;
-    if (!LoadScriptVariables(cells, memory.data)) return false;
+    if (!ReadMemoryFile(path, memory, cells)) return false;
     for (const std::string& name : memory_var_names())
         script_variables()[name] = GetVarCell(cells, name.c_str());
     return true;
@@ -308,9 +314,8 @@ bool LoadMemoryVariables() {
 bool _RedefinitionMemoryVar(const char* name) {
     const std::wstring path = SaveFilePath(kMemoryFile);
     save_data_t memory;
-    if (!ReadSaveFile(path.c_str(), memory) || memory.data.empty()) return false;
     script_var_map_t cells;
-    if (!LoadScriptVariables(cells, memory.data)) return false;
+    if (!ReadMemoryFile(path, memory, cells)) return false;
     if (name == nullptr) {
         for (const std::string& memory_name : memory_var_names())
             cells[memory_name] = GetScriptVarCell(memory_name.c_str());
