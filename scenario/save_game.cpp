@@ -184,7 +184,6 @@ std::int32_t NextAutoCommand() {
     if (g_last_auto == g_loaded_slot && Now() < g_load_time + kSameSlotWindow)
         return kSaveCommandBase + g_last_auto;
     g_loaded_slot = -1;
-    if (g_last_auto < 0) FindLatestAutoSlot();
     const std::int32_t next = g_last_auto + 1;
     g_last_auto = next >= kAutoSlotFirst && next < kAutoSlotEnd ? next : kAutoSlotFirst;
     return kSaveCommandBase + g_last_auto;
