@@ -299,6 +299,11 @@ std::int32_t last_auto_slot() {
     return g_last_auto;
 }
 
+std::int32_t FindCurrentSlot() {
+    if (g_last_auto < 0) FindLatestAutoSlot();
+    return g_last_auto;
+}
+
 bool LoadMemoryVariables() {
     const std::wstring path = SaveFilePath(kMemoryFile);
     if (win::GetFileAttributes(path) == win::kInvalidFileAttributes) return false;

@@ -12,7 +12,6 @@
 #include "platform/win/code_page.h"
 #include "scenario/message_box.h"
 #include "scenario/save_flows.h"
-#include "scenario/save_slot_data.h"
 #include "scenario/slot_table.h"
 #include "scenario/slot_thumbnail_texture.h"
 #include "scenario/system_flags.h"
@@ -170,7 +169,7 @@ void save_load_menu_t::find_newest_slots() {
 }
 
 void save_load_menu_t::build(const menu2::GridT* cell) {
-    save_slot_data().UpdateSlotMenu();
+    RefreshSaveSlots(false);
     small_font_ = menu2::MakeFont(static_cast<std::int32_t>(std::lround(15 * scale_)), 1, false);
 
     const float grid_width = kColumns * std::trunc(kCellWidth * scale_ + 0.5f);
