@@ -54,8 +54,8 @@ std::int32_t command_of(const process_t& process, int base) {
 }
 
 const char* caption_of(int slot) {
-    if (slot < 0 || slot >= kSlotCount || slot_table()[slot].in_use == 0) return "";
-    return slot_table()[slot].header.caption.c_str();
+    if (slot < 0 || slot >= kSlotCount || SlotEntry(slot).in_use == 0) return "";
+    return SlotEntry(slot).header.caption.c_str();
 }
 
 void run_save(const process_t& process, int answer) {
@@ -109,7 +109,7 @@ void run_load(const process_t& process, int answer) {
 void SaveAndNotify(int slot, int command, bool player, int ask_mode, int notice_threshold,
                    saveload_callback_t callback) {
     process_t process{slot, command, player, notice_threshold, std::move(callback)};
-    if (ask_mode >= 0 && slot >= 0 && slot < kNormalSlotEnd && slot_table()[slot].in_use != 0) {
+    if (ask_mode >= 0 && slot >= 0 && slot < kNormalSlotEnd && SlotEntry(slot).in_use != 0) {
         vessik::play_system_voice("pre_save", nullptr);
         play("se001");
         char question[512];

@@ -130,7 +130,7 @@ bool save_load_menu_t::slot_entry(int slot, slot_entry_t& out) const {
         out = slot_entry_t{};
         return false;
     }
-    out = slot_table()[static_cast<std::size_t>(slot)];
+    out = SlotEntry(slot);
     return out.in_use != 0;
 }
 

@@ -25,10 +25,6 @@ std::wstring WorkPath(const wchar_t* extension) {
     return SaveFilePath(kWorkSlot, extension);
 }
 
-slot_entry_t& EntryOf(int slot) {
-    return slot_table()[static_cast<std::size_t>(slot)];
-}
-
 // A save's two files: its data and its thumbnail.
 struct save_files_t {
     std::wstring data;
@@ -95,7 +91,7 @@ bool CopyFileRetry(const wchar_t* destination, const wchar_t* source) {
 
 bool copy_save_slot(int destination, int source) {
     if (source < 0 || source >= kAutoSlotEnd || destination < 0 || destination >= kNormalSlotEnd ||
-        EntryOf(source).in_use == 0)
+        SlotEntry(source).in_use == 0)
         return false;
     if (destination == source) return true;
     const save_files_t from = SlotFiles(source);
@@ -104,15 +100,15 @@ bool copy_save_slot(int destination, int source) {
     const std::wstring work = WorkPath(L".snap.wrk");
 
     bool done = false;
-    const slot_entry_t kept = EntryOf(destination);
+    const slot_entry_t kept = SlotEntry(destination);
     if (RunCopies({{backup.data, target.data}, {backup.snap, target.snap}, {work, from.snap}}) &&
         RetagThumbnail(work.c_str(), static_cast<std::uint32_t>(destination),
                        static_cast<std::uint32_t>(source))) {
         if (RunCopies({{target.data, from.data}, {target.snap, work}})) {
-            EntryOf(destination) = EntryOf(source);
+            SlotEntry(destination) = SlotEntry(source);
             done = true;
         } else if (RunCopies({{target.data, backup.data}, {target.snap, backup.snap}})) {
-            EntryOf(destination) = kept;
+            SlotEntry(destination) = kept;
         }
     }
     DeleteAll({backup.data, backup.snap, work});
@@ -121,7 +117,7 @@ bool copy_save_slot(int destination, int source) {
 
 bool swap_save_slots(int x, int y) {
     if (x < 0 || x >= kNormalSlotEnd || y < 0 || y >= kNormalSlotEnd) return false;
-    if (EntryOf(x).in_use == 0 && EntryOf(y).in_use == 0) return false;
+    if (SlotEntry(x).in_use == 0 && SlotEntry(y).in_use == 0) return false;
     if (x == y) return true;
     const save_files_t x_files = SlotFiles(x);
     const save_files_t y_files = SlotFiles(y);
@@ -131,8 +127,8 @@ bool swap_save_slots(int x, int y) {
     const std::wstring snap_for_y = WorkPath(L".b.snap.wrk");
 
     bool done = false;
-    const slot_entry_t kept_x = EntryOf(x);
-    const slot_entry_t kept_y = EntryOf(y);
+    const slot_entry_t kept_x = SlotEntry(x);
+    const slot_entry_t kept_y = SlotEntry(y);
     if (RunCopies({{x_backup.data, x_files.data},
                    {y_backup.data, y_files.data},
                    {x_backup.snap, x_files.snap},
@@ -147,15 +143,15 @@ bool swap_save_slots(int x, int y) {
                        {y_files.data, x_backup.data},
                        {x_files.snap, snap_for_x},
                        {y_files.snap, snap_for_y}})) {
-            EntryOf(x) = kept_y;
-            EntryOf(y) = kept_x;
+            SlotEntry(x) = kept_y;
+            SlotEntry(y) = kept_x;
             done = true;
         } else if (RunCopies({{x_files.data, x_backup.data},
                               {y_files.data, y_backup.data},
                               {x_files.snap, x_backup.snap},
                               {y_files.snap, y_backup.snap}})) {
-            EntryOf(x) = kept_x;
-            EntryOf(y) = kept_y;
+            SlotEntry(x) = kept_x;
+            SlotEntry(y) = kept_y;
         }
     }
     // The two relabelled work files stay until the next swap overwrites them.
@@ -168,6 +164,6 @@ bool delete_save_slot(int slot) {
     const save_files_t files = SlotFiles(slot);
     if (DeleteFileRetry(files.data.c_str()) != 0) return false;
     DeleteFileRetry(files.snap.c_str());
-    EntryOf(slot) = {};
+    SlotEntry(slot) = {};
     return true;
 }
