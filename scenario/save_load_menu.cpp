@@ -169,6 +169,8 @@ void save_load_menu_t::find_newest_slots() {
 }
 
 void save_load_menu_t::build(const menu2::GridT* cell) {
+    // The table as the rows read it; the main window's slot items are made
+    // from it afresh whenever the window's pop-up opens.
     RefreshSaveSlots(false);
     small_font_ = menu2::MakeFont(static_cast<std::int32_t>(std::lround(15 * scale_)), 1, false);
 
