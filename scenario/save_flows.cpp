@@ -2,7 +2,6 @@
 #include "scenario/save_flows.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t kOkOnly = 0;
 constexpr int kYes = 6;
 constexpr int kRefused = -1;
 constexpr int kRestartCommand = 41036;
@@ -38,12 +36,6 @@ struct process_t {
 
 void play(const char* name) {
     app::shell_sound().play_system_sound(name);
-}
-
-void notice(bool player, const char* text, const char* caption,
-            vessik::messagebox_t::result_callback_t answer = nullptr) {
-    vessik::push_toplevel_menu(
-        std::make_shared<vessik::messagebox_t>(player, text, caption, kOkOnly, std::move(answer)));
 }
 
 // The record's command id, else the slot's command of `base` (0 past the
@@ -70,16 +62,16 @@ void run_save(const process_t& process, int answer) {
     if (result == kSaveLoadDone) {
         vessik::play_system_voice("post_save", "se001");
         if (process.notice_threshold >= 0)
-            notice(process.player, "ゲームデータを保存しました。", "お知らせ");
+            vessik::ShowNotice(process.player, "ゲームデータを保存しました。", "お知らせ");
         return;
     }
     play("se003");
-    notice(process.player,
-           "ゲームデータの保存に失敗しました。\r\n \r\n"
-           "セーブが出来ない原因としてセキュリティソフトの影響が考えられます。\r\n"
-           "お手数ですが、一時的に機能を停止するか除外指定してみてください。\r\n"
-           "詳しくはお使いのセキュリティソフトのマニュアルをご覧ください。",
-           "警告！");
+    vessik::ShowNotice(process.player,
+                       "ゲームデータの保存に失敗しました。\r\n \r\n"
+                       "セーブが出来ない原因としてセキュリティソフトの影響が考えられます。\r\n"
+                       "お手数ですが、一時的に機能を停止するか除外指定してみてください。\r\n"
+                       "詳しくはお使いのセキュリティソフトのマニュアルをご覧ください。",
+                       "警告！");
 }
 
 void run_load(const process_t& process, int answer) {
@@ -95,13 +87,14 @@ void run_load(const process_t& process, int answer) {
     if (result == kSaveLoadDone) {
         vessik::play_system_voice("post_load", nullptr);
         if (process.notice_threshold > 0)
-            notice(process.player, "ゲームデータをロードしました。", "お知らせ");
+            vessik::ShowNotice(process.player, "ゲームデータをロードしました。", "お知らせ");
         return;
     }
     play("se003");
     // The game state may be half replaced: the scenario starts again.
-    notice(process.player, "ゲームデータのロードに失敗しました。", "警告！",
-           [](int) { win::PostMessage(app::main_window(), win::kWmCommand, kRestartCommand, 0); });
+    vessik::ShowNotice(process.player, "ゲームデータのロードに失敗しました。", "警告！", [](int) {
+        win::PostMessage(app::main_window(), win::kWmCommand, kRestartCommand, 0);
+    });
 }
 
 }  // namespace

@@ -813,8 +813,7 @@ void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
 void save_load_menu_t::switch_menu() {
     const bool to_save = !is_save();
     if (!_GetSystemFlag(to_save ? kFlagSaveAllowed : kFlagLoadAllowed)) {
-        push_toplevel_menu(std::make_shared<messagebox_t>(
-            player(), to_save ? "セーブ禁止です。" : "ロード禁止です。", "お知らせ", 0u, nullptr));
+        ShowNotice(player(), to_save ? "セーブ禁止です。" : "ロード禁止です。", "お知らせ");
         play("se001");
         return;
     }
