@@ -243,4 +243,11 @@ void AskYesNo(bool player, const std::string& question, messagebox_t::result_cal
                                                       std::move(answer)));
 }
 
+void ShowNotice(bool player, const char* text, const char* caption,
+                messagebox_t::result_callback_t answer) {
+    constexpr std::uint32_t kOkOnly = 0;
+    push_toplevel_menu(
+        std::make_shared<messagebox_t>(player, text, caption, kOkOnly, std::move(answer)));
+}
+
 }  // namespace vessik

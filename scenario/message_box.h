@@ -65,6 +65,11 @@ public:
 // description, that plays no sound of its own (the asker plays one first).
 void AskYesNo(bool player, const std::string& question, messagebox_t::result_callback_t answer);
 
+// Opens an OK-only notice over the menus; `answer` (may be empty) hears it
+// closed.
+void ShowNotice(bool player, const char* text, const char* caption,
+                messagebox_t::result_callback_t answer = nullptr);
+
 // Longest text row in bytes; longer lines are cut.
 inline constexpr std::size_t kMessageBoxLineLimit = 4095;
 

@@ -2,7 +2,6 @@
 #include "scenario/save_flows.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t kOkOnly = 0;
 constexpr int kYes = 6;
 constexpr int kRefused = -1;
 constexpr int kRestartCommand = 41036;
@@ -40,12 +38,6 @@ void play(const char* name) {
     app::shell_sound().play_system_sound(name);
 }
 
-void notice(bool player, const char* text, const char* caption,
-            vessik::messagebox_t::result_callback_t answer = nullptr) {
-    vessik::push_toplevel_menu(
-        std::make_shared<vessik::messagebox_t>(player, text, caption, kOkOnly, std::move(answer)));
-}
-
 // The record's command id, else the slot's command of `base` (0 past the
 // interrupt slot, which names no slot and fails with 4).
 std::int32_t command_of(const process_t& process, int base) {
@@ -54,8 +46,8 @@ std::int32_t command_of(const process_t& process, int base) {
 }
 
 const char* caption_of(int slot) {
-    if (slot < 0 || slot >= kSlotCount || slot_table()[slot].in_use == 0) return "";
-    return slot_table()[slot].header.caption.c_str();
+    if (slot < 0 || slot >= kSlotCount || SlotEntry(slot).in_use == 0) return "";
+    return SlotEntry(slot).header.caption.c_str();
 }
 
 void run_save(const process_t& process, int answer) {
@@ -70,16 +62,16 @@ void run_save(const process_t& process, int answer) {
     if (result == kSaveLoadDone) {
         vessik::play_system_voice("post_save", "se001");
         if (process.notice_threshold >= 0)
-            notice(process.player, "ゲームデータを保存しました。", "お知らせ");
+            vessik::ShowNotice(process.player, "ゲームデータを保存しました。", "お知らせ");
         return;
     }
     play("se003");
-    notice(process.player,
-           "ゲームデータの保存に失敗しました。\r\n \r\n"
-           "セーブが出来ない原因としてセキュリティソフトの影響が考えられます。\r\n"
-           "お手数ですが、一時的に機能を停止するか除外指定してみてください。\r\n"
-           "詳しくはお使いのセキュリティソフトのマニュアルをご覧ください。",
-           "警告！");
+    vessik::ShowNotice(process.player,
+                       "ゲームデータの保存に失敗しました。\r\n \r\n"
+                       "セーブが出来ない原因としてセキュリティソフトの影響が考えられます。\r\n"
+                       "お手数ですが、一時的に機能を停止するか除外指定してみてください。\r\n"
+                       "詳しくはお使いのセキュリティソフトのマニュアルをご覧ください。",
+                       "警告！");
 }
 
 void run_load(const process_t& process, int answer) {
@@ -95,13 +87,14 @@ void run_load(const process_t& process, int answer) {
     if (result == kSaveLoadDone) {
         vessik::play_system_voice("post_load", nullptr);
         if (process.notice_threshold > 0)
-            notice(process.player, "ゲームデータをロードしました。", "お知らせ");
+            vessik::ShowNotice(process.player, "ゲームデータをロードしました。", "お知らせ");
         return;
     }
     play("se003");
     // The game state may be half replaced: the scenario starts again.
-    notice(process.player, "ゲームデータのロードに失敗しました。", "警告！",
-           [](int) { win::PostMessage(app::main_window(), win::kWmCommand, kRestartCommand, 0); });
+    vessik::ShowNotice(process.player, "ゲームデータのロードに失敗しました。", "警告！", [](int) {
+        win::PostMessage(app::main_window(), win::kWmCommand, kRestartCommand, 0);
+    });
 }
 
 }  // namespace
@@ -109,7 +102,7 @@ void run_load(const process_t& process, int answer) {
 void SaveAndNotify(int slot, int command, bool player, int ask_mode, int notice_threshold,
                    saveload_callback_t callback) {
     process_t process{slot, command, player, notice_threshold, std::move(callback)};
-    if (ask_mode >= 0 && slot >= 0 && slot < kNormalSlotEnd && slot_table()[slot].in_use != 0) {
+    if (ask_mode >= 0 && slot >= 0 && slot < kNormalSlotEnd && SlotEntry(slot).in_use != 0) {
         vessik::play_system_voice("pre_save", nullptr);
         play("se001");
         char question[512];

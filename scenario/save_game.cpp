@@ -49,10 +49,6 @@ save_data_t& SaveDataOf(int slot) {
     return slot == kInterruptSlot ? interrupt_save_data() : main_save_data();
 }
 
-slot_entry_t& EntryOf(int slot) {
-    return slot_table()[static_cast<std::size_t>(slot)];
-}
-
 const char* KindName(int slot) {
     if (slot == kInterruptSlot) return "Interrupt";
     return slot >= kAutoSlotFirst ? "Auto" : "Normal";
@@ -80,7 +76,7 @@ std::optional<std::size_t> VariableBlockSize(const std::vector<std::uint8_t>& da
 // The slot's table entry as after a save: the header's texts and marker, the
 // current time, in use. The entry's length and version stay as they were.
 void MarkSaved(int slot, const SaveHeader& header) {
-    slot_entry_t& entry = EntryOf(slot);
+    slot_entry_t& entry = SlotEntry(slot);
     entry.header.marker = header.marker;
     entry.header.program_version = header.program_version;
     entry.header.product_code = header.product_code;
@@ -171,13 +167,19 @@ void ConsumeInterruptSave() {
     RefreshSaveSlots(true);
 }
 
+// The system memory file and the cells of its variable block; false when it
+// is unreadable or holds no variable block.
+bool ReadMemoryFile(const std::wstring& path, save_data_t& memory, script_var_map_t& cells) {
+    return ReadSaveFile(path.c_str(), memory) && !memory.data.empty() &&
+           LoadScriptVariables(cells, memory.data);
+}
+
 // The save command of the next automatic save.
 std::int32_t NextAutoCommand() {
     if (g_last_auto < 0) FindLatestAutoSlot();
     if (g_last_auto == g_loaded_slot && Now() < g_load_time + kSameSlotWindow)
         return kSaveCommandBase + g_last_auto;
     g_loaded_slot = -1;
-    if (g_last_auto < 0) FindLatestAutoSlot();
     const std::int32_t next = g_last_auto + 1;
     g_last_auto = next >= kAutoSlotFirst && next < kAutoSlotEnd ? next : kAutoSlotFirst;
     return kSaveCommandBase + g_last_auto;
@@ -230,7 +232,7 @@ std::int32_t SaveGameData(std::int32_t command, bool overwrite_allowed) {
     const int slot = SaveCommandSlot(command);
     if (slot < 0) return kSaveLoadNoSlot;
     save_data_t& save = SaveDataOf(slot);
-    if (!overwrite_allowed && slot < kNormalSlotEnd && EntryOf(slot).in_use != 0)
+    if (!overwrite_allowed && slot < kNormalSlotEnd && SlotEntry(slot).in_use != 0)
         return kSaveSlotInUse;
     save.replay = ReplayBlock();
     const std::wstring path = SaveSlotPath(slot, L".dat");
@@ -274,7 +276,7 @@ void FindLatestAutoSlot() {
     RefreshSaveSlots(false);
     std::uint64_t best = 0;
     for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot) {
-        const slot_entry_t& entry = EntryOf(slot);
+        const slot_entry_t& entry = SlotEntry(slot);
         if (entry.in_use == 0 || entry.file_time < best) continue;
         best = entry.file_time;
         g_last_auto = slot;
@@ -282,7 +284,7 @@ void FindLatestAutoSlot() {
     // Files the ring copied keep equal times: after a wrap from 109 to 100 the
     // run of equal times from 100 ends at the ring's position.
     for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot) {
-        const slot_entry_t& entry = EntryOf(slot);
+        const slot_entry_t& entry = SlotEntry(slot);
         if (entry.in_use == 0) continue;
         if (entry.file_time != best) break;
         g_last_auto = slot;
@@ -293,13 +295,17 @@ std::int32_t last_auto_slot() {
     return g_last_auto;
 }
 
+std::int32_t FindCurrentSlot() {
+    if (g_last_auto < 0) FindLatestAutoSlot();
+    return g_last_auto;
+}
+
 bool LoadMemoryVariables() {
     const std::wstring path = SaveFilePath(kMemoryFile);
     if (win::GetFileAttributes(path) == win::kInvalidFileAttributes) return false;
     save_data_t memory;
-    if (!ReadSaveFile(path.c_str(), memory) || memory.data.empty()) return false;
     script_var_map_t cells;
-    if (!LoadScriptVariables(cells, memory.data)) return false;
+    if (!ReadMemoryFile(path, memory, cells)) return false;
     for (const std::string& name : memory_var_names())
         script_variables()[name] = GetVarCell(cells, name.c_str());
     return true;
@@ -308,9 +314,8 @@ bool LoadMemoryVariables() {
 bool _RedefinitionMemoryVar(const char* name) {
     const std::wstring path = SaveFilePath(kMemoryFile);
     save_data_t memory;
-    if (!ReadSaveFile(path.c_str(), memory) || memory.data.empty()) return false;
     script_var_map_t cells;
-    if (!LoadScriptVariables(cells, memory.data)) return false;
+    if (!ReadMemoryFile(path, memory, cells)) return false;
     if (name == nullptr) {
         for (const std::string& memory_name : memory_var_names())
             cells[memory_name] = GetScriptVarCell(memory_name.c_str());

@@ -56,6 +56,8 @@ std::int32_t LoadGameData(std::int32_t command);
 void FindLatestAutoSlot();
 // The ring's position: -1 until the first search, then 100 to 109.
 std::int32_t last_auto_slot();
+// The current slot: the ring's position, searched for when not yet known.
+std::int32_t FindCurrentSlot();
 
 // Sets every memory variable from the system memory file (0 when absent from
 // it); false when the file is missing, unreadable or has no variable block.

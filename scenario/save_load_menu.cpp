@@ -12,7 +12,7 @@
 #include "platform/win/code_page.h"
 #include "scenario/message_box.h"
 #include "scenario/save_flows.h"
-#include "scenario/save_slot_data.h"
+#include "scenario/slot_table.h"
 #include "scenario/slot_thumbnail_texture.h"
 #include "scenario/system_flags.h"
 #include "scenario/system_menu.h"
@@ -25,13 +25,8 @@ namespace {
 
 constexpr int kFlagLoadAllowed = 0;
 constexpr int kFlagSaveAllowed = 1;
-constexpr int kSaveCommandBase = 40400;
-constexpr int kLoadCommandBase = 40200;
-constexpr int kFirstAutoSlot = 100;
 constexpr int kLastNormalPage = 9;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
-constexpr std::uint32_t kHighlight = 0xFF7FF4FFu;
 constexpr std::int32_t kNotSelectable = 0x10;
 // The grid lines of the save and of the load menu.
 constexpr std::uint32_t kSaveLines = 0xFF72869Eu, kLoadLines = 0xFF9B7979u;
@@ -135,7 +130,7 @@ bool save_load_menu_t::slot_entry(int slot, slot_entry_t& out) const {
         out = slot_entry_t{};
         return false;
     }
-    out = slot_table()[static_cast<std::size_t>(slot)];
+    out = SlotEntry(slot);
     return out.in_use != 0;
 }
 
@@ -165,16 +160,18 @@ void save_load_menu_t::find_newest_slots() {
         return found;
     };
     std::vector<int> normal;
-    for (int slot = 1; slot < kFirstAutoSlot; ++slot) normal.push_back(slot);
+    for (int slot = 1; slot < kNormalSlotEnd; ++slot) normal.push_back(slot);
     normal.push_back(kInterruptSlot);
     std::vector<int> automatic;
-    for (int slot = kFirstAutoSlot; slot < kInterruptSlot; ++slot) automatic.push_back(slot);
+    for (int slot = kAutoSlotFirst; slot < kInterruptSlot; ++slot) automatic.push_back(slot);
     newest_normal_ = newest(normal);
     newest_auto_ = newest(automatic);
 }
 
 void save_load_menu_t::build(const menu2::GridT* cell) {
-    save_slot_data().UpdateSlotMenu();
+    // The table as the rows read it; the main window's slot items are made
+    // from it afresh whenever the window's pop-up opens.
+    RefreshSaveSlots(false);
     small_font_ = menu2::MakeFont(static_cast<std::int32_t>(std::lround(15 * scale_)), 1, false);
 
     const float grid_width = kColumns * std::trunc(kCellWidth * scale_ + 0.5f);
@@ -816,8 +813,7 @@ void save_load_menu_t::on_command(bool decided, const menu2::GridT* cell) {
 void save_load_menu_t::switch_menu() {
     const bool to_save = !is_save();
     if (!_GetSystemFlag(to_save ? kFlagSaveAllowed : kFlagLoadAllowed)) {
-        push_toplevel_menu(std::make_shared<messagebox_t>(
-            player(), to_save ? "セーブ禁止です。" : "ロード禁止です。", "お知らせ", 0u, nullptr));
+        ShowNotice(player(), to_save ? "セーブ禁止です。" : "ロード禁止です。", "お知らせ");
         play("se001");
         return;
     }
@@ -864,7 +860,7 @@ void save_menu_t::decide(int slot) {
 }
 
 bool save_menu_t::selectable(int slot, const slot_entry_t&) const {
-    return slot >= 0 && slot < kFirstAutoSlot;
+    return slot >= 0 && slot < kNormalSlotEnd;
 }
 
 void load_menu_t::decide(int slot) {

@@ -37,6 +37,11 @@ public:
     static constexpr std::uint16_t kKindQuick = 4;
     static constexpr std::uint16_t kKindNewest = 5;
 
+    // Item colours: plain, and lit (the current page's tab, the menu's own
+    // command, the current operation; a lit column item draws highlighted).
+    static constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kHighlight = 0xFF7FF4FFu;
+
     struct row_t {
         bool in_use = false;
         bool selectable = false;

@@ -15,6 +15,7 @@
 #include "scenario/message_box.h"
 #include "scenario/save_load_menu.h"
 #include "scenario/slot_operations.h"
+#include "scenario/slot_table.h"
 #include "ui/make_font.h"
 #include "ui/widget_base.h"
 #include "ui/widgets.h"
@@ -22,11 +23,7 @@
 namespace vessik {
 namespace {
 
-constexpr int kFirstAutoSlot = 100;
 constexpr int kAnswerYes = 6;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kHighlight = 0xFF7FF4FFu;
-// A message box with Yes and No that plays no sound of its own.
 // Cursor states of the main window over the delete area and elsewhere.
 constexpr int kCursorOverBin = 2;
 constexpr int kCursorNormal = 1;
@@ -71,7 +68,7 @@ const char* operation_prompt(int mode) {
 
 bool row_selectable(int mode, int slot, bool in_use, bool chosen_in_mode_0) {
     if (mode == kOperationNone) return chosen_in_mode_0;
-    const bool normal = slot >= 0 && slot < kFirstAutoSlot;
+    const bool normal = slot >= 0 && slot < kNormalSlotEnd;
     if (!in_use) return (mode == kOperationCopyTo || mode == kOperationMoveTo) && normal;
     switch (mode) {
         case kOperationCopyFrom:
@@ -95,7 +92,7 @@ drag_start_t drag_start(int mode, int slot) {
             return {kOperationDelete, kOperationMoveTo};
         default:
             // An automatic slot cannot be moved: it drags as a copy.
-            return {kOperationNone, slot >= kFirstAutoSlot ? kOperationCopyTo : kOperationMoveTo};
+            return {kOperationNone, slot >= kAutoSlotFirst ? kOperationCopyTo : kOperationMoveTo};
     }
 }
 
@@ -240,7 +237,7 @@ void save_load_menu_t::run_operation(int slot, int return_mode) {
                 play("se003");
                 return;
             }
-            if (slot >= kFirstAutoSlot || slot < 0) {
+            if (slot >= kNormalSlotEnd || slot < 0) {
                 set_operation_mode(kOperationNone, true, -1);
                 play("se003");
                 return;
@@ -324,7 +321,7 @@ void save_load_menu_t::delete_key() {
     const menu2::CMenu2Item* item = focused ? page->GetCursorItem() : nullptr;
     const auto slot = item != nullptr ? item_integer(item->value) : std::nullopt;
     slot_entry_t entry;
-    if (drag_.dragging || !slot || (*slot >= kFirstAutoSlot && *slot != kInterruptSlot) ||
+    if (drag_.dragging || !slot || (*slot >= kAutoSlotFirst && *slot != kInterruptSlot) ||
         !slot_entry(static_cast<int>(*slot), entry)) {
         play("se003");
         return;
@@ -381,7 +378,7 @@ void save_load_menu_t::drag_step(const pointer_t& pointer) {
         drag_.operation = operation;
         set_operation_mode(operation, false, drag_.slot);
     }
-    const bool over = bin_picture_ != nullptr && drag_.slot < kFirstAutoSlot &&
+    const bool over = bin_picture_ != nullptr && drag_.slot < kNormalSlotEnd &&
                       inside(delete_area_, pointer.x, pointer.y);
     if (over != drag_.over_delete_area) {
         drag_.over_delete_area = over;
@@ -433,7 +430,7 @@ void save_load_menu_t::drop(const pointer_t& pointer) {
         }
     }
     if (bin_picture_ != nullptr && inside(delete_area_, pointer.x, pointer.y)) {
-        if (dragged < kFirstAutoSlot) {
+        if (dragged < kNormalSlotEnd) {
             operation_mode_ = kOperationDelete;
             prompt_.clear();
             run_operation(dragged, return_mode);

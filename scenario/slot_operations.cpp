@@ -25,8 +25,14 @@ std::wstring WorkPath(const wchar_t* extension) {
     return SaveFilePath(kWorkSlot, extension);
 }
 
-slot_entry_t& EntryOf(int slot) {
-    return slot_table()[static_cast<std::size_t>(slot)];
+// A save's two files: its data and its thumbnail.
+struct save_files_t {
+    std::wstring data;
+    std::wstring snap;
+};
+
+save_files_t SlotFiles(int slot) {
+    return {SaveSlotPath(slot, L".dat"), SaveSlotPath(slot, L".bmp")};
 }
 
 // One step of an operation: copy `source` over `destination`.
@@ -85,85 +91,79 @@ bool CopyFileRetry(const wchar_t* destination, const wchar_t* source) {
 
 bool copy_save_slot(int destination, int source) {
     if (source < 0 || source >= kAutoSlotEnd || destination < 0 || destination >= kNormalSlotEnd ||
-        EntryOf(source).in_use == 0)
+        SlotEntry(source).in_use == 0)
         return false;
     if (destination == source) return true;
-    const std::wstring source_data = SaveSlotPath(source, L".dat");
-    const std::wstring source_snap = SaveSlotPath(source, L".bmp");
-    const std::wstring target_data = SaveSlotPath(destination, L".dat");
-    const std::wstring target_snap = SaveSlotPath(destination, L".bmp");
+    const save_files_t from = SlotFiles(source);
+    const save_files_t target = SlotFiles(destination);
+    const save_files_t backup{WorkPath(L".body.bak"), WorkPath(L".snap.bak")};
     const std::wstring work = WorkPath(L".snap.wrk");
-    const std::wstring data_backup = WorkPath(L".body.bak");
-    const std::wstring snap_backup = WorkPath(L".snap.bak");
 
     bool done = false;
-    const slot_entry_t kept = EntryOf(destination);
-    if (RunCopies({{data_backup, target_data}, {snap_backup, target_snap}, {work, source_snap}}) &&
+    const slot_entry_t kept = SlotEntry(destination);
+    if (RunCopies({{backup.data, target.data}, {backup.snap, target.snap}, {work, from.snap}}) &&
         RetagThumbnail(work.c_str(), static_cast<std::uint32_t>(destination),
                        static_cast<std::uint32_t>(source))) {
-        if (RunCopies({{target_data, source_data}, {target_snap, work}})) {
-            EntryOf(destination) = EntryOf(source);
+        if (RunCopies({{target.data, from.data}, {target.snap, work}})) {
+            SlotEntry(destination) = SlotEntry(source);
             done = true;
-        } else if (RunCopies({{target_data, data_backup}, {target_snap, snap_backup}})) {
-            EntryOf(destination) = kept;
+        } else if (RunCopies({{target.data, backup.data}, {target.snap, backup.snap}})) {
+            SlotEntry(destination) = kept;
         }
     }
-    DeleteAll({data_backup, snap_backup, work});
+    DeleteAll({backup.data, backup.snap, work});
     return done;
 }
 
 bool swap_save_slots(int x, int y) {
     if (x < 0 || x >= kNormalSlotEnd || y < 0 || y >= kNormalSlotEnd) return false;
-    if (EntryOf(x).in_use == 0 && EntryOf(y).in_use == 0) return false;
+    if (SlotEntry(x).in_use == 0 && SlotEntry(y).in_use == 0) return false;
     if (x == y) return true;
-    const std::wstring x_data = SaveSlotPath(x, L".dat");
-    const std::wstring x_snap = SaveSlotPath(x, L".bmp");
-    const std::wstring y_data = SaveSlotPath(y, L".dat");
-    const std::wstring y_snap = SaveSlotPath(y, L".bmp");
-    const std::wstring x_data_backup = WorkPath(L".b.body.bak");
-    const std::wstring y_data_backup = WorkPath(L".a.body.bak");
-    const std::wstring x_snap_backup = WorkPath(L".b.snap.bak");
-    const std::wstring y_snap_backup = WorkPath(L".a.snap.bak");
+    const save_files_t x_files = SlotFiles(x);
+    const save_files_t y_files = SlotFiles(y);
+    const save_files_t x_backup{WorkPath(L".b.body.bak"), WorkPath(L".b.snap.bak")};
+    const save_files_t y_backup{WorkPath(L".a.body.bak"), WorkPath(L".a.snap.bak")};
     const std::wstring snap_for_x = WorkPath(L".a.snap.wrk");
     const std::wstring snap_for_y = WorkPath(L".b.snap.wrk");
 
     bool done = false;
-    const slot_entry_t kept_x = EntryOf(x);
-    const slot_entry_t kept_y = EntryOf(y);
-    if (RunCopies({{x_data_backup, x_data},
-                   {y_data_backup, y_data},
-                   {x_snap_backup, x_snap},
-                   {y_snap_backup, y_snap},
-                   {snap_for_x, y_snap_backup},
-                   {snap_for_y, x_snap_backup}}) &&
+    const slot_entry_t kept_x = SlotEntry(x);
+    const slot_entry_t kept_y = SlotEntry(y);
+    if (RunCopies({{x_backup.data, x_files.data},
+                   {y_backup.data, y_files.data},
+                   {x_backup.snap, x_files.snap},
+                   {y_backup.snap, y_files.snap},
+                   {snap_for_x, y_backup.snap},
+                   {snap_for_y, x_backup.snap}}) &&
         RetagThumbnail(snap_for_x.c_str(), static_cast<std::uint32_t>(x),
                        static_cast<std::uint32_t>(y)) &&
         RetagThumbnail(snap_for_y.c_str(), static_cast<std::uint32_t>(y),
                        static_cast<std::uint32_t>(x))) {
-        if (RunCopies({{x_data, y_data_backup},
-                       {y_data, x_data_backup},
-                       {x_snap, snap_for_x},
-                       {y_snap, snap_for_y}})) {
-            EntryOf(x) = kept_y;
-            EntryOf(y) = kept_x;
+        if (RunCopies({{x_files.data, y_backup.data},
+                       {y_files.data, x_backup.data},
+                       {x_files.snap, snap_for_x},
+                       {y_files.snap, snap_for_y}})) {
+            SlotEntry(x) = kept_y;
+            SlotEntry(y) = kept_x;
             done = true;
-        } else if (RunCopies({{x_data, x_data_backup},
-                              {y_data, y_data_backup},
-                              {x_snap, x_snap_backup},
-                              {y_snap, y_snap_backup}})) {
-            EntryOf(x) = kept_x;
-            EntryOf(y) = kept_y;
+        } else if (RunCopies({{x_files.data, x_backup.data},
+                              {y_files.data, y_backup.data},
+                              {x_files.snap, x_backup.snap},
+                              {y_files.snap, y_backup.snap}})) {
+            SlotEntry(x) = kept_x;
+            SlotEntry(y) = kept_y;
         }
     }
     // The two relabelled work files stay until the next swap overwrites them.
-    DeleteAll({y_data_backup, x_data_backup, y_snap_backup, x_snap_backup});
+    DeleteAll({y_backup.data, x_backup.data, y_backup.snap, x_backup.snap});
     return done;
 }
 
 bool delete_save_slot(int slot) {
     if (slot < 0 || slot >= kNormalSlotEnd) return false;
-    if (DeleteFileRetry(SaveSlotPath(slot, L".dat").c_str()) != 0) return false;
-    DeleteFileRetry(SaveSlotPath(slot, L".bmp").c_str());
-    EntryOf(slot) = {};
+    const save_files_t files = SlotFiles(slot);
+    if (DeleteFileRetry(files.data.c_str()) != 0) return false;
+    DeleteFileRetry(files.snap.c_str());
+    SlotEntry(slot) = {};
     return true;
 }

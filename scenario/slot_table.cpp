@@ -16,7 +16,7 @@ constexpr const char* kNoDataText = "データ無し";
 void RefreshSaveSlots(bool force) {
     if (!force && g_loaded) return;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        slot_entry_t& entry = slot_table()[static_cast<std::size_t>(slot)];
+        slot_entry_t& entry = SlotEntry(slot);
         entry = {};
         const std::wstring path = SaveSlotPath(slot, L".dat");
         win::FileAttributeData attributes;
@@ -34,11 +34,9 @@ void RefreshSaveSlots(bool force) {
 int FindNewestSlot(int first, int end) {
     int newest = -1;
     for (int slot = first; slot < end && slot < kSlotCount; ++slot) {
-        const slot_entry_t& entry = slot_table()[static_cast<std::size_t>(slot)];
+        const slot_entry_t& entry = SlotEntry(slot);
         if (entry.in_use == 0) continue;
-        if (newest < 0 ||
-            entry.file_time > slot_table()[static_cast<std::size_t>(newest)].file_time)
-            newest = slot;
+        if (newest < 0 || entry.file_time > SlotEntry(newest).file_time) newest = slot;
     }
     return newest;
 }
@@ -60,7 +58,7 @@ std::vector<app::slot_menu_item_t> SlotMenuItems() {
     const int newest_auto = FindNewestSlot(kAutoSlotFirst, kAutoSlotEnd);
     std::vector<app::slot_menu_item_t> items(kSlotCount);
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const slot_entry_t& entry = slot_table()[static_cast<std::size_t>(slot)];
+        const slot_entry_t& entry = SlotEntry(slot);
         app::slot_menu_item_t& item = items[static_cast<std::size_t>(slot)];
         if (entry.in_use != 0) {
             const win::FileTime time = win::FileTime::FromTicks(entry.file_time);

@@ -14,6 +14,11 @@ inline constexpr int kNormalSlotEnd = 100;      // normal slots 0 to 99
 inline constexpr int kAutoSlotFirst = 100;      // automatic slots 100 to 109
 inline constexpr int kAutoSlotEnd = 110;
 
+// The table entry of slot 0 to 110.
+inline slot_entry_t& SlotEntry(int slot) {
+    return slot_table()[static_cast<std::size_t>(slot)];
+}
+
 // Rebuilds the table from the data files when forced or never built before;
 // otherwise does nothing. A missing, short, damaged or foreign file makes its
 // slot empty.

@@ -12,8 +12,8 @@
 #include "platform/win/window_messages.h"
 #include "scenario/message_box.h"
 #include "scenario/save_flows.h"
+#include "scenario/save_game.h"
 #include "scenario/save_load_menu.h"
-#include "scenario/save_slot_data.h"
 #include "scenario/scenario_host.h"
 #include "scenario/slot_table.h"
 #include "scenario/speaker_voices.h"
@@ -182,7 +182,7 @@ bool toplevel_services_t::toggle_system_menu() {
 }
 
 void toplevel_services_t::prepare_save_files() {
-    save_slot_data().prepare_save_files();
+    RestoreInterruptBackup();
 }
 
 bool toplevel_services_t::save_menu(int kind, bool flag) {
@@ -194,11 +194,11 @@ bool toplevel_services_t::load_menu(int kind) {
 }
 
 int toplevel_services_t::current_slot() {
-    return save_slot_data().FindCurrentSlot();
+    return FindCurrentSlot();
 }
 
 void toplevel_services_t::load_script_data(int load_command) {
-    save_slot_data().LoadScriptData(load_command);
+    LoadGameData(load_command);
 }
 
 void toplevel_services_t::open_save_menu() {

@@ -88,8 +88,6 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
-#include "scenario/save_services.h"
-#include "scenario/save_slot_data.h"
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
@@ -412,7 +410,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),
-        &vessik::save_slot_data_seam(),
         &vessik::data::battle_reset_seam(),
         &vessik::data::camp_reset_seam(),
         &vessik::data::interface_reset_seam(),
@@ -548,7 +545,6 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_script_host(&shell_script_host);
     set_display_device(&display_device_instance);
     register_scenario_services();
-    register_save_services();
     // The top-level menus (system menu, message boxes, save and load menus).
     static vessik::toplevel_services_t toplevel_services;
     set_title_menus(&toplevel_services);

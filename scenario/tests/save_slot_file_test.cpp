@@ -9,6 +9,7 @@
 #include "core/product.h"
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
+#include "scenario/tests/slot_files.h"
 #include "tests/support/temp_home.h"
 #include "vlib/path_table.h"
 
@@ -17,21 +18,6 @@ namespace {
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// A bitmap file of `bits` per pixel: file header, 40-byte info header, the
-// palette of bitmaps of 8 bits or fewer, then 16 pixel bytes.
-std::vector<std::uint8_t> Bitmap(int bits) {
-    const std::size_t palette = bits < 9 ? std::size_t{4} << bits : 0;
-    std::vector<std::uint8_t> file(54 + palette + 16, 0x11);
-    file[0] = 'B';
-    file[1] = 'M';
-    PutU32(file, 2, static_cast<std::uint32_t>(file.size()));
-    PutU32(file, 10, static_cast<std::uint32_t>(54 + palette));
-    PutU32(file, 14, 40);
-    file[28] = static_cast<std::uint8_t>(bits);
-    file[29] = 0;
-    return file;
 }
 
 class SaveSlotFileTest : public ::testing::Test {

@@ -29,22 +29,6 @@ bool Exists(const std::wstring& path) {
     return win::GetFileAttributes(path) != win::kInvalidFileAttributes;
 }
 
-// A 24-bit bitmap of 2 × 2 pixels.
-std::vector<std::uint8_t> Bitmap() {
-    std::vector<std::uint8_t> file(54 + 16, 0x22);
-    const auto put = [&file](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) file[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<std::uint32_t>(file.size()));
-    put(10, 54);
-    put(14, 40);
-    file[28] = 24;
-    file[29] = 0;
-    return file;
-}
-
 class SlotOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override { CPathTable::Init(product::kKeyPathW); }
@@ -58,7 +42,8 @@ protected:
     static void MakeSlot(int slot, const std::string& caption) {
         WriteSlotData(slot, caption);
         ASSERT_TRUE(WriteThumbnailFile(SaveSlotPath(slot, L".bmp").c_str(),
-                                       static_cast<std::uint32_t>(slot), caption, Bitmap(), false));
+                                       static_cast<std::uint32_t>(slot), caption, Bitmap(24),
+                                       false));
     }
     static const slot_entry_t& Entry(int slot) {
         return slot_table()[static_cast<std::size_t>(slot)];

@@ -13,6 +13,7 @@
 #include "core/toplevel_menu.h"
 #include "platform/win/message_queue.h"
 #include "scenario/save_slot_file.h"
+#include "scenario/slot_table.h"
 #include "scenario/system_flags.h"
 #include "scenario/toplevel_host.h"
 #include "ui/frame_menu.h"
@@ -23,12 +24,16 @@ protected:
         InputTest::SetUp();
         UseWindowMessages();
         app::set_main_window(window_);
+        // The slot table is read from the test's empty save folder now, so
+        // that the slots a test puts into it stand when a menu opens.
+        RefreshSaveSlots(true);
     }
     void TearDown() override {
         vessik::close_all_toplevel_menus();
         vessik::reset_toplevel_menus_for_testing();
         reset_system_flags_for_testing();
         reset_save_slots_for_testing();
+        reset_slot_table_for_testing();
         win::reset_message_queue_for_testing();
         app::reset_frame_hooks_for_testing();
         InputTest::TearDown();

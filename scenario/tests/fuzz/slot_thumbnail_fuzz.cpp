@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +13,7 @@
 #include "core/product.h"
 #include "platform/win/folders.h"
 #include "scenario/save_slot_file.h"
+#include "tests/support/fuzz_temp_folder.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -22,16 +22,9 @@ constexpr int kSlot = 3;
 
 // The slot's thumbnail path in a folder of this run's own, made once.
 const std::filesystem::path& ThumbnailFile() {
+    static const solvenk::testing::FuzzTempFolder home("thumbnail-fuzz");
     static const std::filesystem::path file = [] {
-        std::string folder =
-            (std::filesystem::temp_directory_path() / "solvenk-thumbnail-fuzz-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) __builtin_trap();
-        static const std::filesystem::path root = folder;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(root, ignored);
-        });
-        setenv("SOLVENK_HOME", folder.c_str(), 1);
+        setenv("SOLVENK_HOME", home.path().c_str(), 1);
         CPathTable::Init(product::kKeyPathW);
         const std::filesystem::path path = win::ToHostPath(SaveSlotPath(kSlot, L".bmp"));
         std::filesystem::create_directories(path.parent_path());
