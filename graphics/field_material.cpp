@@ -11,6 +11,7 @@
 #include "graphics/field_device.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
+#include "graphics/field_scene.h"
 #include "graphics/field_shading.h"
 #include "graphics/field_shadow.h"
 #include "graphics/object_workers.h"
@@ -184,8 +185,7 @@ D3DTexture* PrepareNormalMap(D3DMesh* c, SMeshMaterial* r, const SFieldMaterialE
     if (slot == nullptr) {
         const std::string folder_of = texture != nullptr ? texture->name : std::string();
         const std::string path = ReplaceFileName(folder_of.c_str(), x->common.normal_map.c_str());
-        TextureReduceDivisor =
-            static_cast<std::uint32_t>(1 << std::clamp(settings_values().FieldReduce, 0, 4));
+        TextureReduceDivisor = FieldReduceDivisor();
         if (gpu::Failed(
                 GetTextureByName(path.c_str(), &slot, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged)))
             slot = nullptr;
