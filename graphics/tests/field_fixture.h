@@ -114,6 +114,9 @@ protected:
         D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
     }
     void TearDown() override {
+        // The lights a test turned on go off with it.
+        if (d3d_app != nullptr && d3d_app->device != nullptr)
+            for (std::uint32_t i = 0; i < 8; ++i) d3d_app->device->LightEnable(i, 0);
         map_->Release();
         global_model_clock() = 0;
         app::set_frame_device(nullptr);

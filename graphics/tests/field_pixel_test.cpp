@@ -61,11 +61,6 @@ protected:
         d->SetRenderState(gpu::kRsFogEnable, 0);
         d->SetRenderState(gpu::kRsAmbient, 0);
     }
-    void TearDown() override {
-        if (d3d_app != nullptr && d3d_app->device != nullptr)
-            for (std::uint32_t i = 0; i < 8; ++i) d3d_app->device->LightEnable(i, 0);
-        FieldTest::TearDown();
-    }
 
     // The parameter: whether the material effect draws the subsets.
     static bool Effect() { return GetParam(); }

@@ -114,11 +114,6 @@ protected:
         AddFile("mesh\\map\\flat.png", Png({0xFF8080FFu}, 1, 1));
         settings_values().BumpEnable = 1;
     }
-    void TearDown() override {
-        if (d3d_app != nullptr && d3d_app->device != nullptr)
-            for (std::uint32_t i = 0; i < 8; ++i) d3d_app->device->LightEnable(i, 0);
-        FieldTest::TearDown();
-    }
 
     CModel* LoadGround(const std::string& extension) {
         return LoadWithEntry(GroundX(), "plate", extension);
