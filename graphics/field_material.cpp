@@ -11,6 +11,7 @@
 #include "graphics/field_device.h"
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
+#include "graphics/field_scene.h"
 #include "graphics/field_shading.h"
 #include "graphics/field_shadow.h"
 #include "graphics/object_workers.h"
@@ -184,8 +185,7 @@ D3DTexture* PrepareNormalMap(D3DMesh* c, SMeshMaterial* r, const SFieldMaterialE
     if (slot == nullptr) {
         const std::string folder_of = texture != nullptr ? texture->name : std::string();
         const std::string path = ReplaceFileName(folder_of.c_str(), x->common.normal_map.c_str());
-        TextureReduceDivisor =
-            static_cast<std::uint32_t>(1 << std::clamp(settings_values().FieldReduce, 0, 4));
+        TextureReduceDivisor = FieldReduceDivisor();
         if (gpu::Failed(
                 GetTextureByName(path.c_str(), &slot, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged)))
             slot = nullptr;
@@ -193,6 +193,45 @@ D3DTexture* PrepareNormalMap(D3DMesh* c, SMeshMaterial* r, const SFieldMaterialE
         if (slot == nullptr) r->flags &= ~kExtendNormalMap;
     }
     return slot;
+}
+
+// The subset through the fixed stages: with its second picture over the
+// first ("@multi"), with its picture twice scrolling on its own, or plain.
+void DrawWithFixedStages(gpu::Device* d, D3DMesh* c, SMeshMaterial* r, D3DTexture* texture,
+                         std::uint32_t layers, bool mirror) {
+    const auto subset = static_cast<std::size_t>(r->subset);
+    D3DTexture* second = subset < c->second_textures.size() ? c->second_textures[subset] : nullptr;
+    if (second != nullptr && (r->flags & kExtendMulti) != 0) {
+        d->SetSamplerState(1, gpu::kSampAddressU, gpu::kTAddressWrap);
+        d->SetSamplerState(1, gpu::kSampAddressV, gpu::kTAddressWrap);
+        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopModulate);
+        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopModulate);
+        SetStage(0, texture);
+        SetStage(1, second);
+        DrawSubsetWithStates(c, r, mirror);
+        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
+        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
+        SetStage(1, nullptr);
+    } else if (layers >= 2) {
+        // The same picture twice, each scrolling on its own.
+        d->SetTextureStageState(1, gpu::kTssTexCoordIndex, 0);
+        d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate2x);
+        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopModulate2x);
+        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopModulate);
+        d->SetSamplerState(1, gpu::kSampAddressU, gpu::kTAddressWrap);
+        d->SetSamplerState(1, gpu::kSampAddressV, gpu::kTAddressWrap);
+        SetStage(0, texture);
+        SetStage(1, texture);
+        DrawSubsetWithStates(c, r, mirror);
+        d->SetTextureStageState(1, gpu::kTssTexCoordIndex, 1);
+        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
+        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
+        d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+        SetStage(1, nullptr);
+    } else {
+        SetStage(0, texture);
+        DrawSubsetWithStates(c, r, mirror);
+    }
 }
 
 gpu::Hresult DrawRaw(D3DMesh* c, const SMeshMaterial* r) {
@@ -378,7 +417,6 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         d->SetTextureStageState(i, gpu::kTssTextureTransformFlags, kTextureCount2);
     }
 
-    const auto subset = static_cast<std::size_t>(r->subset);
     // The shadow passes draw casters into the map and receivers over the
     // frame with the shadow effect; the rest is left out of them.
     if ((pass & (kFieldPassShadowMap | kFieldPassShadowReceive)) != 0) {
@@ -424,62 +462,26 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
     FieldShadingRecord* shading = state.shading.get();
     D3DTexture* normal_map = PrepareNormalMap(c, r, x, texture, shading != nullptr);
     // The mirrored and under-water views draw with the fixed stages.
-    if ((pass & (kFieldPassMirrored | kFieldPassUnder)) == 0 && shading != nullptr) {
-        if (normal_map != nullptr && x != nullptr) {
-            D3DTexture* cube = x->common.cube_map_texture;
-            const float height = x->common.normal_map_value;
-            const MapChoice choice =
-                ChooseNormalMapKind(r->flags, state.reflect.Get() != nullptr, cube != nullptr,
-                                    x->common.water_value2, state.under.Get() != nullptr, height);
-            SetMapTechnique(choice.kind);
-            SetMaterialParameters(shading, texture, normal_map, state.reflect.Get(), cube,
-                                  choice.pass_under ? state.under.Get() : nullptr,
-                                  x->common.water_value1, x->common.water_value2, height);
-            // The effect samples every picture itself.
-            DrawSubsetWithStates(c, r, Mirrored(model));
-            if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);
-            UndoSubsetStates(d, layers, bias, fog_off, fog, light_off, lighting);
-            if (MapTechniqueActive()) EndMapTechnique();
-            return 1;
-        }
-        if (texture != nullptr) {
+    const bool effect = (pass & (kFieldPassMirrored | kFieldPassUnder)) == 0 && shading != nullptr;
+    if (effect && normal_map != nullptr && x != nullptr) {
+        D3DTexture* cube = x->common.cube_map_texture;
+        const float height = x->common.normal_map_value;
+        const MapChoice choice =
+            ChooseNormalMapKind(r->flags, state.reflect.Get() != nullptr, cube != nullptr,
+                                x->common.water_value2, state.under.Get() != nullptr, height);
+        SetMapTechnique(choice.kind);
+        SetMaterialParameters(shading, texture, normal_map, state.reflect.Get(), cube,
+                              choice.pass_under ? state.under.Get() : nullptr,
+                              x->common.water_value1, x->common.water_value2, height);
+        // The effect samples every picture itself.
+        DrawSubsetWithStates(c, r, Mirrored(model));
+    } else {
+        if (effect && texture != nullptr) {
             SetMapTechnique(layers >= 2 ? kMapDefault2 : kMapDefault);
             SetMaterialParameters(shading, texture, normal_map, nullptr, nullptr, nullptr, 0.06f,
                                   0.02f, 0.03f);
         }
-    }
-
-    D3DTexture* second = subset < c->second_textures.size() ? c->second_textures[subset] : nullptr;
-    if (second != nullptr && (r->flags & kExtendMulti) != 0) {
-        d->SetSamplerState(1, gpu::kSampAddressU, gpu::kTAddressWrap);
-        d->SetSamplerState(1, gpu::kSampAddressV, gpu::kTAddressWrap);
-        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopModulate);
-        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopModulate);
-        SetStage(0, texture);
-        SetStage(1, second);
-        DrawSubsetWithStates(c, r, Mirrored(model));
-        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
-        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
-        SetStage(1, nullptr);
-    } else if (layers >= 2) {
-        // The same picture twice, each scrolling on its own.
-        d->SetTextureStageState(1, gpu::kTssTexCoordIndex, 0);
-        d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate2x);
-        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopModulate2x);
-        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopModulate);
-        d->SetSamplerState(1, gpu::kSampAddressU, gpu::kTAddressWrap);
-        d->SetSamplerState(1, gpu::kSampAddressV, gpu::kTAddressWrap);
-        SetStage(0, texture);
-        SetStage(1, texture);
-        DrawSubsetWithStates(c, r, Mirrored(model));
-        d->SetTextureStageState(1, gpu::kTssTexCoordIndex, 1);
-        d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
-        d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
-        d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-        SetStage(1, nullptr);
-    } else {
-        SetStage(0, texture);
-        DrawSubsetWithStates(c, r, Mirrored(model));
+        DrawWithFixedStages(d, c, r, texture, layers, Mirrored(model));
     }
 
     if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);

@@ -455,6 +455,10 @@ std::uint32_t FieldTargetBaseEdge(std::uint32_t width, std::uint32_t height) {
     return edge;
 }
 
+std::uint32_t FieldReduceDivisor() {
+    return 1u << std::clamp(settings_values().FieldReduce, 0, 4);
+}
+
 float DeviceFogFactor(float distance) {
     const auto as_float = [](std::uint32_t bits) {
         float f;
@@ -482,10 +486,8 @@ void PrepareFieldTargets(const SFieldEnvironment& e, CFieldMap* map) {
     if (d3d_app == nullptr || d3d_app->device == nullptr) return;
     const settings_values_t& settings = settings_values();
     // The powers are clamped: a larger setting would overflow the edges.
-    const std::int32_t reduce = std::clamp(settings.FieldReduce, 0, 4);
     const std::int32_t reflect_level = std::clamp(settings.ReflectLevel, 0, 4);
-    const auto divisor = std::max<std::uint32_t>(
-        1, static_cast<std::uint32_t>(std::pow(2.0, static_cast<double>(reduce))));
+    const std::uint32_t divisor = FieldReduceDivisor();
     TextureReduceDivisor = divisor;
     const gpu::PresentParameters& pp = d3d_app->present_parameters;
     const std::uint32_t base = FieldTargetBaseEdge(pp.back_buffer_width, pp.back_buffer_height);

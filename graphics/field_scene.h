@@ -43,6 +43,9 @@ void DrawFieldGround(const gpu::Rect& rect, gpu::Color colour,
 // The base edge of the square targets for a back buffer: 256 doubled while
 // below the smaller side.
 std::uint32_t FieldTargetBaseEdge(std::uint32_t width, std::uint32_t height);
+// The divisor of the field's pictures and targets from the field reduce
+// setting: 2 to its power, the power clamped to 0 to 4.
+std::uint32_t FieldReduceDivisor();
 
 // The fog factor the device's fog states give at distance d (1 no fog,
 // 0 all fog), clamped.

@@ -1,7 +1,7 @@
 #include "graphics/field_shading.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
@@ -9,6 +9,7 @@
 #include "graphics/field_map.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"
+#include "platform/win/byte_order.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -16,15 +17,12 @@ namespace {
 constexpr std::uint32_t kLightNone = 0x7FFFFFFF;
 constexpr std::uint32_t kMaxLights = 8;
 
-gpu::Effect* MaterialEffect() {
-    FieldShadingRecord* r = field_render_state().shading.get();
+gpu::Effect* EffectOf(const FieldShadingRecord* r) {
     return r != nullptr && r->effect ? r->effect->effect.Get() : nullptr;
 }
 
-float AsFloat(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+gpu::Effect* MaterialEffect() {
+    return EffectOf(field_render_state().shading.get());
 }
 
 // A colour render state as (r, g, b, 0) from 0 to 1.
@@ -39,13 +37,12 @@ class RecordWriter {
 public:
     explicit RecordWriter(std::uint8_t* at) : at_(at) {}
     void Word(std::uint32_t w) {
-        for (int i = 0; i < 4; ++i) at_[i] = static_cast<std::uint8_t>(w >> (8 * i));
+        win::WriteLe32(at_, w);
         at_ += 4;
     }
     void Float(float f) {
-        std::uint32_t w;
-        std::memcpy(&w, &f, sizeof w);
-        Word(w);
+        win::WriteLeFloat(at_, f);
+        at_ += 4;
     }
     void Colour(const gpu::ColorValue& c) {
         Float(c.r);
@@ -230,7 +227,7 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
                            D3DTexture* reflect, D3DTexture* cube, D3DTexture* under,
                            float water_wave, float under_wave, float height_scale) {
     gpu::Device* d = FieldDevice();
-    gpu::Effect* e = record != nullptr && record->effect ? record->effect->effect.Get() : nullptr;
+    gpu::Effect* e = EffectOf(record);
     if (d == nullptr || e == nullptr) return;
     gpu::Matrix world = gpu::MatrixIdentity(), view = gpu::MatrixIdentity(), inverse;
     d->GetTransform(gpu::kTsWorld, &world);
@@ -264,8 +261,8 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
 
     gpu::Vector4 fog = none;
     if (GetRs(gpu::kRsFogEnable) != 0) {
-        const float start = AsFloat(GetRs(gpu::kRsFogStart));
-        const float end = AsFloat(GetRs(gpu::kRsFogEnd));
+        const float start = std::bit_cast<float>(GetRs(gpu::kRsFogStart));
+        const float end = std::bit_cast<float>(GetRs(gpu::kRsFogEnd));
         if (end != start) fog = {end / (end - start), -1.0f / (end - start), 0, 0};
     }
     e->SetVector("vFog", &fog);
@@ -329,5 +326,5 @@ void PrepareMaterialShading(bool normal_mapping, bool shadows) {
     }
     gpu::Matrix projection = gpu::MatrixIdentity();
     if (gpu::Device* d = FieldDevice()) d->GetTransform(gpu::kTsProjection, &projection);
-    if (state.shading->effect->effect) state.shading->effect->effect->SetMatrix("mP", &projection);
+    if (gpu::Effect* e = EffectOf(state.shading.get())) e->SetMatrix("mP", &projection);
 }

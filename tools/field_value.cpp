@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/win/byte_order.h"
+
 namespace tools {
 
 bool WriteFieldValue(field_kind_t kind, const std::string& word, std::uint8_t* at) {

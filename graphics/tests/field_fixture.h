@@ -3,9 +3,11 @@
 // the device), one field-map holder, and a camera looking along +z.
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_hooks.h"
@@ -26,6 +28,80 @@ inline std::vector<std::uint8_t> ShippedNormalMapEffect() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// One textured rectangle of a field model: its corners as the camera sees
+// them (top left, top right, bottom left, bottom right), drawn clockwise,
+// with its own material and extension line.
+struct Quad {
+    std::string material;
+    gpu::Vector3 corner[4];
+    gpu::Vector3 normal;
+    std::string texture;
+    std::string extension;
+};
+
+inline std::string QuadsX(const std::vector<Quad>& quads) {
+    std::string positions, normals, uvs, faces, face_materials, materials, names;
+    const auto n = quads.size();
+    char line[160];
+    for (std::size_t q = 0; q < n; ++q) {
+        const Quad& quad = quads[q];
+        for (const gpu::Vector3& p : quad.corner) {
+            std::snprintf(line, sizeof line, "%g;%g;%g;,", p.x, p.y, p.z);
+            positions += line;
+            std::snprintf(line, sizeof line, "%g;%g;%g;,", quad.normal.x, quad.normal.y,
+                          quad.normal.z);
+            normals += line;
+        }
+        uvs += "0;0;,1;0;,0;1;,1;1;,";
+        const auto b = static_cast<unsigned>(q * 4);
+        std::snprintf(line, sizeof line, "3;%u,%u,%u;,3;%u,%u,%u;,", b, b + 1, b + 2, b + 2, b + 1,
+                      b + 3);
+        faces += line;
+        std::snprintf(line, sizeof line, "%zu,%zu,", q, q);
+        face_materials += line;
+        materials += "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"" + quad.texture +
+                     "\"; } }";
+        names += "\"" + quad.material + "\",";
+    }
+    const auto close = [](std::string s) {
+        s.back() = ';';
+        return s + ";";
+    };
+    const std::string count = std::to_string(n * 4), face_count = std::to_string(n * 2);
+    std::string names_list = names;
+    names_list.back() = ';';
+    return "xof 0303txt 0032\n"
+           "template MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n"
+           " DWORD nMaterials;\n array STRING names[nMaterials];\n}\n"
+           "Frame F { Mesh M { " +
+           count + ";" + close(positions) + face_count + ";" + close(faces) + " MeshNormals { " +
+           count + ";" + close(normals) + face_count + ";" + close(faces) +
+           " } MeshTextureCoords { " + count + ";" + close(uvs) + " } MeshMaterialList { " +
+           std::to_string(n) + ";" + face_count + ";" + close(face_materials) + materials +
+           " } MeshMaterialName { " + std::to_string(n) + ";" + names_list + " } } }\n";
+}
+
+// An upright rectangle facing the camera (-z) at depth z.
+inline Quad Upright(std::string material, float left, float right, float bottom, float top, float z,
+                    std::string texture, std::string extension) {
+    return {std::move(material),
+            {{left, top, z}, {right, top, z}, {left, bottom, z}, {right, bottom, z}},
+            {0, 0, -1},
+            std::move(texture),
+            std::move(extension)};
+}
+
+// A colour's channels.
+inline int Red(std::uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+inline int Green(std::uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+inline int Blue(std::uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+
 class FieldTest : public GraphicsTest {
 protected:
     void SetUp() override {
@@ -38,6 +114,9 @@ protected:
         D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
     }
     void TearDown() override {
+        // The lights a test turned on go off with it.
+        if (d3d_app != nullptr && d3d_app->device != nullptr)
+            for (std::uint32_t i = 0; i < 8; ++i) d3d_app->device->LightEnable(i, 0);
         map_->Release();
         global_model_clock() = 0;
         app::set_frame_device(nullptr);

@@ -5,7 +5,6 @@
 // effect, as the settings choose.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -25,78 +24,12 @@
 
 namespace {
 
-// One textured rectangle of a field model: its corners as the camera sees
-// them (top left, top right, bottom left, bottom right), drawn clockwise,
-// with its own material and extension line.
-struct Quad {
-    std::string material;
-    gpu::Vector3 corner[4];
-    gpu::Vector3 normal;
-    std::string texture;
-    std::string extension;
-};
-
-std::string QuadsX(const std::vector<Quad>& quads) {
-    std::string positions, normals, uvs, faces, face_materials, materials, names;
-    const auto n = quads.size();
-    char line[160];
-    for (std::size_t q = 0; q < n; ++q) {
-        const Quad& quad = quads[q];
-        for (const gpu::Vector3& p : quad.corner) {
-            std::snprintf(line, sizeof line, "%g;%g;%g;,", p.x, p.y, p.z);
-            positions += line;
-            std::snprintf(line, sizeof line, "%g;%g;%g;,", quad.normal.x, quad.normal.y,
-                          quad.normal.z);
-            normals += line;
-        }
-        uvs += "0;0;,1;0;,0;1;,1;1;,";
-        const auto b = static_cast<unsigned>(q * 4);
-        std::snprintf(line, sizeof line, "3;%u,%u,%u;,3;%u,%u,%u;,", b, b + 1, b + 2, b + 2, b + 1,
-                      b + 3);
-        faces += line;
-        std::snprintf(line, sizeof line, "%zu,%zu,", q, q);
-        face_materials += line;
-        materials += "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"" + quad.texture +
-                     "\"; } }";
-        names += "\"" + quad.material + "\",";
-    }
-    const auto close = [](std::string s) {
-        s.back() = ';';
-        return s + ";";
-    };
-    const std::string count = std::to_string(n * 4), face_count = std::to_string(n * 2);
-    std::string names_list = names;
-    names_list.back() = ';';
-    return "xof 0303txt 0032\n"
-           "template MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n"
-           " DWORD nMaterials;\n array STRING names[nMaterials];\n}\n"
-           "Frame F { Mesh M { " +
-           count + ";" + close(positions) + face_count + ";" + close(faces) + " MeshNormals { " +
-           count + ";" + close(normals) + face_count + ";" + close(faces) +
-           " } MeshTextureCoords { " + count + ";" + close(uvs) + " } MeshMaterialList { " +
-           std::to_string(n) + ";" + face_count + ";" + close(face_materials) + materials +
-           " } MeshMaterialName { " + std::to_string(n) + ";" + names_list + " } } }\n";
-}
-
-// An upright rectangle facing the camera (-z) at depth z.
-Quad Upright(std::string material, float left, float right, float bottom, float top, float z,
-             std::string texture, std::string extension) {
-    return {std::move(material),
-            {{left, top, z}, {right, top, z}, {left, bottom, z}, {right, bottom, z}},
-            {0, 0, -1},
-            std::move(texture),
-            std::move(extension)};
-}
-
-int Red(std::uint32_t c) {
-    return static_cast<int>((c >> 16) & 0xFF);
-}
-int Green(std::uint32_t c) {
-    return static_cast<int>((c >> 8) & 0xFF);
-}
-int Blue(std::uint32_t c) {
-    return static_cast<int>(c & 0xFF);
-}
+using graphics_testing::Blue;
+using graphics_testing::Green;
+using graphics_testing::Quad;
+using graphics_testing::QuadsX;
+using graphics_testing::Red;
+using graphics_testing::Upright;
 
 class FieldPixelTest : public graphics_testing::FieldTest,
                        public ::testing::WithParamInterface<bool> {
@@ -127,11 +60,6 @@ protected:
         d->SetRenderState(gpu::kRsLighting, 0);
         d->SetRenderState(gpu::kRsFogEnable, 0);
         d->SetRenderState(gpu::kRsAmbient, 0);
-    }
-    void TearDown() override {
-        if (d3d_app != nullptr && d3d_app->device != nullptr)
-            for (std::uint32_t i = 0; i < 8; ++i) d3d_app->device->LightEnable(i, 0);
-        FieldTest::TearDown();
     }
 
     // The parameter: whether the material effect draws the subsets.

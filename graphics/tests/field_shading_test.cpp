@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,39 +23,29 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"
 #include "platform/gpu/vertex_declaration.h"
+#include "platform/win/byte_order.h"
 #include "vlib/path_table.h"
 
 namespace {
 
+using graphics_testing::Green;
+using graphics_testing::QuadsX;
+using graphics_testing::Red;
 using graphics_testing::ShippedNormalMapEffect;
+using graphics_testing::Upright;
 
 // A ground square at y = 0 of one material "plate" textured "plate.png":
 // u grows with x, v towards -z, faces clockwise seen from above, white and
 // lit by the device's lights.
 std::string GroundX() {
-    return "xof 0303txt 0032\n"
-           "template MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n"
-           " DWORD nMaterials;\n array STRING names[nMaterials];\n}\n"
-           "Frame F { Mesh M { 4; -1;0;1;, 1;0;1;, -1;0;-1;, 1;0;-1;; 2; 3; 0, 1, 2;, 3; 2, 1, 3;; "
-           "MeshNormals { 4; 0;1;0;, 0;1;0;, 0;1;0;, 0;1;0;; 2; 3; 0,1,2;, 3; 2,1,3;; }"
-           "MeshTextureCoords { 4; 0;0;, 1;0;, 0;1;, 1;1;; }"
-           "MeshMaterialList { 1; 2; 0, 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
-           "TextureFilename { \"plate.png\"; } } } "
-           "MeshMaterialName { 1; \"plate\"; } } }\n";
+    return QuadsX(
+        {{"plate", {{-1, 0, 1}, {1, 0, 1}, {-1, 0, -1}, {1, 0, -1}}, {0, 1, 0}, "plate.png", ""}});
 }
 
 // The same square standing at z = 0, facing the camera at -z: u grows with
 // x, v downwards.
 std::string WallX() {
-    return "xof 0303txt 0032\n"
-           "template MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n"
-           " DWORD nMaterials;\n array STRING names[nMaterials];\n}\n"
-           "Frame F { Mesh M { 4; -1;1;0;, 1;1;0;, -1;-1;0;, 1;-1;0;; 2; 3; 0, 1, 2;, 3; 2, 1, 3;; "
-           "MeshNormals { 4; 0;0;-1;, 0;0;-1;, 0;0;-1;, 0;0;-1;; 2; 3; 0,1,2;, 3; 2,1,3;; }"
-           "MeshTextureCoords { 4; 0;0;, 1;0;, 0;1;, 1;1;; }"
-           "MeshMaterialList { 1; 2; 0, 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
-           "TextureFilename { \"plate.png\"; } } } "
-           "MeshMaterialName { 1; \"plate\"; } } }\n";
+    return QuadsX({Upright("plate", -1, 1, -1, 1, 0, "plate.png", "")});
 }
 
 gpu::Light Directional(float x, float y, float z) {
@@ -70,15 +61,10 @@ gpu::Light Directional(float x, float y, float z) {
 // Word k of light i in the "LightObj" bytes.
 std::uint32_t LightWord(const std::array<std::uint8_t, 8 * kLightRecordBytes>& lights, int i,
                         int k) {
-    std::uint32_t w;
-    std::memcpy(&w, lights.data() + i * kLightRecordBytes + k * 4, 4);
-    return w;
+    return win::ReadLe32(lights.data() + i * kLightRecordBytes + k * 4);
 }
 float LightFloat(const std::array<std::uint8_t, 8 * kLightRecordBytes>& lights, int i, int k) {
-    const std::uint32_t w = LightWord(lights, i, k);
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
+    return std::bit_cast<float>(LightWord(lights, i, k));
 }
 
 TEST(FieldShadingKinds, TheTechniqueFollowsWaterReflectionRefractionAndHeight) {
@@ -127,11 +113,6 @@ protected:
         AddFile("mesh\\map\\tilted.png", Png({0xFFD980D9u}, 1, 1));
         AddFile("mesh\\map\\flat.png", Png({0xFF8080FFu}, 1, 1));
         settings_values().BumpEnable = 1;
-    }
-    void TearDown() override {
-        if (d3d_app != nullptr && d3d_app->device != nullptr)
-            for (std::uint32_t i = 0; i < 8; ++i) d3d_app->device->LightEnable(i, 0);
-        FieldTest::TearDown();
     }
 
     CModel* LoadGround(const std::string& extension) {
@@ -355,8 +336,6 @@ protected:
         d->EndScene();
         return graphics_testing::BackBufferPixel(x, 32);
     }
-    static int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-    static int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 };
 
 TEST_F(FieldShadingPixelTest, ANormalMappedGroundLitFromEitherSideDiffers) {

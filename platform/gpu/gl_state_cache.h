@@ -75,7 +75,8 @@ public:
     void BindTexture(int unit, GLenum target, GLuint texture);
     void BindFramebuffer(GLuint framebuffer);
     void UseProgram(GLuint program);
-    // Effect passes run without the stage samplers on their units.
+    // An effect's textures past the device's eight samplers run without a
+    // sampler object: their textures' own parameters filter them.
     void UnbindSampler(int unit);
 
     // Everything set since is unknown: the next Apply sends it all.

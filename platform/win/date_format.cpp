@@ -7,16 +7,9 @@
 namespace win {
 namespace {
 
-constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;  // 1970-01-01 in file time
-constexpr std::uint64_t kTicksPerSecond = 10000000ull;
-
 // The local calendar time of a file time; times before 1970 read as 1970.
 std::tm LocalTime(const FileTime& time) {
-    const std::uint64_t ticks = time.Ticks();
-    const std::time_t seconds =
-        ticks > kUnixEpochTicks
-            ? static_cast<std::time_t>((ticks - kUnixEpochTicks) / kTicksPerSecond)
-            : 0;
+    const auto seconds = static_cast<std::time_t>(UnixSecondsOf(time));
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) local = {};
     return local;

@@ -162,6 +162,12 @@ FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
     return FileTime::FromTicks(ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks));
 }
 
+std::int64_t UnixSecondsOf(const FileTime& time) {
+    const std::uint64_t ticks = time.Ticks();
+    return ticks > kUnixEpochTicks ? static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000)
+                                   : 0;
+}
+
 File::~File() {
     Close();
 }

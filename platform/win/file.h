@@ -81,6 +81,8 @@ struct FileTime {
 Long CompareFileTime(const FileTime& a, const FileTime& b);
 // The file time of a POSIX time (seconds and nanoseconds since 1970).
 FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);
+// The whole POSIX seconds of a file time; times before 1970 give 0.
+std::int64_t UnixSecondsOf(const FileTime& time);
 
 class File {
 public:

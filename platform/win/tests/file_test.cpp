@@ -90,6 +90,9 @@ TEST(FileTest, FileTimesCountFrom1601) {
     // 1970-01-01 is 11644473600 seconds after 1601-01-01.
     EXPECT_EQ(win::FileTimeFromUnix(0, 0).Ticks(), 116444736000000000ull);
     EXPECT_EQ(win::FileTimeFromUnix(1, 250).Ticks(), 116444736000000000ull + 10000000 + 2);
+    // Back to whole seconds; times before 1970 give 0.
+    EXPECT_EQ(win::UnixSecondsOf(win::FileTimeFromUnix(1700000000, 999999999)), 1700000000);
+    EXPECT_EQ(win::UnixSecondsOf(win::FileTime::FromTicks(5)), 0);
     EXPECT_EQ(
         win::CompareFileTime(win::FileTime::FromTicks(5), win::FileTime::FromTicks(1ull << 32)),
         -1);
