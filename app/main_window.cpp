@@ -450,7 +450,7 @@ win::LResult MainWndProc(win::Hwnd window, win::Uint message, win::WParam wparam
                 win::SetTimer(nullptr, 0, /*elapse_ms=*/10, &InputResumeTimerProc);
             return 0;
         case kMessageInputText:
-            ShowInputTextRequest(lparam, [](INPUTTEXTINFO& request) { InputTextDialog(request); });
+            ShowInputTextRequest(lparam, &InputTextDialog);
             return 0;
         case kWmEnterMenuLoop:
             PauseGame();

@@ -86,6 +86,14 @@ std::shared_ptr<Menu> SlotMenu(const char* group, int first) {
     return menu;
 }
 
+// A slot's load or save item: its text and, when the menu has the item, its
+// state and default mark.
+void UpdateSlotItem(Menu& menu, int command, const slot_menu_item_t& item, bool enabled) {
+    if (!menu.SetText(command, item.text)) return;
+    menu.Enable(command, enabled);
+    menu.SetDefault(command, item.is_default);
+}
+
 // The load groups and the group "ロード項目 &Auto" with the automatic slots
 // "100" to "109" and the interrupt slot "中断".
 std::shared_ptr<Menu> LoadSlotMenu() {
@@ -241,16 +249,8 @@ void RegisterMainAccelerators() {
 void UpdateSlotItems(Menu& menu, const std::vector<slot_menu_item_t>& items) {
     for (std::size_t slot = 0; slot < items.size(); ++slot) {
         const slot_menu_item_t& item = items[slot];
-        const int load = 40200 + static_cast<int>(slot);
-        const int save = 40400 + static_cast<int>(slot);
-        if (menu.SetText(load, item.text)) {
-            menu.Enable(load, item.load_enabled);
-            menu.SetDefault(load, item.is_default);
-        }
-        if (menu.SetText(save, item.text)) {
-            menu.Enable(save, item.save_enabled);
-            menu.SetDefault(save, item.is_default);
-        }
+        UpdateSlotItem(menu, 40200 + static_cast<int>(slot), item, item.load_enabled);
+        UpdateSlotItem(menu, 40400 + static_cast<int>(slot), item, item.save_enabled);
     }
 }
 

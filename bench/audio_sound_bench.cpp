@@ -3,13 +3,10 @@
 // PCM copy), and mixing 32 playing buffers.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/volume_scale.h"
@@ -18,6 +15,7 @@
 #include "audio_input/sound_file.h"
 #include "audio_input/tests/ogg_encoder.h"
 #include "audio_input/volume_sample_player.h"
+#include "bench/temp_home.h"
 #include "core/product.h"
 #include "platform/sound/device.h"
 #include "platform/win/folders.h"
@@ -36,16 +34,13 @@ win::LResult QuietWindow(win::Hwnd, win::Uint, win::WParam, win::LParam) {
 class SoundSetup {
 public:
     SoundSetup(const std::vector<std::uint8_t>& file, const std::string& relative) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-sound-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            folder_ = pattern;
-            const std::filesystem::path path = folder_ / relative;
+        if (!folder_.path().empty()) {
+            const std::filesystem::path path = folder_.path() / relative;
             std::filesystem::create_directories(path.parent_path());
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         }
-        win::OverrideProgramFolder(folder_);
+        win::OverrideProgramFolder(folder_.path());
         reset_packs_for_testing();
         reset_path_tables_for_testing();
         CPathTable::Init(product::kKeyPathW);
@@ -59,14 +54,12 @@ public:
         win::DestroyWindowHandle(window_);
         reset_path_tables_for_testing();
         win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
     SoundSetup(const SoundSetup&) = delete;
     SoundSetup& operator=(const SoundSetup&) = delete;
 
 private:
-    std::filesystem::path folder_;
+    TempFolder folder_{"sound-bench"};
     win::Hwnd window_ = nullptr;
 };
 

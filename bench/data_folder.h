@@ -2,15 +2,13 @@
 // that load game data tables.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench/temp_home.h"
 #include "core/product.h"
 #include "data/config.h"
 #include "data/master_tables.h"
@@ -23,11 +21,8 @@
 class DataFolder {
 public:
     DataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-data-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-        std::filesystem::create_directories(folder_ / "data");
-        win::OverrideProgramFolder(folder_);
+        std::filesystem::create_directories(folder_.path() / "data");
+        win::OverrideProgramFolder(folder_.path());
         reset_packs_for_testing();
         reset_path_tables_for_testing();
         CPathTable::Init(product::kKeyPathW);
@@ -37,15 +32,13 @@ public:
         Forget();
         reset_path_tables_for_testing();
         win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
 
     // Writes "data\<name>.dat" and returns its path on the host.
     std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::filesystem::path path = folder_ / "data" / (name + ".dat");
+        const std::filesystem::path path = folder_.path() / "data" / (name + ".dat");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
@@ -57,5 +50,5 @@ private:
         info::unload_master_tables();
     }
 
-    std::filesystem::path folder_;
+    TempFolder folder_{"data-bench"};
 };

@@ -3,17 +3,15 @@
 // and loading a file.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <numbers>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "bench/paired_timing.h"
+#include "bench/temp_home.h"
 #include "core/product.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
@@ -64,15 +62,12 @@ public:
     explicit WalkerFile(const std::vector<std::uint8_t>& bytes,
                         D3DTexture* device_texture = nullptr)
         : device_texture_(device_texture) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-sprite-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            folder_ = pattern;
-            std::filesystem::create_directories(folder_ / "sprite");
-            std::ofstream(folder_ / "sprite" / "walker.spr", std::ios::binary)
+        if (!folder_.path().empty()) {
+            std::filesystem::create_directories(folder_.path() / "sprite");
+            std::ofstream(folder_.path() / "sprite" / "walker.spr", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
-        win::OverrideProgramFolder(folder_);
+        win::OverrideProgramFolder(folder_.path());
         reset_path_tables_for_testing();
         CPathTable::Init(product::kKeyPathW);
         SetSpriteTextureSource(this);
@@ -81,8 +76,6 @@ public:
         SetSpriteTextureSource(nullptr);
         reset_path_tables_for_testing();
         win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
     WalkerFile(const WalkerFile&) = delete;
     WalkerFile& operator=(const WalkerFile&) = delete;
@@ -94,7 +87,7 @@ public:
     }
 
 private:
-    std::filesystem::path folder_;
+    TempFolder folder_{"sprite-bench"};
     D3DTexture* device_texture_;
 };
 

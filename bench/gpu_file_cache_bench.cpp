@@ -2,14 +2,12 @@
 // eviction scan) and reading them back as hits.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench/temp_home.h"
 #include "graphics/file_data_cache.h"
 #include "platform/gpu/image.h"
 #include "platform/win/folders.h"
@@ -21,29 +19,22 @@ namespace {
 class PictureFolder {
 public:
     PictureFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-cache-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
+        if (folder_.path().empty()) return;
         std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
         std::vector<std::uint8_t> png;
         gpu::EncodeImage(gpu::ImageFileFormat::kPng, pixels.data(), 16, 16, true, &png);
         for (int i = 0; i < 1000; ++i) {
-            std::ofstream(path_ / ("pic" + std::to_string(i) + ".png"), std::ios::binary)
+            std::ofstream(folder_.path() / ("pic" + std::to_string(i) + ".png"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         }
-        win::OverrideProgramFolder(path_);
+        win::OverrideProgramFolder(folder_.path());
     }
-    ~PictureFolder() {
-        win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
+    ~PictureFolder() { win::OverrideProgramFolder({}); }
     PictureFolder(const PictureFolder&) = delete;
     PictureFolder& operator=(const PictureFolder&) = delete;
 
 private:
-    std::filesystem::path path_;
+    TempFolder folder_{"cache-bench"};
 };
 
 void BM_GpuFileCacheInsert1000(benchmark::State& state) {

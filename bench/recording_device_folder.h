@@ -3,13 +3,11 @@
 // for the benchmarks that load files and draw without a GPU.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
+#include "bench/temp_home.h"
 #include "core/product.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/recording_backend.h"
@@ -19,12 +17,8 @@
 class RecordingDeviceFolder {
 public:
     // `name` becomes part of the folder's name.
-    explicit RecordingDeviceFolder(const char* name) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("solvenk-" + std::string(name) + "-XXXXXX"))
-                .string();
-        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-        win::OverrideProgramFolder(folder_);
+    explicit RecordingDeviceFolder(const char* name) : folder_(name) {
+        win::OverrideProgramFolder(folder_.path());
         reset_path_tables_for_testing();
         CPathTable::Init(product::kKeyPathW);
         backend_ = std::make_shared<gpu::RecordingBackend>();
@@ -43,18 +37,16 @@ public:
         gpu::SetBackendFactory({});
         reset_path_tables_for_testing();
         win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
     RecordingDeviceFolder(const RecordingDeviceFolder&) = delete;
     RecordingDeviceFolder& operator=(const RecordingDeviceFolder&) = delete;
 
     bool started() const { return started_; }
     gpu::RecordingBackend& backend() { return *backend_; }
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
 
 private:
     bool started_ = false;
     std::shared_ptr<gpu::RecordingBackend> backend_;
-    std::filesystem::path folder_;
+    TempFolder folder_;
 };

@@ -5,7 +5,6 @@
 // zlib raw inflate of the same streams; FindFileW of a packed path beside a
 // stat of a loose file; and path lookups.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <zlib.h>
@@ -20,12 +19,12 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "bench/paired_timing.h"
+#include "bench/temp_home.h"
 #include "core/log.h"
 #include "core/product.h"
 #include "platform/win/event.h"
@@ -89,10 +88,7 @@ struct Workload {
 class PackFolder {
 public:
     PackFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "solvenk-pack-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
+        if (folder_.path().empty()) return;
         std::mt19937 random(1);
         const std::string big = TextLike(random, kEntryBytes);
         one_big_.Add(L"big.bin", big);
@@ -131,20 +127,16 @@ public:
                 folders.push_back(small_folder);
             }
             std::string error;
-            archives_.push_back(path_ / ("bench" + std::to_string(a) + ".pak"));
+            archives_.push_back(folder_.path() / ("bench" + std::to_string(a) + ".pak"));
             tools::WritePack(folders, archives_.back(), {}, &error);
         }
-        loose_file_ = (path_ / "loose.dat").string();
+        loose_file_ = (folder_.path() / "loose.dat").string();
         std::ofstream(loose_file_) << "loose";
         // Lookups trust a folder's listing once the folder has been quiet for
         // two seconds, as an installed game's folder is.
         std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
-    ~PackFolder() {
-        win::OverrideProgramFolder({});
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
+    ~PackFolder() { win::OverrideProgramFolder({}); }
     PackFolder(const PackFolder&) = delete;
     PackFolder& operator=(const PackFolder&) = delete;
 
@@ -152,7 +144,7 @@ public:
     void Mount() const {
         reset_packs_for_testing();
         reset_path_tables_for_testing();
-        win::OverrideProgramFolder(path_);
+        win::OverrideProgramFolder(folder_.path());
         CPathTable::Init(product::kKeyPathW);
         MountPacks((GetBaseFolder(0) + L"*.pak").c_str());
         win::WaitForMultipleObjects(pack_events(), /*wait_all=*/true, win::kInfinite);
@@ -165,7 +157,7 @@ public:
     const std::string& loose_file() const { return loose_file_; }
 
 private:
-    std::filesystem::path path_;
+    TempFolder folder_{"pack-bench"};
     std::vector<std::filesystem::path> archives_;
     std::string loose_file_;
     Workload one_big_;

@@ -18,7 +18,6 @@ constexpr std::size_t kMaxListeners = 0x0CCCCCCC;
 
 std::list<listener_entry_t> listeners;
 int generation = 0;
-bool changed = false;
 int open_count = 0;
 
 // Calls the first entry not stamped with g in walk order; false when all are.
@@ -38,7 +37,6 @@ bool call_next(It first, It last, int g, bool opened, bool finished) {
 bool add_toplevel_menu_listener(toplevel_menu_listener_t listener, void* user_data) {
     if (listeners.size() >= kMaxListeners) throw std::length_error("list too long");
     listeners.push_back({listener, user_data, generation});
-    changed = true;
     return true;
 }
 
@@ -46,7 +44,6 @@ bool remove_toplevel_menu_listener(toplevel_menu_listener_t listener, void* user
     for (auto it = listeners.begin(); it != listeners.end(); ++it) {
         if (it->callback == listener && it->user_data == user_data) {
             listeners.erase(it);
-            changed = true;
             return true;
         }
     }
@@ -59,7 +56,6 @@ void notify_toplevel_menu_listeners(bool opened, bool finished) {
     // Each call may change the list, so the walk restarts after every call;
     // the stamps keep anyone from hearing the news twice.
     for (;;) {
-        changed = false;
         const bool called =
             opened ? call_next(listeners.begin(), listeners.end(), g, opened, finished)
                    : call_next(listeners.rbegin(), listeners.rend(), g, opened, finished);
@@ -82,7 +78,6 @@ int toplevel_menu_open_count() {
 void reset_toplevel_menus_for_testing() {
     listeners.clear();
     generation = 0;
-    changed = false;
     open_count = 0;
 }
 

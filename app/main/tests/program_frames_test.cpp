@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -456,17 +457,32 @@ protected:
         return in_scene();
     }
 
-    // A left click at client position (x, y), as the main window gets it.
-    static void ClickAt(int x, int y) {
+    // Handles every message waiting in the queue.
+    static void DispatchPending() {
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+    }
+    // Puts the pointer at client position (x, y) of the main window.
+    static void PointerTo(int x, int y) {
         win::Rect window;
         win::GetWindowRect(app::main_window(), &window);
         win::SetCursorPos(window.left + x, window.top + y);
-        for (const win::Uint message : {win::kWmLButtonDown, win::kWmLButtonUp}) {
+    }
+    // Mouse messages at client position (x, y), as the main window gets
+    // them, each handled at once.
+    static void MouseAt(int x, int y, std::initializer_list<win::Uint> messages) {
+        PointerTo(x, y);
+        for (const win::Uint message : messages) {
             win::PostMessage(app::main_window(), message, 0, 0);
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
+            DispatchPending();
         }
+    }
+    // A left click at client position (x, y), as the main window gets it.
+    static void ClickAt(int x, int y) { MouseAt(x, y, {win::kWmLButtonDown, win::kWmLButtonUp}); }
+    // A raw input report as the device sends it, handled at once.
+    static void PostRaw(const input::RawInput& report) {
+        win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+        DispatchPending();
     }
     // A key pressed or released as the keyboard reports it, handled at once.
     static void RawKey(std::uint16_t make_code, std::uint16_t virtual_key, bool released) {
@@ -476,26 +492,21 @@ protected:
         report.keyboard.make_code = make_code;
         report.keyboard.virtual_key = virtual_key;
         report.keyboard.flags = released ? input::kRiKeyBreak : 0;
-        win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        PostRaw(report);
     }
+    // Whether the log holds `line`.
+    static bool Logged(const char* line) { return LogText().find(line) != std::string::npos; }
 
     // A left click on the message window: pressed and released over two
     // frames from clock time `at` on.
     void ClickMessageWindow(double& at) {
-        win::Rect window;
-        win::GetWindowRect(app::main_window(), &window);
-        win::SetCursorPos(window.left + 640, window.top + 620);
+        PointerTo(640, 620);
         input::RawInput report;
         report.size = input::kRawMouseSize;
         for (const std::uint16_t flags :
              {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
             report.mouse.button_flags = flags;
-            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
+            PostRaw(report);
             FrameAt(at += 1.0 / 30);
         }
     }
@@ -911,10 +922,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             report.size = input::kRawKeyboardSize;
             report.keyboard.make_code = 0x1E;
             report.keyboard.virtual_key = kVirtualKeyA;
-            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
+            PostRaw(report);
             FrameAt(10.49);
             EXPECT_NE(input.key_state(kVirtualKeyA, false) & 0x80, 0);
             // The repeat timers run on the input clock, which the frame advances.
@@ -1032,9 +1040,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             links.wait_count = 1;
             const auto send = [](win::Uint message, win::WParam wparam) {
                 win::PostMessage(app::main_window(), message, wparam, 0);
-                win::Msg msg;
-                while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                    win::DispatchMessage(&msg);
+                DispatchPending();
             };
             send(win::kWmMouseWheel, static_cast<win::WParam>(0xFF10u) << 16);  // -240
             EXPECT_EQ(links.wheel_rest, 0);
@@ -1426,22 +1432,13 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         // the frames play it.
         double at = 20.0;
         ASSERT_TRUE(StartSampleScene(at)) << LogText();
-        const auto post_raw = [](const input::RawInput& report) {
-            win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
-        };
         const auto play_until = [&](const std::function<bool()>& done, int click_every) {
             return PlayUntil(at, done, click_every);
         };
-        const auto logged = [](const char* line) {
-            return LogText().find(line) != std::string::npos;
-        };
 
         ASSERT_TRUE(play_until([] { return scenario_frame_state().click_wait; }, 0)) << LogText();
-        ASSERT_TRUE(logged("trial: voice Fa00001 ")) << LogText();
-        EXPECT_FALSE(logged("trial: voice Fa00001 0.00 s")) << "the voice has a length";
+        ASSERT_TRUE(Logged("trial: voice Fa00001 ")) << LogText();
+        EXPECT_FALSE(Logged("trial: voice Fa00001 0.00 s")) << "the voice has a length";
         {
             SCOPED_TRACE("the first page shows the hill, Fa, her name plate and the typed text");
             app::captured_picture_t page;
@@ -1522,16 +1519,10 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         ASSERT_TRUE(play_until([] { return !CMenu::List().empty(); }, 10)) << LogText();
         ASSERT_EQ(CMenu::List().front()->items().size(), 2u);
 
-        input::RawInput key;
-        key.type = input::kRimTypeKeyboard;
-        key.size = input::kRawKeyboardSize;
-        key.keyboard.make_code = 0x03;
-        key.keyboard.virtual_key = '2';
-        post_raw(key);
+        RawKey(/*make_code=*/0x03, '2', /*released=*/false);
         FrameAt(at += 1.0 / 30);
-        key.keyboard.flags = input::kRiKeyBreak;
-        post_raw(key);
-        ASSERT_TRUE(play_until([&] { return logged("trial: voice Fa00003 "); }, 0)) << LogText();
+        RawKey(/*make_code=*/0x03, '2', /*released=*/true);
+        ASSERT_TRUE(play_until([] { return Logged("trial: voice Fa00003 "); }, 0)) << LogText();
         EXPECT_EQ(GetScriptVar("Result"), 1);
         EXPECT_EQ(GetScriptVar("Code"), 20);
         {
@@ -1555,7 +1546,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         EXPECT_NE(FindLayer("s_fa02"), nullptr) << "Fa waves on the third page";
 
         // The third page's click passes the save point on to "restart".
-        EXPECT_TRUE(play_until([&] { return logged("trial: restart"); }, 10)) << LogText();
+        EXPECT_TRUE(play_until([] { return Logged("trial: restart"); }, 10)) << LogText();
         // The last page types to its end: no character waits on a font that
         // the end of this run releases.
         EXPECT_TRUE(play_until([] { return IsTypingQueueDrawn(); }, 0));
@@ -1577,7 +1568,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         EXPECT_TRUE(play_until([] { return title_process() != nullptr; }, 0)) << LogText();
         set_staff_music_clock_for_testing(nullptr);
         EXPECT_EQ(FindProcess("Staffroll"), 0u);
-        EXPECT_TRUE(logged("title: seen opening true ending true")) << LogText();
+        EXPECT_TRUE(Logged("title: seen opening true ending true")) << LogText();
         bool flag_file = false;
         std::error_code ignored;
         for (const auto& entry :
@@ -1603,16 +1594,13 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             const double s = app::screen_scale();
             return picture.pixels[std::size_t(y * s) * picture.width + std::size_t(x * s)];
         };
-        const auto logged = [](const char* line) {
-            return LogText().find(line) != std::string::npos;
-        };
         double at = 20.0;
         app::captured_picture_t picture;
         for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
         ASSERT_EQ(title_screen()->items.size(), 5u);
         SavePicture(picture, "sample_title.png");
-        EXPECT_TRUE(logged("title: seen opening false ending false"));
+        EXPECT_TRUE(Logged("title: seen opening false ending false"));
         {
             SCOPED_TRACE("the logo and the buttons are drawn");
             EXPECT_GT(pixel(picture, 640, 190) & 0xFF, 0xA0u) << "the logo's blue band, in place";
@@ -1628,13 +1616,7 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
         {
             SCOPED_TRACE("the hovered button shows its hover picture with the glow");
             const win::Point load = centre(*title_screen()->items[3]);
-            win::Rect window;
-            win::GetWindowRect(app::main_window(), &window);
-            win::SetCursorPos(window.left + load.x, window.top + load.y);
-            win::PostMessage(app::main_window(), win::kWmMouseMove, 0, 0);
-            win::Msg msg;
-            while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove))
-                win::DispatchMessage(&msg);
+            MouseAt(load.x, load.y, {win::kWmMouseMove});
             EXPECT_EQ(title_screen()->hovered, 3);
             picture = FrameAt(at += 0.01);
             const std::uint32_t hovered = pixel(picture, 540, 430);
@@ -1646,7 +1628,7 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             const win::Point gallery = centre(*title_screen()->items[4]);
             ClickAt(gallery.x, gallery.y);
             FrameAt(at += 0.02);
-            EXPECT_TRUE(logged("title: pick 3")) << LogText();
+            EXPECT_TRUE(Logged("title: pick 3")) << LogText();
             ASSERT_TRUE(IsTitleMenuOpen());
             ASSERT_EQ(CMenu::Active()->items().size(), 2u);
             EXPECT_NE(CMenu::Active()->items()[0].flags & CMenu::kRowDisabled, 0u);
@@ -1658,8 +1640,8 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             SCOPED_TRACE("start plays the scene's first page");
             ASSERT_TRUE(StartSampleScene(at)) << LogText();
             EXPECT_EQ(GetScriptVar("Result"), 1);
-            EXPECT_TRUE(logged("title: pick 1"));
-            EXPECT_TRUE(logged("trial: scene"));
+            EXPECT_TRUE(Logged("title: pick 1"));
+            EXPECT_TRUE(Logged("trial: scene"));
             for (int frame = 0; frame < 300 && !scenario_frame_state().click_wait; ++frame)
                 picture = FrameAt(at += 1.0 / 30);
             ASSERT_TRUE(scenario_frame_state().click_wait) << LogText();
@@ -1876,8 +1858,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramAsksForATextAndShowsAMessageMenuFromL
             "second = _argv(2, 'a', 'b') plain = _remove_no_print_char('@Hi[b]', true)\n"
             "_Message('one/two', false, 0.25)\n";
         ASSERT_TRUE(host->LoadScriptBuffer("asked", asked.data(), asked.size())) << LogText();
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        DispatchPending();
         const std::string taken = "done, text = _inputed_text() again = _inputed_text()\n";
         ASSERT_TRUE(host->LoadScriptBuffer("taken", taken.data(), taken.size())) << LogText();
         lua_State* L = host->state();
@@ -1974,8 +1955,7 @@ TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
         win::PostMessage(app::main_window(), win::kWmKeyDown, win::kVkShift, 0);
         win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkSnapshot, 0);
         win::PostMessage(app::main_window(), win::kWmKeyUp, win::kVkShift, 0);
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        DispatchPending();
         const std::string log = LogText();
         for (const char* line : {"Flags      : LoadEnable", "\r\nScreenInfo\r\n", "\r\n msg   : "})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
@@ -1994,8 +1974,7 @@ TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
         EXPECT_EQ(VariableViewer(), nullptr);
         for (const char c : std::string("LumorPad"))
             win::PostMessage(app::main_window(), win::kWmChar, static_cast<win::WParam>(c), 0);
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+        DispatchPending();
         FrameAt(at += 1.0 / 30);
         const win::Hwnd viewer = VariableViewer();
         ASSERT_NE(viewer, nullptr) << LogText();

@@ -81,22 +81,16 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 
 // 64-byte text records.
 std::vector<std::uint8_t> Records(const std::vector<std::string>& texts) {
-    std::vector<std::uint8_t> bytes;
-    for (const std::string& text : texts) {
-        title_testing::record_bytes_t record(64);
-        record.Text(0, text);
-        bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
-    }
-    return bytes;
+    std::vector<title_testing::record_bytes_t> records;
+    for (const std::string& text : texts)
+        records.push_back(title_testing::record_bytes_t(64).Text(0, text));
+    return title_testing::Join(records);
 }
 
 std::vector<std::uint8_t> Words(const std::vector<std::int32_t>& values) {
-    std::vector<std::uint8_t> bytes;
-    for (const std::int32_t value : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(
-                static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
-    return bytes;
+    title_testing::record_bytes_t words(4 * values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) words.I32(4 * i, values[i]);
+    return words.bytes();
 }
 
 class TitleApiTest : public ScenarioApiTest {
