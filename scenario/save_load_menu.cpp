@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
 #include "graphics/d3d_font.h"
 #include "platform/win/code_page.h"
+#include "platform/win/date_format.h"
 #include "scenario/message_box.h"
 #include "scenario/save_flows.h"
 #include "scenario/slot_table.h"
@@ -47,16 +47,11 @@ void play(const char* sound) {
     app::shell_sound().play_system_sound(sound);
 }
 
-// 100 ns units since 1601 (UTC) as local "yyyy/mm/dd hh:mm:ss".
+// The save time in the user's date and time formats, as the main window's
+// slot items show it.
 std::string format_save_time(std::uint64_t file_time) {
-    constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;
-    if (file_time < kUnixEpoch) return {};
-    const std::time_t seconds = static_cast<std::time_t>((file_time - kUnixEpoch) / 10000000ull);
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) return {};
-    char text[32];
-    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
-    return text;
+    const win::FileTime time = win::FileTime::FromTicks(file_time);
+    return win::GetDateFormat(time) + " " + win::GetTimeFormat(time);
 }
 
 // A picture of the picture folder, or null when it cannot be loaded.
