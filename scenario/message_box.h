@@ -22,8 +22,12 @@ inline constexpr std::uint32_t kMessageBoxSilent = 0x10000000u;
 
 class messagebox_t : public toplevel_menu_ex {
 public:
-    // The asker's continuation: a box is asked from many places, each
-    // carrying its own state across the question to the answer.
+    // The asker's continuation, called once with the answer. The box lies
+    // below the places that ask (the save and load flows, the slot
+    // operations, restart and quit), so it cannot call them; and one
+    // listener registered at start-up could not carry each question's own
+    // state (the slot, the source, the mode to return to) across it, while
+    // boxes may stand above one another, each with its own asker.
     using result_callback_t = std::function<void(int result)>;
 
     // text and caption may be null; type is the Win32 message box type word.

@@ -6,10 +6,12 @@
 
 #include <functional>
 
-// The outcome a flow reports to its caller once any question is answered
-// (the caller's continuation, as a message box's): -1 when the question was
-// answered with anything but Yes (nothing saved or loaded), else
-// SaveGameData's or LoadGameData's result code unchanged.
+// The outcome a flow reports to its caller once any question is answered:
+// -1 when the question was answered with anything but Yes (nothing saved or
+// loaded), else SaveGameData's or LoadGameData's result code unchanged. It is
+// the caller's continuation, as a message box's answer is: the flows lie
+// below the save and load menus that wait on them (a menu closes or clears
+// its highlight on the result), and the main window's commands want none.
 using saveload_callback_t = std::function<void(int saveload_result)>;
 
 // Saves the slot (0 to 110). With `ask` 0 or more, a used normal slot (below
