@@ -41,8 +41,7 @@ void BM_TitleFrame64AnimatedItems(benchmark::State& state) {
         const std::int32_t x = (i % 8) * 150, y = (i / 8) * 80;
         item->hit = {x, y, x + 140, y + 70};
         item->source[0] = {0, 0, 64, 32};
-        picture->AddRef();
-        item->pictures[0].reset(picture);
+        item->pictures[0] = gpu::Ref<D3DTexture>::Share(picture);
         item->draw_flags = TitleItem::kShadow;
         item->left_result = i;
         item->anims = {Entry(TitleAnimEntry::kMove, 14, 10, 5),

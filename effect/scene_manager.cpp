@@ -29,13 +29,13 @@ gpu::Quaternion Rotation(const float (&angles)[3]) {
 }
 
 void LoadPicture(CSceneMgr& manager) {
-    manager.picture.reset();
+    manager.picture.Reset();
     if (g_settings.picture.empty()) return;
     D3DTexture* texture = nullptr;
     const char* path = CPathTable::Get(path_category::kEffectPicture, g_settings.picture.c_str());
     if (gpu::Succeeded(
             GetTextureByName(path, &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged)))
-        manager.picture.reset(texture);
+        manager.picture = gpu::Ref<D3DTexture>(texture);
 }
 
 }  // namespace

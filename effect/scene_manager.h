@@ -50,7 +50,7 @@ public:
 
     bool active = false;
     bool visible = false;
-    texture_ref_t picture;  // from "bmp\effect"; null without one
+    gpu::Ref<D3DTexture> picture;  // from "bmp\effect"; null without one
 };
 
 // The manager; null before the first SceneExec and after SceneRelease.

@@ -95,13 +95,6 @@ private:
     const char* LogName() const { return display_name.empty() ? nullptr : display_name.c_str(); }
 };
 
-// Drops the one reference an owner holds.
-struct texture_release_t {
-    void operator()(D3DTexture* texture) const { texture->Release(); }
-};
-// A texture reference with one owner.
-using texture_ref_t = std::unique_ptr<D3DTexture, texture_release_t>;
-
 // Texture-creation settings read at each creation from a picture.
 extern std::uint32_t TextureMipLevels;      // 1 at start; 0 asks for a full chain
 extern std::uint32_t TextureReduceDivisor;  // picture size divisor; 1 at start

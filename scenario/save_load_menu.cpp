@@ -55,14 +55,14 @@ std::string format_save_time(std::uint64_t file_time) {
 }
 
 // A picture of the picture folder, or null when it cannot be loaded.
-texture_ref_t load_picture(const char* name) {
+gpu::Ref<D3DTexture> load_picture(const char* name) {
     D3DTexture* texture = nullptr;
     if (gpu::Failed(GetTextureByName(CPathTable::Get(path_category::kPicture, name), &texture, 0, 0,
                                      gpu::kFmtUnknown, gpu::Pool::kManaged))) {
         if (texture != nullptr) texture->Release();
-        return nullptr;
+        return {};
     }
-    return texture_ref_t(texture);
+    return gpu::Ref<D3DTexture>(texture);
 }
 
 // Draws the whole picture into the rectangle; `alpha` 0 to 255.
@@ -282,7 +282,7 @@ void save_load_menu_t::make_caption(float grid_width) {
     const float top = grid_y_ - std::trunc(kTabStrip * scale_ + 0.5f) - header;
     caption_area_ = {grid_x_, top, grid_x_ + grid_width, top + header};
     delete_area_ = {};
-    if (bin_picture_ != nullptr && bin_picture_->image_height != 0) {
+    if (bin_picture_ && bin_picture_->image_height != 0) {
         const float width = header * static_cast<float>(bin_picture_->image_width) /
                             static_cast<float>(bin_picture_->image_height);
         delete_area_ = {caption_area_.right - width, top, caption_area_.right, top + header};
@@ -307,10 +307,10 @@ void save_load_menu_t::draw_caption() {
     const float top = caption_area_.top;
     const float header = caption_area_.bottom - top;
     float x = caption_area_.left;
-    if (title_picture_ != nullptr && title_picture_->image_height != 0) {
+    if (title_picture_ && title_picture_->image_height != 0) {
         const float width = header * static_cast<float>(title_picture_->image_width) /
                             static_cast<float>(title_picture_->image_height);
-        draw_picture(title_picture_.get(), {x, top, x + width, top + header}, 0xFF);
+        draw_picture(title_picture_.Get(), {x, top, x + width, top + header}, 0xFF);
         x += width + kInnerMargin * scale_;
     }
     if (!prompt_.empty() && prompt_font_ != nullptr) {
@@ -322,7 +322,7 @@ void save_load_menu_t::draw_caption() {
         menu2::CMenu2Item::DrawText(cell, prompt_font_.get(), kWhite, 0xFF000000u, nullptr,
                                     prompt_.c_str(), -1, /*alignment=*/0, nullptr);
     }
-    draw_picture(bin_picture_.get(), delete_area_, 0xFF);
+    draw_picture(bin_picture_.Get(), delete_area_, 0xFF);
 }
 
 std::string save_load_menu_t::fit_message(std::string text) const {
@@ -364,13 +364,13 @@ save_load_menu_t::row_t save_load_menu_t::make_row(int slot) const {
     row.number = number;
     // The pictures "quick" and "new" mark their rows; their texts stand in
     // only when a picture is missing.
-    if (row.kind == kKindQuick && quick_picture_ == nullptr) row.label = "Quick";
-    if (row.kind == kKindNewest && new_picture_ == nullptr) row.label = "New";
+    if (row.kind == kKindQuick && !quick_picture_) row.label = "Quick";
+    if (row.kind == kKindNewest && !new_picture_) row.label = "New";
     if (row.in_use) {
         row.caption = entry.header.caption;
         slot_thumbnail_picture_t picture;
         if (ReadSlotThumbnailPicture(slot, picture) == 0) {
-            row.thumbnail.reset(picture.texture);
+            row.thumbnail = gpu::Ref<D3DTexture>(picture.texture);
             row.thumbnail_width = static_cast<float>(picture.width);
             row.thumbnail_height = static_cast<float>(picture.height);
             row.message = fit_message(PlainSlotText(picture.text));
@@ -486,19 +486,18 @@ void save_load_menu_t::draw_row_at(const row_t& record,
     const float thumbnail_height = parameter.height * kThumbnailShare;
     const float thumbnail_width = thumbnail_height * kThumbnailAspect;
     const float margin = (parameter.height - thumbnail_height) / 2;
-    if (record.thumbnail == nullptr && thumbnail_empty_ == nullptr)
-        thumbnail_empty_ = load_picture("thumbnail_empty");
+    if (!record.thumbnail && !thumbnail_empty_) thumbnail_empty_ = load_picture("thumbnail_empty");
     const std::uint32_t alpha = dragged                                         ? 0x80
                                 : disabled && (record.in_use || drag_.dragging) ? 0x66
                                                                                 : 0xFF;
     const menu2::rect_f thumbnail_area{parameter.x + margin, parameter.y + margin,
                                        parameter.x + margin + thumbnail_width,
                                        parameter.y + margin + thumbnail_height};
-    if (record.thumbnail != nullptr)
-        draw_picture(record.thumbnail.get(), thumbnail_area, alpha, record.thumbnail_width,
+    if (record.thumbnail)
+        draw_picture(record.thumbnail.Get(), thumbnail_area, alpha, record.thumbnail_width,
                      record.thumbnail_height);
     else
-        draw_picture(thumbnail_empty_.get(), thumbnail_area, alpha);
+        draw_picture(thumbnail_empty_.Get(), thumbnail_area, alpha);
 
     const std::uint32_t outline = disabled ? 0xFF303030u : 0xFF000000u;
     auto colour = [disabled](std::uint32_t c) { return disabled ? 0xFF7F7F7Fu : c; };
@@ -523,8 +522,8 @@ void save_load_menu_t::draw_row_at(const row_t& record,
     };
     const float third = thumbnail_height / 3;
     // The quick and newest marks sit on the thumbnail's top left corner.
-    D3DTexture* label = record.kind == kKindQuick    ? quick_picture_.get()
-                        : record.kind == kKindNewest ? new_picture_.get()
+    D3DTexture* label = record.kind == kKindQuick    ? quick_picture_.Get()
+                        : record.kind == kKindNewest ? new_picture_.Get()
                                                      : nullptr;
     if (label != nullptr && label->image_height != 0) {
         const float height = third * 0.8f;

@@ -52,7 +52,7 @@ public:
         std::string caption;  // the slot's caption or "データ無し"
         std::string message;  // the thumbnail's text
         std::string date;
-        texture_ref_t thumbnail;                          // the slot's saved thumbnail, or null
+        gpu::Ref<D3DTexture> thumbnail;                   // the slot's saved thumbnail, or null
         float thumbnail_width = 0, thumbnail_height = 0;  // its part to draw
     };
 
@@ -239,8 +239,8 @@ private:
     float grid_x_ = 0, grid_y_ = 0;
     std::shared_ptr<D3DFont> small_font_;
     // "thumbnail_empty" is loaded when a row first needs it.
-    texture_ref_t thumbnail_empty_;
-    texture_ref_t new_picture_, quick_picture_, title_picture_, bin_picture_;
+    gpu::Ref<D3DTexture> thumbnail_empty_;
+    gpu::Ref<D3DTexture> new_picture_, quick_picture_, title_picture_, bin_picture_;
     menu2::rect_f caption_area_;
     menu2::rect_f delete_area_;
     std::shared_ptr<D3DFont> prompt_font_;

@@ -378,8 +378,8 @@ void save_load_menu_t::drag_step(const pointer_t& pointer) {
         drag_.operation = operation;
         set_operation_mode(operation, false, drag_.slot);
     }
-    const bool over = bin_picture_ != nullptr && drag_.slot < kNormalSlotEnd &&
-                      inside(delete_area_, pointer.x, pointer.y);
+    const bool over =
+        bin_picture_ && drag_.slot < kNormalSlotEnd && inside(delete_area_, pointer.x, pointer.y);
     if (over != drag_.over_delete_area) {
         drag_.over_delete_area = over;
         app::SetCursorState(over ? kCursorOverBin : kCursorNormal);
@@ -429,7 +429,7 @@ void save_load_menu_t::drop(const pointer_t& pointer) {
             return;
         }
     }
-    if (bin_picture_ != nullptr && inside(delete_area_, pointer.x, pointer.y)) {
+    if (bin_picture_ && inside(delete_area_, pointer.x, pointer.y)) {
         if (dragged < kNormalSlotEnd) {
             operation_mode_ = kOperationDelete;
             prompt_.clear();

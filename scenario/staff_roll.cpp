@@ -145,7 +145,7 @@ void AddPicture(CStaffRoll& roll, const staff_record_t& record, double start, do
         return;
     }
     staff_picture_t picture;
-    picture.texture.reset(texture);
+    picture.texture = gpu::Ref<D3DTexture>(texture);
     picture.type = record.type;
     picture.start = start;
     picture.x = PictureX(record.type, texture->image_width, layout);

@@ -47,7 +47,7 @@ struct staff_picture_t {
     double fade_in = 0, fade_out = 0;
     std::int32_t type = 0;
     std::int32_t x = 0;
-    title_texture_t texture;
+    gpu::Ref<D3DTexture> texture;
 };
 
 struct font_release_t {

@@ -188,7 +188,7 @@ bool LoadItemPictures(TitleItem& item) {
         if (gpu::Failed(GetTextureByName(CPathTable::Get(path_category::kPicture, name.c_str()),
                                          &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged)))
             return false;
-        item.pictures[k].reset(texture);
+        item.pictures[k] = gpu::Ref<D3DTexture>(texture);
         win::Rect& source = item.source[k];
         const std::int32_t dx = Wrap(source.left, texture->image_width) - source.left;
         const std::int32_t dy = Wrap(source.top, texture->image_height) - source.top;
@@ -506,7 +506,7 @@ void DrawTitleItem(const TitleItem& item, double time, int index, std::uint32_t 
         picture.right += 0.5f;
         picture.bottom += 0.5f;
     }
-    DrawTitleQuad(item.pictures[u].get(), picture, &item.source[u], ColourOf(pose.tint),
+    DrawTitleQuad(item.pictures[u].Get(), picture, &item.source[u], ColourOf(pose.tint),
                   pose.scale_x, pose.scale_y, pose.rotation);
     if ((item.draw_flags & TitleItem::kGlow) != 0 && u != 0) {
         const std::array<float, 4> glow{0, 0, 0.625f * pose.tint[2],

@@ -72,8 +72,6 @@ struct title_cell_t {
 // The cells of a record on `page`, in visiting order, shown or not.
 std::vector<title_cell_t> TitleRecordCells(const TitleItemRecord& record, std::int32_t page);
 
-using title_texture_t = texture_ref_t;
-
 struct TitleItem {
     static constexpr std::int32_t kShadow = 0x1;  // draw flags
     static constexpr std::int32_t kGlow = 0x2;
@@ -82,7 +80,7 @@ struct TitleItem {
     static constexpr std::int32_t kPageDownResult = 1002;
 
     std::int32_t id = 0;
-    std::array<title_texture_t, 3> pictures;
+    std::array<gpu::Ref<D3DTexture>, 3> pictures;
     std::array<std::string, 3> picture_names;
     std::int32_t layer = 0;
     std::int32_t draw_flags = 0;
