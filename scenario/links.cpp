@@ -112,14 +112,6 @@ bool LinksTakeInput() {
     return g_links.active && !GetBacklog().IsBacklogWindowOpen();
 }
 
-void EndLinks() {
-    g_links.cancel_link.clear();
-    g_links.active = false;
-    g_links.cancel_allowed = false;
-    g_links.cancel_latch = false;
-    g_links.hovered = -1;
-}
-
 void RecordDecision(std::int32_t index) {
     if (!replay_state().replaying) replay_state().records.push_back({index, GetScriptVar("Code")});
 }
@@ -326,6 +318,14 @@ void OnWheel(win::Hwnd window, win::WParam wparam) {
 
 link_state_t& link_state() {
     return g_links;
+}
+
+void EndLinks() {
+    g_links.cancel_link.clear();
+    g_links.active = false;
+    g_links.cancel_allowed = false;
+    g_links.cancel_latch = false;
+    g_links.hovered = -1;
 }
 
 std::int32_t LinkCount() {
