@@ -465,9 +465,8 @@ void RefreshLinkHover() {
     const win::Hwnd window = app::main_window();
     win::Point cursor;
     if (!ClientCursor(window, cursor)) return;
-    const auto position = static_cast<win::LParam>((cursor.x & 0xFFFF) | (cursor.y & 0xFFFF) << 16);
     win::SendMessage(window, win::kWmMouseMove, vessik::core::input_device().mouse_key_flags(),
-                     position);
+                     win::MakeLParam(cursor.x, cursor.y));
 }
 
 void EndLinkHover() {
