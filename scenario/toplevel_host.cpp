@@ -88,7 +88,7 @@ void flush_menu_input() {
         input->Refresh(app::loop_flags().pause != 0);
     const win::Hwnd window = app::main_window();
     win::Msg msg{};
-    while (win::PeekMessage(&msg, window, win::kWmKeyDown, 0x0109, win::kPmRemove)) {
+    while (win::PeekMessage(&msg, window, win::kWmKeyDown, win::kWmKeyLast, win::kPmRemove)) {
     }
     while (
         win::PeekMessage(&msg, window, win::kWmLButtonDown, win::kWmMouseHWheel, win::kPmRemove)) {
