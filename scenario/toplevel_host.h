@@ -108,10 +108,10 @@ public:
     int Input(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) override;
 
 private:
+    // How an older menu was before the host dimmed and locked it.
     struct older_menu_t {
-        bool saved = false;
-        int no_input = 0;  // -1 the bit was set, 1 clear
-        int closing = 0;
+        bool no_input = false;  // its flag bits
+        bool closing = false;
         std::map<int, std::uint32_t> colours;  // item index -> own colour
     };
 
