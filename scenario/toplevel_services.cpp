@@ -7,6 +7,7 @@
 #include "app/shell_sound.h"
 #include "core/version_info.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
@@ -24,8 +25,6 @@ namespace vessik {
 namespace {
 
 constexpr int kShutdownFlag = 7;
-constexpr std::uint32_t kYesNo = 4;
-constexpr int kYes = 6;
 
 template <class T>
 bool any_menu_of_type() {
@@ -43,7 +42,7 @@ void enable_close_item(bool enabled) {
 
 void answer_quit(int answer) {
     enable_close_item(true);
-    if (answer != kYes) return;
+    if (answer != ui::kIdYes) return;
     // A spoken farewell is waited for before the quit.
     if (play_system_voice("post_quit", "se001")) {
         const double seconds = _getvoicetime(nullptr);
@@ -113,8 +112,8 @@ bool AskRestart() {
     app::shell_sound().play_system_sound("se001");
     push_toplevel_menu(
         std::make_shared<messagebox_t>(is_player_menu_open(), "タイトルに戻ってもよろしいですか？",
-                                       app_description(), kYesNo, [](int answer) {
-                                           if (answer != kYes) return;
+                                       app_description(), ui::kMbYesNo, [](int answer) {
+                                           if (answer != ui::kIdYes) return;
                                            mark_caller_finished();
                                            RestartScenario();
                                            play_system_voice("post_restart", "se001");
@@ -127,7 +126,7 @@ void AskQuit() {
     play_system_voice("pre_quit", "se001");
     auto box = std::make_shared<end_messagebox_t>(is_player_menu_open(),
                                                   "本当に終了してもよろしいですか？",
-                                                  app_description(), kYesNo, &answer_quit);
+                                                  app_description(), ui::kMbYesNo, &answer_quit);
     enable_close_item(false);
     push_toplevel_menu(std::move(box));
 }
