@@ -82,7 +82,9 @@ protected:
 TEST_F(MessageMenuTest, TheTextBuildsOneRowPerPieceOverTheActiveMenu) {
     script_hooks::menu_defaults().color = 0x80FF0000u;
     CMenu* parent = Parent();
+    const int refreshes = input_.refreshes;
     ShowFrameTextMessage("first/second\r\nthird//", /*flag=*/true, /*x=*/40);
+    EXPECT_GT(input_.refreshes, refreshes) << "the input is read again as it opens";
     CMenu* menu = CMenu::Active();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu, parent);
@@ -121,9 +123,11 @@ TEST_F(MessageMenuTest, ItsDestructionForgetsTheWheelTurns) {
     scenario_frame_state().wheel_rest = 12;
     ShowFrameTextMessage("one", /*flag=*/false, /*x=*/0);
     scenario_frame_state().wheel_accumulator = -500;
+    const int refreshes = input_.refreshes;
     ResetMessageMenus();
     EXPECT_TRUE(CMenu::List().empty());
     EXPECT_EQ(scenario_frame_state().wheel_accumulator, 12);
+    EXPECT_GT(input_.refreshes, refreshes) << "and reads the input again";
 }
 
 }  // namespace
