@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 extern "C" {
 #include <lua.h>
@@ -164,8 +163,8 @@ void toplevel_menu_t::close(bool argument) {
 // ---- toplevel_menu_ex ----
 
 toplevel_menu_ex::toplevel_menu_ex(bool player) : toplevel_menu_t(player) {
-    std::shared_ptr<toplevel_t> host = g_host.lock();
-    if (host == nullptr) throw std::bad_weak_ptr();
+    // The base has made or joined the host, which it keeps alive.
+    const std::shared_ptr<toplevel_t> host = get_toplevel_host();
     host_ = host;
     key_ = host->add_message_handler(this);
 }
