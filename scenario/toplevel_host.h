@@ -5,6 +5,7 @@
 // hands the window messages and the frame tick to the menus.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -139,6 +140,13 @@ private:
 
 // The menu stack, front first.
 std::deque<std::shared_ptr<toplevel_menu_t>>& toplevel_menu_stack();
+// Whether a menu of type T (or derived from it) is on the stack.
+template <class T>
+bool is_toplevel_menu_open() {
+    return std::ranges::any_of(toplevel_menu_stack(), [](const auto& menu) {
+        return dynamic_cast<const T*>(menu.get()) != nullptr;
+    });
+}
 // Null is ignored.
 void push_toplevel_menu(std::shared_ptr<toplevel_menu_t> menu);
 std::shared_ptr<toplevel_t> get_toplevel_host();

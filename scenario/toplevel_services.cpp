@@ -26,13 +26,6 @@ namespace {
 
 constexpr int kShutdownFlag = 7;
 
-template <class T>
-bool any_menu_of_type() {
-    for (const auto& menu : toplevel_menu_stack())
-        if (dynamic_cast<const T*>(menu.get()) != nullptr) return true;
-    return false;
-}
-
 // The Close item of the main window's system menu, greyed while the quit
 // question is open.
 void enable_close_item(bool enabled) {
@@ -68,11 +61,11 @@ bool is_player_menu_open() {
 }
 
 bool is_system_menu_open() {
-    return any_menu_of_type<system_menu_t>();
+    return is_toplevel_menu_open<system_menu_t>();
 }
 
 bool is_quit_question_open() {
-    return any_menu_of_type<end_messagebox_t>();
+    return is_toplevel_menu_open<end_messagebox_t>();
 }
 
 bool is_script_save_load_menu_open() {
@@ -151,7 +144,7 @@ app::menu_stack_t toplevel_services_t::menu_stack() {
     RefreshSaveSlots(false);
     app::menu_stack_t stack;
     stack.empty = toplevel_menu_stack().empty();
-    stack.message_box_open = any_menu_of_type<messagebox_t>();
+    stack.message_box_open = is_toplevel_menu_open<messagebox_t>();
     stack.quit_question_open = is_quit_question_open();
     stack.save_load_menu_open = is_save_load_menu_open();
     stack.quick_save_exists = slot_table()[0].in_use != 0;
