@@ -20,14 +20,6 @@ namespace {
 
 constexpr std::uint32_t kPlayLooped = ISprite::kVisible | ISprite::kPlaying | ISprite::kLoop;
 
-void StopTakingInput(link_state_t& links) {
-    links.cancel_link.clear();
-    links.active = false;
-    links.cancel_allowed = false;
-    links.cancel_latch = false;
-    links.hovered = -1;
-}
-
 // Where the pointer goes for the focus layer: where the first move of its
 // sprite ends, else where the sprite named so stands; false for neither.
 bool FocusPoint(const std::string& focus, float& x, float& y) {
@@ -94,7 +86,7 @@ void startlink(bool cancel_allowed, const std::string& focus_layer,
         ++replay.choice_index;
         // A replayed cancel keeps the links for the script to ask again.
         if (!cancel_allowed || decided >= 0) _clearlink();
-        StopTakingInput(links);
+        EndLinks();
         return;
     }
     HideMessageWindows(/*immediate=*/false);

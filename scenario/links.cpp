@@ -112,14 +112,6 @@ bool LinksTakeInput() {
     return g_links.active && !GetBacklog().IsBacklogWindowOpen();
 }
 
-void EndLinks() {
-    g_links.cancel_link.clear();
-    g_links.active = false;
-    g_links.cancel_allowed = false;
-    g_links.cancel_latch = false;
-    g_links.hovered = -1;
-}
-
 void RecordDecision(std::int32_t index) {
     if (!replay_state().replaying) replay_state().records.push_back({index, GetScriptVar("Code")});
 }
@@ -328,6 +320,14 @@ link_state_t& link_state() {
     return g_links;
 }
 
+void EndLinks() {
+    g_links.cancel_link.clear();
+    g_links.active = false;
+    g_links.cancel_allowed = false;
+    g_links.cancel_latch = false;
+    g_links.hovered = -1;
+}
+
 std::int32_t LinkCount() {
     return static_cast<std::int32_t>(g_links.links.size());
 }
@@ -465,9 +465,8 @@ void RefreshLinkHover() {
     const win::Hwnd window = app::main_window();
     win::Point cursor;
     if (!ClientCursor(window, cursor)) return;
-    const auto position = static_cast<win::LParam>((cursor.x & 0xFFFF) | (cursor.y & 0xFFFF) << 16);
     win::SendMessage(window, win::kWmMouseMove, vessik::core::input_device().mouse_key_flags(),
-                     position);
+                     win::MakeLParam(cursor.x, cursor.y));
 }
 
 void EndLinkHover() {

@@ -47,6 +47,9 @@ struct link_state_t {
     bool pad_first_press = true;
 };
 link_state_t& link_state();
+// The links stop taking input: nothing hovered, no cancel and no cancel
+// link. The list stays.
+void EndLinks();
 
 // The number of links.
 std::int32_t LinkCount();

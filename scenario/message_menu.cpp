@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/loop_flags.h"
-#include "audio_input/di_application.h"
+#include "core/input_device.h"
 #include "graphics/font_preset.h"
 #include "scenario/backlog.h"
 #include "scenario/button_bar.h"
@@ -19,11 +19,6 @@
 namespace {
 
 std::vector<std::unique_ptr<CMenu>> g_menus;
-
-void RefreshInput() {
-    if (DIApplication* input = DIApplication::Instance())
-        input->Refresh(app::loop_flags().pause != 0);
-}
 
 void DestroyMessageMenu(CMenu* menu) {
     const auto found = std::find_if(g_menus.begin(), g_menus.end(),
@@ -88,7 +83,7 @@ bool MessageMenuEvent(CMenu* menu, int event, std::intptr_t value, CMenu* parent
     if (action.open_backlog) ToggleBacklogByCommand();
     if (action.reset_wheel) {
         ResetWheelAccumulator();
-        RefreshInput();
+        vessik::core::input_device().refresh(app::loop_flags().pause != 0);
     }
     if (!action.close || backlog_open || scenario_frame_state().input_hold > 0) return false;
     if (IsMenuListed(menu)) DestroyMessageMenu(menu);
@@ -122,7 +117,7 @@ void ShowFrameTextMessage(const std::string& text, bool flag, std::int32_t x) {
     menu->x = x;
     menu->CalcRect();
     g_menus.push_back(std::move(made));
-    RefreshInput();
+    vessik::core::input_device().refresh(app::loop_flags().pause != 0);
     CMenu::Activate(menu);
 }
 

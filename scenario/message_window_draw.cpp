@@ -7,6 +7,7 @@
 #include "app/settings_values.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
+#include "graphics/device_state_records.h"
 #include "graphics/sprite_player.h"
 #include "scenario/backlog.h"
 #include "scenario/button_bar.h"
@@ -144,17 +145,12 @@ void DrawText(int index, int current) {
 // The speaker's face beside a window whose lines show, its picture edges
 // clamped.
 void DrawFace(int index) {
-    gpu::Device* device = Device();
     D3DPlane* face = message_face(index).plane;
-    if (device == nullptr || face == nullptr) return;
-    std::uint32_t u = gpu::kTAddressClamp, v = gpu::kTAddressClamp;
-    device->GetSamplerState(0, gpu::kSampAddressU, &u);
-    device->GetSamplerState(0, gpu::kSampAddressV, &v);
-    device->SetSamplerState(0, gpu::kSampAddressU, gpu::kTAddressClamp);
-    device->SetSamplerState(0, gpu::kSampAddressV, gpu::kTAddressClamp);
+    if (Device() == nullptr || face == nullptr) return;
+    vessik::graphic::state_stack_t states;
+    states.sampler(0, gpu::kSampAddressU, gpu::kTAddressClamp);
+    states.sampler(0, gpu::kSampAddressV, gpu::kTAddressClamp);
     face->Draw(/*set_blending=*/true);
-    device->SetSamplerState(0, gpu::kSampAddressU, u);
-    device->SetSamplerState(0, gpu::kSampAddressV, v);
 }
 
 void SetWindowStates(gpu::Device& device) {

@@ -1,7 +1,8 @@
 // The frame's drawing of the message windows over the scene: each window's
 // background picture plane ("MsgBack.png" unless the window names its own),
-// its frame sprite, the speaker's face, the button bar, and the shadow, mask and word planes of
-// its text, the window that is not current first and dimmed. Main thread.
+// its frame sprite, the speaker's face, the button bar, and the shadow, mask
+// and word planes of its text, the window that is not current first and
+// dimmed. Main thread.
 #pragma once
 
 // Both message windows keep their pages shown (system flag 19): a page

@@ -1,8 +1,8 @@
 // The read-text flags and the choice history, and their files.
 #include "scenario/read_flags.h"
 
+#include <strings.h>
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -41,17 +41,12 @@ std::string ScriptName(std::string_view path) {
     return std::string(path);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
+// Names hold no zero byte: the file ends each at one, and a script path is
+// a C string.
 template <typename Record>
-Record* FindRecord(std::vector<Record>& records, std::string_view name) {
+Record* FindRecord(std::vector<Record>& records, const std::string& name) {
     for (Record& record : records)
-        if (SameName(record.name, name)) return &record;
+        if (strcasecmp(record.name.c_str(), name.c_str()) == 0) return &record;
     return nullptr;
 }
 

@@ -25,12 +25,14 @@ read_flags_state_t& read_flags_state();
 struct read_flags_record_t {
     std::string name;
     std::vector<std::uint8_t> bits;
+    bool operator==(const read_flags_record_t&) const = default;
 };
 // One script's choices: by choice number, the values taken there, each once,
 // in the order first taken.
 struct choice_history_record_t {
     std::string name;
     std::vector<std::vector<std::int32_t>> points;
+    bool operator==(const choice_history_record_t&) const = default;
 };
 const std::vector<read_flags_record_t>& read_flags_records();
 const std::vector<choice_history_record_t>& choice_history_records();

@@ -881,9 +881,7 @@ bool load_menu_t::selectable(int slot, const slot_entry_t& entry) const {
 // ---- queries of the system menu ----
 
 bool is_save_load_menu_open() {
-    for (const auto& menu : toplevel_menu_stack())
-        if (dynamic_cast<const save_load_menu_t*>(menu.get()) != nullptr) return true;
-    return false;
+    return is_toplevel_menu_open<save_load_menu_t>();
 }
 
 void open_slot_menu(bool save) {

@@ -82,8 +82,8 @@ void StopVoicesOnSkip();
 // links' pad keys are checked, and no script step runs while a decided
 // link's animation plays. Before a script step the read-text flags of a new
 // page are saved and the variable viewer, when open, refreshes; in
-// diagnostic mode the viewer opens on its access word. The background voice channels play and the
-// layers advance at its end, always.
+// diagnostic mode the viewer opens on its access word. The background voice
+// channels play and the layers advance at its end, always.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);

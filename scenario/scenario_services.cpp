@@ -9,6 +9,7 @@
 #include "core/registry_values.h"
 #include "core/script_requests.h"
 #include "graphics/font_preset.h"
+#include "platform/win/window_keys.h"
 #include "scenario/backlog.h"
 #include "scenario/backlog_window.h"
 #include "scenario/button_bar.h"
@@ -45,13 +46,13 @@ constexpr int kDisableInputFlag = 8;
 // action: up, down, left, right, decide, cancel, skip; the last five
 // actions have no key of their own.
 constexpr std::array<win::Dword, kKeyCustomCount> kBuiltinKeyTable = {
-    0x26 /*up*/,
-    0x28 /*down*/,
-    0x25 /*left*/,
-    0x27 /*right*/,
-    0x0D /*decide: Return*/,
-    0x1B /*cancel: Escape*/,
-    0x11 /*skip: Control*/,
+    win::kVkUp,
+    win::kVkDown,
+    win::kVkLeft,
+    win::kVkRight,
+    /*decide=*/win::kVkReturn,
+    /*cancel=*/win::kVkEscape,
+    /*skip=*/win::kVkControl,
     0,
     0,
     0,

@@ -16,7 +16,7 @@
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
 #include "app/loop_flags.h"
-#include "audio_input/di_application.h"
+#include "core/input_device.h"
 #include "platform/win/code_page.h"
 #include "platform/win/file.h"
 #include "platform/win/find.h"
@@ -126,8 +126,7 @@ void InputText(const char* prompt, const char* text) {
     win::Msg msg{};
     while (win::PeekMessage(&msg, nullptr, win::kWmKeyFirst, win::kWmKeyLast, win::kPmRemove)) {
     }
-    if (DIApplication* input = DIApplication::Instance())
-        input->Refresh(app::loop_flags().pause != 0);
+    vessik::core::input_device().refresh(app::loop_flags().pause != 0);
     g_request = app::RequestInputText(prompt, text);
 }
 

@@ -58,9 +58,12 @@ void post_cursor_move() {
     const win::Hwnd window = app::main_window();
     win::Point at = win::GetCursorPos();
     win::ScreenToClient(window, &at);
-    // (virtual key, MK_ bit): left, right, shift, control, middle.
-    constexpr std::pair<int, win::WParam> kButtons[] = {
-        {0x01, 0x1}, {0x02, 0x2}, {0x10, 0x4}, {0x11, 0x8}, {0x04, 0x10}};
+    // (virtual key, mouse-message key bit).
+    constexpr std::pair<int, win::WParam> kButtons[] = {{win::kVkLButton, win::kMkLButton},
+                                                        {win::kVkRButton, win::kMkRButton},
+                                                        {win::kVkShift, win::kMkShift},
+                                                        {win::kVkControl, win::kMkControl},
+                                                        {win::kVkMButton, win::kMkMButton}};
     win::WParam state = 0;
     for (const auto& [key, bit] : kButtons)
         if (win::GetKeyState(key) < 0) state |= bit;

@@ -1,7 +1,7 @@
 // The bodies of the scenario script functions for the message text: the
-// texts of a page, the text font and colour, the speaker's name and the screen's
-// clear colour. The script bindings check
-// and convert the arguments. Main thread only.
+// texts of a page, the text font and colour, the speaker's name and the
+// screen's clear colour. The script bindings check and convert the
+// arguments. Main thread only.
 #pragma once
 
 #include <cstdint>

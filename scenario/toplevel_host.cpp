@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 extern "C" {
 #include <lua.h>
@@ -45,18 +44,6 @@ std::uint32_t dimmed(std::uint32_t c) {
     return ((c >> 1) & 0x7F7F7Fu) | (c & 0xFF000000u);
 }
 
-// -1 when the bit is set, 1 when clear.
-int bit_state(std::uint32_t flags, std::uint32_t bit) {
-    return (flags & bit) != 0 ? -1 : 1;
-}
-
-void restore_bit(std::uint32_t& flags, std::uint32_t bit, int state) {
-    if (state < 1)
-        flags |= bit;
-    else
-        flags &= ~bit;
-}
-
 void set_bit(std::uint32_t& flags, std::uint32_t bit, bool on) {
     if (on)
         flags |= bit;
@@ -88,7 +75,7 @@ void flush_menu_input() {
         input->Refresh(app::loop_flags().pause != 0);
     const win::Hwnd window = app::main_window();
     win::Msg msg{};
-    while (win::PeekMessage(&msg, window, win::kWmKeyDown, 0x0109, win::kPmRemove)) {
+    while (win::PeekMessage(&msg, window, win::kWmKeyDown, win::kWmKeyLast, win::kPmRemove)) {
     }
     while (
         win::PeekMessage(&msg, window, win::kWmLButtonDown, win::kWmMouseHWheel, win::kPmRemove)) {
@@ -176,8 +163,8 @@ void toplevel_menu_t::close(bool argument) {
 // ---- toplevel_menu_ex ----
 
 toplevel_menu_ex::toplevel_menu_ex(bool player) : toplevel_menu_t(player) {
-    std::shared_ptr<toplevel_t> host = g_host.lock();
-    if (host == nullptr) throw std::bad_weak_ptr();
+    // The base has made or joined the host, which it keeps alive.
+    const std::shared_ptr<toplevel_t> host = get_toplevel_host();
     host_ = host;
     key_ = host->add_message_handler(this);
 }
@@ -195,17 +182,17 @@ toplevel_t::toplevel_t() : CProcess("SystemMenu") {
     capture_background();
     saved_active_ = CMenu::Active();
     for (CMenu* menu : CMenu::List()) {
-        older_menu_t& record = older_menus_[menu];
-        if (record.saved) continue;
-        record.no_input = bit_state(menu->flags, CMenu::kNoInput);
-        record.closing = bit_state(menu->flags, CMenu::kClosing);
+        const auto [saved, added] = older_menus_.try_emplace(menu);
+        if (!added) continue;
+        older_menu_t& record = saved->second;
+        record.no_input = (menu->flags & CMenu::kNoInput) != 0;
+        record.closing = (menu->flags & CMenu::kClosing) != 0;
         menu->flags |= CMenu::kNoInput | CMenu::kClosing;
         for (int i = 0; i < static_cast<int>(menu->items().size()); ++i) {
             CMenu::Item& item = menu->GetItem(i);
             record.colours[i] = item.colour;
             item.colour = dimmed(item.colour);
         }
-        record.saved = true;
     }
     // A hidden, inactive widget in front of the scene's widgets keeps them
     // from input; the menus' own widgets are focused above it.
@@ -240,10 +227,10 @@ toplevel_t::~toplevel_t() {
     saved_balloons_.clear();
     input_blocker_.reset();
     const auto& live = CMenu::List();
-    for (auto& [menu, record] : older_menus_) {
-        if (!record.saved || std::find(live.begin(), live.end(), menu) == live.end()) continue;
-        restore_bit(menu->flags, CMenu::kNoInput, record.no_input);
-        restore_bit(menu->flags, CMenu::kClosing, record.closing);
+    for (const auto& [menu, record] : older_menus_) {
+        if (std::find(live.begin(), live.end(), menu) == live.end()) continue;
+        set_bit(menu->flags, CMenu::kNoInput, record.no_input);
+        set_bit(menu->flags, CMenu::kClosing, record.closing);
         for (const auto& [index, colour] : record.colours)
             if (index < static_cast<int>(menu->items().size()))
                 menu->GetItem(index).colour = colour;

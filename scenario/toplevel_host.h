@@ -5,6 +5,7 @@
 // hands the window messages and the frame tick to the menus.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -108,10 +109,10 @@ public:
     int Input(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) override;
 
 private:
+    // How an older menu was before the host dimmed and locked it.
     struct older_menu_t {
-        bool saved = false;
-        int no_input = 0;  // -1 the bit was set, 1 clear
-        int closing = 0;
+        bool no_input = false;  // its flag bits
+        bool closing = false;
         std::map<int, std::uint32_t> colours;  // item index -> own colour
     };
 
@@ -139,6 +140,13 @@ private:
 
 // The menu stack, front first.
 std::deque<std::shared_ptr<toplevel_menu_t>>& toplevel_menu_stack();
+// Whether a menu of type T (or derived from it) is on the stack.
+template <class T>
+bool is_toplevel_menu_open() {
+    return std::ranges::any_of(toplevel_menu_stack(), [](const auto& menu) {
+        return dynamic_cast<const T*>(menu.get()) != nullptr;
+    });
+}
 // Null is ignored.
 void push_toplevel_menu(std::shared_ptr<toplevel_menu_t> menu);
 std::shared_ptr<toplevel_t> get_toplevel_host();

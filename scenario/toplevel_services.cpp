@@ -7,6 +7,7 @@
 #include "app/shell_sound.h"
 #include "core/version_info.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
@@ -24,15 +25,6 @@ namespace vessik {
 namespace {
 
 constexpr int kShutdownFlag = 7;
-constexpr std::uint32_t kYesNo = 4;
-constexpr int kYes = 6;
-
-template <class T>
-bool any_menu_of_type() {
-    for (const auto& menu : toplevel_menu_stack())
-        if (dynamic_cast<const T*>(menu.get()) != nullptr) return true;
-    return false;
-}
 
 // The Close item of the main window's system menu, greyed while the quit
 // question is open.
@@ -43,7 +35,7 @@ void enable_close_item(bool enabled) {
 
 void answer_quit(int answer) {
     enable_close_item(true);
-    if (answer != kYes) return;
+    if (answer != ui::kIdYes) return;
     // A spoken farewell is waited for before the quit.
     if (play_system_voice("post_quit", "se001")) {
         const double seconds = _getvoicetime(nullptr);
@@ -69,11 +61,11 @@ bool is_player_menu_open() {
 }
 
 bool is_system_menu_open() {
-    return any_menu_of_type<system_menu_t>();
+    return is_toplevel_menu_open<system_menu_t>();
 }
 
 bool is_quit_question_open() {
-    return any_menu_of_type<end_messagebox_t>();
+    return is_toplevel_menu_open<end_messagebox_t>();
 }
 
 bool is_script_save_load_menu_open() {
@@ -113,8 +105,8 @@ bool AskRestart() {
     app::shell_sound().play_system_sound("se001");
     push_toplevel_menu(
         std::make_shared<messagebox_t>(is_player_menu_open(), "タイトルに戻ってもよろしいですか？",
-                                       app_description(), kYesNo, [](int answer) {
-                                           if (answer != kYes) return;
+                                       app_description(), ui::kMbYesNo, [](int answer) {
+                                           if (answer != ui::kIdYes) return;
                                            mark_caller_finished();
                                            RestartScenario();
                                            play_system_voice("post_restart", "se001");
@@ -127,7 +119,7 @@ void AskQuit() {
     play_system_voice("pre_quit", "se001");
     auto box = std::make_shared<end_messagebox_t>(is_player_menu_open(),
                                                   "本当に終了してもよろしいですか？",
-                                                  app_description(), kYesNo, &answer_quit);
+                                                  app_description(), ui::kMbYesNo, &answer_quit);
     enable_close_item(false);
     push_toplevel_menu(std::move(box));
 }
@@ -152,7 +144,7 @@ app::menu_stack_t toplevel_services_t::menu_stack() {
     RefreshSaveSlots(false);
     app::menu_stack_t stack;
     stack.empty = toplevel_menu_stack().empty();
-    stack.message_box_open = any_menu_of_type<messagebox_t>();
+    stack.message_box_open = is_toplevel_menu_open<messagebox_t>();
     stack.quit_question_open = is_quit_question_open();
     stack.save_load_menu_open = is_save_load_menu_open();
     stack.quick_save_exists = slot_table()[0].in_use != 0;

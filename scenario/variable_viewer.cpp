@@ -1,8 +1,8 @@
 // The global variable viewer's dialog.
 #include "scenario/variable_viewer.h"
 
+#include <strings.h>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -141,12 +141,9 @@ win::IntPtr ViewerProc(win::Hwnd dialog, win::Uint message, win::WParam, win::LP
 }
 
 bool EndsWithAccessWord(const std::string& typed) {
-    if (typed.size() < kAccessWord.size()) return false;
-    return std::equal(kAccessWord.begin(), kAccessWord.end(), typed.end() - kAccessWord.size(),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
+    return typed.size() >= kAccessWord.size() &&
+           strncasecmp(typed.c_str() + typed.size() - kAccessWord.size(), kAccessWord.data(),
+                       kAccessWord.size()) == 0;
 }
 
 }  // namespace

@@ -9,41 +9,26 @@
 
 #include "app/tests/shell_fakes.h"
 #include "core/tests/scene_fakes.h"
-#include "graphics/tests/graphics_fixture.h"
 #include "platform/win/window_keys.h"
 #include "scenario/backlog.h"
-#include "scenario/message_font.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/select_menu.h"
 #include "scenario/tests/log_capture.h"
+#include "scenario/tests/scenario_menu_fixture.h"
 #include "script/script_variables.h"
-#include "vlib/path_table.h"
 
 namespace {
 
-class ChoiceTest : public graphics_testing::GraphicsTest {
+class ChoiceTest : public ScenarioMenuTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
-        vessik::core::set_input_device(&input_);
-        vessik::core::set_shell(&shell_);
-    }
     void TearDown() override {
         ResetChoiceMenus();
-        reset_frame_menus_for_testing();
         script_variables().clear();
-        GetBacklog().ClearBacklog();
         ReleaseMessageTextLayers();
         for (int window : {0, 1}) message_text_layer(window).top = 0;
-        ReleaseMessageFonts();
-        reset_message_windows_for_testing();
-        reset_scenario_host_for_testing();
-        vessik::core::set_shell(nullptr);
-        vessik::core::set_input_device(nullptr);
-        GraphicsTest::TearDown();
+        ScenarioMenuTest::TearDown();
     }
     // One menu frame with `key` held (0 none).
     void Step(int key) {
@@ -53,14 +38,7 @@ protected:
         CMenu::UpdateAll(1.0 / 60);
     }
     static CMenu* Shown() { return CMenu::Active(); }
-    static std::vector<std::string> Texts(const CMenu& menu) {
-        std::vector<std::string> texts;
-        for (const CMenu::Item& item : menu.items()) texts.push_back(item.text);
-        return texts;
-    }
 
-    vessik::testing::fake_input_t input_;
-    vessik::testing::fake_shell_t shell_;
     std::vector<std::string> played_;
     app_testing::RecordingSound sound_{&played_};
 };

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/scene_fakes.h"
-#include "graphics/tests/graphics_fixture.h"
 #include "scenario/backlog.h"
-#include "scenario/message_font.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/select_menu.h"
+#include "scenario/tests/scenario_menu_fixture.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
-#include "vlib/path_table.h"
 
 namespace {
 
@@ -61,26 +58,13 @@ public:
     const BacklogRecord* visible(int) const override { return nullptr; }
 };
 
-class MessageMenuTest : public graphics_testing::GraphicsTest {
+class MessageMenuTest : public ScenarioMenuTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
-        vessik::core::set_input_device(&input_);
-        vessik::core::set_shell(&shell_);
-    }
     void TearDown() override {
         ResetMessageMenus();
         parent_.reset();
-        reset_frame_menus_for_testing();
-        GetBacklog().ClearBacklog();
-        ReleaseMessageFonts();
-        reset_message_windows_for_testing();
-        reset_scenario_host_for_testing();
         script_hooks::menu_defaults() = {};
-        vessik::core::set_shell(nullptr);
-        vessik::core::set_input_device(nullptr);
-        GraphicsTest::TearDown();
+        ScenarioMenuTest::TearDown();
     }
     // A listed menu with one row that the message menu opens over.
     CMenu* Parent() {
@@ -91,21 +75,16 @@ protected:
         CMenu::Activate(parent_.get());
         return parent_.get();
     }
-    static std::vector<std::string> Texts(const CMenu& menu) {
-        std::vector<std::string> texts;
-        for (const CMenu::Item& item : menu.items()) texts.push_back(item.text);
-        return texts;
-    }
 
     std::unique_ptr<CMenu> parent_;
-    vessik::testing::fake_input_t input_;
-    vessik::testing::fake_shell_t shell_;
 };
 
 TEST_F(MessageMenuTest, TheTextBuildsOneRowPerPieceOverTheActiveMenu) {
     script_hooks::menu_defaults().color = 0x80FF0000u;
     CMenu* parent = Parent();
+    const int refreshes = input_.refreshes;
     ShowFrameTextMessage("first/second\r\nthird//", /*flag=*/true, /*x=*/40);
+    EXPECT_GT(input_.refreshes, refreshes) << "the input is read again as it opens";
     CMenu* menu = CMenu::Active();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu, parent);
@@ -144,9 +123,11 @@ TEST_F(MessageMenuTest, ItsDestructionForgetsTheWheelTurns) {
     scenario_frame_state().wheel_rest = 12;
     ShowFrameTextMessage("one", /*flag=*/false, /*x=*/0);
     scenario_frame_state().wheel_accumulator = -500;
+    const int refreshes = input_.refreshes;
     ResetMessageMenus();
     EXPECT_TRUE(CMenu::List().empty());
     EXPECT_EQ(scenario_frame_state().wheel_accumulator, 12);
+    EXPECT_GT(input_.refreshes, refreshes) << "and reads the input again";
 }
 
 }  // namespace

@@ -14,11 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const choice_history_record_t& record : records)
         for (const std::vector<std::int32_t>& point : record.points) values += point.size() + 1;
     if (values * 4 > size) std::abort();
-    const std::vector<choice_history_record_t> again =
-        ParseChoiceHistory(ChoiceHistoryImage(records));
-    if (again.size() != records.size()) std::abort();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (again[i].name != records[i].name || again[i].points != records[i].points) std::abort();
-    }
+    if (ParseChoiceHistory(ChoiceHistoryImage(records)) != records) std::abort();
     return 0;
 }

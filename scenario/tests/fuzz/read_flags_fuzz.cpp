@@ -13,10 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t bits = 0;
     for (const read_flags_record_t& record : records) bits += record.bits.size();
     if (bits > size) std::abort();
-    const std::vector<read_flags_record_t> again = ParseReadFlags(ReadFlagsImage(records));
-    if (again.size() != records.size()) std::abort();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (again[i].name != records[i].name || again[i].bits != records[i].bits) std::abort();
-    }
+    if (ParseReadFlags(ReadFlagsImage(records)) != records) std::abort();
     return 0;
 }
