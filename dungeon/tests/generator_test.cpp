@@ -99,7 +99,9 @@ void CheckFloor(const params_t& p, const stratum::floor_seed_t& seed) {
     EXPECT_TRUE(Connected(map));
     for (const CRogueMap::Block& block : map.blocks) {
         for (std::int32_t link : block.links) EXPECT_NE(link, CRogueMap::kUndecided);
-        if (block.kind == CRogueMap::kRoom) EXPECT_GE(block.room, 1);
+        if (block.kind == CRogueMap::kRoom) {
+            EXPECT_GE(block.room, 1);
+        }
     }
     const auto cell = [&](std::int32_t x, std::int32_t y) {
         return map.cells[std::size_t(x + y * map.width)];
@@ -256,10 +258,10 @@ TEST_F(GeneratorTest, TheDumpDrawsBlocksAndTheirLinks) {
     map.blocks[1] = {CRogueMap::kPassage, -1, 0, {3, 9, 9, 9}, {}};
     map.rooms = {{0, 0, 1, 1}};
     map.Dump();
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"---------------------------------",
-                                                    "room: 1", "rink: 1", "", "001----+-   ",
-                                                    std::string(12, ' '), "",
-                                                    "---------------------------------"}));
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"---------------------------------", "room: 1", "rink: 1",
+                                        "", "001----+-   ", std::string(12, ' '), "",
+                                        "---------------------------------"}));
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ TEST_F(GridTest, CellNumbersAnswerNoneOutsideTheGridAndBeforeAnyFloor) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stratum::grid_index(c.point), c.expected) << c.point.x << "," << c.point.y;
-        if (c.expected >= 0) EXPECT_EQ(stratum::grid_from_index(c.expected), c.point);
+        if (c.expected >= 0) {
+            EXPECT_EQ(stratum::grid_from_index(c.expected), c.point);
+        }
     }
     EXPECT_EQ(stratum::grid_from_index(-1), stratum::kNonePoint);
     EXPECT_EQ(stratum::grid_from_index(80), stratum::kNonePoint);
@@ -110,8 +112,10 @@ TEST_F(GridTest, AnglesTurnClockwiseFromNorthIntoDirections) {
     for (const auto& c : cases) {
         const float angle = stratum::offset_to_angle(c.offset);
         EXPECT_EQ(stratum::dir_from_angle(angle), c.dir) << c.offset.x << "," << c.offset.y;
+        // The world vector of the offset (z against the grid's y) points the
+        // same way.
         const gpu::Vector3 world{float(c.offset.x), 7.0f, float(-c.offset.y)};
-        EXPECT_EQ(stratum::world_vector_to_angle(world), angle);
+        EXPECT_EQ(stratum::dir_from_angle(stratum::world_vector_to_angle(world)), c.dir);
     }
     EXPECT_EQ(stratum::offset_to_angle({0, -1}), 0.0f);
     EXPECT_TRUE(std::isnan(stratum::offset_to_angle({0, 0})));

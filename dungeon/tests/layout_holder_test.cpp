@@ -18,7 +18,10 @@ protected:
     void WriteRoomTable() {
         WriteRecords(
             "table btRoom\n"
-            "record\nkey 3\nblock_columns 2\nblock_rows 2\nrooms_min 2\nrooms_max 2\n"
+            "record\nkey 3\nblock_columns 2\nblock_rows 2\nroom_blocks_width_min 1\n"
+            "room_blocks_height_min 1\nroom_blocks_width_max 1\nroom_blocks_height_max 1\n"
+            "rooms_min 2\nrooms_max 2\nblock_width_min 10\nblock_height_min 10\n"
+            "block_width_max 12\nblock_height_max 12\nroom_width_min 5\nroom_height_min 5\n"
             "fixed_x 7\nfixed_z 4\n");
     }
     // The grid as rows of text: '#' wall, '.' room.

@@ -152,7 +152,9 @@ TEST_F(RadarTest, TheRadarSitsInTheDisplayAreaByItsPlacementAndRestoresStageOne)
     };
     for (const auto& c : cases) {
         backend_->ClearRecords();
+        device.BeginScene();
         Map().DrawRadar(4.0f, c.placement);
+        device.EndScene();
         EXPECT_EQ(Map().placement, c.placement);
         EXPECT_EQ(Map().drawn_width, 48.0f);
         EXPECT_EQ(Map().drawn_height, 24.0f);

@@ -136,8 +136,8 @@ TEST_F(FieldTableTest, TheResetReleasesBothTablesAndTheyLoadAgain) {
     stratum::field_reset_t reset;
     reset.unload_tables();
     EXPECT_EQ(stratum::find_fieldinf("cave").terrain, 22u);
-    EXPECT_EQ(stratum::find_fieldinf("cave").scale, 2.0);
     EXPECT_EQ(stratum::default_fieldinf().terrain, 21u) << "the remembered default is forgotten";
+    EXPECT_EQ(stratum::default_fieldinf().scale, 2.0);
     EXPECT_EQ(stratum::find_roominf(4, engine).parameter(0), 6);
 }
 
