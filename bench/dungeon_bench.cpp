@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "bench/recording_device_folder.h"
-#include "core/random_engine.h"
+#include "core/random_uniform_int.h"
 #include "dungeon/create_rogue_map.h"
 #include "dungeon/layout.h"
 #include "dungeon/layout_holder.h"

@@ -56,26 +56,6 @@ std::int32_t random_nonnegative() {
     return static_cast<std::int32_t>(random_u32() & 0x7FFFFFFFu);
 }
 
-std::int32_t random_uniform_int(xorshift128_t& engine, const uniform_range_t<std::int32_t>& range) {
-    const std::uint32_t span =
-        static_cast<std::uint32_t>(range.high) - static_cast<std::uint32_t>(range.low);
-    if (span == 0) return range.low;
-    if (span == 0xFFFFFFFFu)
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(range.low) + engine.next());
-    const std::uint32_t n = span + 1;
-    const std::uint32_t limit = 0xFFFFFFFFu / n;
-    const bool exact = 0xFFFFFFFFu % n == n - 1;
-    for (;;) {
-        const std::uint32_t r = engine.next();
-        if (r / n < limit || exact)
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(range.low) + r % n);
-    }
-}
-
-std::int32_t random_uniform_int(const uniform_range_t<std::int32_t>& range) {
-    return random_uniform_int(global_random_state(), range);
-}
-
 float random_uniform_float(const uniform_range_t<float>& range) {
     const float unit = static_cast<float>(random_u32()) / 4294967296.0f;
     return range.low + (range.high - range.low) * unit;

@@ -136,16 +136,6 @@ struct uniform_range_t {
 inline constexpr uniform_range_t<float> kUnitFloatRange{0.0f, 0.99999994f};
 inline constexpr uniform_range_t<double> kUnitDoubleRange{0.0, 1.0};
 
-// A uniform integer of [low, high] from the given engine: one 32-bit step r
-// at a time, with n = high - low + 1 (modulo 2^32), r is taken when
-// r / n < 0xFFFFFFFF / n or 0xFFFFFFFF % n == n - 1 and gives low + r % n;
-// otherwise the engine steps again. The whole 32-bit range takes every r as
-// low + r; equal bounds give low without a step. The floor generator and the
-// room table draw with it; the outputs are part of saved floors.
-std::int32_t random_uniform_int(xorshift128_t& engine, const uniform_range_t<std::int32_t>& range);
-// The same over the global engine.
-std::int32_t random_uniform_int(const uniform_range_t<std::int32_t>& range);
-
 // low + (high - low) * (w / 2^32) in 32-bit reals, from one step w of the
 // global engine (w is rounded to a 32-bit real first, so over the unit range
 // w = 0xFFFFFFFF gives the high bound).

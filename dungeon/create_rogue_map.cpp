@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "core/log.h"
-#include "core/random_engine.h"
+#include "core/random_uniform_int.h"
 #include "dungeon/room_tables.h"
 
 namespace vessik::ROGUE {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/random_engine.h"
+#include "core/random_uniform_int.h"
 #include "dungeon/rogue_map.h"
 
 namespace vessik::ROGUE {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/random_engine.h"
+#include "core/random_uniform_int.h"
 #include "data/field_record.h"
 #include "data/fld_typed_table.h"
 #include "data/room_record.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/random_seed.h"
+#include "core/random_uniform_int.h"
 
 namespace {
 

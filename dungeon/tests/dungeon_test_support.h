@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/random_engine.h"
+#include "core/random_uniform_int.h"
 #include "data/tests/data_test_support.h"
 #include "dungeon/grid.h"
 #include "dungeon/rogue_map.h"

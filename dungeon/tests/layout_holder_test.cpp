@@ -122,6 +122,7 @@ TEST_F(LayoutHolderTest, FailuresLeaveTheHolderAsItWas) {
         throw std::domain_error("no floor");
     }));
     EXPECT_EQ(holder_.layout(), nullptr);
+    EXPECT_EQ(stratum::grid_width, 0u) << "nothing published";
     EXPECT_FALSE(holder_.create(&seed_, nullptr, nullptr, stratum::layout_builder_t()));
     std::int32_t x = -9, z = 3;
     EXPECT_FALSE(holder_.create(&seed_, nullptr, nullptr, stratum::fixed_room_builder{x, z}));

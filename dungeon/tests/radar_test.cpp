@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/frame_hooks.h"
-#include "core/random_engine.h"
+#include "core/random_uniform_int.h"
 #include "dungeon/layout.h"
 #include "dungeon/tests/dungeon_test_support.h"
 #include "graphics/d3d_texture.h"
