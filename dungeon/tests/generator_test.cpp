@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,15 +208,22 @@ std::string Picture(const CRogueMap& map) {
     return out;
 }
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
+// The plan part of a saved block (up to the raster) in hex, 32 bytes a
+// line, and the FNV-1a hash of the whole block, which pins every cell.
+std::string Hex(const std::vector<std::uint8_t>& bytes, std::size_t plan) {
     static const char* digits = "0123456789abcdef";
     std::string out;
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
+    for (std::size_t k = 0; k < plan; ++k) {
         out += digits[bytes[k] >> 4];
         out += digits[bytes[k] & 15];
         if (k % 32 == 31) out += '\n';
     }
-    return out + "\n";
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+    char line[80];
+    std::snprintf(line, sizeof line, "\nblock %zu bytes, fnv1a %016llx\n", bytes.size(),
+                  static_cast<unsigned long long>(hash));
+    return out + line;
 }
 
 // Compares with the golden file, or rewrites it with SOLVENK_UPDATE_GOLDEN=1.
@@ -238,7 +246,8 @@ TEST_F(GeneratorTest, TheFloorOfSeed2A7F0C19IsPinnedToTheDraw) {
     vessik::ROGUE::CreateRogueMap(map, /*rank=*/1, seed);
     std::vector<std::uint8_t> block;
     map.Save(block);
-    ExpectGolden("floor_2a7f0c19.txt", Picture(map) + Hex(block));
+    const std::size_t plan = 16 + map.blocks.size() * 60 + 4 + map.rooms.size() * 16;
+    ExpectGolden("floor_2a7f0c19.txt", Picture(map) + Hex(block, plan));
 
     CRogueMap again;
     vessik::ROGUE::CreateRogueMap(again, 1, seed);
