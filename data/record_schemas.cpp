@@ -1,8 +1,10 @@
 // The record layouts of the master tables by data name.
 #include "data/record_schemas.h"
 
+#include "data/field_record.h"
 #include "data/image_records.h"
 #include "data/master_tables.h"
+#include "data/room_record.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ constexpr record_schema_t kSchemas[] = {
     schema<info::droppedinf_t>("btDropped"),
     schema<info::imageinf_t>("btImage"),
     schema<info::charcodeinf_t>("btChCode"),
+    schema<vessik::stratum::roominf_t>("btRoom"),
+    schema<vessik::stratum::fieldinf_record_t>("btField"),
 };
 
 }  // namespace

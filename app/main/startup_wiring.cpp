@@ -63,6 +63,7 @@
 #include "data/data_store.h"
 #include "data/game_data_reset.h"
 #include "data/script_vars.h"
+#include "dungeon/field_reset.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
 #include "graphics/core_draw_device.h"
@@ -552,6 +553,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     scenario::set_slot_menus(&toplevel_services);
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
+    // The game data reset releases the room and field tables.
+    static vessik::stratum::field_reset_t field_reset;
+    vessik::data::set_field_reset(&field_reset);
     register_settings_devices();
 }
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
+#include <vector>
 
 #include "core/random_seed.h"
+#include "core/random_uniform_int.h"
 
 namespace {
 
@@ -124,6 +127,53 @@ TEST_F(GlobalEngineTest, RandomRangeTakesItsBoundsInEitherOrder) {
     // All-zero words draw 0: the low bound, whichever argument it is.
     core::global_random_state() = {0, 0, 0, 0};
     EXPECT_EQ(core::RandomRange(5.0, -1.5), -1.5);
+}
+
+TEST_F(GlobalEngineTest, UniformIntegersFollowTheRejectionRule) {
+    const core::xorshift128_t kStart{0x12345678u, 0x9ABCDEF0u, 0xDEADBEEFu, 0xCAFEBABEu};
+    // Equal bounds return the bound without a step.
+    core::global_random_state() = kStart;
+    EXPECT_EQ(core::random_uniform_int({7, 7}), 7);
+    EXPECT_EQ(core::global_random_state(), (kStart));
+
+    // The raw steps the draws below are made from.
+    core::xorshift128_t raw = kStart;
+    std::vector<std::uint32_t> steps;
+    for (int k = 0; k < 64; ++k) steps.push_back(raw.next());
+
+    // [-3, 3]: n = 7 divides 2^32 - 1 + 1 unevenly; every draw here is
+    // below the rejection limit, so each is -3 + r % 7 of one step.
+    core::global_random_state() = kStart;
+    for (int k = 0; k < 8; ++k) {
+        ASSERT_LT(steps[k] / 7u, 0xFFFFFFFFu / 7u);
+        EXPECT_EQ(core::random_uniform_int({-3, 3}), -3 + std::int32_t(steps[k] % 7u)) << k;
+    }
+
+    // [0, 2^31]: n = 2^31 + 1 takes only r < n, so about every other step
+    // is drawn again.
+    core::global_random_state() = kStart;
+    std::size_t at = 0;
+    for (int k = 0; k < 10; ++k) {
+        while (steps[at] > 0x80000000u) ++at;
+        EXPECT_EQ(core::random_uniform_int({0, INT32_MIN}), std::int32_t(steps[at])) << k;
+        ++at;
+    }
+    ASSERT_GT(at, 10u) << "the sequence should have held rejected steps";
+
+    // The whole 32-bit range takes every step as low + r.
+    core::global_random_state() = kStart;
+    EXPECT_EQ(core::random_uniform_int({INT32_MIN, INT32_MAX}),
+              std::int32_t(0x80000000u + steps[0]));
+
+    // [0, 2^31 - 1] keeps every step: 0xFFFFFFFF % 2^31 is n - 1.
+    core::global_random_state() = kStart;
+    EXPECT_EQ(core::random_uniform_int({0, INT32_MAX}), std::int32_t(steps[0] & 0x7FFFFFFFu));
+
+    // The engine-taking form draws from that engine only.
+    core::xorshift128_t own = kStart;
+    core::global_random_state() = {9, 9, 9, 9};
+    EXPECT_EQ(core::random_uniform_int(own, {0, 6}), std::int32_t(steps[0] % 7u));
+    EXPECT_EQ(core::global_random_state(), (core::xorshift128_t{9, 9, 9, 9}));
 }
 
 }  // namespace

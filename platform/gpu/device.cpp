@@ -532,6 +532,21 @@ Hresult Device::ColorFill(Surface* surface, const Rect* rect, Color color) {
     if (rect) r = *rect;
     if (!ValidRect(r, d)) return kErrInvalidCall;
     surface->SyncToCpu();
+    const FormatInfo* info = FindFormat(d.format);
+    if (info && !info->block && info->bits % 8 == 0) {
+        // Whole pixels: only the rectangle's rows are written, so that many
+        // small fills cost what they cover.
+        const auto w = std::uint32_t(r.right - r.left), h = std::uint32_t(r.bottom - r.top);
+        if (w > 0 && h > 0) {
+            const std::vector<std::uint32_t> argb(std::size_t(w) * h, color);
+            WriteArgb(d.format, argb.data(), w, h,
+                      surface->pixels().data() + std::size_t(r.top) * surface->pitch() +
+                          std::size_t(r.left) * (info->bits / 8),
+                      surface->pitch());
+        }
+        surface->MarkCpuWritten();
+        return kOk;
+    }
     auto argb = ReadArgb(d.format, surface->pixels().data(), surface->pitch(), d.width, d.height);
     for (std::int32_t y = r.top; y < r.bottom; ++y)
         std::fill_n(argb.begin() + std::ptrdiff_t(y) * d.width + r.left, r.right - r.left, color);

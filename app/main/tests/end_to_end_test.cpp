@@ -153,7 +153,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data reset battle", "battle"},
     {"data reset camp", "camp"},
     {"data reset interface", "screen interface"},
-    {"data reset field", "field"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {

@@ -1,0 +1,189 @@
+// stratum::implement_t, the battle's model of the current floor. Its build
+// takes a filled ROGUE::CRogueMap, publishes the grid dimensions and derives
+// which room a cell belongs to, each room's rectangle and exits, the
+// corridors between rooms and the route graph; it also keeps the stage
+// record, the exploration marks and the saved layout block.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/node.h"
+#include "data/field_record.h"
+#include "dungeon/create_rogue_map.h"
+#include "dungeon/rogue_map.h"
+#include "dungeon/routes.h"
+
+namespace vessik::stratum {
+
+// A corridor between rooms (0-based room indexes; room b -1 for a blind
+// end). Room a is never above room b; for a = b, cell a is the end whose
+// point (y, then x) is lower.
+struct passage_t {
+    std::int32_t room_a = -1;
+    std::int32_t room_b = -1;
+    grid_no cell_a = -1;
+    grid_no cell_b = -1;
+    std::vector<grid_no> path;         // cell a to cell b, both included
+    std::vector<grid_no> sorted_path;  // the same, ascending
+};
+
+// The passages' order: room b, then room a, both unsigned.
+struct passage_key_less {
+    bool operator()(const std::pair<std::int32_t, std::int32_t>& a,
+                    const std::pair<std::int32_t, std::int32_t>& b) const {
+        const auto ua = std::pair<std::uint32_t, std::uint32_t>(std::uint32_t(a.second),
+                                                                std::uint32_t(a.first));
+        const auto ub = std::pair<std::uint32_t, std::uint32_t>(std::uint32_t(b.second),
+                                                                std::uint32_t(b.first));
+        return ua < ub;
+    }
+};
+using passage_map_t =
+    std::multimap<std::pair<std::int32_t, std::int32_t>, passage_t, passage_key_less>;
+
+// The part of a passage's path between two of its cells.
+struct corridor_span_t {
+    bool reverse = false;
+    const grid_no* first = nullptr;  // null: none
+    const grid_no* last = nullptr;
+    bool found = false;
+};
+
+using layout_builder_t = std::function<void(ROGUE::CRogueMap&)>;
+
+class implement_t;
+
+// The cell queries and the cell visit.
+class cells_view_t {
+public:
+    cells_view_t() = default;
+    explicit cells_view_t(implement_t* layout) : layout_(layout) {}
+    const cell_t& cell_at(point_t point) const;
+    std::int32_t room_of(grid_no index) const;
+    void visit_cell(grid_no index, std::int32_t radius) const;
+
+private:
+    implement_t* layout_ = nullptr;
+};
+
+// The room queries.
+class rooms_view_t {
+public:
+    rooms_view_t() = default;
+    explicit rooms_view_t(implement_t* layout) : layout_(layout) {}
+    rect_t room_rect(std::int32_t room) const;
+    const std::vector<grid_no>& room_cells(std::int32_t room) const;
+
+private:
+    implement_t* layout_ = nullptr;
+};
+
+// The exploration marks.
+class marks_view_t {
+public:
+    marks_view_t() = default;
+    explicit marks_view_t(implement_t* layout) : layout_(layout) {}
+    void visit_cell(point_t point, std::int32_t radius) const;
+    void visit_cells(std::span<const grid_no> cells) const;
+    void enter_room(std::int32_t room) const;
+    void clear_marks() const;
+    void reveal_map() const;
+
+private:
+    implement_t* layout_ = nullptr;
+};
+
+class implement_t {
+public:
+    // Builds the layout: the builder fills the map, then the grid is
+    // published and the rooms, exits, passages, route graph and radar are
+    // derived. Throws what the builder throws, and std::bad_function_call
+    // for an empty builder.
+    implement_t(const floor_seed_t* seed, advancer::container_t* advancers,
+                draw::container_t* draws, const layout_builder_t& builder);
+    implement_t(const implement_t&) = delete;
+    implement_t& operator=(const implement_t&) = delete;
+
+    // The cell at a point; the outside cell outside the layout.
+    const cell_t& cell_at(point_t point) const;
+    // Room number - 1 of a room cell; -1 otherwise and outside.
+    std::int32_t room_of(grid_no index) const;
+    // {0, 0, 0, 0} for an index not below the room count.
+    rect_t room_rect(std::int32_t room) const;
+    // The room's exit cells, sorted; a shared empty list out of range.
+    const std::vector<grid_no>& room_cells(std::int32_t room) const;
+    // The cells between a and b on the first passage holding both whose
+    // cells in between avoid `blocked` (sorted).
+    corridor_span_t corridor_between(grid_no a, grid_no b,
+                                     const std::vector<grid_no>& blocked) const;
+    // The waypoints from a to b, avoiding corridors that hold a cell of
+    // `avoid`; empty when there is none.
+    std::vector<grid_no> route(grid_no a, grid_no b, const std::vector<grid_no>& avoid) const;
+
+    // Exploration marks.
+    void visit_cell(point_t point, std::int32_t radius);
+    void visit_cells(std::span<const grid_no> cells);
+    void enter_room(std::int32_t room);
+    void clear_marks();
+    void reveal_map();
+
+    // Reads a saved layout block over the regenerated map. A block that is
+    // short, has bad counts, or whose dimensions differ from the map's
+    // leaves the map as it is and logs one error line.
+    void restore_layout(std::span<const std::uint8_t> block);
+    // The bytes for a battle save: written again when the marks changed
+    // since the last save.
+    const std::vector<std::uint8_t>& saved_block();
+
+    ROGUE::CRogueMap& map() { return *map_; }
+    const ROGUE::CRogueMap& map() const { return *map_; }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::int32_t count() const { return count_; }
+    std::int32_t room_count() const { return room_count_; }
+    const passage_map_t& passages() const { return passages_; }
+    const route_graph_t& route_graph() const { return graph_; }
+    std::int32_t current_room() const { return current_room_; }
+    bool saved_block_stale() const { return stale_; }
+    fieldinf_t& stage() { return stage_; }
+    advancer::container_t* advancers() const { return advancers_; }
+    draw::container_t* draws() const { return draws_; }
+    const cells_view_t& cells_view() const { return cells_view_; }
+    const rooms_view_t& rooms_view() const { return rooms_view_; }
+    const marks_view_t& marks_view() const { return marks_view_; }
+
+private:
+    void find_exits();
+    void find_passages();
+    void build_route_graph();
+    void add_query(route_graph_t& graph, grid_no q) const;
+
+    std::unique_ptr<ROGUE::CRogueMap> map_;
+    fieldinf_t stage_{};
+    std::int32_t width_ = 0, height_ = 0, count_ = 0;
+    std::int32_t room_count_ = 0;
+    std::vector<rect_t> room_rects_;
+    std::vector<std::vector<grid_no>> room_exits_;
+    passage_map_t passages_;
+    route_graph_t graph_;
+    std::int32_t current_room_ = -1;
+    bool stale_ = true;
+    std::vector<std::uint8_t> saved_block_;
+    const floor_seed_t* seed_ = nullptr;
+    advancer::container_t* advancers_ = nullptr;
+    draw::container_t* draws_ = nullptr;
+    cells_view_t cells_view_;
+    rooms_view_t rooms_view_;
+    marks_view_t marks_view_;
+};
+
+// The room index of the cell at a point of the current grid, or -1: the
+// cell form of room_of.
+std::int32_t occupant_at(const implement_t& layout, point_t point);
+
+}  // namespace vessik::stratum
