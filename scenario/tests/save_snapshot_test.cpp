@@ -10,7 +10,10 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "platform/gpu/resource.h"
+#include "scenario/message_layout.h"
+#include "scenario/message_window.h"
 #include "scenario/page_functions.h"
+#include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_frame.h"
 #include "scenario/system_flags.h"
@@ -161,6 +164,10 @@ TEST_F(SaveSnapshotTest, TheFrameThatEndsAnAnimationLetsTheSnapshotBeTaken) {
     AdvanceScenarioFrame(1.0, frame_input_t{});
     EXPECT_FALSE(save_snapshot().animating);
     EXPECT_TRUE(snapshot_request().pending);
+    // What the frame made of the message window and its page-wait mark.
+    ClearTypingQueue();
+    reset_page_wait_mark_for_testing();
+    reset_message_windows_for_testing();
 }
 
 TEST_F(SaveSnapshotTest, TheMosaicFlagCapturesThirtyTwoByEighteen) {
