@@ -173,7 +173,9 @@ void reset_sections() {
     // base size of the storage settings the scripts gave (the bag's while
     // they gave none); the delivery box has none.
     const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
-    const storage_settings_t& storage = cached_storage_settings();
+    // The settings are asked of the scripts here when they are due (the
+    // start, and after every game data reset).
+    const storage_settings_t storage = storage_settings();
     s.items.reset(item_list_value_t{{}, bag_limit});
     s.strage.reset(item_list_value_t{
         {}, storage.valid ? static_cast<std::uint32_t>(std::max(storage.base, 0)) : bag_limit});

@@ -9,6 +9,7 @@
 #include "data/data_store.h"
 #include "script/lua_call.h"
 #include "script/lua_script.h"
+#include "script/script_binding.h"
 
 namespace vessik::data {
 namespace {
@@ -34,7 +35,8 @@ void ask_scripts(lua_State* L, storage_settings_t& record) {
     const int first = result.base + 1;
     for (int k = 0; k < 3; ++k)
         if (lua_type(L, first + k) != LUA_TNUMBER) return;
-    const auto read = [&](int k) { return static_cast<std::int32_t>(lua_tonumber(L, first + k)); };
+    // NaN and numbers outside the 32-bit range read as -2147483648.
+    const auto read = [&](int k) { return script_binding::to_int(lua_tonumber(L, first + k)); };
     record = {read(0), read(1), read(2), true};
 }
 
@@ -50,10 +52,6 @@ storage_settings_t storage_settings() {
         }
     }
     return s.record;
-}
-
-const storage_settings_t& cached_storage_settings() {
-    return state().record;
 }
 
 void refresh_storage_settings() {

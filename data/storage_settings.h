@@ -21,8 +21,6 @@ struct storage_settings_t {
 // maximum and step. A failed call, fewer results or a non-number keep the
 // old record; either way it is not asked again before the next reset.
 storage_settings_t storage_settings();
-// The record as it stands, without asking the scripts.
-const storage_settings_t& cached_storage_settings();
 // The next storage_settings asks the scripts again (the game data reset).
 void refresh_storage_settings();
 // Forgets the record: invalid and due (tests).

@@ -12,6 +12,7 @@
 #include "platform/win/byte_reader.h"
 #include "platform/win/byte_writer.h"
 #include "platform/win/file.h"
+#include "platform/win/path.h"
 #include "scenario/scenario_host.h"
 #include "scenario/system_flags.h"
 #include "vlib/file_access.h"
@@ -32,13 +33,10 @@ std::vector<read_flags_record_t> g_read;
 std::vector<choice_history_record_t> g_choices;
 bool g_choices_loaded = false;
 
-// The file name of a script path without its folder and extension.
+// The file name of a script path without its folder and extension. The path
+// is code page 932 text: a trail byte 0x5C is no folder separator.
 std::string ScriptName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    const std::size_t dot = path.rfind('.');
-    if (dot != std::string_view::npos) path = path.substr(0, dot);
-    return std::string(path);
+    return std::string(win::PathFindBaseName(path));
 }
 
 // Names hold no zero byte: the file ends each at one, and a script path is
@@ -56,15 +54,15 @@ bool FileOnDisk(const std::wstring& path) {
            (attributes & win::kFileAttributeDirectory) == 0;
 }
 
-// The name up to its zero byte; an unterminated name is the rest.
-std::string ReadName(win::ByteReader& reader) {
+// The name up to its zero byte; none for a name without one.
+std::optional<std::string> ReadName(win::ByteReader& reader) {
     std::string name;
     while (reader.Has(1)) {
         const std::uint8_t byte = reader.U8();
-        if (byte == 0) break;
+        if (byte == 0) return name;
         name.push_back(static_cast<char>(byte));
     }
-    return name;
+    return std::nullopt;
 }
 
 // Empties `records` and reads them from the file at `path`; false when it
@@ -138,13 +136,15 @@ std::vector<read_flags_record_t> ParseReadFlags(std::span<const std::uint8_t> by
     std::vector<read_flags_record_t> records;
     win::ByteReader reader(bytes);
     const std::uint32_t count = reader.U32();
+    // Each record is taken only when it is whole: a count beyond its bytes
+    // ends the reading there.
     for (std::uint32_t i = 0; i < count && reader.Has(1); ++i) {
-        read_flags_record_t& record = records.emplace_back();
-        record.name = ReadName(reader);
-        const std::uint32_t size = reader.U32();  // read before the bytes left are taken
-        const std::span<const std::uint8_t> bits =
-            reader.Bytes(std::min<std::size_t>(size, reader.remaining()));
-        record.bits.assign(bits.begin(), bits.end());
+        std::optional<std::string> name = ReadName(reader);
+        if (!name || !reader.Has(4)) break;
+        const std::uint32_t size = reader.U32();
+        if (!reader.Has(size)) break;
+        const std::span<const std::uint8_t> bits = reader.Bytes(size);
+        records.push_back({std::move(*name), {bits.begin(), bits.end()}});
     }
     return records;
 }
@@ -167,18 +167,27 @@ std::vector<choice_history_record_t> ParseChoiceHistory(std::span<const std::uin
     std::vector<choice_history_record_t> records;
     win::ByteReader reader(bytes);
     const std::uint32_t count = reader.U32();
+    // As the read-text flags: only whole records, counts bounded by the
+    // bytes there are (each point takes at least its count's four bytes).
     for (std::uint32_t i = 0; i < count && reader.Has(1); ++i) {
-        choice_history_record_t& record = records.emplace_back();
-        record.name = ReadName(reader);
+        std::optional<std::string> name = ReadName(reader);
+        if (!name || !reader.Has(4)) break;
         const std::uint32_t points = reader.U32();
-        // Each point takes at least its count's four bytes.
+        if (points > reader.remaining() / 4) break;
+        choice_history_record_t record{std::move(*name), {}};
+        record.points.reserve(points);
         for (std::uint32_t p = 0; p < points && reader.Has(4); ++p) {
+            const std::uint32_t values = reader.U32();
+            if (values > reader.remaining() / 4) {
+                reader.Fail();
+                break;
+            }
             std::vector<std::int32_t>& point = record.points.emplace_back();
-            const std::uint32_t count = reader.U32();
-            const std::size_t values = std::min<std::size_t>(count, reader.remaining() / 4);
             point.reserve(values);
-            for (std::size_t v = 0; v < values; ++v) point.push_back(reader.I32());
+            for (std::uint32_t v = 0; v < values; ++v) point.push_back(reader.I32());
         }
+        if (!reader.ok() || record.points.size() != points) break;
+        records.push_back(std::move(record));
     }
     return records;
 }

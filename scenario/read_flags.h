@@ -67,9 +67,10 @@ bool SaveChoiceHistory(const wchar_t* path);
 bool LoadChoiceHistory(const wchar_t* path);
 void ClearChoiceHistory();
 
-// The file images. A reader takes every whole record there is: counts are
-// bounded by the bytes left and a truncated record keeps what was read of
-// it, so a damaged file never stops the marking (the next save rewrites it).
+// The file images. A reader keeps the whole records before the first damage
+// (a count beyond the bytes left, a name without its zero byte, a cut) and
+// drops the rest, so a damaged file never stops the marking and the next
+// save writes back no half record.
 std::vector<std::uint8_t> ReadFlagsImage(const std::vector<read_flags_record_t>& records);
 std::vector<read_flags_record_t> ParseReadFlags(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> ChoiceHistoryImage(const std::vector<choice_history_record_t>& records);

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "app/shell_sound.h"
 #include "audio_input/music_stream.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
+#include "core/version_info.h"
 #include "data/data_store.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/file.h"
@@ -60,19 +62,6 @@ std::string Cut(const char* text, std::size_t limit) {
     return cut;
 }
 
-bool StartsWithMagic(const std::vector<std::uint8_t>& data) {
-    return data.size() >= kVariableHeadSize && std::memcmp(data.data(), "SCR ", 4) == 0;
-}
-
-// The variable block's size field when the block is whole inside the data
-// area; none for a size below its head or beyond the data area.
-std::optional<std::size_t> VariableBlockSize(const std::vector<std::uint8_t>& data) {
-    if (!StartsWithMagic(data)) return std::nullopt;
-    const std::size_t size = win::ReadLe32(data.data() + 8);
-    if (size < kVariableHeadSize || size > data.size()) return std::nullopt;
-    return size;
-}
-
 // The slot's table entry as after a save: the header's texts and marker, the
 // current time, in use. The entry's length and version stay as they were.
 void MarkSaved(int slot, const SaveHeader& header) {
@@ -97,6 +86,15 @@ void KeepMemoryFile(const std::wstring& slot_path, const save_data_t& save) {
                kMemoryFile);
 }
 
+// The program's product version a.b.c as a << 24 | b << 16 | c (a and b
+// cut to 8 bits, c to 16); 0 without a version record.
+std::uint32_t ProgramVersion() {
+    const win::FixedFileInfo* version = exe_file_version();
+    if (version == nullptr) return 0;
+    return (version->product_version_ms >> 16 & 0xFF) << 24 |
+           (version->product_version_ms & 0xFF) << 16 | version->product_version_ls >> 16;
+}
+
 std::vector<std::uint8_t> ReplayBlock() {
     const replay_state_t& replay = replay_state();
     const bool keep_page = !g_label_given && !_GetSystemFlag(kDisableSavePointFlag);
@@ -105,17 +103,11 @@ std::vector<std::uint8_t> ReplayBlock() {
 
 // The page counter and records of a replay block; false when it is short.
 bool RestoreReplay(const std::vector<std::uint8_t>& block) {
-    if (block.size() < 12) return false;
-    const std::uint32_t count = win::ReadLe32(block.data() + 8);
-    if (count > (block.size() - 12) / 8) return false;
+    std::optional<replay_block_t> parsed = ParseReplayBlock(block);
+    if (!parsed) return false;
     replay_state_t& replay = replay_state();
-    replay.page_counter = win::ReadLe32(block.data() + 4);
-    replay.records.clear();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* at = block.data() + 12 + 8 * std::size_t{i};
-        replay.records.push_back({static_cast<std::int32_t>(win::ReadLe32(at)),
-                                  static_cast<std::int32_t>(win::ReadLe32(at + 4))});
-    }
+    replay.page_counter = parsed->page_counter;
+    replay.records = std::move(parsed->records);
     return true;
 }
 
@@ -127,7 +119,7 @@ void LogVariableFailure() {
 // The variables and the game data of a loaded data area; false when either
 // would not restore.
 bool RestoreDataArea(const std::vector<std::uint8_t>& data) {
-    const std::optional<std::size_t> block = VariableBlockSize(data);
+    const std::optional<std::size_t> block = VariableBlockLength(data);
     if (!block || !LoadScriptVariables(script_variables(), {data.data(), *block})) {
         script_variables().clear();
         LogVariableFailure();
@@ -206,8 +198,7 @@ std::int32_t SaveGame(const char* caption, const char* label, bool write_now,
         header.length = kSaveHeaderSize;
         header.version = kSaveVersion;
         header.marker = -1;
-        // This program carries no version record.
-        header.program_version = 0;
+        header.program_version = ProgramVersion();
         header.product_code = kProductCode;
         if (caption[0] != '\0' && caption[0] != '*') header.caption = Cut(caption, 63);
         const char* top_script = GetFrameScriptName(0);
@@ -271,6 +262,17 @@ std::int32_t LoadGameData(std::int32_t command) {
     return kSaveLoadDone;
 }
 
+void RequestLoadGameData(std::int32_t command) {
+    scenario_frame_state().load_request = command;
+}
+
+void RunRequestedLoad() {
+    std::int32_t& request = scenario_frame_state().load_request;
+    if (request == 0) return;
+    const std::int32_t command = std::exchange(request, 0);
+    LoadGameData(command);
+}
+
 void FindLatestAutoSlot() {
     g_last_auto = kAutoSlotEnd - 1;
     RefreshSaveSlots(false);
@@ -324,7 +326,7 @@ bool _RedefinitionMemoryVar(const char* name) {
     } else {
         cells[name] = GetScriptVarCell(name);
     }
-    const std::optional<std::size_t> block = VariableBlockSize(memory.data);
+    const std::optional<std::size_t> block = VariableBlockLength(memory.data);
     if (cells.empty() || !block) return false;
     std::vector<std::uint8_t>& data = memory.data;
     std::set<std::string> written;

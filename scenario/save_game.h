@@ -51,6 +51,14 @@ std::int32_t SaveGameData(std::int32_t command, bool overwrite_allowed);
 // the saved page. Loading the interrupt slot moves its file to the backup.
 std::int32_t LoadGameData(std::int32_t command);
 
+// A script's load: LoadGameData(command) at the end of the scenario frame,
+// its result dropped. The load resets the scenario, which closes the Lua
+// state the calling script runs in, so it cannot run inside the call. A
+// later request replaces an earlier one of the same frame.
+void RequestLoadGameData(std::int32_t command);
+// Runs the requested load, if any (the end of the scenario frame).
+void RunRequestedLoad();
+
 // The newest automatic slot into the ring position (109 when none is used);
 // among equal times the walk from 100 picks the last of the equal run.
 void FindLatestAutoSlot();

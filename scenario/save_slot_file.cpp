@@ -11,6 +11,7 @@
 #include "platform/win/code_page.h"
 #include "platform/win/file.h"
 #include "platform/win/local_alloc.h"
+#include "scenario/slot_operations.h"
 #include "vlib/path_table.h"
 #include "vlib/zip.h"
 
@@ -26,6 +27,8 @@ constexpr std::uint8_t kRecordMagic[4] = {'K', 'S', 'T', 'B'};
 constexpr std::uint32_t kRecordVersion = 2;
 constexpr std::size_t kRecordTextField = 108;
 constexpr std::size_t kReservedImageBytes = 2048;  // reserved in a read data area
+constexpr std::size_t kReplayHeadSize = 12;        // format, page counter, record count
+constexpr std::size_t kVariableHeadSize = 12;      // "SCR ", version, size
 
 // A text field of `size` bytes: at most size - 1 bytes of text, then zeros.
 void PutText(win::ByteWriter& out, const std::string& text, std::size_t size) {
@@ -183,6 +186,29 @@ std::vector<std::uint8_t> BuildReplayBlock(std::uint32_t page_counter,
     return block.Take();
 }
 
+std::optional<replay_block_t> ParseReplayBlock(std::span<const std::uint8_t> block) {
+    if (block.size() < kReplayHeadSize) return std::nullopt;
+    const std::uint32_t count = win::ReadLe32(block.data() + 8);
+    if (count > (block.size() - kReplayHeadSize) / 8) return std::nullopt;
+    replay_block_t replay;
+    replay.page_counter = win::ReadLe32(block.data() + 4);
+    replay.records.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* at = block.data() + kReplayHeadSize + 8 * std::size_t{i};
+        replay.records.push_back({static_cast<std::int32_t>(win::ReadLe32(at)),
+                                  static_cast<std::int32_t>(win::ReadLe32(at + 4))});
+    }
+    return replay;
+}
+
+std::optional<std::size_t> VariableBlockLength(std::span<const std::uint8_t> data) {
+    if (data.size() < kVariableHeadSize || std::memcmp(data.data(), "SCR ", 4) != 0)
+        return std::nullopt;
+    const std::size_t size = win::ReadLe32(data.data() + 8);
+    if (size < kVariableHeadSize || size > data.size()) return std::nullopt;
+    return size;
+}
+
 std::vector<std::uint8_t> InsertThumbnailRecord(std::span<const std::uint8_t> bitmap,
                                                 std::uint32_t slot, const std::string& text,
                                                 bool flag) {
@@ -274,8 +300,9 @@ bool RetagThumbnail(const wchar_t* path, std::uint32_t new_slot, std::uint32_t o
         if (SaveFileBuffer(path, file->data(), static_cast<win::Dword>(file->size()), true))
             return true;
     }
-    // A copy that cannot carry its new slot is dropped.
-    win::DeleteFile(path);
+    // A copy that cannot carry its new slot is dropped, waiting out another
+    // program's hold on the file.
+    DeleteFileRetry(path);
     return true;
 }
 

@@ -80,6 +80,21 @@ std::wstring SaveSlotPath(int slot, const wchar_t* extension);
 std::vector<std::uint8_t> BuildReplayBlock(std::uint32_t page_counter,
                                            std::span<const replay_record_t> records);
 
+// What a load takes from a replay block.
+struct replay_block_t {
+    std::uint32_t page_counter = 0;
+    std::vector<replay_record_t> records;
+    bool operator==(const replay_block_t&) const = default;
+};
+// The block's page counter and records; none when it is shorter than its
+// 12-byte head or its record count runs past its end.
+std::optional<replay_block_t> ParseReplayBlock(std::span<const std::uint8_t> block);
+
+// The length of the variable block at the start of a data area: its size
+// field, when the area starts with "SCR " and the size covers at least the
+// block's 12-byte head and at most the area; none otherwise.
+std::optional<std::size_t> VariableBlockLength(std::span<const std::uint8_t> data);
+
 // ---- thumbnails ------------------------------------------------------------
 
 inline constexpr std::size_t kThumbnailRecordSize = 132;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/frame_hooks.h"
+#include "core/process.h"
 #include "core/toplevel_menu.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
@@ -51,6 +52,15 @@ D3DTexture* MakeWorkTexture(std::uint32_t width, std::uint32_t height) {
     return nullptr;
 }
 
+// The top-level menu host still opening or closing: present but not both
+// shown and running.
+bool MenuHostBusy() {
+    const std::size_t position = FindProcess("SystemMenu");
+    if (position == 0) return false;
+    const CProcess* host = ProcessList()[position - 1];
+    return host != nullptr && !(host->visible && host->active);
+}
+
 }  // namespace
 
 save_snapshot_t& save_snapshot() {
@@ -68,7 +78,7 @@ bool SceneAnimating() {
 
 void UpdateSnapshotState() {
     snapshot_request_t& request = snapshot_request();
-    g_snapshot.animating = SceneAnimating();
+    g_snapshot.animating = SceneAnimating() || MenuHostBusy();
     g_snapshot.requested = (g_snapshot.request_word >> 16) != 0;
     g_snapshot.request_word = 0;
     if (g_snapshot.requested) {
@@ -89,9 +99,12 @@ void SnapshotForSave() {
     snapshot_request().pending = false;
     g_snapshot.scene_text = current_scene_text().text;
     g_snapshot.taken = true;
-    CaptureSaveThumbnail();
+    const bool captured = CaptureSaveThumbnail();
     if (!g_snapshot.write_queued) return;
     g_snapshot.write_queued = false;
+    // Without a picture the queued slots keep their files and wait for the
+    // next snapshot that succeeds.
+    if (!captured) return;
     while (!g_snapshot.queue.empty()) {
         const int slot = g_snapshot.queue.back();
         g_snapshot.queue.pop_back();

@@ -30,10 +30,11 @@ struct save_snapshot_t {
 save_snapshot_t& save_snapshot();
 
 // This frame's findings: a snapshot becomes pending when nothing held it back
-// since the last frame, nothing animates, no top-level menu is open and the
-// scripts' block is clear, and a save point allowed it or save points are
-// on. A held frame also keeps the queued thumbnails waiting. Once per
-// scenario frame.
+// since the last frame, nothing animates (the top-level menu host, while
+// present but hidden or stopped, counts as animating), no top-level menu is
+// open and the scripts' block is clear, and a save point allowed it or save
+// points are on. A held frame also keeps the queued thumbnails waiting. Once
+// per scenario frame, after the layers advanced.
 void UpdateSnapshotState();
 // Holds the next snapshot back: this frame's picture is no calm moment (the
 // curtain darkens it). The count saturates at 0xFFFF.
@@ -43,7 +44,8 @@ void HoldSnapshot();
 bool SceneAnimating();
 
 // Takes the snapshot (scene text and thumbnail) and, when the queue may be
-// written, writes each queued slot's thumbnail from it, the last first.
+// written and the picture was captured, writes each queued slot's thumbnail
+// from it, the last first; a failed capture leaves the queue waiting.
 void SnapshotForSave();
 
 // Captures the content rectangle into the work texture (256 × 144, or 32 × 18

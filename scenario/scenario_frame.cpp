@@ -42,6 +42,7 @@
 #include "scenario/page_wait_mark.h"
 #include "scenario/player_gates.h"
 #include "scenario/read_flags.h"
+#include "scenario/save_game.h"
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
@@ -539,16 +540,18 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
     AdvanceLayers(dt);
     AdvanceCurtain(dt);
     D3D_SetRenderTarget(nullptr);
+    // The calm test sees the layers as this frame leaves them.
+    UpdateSnapshotState();
     const CProcess* top = ProcessList().empty() ? nullptr : ProcessList().back();
     if (top != nullptr && !IsScenarioProcess(top)) {
         ResetPresentation(/*full=*/!IsProcessNamed(top, "Camp"));
         frame.input_lock = true;
     }
     if (frame.restart_requested) RestartScenario();
+    RunRequestedLoad();
 }
 
 void AdvanceScenarioFrame(double dt) {
-    UpdateSnapshotState();
     AdvanceScenarioFrame(dt, CurrentFrameInput());
 }
 

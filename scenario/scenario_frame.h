@@ -83,7 +83,9 @@ void StopVoicesOnSkip();
 // link's animation plays. Before a script step the read-text flags of a new
 // page are saved and the variable viewer, when open, refreshes; in
 // diagnostic mode the viewer opens on its access word. The background voice
-// channels play and the layers advance at its end, always.
+// channels play and the layers advance at its end, always; then the save
+// snapshot's calm test runs on what they show and a load a script asked for
+// runs.
 void AdvanceScenarioFrame(double dt, frame_input_t input);
 // AdvanceScenarioFrame with the input layer's state.
 void AdvanceScenarioFrame(double dt);

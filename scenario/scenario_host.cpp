@@ -8,12 +8,14 @@
 #include "core/process.h"
 #include "data/game_data_reset.h"
 #include "effect/scene_manager.h"
+#include "graphics/file_data_cache.h"
 #include "graphics/object_workers.h"
 #include "graphics/scene_3d_layer.h"
 #include "scenario/back_voices.h"
 #include "scenario/backlog.h"
 #include "scenario/backlog_fonts.h"
 #include "scenario/channel_sounds.h"
+#include "scenario/links.h"
 #include "scenario/message_face.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
@@ -26,6 +28,7 @@
 #include "scenario/read_flags.h"
 #include "scenario/save_game.h"
 #include "scenario/save_snapshot.h"
+#include "scenario/scenario_frame.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scene_draw.h"
@@ -110,17 +113,15 @@ void ResetScenario() {
     FlushObjectWorkers();
     g_frame.restart_requested = false;
     DestroyScriptHost();
-    // The windows' planes and fonts go with the device at shut-down; they
-    // are made again when the next page is laid out. Characters still
-    // waiting to be typed hold fonts too.
-    ClearTypingQueue();
-    ReleaseMessageTextLayers();
-    ReleaseMessageFaces();
-    ReleaseMessageFonts();
-    ClearBacklogFonts();
-    ResetMessageWindows();
-    DestroyPageWaitSprite();
+    // What the scenario shows, the links with their whole state (a reset
+    // during a link wait must not leave its count behind) and the touch
+    // areas. The windows' planes and fonts go with the device at shut-down;
+    // they are made again when the next page is laid out.
+    ResetPresentation(/*full=*/true);
+    ResetLinks();
+    ResetSaveSnapshot();
     GetBacklog().ClearBacklog();
+    ClearTypingQueue();
     script_hooks::reset_text_settings();
     PopAllProcesses();
     if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects())
@@ -135,12 +136,12 @@ void ResetScenario() {
     ResetChoiceMenus();
     ResetMessageMenus();
     ResetPageFunctions();
-    ResetSaveSnapshot();
     scene_curtain() = {};
     StopChannelSounds();
     recorded_music_request() = {};
-    ResetReadFlagMarks();
     InitVar(/*new_game=*/true, /*keep_game_data=*/true);
+    ResetReadFlagMarks();
+    ClearFileDataCache();
     g_replay = {};
 }
 

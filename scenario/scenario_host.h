@@ -38,6 +38,9 @@ struct scenario_frame_state_t {
     std::int32_t wheel_accumulator = 0;
     std::int32_t wheel_rest = 0;  // the input layer's rest value
     bool restart_requested = false;
+    // The load command a script asked for, run at the end of the frame (the
+    // load closes the Lua state the script runs in); 0 none.
+    std::int32_t load_request = 0;
     double input_hold = 0;          // seconds while input counts as used
     double wheel_lock = 0;          // seconds while the wheel does not advance
     bool saved_click_wait = false;  // restored when auto mode ends

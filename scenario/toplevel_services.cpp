@@ -190,7 +190,7 @@ int toplevel_services_t::current_slot() {
 }
 
 void toplevel_services_t::load_script_data(int load_command) {
-    LoadGameData(load_command);
+    RequestLoadGameData(load_command);
 }
 
 void toplevel_services_t::open_save_menu() {

@@ -1,6 +1,7 @@
 // Script function bodies over the memory variables and further script files.
 #include "scenario/variable_functions.h"
 
+#include "scenario/save_game.h"
 #include "script/lua_script.h"
 #include "vlib/path_table.h"
 
@@ -12,6 +13,9 @@ bool include(const std::string& name) {
     return host->LoadScript(CPathTable::Get(path_category::kScript, name.c_str()));
 }
 
-void redefinition_memory_var(const std::string&) {}
+void redefinition_memory_var(const std::string& name) {
+    if (name.empty()) return;
+    _RedefinitionMemoryVar(name[0] == '*' ? nullptr : name.c_str());
+}
 
 }  // namespace scenario_functions

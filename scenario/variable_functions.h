@@ -11,9 +11,9 @@ namespace scenario_functions {
 // (the host logs why).
 bool include(const std::string& name);
 
-// Would write the memory variable `name` ("*...": every one) into the global
-// game data file. The save slot store that owns that file does not write it
-// yet, so nothing is written.
+// Writes the current value of the variable `name` (of every memory variable
+// for a name starting with "*") into the system memory file; an empty name,
+// or a missing or unreadable file, writes nothing.
 void redefinition_memory_var(const std::string& name);
 
 }  // namespace scenario_functions

@@ -122,7 +122,8 @@ public:
     // The current slot, worked out from the save files' headers the first
     // time; -1 when there is none.
     virtual int current_slot() = 0;
-    // Restores the script data of the slot's load command.
+    // Loads the slot of the load command at the end of the scenario frame:
+    // the load replaces the Lua state the calling script runs in.
     virtual void load_script_data(int load_command) = 0;
 };
 void set_save_slots(save_slots_i* slots);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <lua.hpp>
 
 #include "data/battle_resource_backup.h"
@@ -71,6 +73,35 @@ TEST_F(StorageSettingsTest, AskedOnceUntilTheNextResetAndAnErrorKeepsTheRecord) 
     EXPECT_EQ(storage_settings(), (storage_settings_t{10, 30, 5, true})) << "the old record";
     EXPECT_EQ(Eval("calls"), "2");
     EXPECT_EQ(lua_gettop(host_->state()), 0);
+}
+
+// The reset of a new game gives the storage the base size the scripts say,
+// asking them again at every reset; their numbers are converted as the
+// binding frame converts arguments (NaN and out-of-range numbers become
+// -2147483648).
+TEST_F(StorageSettingsTest, EveryResetGivesTheStorageTheBaseSizeTheScriptsSay) {
+    ASSERT_TRUE(Run("size = 100 function DAT_GetStorageSettings() return size, 300, 20 end"));
+    reset_game_data();
+    EXPECT_EQ(StorageLimit(), 100u);
+    ASSERT_TRUE(Run("size = 120"));
+    reset_game_data();
+    EXPECT_EQ(StorageLimit(), 120u) << "asked again";
+
+    struct Case {
+        const char* results;
+        storage_settings_t record;
+    };
+    for (const Case& c : {
+             Case{"2147483647.5, -2147483648.9, 1/0", {INT32_MAX, INT32_MIN, INT32_MIN, true}},
+             Case{"-7.9, 3e9, 0/0", {-7, INT32_MIN, INT32_MIN, true}},
+         }) {
+        reset_storage_settings_for_testing();
+        ASSERT_TRUE(
+            Run(std::string("function DAT_GetStorageSettings() return ") + c.results + " end"));
+        EXPECT_EQ(storage_settings(), c.record) << c.results;
+    }
+    reset_game_data();
+    EXPECT_EQ(StorageLimit(), 0u) << "a negative base size gives an empty storage";
 }
 
 TEST_F(StorageSettingsTest, BackedUpResourcesLiveUntilLuaCollectsTheGlobal) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,9 +148,27 @@ TEST_F(ReadFlagsTest, ASaveThatFailsKeepsTheFlagsDirtyForTheNextPage) {
     EXPECT_EQ(FileBytes(ReadFlagsPath()).back(), 0x03);
 }
 
-// Damaged files keep every whole record and what was read of the last one;
-// counts never reach past the bytes there are.
-TEST_F(ReadFlagsTest, DamagedReadFlagFilesKeepWhatWasRead) {
+// A script name is code page 932 text: a double-byte character whose trail
+// byte is 0x5C ("ソ" is 0x83 0x5C, "表" 0x95 0x5C) does not split it, and
+// two names that end alike after such a byte keep two records in both files.
+TEST_F(ReadFlagsTest, NamesWithA5CTrailByteKeepTheirOwnRecords) {
+    const std::string soft = "\x83\x5C\x83\x74\x83\x67";  // ソフト
+    const std::string loft = "\x95\x5C\x83\x74\x83\x67";  // 表フト
+    MarkPageRead(("script\\" + soft + ".scb").c_str(), 0);
+    MarkPageRead(("script\\" + loft + ".scb").c_str(), 1);
+    ASSERT_EQ(read_flags_records().size(), 2u);
+    EXPECT_EQ(read_flags_records()[0].name, soft);
+    EXPECT_EQ(read_flags_records()[1].name, loft);
+    AddChoiceToHistory(("a/" + soft + ".lua").c_str(), 0, 1);
+    AddChoiceToHistory(("a/" + loft + ".lua").c_str(), 0, 2);
+    ASSERT_EQ(choice_history_records().size(), 2u);
+    EXPECT_EQ(choice_history_records()[0].name, soft);
+    EXPECT_EQ(choice_history_records()[1].name, loft);
+}
+
+// Damaged files keep the whole records before the damage and nothing of
+// the rest; counts never reach past the bytes there are.
+TEST_F(ReadFlagsTest, DamagedReadFlagFilesKeepTheWholeRecordsBeforeTheDamage) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -159,20 +178,26 @@ TEST_F(ReadFlagsTest, DamagedReadFlagFilesKeepWhatWasRead) {
         {"empty", {}, {}},
         {"short count", {1, 0}, {}},
         {"huge record count", {0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 1, 0, 0, 0, 5}, {{"a", {5}}}},
-        {"huge byte count", {1, 0, 0, 0, 'a', 0, 0xFF, 0xFF, 0xFF, 0x7F, 7, 8}, {{"a", {7, 8}}}},
-        {"cut in the byte count",
-         {2, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 1, 'b', 0, 1},
-         {{"a", {1}}, {"b", {}}}},
-        {"unterminated name", {1, 0, 0, 0, 'a', 'b'}, {{"ab", {}}}},
+        {"huge byte count",
+         {2, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 5, 'b', 0, 0xFF, 0xFF, 0xFF, 0xFF, 7},
+         {{"a", {5}}}},
+        {"cut in the byte count", {2, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 1, 'b', 0, 1}, {{"a", {1}}}},
+        {"unterminated name", {2, 0, 0, 0, 'a', 0, 0, 0, 0, 0, 't', 'r'}, {{"a", {}}}},
     };
-    for (const Case& c : cases) {
-        const std::vector<read_flags_record_t> records = ParseReadFlags(c.bytes);
-        ASSERT_EQ(records.size(), c.records.size()) << c.what;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            EXPECT_EQ(records[i].name, c.records[i].name) << c.what;
-            EXPECT_EQ(records[i].bits, c.records[i].bits) << c.what;
-        }
+    for (const Case& c : cases) EXPECT_EQ(ParseReadFlags(c.bytes), c.records) << c.what;
+
+    // A file cut at any offset keeps the records that end at or before it.
+    const std::vector<read_flags_record_t> whole{{"trial", {1, 2}}, {"ab", {}}, {"c", {3}}};
+    const std::vector<std::uint8_t> image = ReadFlagsImage(whole);
+    const std::size_t ends[] = {4 + 6 + 4 + 2, 4 + 6 + 4 + 2 + 3 + 4, image.size()};
+    for (std::size_t cut = 0; cut <= image.size(); ++cut) {
+        const std::size_t kept = static_cast<std::size_t>(std::count_if(
+            std::begin(ends), std::end(ends), [&](std::size_t end) { return end <= cut; }));
+        EXPECT_EQ(ParseReadFlags(std::span(image).first(cut)),
+                  std::vector<read_flags_record_t>(whole.begin(), whole.begin() + kept))
+            << "cut at " << cut;
     }
+
     // Loaded from the file, the marking goes on and the next save mends it.
     WriteBytes(ReadFlagsPath(), {3, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 1, 'b', 0, 9, 9});
     EXPECT_FALSE(MarkPageRead("a", 0));
@@ -210,32 +235,45 @@ TEST_F(ReadFlagsTest, ChoicesAreStoredOncePerValueAndSavedAtOnce) {
     EXPECT_EQ(choice_history_records()[0].points[0], (std::vector<std::int32_t>{1}));
 }
 
-TEST_F(ReadFlagsTest, DamagedChoiceFilesKeepWhatWasRead) {
+TEST_F(ReadFlagsTest, DamagedChoiceFilesKeepTheWholeRecordsBeforeTheDamage) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
-        std::vector<std::vector<std::int32_t>> points;  // of the one record "a"
+        std::vector<choice_history_record_t> records;
     };
+    // Record "a" with one point {7}, then the damaged record.
+    const std::vector<std::uint8_t> a{'a', 0, 1, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0};
+    const auto with_a = [&](std::vector<std::uint8_t> rest) {
+        std::vector<std::uint8_t> bytes{2, 0, 0, 0};
+        bytes.insert(bytes.end(), a.begin(), a.end());
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        return bytes;
+    };
+    const choice_history_record_t kept{"a", {{7}}};
     const Case cases[] = {
+        {"huge record count",
+         {0xFF, 0xFF, 0xFF, 0xFE, 'a', 0, 1, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0},
+         {kept}},
         {"huge point count",
-         {1, 0, 0, 0, 'a', 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 7, 0, 0, 0},
-         {{7}}},
+         with_a({'b', 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 7, 0, 0, 0}),
+         {kept}},
         {"huge value count",
-         {1, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 7, 0, 0, 0, 8},
-         {{7}}},
+         with_a({'b', 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 7, 0, 0, 0, 8}),
+         {kept}},
+        {"unterminated name", with_a({'t', 'r'}), {kept}},
         {"cut before the points", {9, 0, 0, 0, 'a', 0, 1}, {}},
     };
-    for (const Case& c : cases) {
-        const std::vector<choice_history_record_t> records = ParseChoiceHistory(c.bytes);
-        ASSERT_EQ(records.size(), 1u) << c.what;
-        EXPECT_EQ(records[0].name, "a") << c.what;
-        EXPECT_EQ(records[0].points, c.points) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ParseChoiceHistory(c.bytes), c.records) << c.what;
+
+    const std::vector<choice_history_record_t> whole{{"x", {{}, {1, 2}}}, {"y", {}}};
+    const std::vector<std::uint8_t> image = ChoiceHistoryImage(whole);
+    const std::size_t first_end = 4 + 2 + 4 + 4 + 4 + 8;
+    for (std::size_t cut = 4; cut <= image.size(); ++cut) {
+        const std::size_t count = cut == image.size() ? 2 : cut >= first_end ? 1 : 0;
+        EXPECT_EQ(ParseChoiceHistory(std::span(image).first(cut)),
+                  std::vector<choice_history_record_t>(whole.begin(), whole.begin() + count))
+            << "cut at " << cut;
     }
-    const std::vector<choice_history_record_t> round =
-        ParseChoiceHistory(ChoiceHistoryImage({{"x", {{}, {1, 2}}}, {"y", {}}}));
-    ASSERT_EQ(round.size(), 2u);
-    EXPECT_EQ(round[0].points, (std::vector<std::vector<std::int32_t>>{{}, {1, 2}}));
-    EXPECT_EQ(round[1].name, "y");
 }
 
 }  // namespace

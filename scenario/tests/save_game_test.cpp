@@ -9,7 +9,9 @@
 #include <iterator>
 
 #include "core/process.h"
+#include "core/version_info.h"
 #include "data/data_store.h"
+#include "platform/sysinfo/version_resource.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
@@ -75,6 +77,42 @@ TEST_F(SaveGameTest, TheAutomaticRingAdvancesFromTheNewestSlot) {
     SetTime(102, 5000);
     EXPECT_EQ(SaveGame("auto", nullptr, true, false, false), 0);
     EXPECT_EQ(last_auto_slot(), 103);
+}
+
+// The header carries the program's product version a.b.c as a << 24 |
+// b << 16 | c, a and b cut to 8 bits; 0 without a version record.
+// A new game's variable reset resets the game data, which asks the scripts
+// for the storage size: the storage takes their base size.
+TEST_F(SaveGameTest, ANewGameAsksTheScriptsForTheStorageSize) {
+    AddFile("script\\_global.scb",
+            "function initialized() end\n"
+            "function DAT_GetStorageSettings() return 100, 300, 20 end\n");
+    PrepareScript();
+    InitVar(/*new_game=*/true, /*keep_game_data=*/false);
+    EXPECT_EQ(vessik::data::sections().strage.get().limit, 100u);
+}
+
+TEST_F(SaveGameTest, HeadersCarryTheProgramVersion) {
+    struct Case {
+        std::uint32_t ms, ls, expected;
+    };
+    for (const Case c : {Case{2u << 16 | 3, 4u << 16 | 5, 0x02030004u},
+                         Case{0x1FFu << 16 | 0x102, 0xFFFFu << 16, 0xFF02FFFFu}}) {
+        win::VersionResource resource;
+        resource.fixed = win::FixedFileInfo{};
+        resource.fixed->product_version_ms = c.ms;
+        resource.fixed->product_version_ls = c.ls;
+        win::SetFileVersionResourceForTesting(win::GetModuleFileName(), resource);
+        reset_version_info_for_testing();
+        ASSERT_EQ(SaveGame("cap", "restart", false, true, false), 0);
+        EXPECT_EQ(main_save_data().header.program_version, c.expected);
+    }
+    win::SetFileVersionResourceForTesting(win::GetModuleFileName(), std::nullopt);
+    reset_version_info_for_testing();
+    ASSERT_EQ(SaveGame("cap", "restart", false, true, false), 0);
+    EXPECT_EQ(main_save_data().header.program_version, 0u);
+    win::ResetVersionResourcesForTesting();
+    reset_version_info_for_testing();
 }
 
 TEST_F(SaveGameTest, AnAutomaticSaveRightAfterLoadingItsSlotOverwritesIt) {

@@ -123,6 +123,34 @@ TEST_F(SaveSlotFileTest, ReplayBlockHoldsCounterAndRecords) {
                                          0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 4, 0, 0, 0}));
 }
 
+TEST_F(SaveSlotFileTest, ALoadTakesTheReplayAndVariableBlocksOnlyWhole) {
+    const replay_record_t records[] = {{1, -2}, {3, 4}};
+    const std::vector<std::uint8_t> block = BuildReplayBlock(7, records);
+    const std::optional<replay_block_t> replay = ParseReplayBlock(block);
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(*replay, (replay_block_t{7, {{1, -2}, {3, 4}}}));
+    EXPECT_FALSE(ParseReplayBlock(std::span(block).first(11))) << "short head";
+    EXPECT_FALSE(ParseReplayBlock(std::span(block).first(27))) << "cut record";
+    std::vector<std::uint8_t> huge = block;
+    PutU32(huge, 8, 0xFFFFFFFFu);
+    EXPECT_FALSE(ParseReplayBlock(huge)) << "a count past the block";
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> data;
+        std::optional<std::size_t> length;
+    };
+    const Case cases[] = {
+        {"head only", {'S', 'C', 'R', ' ', 1, 0, 0, 0, 12, 0, 0, 0}, 12},
+        {"game data behind", {'S', 'C', 'R', ' ', 1, 0, 0, 0, 12, 0, 0, 0, 7, 7}, 12},
+        {"size below the head", {'S', 'C', 'R', ' ', 1, 0, 0, 0, 11, 0, 0, 0}, std::nullopt},
+        {"size past the area", {'S', 'C', 'R', ' ', 1, 0, 0, 0, 13, 0, 0, 0}, std::nullopt},
+        {"wrong magic", {'S', 'C', 'R', 'X', 1, 0, 0, 0, 12, 0, 0, 0}, std::nullopt},
+        {"short", {'S', 'C', 'R', ' '}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VariableBlockLength(c.data), c.length) << c.name;
+}
+
 TEST_F(SaveSlotFileTest, ThumbnailRecordSitsBeforeThePixels) {
     for (const int bits : {8, 24}) {
         const std::vector<std::uint8_t> bitmap = Bitmap(bits);
@@ -180,8 +208,11 @@ TEST_F(SaveSlotFileTest, ThumbnailFilesAreReadRetaggedAndDeleted) {
     EXPECT_TRUE(thumbnail.text.empty());
     EXPECT_TRUE(RetagThumbnail(path4.c_str(), 4, 3));
     EXPECT_EQ(ReadSlotThumbnail(4, thumbnail), 0);
-    // One that names another slot is dropped.
+    // One that names another slot is dropped, also while another program
+    // holds it for a moment.
+    win::SetFileFaultForTesting(win::FileCall::kDelete, /*sharing violation*/ 32, path3, 2);
     EXPECT_TRUE(RetagThumbnail(path3.c_str(), 6, 5));
+    win::SetFileFaultForTesting(win::FileCall::kDelete, 0);
     EXPECT_EQ(win::GetFileAttributes(path3), win::kInvalidFileAttributes);
     EXPECT_TRUE(RetagThumbnail(path3.c_str(), 6, 5)) << "missing";
 

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "core/process.h"
+#include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "platform/gpu/resource.h"
+#include "scenario/message_layout.h"
+#include "scenario/message_window.h"
 #include "scenario/page_functions.h"
+#include "scenario/page_wait_mark.h"
 #include "scenario/save_slot_file.h"
+#include "scenario/scenario_frame.h"
 #include "scenario/system_flags.h"
 #include "scenario/tests/scenario_device_fixture.h"
 
@@ -100,6 +108,66 @@ TEST_F(SaveSnapshotTest, AQueuedThumbnailIsWrittenAtTheNextCalmSnapshot) {
     EXPECT_TRUE(save_snapshot().queue.empty());
     ASSERT_EQ(ReadSlotThumbnail(104, thumbnail), 0);
     EXPECT_EQ(thumbnail.text, "the page text");
+}
+
+// A snapshot whose picture cannot be captured writes none of the queued
+// thumbnails: the slot keeps its old one until a capture succeeds.
+TEST_F(SaveSnapshotTest, AFailedCaptureKeepsTheQueuedSlotsThumbnails) {
+    current_scene_text().text = "old page";
+    save_snapshot().queue = {104};
+    UpdateSnapshotState();
+    SnapshotForSave();
+    thumbnail_t thumbnail;
+    ASSERT_EQ(ReadSlotThumbnail(104, thumbnail), 0);
+
+    current_scene_text().text = "new page";
+    save_snapshot().queue = {104};
+    UpdateSnapshotState();
+    ASSERT_TRUE(save_snapshot().write_queued);
+    D3DApplication* const device = std::exchange(d3d_app, nullptr);
+    SnapshotForSave();
+    d3d_app = device;
+    ASSERT_EQ(ReadSlotThumbnail(104, thumbnail), 0) << "the old thumbnail stays";
+    EXPECT_EQ(thumbnail.text, "old page");
+    EXPECT_EQ(save_snapshot().queue, std::vector<std::int32_t>{104}) << "the slot still waits";
+
+    UpdateSnapshotState();
+    SnapshotForSave();
+    ASSERT_EQ(ReadSlotThumbnail(104, thumbnail), 0);
+    EXPECT_EQ(thumbnail.text, "new page");
+    EXPECT_TRUE(save_snapshot().queue.empty());
+}
+
+// The top-level menu host counts as animating unless it is both shown and
+// running.
+TEST_F(SaveSnapshotTest, AMenuHostNotShownAndRunningHoldsTheSnapshotBack) {
+    struct Case {
+        bool visible, active, pending;
+    };
+    for (const Case c :
+         {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        CProcess host("SystemMenu");
+        host.visible = c.visible;
+        host.active = c.active;
+        snapshot_request() = {};
+        UpdateSnapshotState();
+        EXPECT_EQ(snapshot_request().pending, c.pending) << c.visible << c.active;
+        EXPECT_EQ(save_snapshot().animating, !c.pending);
+    }
+}
+
+// The calm test of a frame sees the layers as the frame left them: the
+// frame that ends a short command lets the snapshot be taken.
+TEST_F(SaveSnapshotTest, TheFrameThatEndsAnAnimationLetsTheSnapshotBeTaken) {
+    Animate(0.5);
+    snapshot_request() = {};
+    AdvanceScenarioFrame(1.0, frame_input_t{});
+    EXPECT_FALSE(save_snapshot().animating);
+    EXPECT_TRUE(snapshot_request().pending);
+    // What the frame made of the message window and its page-wait mark.
+    ClearTypingQueue();
+    reset_page_wait_mark_for_testing();
+    reset_message_windows_for_testing();
 }
 
 TEST_F(SaveSnapshotTest, TheMosaicFlagCapturesThirtyTwoByEighteen) {

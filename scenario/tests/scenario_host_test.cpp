@@ -7,12 +7,16 @@
 #include "core/process.h"
 #include "core/script_requests.h"
 #include "data/game_data_reset.h"
+#include "graphics/file_data_cache.h"
 #include "graphics/scene_3d_layer.h"
+#include "platform/gpu/image.h"
+#include "scenario/links.h"
 #include "scenario/read_flags.h"
 #include "scenario/save_game.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/scenario_services.h"
 #include "scenario/script_process.h"
+#include "scenario/touch_areas.h"
 #include "script/prepare_script.h"
 #include "script/script_variables.h"
 #include "script/tests/script_fixture.h"
@@ -88,6 +92,9 @@ protected:
         reset_scenario_host_for_testing();
         reset_script_variables_for_testing();
         reset_read_flags_for_testing();
+        ResetLinks();
+        touch_records().clear();
+        reset_file_data_cache_for_testing();
         g_order.clear();
     }
     void Prepare() {
@@ -160,6 +167,45 @@ TEST_F(ScenarioHostTest, ResetRebuildsTheHostInItsOrder) {
     EXPECT_EQ(scenario_frame_state().wheel_accumulator, 59);
     EXPECT_TRUE(replay_state().records.empty());
     EXPECT_EQ(replay_state().page_counter, 0u);
+}
+
+// A reset during a link wait (a load or a return to the title while the
+// script waits for a decision) leaves no link, wait count, touch area, text
+// position or cached picture of the old scene behind.
+TEST_F(ScenarioHostTest, ResetDuringALinkWaitLeavesNothingOfTheScene) {
+    link_state_t& links = link_state();
+    links.links.push_back({"button", 3, {}});
+    links.active = true;
+    links.cancel_allowed = true;
+    links.hovered = 0;
+    links.cancel_link = "button";
+    links.wait_count = 1;
+    links.wheel_rest = 40;
+    touch_records().push_back({"s_fa01", {{"poke", 0, 0, 10, 10}}, {}});
+    script_hooks::text_settings().draw_x = 100;
+    script_hooks::text_settings().draw_y = 200;
+    std::vector<std::uint8_t> png;
+    const std::vector<std::uint32_t> pixels(16, 0xFF00FF00u);
+    ASSERT_EQ(
+        gpu::EncodeImage(gpu::ImageFileFormat::kPng, pixels.data(), 4, 4, /*alpha=*/true, &png),
+        gpu::kOk);
+    AddFile("a.png", std::string(png.begin(), png.end()));
+    std::uint32_t size = 0;
+    ASSERT_FALSE(ReadFileData("a.png", /*use_cache=*/true, &size).empty());
+    ASSERT_EQ(file_data_cache_entries(), 1u);
+
+    ResetScenario();
+    EXPECT_TRUE(links.links.empty());
+    EXPECT_EQ(links.wait_count, 0) << "the frame would never step the script again";
+    EXPECT_FALSE(links.active);
+    EXPECT_FALSE(links.cancel_allowed);
+    EXPECT_EQ(links.hovered, -1);
+    EXPECT_TRUE(links.cancel_link.empty());
+    EXPECT_EQ(links.wheel_rest, 0);
+    EXPECT_TRUE(touch_records().empty());
+    EXPECT_EQ(script_hooks::text_settings().draw_x, 2147483647);
+    EXPECT_EQ(script_hooks::text_settings().draw_y, 2147483647);
+    EXPECT_EQ(file_data_cache_entries(), 0u);
 }
 
 TEST_F(ScenarioHostTest, ResetLetsAProcessHeldElsewhereLeaveTheList) {

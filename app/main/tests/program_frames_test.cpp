@@ -1654,6 +1654,69 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
     });
 }
 
+// The sample scene saved while its choice is shown: a quick load brings it
+// back and it plays on, and so does a load that its own script asks for in
+// the step after the choice (the load waits for the end of the frame, as it
+// replaces the Lua state the step runs in). No script error is logged.
+TEST_F(ProgramFramesTest, TheSampleSceneSavedAtItsChoiceIsLoadedAndPlaysOn) {
+    reset_read_flags_for_testing();
+    RunProgram([&] {
+        double at = 20.0;
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
+        const auto choice_shown = [] { return !CMenu::List().empty(); };
+        const auto waits_on_page_two = [] {
+            return replay_state().page_counter == 2 && scenario_frame_state().click_wait;
+        };
+        // A key pressed and released over two frames, as the choice reads it.
+        const auto press = [&](std::uint16_t make_code, std::uint16_t key) {
+            RawKey(make_code, key, /*released=*/false);
+            FrameAt(at += 1.0 / 30);
+            RawKey(make_code, key, /*released=*/true);
+        };
+        ASSERT_TRUE(PlayUntil(at, choice_shown, 10)) << LogText();
+        win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
+        ASSERT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str())) << LogText();
+        {
+            SCOPED_TRACE("a quick load brings back the page before the choice");
+            win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
+            ASSERT_EQ(vessik::toplevel_menu_stack().size(), 1u) << "a quick load asks first";
+            FrameAt(at += 1.0 / 30);
+            FrameAt(at += 1.0 / 30);
+            press(0x15, 'Y');
+            ASSERT_TRUE(PlayUntil(
+                at, [] { return vessik::toplevel_menu_stack().empty(); }, 0));
+            ASSERT_TRUE(PlayUntil(at, waits_on_page_two, 0)) << LogText();
+            ASSERT_TRUE(PlayUntil(at, choice_shown, 10)) << LogText();
+        }
+        {
+            SCOPED_TRACE("the step after the choice loads the slot from the script");
+            CLuaScript* host = GetScriptHost();
+            ASSERT_NE(host, nullptr);
+            const std::string patch =
+                "trial_steps.scene[4] = function() print('trial: loading') _LoadGameData(0) end";
+            ASSERT_TRUE(host->LoadScriptBuffer("patch", patch.data(), patch.size())) << LogText();
+            press(0x03, '2');
+            ASSERT_TRUE(PlayUntil(
+                at, [] { return Logged("trial: loading"); }, 0))
+                << LogText();
+            ASSERT_TRUE(PlayUntil(at, waits_on_page_two, 0)) << LogText();
+            EXPECT_TRUE(CMenu::List().empty()) << "the load left the choice";
+        }
+        // The loaded scene plays on: its choice, the way taken and the page
+        // after it.
+        ASSERT_TRUE(PlayUntil(at, choice_shown, 10)) << LogText();
+        press(0x02, '1');
+        ASSERT_TRUE(PlayUntil(
+            at, [] { return Logged("trial: voice Fa00003 "); }, 0))
+            << LogText();
+        const std::string log = LogText();
+        EXPECT_NE(log.find("trial: branch forest"), std::string::npos) << log;
+        EXPECT_EQ(log.find("trial: branch town"), std::string::npos) << log;
+        EXPECT_EQ(log.find(kLuaScriptSource), std::string::npos) << "no script error:\n" << log;
+    });
+    reset_read_flags_for_testing();
+}
+
 // The main window's quick save and quick load reach the save slots, and the
 // start-up puts a consumed interrupt save back.
 TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommands) {

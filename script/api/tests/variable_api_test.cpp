@@ -1,6 +1,8 @@
 // The variable script functions over the stores.
 #include <gtest/gtest.h>
 
+#include "scenario/save_game.h"
+#include "scenario/save_slot_file.h"
 #include "script/api/script_api.h"
 #include "script/script_variables.h"
 #include "script/tests/script_fixture.h"
@@ -51,6 +53,33 @@ TEST_F(VariableApiTest, ScriptFunctionsReadAndWriteTheViews) {
     }
     ASSERT_TRUE(Run("_AddMemoryVerName('m') _AddMemoryVerName('m')"));
     EXPECT_EQ(memory_var_names(), std::vector<std::string>{"m"});
+}
+
+// The script function writes the variable's value into the system memory
+// file; a name starting with "*" writes every memory variable.
+TEST_F(VariableApiTest, RedefinitionMemoryVarWritesTheSystemMemoryFile) {
+    const std::wstring path = SaveFilePath(kMemoryFile);
+    save_data_t memory;
+    memory.header.marker = -1;
+    memory.data = WriteScriptVariables({{"Kept", {1, 0}}});
+    ASSERT_TRUE(WriteSaveFile(path.c_str(), memory, true));
+    const auto file_cells = [&] {
+        save_data_t read;
+        script_var_map_t cells;
+        EXPECT_TRUE(ReadSaveFile(path.c_str(), read));
+        EXPECT_TRUE(LoadScriptVariables(cells, read.data));
+        return cells;
+    };
+    ASSERT_TRUE(
+        Run("_AddMemoryVerName('Kept') _AddMemoryVerName('Other') "
+            "SetVar('Kept', 5) SetVar('Other', 6) SetVar('Single', 7) "
+            "_RedefinitionMemoryVar('Single')"));
+    EXPECT_EQ(file_cells(), (script_var_map_t{{"Kept", {1, 0}}, {"Single", {7, 0}}}));
+    ASSERT_TRUE(Run("SetVar('Single', 8) _RedefinitionMemoryVar('*all')"));
+    EXPECT_EQ(file_cells(),
+              (script_var_map_t{{"Kept", {5, 0}}, {"Other", {6, 0}}, {"Single", {7, 0}}}));
+    ASSERT_TRUE(Run("_RedefinitionMemoryVar('')"));
+    EXPECT_EQ(file_cells().size(), 3u);
 }
 
 TEST_F(VariableApiTest, WrongArgumentsRaiseTheBindingError) {
