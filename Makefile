@@ -11,17 +11,21 @@ export CCACHE_NOHASHDIR := true
 RUN_DIR := build/run
 TEST_DIR := build/test
 RELEASE_TEST_DIR := build/release
+BENCH_DIR := build/bench
 
-.PHONY: deps run test test-release build-run build-test build-test-release bench fuzz clean
+.PHONY: deps run test test-release build-run build-test build-test-release build-bench bench \
+	fuzz clean
 
 deps:
 	@scripts/install-deps
 
-$(RUN_DIR)/build.ninja:
-	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build-run: deps $(RUN_DIR)/build.ninja
-	cmake --build $(RUN_DIR) -j $(JOBS)
+# The game and the packs it starts on, nothing else: the tests, benchmarks
+# and fuzz replays have folders of their own. Configured every time, so that
+# an older folder built with them drops them.
+build-run: deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVENK_TESTS=OFF \
+		-DSOLVENK_BENCH=OFF
+	cmake --build $(RUN_DIR) -j $(JOBS) --target solvenk
 
 # The test builds treat warnings in our own code as errors; they are
 # configured every time, so that an older build folder takes that up too.
@@ -44,8 +48,14 @@ test: build-test
 test-release: build-test-release
 	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: build-run
-	scripts/run-benchmarks $(RUN_DIR)
+# The benchmarks measure the optimised build, in a folder of their own.
+build-bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVENK_TESTS=OFF \
+		-DSOLVENK_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target solvenk_bench
+
+bench: build-bench
+	scripts/run-benchmarks $(BENCH_DIR)
 
 # libFuzzer targets need clang; see cmake/SolvenkTargets.cmake.
 fuzz: deps

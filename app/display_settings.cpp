@@ -288,6 +288,10 @@ void FillPage(win::Hwnd page) {
         win::SendMessage(combo, win::kCbSetCurSel, static_cast<win::WParam>(modes.selected), 0);
     }
     FitComboDropWidth(combo);
+    // With modes on more than one display, the button's arrow offers the best
+    // mode of each.
+    win::SendDlgItemMessageA(page, kBestModeButton, win::kBmSetStyle,
+                             modes.split ? win::kBsSplitButton : win::kBsPushButton, 1);
 
     FillOptionalCombo(page, kFieldReduceCombo, {"通常サイズ", "1/2に縮小", "1/4に縮小"},
                       s.FieldReduce);
@@ -348,8 +352,10 @@ void load_display_settings(win::Hwnd page) {
         s.DisplayAdapter = 0;
         s.RefreshRate = 0;
     }
-    const gpu::Format format =
-        s.Fullcolor != 0 && g_state.full_colour_supported ? gpu::kFmtX8R8G8B8 : gpu::kFmtR5G6B5;
+    // The back buffer is 32-bit wherever the adapter has the format: "Fullcolor"
+    // chose a 16-bit one only on systems older than every one this runs on,
+    // which is why its box is hidden and the value is not read here.
+    const gpu::Format format = g_state.full_colour_supported ? gpu::kFmtX8R8G8B8 : gpu::kFmtR5G6B5;
     mode_request_t request;
     request.fullscreen = s.Fullscreen != 0;
     request.width = static_cast<std::uint32_t>(std::max(0, s.ScreenWidth));

@@ -101,7 +101,13 @@ message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
                                const message_font_t& default_record,
                                const std::function<float(const char* face)>& offset_of) {
     const std::optional<text::LogFontA> font = ParseLogFontA(stored);
-    if (!font) return default_record;
+    if (!font) {
+        // The default face takes its offset as any other face does, so that
+        // an offset set for it in the vertical-position dialog takes effect.
+        message_font_t result = default_record;
+        if (offset_of) result.offset_factor = offset_of(result.log_font.face_name);
+        return result;
+    }
     message_font_t result;
     result.log_font = *font;
     result.log_font.height = 0;

@@ -37,9 +37,10 @@ std::optional<text::LogFontA> ParseLogFontA(std::span<const std::uint8_t> bytes)
 std::array<std::uint8_t, kLogFontBytes> SerializeLogFontA(const text::LogFontA& font);
 
 // The message font from the stored record: with fewer than 60 bytes the
-// default record as it is; otherwise the stored font without height and
-// width, with the offset factor `offset_of` gives for its face and its
-// face class against the default record.
+// default record; otherwise the stored font without height and width, with
+// its face class against the default record. Either way the offset factor is
+// the one `offset_of` gives for the face (the default record's own when
+// `offset_of` is empty).
 message_font_t MakeMessageFont(std::span<const std::uint8_t> stored,
                                const message_font_t& default_record,
                                const std::function<float(const char* face)>& offset_of);

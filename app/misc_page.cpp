@@ -277,6 +277,9 @@ void StorePage(win::Hwnd page) {
     write_registry_dword_if_changed(static_cast<win::Dword>(s.CursorImage),
                                     static_cast<win::Dword>(StartupCursorImage()), L"main",
                                     "CursorImage");
+    // The cursor's next update sees a new image, releases the old sheet and
+    // builds the chosen one: the choice shows as soon as the page closes.
+    cursor_image() = s.CursorImage;
     if (!FullScreen()) StoreSettings({"PauseInactive"});
     if (s.EnableImageCache == 0) settings_devices().clear_file_data_cache();
 }

@@ -1,4 +1,4 @@
-// The news page as a panel: the address and a button that opens it.
+// The news page in a web view.
 #include "app/news_page.h"
 
 #include <filesystem>
@@ -7,9 +7,11 @@
 #include "app/http_text.h"
 #include "app/launcher_resources.h"
 #include "app/settings_values.h"
+#include "core/log.h"
 #include "core/version_info.h"
 #include "platform/ui/dialog_messages.h"
 #include "platform/ui/shell_open.h"
+#include "platform/ui/web_view.h"
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
 #include "vlib/path_table.h"
@@ -17,8 +19,7 @@
 namespace app {
 namespace {
 
-constexpr int kAddressText = 1297;
-constexpr int kOpenButton = 1298;
+constexpr int kBrowser = 1297;
 constexpr size_t kUrlLimit = 2083;
 
 const win::DialogTemplate kNewsPage = {
@@ -29,29 +30,30 @@ const win::DialogTemplate kNewsPage = {
     .point_size = 9,
     .width = 310,
     .height = 208,
-    .default_button = kOpenButton,
-    .controls = {{win::ControlKind::kStatic, kAddressText, "", {7, 7, 303, 180}, win::kWsVisible},
-                 {win::ControlKind::kPushButton,
-                  kOpenButton,
-                  "ブラウザで開く",
-                  {223, 186, 303, 200},
-                  win::kWsVisible | win::kWsTabStop}},
+    .default_button = 0,
+    .controls = {{win::ControlKind::kWebView, kBrowser, "", {0, 0, 310, 208}, win::kWsVisible}},
 };
-
-// The address as the panel shows it: a line for the page, then one for each
-// field of its query, so that no line is wider than the panel.
-std::string AddressLines(const std::string& url) {
-    std::string lines;
-    for (char c : url) {
-        if (c == '&') lines += "\r\n";
-        lines += c;
-        if (c == '?') lines += "\r\n";
-    }
-    return lines;
-}
 
 bool NetworkAllowed() {
     return settings_values().ConnectNetwork != 0;
+}
+
+// The log lines of a page that could not be shown.
+void LogNavigateError(const win::NmWebNavigateError& error) {
+    log_printf("[Infomation Navigate error]");
+    if (error.has_status) log_printf("Status code: %ld", static_cast<long>(error.status));
+    const std::string url =
+        win::ToNarrow(win::kCodePageShiftJis, win::ToWide(win::kCodePageUtf8, error.url));
+    log_printf("URL        : %s", url.c_str());
+    log_printf("");
+}
+
+// A link that wants a window of its own: web addresses go to the user's
+// browser, and the web view opens nothing once the browser took one.
+void OnNewWindow(win::NmWebNewWindow& request) {
+    const std::string_view url = request.url;
+    if (url.rfind("http:", 0) != 0 && url.rfind("https:", 0) != 0) return;
+    if (win::ShellOpen(request.url)) request.cancel = true;
 }
 
 }  // namespace
@@ -77,22 +79,35 @@ std::string news_page_target(const std::string& url) {
     return "file://" + host.string() + (query == std::string::npos ? "" : url.substr(query));
 }
 
-win::IntPtr NewsPageDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam, win::LParam) {
+win::IntPtr NewsPageDlgProc(win::Hwnd dialog, win::Uint message, win::WParam, win::LParam lparam) {
     switch (message) {
-        case win::kWmInitDialog:
+        case win::kWmInitDialog: {
             PlaceLauncherPage(dialog);
-            win::SetDlgItemTextA(dialog, kAddressText, AddressLines(news_page_url()).c_str());
+            // Remote pages, the address and every link followed, only with
+            // network use allowed. The page keeps the background it paints.
+            const std::string url = news_page_url();
+            if (!url.empty())
+                win::NavigateWebView(win::GetDlgItem(dialog, kBrowser), news_page_target(url),
+                                     NetworkAllowed());
             return 1;
+        }
         case kMsgNewsPageDpiChanged:
-            // The panel shows text in the dialogs' own font, which follows the
-            // monitor already: no zoom to apply.
+            // The web view draws at the scale of the monitor it is on: no
+            // zoom of ours to apply.
             return 1;
-        case win::kWmCommand:
-            if (win::LoWord(wparam) == kOpenButton) {
-                win::ShellOpen(news_page_target(news_page_url()));
+        case win::kWmNotify: {
+            auto* header = reinterpret_cast<win::NmHdr*>(lparam);
+            if (header == nullptr || header->id != kBrowser) return 0;
+            if (header->code == win::kWvnNavigateError) {
+                LogNavigateError(*reinterpret_cast<win::NmWebNavigateError*>(header));
+                return 1;
+            }
+            if (header->code == win::kWvnNewWindow) {
+                OnNewWindow(*reinterpret_cast<win::NmWebNewWindow*>(header));
                 return 1;
             }
             return 0;
+        }
         default:
             return 0;
     }

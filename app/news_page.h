@@ -1,7 +1,7 @@
-// The news page (template 128): the address of the information page for
-// this product, or of the local page in the program's "doc" folder when
-// network use is off, shown with a button that opens it in the user's
-// browser. No browser is embedded.
+// The news page (template 128): the information page for this product, or
+// the local page in the program's "doc" folder when network use is off,
+// shown in an embedded web view. Links that want a window of their own open
+// in the user's browser; pages that fail are logged.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ inline constexpr win::Uint kMsgNewsPageDpiChanged = 1049;
 // program description. Empty when it would not fit 2083 characters.
 std::string news_page_url();
 
-// What the browser is given for `url`: the URL itself, or for a local page
+// What the web view is given for `url`: the URL itself, or for a local page
 // a "file://" URL of its host path with the query kept.
 std::string news_page_target(const std::string& url);
 

@@ -329,7 +329,7 @@ win::IntPtr StartupPageProc(win::Hwnd page, win::Uint message, win::WParam wpara
         }
         case win::kWmNotify: {
             const auto* header = reinterpret_cast<const win::NmHdr*>(lparam);
-            if (header == nullptr || header->code != kBcnDropDown ||
+            if (header == nullptr || header->code != win::kBcnDropDown ||
                 win::GetDlgCtrlID(header->from) != kBestModeButton || !display_state().modes.split)
                 return 0;
             OnBestModeMenu(page);

@@ -7,9 +7,6 @@
 
 namespace app {
 
-// The notification of a split button's arrow (BCN_DROPDOWN).
-inline constexpr win::Uint kBcnDropDown = static_cast<win::Uint>(-1248);
-
 win::IntPtr StartupPageProc(win::Hwnd page, win::Uint message, win::WParam wparam,
                             win::LParam lparam);
 

@@ -209,8 +209,15 @@ int CheckForUpdateAt(win::Hwnd owner, const std::string& base_url) {
     if (result != 1) {
         return 0;
     }
-    // The downloaded installer is never started: the user finds the files
-    // in the opened update folder.
+    // The file the reply names in "exec" is never started; the update folder
+    // is opened instead, so that the player sees what came and decides. The
+    // files arrive from whatever answers the update address, unsigned and
+    // possibly over plain HTTP: starting one would let that server, or anyone
+    // between it and the player, run a program of their choosing on the
+    // player's machine with the player's rights. Nothing downloaded is ever
+    // run, and the folder is all the shell opener accepts here (it refuses
+    // files). The check still counts as done (1), so start-up ends as it
+    // would once an installer had been started.
     win::ShellOpen(win::ToHostPath(std::wstring_view(update_folder())).string());
     return 1;
 }

@@ -175,7 +175,9 @@ condition_list_t condition_list_of(const timed_passives_t& table) {
     condition_list_t list;
     for (const auto& [kind, entry] : table) {
         list.entries.push_back({entry.id, entry.level});
-        list.own_values.push_back(kept_value_t{entry.remaining});
+        // Set in place: moving a whole kept value in here makes GCC 12 warn,
+        // wrongly, that the text and array members may be uninitialised.
+        list.own_values.emplace_back().value = entry.remaining;
     }
     return list;
 }

@@ -178,7 +178,9 @@ bool PutMessageLine(const std::string& line) {
             request.page_start = &page_start;
             succeeded = LayoutMessageLine(request) == 1 && succeeded;
             page_start = false;
-            window.speaker_name = "*";
+            // One character assigned, not a literal: GCC 12 warns, wrongly,
+            // of an overlapping copy for the literal's assignment.
+            window.speaker_name.assign(1, '*');
         }
         std::uint32_t consumed = 0;
         do {

@@ -319,10 +319,14 @@ void save_load_menu_t::delete_key() {
     const bool focused = page != nullptr && page->IsVisible() && page->IsGroupFront() &&
                          page->IsTop() && page->IsActive();
     const menu2::CMenu2Item* item = focused ? page->GetCursorItem() : nullptr;
-    const auto slot = item != nullptr ? item_integer(item->value) : std::nullopt;
+    const std::optional<std::int64_t> slot =
+        item != nullptr ? item_integer(item->value) : std::nullopt;
+    // The number read through value_or: GCC 12 warns, wrongly, that the
+    // optional's value may be read uninitialised.
+    const std::int64_t number = slot.value_or(-1);
     slot_entry_t entry;
-    if (drag_.dragging || !slot || (*slot >= kAutoSlotFirst && *slot != kInterruptSlot) ||
-        !slot_entry(static_cast<int>(*slot), entry)) {
+    if (drag_.dragging || !slot || (number >= kAutoSlotFirst && number != kInterruptSlot) ||
+        !slot_entry(static_cast<int>(number), entry)) {
         play("se003");
         return;
     }
@@ -331,7 +335,7 @@ void save_load_menu_t::delete_key() {
     operation_mode_ = kOperationDelete;
     operation_source_ = -1;
     prompt_.clear();
-    run_operation(static_cast<int>(*slot), return_mode);
+    run_operation(static_cast<int>(number), return_mode);
 }
 
 // ---- dragging ----

@@ -2,6 +2,7 @@
 // trees into the index.
 #include "vlib/pack_index.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cwctype>
@@ -206,7 +207,10 @@ std::uint32_t PackIndex::Find(std::uint32_t folder, std::wstring_view key) const
 void PackIndex::Merge(PackTree tree, std::uint16_t archive) {
     const std::vector<SPackNode>& incoming = tree.nodes_;
     Reserve(nodes_.size() + incoming.size());
-    nodes_.reserve(nodes_.size() + incoming.size());
+    // Grown by doubling, not to the exact count: ten archives would move the
+    // whole node list ten times, each time into fresh pages.
+    const std::size_t needed = nodes_.size() + incoming.size();
+    if (needed > nodes_.capacity()) nodes_.reserve(std::max(needed, nodes_.capacity() * 2));
     // The index node of each tree node; a folder comes before its children.
     std::vector<std::uint32_t> placed(incoming.size(), kRoot);
     for (std::size_t i = 1; i < incoming.size(); ++i) {

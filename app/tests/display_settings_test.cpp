@@ -123,11 +123,24 @@ TEST_F(DisplayLoaderTest, AnAdapterBeyondTheCountReadsAsTheFirstAtTheDesktopRate
     EXPECT_EQ(Stored("DisplayAdapter"), 3);
 }
 
+TEST_F(DisplayLoaderTest, AStoredFullcolorOfZeroKeepsThe32BitBackBuffer) {
+    FakeDisplay display({Display(1280, 720, {{1280, 720}, {800, 600}})});
+    write_registry_dword(0, L"main", "Fullcolor");
+    write_registry_dword(1, L"main", "Fullscreen");
+    read_settings_values(settings_values());
+    app::load_display_settings(nullptr);
+    ASSERT_EQ(display.choices.size(), 1u);
+    EXPECT_EQ(display.choices.back().back_buffer_format, gpu::kFmtX8R8G8B8);
+}
+
 TEST_F(DisplayLoaderTest, PageShowsTheListOrItsEmptyText) {
     FakeDisplay display({Display(1366, 768, {{800, 600}, {1280, 720}})});
     const win::Hwnd page = OpenStartupPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Selected(page, app::kResolutionCombo), "1280 x  720");
+    // One display: the best-mode button has no arrow.
+    EXPECT_EQ(win::RecordOf(win::GetDlgItem(page, app::kBestModeButton)).kind,
+              win::ControlKind::kPushButton);
     EXPECT_TRUE(display.choices.back().windowed);
     // Full screen with no mode of 800 x 600 or more.
     settings_values().Fullscreen = 1;
@@ -175,10 +188,9 @@ TEST_F(DisplayLoaderTest, CommandsStoreAtOnceAndDestructionWritesNothing) {
             for (const auto& button : b) offered.push_back(button.label);
             return b.size() > 1 ? b[1].id : 0;
         });
-    win::NmHdr header{win::GetDlgItem(page, app::kBestModeButton),
-                      static_cast<std::uintptr_t>(app::kBestModeButton), app::kBcnDropDown};
-    win::SendMessage(page, win::kWmNotify, app::kBestModeButton,
-                     reinterpret_cast<win::LParam>(&header));
+    const win::Hwnd best = win::GetDlgItem(page, app::kBestModeButton);
+    EXPECT_EQ(win::RecordOf(best).kind, win::ControlKind::kSplitButton);
+    win::UserOpenDropDown(best);
     win::SetPopupAskForTesting({});
     ASSERT_GE(offered.size(), 2u);
     EXPECT_EQ(offered[0], "#1 のディスプレイモニタで最高品質の解像度に設定する");

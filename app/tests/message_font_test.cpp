@@ -37,6 +37,7 @@ message_font_t DefaultRecord(std::uint32_t face_class = kFaceClassKnown) {
 }
 
 float OffsetOf(const char* face) {
+    if (std::strcmp(face, "ＭＳ ゴシック") == 0) return 0.75f;
     return std::strcmp(face, "Gabriola") == 0 ? 0.5f : 0.0f;
 }
 
@@ -68,7 +69,7 @@ TEST(MessageFontTest, StoredRecordsGiveTheirFaceClass) {
     }
 }
 
-TEST(MessageFontTest, MissingOrShortRecordKeepsTheDefault) {
+TEST(MessageFontTest, MissingOrShortRecordKeepsTheDefaultWithItsFacesOffset) {
     const message_font_t fallback = DefaultRecord(kFaceClassUnknown);
     std::vector<std::uint8_t> short_record = Record(-22, 700, "Gabriola");
     short_record.pop_back();
@@ -77,7 +78,9 @@ TEST(MessageFontTest, MissingOrShortRecordKeepsTheDefault) {
         EXPECT_STREQ(font.log_font.face_name, fallback.log_font.face_name);
         EXPECT_EQ(font.log_font.weight, 400);
         EXPECT_EQ(font.face_class, kFaceClassUnknown);
-        EXPECT_FLOAT_EQ(font.offset_factor, 0.25f);
+        // The default face's offset as the face offsets give it, not the
+        // record's own.
+        EXPECT_FLOAT_EQ(font.offset_factor, 0.75f);
     }
 }
 

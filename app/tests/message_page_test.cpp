@@ -262,6 +262,20 @@ TEST_F(MessagePageFontTest, OffsetEditRefusesNonNumbersAndOkStoresHundredths) {
     EXPECT_EQ(read_registry_dword(L"v1_font", kRegistryRootCommon, "IPAGothic", &bits), false);
 }
 
+TEST_F(MessagePageFontTest, TheDefaultFacesOffsetTakesEffectAndShows) {
+    // No "MessageFont": the message font is the default record.
+    OnPage(
+        [](win::Hwnd page) {
+            EXPECT_EQ(Text(page, 1348), L"0");
+            win::UserClick(Item(page, 1347));
+            EXPECT_EQ(Text(page, 1348), L"-12");
+        },
+        {{app::kDialogFontOffset,
+          [](win::Hwnd dialog) { win::UserReplaceText(Item(dialog, 1341), L"-12"); }}});
+    EXPECT_FALSE(Stored("MessageFont"));
+    EXPECT_FLOAT_EQ(load_message_font().offset_factor, -0.12f);
+}
+
 TEST_F(MessagePageFontTest, PreviewMovesTheTextByTheOffsetBetweenTheLines) {
     text::LogFontA font = default_message_font().log_font;
     const auto left_top = [&](float offset) {

@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override {
         app::windowed_flag() = saved_windowed_;
-        app::cursor_table().clear();
+        app::reset_mouse_cursor_for_testing();
         SettingsPageTest::TearDown();
     }
     static void OnPage(const std::function<void(win::Hwnd)>& script) {
@@ -138,6 +138,7 @@ TEST_F(MiscPageTest, CombosSetTheirSettingsAndTheBoxesStoreOnClosing) {
         EXPECT_EQ(Items(page, 1211)[1], Wide("矢印"));
         win::UserSelectItem(Item(page, 1209), 3);
         win::UserSelectItem(Item(page, 1211), 1);
+        EXPECT_EQ(app::cursor_image(), 0);
         win::UserSelectItem(Item(page, 1359), 0);
         // A selection change without a selection changes nothing.
         win::SendMessage(Item(page, 1210), win::kCbSetCurSel, static_cast<win::WParam>(-1), 0);
@@ -150,6 +151,8 @@ TEST_F(MiscPageTest, CombosSetTheirSettingsAndTheBoxesStoreOnClosing) {
     const settings_values_t& s = settings_values();
     EXPECT_EQ(s.WindowDisguiseType, 3);
     EXPECT_EQ(s.CursorImage, 1);
+    // The cursor in use follows from the page's close, not from the next start.
+    EXPECT_EQ(app::cursor_image(), 1);
     EXPECT_EQ(s.BtlSortMode, 0);
     EXPECT_EQ(s.BtlSkipEnable, 1);
     EXPECT_EQ(s.PauseInactive, 1);

@@ -1,5 +1,5 @@
-// The news page: its address with network use on and off, and the panel
-// that opens it through the shell.
+// The news page: its address with network use on and off, the web view that
+// shows it, links that want a window and pages that fail.
 #include "app/news_page.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,10 @@
 #include "core/product.h"
 #include "core/version_info.h"
 #include "platform/ui/shell_open.h"
+#include "platform/ui/web_view.h"
+#include "platform/win/code_page.h"
 #include "platform/win/folders.h"
+#include "scenario/tests/log_capture.h"
 #include "tests/support/temp_home.h"
 #include "vlib/path_table.h"
 
@@ -75,30 +78,80 @@ TEST_F(NewsPageTest, AddressFollowsNetworkUseAndAccount) {
     }
 }
 
-TEST_F(NewsPageTest, PanelShowsTheAddressAndOpensTheLocalPage) {
-    settings_values().ConnectNetwork = 0;
-    settings_values().UserAccount.clear();
-    const win::Hwnd page =
+// The page's web view and what it was given.
+struct ShownPage {
+    win::Hwnd page = nullptr;
+    win::WindowRecord browser;
+};
+
+ShownPage OpenPage() {
+    ShownPage shown;
+    shown.page =
         win::CreateDialogParamA(nullptr, app::kDialogNewsPage, nullptr, &app::NewsPageDlgProc, 0);
-    ASSERT_NE(page, nullptr);
-    // The address, a line for the page and one for each field of the query.
-    std::string shown = win::GetDlgItemTextA(page, 1297);
-    EXPECT_EQ(shown.substr(0, shown.find("?\r\nproduct=solvenk_1\r\n&type=trial\r\n")),
-              app::news_page_url().substr(0, app::news_page_url().find('?')));
-    std::erase(shown, '\r');
-    std::erase(shown, '\n');
-    EXPECT_EQ(shown, app::news_page_url());
-    win::SendMessage(page, win::kWmCommand, 1298, 0);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "file://" + (program_ / "doc" / "index.html").lexically_normal().string() +
-                             "?" + kQuery + "&title=" + _UrlEncode(app_description()));
-    win::DestroyWindow(page);
-    // Only pages of the "doc" folder are opened this way.
-    for (const std::string& other :
-         {"file://" + (program_ / "doc" / "missing.html").string(),
-          "file://" + (program_ / "other.html").string(), std::string("file:///etc/passwd")}) {
-        EXPECT_FALSE(win::ShellOpenAllowed(other)) << other;
+    if (shown.page != nullptr) shown.browser = win::RecordOf(win::GetDlgItem(shown.page, 1297));
+    return shown;
+}
+
+TEST_F(NewsPageTest, TheWebViewShowsTheLocalPageOrWithNetworkUseTheRemoteOne) {
+    settings_values().UserAccount = std::vector<std::uint8_t>(15, 'a');
+    settings_values().ConnectNetwork = 0;
+    ShownPage local = OpenPage();
+    ASSERT_NE(local.page, nullptr);
+    EXPECT_EQ(local.browser.kind, win::ControlKind::kWebView);
+    EXPECT_EQ(win::ToNarrow(win::kCodePageUtf8, local.browser.text),
+              "file://" + (program_ / "doc" / "index.html").lexically_normal().string() + "?" +
+                  kQuery + "&account=YWFh&title=" + _UrlEncode(app_description()));
+    EXPECT_FALSE(local.browser.remote_pages);
+    // The page is the web view alone: no control shows the address.
+    for (win::Hwnd child : win::RecordOf(local.page).children)
+        EXPECT_EQ(win::RecordOf(child).kind, win::ControlKind::kWebView);
+    win::DestroyWindow(local.page);
+
+    settings_values().ConnectNetwork = 1;
+    ShownPage remote = OpenPage();
+    ASSERT_NE(remote.page, nullptr);
+    EXPECT_EQ(win::ToNarrow(win::kCodePageUtf8, remote.browser.text), app::news_page_url());
+    EXPECT_TRUE(remote.browser.remote_pages);
+    win::DestroyWindow(remote.page);
+}
+
+TEST_F(NewsPageTest, LinksForANewWindowGoToTheBrowserOnlyForWebAddresses) {
+    settings_values().ConnectNetwork = 0;
+    const ShownPage shown = OpenPage();
+    ASSERT_NE(shown.page, nullptr);
+    const win::Hwnd browser = win::GetDlgItem(shown.page, 1297);
+    const struct {
+        const char* url;
+        bool taken;
+    } cases[] = {
+        {"https://example.invalid/news", true}, {"http://example.invalid/", true},
+        {"HTTP://example.invalid/", false},  // the scheme is compared as written
+        {"file:///tmp/page.html", false},       {"mailto:someone@example.invalid", false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_EQ(win::ReportWebNewWindow(browser, c.url), c.taken) << c.url;
+        EXPECT_EQ(opened, c.taken ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+            << c.url;
     }
+    win::DestroyWindow(shown.page);
+}
+
+TEST_F(NewsPageTest, APageThatFailsIsLogged) {
+    settings_values().ConnectNetwork = 0;
+    const ShownPage shown = OpenPage();
+    ASSERT_NE(shown.page, nullptr);
+    const win::Hwnd browser = win::GetDlgItem(shown.page, 1297);
+    LogCapture log;
+    win::ReportWebNavigateError(browser, 404, "http://example.invalid/a");
+    EXPECT_EQ(log.text(),
+              "[Infomation Navigate error]\r\nStatus code: 404\r\n"
+              "URL        : http://example.invalid/a\r\n\r\n");
+    log.clear();
+    win::ReportWebNavigateError(browser, std::nullopt, "file:///missing.html");
+    EXPECT_EQ(log.text(),
+              "[Infomation Navigate error]\r\nURL        : file:///missing.html\r\n\r\n");
+    win::DestroyWindow(shown.page);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ enum class ControlKind : std::uint8_t {
     kOwnerDraw,
     kListView,  // a report of rows under column headings
     kTooltip,   // a balloon owned by a control; not part of a template
+    kWebView,   // a web page at the address its text holds (web_view.h)
 };
 
 // One control of a template; position and size in dialog units.
@@ -141,6 +142,8 @@ struct WindowRecord {
     };
     std::vector<Column> columns;
     std::vector<std::vector<std::wstring>> rows;
+    // A web view may load pages that are not local files.
+    bool remote_pages = false;
     // What an owner-drawn control shows; null until its owner draws it.
     std::shared_ptr<const IconPicture> picture;
     std::vector<Hwnd> children;

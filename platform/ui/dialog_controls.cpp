@@ -338,6 +338,16 @@ LResult ControlWindowProc(Hwnd control, Uint message, WParam wparam, LParam lpar
         case kBmSetCheck:
             UpdateWindowRecord(control, [wparam](WindowRecord& r) { r.checked = wparam != 0; });
             return 0;
+        case kBmSetStyle:
+            UpdateWindowRecord(control, [wparam](WindowRecord& r) {
+                if (r.kind != ControlKind::kPushButton && r.kind != ControlKind::kSplitButton)
+                    return;
+                const auto type = static_cast<Dword>(wparam) & kBsTypeMask;
+                r.kind =
+                    type == kBsSplitButton ? ControlKind::kSplitButton : ControlKind::kPushButton;
+                r.style = (r.style & ~kBsTypeMask) | type;
+            });
+            return 0;
         default:
             break;
     }

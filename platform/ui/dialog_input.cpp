@@ -34,6 +34,12 @@ void UserClick(Hwnd control) {
     NotifyParent(control, kBnClicked);
 }
 
+void UserOpenDropDown(Hwnd split_button) {
+    if (!Usable(split_button) || RecordOf(split_button).kind != ControlKind::kSplitButton) return;
+    NmHdr header;
+    Notify(split_button, kBcnDropDown, &header);
+}
+
 bool UserType(Hwnd edit, std::wstring_view text) {
     if (!Usable(edit)) return false;
     bool all = true;

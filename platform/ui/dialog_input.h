@@ -11,6 +11,9 @@ namespace win {
 
 // A button, split button or link is pressed (a check box also flips its mark).
 void UserClick(Hwnd control);
+// A split button's arrow is pressed (kBcnDropDown to its parent); nothing
+// for any other control.
+void UserOpenDropDown(Hwnd split_button);
 // Characters typed into an edit control at its caret, each through the
 // control's procedure; false when any was refused.
 bool UserType(Hwnd edit, std::wstring_view text);

@@ -35,6 +35,9 @@ inline constexpr int kIdCancelButton = 2;
 // Buttons and check boxes.
 inline constexpr Uint kBmGetCheck = 0x00F0;
 inline constexpr Uint kBmSetCheck = 0x00F1;
+// Changes a push button into a split button (kBsSplitButton) and back
+// (kBsPushButton); the first parameter is the style.
+inline constexpr Uint kBmSetStyle = 0x00F4;
 inline constexpr Word kBnClicked = 0;
 
 // Edit controls.
@@ -114,6 +117,8 @@ inline constexpr Uint kNmClick = static_cast<Uint>(-2);
 inline constexpr Uint kTcnSelChange = static_cast<Uint>(-551);
 inline constexpr Uint kTcnSelChanging = static_cast<Uint>(-552);
 inline constexpr Uint kUdnDeltaPos = static_cast<Uint>(-722);
+// A split button's arrow was pressed.
+inline constexpr Uint kBcnDropDown = static_cast<Uint>(-1248);
 
 // The header of every kWmNotify parameter.
 struct NmHdr {
@@ -147,7 +152,11 @@ inline constexpr Dword kEsAutoVScroll = 0x0040;
 inline constexpr Dword kEsAutoHScroll = 0x0080;
 inline constexpr Dword kEsWantReturn = 0x1000;
 inline constexpr Dword kEsNumber = 0x2000;
+inline constexpr Dword kBsPushButton = 0x0000;
 inline constexpr Dword kBsDefPushButton = 0x0001;
+inline constexpr Dword kBsSplitButton = 0x000C;
+// The bits of a button's style that name its type.
+inline constexpr Dword kBsTypeMask = 0x000F;
 
 // System commands of the system menu besides those of window_messages.h.
 inline constexpr Uint kScSize = 0xF000;

@@ -18,6 +18,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/toolkit_menu_bar.h"
 #include "platform/ui/toolkit_text.h"
+#include "platform/ui/toolkit_web_view.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
@@ -43,6 +44,7 @@ std::string LabelOf(const WindowRecord& record) {
 struct ControlWidget {
     GtkWidget* widget = nullptr;  // what is placed (a scroller around a text view)
     GtkWidget* input = nullptr;   // what takes the input
+    GtkWidget* arrow = nullptr;   // a button's drop-down arrow, shown while it is a split button
     WindowRecord shown;           // the record as last mirrored
 };
 
@@ -135,6 +137,10 @@ Hwnd HandleOf(gpointer data) {
 
 void OnClicked(GtkButton*, gpointer data) {
     if (!g_view->syncing) UserClick(HandleOf(data));
+}
+
+void OnArrowClicked(GtkButton*, gpointer data) {
+    if (!g_view->syncing) UserOpenDropDown(HandleOf(data));
 }
 
 void OnToggled(GtkToggleButton*, gpointer data) {
@@ -360,10 +366,20 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
             g_signal_connect(w, "toggled", G_CALLBACK(OnToggled), data);
             break;
         case ControlKind::kPushButton:
-        case ControlKind::kSplitButton:
-            w = gtk_button_new_with_mnemonic(LabelOf(record).c_str());
-            g_signal_connect(w, "clicked", G_CALLBACK(OnClicked), data);
+        case ControlKind::kSplitButton: {
+            // The arrow part is there for every button, since a procedure may
+            // turn a push button into a split button at any time; the mirror
+            // shows it only on a split button.
+            built.input = gtk_button_new_with_mnemonic(LabelOf(record).c_str());
+            g_signal_connect(built.input, "clicked", G_CALLBACK(OnClicked), data);
+            built.arrow = gtk_button_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON);
+            gtk_widget_set_no_show_all(built.arrow, TRUE);
+            g_signal_connect(built.arrow, "clicked", G_CALLBACK(OnArrowClicked), data);
+            w = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+            gtk_box_pack_start(GTK_BOX(w), built.input, /*expand=*/TRUE, /*fill=*/TRUE, 0);
+            gtk_box_pack_start(GTK_BOX(w), built.arrow, /*expand=*/FALSE, /*fill=*/TRUE, 0);
             break;
+        }
         case ControlKind::kSlider:
             w = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
             g_signal_connect(w, "value-changed", G_CALLBACK(OnSliderMoved), data);
@@ -393,6 +409,9 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
             built.input = gtk_tree_view_new();
             w = gtk_scrolled_window_new(nullptr, nullptr);
             gtk_container_add(GTK_CONTAINER(w), built.input);
+            break;
+        case ControlKind::kWebView:
+            w = BuildToolkitWebView(control);
             break;
         case ControlKind::kTooltip:
             break;
@@ -442,6 +461,7 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
         case ControlKind::kPushButton:
         case ControlKind::kSplitButton:
             if (text_changed) gtk_button_set_label(GTK_BUTTON(w), LabelOf(record).c_str());
+            gtk_widget_set_visible(control.arrow, record.kind == ControlKind::kSplitButton);
             break;
         case ControlKind::kSlider:
         case ControlKind::kUpDown:
@@ -489,6 +509,10 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
         case ControlKind::kListView:
             if (record.columns != old.columns || record.rows != old.rows)
                 MirrorListView(GTK_TREE_VIEW(w), record, record.columns != old.columns);
+            break;
+        case ControlKind::kWebView:
+            if (text_changed || record.remote_pages != old.remote_pages)
+                LoadToolkitWebView(w, Utf8(record.text), record.remote_pages);
             break;
         default:
             break;
@@ -817,6 +841,20 @@ bool ToolkitClickForTesting(Hwnd control) {
     ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
     if (widget == nullptr || !GTK_IS_BUTTON(widget->input)) return false;
     gtk_button_clicked(GTK_BUTTON(widget->input));
+    return true;
+}
+
+std::string ToolkitWebViewAddressForTesting(Hwnd control) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr || RecordOf(control).kind != ControlKind::kWebView) return {};
+    return ToolkitWebViewAddress(widget->widget);
+}
+
+bool ToolkitClickArrowForTesting(Hwnd control) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr || widget->arrow == nullptr || !gtk_widget_get_visible(widget->arrow))
+        return false;
+    gtk_button_clicked(GTK_BUTTON(widget->arrow));
     return true;
 }
 

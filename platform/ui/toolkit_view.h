@@ -70,6 +70,12 @@ bool ToolkitWindowSnapshotForTesting(Hwnd dialog, const std::string& png_path);
 bool ToolkitActivateFocusForTesting(Hwnd dialog);
 // Presses the button of `control` as a pointer click on it would.
 bool ToolkitClickForTesting(Hwnd control);
+// Presses the arrow of the split button `control`; false when the view shows
+// no arrow on it.
+bool ToolkitClickArrowForTesting(Hwnd control);
+// The address the web view `control` shows or loads (UTF-8); empty when the
+// view shows no such control.
+std::string ToolkitWebViewAddressForTesting(Hwnd control);
 // Chooses the open menu's enabled item `id` (of any level built so far).
 bool ToolkitChooseMenuItemForTesting(int id);
 // Chooses the enabled item `id` of the menu bar while one of its menus is open.

@@ -6,15 +6,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/web_view.h"
 #include "platform/win/message_queue.h"
+#include "tests/support/temp_home.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -78,6 +83,61 @@ win::IntPtr FillListAndEndOnButton(win::Hwnd dialog, win::Uint message, win::WPa
     return EndOnButton(dialog, message, wparam, lparam);
 }
 
+// Makes button 1 a split button; its arrow ends the dialog with 77.
+win::IntPtr SplitFirstButton(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                             win::LParam lparam) {
+    if (message == win::kWmInitDialog) {
+        win::SendDlgItemMessageA(dialog, 1, win::kBmSetStyle, win::kBsSplitButton, 1);
+        return 1;
+    }
+    if (message == win::kWmNotify) {
+        const auto* header = reinterpret_cast<const win::NmHdr*>(lparam);
+        if (header->code == win::kBcnDropDown && header->id == 1) win::EndDialog(dialog, 77);
+        return 1;
+    }
+    return EndOnButton(dialog, message, wparam, lparam);
+}
+
+// A web view over the whole box but for an OK button below it.
+constexpr int kWebTemplate = 9301;
+const win::DialogTemplate kWebBox = {
+    .id = kWebTemplate,
+    .caption = "web",
+    .style = win::kWsPopup | win::kWsCaption | win::kWsSysMenu,
+    .width = 200,
+    .height = 120,
+    .default_button = 1,
+    .controls = {{win::ControlKind::kWebView, 20, "", {0, 0, 200, 100}, win::kWsVisible},
+                 {win::ControlKind::kPushButton, 1, "OK", {8, 104, 60, 118}, win::kWsVisible}},
+};
+
+// The addresses of the pages the web view reported as failed.
+std::vector<std::string> g_failed_pages;
+
+win::IntPtr RecordWebFailures(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                              win::LParam lparam) {
+    if (message == win::kWmNotify) {
+        const auto* header = reinterpret_cast<const win::NmHdr*>(lparam);
+        if (header->code == win::kWvnNavigateError)
+            g_failed_pages.push_back(reinterpret_cast<const win::NmWebNavigateError*>(lparam)->url);
+        return 1;
+    }
+    return EndOnButton(dialog, message, wparam, lparam);
+}
+
+// A step that holds until `done` is true, or fails the test when that takes
+// longer than the engine ever should.
+std::function<bool()> Until(std::function<bool()> done, const char* what) {
+    return [done = std::move(done), what,
+            deadline = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
+        if (!deadline) deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() < *deadline) return false;
+        ADD_FAILURE() << "timed out waiting for " << what;
+        return true;
+    };
+}
+
 class ToolkitViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,6 +146,7 @@ protected:
         steps_ = std::make_shared<Steps>();
         win::SetEventSource(steps_);
         win::RegisterDialogTemplate(&kBox);
+        win::RegisterDialogTemplate(&kWebBox);
         ASSERT_TRUE(win::StartToolkitView());
     }
     void TearDown() override {
@@ -132,6 +193,57 @@ TEST_F(ToolkitViewTest, AListViewShowsItsRowsUnderItsColumns) {
     EXPECT_EQ(win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr,
                                    &FillListAndEndOnButton, 0),
               41);
+}
+
+TEST_F(ToolkitViewTest, ASplitButtonsArrowOpensItsDropDown) {
+    bool plain_has_arrow = true;
+    steps_->steps = {[&plain_has_arrow, tries = 0]() mutable {
+        win::Hwnd dialog = nullptr;
+        for (win::Hwnd window : win::ModelWindows())
+            if (win::IsDialog(window)) dialog = window;
+        if (dialog == nullptr || !win::ToolkitWindowMappedForTesting(dialog)) return false;
+        plain_has_arrow = win::ToolkitClickArrowForTesting(win::GetDlgItem(dialog, 2));
+        if (win::ToolkitClickArrowForTesting(win::GetDlgItem(dialog, 1))) return true;
+        // No arrow after many polls: end on the plain button, which fails the test.
+        return ++tries > 500 && win::ToolkitClickForTesting(win::GetDlgItem(dialog, 2));
+    }};
+    EXPECT_EQ(
+        win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr, &SplitFirstButton, 0), 77);
+    EXPECT_FALSE(plain_has_arrow);
+}
+
+TEST_F(ToolkitViewTest, AWebViewLoadsLocalPagesOnlyAndReportsAFailedOne) {
+    const std::filesystem::path page = solvenk::testing::TempHome() / "page.html";
+    std::ofstream(page) << "<html><body>news</body></html>";
+    const std::string local = "file://" + page.string();
+    const std::string missing = "file://" + (solvenk::testing::TempHome() / "none.html").string();
+    g_failed_pages.clear();
+    win::Hwnd view = nullptr;
+    const auto shows = [&view](std::string address) {
+        return [&view, address] { return win::ToolkitWebViewAddressForTesting(view) == address; };
+    };
+    steps_->steps = {
+        Until(
+            [&view] {
+                for (win::Hwnd window : win::ModelWindows())
+                    if (win::IsDialog(window) && win::ToolkitWindowMappedForTesting(window))
+                        view = win::GetDlgItem(window, 20);
+                return view != nullptr;
+            },
+            "the box"),
+        [&] { return win::NavigateWebView(view, local, false); },
+        Until(shows(local), "the local page"),
+        // A web address without remote pages: a blank page instead.
+        [&] { return win::NavigateWebView(view, "http://127.0.0.1:9/news?account=x", false); },
+        Until(shows("about:blank"), "the blank page"),
+        [&] { return win::NavigateWebView(view, missing, false); },
+        Until([] { return !g_failed_pages.empty(); }, "the failure"),
+        [&] { return win::ToolkitClickForTesting(win::GetDlgItem(win::GetParent(view), 1)); },
+    };
+    EXPECT_EQ(
+        win::DialogBoxParamA(win::GetModuleHandle(), kWebTemplate, nullptr, &RecordWebFailures, 0),
+        41);
+    EXPECT_EQ(g_failed_pages, std::vector<std::string>{missing});
 }
 
 TEST_F(ToolkitViewTest, EnterInAMessageBoxAnswersItsDefaultButton) {
