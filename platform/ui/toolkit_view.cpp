@@ -820,4 +820,26 @@ bool ToolkitClickForTesting(Hwnd control) {
     return true;
 }
 
+bool ToolkitControlPlaceForTesting(Hwnd control, Rect* place) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr || !gtk_widget_get_mapped(widget->widget)) return false;
+    GtkWidget* top = gtk_widget_get_toplevel(widget->widget);
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget->widget, &area);
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_translate_coordinates(widget->widget, top, 0, 0, &x, &y)) return false;
+    *place = {x, y, x + area.width, y + area.height};
+    return true;
+}
+
+bool ToolkitTextCutForTesting(Hwnd control) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr) return false;
+    GtkWidget* label = widget->input;
+    if (GTK_IS_BIN(label)) label = gtk_bin_get_child(GTK_BIN(label));
+    return GTK_IS_LABEL(label) &&
+           pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
+}
+
 }  // namespace win
