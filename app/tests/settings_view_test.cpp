@@ -54,6 +54,7 @@ win::Hwnd ShownDialog(int id) {
     for (win::Hwnd window : win::ModelWindows())
         if (win::IsDialog(window) && win::RecordOf(window).id == id) found = window;
     if (found == nullptr || !win::ToolkitWindowMappedForTesting(found)) return nullptr;
+
     return win::ToolkitWindowColoursForTesting(found) > 3 ? found : nullptr;
 }
 
@@ -162,10 +163,14 @@ TEST_F(SettingsViewTest, EveryPageAndItsDialogsAreDrawn) {
         PressOnPage(1347), Snap(app::kDialogFontOffset, "font_offset.png", win::kIdCancelButton),
         Snap(app::kDialogSettings, "message_again.png", win::kIdOkButton)};
     app::_OpenConfig(app::kCommandConfigMessage);
+    // The speaker's dialog opens by the pointer, which the click left on
+    // the screen.
+    win::SetCursorPos(640, 400);
     steps_->steps = {PressOnPage(app::kSpeakerVolumeButton + 1),
                      Snap(app::kDialogSpeakerVolume, "speaker_volume.png", win::kIdOkButton),
                      Snap(app::kDialogSettings, "voice_again.png", win::kIdOkButton)};
     app::_OpenConfig(app::kCommandConfigVoice);
+    win::SetCursorPos(-1, -1);
     // The details view in place of the summary, once the view has drawn it.
     steps_->steps = {PressOnPage(1228),
                      [polls = 0]() mutable {
