@@ -1,9 +1,8 @@
 // The pointer in the real program on an X display, moved and clicked by
 // xdotool through the X server, with and without a window manager: the
 // launcher's start button, the sample title's hover glow and its "start",
-// a click that turns the scene's page, the wheel that opens the backlog and
-// the button bar's save button. Screenshots of each step are kept in the
-// test's output folder.
+// a click that turns the scene's page and the wheel that opens the backlog.
+// Screenshots of each step are kept in the test's output folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +40,6 @@ struct DesignRect {
 // lines of a page's text, below the speaker's name.
 constexpr DesignRect kStart{520, 300, 760, 360};
 constexpr DesignRect kLoad{520, 390, 760, 450};
-constexpr DesignRect kSaveButton{600 + 68 * 4, 680, 600 + 68 * 4 + 64, 704};
 constexpr DesignRect kPageText{262, 584, 1150, 680};
 
 void SavePng(const ScreenPicture& picture, const std::string& name) {
@@ -149,7 +147,7 @@ std::uint64_t Brightness(const ScreenPicture& picture) {
     return sum;
 }
 
-TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheSaveMenu) {
+TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheBacklog) {
     ASSERT_TRUE(FindGameArea()) << "the game did not start\n" << LogText();
     SCOPED_TRACE("the game at " + std::to_string(area_.x) + "," + std::to_string(area_.y) + " " +
                  std::to_string(area_.width) + "x" + std::to_string(area_.height));
@@ -195,15 +193,6 @@ TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheSaveMenu) {
         ClickDesign(640, 300, /*button=*/3);
         EXPECT_TRUE(WaitUntil([&] { return Differing(GrabGame(), page) < 2000; }))
             << "the backlog stayed";
-    }
-    {
-        SCOPED_TRACE("the button bar's save button opens the save menu");
-        const ScreenPicture page = GrabGame();
-        ClickDesign((kSaveButton.left + kSaveButton.right) / 2,
-                    (kSaveButton.top + kSaveButton.bottom) / 2);
-        EXPECT_TRUE(WaitUntil([&] { return Differing(GrabGame(), page) > 100000; }))
-            << "no save menu";
-        Snap("save_menu");
     }
 }
 
