@@ -193,7 +193,9 @@ const win::DialogTemplate kVolumePage = {
          {ControlKind::kSlider, 1252, "", DialogRect(102, 84, 120, 14), kButton},
          {ControlKind::kEdit, 1254, "", DialogRect(226, 84, 26, 12), kButton | win::kEsNumber},
          {ControlKind::kStatic, 1256, "％", DialogRect(255, 86, 12, 8), kWsVisible},
-         {ControlKind::kCheckBox, 1247, "音声をさらに大きくする", DialogRect(8, 108, 160, 12),
+         // Below the voice row also where the rows spread over the
+         // background voices' place (48 pixels down).
+         {ControlKind::kCheckBox, 1247, "音声をさらに大きくする", DialogRect(8, 112, 160, 12),
           kButton},
          {ControlKind::kPushButton, 1248, "初期設定に戻す", DialogRect(200, 170, 70, 14), kButton}},
 };

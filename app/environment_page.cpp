@@ -146,6 +146,16 @@ void ShowDetails(win::Hwnd page, bool details) {
         SetEnabled(page, id, !details);
         SetShown(page, id, !details);
     }
+    // The summary's labels lie under the details text: they go with the
+    // summary, so that no control shows through another.
+    const win::Rect under = win::RecordOf(win::GetDlgItem(page, kDetailsText)).rect;
+    for (win::Hwnd child : win::RecordOf(page).children) {
+        const win::WindowRecord label = win::RecordOf(child);
+        if (label.id == -1 && label.kind == win::ControlKind::kStatic &&
+            label.rect.left >= under.left && label.rect.right <= under.right &&
+            label.rect.top >= under.top && label.rect.bottom <= under.bottom)
+            win::ShowWindow(child, details ? win::kSwHide : win::kSwShow);
+    }
     SetEnabled(page, kDetailsText, details);
     SetShown(page, kDetailsText, details);
 }

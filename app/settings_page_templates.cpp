@@ -127,8 +127,10 @@ const win::DialogTemplate kFontOffset = {
                  {ControlKind::kStatic, kAnyId, "位置", DialogRect(8, 88, 20, 8), kWsVisible},
                  {ControlKind::kEdit, 1341, "", DialogRect(30, 86, 30, 12), kControl},
                  {ControlKind::kUpDown, 1342, "", DialogRect(60, 86, 10, 12), kControl},
-                 {ControlKind::kStatic, kAnyId, "%", DialogRect(72, 88, 10, 8), kWsVisible},
-                 {ControlKind::kPushButton, 1344, "標準に戻す", DialogRect(88, 86, 50, 12),
+                 // Clear of the up-down, which moves right as far as the
+                 // preview grows (16 pixels at the usual scale).
+                 {ControlKind::kStatic, kAnyId, "%", DialogRect(84, 88, 10, 8), kWsVisible},
+                 {ControlKind::kPushButton, 1344, "標準に戻す", DialogRect(96, 86, 50, 12),
                   kControl},
                  {ControlKind::kPushButton, win::kIdOkButton, "OK", DialogRect(176, 100, 50, 14),
                   kControl | win::kBsDefPushButton},

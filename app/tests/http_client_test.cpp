@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "tests/support/loopback_server.h"
 
@@ -43,9 +45,13 @@ TEST(HttpClientTest, ReadEndsWhenTheServerFallsQuietAndCapacityZeroCounts) {
         {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc", /*hold_open=*/true}});
     CHttpClient client;
     ASSERT_TRUE(client.OpenUrl(server.Url("/quiet").c_str()));
+    // The three bytes arrive in their own time: polled, for at most 20 seconds.
     uint32_t available = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (available < 3) {
         ASSERT_TRUE(client.Read(nullptr, 0, &available, false));
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the bytes never arrived";
+        if (available < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(available, 3u);
     EXPECT_EQ(ReadReply(client, 100), "abc");  // returns although the connection stays open

@@ -1,7 +1,8 @@
 // The settings dialog in the window system's view, under an X server that
 // the test starts: every page, the speaker's volume dialog, the vertical
-// position dialog and the font chooser appear drawn and close again. Each
-// window is saved as a PNG under "$SOLVENK_HOME/settings_views".
+// position dialog and the font chooser appear drawn, with no control over
+// another, and close again. Each window is saved as a PNG under
+// "$SOLVENK_HOME/settings_views".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialog_box_mode.h"
@@ -52,7 +54,38 @@ win::Hwnd ShownDialog(int id) {
     for (win::Hwnd window : win::ModelWindows())
         if (win::IsDialog(window) && win::RecordOf(window).id == id) found = window;
     if (found == nullptr || !win::ToolkitWindowMappedForTesting(found)) return nullptr;
+
     return win::ToolkitWindowColoursForTesting(found) > 3 ? found : nullptr;
+}
+
+bool Overlap(const win::Rect& a, const win::Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The pairs of visible controls of `dialog` that overlap, as "id over id":
+// in the model's rectangles, and in the places the toolkit gave their
+// widgets on the screen.
+std::vector<std::string> Overlaps(win::Hwnd dialog) {
+    struct Placed {
+        int id;
+        win::Rect rect;
+    };
+    std::vector<Placed> model, shown;
+    for (win::Hwnd child : win::RecordOf(dialog).children) {
+        const win::WindowRecord record = win::RecordOf(child);
+        if (record.dialog || win::IsWindowVisible(child) == 0) continue;
+        model.push_back({record.id, record.rect});
+        win::Rect place;
+        if (win::ToolkitControlPlaceForTesting(child, &place)) shown.push_back({record.id, place});
+    }
+    std::vector<std::string> found;
+    for (const auto& [where, placed] : {std::pair{"model", &model}, std::pair{"shown", &shown}})
+        for (std::size_t i = 0; i < placed->size(); ++i)
+            for (std::size_t j = i + 1; j < placed->size(); ++j)
+                if (Overlap((*placed)[i].rect, (*placed)[j].rect))
+                    found.push_back(std::string(where) + " " + std::to_string((*placed)[i].id) +
+                                    " over " + std::to_string((*placed)[j].id));
+    return found;
 }
 
 class SettingsViewTest : public ::testing::Test {
@@ -88,6 +121,12 @@ protected:
             if (dialog == nullptr) return false;
             EXPECT_TRUE(win::ToolkitWindowSnapshotForTesting(dialog, (folder_ / name).string()));
             snapped_.insert(name);
+            // No control lies over another, on the dialog or on its page.
+            EXPECT_EQ(Overlaps(dialog), std::vector<std::string>{}) << name;
+            if (id == app::kDialogSettings) {
+                EXPECT_EQ(Overlaps(app::settings_page_window()), std::vector<std::string>{})
+                    << name << " (page)";
+            }
             if (!win::ToolkitClickForTesting(win::GetDlgItem(dialog, button)))
                 win::PostMessage(dialog, win::kWmClose, 0, 0);
             return true;
@@ -124,10 +163,14 @@ TEST_F(SettingsViewTest, EveryPageAndItsDialogsAreDrawn) {
         PressOnPage(1347), Snap(app::kDialogFontOffset, "font_offset.png", win::kIdCancelButton),
         Snap(app::kDialogSettings, "message_again.png", win::kIdOkButton)};
     app::_OpenConfig(app::kCommandConfigMessage);
+    // The speaker's dialog opens by the pointer, which the click left on
+    // the screen.
+    win::SetCursorPos(640, 400);
     steps_->steps = {PressOnPage(app::kSpeakerVolumeButton + 1),
                      Snap(app::kDialogSpeakerVolume, "speaker_volume.png", win::kIdOkButton),
                      Snap(app::kDialogSettings, "voice_again.png", win::kIdOkButton)};
     app::_OpenConfig(app::kCommandConfigVoice);
+    win::SetCursorPos(-1, -1);
     // The details view in place of the summary, once the view has drawn it.
     steps_->steps = {PressOnPage(1228),
                      [polls = 0]() mutable {

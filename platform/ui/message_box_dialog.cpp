@@ -2,8 +2,10 @@
 #include "platform/ui/message_box_dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/toolkit_view.h"
 
 namespace win {
 namespace {
@@ -13,6 +15,44 @@ int g_next_id = -100000;
 
 constexpr int kTextId = -2;
 constexpr int kButtonWidth = 64, kButtonHeight = 14, kGap = 6, kMargin = 8;
+constexpr int kNarrowest = 120, kWidest = 400;
+// The box's font: 8 points, whose dialog units are 6 by 13 pixels for four
+// and eight.
+constexpr int kPointSize = 8;
+constexpr int kUnitsX = 4, kPixelsX = 6, kUnitsY = 8, kPixelsY = 13;
+
+int UnitsAcross(int pixels) {
+    return (pixels * kUnitsX + kPixelsX - 1) / kPixelsX;
+}
+
+int UnitsDown(int pixels) {
+    return (pixels * kUnitsY + kPixelsY - 1) / kPixelsY;
+}
+
+// The text's size in dialog units, at most `widest` across: as the view
+// lays it out, wrapping the lines that are too long; without a view that
+// measures, from its lines at about 4 units a byte.
+std::pair<int, int> TextUnits(const std::string& text, int widest) {
+    int width = 0;
+    int height = 0;
+    const int wrap = widest * kPixelsX / kUnitsX;
+    // A line's height spare, so that the label's count of the lines its
+    // height holds is never short by rounding.
+    if (MeasureToolkitText(text, kPointSize, wrap, &width, &height))
+        return {UnitsAcross(width), UnitsDown(height + 2)};
+    int lines = 1, longest = 0, current = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            ++lines;
+            longest = std::max(longest, current);
+            current = 0;
+        } else if (c != '\r') {
+            ++current;
+        }
+    }
+    longest = std::max(longest, current);
+    return {std::min(longest * 4, widest), lines * 9};
+}
 
 struct box_state_t {
     int cancel_id = 0;
@@ -42,21 +82,10 @@ IntPtr BoxProc(Hwnd dialog, Uint message, WParam wparam, LParam lparam) {
 
 int ShowMessageBoxDialog(const std::string& caption, const std::string& text,
                          const std::vector<MessageBoxButton>& buttons, int default_index) {
-    // The text's size in dialog units from its lines (about 4 units a byte).
-    int lines = 1, longest = 0, current = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++lines;
-            longest = std::max(longest, current);
-            current = 0;
-        } else if (c != '\r') {
-            ++current;
-        }
-    }
-    longest = std::max(longest, current);
     const int buttons_width = static_cast<int>(buttons.size()) * (kButtonWidth + kGap) - kGap;
-    const int width = std::clamp(std::max(longest * 4, buttons_width) + 2 * kMargin, 120, 400);
-    const int text_height = lines * 9;
+    const auto [text_width, text_height] = TextUnits(text, kWidest - 2 * kMargin);
+    const int width = std::clamp(std::max(text_width, buttons_width) + 2 * kMargin, kNarrowest,
+                                 std::max(kWidest, buttons_width + 2 * kMargin));
     DialogTemplate box;
     box.id = g_next_id--;
     box.caption = caption.c_str();

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -41,6 +43,58 @@ std::string LabelOf(const WindowRecord& record) {
     return ToolkitMnemonic(ToNarrow(kCodePageShiftJis, record.text));
 }
 
+// Dialogs as compact as the system's: the toolkit's paddings and minimum
+// sizes would push controls past the rectangles the templates give them,
+// over their neighbours. Scoped to the dialogs' areas; the font follows the
+// template's point size.
+constexpr const char* kCompactStyle =
+    ".solvenk-dialog button, .solvenk-dialog entry, .solvenk-dialog combobox "
+    "button {"
+    " min-height: 0; min-width: 0; padding: 1px 4px; }"
+    ".solvenk-dialog scale { padding: 0; min-height: 0; }"
+    ".solvenk-dialog scale slider { min-height: 12px; min-width: 12px; margin: "
+    "-4px; }"
+    ".solvenk-dialog scale trough { margin: 0 6px; }"
+    ".solvenk-dialog checkbutton, .solvenk-dialog radiobutton { min-height: 0; "
+    "padding: 0; }"
+    ".solvenk-dialog check, .solvenk-dialog radio {"
+    " min-width: 12px; min-height: 12px; margin: 0 4px 0 0; }"
+    ".solvenk-dialog progressbar, .solvenk-dialog progressbar trough,"
+    " .solvenk-dialog progressbar progress { min-width: 0; }"
+    ".solvenk-updown button { min-height: 0; min-width: 0; padding: 0; }";
+constexpr int kSmallestPointSize = 6;
+constexpr int kLargestPointSize = 16;
+
+void InstallCompactStyle() {
+    std::string css = kCompactStyle;
+    for (int size = kSmallestPointSize; size <= kLargestPointSize; ++size)
+        css += ".solvenk-pt-" + std::to_string(size) + " { font-size: " + std::to_string(size) +
+               "pt; }";
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
+                                              GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// Marks the area of a dialog's controls for the compact style in the
+// template's font size.
+void StyleDialogArea(GtkWidget* area, int dialog_id) {
+    GtkStyleContext* style = gtk_widget_get_style_context(area);
+    gtk_style_context_add_class(style, "solvenk-dialog");
+    const DialogTemplate* dialog_template = FindDialogTemplate(dialog_id);
+    const int size = std::clamp(dialog_template != nullptr ? dialog_template->point_size : 8,
+                                kSmallestPointSize, kLargestPointSize);
+    gtk_style_context_add_class(style, ("solvenk-pt-" + std::to_string(size)).c_str());
+}
+
+// A label that keeps to its control's rectangle, as the system's controls
+// clip their text: a text longer than its place ends in an ellipsis.
+void KeepInPlace(GtkWidget* label) {
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+}
+
 struct ControlWidget {
     GtkWidget* widget = nullptr;  // what is placed (a scroller around a text view)
     GtkWidget* input = nullptr;   // what takes the input
@@ -49,12 +103,14 @@ struct ControlWidget {
 };
 
 struct ShownDialog {
+    Hwnd dialog = nullptr;
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
     std::map<Hwnd, ControlWidget> controls;
     int functions = -1;   // the window manager functions last set
     int icon = 0;         // the class icon last shown
-    bool hosted = false;  // `fixed` sits in the main window's top level; `window` stays hidden
+    bool hosted = false;  // `fixed` sits in the main window's top level; `window`
+                          // stays hidden
     // `fixed` sits in the shown dialog that is the dialog's parent (a page of
     // a tab control); the view holds a reference, since the parent's window
     // may go first.
@@ -78,6 +134,7 @@ class GtkDialogView final : public DialogView {
 public:
     void DialogShown(Hwnd dialog, bool modal) override;
     void WindowDestroyed(Hwnd window) override {
+        HideBalloon(window);
         const auto found = dialogs_.find(window);
         if (found == dialogs_.end()) return;
         DestroyShown(found->second);
@@ -89,9 +146,13 @@ public:
     void Sync();
     bool Showing() const { return !dialogs_.empty(); }
     void CloseAll() {
+        while (!balloons_.empty()) HideBalloon(balloons_.begin()->first);
         for (auto& [dialog, shown] : dialogs_) DestroyShown(shown);
         dialogs_.clear();
     }
+    // Shows the balloon `tip` at the pointer, once its delay has passed.
+    void ShowBalloon(Hwnd tip);
+
     ShownDialog* Find(Hwnd dialog) {
         const auto found = dialogs_.find(dialog);
         return found == dialogs_.end() ? nullptr : &found->second;
@@ -123,10 +184,25 @@ public:
     bool syncing = false;
 
 private:
+    // A balloon's window, and the timer that shows it (0 once it ran).
+    struct Balloon {
+        GtkWidget* window = nullptr;
+        guint timer = 0;
+    };
+
     ControlWidget Build(Hwnd control, const WindowRecord& record);
     void Mirror(ControlWidget& control, const WindowRecord& record);
+    void SyncBalloons();
+    void HideBalloon(Hwnd tip) {
+        const auto found = balloons_.find(tip);
+        if (found == balloons_.end()) return;
+        if (found->second.timer != 0) g_source_remove(found->second.timer);
+        gtk_widget_destroy(found->second.window);
+        balloons_.erase(found);
+    }
 
     std::map<Hwnd, ShownDialog> dialogs_;
+    std::map<Hwnd, Balloon> balloons_;
     Hwnd focus_ = nullptr;  // the model's focus as last mirrored
 };
 
@@ -203,10 +279,12 @@ void OnTabSwitched(GtkNotebook*, GtkWidget*, guint page, gpointer data) {
     if (!g_view->syncing) UserSelectTab(HandleOf(data), static_cast<int>(page));
 }
 
-void OnSpinChanged(GtkSpinButton* spin, gpointer data) {
-    if (g_view->syncing) return;
-    const Hwnd control = HandleOf(data);
-    UserStep(control, gtk_spin_button_get_value_as_int(spin) - RecordOf(control).position);
+// An up-down control's arrow: the step it takes (1 up, -1 down).
+constexpr const char* kUpDownStep = "solvenk-updown-step";
+
+void OnArrowClicked(GtkButton* arrow, gpointer data) {
+    if (!g_view->syncing)
+        UserStep(HandleOf(data), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(arrow), kUpDownStep)));
 }
 
 gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
@@ -214,9 +292,10 @@ gboolean OnLinkActivated(GtkLinkButton*, gpointer data) {
     return TRUE;  // the model decides what the link opens
 }
 
-// Escape and Return in a dialog, as the system's dialogs take them: Escape is the cancel command;
-// Return presses the default button unless the focus is on a button (which Return presses itself)
-// or on an editor that takes line breaks. True when the key was taken.
+// Escape and Return in a dialog, as the system's dialogs take them: Escape is
+// the cancel command; Return presses the default button unless the focus is on
+// a button (which Return presses itself) or on an editor that takes line
+// breaks. True when the key was taken.
 bool DialogKey(Hwnd dialog, guint keyval, GtkWidget* focus) {
     // A page of a dialog passes the keys on to the dialog it sits on; a
     // dialog inside the main window takes none.
@@ -258,11 +337,60 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the model destroys the window when the dialog ends
 }
 
+// The pointer over a control, and leaving it, reach the control as
+// kWmMouseMove in its client coordinates, as the system's controls get it:
+// a balloon's owner watches the pointer that way. While a control holds
+// the mouse capture, the moves go to it.
+gboolean OnPointerMoved(GtkWidget*, GdkEvent* event, gpointer data) {
+    Hwnd target = HandleOf(data);
+    if (const Hwnd capture = GetCapture(); capture != nullptr && IsWindow(capture))
+        target = capture;
+    double x = 0;
+    double y = 0;
+    gdk_event_get_root_coords(event, &x, &y);
+    const Point at = ScreenToClient(target, Point{static_cast<int>(x), static_cast<int>(y)});
+    GdkModifierType state{};
+    WParam keys = 0;
+    if (gdk_event_get_state(event, &state)) {
+        if ((state & GDK_BUTTON1_MASK) != 0) keys |= kMkLButton;
+        if ((state & GDK_SHIFT_MASK) != 0) keys |= kMkShift;
+        if ((state & GDK_CONTROL_MASK) != 0) keys |= kMkControl;
+    }
+    SendMessage(target, kWmMouseMove, keys, MakeLParam(at.x, at.y));
+    return FALSE;
+}
+
+// A dialog's window placed by the window manager, or moved by the player:
+// the model's rectangle follows its client area, so that the screen
+// positions of its controls are where the player sees them.
+gboolean OnDialogPlaced(GtkWidget* window, GdkEvent*, gpointer data) {
+    const Hwnd dialog = HandleOf(data);
+    GdkWindow* shown = gtk_widget_get_window(window);
+    Rect rect;
+    if (shown == nullptr || GetWindowRect(dialog, &rect) == 0) return FALSE;
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(shown, &x, &y);
+    if (x != rect.left || y != rect.top)
+        MoveWindow(dialog, {x, y, x + rect.right - rect.left, y + rect.bottom - rect.top});
+    return FALSE;
+}
+
+// As many lines of a static text as its height holds, at least one.
+void FitLines(GtkWidget* label, int height) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, "Ag\xE3\x81\x82");
+    int line = 0;
+    pango_layout_get_pixel_size(layout, nullptr, &line);
+    g_object_unref(layout);
+    gtk_label_set_lines(GTK_LABEL(label), std::max(1, line > 0 ? height / line : 1));
+}
+
 // A control's own colours, as a style sheet on the widget that shows its text.
 void ApplyColours(GtkWidget* widget, const WindowRecord& record) {
     char css[160];
     std::snprintf(css, sizeof css,
-                  "* { color: #%06x; background-color: #%06x; } text { background-color: #%06x; }",
+                  "* { color: #%06x; background-color: #%06x; } text { "
+                  "background-color: #%06x; }",
                   record.text_colour, record.back_colour, record.back_colour);
     GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, css, -1, nullptr);
@@ -337,6 +465,7 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
             gtk_label_set_xalign(GTK_LABEL(w), 0);
             gtk_label_set_yalign(GTK_LABEL(w), 0);
             gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+            KeepInPlace(w);
             break;
         case ControlKind::kIcon:
             w = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
@@ -358,11 +487,15 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
                                  G_CALLBACK(OnBufferChanged), data);
             } else {
                 w = gtk_entry_new();
+                // As narrow as its rectangle: the toolkit's default asks
+                // for room for twenty characters.
+                gtk_entry_set_width_chars(GTK_ENTRY(w), 1);
                 g_signal_connect(w, "changed", G_CALLBACK(OnEntryChanged), data);
             }
             break;
         case ControlKind::kCheckBox:
             w = gtk_check_button_new_with_mnemonic(LabelOf(record).c_str());
+            KeepInPlace(gtk_bin_get_child(GTK_BIN(w)));
             g_signal_connect(w, "toggled", G_CALLBACK(OnToggled), data);
             break;
         case ControlKind::kPushButton:
@@ -371,6 +504,7 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
             // turn a push button into a split button at any time; the mirror
             // shows it only on a split button.
             built.input = gtk_button_new_with_mnemonic(LabelOf(record).c_str());
+            KeepInPlace(gtk_bin_get_child(GTK_BIN(built.input)));
             g_signal_connect(built.input, "clicked", G_CALLBACK(OnClicked), data);
             built.arrow = gtk_button_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON);
             gtk_widget_set_no_show_all(built.arrow, TRUE);
@@ -382,22 +516,43 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
         }
         case ControlKind::kSlider:
             w = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+            // The system's slider shows no number of its own (an edit
+            // beside it does).
+            gtk_scale_set_draw_value(GTK_SCALE(w), FALSE);
             g_signal_connect(w, "value-changed", G_CALLBACK(OnSliderMoved), data);
             g_signal_connect(w, "button-press-event", G_CALLBACK(OnSliderPressed), data);
             g_signal_connect(w, "button-release-event", G_CALLBACK(OnSliderReleased), data);
             break;
-        case ControlKind::kCombo:
+        case ControlKind::kCombo: {
             w = gtk_combo_box_text_new();
+            // Long items end in an ellipsis in the closed box rather than
+            // widen it; the opened list shows them whole.
+            GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(w));
+            for (GList* cell = cells; cell != nullptr; cell = cell->next)
+                g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+            g_list_free(cells);
             g_signal_connect(w, "changed", G_CALLBACK(OnComboChanged), data);
             break;
+        }
         case ControlKind::kTab:
             w = gtk_notebook_new();
             g_signal_connect(w, "switch-page", G_CALLBACK(OnTabSwitched), data);
             break;
-        case ControlKind::kUpDown:
-            w = gtk_spin_button_new_with_range(0, 100, 1);
-            g_signal_connect(w, "value-changed", G_CALLBACK(OnSpinChanged), data);
+        case ControlKind::kUpDown: {
+            // Two arrows one above the other, as narrow as the system's;
+            // the number shows in the edit beside them.
+            w = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+            gtk_style_context_add_class(gtk_widget_get_style_context(w), "solvenk-updown");
+            gtk_box_set_homogeneous(GTK_BOX(w), TRUE);
+            for (const auto& [icon, step] :
+                 {std::pair{"pan-up-symbolic", 1}, std::pair{"pan-down-symbolic", -1}}) {
+                GtkWidget* arrow = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+                g_object_set_data(G_OBJECT(arrow), kUpDownStep, GINT_TO_POINTER(step));
+                g_signal_connect(arrow, "clicked", G_CALLBACK(OnArrowClicked), data);
+                gtk_box_pack_start(GTK_BOX(w), arrow, TRUE, TRUE, 0);
+            }
             break;
+        }
         case ControlKind::kProgress:
             w = gtk_progress_bar_new();
             break;
@@ -418,6 +573,11 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
     }
     built.widget = w;
     if (built.input == nullptr) built.input = w;
+    if (w != nullptr) {
+        gtk_widget_add_events(w, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+        g_signal_connect(w, "motion-notify-event", G_CALLBACK(OnPointerMoved), data);
+        g_signal_connect(w, "leave-notify-event", G_CALLBACK(OnPointerMoved), data);
+    }
     return built;
 }
 
@@ -464,18 +624,9 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
             gtk_widget_set_visible(control.arrow, record.kind == ControlKind::kSplitButton);
             break;
         case ControlKind::kSlider:
-        case ControlKind::kUpDown:
-            if (record.range_min < record.range_max) {
-                if (GTK_IS_SPIN_BUTTON(w))
-                    gtk_spin_button_set_range(GTK_SPIN_BUTTON(w), record.range_min,
-                                              record.range_max);
-                else
-                    gtk_range_set_range(GTK_RANGE(w), record.range_min, record.range_max);
-            }
-            if (GTK_IS_SPIN_BUTTON(w))
-                gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), record.position);
-            else
-                gtk_range_set_value(GTK_RANGE(w), record.position);
+            if (record.range_min < record.range_max)
+                gtk_range_set_range(GTK_RANGE(w), record.range_min, record.range_max);
+            gtk_range_set_value(GTK_RANGE(w), record.position);
             break;
         case ControlKind::kProgress: {
             const int span = std::max(1, record.range_max - record.range_min);
@@ -595,7 +746,10 @@ void GtkDialogView::DialogShown(Hwnd dialog, bool modal) {
     gtk_window_set_resizable(GTK_WINDOW(shown.window), (record.style & kWsThickFrame) != 0);
     g_signal_connect(shown.window, "delete-event", G_CALLBACK(OnDelete), dialog);
     g_signal_connect(shown.window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
+    g_signal_connect(shown.window, "configure-event", G_CALLBACK(OnDialogPlaced), dialog);
+    shown.dialog = dialog;
     shown.fixed = gtk_fixed_new();
+    StyleDialogArea(shown.fixed, record.id);
     // A child dialog of the main window (the window editor) takes the game's
     // place inside the main window's top level, when there is one.
     const auto parent = dialogs_.find(record.parent);
@@ -674,6 +828,8 @@ void GtkDialogView::Sync() {
                                control.rect.top);
                 gtk_widget_set_size_request(widget.widget, control.rect.right - control.rect.left,
                                             control.rect.bottom - control.rect.top);
+                if (control.kind == ControlKind::kStatic)
+                    FitLines(widget.input, control.rect.bottom - control.rect.top);
             }
             Mirror(widget, control);
             gtk_widget_set_visible(widget.widget, IsWindowVisible(child) != 0);
@@ -689,14 +845,53 @@ void GtkDialogView::Sync() {
             focus_ = nullptr;
         }
     }
-    // Balloons: the text of a control's balloon becomes its tooltip.
+    SyncBalloons();
+    syncing = false;
+}
+
+// A balloon shows its delay after its owner made it, by the pointer, and
+// goes with its record.
+gboolean OnBalloonDue(gpointer data) {
+    if (g_view != nullptr) g_view->ShowBalloon(HandleOf(data));
+    return G_SOURCE_REMOVE;
+}
+
+void GtkDialogView::SyncBalloons() {
     for (Hwnd window : ModelWindows()) {
+        if (balloons_.count(window) != 0) continue;
         const WindowRecord record = RecordOf(window);
         if (record.kind != ControlKind::kTooltip) continue;
-        if (ControlWidget* owner = FindControl(record.parent))
-            gtk_widget_set_tooltip_text(owner->widget, Utf8(record.text).c_str());
+        Balloon balloon;
+        balloon.window = gtk_window_new(GTK_WINDOW_POPUP);
+        // Named after its text, as the window system's balloon is.
+        const std::string text = Utf8(record.text);
+        gtk_window_set_title(GTK_WINDOW(balloon.window), text.c_str());
+        gtk_window_set_type_hint(GTK_WINDOW(balloon.window), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+        GtkWidget* label = gtk_label_new(text.c_str());
+        gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+        gtk_widget_set_margin_start(label, 6);
+        gtk_widget_set_margin_end(label, 6);
+        gtk_widget_set_margin_top(label, 4);
+        gtk_widget_set_margin_bottom(label, 4);
+        gtk_container_add(GTK_CONTAINER(balloon.window), label);
+        gtk_style_context_add_class(gtk_widget_get_style_context(balloon.window), "tooltip");
+        balloon.timer =
+            g_timeout_add(static_cast<guint>(std::max(0, record.tip_delay)), &OnBalloonDue, window);
+        balloons_[window] = balloon;
     }
-    syncing = false;
+}
+
+void GtkDialogView::ShowBalloon(Hwnd tip) {
+    const auto found = balloons_.find(tip);
+    if (found == balloons_.end()) return;
+    found->second.timer = 0;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_move(GTK_WINDOW(found->second.window), x + 12, y + 20);
+    gtk_widget_show_all(found->second.window);
 }
 
 // Pumps GTK around the event source the view found installed.
@@ -738,6 +933,7 @@ bool StartToolkitView() {
     if (!initialised) {
         gdk_set_allowed_backends("x11");
         if (!gtk_init_check(nullptr, nullptr)) return false;
+        InstallCompactStyle();
         initialised = true;
     }
     g_view = new GtkDialogView();
@@ -771,6 +967,33 @@ void PumpToolkit() {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     g_view->Sync();
     PassOnHostFocus();
+}
+
+bool MeasureToolkitText(const std::string& text, int point_size, int wrap_width, int* width,
+                        int* height) {
+    if (g_view == nullptr) return false;
+    std::string lines = Utf8(ToWide(kCodePageShiftJis, text));
+    std::erase(lines, '\r');
+    // A label in a dialog's area of that size, as the dialogs show their
+    // texts.
+    GtkWidget* area = gtk_fixed_new();
+    g_object_ref_sink(area);
+    GtkStyleContext* style = gtk_widget_get_style_context(area);
+    gtk_style_context_add_class(style, "solvenk-dialog");
+    gtk_style_context_add_class(
+        style, ("solvenk-pt-" +
+                std::to_string(std::clamp(point_size, kSmallestPointSize, kLargestPointSize)))
+                   .c_str());
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_container_add(GTK_CONTAINER(area), label);
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, lines.c_str());
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_width(layout, std::max(1, wrap_width) * PANGO_SCALE);
+    pango_layout_get_pixel_size(layout, width, height);
+    g_object_unref(layout);
+    gtk_widget_destroy(area);
+    g_object_unref(area);
+    return true;
 }
 
 std::vector<std::string> ToolkitWindowTitlesForTesting() {
@@ -856,6 +1079,28 @@ bool ToolkitClickArrowForTesting(Hwnd control) {
         return false;
     gtk_button_clicked(GTK_BUTTON(widget->arrow));
     return true;
+}
+
+bool ToolkitControlPlaceForTesting(Hwnd control, Rect* place) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr || !gtk_widget_get_mapped(widget->widget)) return false;
+    GtkWidget* top = gtk_widget_get_toplevel(widget->widget);
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget->widget, &area);
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_translate_coordinates(widget->widget, top, 0, 0, &x, &y)) return false;
+    *place = {x, y, x + area.width, y + area.height};
+    return true;
+}
+
+bool ToolkitTextCutForTesting(Hwnd control) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr) return false;
+    GtkWidget* label = widget->input;
+    if (GTK_IS_BIN(label)) label = gtk_bin_get_child(GTK_BIN(label));
+    return GTK_IS_LABEL(label) &&
+           pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
 }
 
 }  // namespace win

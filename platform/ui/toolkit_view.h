@@ -13,6 +13,7 @@
 #include "platform/ui/menu.h"
 #include "platform/win/types.h"
 #include "platform/win/window.h"
+#include "platform/win/window_display.h"
 
 namespace win {
 
@@ -28,6 +29,12 @@ bool ToolkitViewRunning();
 // Handles the toolkit's waiting events and brings its windows up to date
 // with the model.
 void PumpToolkit();
+
+// The size in pixels of `text` (code page 932, lines ending in CR LF or LF)
+// as a static text of a dialog in `point_size` points shows it, wrapped to
+// at most `wrap_width` pixels; false without the view.
+bool MeasureToolkitText(const std::string& text, int point_size, int wrap_width, int* width,
+                        int* height);
 
 // A notification-area icon of `window` reporting left and right clicks as
 // `callback` (first parameter `id`, second the mouse message). True only when
@@ -83,5 +90,12 @@ bool ToolkitChooseMenuBarItemForTesting(int id);
 // Whether the host's top level is on the screen with the bar and the window
 // system's window inside it.
 bool ToolkitHostShownForTesting();
+// Where the widget of `control` lies in the window that shows its dialog
+// (pixels, as the toolkit allocated it); false while it is not on the
+// screen.
+bool ToolkitControlPlaceForTesting(Hwnd control, Rect* place);
+// Whether the text of `control` (a static text, a button's or check box's
+// label) is cut short because its place does not hold it.
+bool ToolkitTextCutForTesting(Hwnd control);
 
 }  // namespace win

@@ -346,10 +346,20 @@ int MonitorFromRect(const Rect& rect) {
     return best;
 }
 
+// Whether the window system has a pointer that the player moves: on a
+// display; the off-screen and dummy drivers have none.
+bool PointerOnDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 &&
+           SDL_strcmp(driver, "dummy") != 0;
+}
+
 Point GetCursorPos() {
     DisplayState& state = State();
     std::lock_guard hold(state.lock);
-    if (state.cursor.x < 0 && VideoReady() && !state.test_screen) {
+    // On a display the pointer is where the player moved it after any warp;
+    // without one the position set last stands for it.
+    if (VideoReady() && !state.test_screen && (state.cursor.x < 0 || PointerOnDisplay())) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         return {x, y};

@@ -270,6 +270,44 @@ TEST_F(ToolkitViewTest, MessageBoxIsADialogOfTheView) {
     EXPECT_EQ(titles, (std::vector<std::string>{"\xE7\xAE\xB1"}));  // "箱" in UTF-8
 }
 
+bool Overlap(const win::Rect& a, const win::Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every line of a box's text shows above its buttons: two lines, the first
+// long; and one line too long for the widest box, which wraps.
+TEST_F(ToolkitViewTest, MessageBoxShowsEveryLineOfItsTextAboveItsButtons) {
+    std::string wrapping;
+    for (int i = 0; i < 12; ++i) wrapping += "長い一行の文章が続きます。";
+    const std::string texts[] = {
+        "起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
+        "インターネットに接続するように設定しますか？",
+        wrapping};
+    for (const std::string& text : texts) {
+        steps_->steps = {[polls = 0]() mutable {
+            win::Hwnd box = nullptr;
+            for (win::Hwnd window : win::ModelWindows())
+                if (win::IsDialog(window)) box = window;
+            win::Rect words;
+            // Laid out once mapped; a few more polls let the toolkit settle.
+            if (box == nullptr || !win::ToolkitWindowMappedForTesting(box) ||
+                !win::ToolkitControlPlaceForTesting(win::GetDlgItem(box, -2), &words) ||
+                ++polls < 20)
+                return false;
+            EXPECT_FALSE(win::ToolkitTextCutForTesting(win::GetDlgItem(box, -2)));
+            for (int id : {6, 7}) {
+                win::Rect button;
+                EXPECT_TRUE(win::ToolkitControlPlaceForTesting(win::GetDlgItem(box, id), &button));
+                EXPECT_FALSE(Overlap(words, button)) << "the text runs under button " << id;
+            }
+            win::UserClose(box);
+            return true;
+        }};
+        // Closed, the box answers its default, Yes.
+        EXPECT_EQ(win::ShowMessageBox("確認", text.c_str(), 0x4), 6);
+    }
+}
+
 std::vector<win::Uint> g_owner_messages;
 win::LResult RecordMenuOwner(win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) {
     g_owner_messages.push_back(message);

@@ -1,0 +1,235 @@
+// The built program on the test's X server, driven as a player would with
+// xdotool (the real pointer and keyboard, through the X server): starting
+// and ending it, finding its windows, waiting on what it shows and logs.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/tests/program_process.h"
+#include "platform/win/code_page.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/x_desktop.h"
+#include "tests/support/x_server.h"
+
+namespace desktop_session {
+
+// Window names as the X server holds them (narrow literals here are code
+// page 932).
+inline std::string Utf8(const wchar_t* text) {
+    return win::ToNarrow(win::kCodePageUtf8, text);
+}
+
+// Runs xdotool on the test's display (at most 20 seconds) and gives its
+// output; `ok` is false when it failed.
+inline std::string XDo(const std::string& arguments, bool* ok = nullptr) {
+    const std::string command = "DISPLAY=" + solvenk::testing::XServerDisplay() +
+                                " timeout 20 xdotool " + arguments + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    if (pipe == nullptr) {
+        if (ok != nullptr) *ok = false;
+        return out;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    const int status = pclose(pipe);
+    if (ok != nullptr) *ok = status == 0;
+    return out;
+}
+
+inline std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The visible windows whose name matches `name` (a regular expression).
+inline std::vector<std::string> Windows(const std::string& name) {
+    return Words(XDo("search --onlyvisible --name '" + name + "'"));
+}
+
+// Every visible window, named or not (the editor has no name).
+inline std::vector<std::string> AllWindows() {
+    return Words(XDo("search --onlyvisible --class '.'"));
+}
+
+// Polls until `done` holds, for at most a minute: a limit on a step that
+// never comes, far beyond what a loaded machine takes.
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The newest visible window named `name`, once there is one; empty when
+// none came.
+inline std::string WaitForWindow(const std::string& name) {
+    std::vector<std::string> found;
+    WaitUntil([&] { return !(found = Windows(name)).empty(); });
+    return found.empty() ? std::string() : found.back();
+}
+
+// Where a window lies on the screen (its client area), in pixels.
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline Geometry GeometryOf(const std::string& window) {
+    std::map<std::string, int> values;
+    for (const std::string& line : Words(XDo("getwindowgeometry --shell " + window))) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+// Moves the pointer to (x, y) of the screen and waits until it is there.
+inline void PointerTo(int x, int y) {
+    XDo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+}
+
+// A click of `button` (1 left, 3 right, 4 and 5 the wheel) at (x, y).
+inline void ClickAt(int x, int y, int button = 1) {
+    PointerTo(x, y);
+    XDo("click " + std::to_string(button));
+}
+
+// Gives `window` the keyboard and sends keys.
+inline void Keys(const std::string& window, const std::string& keys) {
+    XDo("windowfocus " + window);
+    XDo("key " + keys);
+}
+
+// Whether the test's X server runs and xdotool is there to drive it.
+inline bool HaveDesktop() {
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    return !solvenk::testing::XServerDisplay().empty() && have_xdotool;
+}
+
+// The program's log as far as it is written (UTF-16 units narrowed by
+// dropping their zero bytes: the lines the tests look for are ASCII).
+inline std::string LogText() {
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(solvenk::testing::TempHome(), ignored)) {
+        if (entry.path().extension() != ".log") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text;
+        for (char c; in.get(c);)
+            if (c != 0) text += c;
+        return text;
+    }
+    return {};
+}
+
+inline bool Logged(const std::string& line) {
+    return LogText().find(line) != std::string::npos;
+}
+
+// The program started on the test's display, for the object's life: it runs
+// until the test ends it (no run time of its own, which a loaded machine
+// could outlast), and is ended, at the latest, when the object goes.
+class Program {
+public:
+    Program() {
+        pid_ = program_process::Start(
+            {"DISPLAY=" + solvenk::testing::XServerDisplay(), "NO_AT_BRIDGE=1",
+             "SDL_AUDIODRIVER=dummy", "SOLVENK_HOME=" + solvenk::testing::TempHome().string()},
+            SOLVENK_EXE);
+    }
+    ~Program() { End(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Whether it ended by itself; its exit status then in `status`.
+    bool Ended(int* status = nullptr) {
+        if (pid_ <= 0) return true;
+        int ignored = 0;
+        if (waitpid(pid_, status != nullptr ? status : &ignored, WNOHANG) != pid_) return false;
+        pid_ = 0;
+        return true;
+    }
+
+    // Asks the program to end (as the session's end does) and waits until
+    // it has; one that does not end within a minute is killed.
+    void End() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        if (!WaitUntil([&] { return Ended(); })) {
+            kill(pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// The launcher's start button, in the launcher's client area: the button
+// of 108 by 16 dialog units at (216, 240) of a 9-point dialog, whose
+// units are 7 by 15 pixels for four and eight.
+constexpr int kLauncherStartX = (216 + 54) * 7 / 4;
+constexpr int kLauncherStartY = (240 + 8) * 15 / 8;
+
+// Starts the game from the launcher (named after the program): a click on
+// its start button, repeated until the button, enabled once the launcher
+// is ready, takes it and the launcher closes. False when it did not open or
+// did not close.
+inline bool StartFromLauncher() {
+    const std::string launcher = WaitForWindow("^solvenk$");
+    if (launcher.empty()) return false;
+    // The game's own top level takes the same name once it shows: only the
+    // launcher's window going away counts.
+    return WaitUntil([&] {
+        const Geometry at = GeometryOf(launcher);
+        if (at.width > 0) ClickAt(at.x + kLauncherStartX, at.y + kLauncherStartY);
+        const std::vector<std::string> named = Windows("^solvenk$");
+        return std::find(named.begin(), named.end(), launcher) == named.end();
+    });
+}
+
+// Answers the first start's network question with its default (Enter),
+// starts the game from the launcher and gives the game's top level: the
+// visible window named after the program (SDL names its own window in a
+// property that a search by name does not read). Empty when a step failed.
+inline std::string StartGame(Program& program) {
+    if (!program.started()) return {};
+    const std::string question = WaitForWindow(Utf8(L"^確認$"));
+    if (question.empty()) return {};
+    Keys(question, "Return");
+    if (!WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); })) return {};
+    if (!StartFromLauncher()) return {};
+    std::string game;
+    WaitUntil([&] {
+        for (const std::string& window : AllWindows())
+            if (XDo("getwindowname " + window) == "solvenk\n") game = window;
+        return !game.empty();
+    });
+    return game;
+}
+
+}  // namespace desktop_session

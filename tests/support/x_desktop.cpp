@@ -1,0 +1,137 @@
+// The window manager and the screen's pixels of the test's X server.
+#include "tests/support/x_desktop.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "tests/support/x_server.h"
+
+// Xlib's macros (Bool, Status, None) stay below every other header.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace solvenk::testing {
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+DisplayPtr OpenTestDisplay() {
+    const std::string& name = XServerDisplay();
+    return DisplayPtr(name.empty() ? nullptr : XOpenDisplay(name.c_str()));
+}
+
+// Whether a window manager has announced itself on the root window.
+bool Managed(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return status == Success && type == XA_WINDOW && count == 1;
+}
+
+std::string FindOnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool WindowManagerInstalled() {
+    return !FindOnPath("openbox").empty();
+}
+
+WindowManager::WindowManager() {
+    const std::string program = FindOnPath("openbox");
+    const DisplayPtr display = OpenTestDisplay();
+    if (program.empty() || display == nullptr) return;
+    std::vector<std::string> settings = {"DISPLAY=" + XServerDisplay()};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0) settings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& entry : settings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    // No session manager, and a configuration of its own.
+    std::string name = program, sm = "--sm-disable";
+    char* argv[] = {name.data(), sm.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        pid_ = 0;
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(running_ = Managed(display.get()))) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+ScreenPicture GrabScreen(int x, int y, int width, int height) {
+    ScreenPicture picture;
+    const DisplayPtr display = OpenTestDisplay();
+    if (display == nullptr) return picture;
+    Display* d = display.get();
+    const int screen_width = DisplayWidth(d, DefaultScreen(d));
+    const int screen_height = DisplayHeight(d, DefaultScreen(d));
+    const int left = std::clamp(x, 0, screen_width);
+    const int top = std::clamp(y, 0, screen_height);
+    const int right = std::clamp(x + width, left, screen_width);
+    const int bottom = std::clamp(y + height, top, screen_height);
+    if (right == left || bottom == top) return picture;
+    XImage* image =
+        XGetImage(d, DefaultRootWindow(d), left, top, static_cast<unsigned>(right - left),
+                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (image == nullptr) return picture;
+    picture.width = right - left;
+    picture.height = bottom - top;
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int row = 0; row < picture.height; ++row)
+        for (int column = 0; column < picture.width; ++column)
+            picture.pixels.push_back(
+                static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return picture;
+}
+
+ScreenPicture GrabScreen() {
+    return GrabScreen(0, 0, 1 << 15, 1 << 15);
+}
+
+}  // namespace solvenk::testing
