@@ -164,6 +164,26 @@ TEST_F(D3DObjectTest, BrokenFilesFailTheLoadAndLogBothLines) {
     EXPECT_EQ(live_mesh_count(), 0u);
 }
 
+// A malformed file's log line names what is wrong with it.
+TEST_F(D3DObjectTest, AMalformedFileLogsItsCause) {
+    const struct {
+        const char* path;
+        std::string text;
+        const char* cause;
+    } cases[] = {
+        {"mesh\\obj\\not_x.x", "a picture, perhaps", "D3DXFERR_BADFILE"},
+        {"mesh\\obj\\unknown.x", "xof 0303txt 0032\nNothing { 1; }", "D3DXFERR_PARSEERROR"},
+    };
+    for (const auto& c : cases) {
+        AddFile(c.path, Bytes(c.text));
+        D3DObject* object = nullptr;
+        EXPECT_TRUE(gpu::Failed(CreateD3DObject(c.path, 0, &object))) << c.path;
+        EXPECT_TRUE(
+            Logged(std::string("D3DObject::LoadObject: ") + c.cause + " \"" + c.path + "\""))
+            << c.path;
+    }
+}
+
 TEST_F(D3DObjectTest, RenderDrawsEverySubsetWithItsTexture) {
     D3DObject* object = Load("mesh\\obj\\crate.x", tools::CrateModelX());
     ASSERT_NE(object, nullptr);

@@ -18,10 +18,12 @@
 
 namespace gpu {
 
-// X-file result codes.
-inline constexpr Hresult kErrXFileNoMoreObjects = MakeFailure(0x88760384u);
-inline constexpr Hresult kErrXFileParseError = MakeFailure(0x88760387u);
-inline constexpr Hresult kErrXFileBadFile = MakeFailure(0x88760389u);
+// X-file result codes, with D3DX's values so that a log names the cause:
+// a file that cannot be read as an X file at all, text or data that breaks
+// the grammar or its templates, and the end of an enumeration.
+inline constexpr Hresult kErrXFileBadFile = MakeFailure(0x8876038Fu);
+inline constexpr Hresult kErrXFileParseError = MakeFailure(0x88760390u);
+inline constexpr Hresult kErrXFileNoMoreObjects = MakeFailure(0x88760393u);
 
 struct Guid {
     std::uint32_t data1 = 0;
