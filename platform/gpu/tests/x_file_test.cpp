@@ -126,6 +126,54 @@ TEST(XFileTest, BrokenFilesFailWithTheirCauseWithoutCrashing) {
     }
 }
 
+// Exporters spell template names in other cases; they match as D3DX's
+// reader matches them, and objects carry the name's first spelling. A file
+// that declares a known template again in another case keeps that spelling.
+TEST(XFileTest, TemplateNamesMatchWithoutRegardToCase) {
+    XFile reader;
+    XFileEnum objects;
+    const std::string file =
+        "xof 0303txt 0032\n"
+        "template VECTOR { <0B5E6A10-1111-4222-8333-94445555666A> FLOAT x; FLOAT y; FLOAT z; }\n"
+        "MeshMaterialList { 1; 1; 0;; material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
+        "TextureFileName { \"a.png\"; } } }\n"
+        "vector { 1; 2; 3; }\n";
+    ASSERT_EQ(reader.CreateEnumObject(file.data(), file.size(), &objects), kOk);
+    ASSERT_EQ(objects.objects.size(), 2u);
+    const XFileData& material = *objects.objects[0]->child(0);
+    EXPECT_EQ(material.type_name(), "Material");
+    EXPECT_EQ(material.child(0)->type_name(), "TextureFilename");
+    EXPECT_EQ(objects.objects[1]->type_name(), "Vector");
+    Guid declared;
+    ASSERT_TRUE(ParseGuid("0B5E6A10-1111-4222-8333-94445555666A", &declared));
+    EXPECT_EQ(objects.objects[1]->type(), declared);
+    ASSERT_NE(reader.FindTemplate("vector"), nullptr);
+    EXPECT_EQ(reader.FindTemplate("vector")->name, "Vector");
+}
+
+// D3DX's extension templates are known without a declaration.
+TEST(XFileTest, ExtensionTemplatesNeedNoDeclaration) {
+    XFile reader;
+    XFileEnum objects;
+    const std::string file =
+        "xof 0303txt 0032\n"
+        "DeclData { 1; 2; 0; 6; 0;; 3; 1065353216, 0, 3212836864; }\n"
+        "FVFData { 256; 2; 0, 1065353216; }\n"
+        "EffectInstance { \"glow.fx\"; EffectParamFloats { \"Tint\"; 2; 0.5, 1.0; } "
+        "EffectParamString { \"Map\"; \"glow.png\"; } EffectParamDWord { \"Passes\"; 2; } }\n";
+    ASSERT_EQ(reader.CreateEnumObject(file.data(), file.size(), &objects), kOk);
+    ASSERT_EQ(objects.objects.size(), 3u);
+    // DeclData: the element count, one element of four DWORDs, the count of
+    // DWORDs and the DWORDs.
+    EXPECT_EQ(objects.objects[0]->data().size(), 4u + 16u + 4u + 12u);
+    EXPECT_EQ(objects.objects[1]->data().size(), 16u);
+    const XFileData& effect = *objects.objects[2];
+    ASSERT_EQ(effect.child_count(), 3u);
+    EXPECT_EQ(effect.child(2)->type_name(), "EffectParamDWord");
+    const std::vector<std::uint8_t> passes = {'P', 'a', 's', 's', 'e', 's', 0, 2, 0, 0, 0};
+    EXPECT_EQ(effect.child(2)->data(), passes);
+}
+
 TEST(XFileTest, TemplatesRegisteredFromTextAreKnownToLaterFiles) {
     XFile reader;
     const std::string templates =
