@@ -334,7 +334,8 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
         SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
         const std::int32_t directions = e.glare_integers[0];
         const std::int32_t steps = e.glare_integers[1];
-        const float intensity = e.glare_reals[0], spread = e.glare_reals[2];
+        // The stored reals: spread, intensity, scene overlay opacity.
+        const float spread = e.glare_reals[0], intensity = e.glare_reals[1];
         const auto width = static_cast<float>(d3d_app->present_parameters.back_buffer_width);
         const auto height = static_cast<float>(d3d_app->present_parameters.back_buffer_height);
         const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
@@ -370,7 +371,7 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
         }
         SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-        const float overlay = e.glare_reals[1];
+        const float overlay = e.glare_reals[2];
         if (overlay > 0) scene.DrawQuad(view, &view, (ChannelByte(overlay) << 24) | 0x00FFFFFFu, 0);
     }
     Address(gpu::kTAddressWrap, gpu::kTAddressWrap);

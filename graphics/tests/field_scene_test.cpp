@@ -171,42 +171,51 @@ TEST_F(FieldSceneTest, ABackgroundPictureIsDrawnOverTheViewportAfterADepthClear)
     EXPECT_EQ(address, gpu::kTAddressWrap);
 }
 
+// The glare as the environment file gives it: intensity, scene overlay
+// opacity and spread are the 1st, 2nd and 3rd "@glare" values.
 TEST_F(FieldSceneTest, GlareCopiesStartHalfAStepOffTheAxes) {
-    WideBackBuffer();
-    field_render_state().options = 0x08000000 | kFieldMapBaseOptions;
-    environment_.glare_integers[0] = 2;  // directions
-    environment_.glare_integers[1] = 1;  // steps
-    environment_.glare_reals[0] = 1.0f;  // intensity
-    environment_.glare_reals[2] = 0.1f;  // spread
-    environment_.glare_reals[1] = 0.0f;  // no scene overlay
-    const gpu::Rect rect{0, 0, 1280, 720};
-    d3d_app->device->BeginScene();
-    backend_->ClearRecords();
-    RenderFieldScene(nullptr, &environment_, &rect, map_);
-    d3d_app->device->EndScene();
-    // "SCENE" into "GLARE", "SCENE" dimmed onto the target, then the copies.
-    const auto& draws = backend_->draws();
-    ASSERT_EQ(draws.size(), 4u);
-    const auto corners = [&](std::size_t i) {
-        std::vector<float> xy;
-        for (std::size_t v = 0; v < 4; ++v) {
-            float p[2];
-            std::memcpy(p, draws[i].vertices.data() + v * 28, sizeof p);
-            xy.insert(xy.end(), {p[0], p[1]});
-        }
-        return xy;
+    struct Case {
+        const char* glare;
+        std::uint32_t grey;     // of each copy: intensity / (directions x steps)
+        std::uint32_t overlay;  // alpha of the scene drawn over it; 0 = none
     };
-    // The first direction is a quarter turn (half of a half turn): the copy
-    // stretches down by 720 x 0.1 only.
-    const std::vector<float> first = corners(2);
-    float bottom = 0, right = 0;
-    for (std::size_t i = 0; i < first.size(); i += 2) {
-        right = std::max(right, first[i]);
-        bottom = std::max(bottom, first[i + 1]);
+    for (const Case c :
+         {Case{"@glare 1.0 0.0 0.1 2 1", 0x80, 0}, Case{"@glare 0.5 0.25 0.1 2 1", 0x40, 0x40}}) {
+        SCOPED_TRACE(c.glare);
+        const std::string text = c.glare;
+        AddFile("mesh\\map\\glare_env.txt", {text.begin(), text.end()});
+        environment_.Reset();
+        ASSERT_TRUE(LoadFieldEnvironment(&environment_, "mesh\\map\\glare_env.txt"));
+        WideBackBuffer();
+        field_render_state().options = 0x08000000 | kFieldMapBaseOptions;
+        const gpu::Rect rect{0, 0, 1280, 720};
+        d3d_app->device->BeginScene();
+        backend_->ClearRecords();
+        RenderFieldScene(nullptr, &environment_, &rect, map_);
+        d3d_app->device->EndScene();
+        // "SCENE" into "GLARE", "SCENE" dimmed onto the target, the copies,
+        // then the overlay when there is one.
+        const auto& draws = backend_->draws();
+        ASSERT_EQ(draws.size(), c.overlay != 0 ? 5u : 4u);
+        D3DTexture::QuadVertex corner[4];
+        ASSERT_GE(draws[2].vertices.size(), sizeof corner);
+        std::memcpy(corner, draws[2].vertices.data(), sizeof corner);
+        // The first direction is a quarter turn (half of a half turn): the
+        // copy stretches down by 720 x 0.1 only.
+        float bottom = 0, right = 0;
+        for (const auto& v : corner) {
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        EXPECT_NEAR(bottom + 0.5f, 720 + 72, 0.6f);
+        EXPECT_NEAR(right + 0.5f, 1280, 0.6f);
+        EXPECT_EQ(corner[0].colour, 0xFF000000u | c.grey << 16 | c.grey << 8 | c.grey);
+        EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+        if (c.overlay != 0) {
+            std::memcpy(corner, draws[4].vertices.data(), sizeof corner);
+            EXPECT_EQ(corner[0].colour, c.overlay << 24 | 0x00FFFFFFu);
+        }
     }
-    EXPECT_NEAR(bottom + 0.5f, 720 + 72, 0.6f);
-    EXPECT_NEAR(right + 0.5f, 1280, 0.6f);
-    EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
 }
 
 TEST_F(FieldSceneTest, FogFactorFollowsTheDeviceFogMode) {
