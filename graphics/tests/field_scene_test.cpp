@@ -171,6 +171,44 @@ TEST_F(FieldSceneTest, ABackgroundPictureIsDrawnOverTheViewportAfterADepthClear)
     EXPECT_EQ(address, gpu::kTAddressWrap);
 }
 
+// The endless ground starts at the horizon's row: the view direction pitched
+// by p meets the horizon tan(p) / tan(fov / 2) half-heights off the middle.
+// A horizon at or below the bottom draws nothing, however far up the camera
+// looks.
+TEST_F(FieldSceneTest, TheGroundStartsAtTheHorizonAndVanishesBelowIt) {
+    AddFile("mesh\\map\\back.png", Png(std::vector<std::uint32_t>(16, 0xFF102030u), 4, 4));
+    CPathTable::Init(L"");
+    environment_.background_image = "back.png";
+    environment_.background_values[0] = environment_.background_values[1] = 1.0f;
+    environment_.background_form = 3;
+    field_render_state().options = kFieldMapBaseOptions;
+    PrepareFieldTargets(environment_, map_);
+    ASSERT_TRUE(field_render_state().background);
+    constexpr float kFov = 0.8f;  // the fixture's projection
+    const gpu::Rect rect{0, 0, 64, 32};
+    struct Case {
+        float pitch_down;  // degrees
+        bool drawn;
+    };
+    for (const Case c : {Case{30, true}, Case{10, true}, Case{0, true}, Case{-10, true},
+                         Case{-22, true}, Case{-24, false}, Case{-30, false}, Case{-60, false}}) {
+        SCOPED_TRACE(c.pitch_down);
+        const float p = c.pitch_down * 0.017453292f;
+        const gpu::Vector3 eye{3, 5, -2};
+        D3D_SetView(eye, {eye.x, eye.y - 10 * std::sin(p), eye.z + 10 * std::cos(p)}, {0, 1, 0});
+        backend_->ClearRecords();
+        d3d_app->device->BeginScene();
+        DrawFieldGround(rect, 0xFFFFFFFFu, environment_);
+        d3d_app->device->EndScene();
+        ASSERT_EQ(backend_->draws().size(), c.drawn ? 1u : 0u);
+        if (!c.drawn) continue;
+        float top_left[2];
+        std::memcpy(top_left, backend_->draws()[0].vertices.data(), sizeof top_left);
+        const float horizon = 16 * (1 - std::tan(p) / std::tan(kFov / 2));
+        EXPECT_NEAR(top_left[1] + 0.5f, std::max(0.0f, horizon), 0.01f);
+    }
+}
+
 // The glare as the environment file gives it: intensity, scene overlay
 // opacity and spread are the 1st, 2nd and 3rd "@glare" values.
 TEST_F(FieldSceneTest, GlareCopiesStartHalfAStepOffTheAxes) {
