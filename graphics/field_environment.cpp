@@ -9,6 +9,7 @@
 #include "core/shell.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/device.h"
+#include "vlib/pack.h"
 
 namespace {
 
@@ -404,6 +405,11 @@ bool CFieldExtend::Directive(int row) {
 
 bool LoadFieldEnvironment(SFieldEnvironment* environment, const char* path) {
     if (environment == nullptr || path == nullptr) return false;
+    // A field without an environment file is usual: asked first, so that the
+    // file layer logs nothing for it.
+    SFileInfoA info;
+    bool from_pack = false;
+    if (!FindFile(path, &info, &from_pack)) return false;
     CFieldExtend reader(environment);
     return reader.Load(path);
 }

@@ -31,8 +31,10 @@ struct SFieldEnvironment {
     std::string sky;
     float sky_placement[4];
     float sky_values[2];
-    std::int32_t glare_integers[2];
-    float glare_reals[3];  // the 3rd, 1st and 2nd "@glare" values
+    std::int32_t glare_integers[2];  // direction count, step count
+    // The 3rd, 1st and 2nd "@glare" values: spread (a share of the back
+    // buffer's size), intensity, scene overlay opacity.
+    float glare_reals[3];
     float camera_shake;
     FieldCameraPose camera_minimum;
     FieldCameraPose camera_maximum;

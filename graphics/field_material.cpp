@@ -168,6 +168,25 @@ void UndoSubsetStates(gpu::Device* d, std::uint32_t layers, float bias, bool fog
     if (light_off) SetRs(gpu::kRsLighting, lighting);
 }
 
+// The rotation of a billboard subset for the camera's view direction d:
+// with 0x40000 a turn about Y by atan2(d.x, d.z), with 0x20000 then a tilt
+// about up x d by acos(-d.y / |d|) - pi/2. A subset with only 0x80000 has
+// no defined turn and keeps its world.
+gpu::Matrix BillboardTurn(std::uint32_t flags) {
+    const gpu::Vector3 dir = d3d_app->at - d3d_app->eye;
+    gpu::Matrix turn = gpu::MatrixIdentity();
+    if ((flags & kExtendTrace2) != 0) turn = gpu::MatrixRotationY(std::atan2(dir.x, dir.z));
+    const float length = gpu::Vec3Length(dir);
+    if ((flags & kExtendTrace1) != 0 && length > 0) {
+        const gpu::Vector3 axis = gpu::Vec3Cross({0, 1, 0}, dir);
+        if (gpu::Vec3Length(axis) > 0) {
+            const float tilt = std::acos(std::clamp(-dir.y / length, -1.0f, 1.0f)) - 1.5707964f;
+            turn = gpu::MatrixMultiply(turn, gpu::MatrixRotationAxis(axis, tilt));
+        }
+    }
+    return turn;
+}
+
 // The normal map of a normal-mapped subset in its second texture slot,
 // loaded on first use at the field's reduced size; a map that cannot be
 // loaded turns normal mapping off for the subset. Without the setting or the
@@ -417,6 +436,17 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         d->SetTextureStageState(i, gpu::kTssTextureTransformFlags, kTextureCount2);
     }
 
+    // Billboards, in every pass (their shadows turn with them): a turn about
+    // Y towards the camera, then a tilt about up x d, the axis that turn
+    // leaves across the view, so that the subset never rolls sideways.
+    gpu::Matrix kept_world = gpu::MatrixIdentity();
+    const bool billboard = (r->flags & (kExtendTrace1 | kExtendTrace2 | kExtendTrace3)) != 0;
+    if (billboard) {
+        d->GetTransform(gpu::kTsWorld, &kept_world);
+        const gpu::Matrix world = gpu::MatrixMultiply(BillboardTurn(r->flags), kept_world);
+        D3D_SetTransform(gpu::kTsWorld, &world);
+    }
+
     // The shadow passes draw casters into the map and receivers over the
     // frame with the shadow effect; the rest is left out of them.
     if ((pass & (kFieldPassShadowMap | kFieldPassShadowReceive)) != 0) {
@@ -434,28 +464,9 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
             effect->CommitChanges();
             DrawSubsetWithStates(c, r, Mirrored(model));
         }
+        if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);
         UndoSubsetStates(d, layers, bias, fog_off, fog, light_off, lighting);
         return 1;
-    }
-
-    gpu::Matrix kept_world = gpu::MatrixIdentity();
-    const bool billboard = (r->flags & (kExtendTrace1 | kExtendTrace2 | kExtendTrace3)) != 0;
-    if (billboard) {
-        d->GetTransform(gpu::kTsWorld, &kept_world);
-        const gpu::Vector3 dir = d3d_app->at - d3d_app->eye;
-        gpu::Matrix turn = gpu::MatrixIdentity();
-        if ((r->flags & kExtendTrace2) != 0) turn = gpu::MatrixRotationY(std::atan2(dir.x, dir.z));
-        const float length = gpu::Vec3Length(dir);
-        if ((r->flags & kExtendTrace1) != 0 && length > 0) {
-            const gpu::Vector3 axis = gpu::Vec3Cross({0, 1, 0}, dir);
-            if (gpu::Vec3Length(axis) > 0) {
-                const float tilt = std::acos(std::clamp(-dir.y / length, -1.0f, 1.0f)) - 1.5707964f;
-                turn = gpu::MatrixMultiply(gpu::MatrixRotationAxis(axis, tilt), turn);
-            }
-        }
-        // Only 0x80000: no turn is defined, so the subset keeps its world.
-        const gpu::Matrix world = gpu::MatrixMultiply(turn, kept_world);
-        D3D_SetTransform(gpu::kTsWorld, &world);
     }
 
     FieldRenderState& state = field_render_state();

@@ -334,7 +334,8 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
         SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
         const std::int32_t directions = e.glare_integers[0];
         const std::int32_t steps = e.glare_integers[1];
-        const float intensity = e.glare_reals[0], spread = e.glare_reals[2];
+        // The stored reals: spread, intensity, scene overlay opacity.
+        const float spread = e.glare_reals[0], intensity = e.glare_reals[1];
         const auto width = static_cast<float>(d3d_app->present_parameters.back_buffer_width);
         const auto height = static_cast<float>(d3d_app->present_parameters.back_buffer_height);
         const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
@@ -370,7 +371,7 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
         }
         SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-        const float overlay = e.glare_reals[1];
+        const float overlay = e.glare_reals[2];
         if (overlay > 0) scene.DrawQuad(view, &view, (ChannelByte(overlay) << 24) | 0x00FFFFFFu, 0);
     }
     Address(gpu::kTAddressWrap, gpu::kTAddressWrap);
@@ -571,12 +572,18 @@ void DrawFieldGround(const gpu::Rect& rect, gpu::Color colour, const SFieldEnvir
     flat.y = 0;
     flat = gpu::Vec3Normalize(flat);
     // The far-distance flag is off: the horizon lies at the largest float.
-    const gpu::Vector3 far_point{app.at.x + flat.x * FLT_MAX, ground, app.at.z + flat.z * FLT_MAX};
-    const gpu::Vector4 h = gpu::Vec3Transform(far_point, view_projection);
+    // Its projection is taken in double, where the products of that
+    // distance with the view and projection cannot overflow.
+    const double far_point[4] = {double(app.at.x) + double(flat.x) * FLT_MAX, ground,
+                                 double(app.at.z) + double(flat.z) * FLT_MAX, 1.0};
+    double h[4] = {};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) h[c] += far_point[r] * double(view_projection.m[r][c]);
     const float top = static_cast<float>(rect.top), bottom = static_cast<float>(rect.bottom);
+    const double y = h[3] != 0 ? h[1] / h[3] : 0.0;
     const float horizon =
-        h.w != 0 && std::isfinite(h.y / h.w) ? top + (1 - h.y / h.w) * ((bottom - top) / 2) : top;
-    if (horizon >= bottom) return;
+        std::isfinite(y) ? static_cast<float>(top + (1 - y) * ((bottom - top) / 2)) : top;
+    if (!(horizon < bottom)) return;
     const float row = horizon > top ? horizon : top;
     const float rows[2] = {row, bottom};
     const float columns[2] = {static_cast<float>(rect.left), static_cast<float>(rect.right)};

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/decimal_real.h"
 #include "core/log.h"
 #include "platform/win/code_page.h"
 #include "vlib/file_access.h"
@@ -83,7 +84,7 @@ std::int32_t CTextLoader::ToInteger(const char* token) {
 }
 
 float CTextLoader::ToReal(const char* token) {
-    return std::strtof(token, nullptr);
+    return parse_decimal_real_float(token);
 }
 
 bool CTextLoader::Load(const char* path) {

@@ -56,9 +56,11 @@ public:
     const std::string& class_name() const { return class_name_; }
     const std::string& file_name() const { return file_name_; }
 
-    // Integer and real values of tokens, as the standard conversions read
-    // them: stopping at the first character that does not fit; integers
-    // clamped to 32 bits.
+    // Integer and real values of tokens, stopping at the first character
+    // that does not fit: integers as an optional sign and decimal digits,
+    // clamped to 32 bits; reals in decimal syntax only (no hexadecimal,
+    // "inf" or "nan": "-nan" reads as a lone sign, 0), beyond the float
+    // range an infinity.
     static std::int32_t ToInteger(const char* token);
     static float ToReal(const char* token);
 

@@ -417,7 +417,9 @@ bool CXFileExtend::ReadEntry(SMaterialExtendEntry& e) {
             }
             case kZBias:
                 if (!real(kZBiasMessage, &number)) return false;
-                e.depth_bias = std::clamp(number, 0.0f, 16.0f);
+                // Clamped so that nothing outside 0 to 16 is kept, not even
+                // a NaN, which std::clamp would pass through.
+                e.depth_bias = number > 0.0f ? std::min(number, 16.0f) : 0.0f;
                 break;
             case kTrace:
                 for (const std::uint32_t bit : {kExtendTrace1, kExtendTrace2, kExtendTrace3}) {

@@ -1,14 +1,13 @@
 // The document reader and the typed getters.
 #include "vlib/doc_reader.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
+#include "core/decimal_real.h"
 #include "platform/win/code_page.h"
 #include "vlib/doc_builder.h"
 #include "vlib/doc_format.h"
@@ -132,48 +131,6 @@ std::int64_t parse_integer(std::string_view text) {
     return static_cast<std::int64_t>(negative ? 0 - v : v);
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Leading white space, then a decimal number only: an optional sign, digits
-// with an optional fraction, and an optional exponent; 0 when there is none.
-// Hexadecimal numbers, "inf" and "nan" are not numbers here. Independent of
-// the locale's decimal point.
-double parse_real(std::string_view text) {
-    std::size_t k = 0;
-    while (k < text.size() && (text[k] == ' ' || (text[k] >= '\t' && text[k] <= '\r'))) ++k;
-    const std::size_t start = k;
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-    const std::size_t mantissa = k;
-    while (k < text.size() && is_digit(text[k])) ++k;
-    std::size_t digits = k - mantissa;
-    if (k < text.size() && text[k] == '.') {
-        const std::size_t fraction = ++k;
-        while (k < text.size() && is_digit(text[k])) ++k;
-        digits += k - fraction;
-    }
-    if (digits == 0) return 0;
-    if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
-        std::size_t e = k + 1;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
-        if (e < text.size() && is_digit(text[e])) {
-            while (e < text.size() && is_digit(text[e])) ++e;
-            k = e;
-        }
-    }
-    const bool negative = text[start] == '-';
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data() + mantissa, text.data() + k, value);
-    // Out of range: beyond the largest double, or below the smallest.
-    if (error == std::errc::result_out_of_range) {
-        const std::string_view number = text.substr(mantissa, k - mantissa);
-        const std::size_t e = number.find_first_of("eE");
-        value = e != std::string_view::npos && number[e + 1] == '-' ? 0.0 : HUGE_VAL;
-    }
-    return negative ? -value : value;
-}
-
 // Truncates toward zero; NaN and values outside the type give its lowest
 // value, as the x86 conversion instructions do.
 template <typename T>
@@ -211,7 +168,7 @@ std::optional<double> to_real(const scalar_t& s) {
             return s.r;
         case doc::kTypeText:
         case doc::kTypeKeyRef:
-            return parse_real(s.bytes);
+            return parse_decimal_real(s.bytes);
         default:
             return std::nullopt;
     }

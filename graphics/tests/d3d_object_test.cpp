@@ -164,6 +164,61 @@ TEST_F(D3DObjectTest, BrokenFilesFailTheLoadAndLogBothLines) {
     EXPECT_EQ(live_mesh_count(), 0u);
 }
 
+// Files of other exporters: D3DX's extension templates used without a
+// declaration, and template names in another case.
+TEST_F(D3DObjectTest, FilesWithD3DXExtensionTemplatesLoad) {
+    const struct {
+        const char* what;
+        std::string text;
+    } files[] = {
+        {"declared vertex data",
+         TriangleX("M", {Mat("", "")},
+                   "DeclData { 1; 1;0;5;0;; 6; 0, 0, 1065353216, 0, 0, 1065353216; }")},
+        {"flexible-format vertex data",
+         TriangleX("M", {Mat("", "")}, "FVFData { 256; 6; 0, 0, 1065353216, 0, 0, 1065353216; }")},
+        {"an effect instance",
+         TriangleX("M", {"Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; EffectInstance { \"a.fx\"; "
+                         "EffectParamDWord { \"n\"; 1; } } } "})},
+        {"a texture file name in another case",
+         TriangleX("M", {"Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFileName { "
+                         "\"wall.png\"; } } "})},
+    };
+    int n = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        D3DObject* object = Load("mesh\\obj\\other" + std::to_string(n++) + ".x", f.text);
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(FirstMesh(object), nullptr);
+        object->Release();
+    }
+    const std::string wall = TriangleX(
+        "M", {"Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFileName { \"wall.png\"; } } "});
+    D3DObject* object = Load("mesh\\obj\\wall.x", wall);
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(FirstMesh(object)->textures.at(0), nullptr);
+    object->Release();
+}
+
+// A malformed file's log line names what is wrong with it.
+TEST_F(D3DObjectTest, AMalformedFileLogsItsCause) {
+    const struct {
+        const char* path;
+        std::string text;
+        const char* cause;
+    } cases[] = {
+        {"mesh\\obj\\not_x.x", "a picture, perhaps", "D3DXFERR_BADFILE"},
+        {"mesh\\obj\\unknown.x", "xof 0303txt 0032\nNothing { 1; }", "D3DXFERR_PARSEERROR"},
+    };
+    for (const auto& c : cases) {
+        AddFile(c.path, Bytes(c.text));
+        D3DObject* object = nullptr;
+        EXPECT_TRUE(gpu::Failed(CreateD3DObject(c.path, 0, &object))) << c.path;
+        EXPECT_TRUE(
+            Logged(std::string("D3DObject::LoadObject: ") + c.cause + " \"" + c.path + "\""))
+            << c.path;
+    }
+}
+
 TEST_F(D3DObjectTest, RenderDrawsEverySubsetWithItsTexture) {
     D3DObject* object = Load("mesh\\obj\\crate.x", tools::CrateModelX());
     ASSERT_NE(object, nullptr);

@@ -145,10 +145,13 @@ TEST_F(FieldEnvironmentTest, ErrorsReportTheirMessageAndFail) {
     }
 }
 
-TEST_F(FieldEnvironmentTest, MissingAndEmptyFilesGiveFalse) {
+TEST_F(FieldEnvironmentTest, MissingAndEmptyFilesGiveFalseWithoutALogLine) {
     SFieldEnvironment e;
+    log_.clear();
     EXPECT_FALSE(LoadFieldEnvironment(&e, "mesh\\map\\none_env.txt"));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
     EXPECT_FALSE(Read("", e));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
 }
 
 TEST_F(FieldEnvironmentTest, LightIntensityScalesLightsAndAmbientOnTheDevice) {

@@ -274,6 +274,40 @@ TEST_F(FieldMaterialTest, WaterIsNeverDrawnIntoTheMirroredOrUnderWaterViews) {
     EXPECT_FLOAT_EQ(field_render_state().water_point.z, 10.0f);
 }
 
+// A billboard turns about Y towards the camera, then tilts about up x d:
+// the plate's x axis stays level (no roll) and lies along up x d, whatever
+// side the camera looks from.
+TEST_F(FieldMaterialTest, BillboardsTurnAboutYThenTiltWithoutRolling) {
+    const gpu::Vector3 eye{-6, 8, -3}, at{2, 0, 4};
+    D3D_SetView(eye, at, {0, 1, 0});
+    LoadPlate("@blend copy @trace 1 1 0");
+    d3d_app->device->BeginScene();
+    backend_->ClearRecords();
+    DrawModelGroup(1, kAllLevels, kPassOrdinaryAndFading, map_);
+    d3d_app->device->EndScene();
+    ASSERT_EQ(backend_->draws().size(), 1u);
+    const gpu::Matrix& world = backend_->draws()[0].state.world;
+    const gpu::Vector3 d = at - eye;
+    const gpu::Vector3 across = gpu::Vec3Normalize(gpu::Vec3Cross({0, 1, 0}, d));
+    EXPECT_NEAR(world.m[0][0], across.x, 1e-5f);
+    EXPECT_NEAR(world.m[0][1], 0.0f, 1e-5f);
+    EXPECT_NEAR(world.m[0][2], across.z, 1e-5f);
+    // The up axis leans by the tilt, acos(-d.y / |d|) - pi/2, and only in
+    // the plane of the view.
+    const float tilt = std::acos(-d.y / gpu::Vec3Length(d)) - 1.5707964f;
+    EXPECT_NEAR(world.m[1][1], std::cos(tilt), 1e-5f);
+    EXPECT_NEAR(world.m[1][0] * across.x + world.m[1][2] * across.z, 0.0f, 1e-5f);
+    const gpu::Matrix expected = gpu::MatrixMultiply(gpu::MatrixRotationY(std::atan2(d.x, d.z)),
+                                                     gpu::MatrixRotationAxis(across, tilt));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(world.m[r][c], expected.m[r][c], 1e-5f);
+    // The world is the model's again afterwards.
+    gpu::Matrix after;
+    d3d_app->device->GetTransform(gpu::kTsWorld, &after);
+    EXPECT_EQ(after.m[0][1], 0.0f);
+    EXPECT_EQ(after.m[1][1], 1.0f);
+}
+
 TEST_F(FieldMaterialTest, AFadingSubsetDropsToGroupNineAndReturnsOnlyAtOne) {
     // The plate stands between the camera and its target behind it.
     D3D_SetView({0, 0, 0}, {0, 0, 20}, {0, 1, 0});

@@ -171,42 +171,89 @@ TEST_F(FieldSceneTest, ABackgroundPictureIsDrawnOverTheViewportAfterADepthClear)
     EXPECT_EQ(address, gpu::kTAddressWrap);
 }
 
-TEST_F(FieldSceneTest, GlareCopiesStartHalfAStepOffTheAxes) {
-    WideBackBuffer();
-    field_render_state().options = 0x08000000 | kFieldMapBaseOptions;
-    environment_.glare_integers[0] = 2;  // directions
-    environment_.glare_integers[1] = 1;  // steps
-    environment_.glare_reals[0] = 1.0f;  // intensity
-    environment_.glare_reals[2] = 0.1f;  // spread
-    environment_.glare_reals[1] = 0.0f;  // no scene overlay
-    const gpu::Rect rect{0, 0, 1280, 720};
-    d3d_app->device->BeginScene();
-    backend_->ClearRecords();
-    RenderFieldScene(nullptr, &environment_, &rect, map_);
-    d3d_app->device->EndScene();
-    // "SCENE" into "GLARE", "SCENE" dimmed onto the target, then the copies.
-    const auto& draws = backend_->draws();
-    ASSERT_EQ(draws.size(), 4u);
-    const auto corners = [&](std::size_t i) {
-        std::vector<float> xy;
-        for (std::size_t v = 0; v < 4; ++v) {
-            float p[2];
-            std::memcpy(p, draws[i].vertices.data() + v * 28, sizeof p);
-            xy.insert(xy.end(), {p[0], p[1]});
-        }
-        return xy;
+// The endless ground starts at the horizon's row: the view direction pitched
+// by p meets the horizon tan(p) / tan(fov / 2) half-heights off the middle.
+// A horizon at or below the bottom draws nothing, however far up the camera
+// looks.
+TEST_F(FieldSceneTest, TheGroundStartsAtTheHorizonAndVanishesBelowIt) {
+    AddFile("mesh\\map\\back.png", Png(std::vector<std::uint32_t>(16, 0xFF102030u), 4, 4));
+    CPathTable::Init(L"");
+    environment_.background_image = "back.png";
+    environment_.background_values[0] = environment_.background_values[1] = 1.0f;
+    environment_.background_form = 3;
+    field_render_state().options = kFieldMapBaseOptions;
+    PrepareFieldTargets(environment_, map_);
+    ASSERT_TRUE(field_render_state().background);
+    constexpr float kFov = 0.8f;  // the fixture's projection
+    const gpu::Rect rect{0, 0, 64, 32};
+    struct Case {
+        float pitch_down;  // degrees
+        bool drawn;
     };
-    // The first direction is a quarter turn (half of a half turn): the copy
-    // stretches down by 720 x 0.1 only.
-    const std::vector<float> first = corners(2);
-    float bottom = 0, right = 0;
-    for (std::size_t i = 0; i < first.size(); i += 2) {
-        right = std::max(right, first[i]);
-        bottom = std::max(bottom, first[i + 1]);
+    for (const Case c : {Case{30, true}, Case{10, true}, Case{0, true}, Case{-10, true},
+                         Case{-22, true}, Case{-24, false}, Case{-30, false}, Case{-60, false}}) {
+        SCOPED_TRACE(c.pitch_down);
+        const float p = c.pitch_down * 0.017453292f;
+        const gpu::Vector3 eye{3, 5, -2};
+        D3D_SetView(eye, {eye.x, eye.y - 10 * std::sin(p), eye.z + 10 * std::cos(p)}, {0, 1, 0});
+        backend_->ClearRecords();
+        d3d_app->device->BeginScene();
+        DrawFieldGround(rect, 0xFFFFFFFFu, environment_);
+        d3d_app->device->EndScene();
+        ASSERT_EQ(backend_->draws().size(), c.drawn ? 1u : 0u);
+        if (!c.drawn) continue;
+        float top_left[2];
+        std::memcpy(top_left, backend_->draws()[0].vertices.data(), sizeof top_left);
+        const float horizon = 16 * (1 - std::tan(p) / std::tan(kFov / 2));
+        EXPECT_NEAR(top_left[1] + 0.5f, std::max(0.0f, horizon), 0.01f);
     }
-    EXPECT_NEAR(bottom + 0.5f, 720 + 72, 0.6f);
-    EXPECT_NEAR(right + 0.5f, 1280, 0.6f);
-    EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+}
+
+// The glare as the environment file gives it: intensity, scene overlay
+// opacity and spread are the 1st, 2nd and 3rd "@glare" values.
+TEST_F(FieldSceneTest, GlareCopiesStartHalfAStepOffTheAxes) {
+    struct Case {
+        const char* glare;
+        std::uint32_t grey;     // of each copy: intensity / (directions x steps)
+        std::uint32_t overlay;  // alpha of the scene drawn over it; 0 = none
+    };
+    for (const Case c :
+         {Case{"@glare 1.0 0.0 0.1 2 1", 0x80, 0}, Case{"@glare 0.5 0.25 0.1 2 1", 0x40, 0x40}}) {
+        SCOPED_TRACE(c.glare);
+        const std::string text = c.glare;
+        AddFile("mesh\\map\\glare_env.txt", {text.begin(), text.end()});
+        environment_.Reset();
+        ASSERT_TRUE(LoadFieldEnvironment(&environment_, "mesh\\map\\glare_env.txt"));
+        WideBackBuffer();
+        field_render_state().options = 0x08000000 | kFieldMapBaseOptions;
+        const gpu::Rect rect{0, 0, 1280, 720};
+        d3d_app->device->BeginScene();
+        backend_->ClearRecords();
+        RenderFieldScene(nullptr, &environment_, &rect, map_);
+        d3d_app->device->EndScene();
+        // "SCENE" into "GLARE", "SCENE" dimmed onto the target, the copies,
+        // then the overlay when there is one.
+        const auto& draws = backend_->draws();
+        ASSERT_EQ(draws.size(), c.overlay != 0 ? 5u : 4u);
+        D3DTexture::QuadVertex corner[4];
+        ASSERT_GE(draws[2].vertices.size(), sizeof corner);
+        std::memcpy(corner, draws[2].vertices.data(), sizeof corner);
+        // The first direction is a quarter turn (half of a half turn): the
+        // copy stretches down by 720 x 0.1 only.
+        float bottom = 0, right = 0;
+        for (const auto& v : corner) {
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        EXPECT_NEAR(bottom + 0.5f, 720 + 72, 0.6f);
+        EXPECT_NEAR(right + 0.5f, 1280, 0.6f);
+        EXPECT_EQ(corner[0].colour, 0xFF000000u | c.grey << 16 | c.grey << 8 | c.grey);
+        EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+        if (c.overlay != 0) {
+            std::memcpy(corner, draws[4].vertices.data(), sizeof corner);
+            EXPECT_EQ(corner[0].colour, c.overlay << 24 | 0x00FFFFFFu);
+        }
+    }
 }
 
 TEST_F(FieldSceneTest, FogFactorFollowsTheDeviceFogMode) {

@@ -17,6 +17,7 @@
 #include "field_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_map.h"
+#include "graphics/field_material.h"
 #include "graphics/field_pass_renderer.h"
 #include "graphics/field_scene.h"
 #include "platform/gpu/device.h"
@@ -171,6 +172,33 @@ TEST_F(FieldShadowTest, TheReceiversBoxGrowsToTheEyeAndNeverShrinks) {
     EXPECT_FLOAT_EQ(shadow->box_maximum.y, 50);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(shadow->light_projection.m[r][c]));
+}
+
+TEST_F(FieldShadowTest, BillboardCastersTurnInTheShadowMapToo) {
+    // An upright caster that turns about Y towards the camera, which looks
+    // at it from the side along +x.
+    CModel* post = LoadWithEntry(
+        graphics_testing::QuadsX({graphics_testing::Upright("post", -1, 1, 0, 4, 10, "", "")}),
+        "post", "@caster 1 @trace 0 1 0");
+    ASSERT_NE(post, nullptr);
+    PrepareFieldTargets(environment_, map_);
+    ASSERT_NE(field_render_state().shadow, nullptr);
+    D3D_SetView({-10, 2, 10}, {0, 2, 10}, {0, 1, 0});
+    D3DMesh* container = Container(post);
+    field_render_state().pass_flags = kFieldPassShadowMap;
+    d3d_app->device->BeginScene();
+    backend_->ClearRecords();
+    DrawFieldSubset(post, nullptr, container, &container->subset_materials.at(0), nullptr);
+    d3d_app->device->EndScene();
+    field_render_state().pass_flags = 0;
+    ASSERT_EQ(backend_->draws().size(), 1u);
+    // A quarter turn about Y: the plate's x axis now runs along -z.
+    const gpu::Matrix& world = backend_->draws()[0].state.world;
+    EXPECT_NEAR(world.m[0][0], 0.0f, 1e-5f);
+    EXPECT_NEAR(world.m[0][2], -1.0f, 1e-5f);
+    gpu::Matrix after;
+    d3d_app->device->GetTransform(gpu::kTsWorld, &after);
+    EXPECT_FLOAT_EQ(after.m[0][0], 1.0f);
 }
 
 TEST_F(FieldShadowTest, AViewMissingTheBoxOrAlongTheLightStaysFinite) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,30 @@ TEST(TextLoaderTest, KindTestsLookAtTheFirstBytes) {
     EXPECT_EQ(CTextLoader::ToInteger("-12x"), -12);
     EXPECT_EQ(CTextLoader::ToReal("-"), 0.0f);
     EXPECT_EQ(CTextLoader::ToReal("2.5e1z"), 25.0f);
+}
+
+// Reals are read in decimal syntax only, up to the first character that
+// does not fit: no hexadecimal, no "inf" or "nan", which the C runtime's
+// conversions would take.
+TEST(TextLoaderTest, RealsAreDecimalOnly) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* token;
+        float value;
+    } cases[] = {
+        {"1.5", 1.5f},         {"-2", -2.0f},  {".5", 0.5f},        {"3.", 3.0f},
+        {"2.5e1z", 25.0f},     {"1e", 1.0f},   {"1e+", 1.0f},       {"-1.5E-1", -0.15f},
+        {"12abc", 12.0f},      {"-", 0.0f},    {"+.e5", 0.0f},      {"0x10", 0.0f},
+        {"0x1p3", 0.0f},       {"-inf", 0.0f}, {"+infinity", 0.0f}, {"-nan", 0.0f},
+        {"+nan(1)", 0.0f},     {"1e39", inf},  {"-1e39", -inf},     {"1e-50", 0.0f},
+        {"0.0000001e46", inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        const float value = CTextLoader::ToReal(c.token);
+        EXPECT_FALSE(std::isnan(value));
+        EXPECT_FLOAT_EQ(value, c.value);
+    }
 }
 
 class TextLoaderFileTest : public graphics_testing::GraphicsTest {};

@@ -79,6 +79,23 @@ TEST(XFileExtendTest, DirectivesSetTheirEntry) {
                            kExtendBump | kExtendCaster | kExtendReceiver | kExtendLightDisable);
 }
 
+// The depth bias keeps to 0 ... 16 whatever the number: beyond the float
+// range, and "nan" forms, which read as a lone sign.
+TEST(XFileExtendTest, TheDepthBiasStaysInsideItsRange) {
+    const struct {
+        const char* value;
+        float bias;
+    } cases[] = {{"20", 16.0f},  {"-1", 0.0f},   {"1e39", 16.0f}, {"-1e39", 0.0f},
+                 {"-nan", 0.0f}, {"-inf", 0.0f}, {"2.5", 2.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Read read = ReadText(std::string("@material m @zbias ") + c.value);
+        ASSERT_TRUE(read.ok) << read.report;
+        ASSERT_EQ(read.entries.size(), 1u);
+        EXPECT_EQ(read.entries[0].depth_bias, c.bias);
+    }
+}
+
 TEST(XFileExtendTest, ErrorsReportTheDirectivesMessageAndKeepWhatWasRead) {
     const struct {
         const char* text;

@@ -9,6 +9,7 @@
 
 #include "platform/gpu/d3dx_animation.h"
 #include "platform/gpu/x_file.h"
+#include "platform/gpu/x_vertex_data.h"
 
 namespace gpu {
 namespace {
@@ -105,8 +106,50 @@ bool IsStandardType(const std::string& type) {
                                                  "AnimTicksPerSecond",
                                                  "XSkinMeshHeader",
                                                  "SkinWeights",
-                                                 "VertexDuplicationIndices"};
+                                                 "VertexDuplicationIndices",
+                                                 "VertexElement",
+                                                 "DeclData",
+                                                 "FVFData",
+                                                 "EffectInstance",
+                                                 "EffectParamFloats",
+                                                 "EffectParamString",
+                                                 "EffectParamDWord"};
     return kTypes.contains(type);
+}
+
+// Adds the elements of extra vertex data to a mesh's elements. An element
+// of a usage and index the mesh has in the same type takes its place; in
+// another type it replaces the mesh's element and goes at the end of the
+// vertex. An element that would leave the layout undrawable (a position or
+// blend weights not leading the vertex, a normal or tangent that is not
+// three floats, a colour that is not a packed colour) is left out. Returns,
+// for each extra element, its offset in the vertex or -1.
+std::vector<std::int32_t> MergeElements(std::vector<VertexElement>& elements,
+                                        const XVertexData& extra) {
+    std::vector<std::int32_t> placed;
+    for (const VertexElement& e : extra.elements) {
+        const auto same =
+            std::find_if(elements.begin(), elements.end(), [&](const VertexElement& m) {
+                return m.usage == e.usage && m.usage_index == e.usage_index;
+            });
+        if (same != elements.end() && same->type == e.type) {
+            placed.push_back(same->offset);
+            continue;
+        }
+        std::vector<VertexElement> tried = elements;
+        if (same != elements.end()) tried.erase(tried.begin() + (same - elements.begin()));
+        VertexElement added = e;
+        added.stream = 0;
+        added.offset = std::uint16_t(DeclarationVertexSize(elements));
+        tried.push_back(added);
+        if (!LayoutOfDeclaration(tried).valid || tried.size() + 1 > kMaxDeclLength) {
+            placed.push_back(-1);
+            continue;
+        }
+        elements = std::move(tried);
+        placed.push_back(added.offset);
+    }
+    return placed;
 }
 
 struct LoadedMaterial {
@@ -246,6 +289,7 @@ Hresult HierarchyLoader::LoadMesh(const XFileData& data, Frame* frame) {
     std::vector<std::uint32_t> face_materials;
     std::vector<SkinInfo::Bone> bones;
     std::vector<const XFileData*> user_children;
+    std::vector<XVertexData> extra_data;
     for (std::size_t i = 0; i < data.child_count(); ++i) {
         const XFileData& child = *data.child(i);
         const std::string& type = child.type_name();
@@ -308,6 +352,9 @@ Hresult HierarchyLoader::LoadMesh(const XFileData& data, Frame* frame) {
                 d.specular = {m.F32(), m.F32(), m.F32(), 1.0f};
                 d.emissive = {m.F32(), m.F32(), m.F32(), 1.0f};
                 if (!m.ok) return kErrXFileBadFile;
+                // Of a material's children only the texture is taken: effect
+                // instances are read but not handed on, the containers keep
+                // none.
                 for (std::size_t t = 0; t < mat.child_count(); ++t) {
                     if (mat.child(t)->type_name() != "TextureFilename") continue;
                     DataReader tr(mat.child(t)->data());
@@ -332,6 +379,12 @@ Hresult HierarchyLoader::LoadMesh(const XFileData& data, Frame* frame) {
             bone.offset = c.Mat();
             if (!c.ok) return kErrXFileBadFile;
             bones.push_back(std::move(bone));
+        } else if (type == "DeclData" || type == "FVFData") {
+            XVertexData extra;
+            if (!(type == "DeclData" ? ReadDeclData(child.data(), vertex_count, &extra)
+                                     : ReadFvfData(child.data(), vertex_count, &extra)))
+                return kErrXFileBadFile;
+            extra_data.push_back(std::move(extra));
         } else if (!IsStandardType(type) && !child.is_reference()) {
             user_children.push_back(&child);
         }
@@ -381,17 +434,31 @@ Hresult HierarchyLoader::LoadMesh(const XFileData& data, Frame* frame) {
     if (!normals.empty()) fvf |= kFvfNormal;
     if (!colors.empty()) fvf |= kFvfDiffuse;
     if (!uvs.empty()) fvf |= kFvfTex1;
+    // Declared and flexible-format vertex data add their elements to the
+    // format's and fill them per vertex of the file.
+    std::vector<VertexElement> elements = DeclarationFromFvf(fvf);
+    std::vector<std::vector<std::int32_t>> extra_offsets;
+    for (const XVertexData& extra : extra_data)
+        extra_offsets.push_back(MergeElements(elements, extra));
     Ref<Mesh> mesh;
-    if (Hresult hr =
-            Mesh::CreateFVF(std::uint32_t(attributes.size()), std::uint32_t(vertex_source.size()),
-                            options_, fvf, device_, mesh.Put());
-        Failed(hr))
-        return hr;
+    const auto faces_made = std::uint32_t(attributes.size());
+    const auto vertices_made = std::uint32_t(vertex_source.size());
+    Hresult made = kOk;
+    if (elements == DeclarationFromFvf(fvf)) {
+        made = Mesh::CreateFVF(faces_made, vertices_made, options_, fvf, device_, mesh.Put());
+    } else {
+        std::vector<VertexElement> declaration = elements;
+        declaration.push_back(kDeclEnd);
+        made = Mesh::Create(faces_made, vertices_made, options_, declaration.data(), device_,
+                            mesh.Put());
+    }
+    if (Failed(made)) return made;
     const FvfLayout layout = DecodeFvf(fvf);
+    const std::uint32_t stride = mesh->GetNumBytesPerVertex();
     std::uint8_t* vertices = nullptr;
     mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices));
     for (std::size_t v = 0; v < vertex_source.size(); ++v) {
-        std::uint8_t* at = vertices + v * layout.stride;
+        std::uint8_t* at = vertices + v * stride;
         const auto [p, n] = vertex_source[v];
         std::memcpy(at, &positions[p], 12);
         if (layout.normal >= 0) std::memcpy(at + layout.normal, &normals[n], 12);
@@ -399,6 +466,16 @@ Hresult HierarchyLoader::LoadMesh(const XFileData& data, Frame* frame) {
         if (layout.tex_count) {
             const float uv[2] = {uvs[p].first, uvs[p].second};
             std::memcpy(at + layout.tex_offset[0], uv, 8);
+        }
+        for (std::size_t x = 0; x < extra_data.size(); ++x) {
+            const XVertexData& extra = extra_data[x];
+            for (std::size_t k = 0; k < extra.elements.size(); ++k) {
+                if (extra_offsets[x][k] < 0) continue;
+                const VertexElement& e = extra.elements[k];
+                std::memcpy(at + extra_offsets[x][k],
+                            extra.values.data() + std::size_t(p) * extra.stride + e.offset,
+                            DeclTypeSize(e.type));
+            }
         }
     }
     mesh->UnlockVertexBuffer();

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,27 @@ bool IsSeparator(XTok kind) {
     return kind == XTok::kComma || kind == XTok::kSemicolon;
 }
 
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+bool XNameLess::operator()(std::string_view a, std::string_view b) const {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = LowerAscii(a[i]), y = LowerAscii(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    return a.size() < b.size();
+}
 
 bool ParseGuid(std::string_view text, Guid* guid) {
     while (!text.empty() && (text.front() == '{' || text.front() == '<' || text.front() == ' '))
@@ -164,7 +185,13 @@ private:
             if (!Expect(XTok::kSemicolon)) return false;
             tmpl.members.push_back(std::move(member));
         }
-        file_.templates_[tmpl.name] = std::move(tmpl);
+        if (auto known = file_.templates_.find(tmpl.name); known != file_.templates_.end()) {
+            tmpl.name = known->first;
+            known->second = std::move(tmpl);
+        } else {
+            const std::string name = tmpl.name;
+            file_.templates_.emplace(name, std::move(tmpl));
+        }
         return true;
     }
 
@@ -192,7 +219,7 @@ private:
         const XTemplate* tmpl = file_.FindTemplate(type_name);
         if (!tmpl) return nullptr;
         auto object = std::make_shared<XFileData>();
-        object->type_name_ = type_name;
+        object->type_name_ = tmpl->name;
         object->type_ = tmpl->guid;
         if (tokens_.Peek().kind == XTok::kName) object->name_ = tokens_.Next().text;
         if (!Expect(XTok::kOBrace)) return nullptr;
@@ -241,7 +268,7 @@ private:
 
     static bool Allowed(const XTemplate& tmpl, const std::string& type) {
         for (const std::string& r : tmpl.restrictions)
-            if (r == type) return true;
+            if (SameName(r, type)) return true;
         return false;
     }
 

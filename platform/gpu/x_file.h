@@ -18,10 +18,12 @@
 
 namespace gpu {
 
-// X-file result codes.
-inline constexpr Hresult kErrXFileNoMoreObjects = MakeFailure(0x88760384u);
-inline constexpr Hresult kErrXFileParseError = MakeFailure(0x88760387u);
-inline constexpr Hresult kErrXFileBadFile = MakeFailure(0x88760389u);
+// X-file result codes, with D3DX's values so that a log names the cause:
+// a file that cannot be read as an X file at all, text or data that breaks
+// the grammar or its templates, and the end of an enumeration.
+inline constexpr Hresult kErrXFileBadFile = MakeFailure(0x8876038Fu);
+inline constexpr Hresult kErrXFileParseError = MakeFailure(0x88760390u);
+inline constexpr Hresult kErrXFileNoMoreObjects = MakeFailure(0x88760393u);
 
 struct Guid {
     std::uint32_t data1 = 0;
@@ -84,15 +86,24 @@ struct XFileEnum {
     std::vector<std::shared_ptr<XFileData>> objects;
 };
 
+// Orders template names without regard to ASCII case.
+struct XNameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // Holds the registered templates; a file's own template definitions are
-// registered while it is read.
+// registered while it is read. Template names match without regard to case,
+// as exporters spell them ("TextureFileName" is "TextureFilename"); a data
+// object's type name is the spelling under which its template was first
+// registered, so that loaders compare one spelling.
 class XFile {
 public:
     // With the standard templates.
     XFile();
     // Registers the templates of a text or binary template block (a whole
     // X file with "xof" header holding only templates); a template already
-    // known by name is replaced.
+    // known by name is replaced (its first spelling stays).
     Hresult RegisterTemplates(const void* data, std::size_t size);
     // Reads a whole X file from memory.
     Hresult CreateEnumObject(const void* data, std::size_t size, XFileEnum* out);
@@ -101,7 +112,7 @@ public:
 
 private:
     friend class XFileParser;
-    std::map<std::string, XTemplate, std::less<>> templates_;
+    std::map<std::string, XTemplate, XNameLess> templates_;
 };
 
 // The standard templates as a text template block.

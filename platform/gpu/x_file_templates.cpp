@@ -1,5 +1,8 @@
-// The standard X-file templates, written for this reader. The loaders know
-// the types by name; the GUIDs are this reader's own.
+// The standard X-file templates and D3DX's extension templates (declared
+// vertex data, flexible-format vertex data, effect instances and their
+// parameters), written for this reader: files from other exporters use the
+// extension templates without declaring them. The loaders know the types by
+// name; the GUIDs are this reader's own.
 #include "platform/gpu/x_file.h"
 
 namespace gpu {
@@ -37,6 +40,13 @@ template AnimTicksPerSecond { <7A3B001C-5D2E-4C11-9F00-534F4C560001> DWORD AnimT
 template XSkinMeshHeader { <7A3B001D-5D2E-4C11-9F00-534F4C560001> WORD nMaxSkinWeightsPerVertex; WORD nMaxSkinWeightsPerFace; WORD nBones; }
 template SkinWeights { <7A3B001E-5D2E-4C11-9F00-534F4C560001> STRING transformNodeName; DWORD nWeights; array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights]; Matrix4x4 matrixOffset; }
 template VertexDuplicationIndices { <7A3B001F-5D2E-4C11-9F00-534F4C560001> DWORD nIndices; DWORD nOriginalVertices; array DWORD indices[nIndices]; }
+template VertexElement { <7A3B0020-5D2E-4C11-9F00-534F4C560001> DWORD Type; DWORD Method; DWORD Usage; DWORD UsageIndex; }
+template DeclData { <7A3B0021-5D2E-4C11-9F00-534F4C560001> DWORD nElements; array VertexElement Elements[nElements]; DWORD nDWords; array DWORD data[nDWords]; }
+template FVFData { <7A3B0022-5D2E-4C11-9F00-534F4C560001> DWORD dwFVF; DWORD nDWords; array DWORD data[nDWords]; }
+template EffectInstance { <7A3B0023-5D2E-4C11-9F00-534F4C560001> STRING EffectFilename; [...] }
+template EffectParamFloats { <7A3B0024-5D2E-4C11-9F00-534F4C560001> STRING ParamName; DWORD nFloats; array FLOAT Floats[nFloats]; }
+template EffectParamString { <7A3B0025-5D2E-4C11-9F00-534F4C560001> STRING ParamName; STRING Value; }
+template EffectParamDWord { <7A3B0026-5D2E-4C11-9F00-534F4C560001> STRING ParamName; DWORD Value; }
 )";
 }
 

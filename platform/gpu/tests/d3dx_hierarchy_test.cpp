@@ -178,6 +178,101 @@ TEST(SkinningTest, TheTangentFrameTurnsWithTheBoneAsTheNormalDoes) {
     for (int i = 0; i < 12; ++i) EXPECT_NEAR(posed[i], expected[i], 1e-6f) << i;
 }
 
+// A triangle with texture coordinates and the given mesh children.
+std::string TriangleX(const std::string& children) {
+    return "xof 0303txt 0032\nFrame F { Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; "
+           "MeshTextureCoords { 3; 0;0;, 1;0;, 0;1;; } " +
+           children + " } }\n";
+}
+
+// The bytes of the element of `usage` and `index` of vertex `v`; empty when
+// the mesh has no such element.
+std::vector<std::uint8_t> ElementOf(Mesh* mesh, std::uint8_t usage, std::uint8_t index,
+                                    std::uint32_t v, std::uint8_t* type = nullptr) {
+    for (const VertexElement& e : mesh->GetDeclaration()) {
+        if (e.stream == 0xFF || e.usage != usage || e.usage_index != index) continue;
+        std::uint8_t* vertices = nullptr;
+        mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices));
+        const std::uint8_t* at = vertices + v * mesh->GetNumBytesPerVertex() + e.offset;
+        std::vector<std::uint8_t> out(at, at + DeclTypeSize(e.type));
+        mesh->UnlockVertexBuffer();
+        if (type) *type = e.type;
+        return out;
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> FloatBytes(std::initializer_list<float> values) {
+    std::vector<std::uint8_t> out(values.size() * 4);
+    std::memcpy(out.data(), values.begin(), out.size());
+    return out;
+}
+
+// Declared vertex data adds its elements to the mesh and fills them per
+// vertex: floats as they are, half floats widened, a packed colour as it is.
+TEST_F(HierarchyTest, DeclaredVertexDataIsAppliedToTheMesh) {
+    // Per vertex: a tangent (FLOAT3), a second UV set (FLOAT2), a third one
+    // in half floats (1.0 and -2.0), a colour.
+    const std::string decl =
+        "DeclData { 4; 2;0;6;0;, 1;0;5;1;, 15;0;5;2;, 4;0;10;0;; 21; "
+        "1065353216, 0, 0, 0, 1073741824, 3221240832, 2164195328, "
+        "0, 1065353216, 0, 1056964608, 1073741824, 3221240832, 2164195328, "
+        "0, 0, 3212836864, 1065353216, 1073741824, 3221240832, 2164195328; }";
+    ASSERT_EQ(Load(TriangleX(decl)), kOk);
+    auto* c = static_cast<TestContainer*>(root_->mesh_container);
+    ASSERT_NE(c, nullptr);
+    Mesh* mesh = c->mesh.Get();
+    const float tangents[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+    for (std::uint32_t v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        std::uint8_t type = 0xFF;
+        EXPECT_EQ(ElementOf(mesh, kDeclUsageTangent, 0, v, &type),
+                  FloatBytes({tangents[v][0], tangents[v][1], tangents[v][2]}));
+        EXPECT_EQ(type, kDeclFloat3);
+        EXPECT_EQ(ElementOf(mesh, kDeclUsageTexCoord, 1, v), FloatBytes({0.5f * float(v), 2.0f}));
+        EXPECT_EQ(ElementOf(mesh, kDeclUsageTexCoord, 2, v, &type), FloatBytes({1.0f, -2.0f}));
+        EXPECT_EQ(type, kDeclFloat2);
+        EXPECT_EQ(ElementOf(mesh, kDeclUsageColor, 0, v),
+                  (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0x80}));
+        // The file's own texture coordinates stay.
+        EXPECT_EQ(ElementOf(mesh, kDeclUsageTexCoord, 0, v),
+                  FloatBytes({v == 1 ? 1.0f : 0.0f, v == 2 ? 1.0f : 0.0f}));
+    }
+    EXPECT_TRUE(recorder_.mesh_children.empty());
+}
+
+// Flexible-format vertex data: a format of two UV sets replaces the file's
+// first set and adds a second.
+TEST_F(HierarchyTest, FlexibleFormatVertexDataIsAppliedToTheMesh) {
+    const std::string fvf =
+        "FVFData { 512; 12; 0, 1065353216, 1056964608, 1056964608, "
+        "1065353216, 1065353216, 1056964608, 1056964608, "
+        "1073741824, 1065353216, 1056964608, 1056964608; }";
+    ASSERT_EQ(Load(TriangleX(fvf)), kOk);
+    Mesh* mesh = static_cast<TestContainer*>(root_->mesh_container)->mesh.Get();
+    for (std::uint32_t v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(ElementOf(mesh, kDeclUsageTexCoord, 0, v), FloatBytes({float(v), 1.0f}));
+        EXPECT_EQ(ElementOf(mesh, kDeclUsageTexCoord, 1, v), FloatBytes({0.5f, 0.5f}));
+    }
+    // The format stays a flexible one: no new kind of element.
+    EXPECT_EQ(mesh->GetFVF(), kFvfXyz | 0x200u);
+}
+
+// A material's effect instance is read and passed over; its texture is
+// taken whatever the case of its template's name.
+TEST_F(HierarchyTest, EffectInstancesAndOtherCasesOfTemplateNamesLoad) {
+    const std::string materials =
+        "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
+        "TextureFileName { \"wall.png\"; } EffectInstance { \"wall.fx\"; "
+        "EffectParamFloats { \"Tint\"; 4; 1, 1, 1, 1;; } EffectParamString { \"Map\"; "
+        "\"wall.png\"; } EffectParamDWord { \"Passes\"; 1; } } } }";
+    ASSERT_EQ(Load(TriangleX(materials)), kOk);
+    auto* c = static_cast<TestContainer*>(root_->mesh_container);
+    ASSERT_EQ(c->textures, std::vector<std::string>{"wall.png"});
+    EXPECT_TRUE(recorder_.mesh_children.empty());
+}
+
 TEST_F(HierarchyTest, BrokenMeshesFailTheLoadAndLeaveNothing) {
     const std::string head = "xof 0303txt 0032\n";
     const std::vector<std::pair<const char*, std::string>> cases = {
@@ -192,6 +287,14 @@ TEST_F(HierarchyTest, BrokenMeshesFailTheLoadAndLeaveNothing) {
          "Frame B {} Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; SkinWeights { \"B\"; 1; "
          "9; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }"},
         {"nothing to build", "AnimTicksPerSecond { 30; }"},
+        {"declared data for fewer vertices",
+         "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; DeclData { 1; 1;0;5;1;; 4; "
+         "0, 0, 0, 0; } }"},
+        {"declared element of no known type",
+         "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; DeclData { 1; 40;0;5;1;; 3; "
+         "0, 0, 0; } }"},
+        {"flexible format of no component",
+         "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; FVFData { 0; 3; 0, 0, 0; } }"},
         {"bad key size",
          "Frame B {} Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; } AnimationSet S { "
          "Animation { { B } AnimationKey { 2; 1; 0; 2; 1.0, 2.0;;; } } }"},

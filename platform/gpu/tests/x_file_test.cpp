@@ -77,7 +77,13 @@ TEST(XFileTest, DataObjectsKeepTypeNameChildrenAndFlatData) {
     EXPECT_EQ(red.child_count(), 1u);
 }
 
-TEST(XFileTest, BrokenFilesFailWithoutCrashing) {
+// A file that is no X file at all is a bad file; one whose text or data
+// breaks the grammar or its templates is a parse error. Both are D3DX's
+// codes, so that a log names the cause.
+TEST(XFileTest, BrokenFilesFailWithTheirCauseWithoutCrashing) {
+    EXPECT_EQ(kErrXFileBadFile, MakeFailure(0x8876038Fu));
+    EXPECT_EQ(kErrXFileParseError, MakeFailure(0x88760390u));
+    EXPECT_EQ(kErrXFileNoMoreObjects, MakeFailure(0x88760393u));
     const std::string good = testing::SkinnedQuadX();
     std::vector<std::uint8_t> compressed = XFileCompress(Bytes(good));
     std::vector<std::uint8_t> wrong_size = compressed;
@@ -86,30 +92,86 @@ TEST(XFileTest, BrokenFilesFailWithoutCrashing) {
     std::vector<std::uint8_t> truncated = XFileTextToBinary(good);
     truncated.resize(truncated.size() - 7);
     broken_chunk[30] ^= 0xFF;
-    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
-        {"empty", {}},
-        {"no header", Bytes("xof 0303")},
-        {"unknown format", Bytes("xof 0303abc 0032Frame {}")},
-        {"unknown template", Bytes("xof 0303txt 0032Nothing { 1; }")},
-        {"unclosed object", Bytes("xof 0303txt 0032Frame A { Frame B {")},
-        {"unresolved reference", Bytes("xof 0303txt 0032Frame A { { Missing } }")},
-        {"count beyond the data", Bytes("xof 0303txt 0032FloatKeys { 4000000000; 1.0; }")},
-        {"number left over", Bytes("xof 0303txt 0032Vector { 1.0; 2.0; 3.0; 4.0; }")},
-        {"string for a number", Bytes("xof 0303txt 0032Vector { \"x\"; 2.0; 3.0; }")},
-        {"child of a closed template", Bytes("xof 0303txt 0032Vector { 1; 2; 3; Frame {} }")},
-        {"truncated binary", truncated},
-        {"compressed size wrong", wrong_size},
-        {"compressed chunk broken", broken_chunk},
+    const Hresult bad = kErrXFileBadFile, parse = kErrXFileParseError;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        Hresult result;
+    } cases[] = {
+        {"empty", {}, bad},
+        {"no header", Bytes("xof 0303"), bad},
+        {"unknown format", Bytes("xof 0303abc 0032Frame {}"), bad},
+        {"compressed size wrong", wrong_size, bad},
+        {"compressed chunk broken", broken_chunk, bad},
+        {"unresolved reference", Bytes("xof 0303txt 0032Frame A { { Missing } }"), bad},
+        {"unknown template", Bytes("xof 0303txt 0032Nothing { 1; }"), parse},
+        {"unclosed object", Bytes("xof 0303txt 0032Frame A { Frame B {"), parse},
+        {"count beyond the data", Bytes("xof 0303txt 0032FloatKeys { 4000000000; 1.0; }"), parse},
+        {"number left over", Bytes("xof 0303txt 0032Vector { 1.0; 2.0; 3.0; 4.0; }"), parse},
+        {"string for a number", Bytes("xof 0303txt 0032Vector { \"x\"; 2.0; 3.0; }"), parse},
+        {"child of a closed template", Bytes("xof 0303txt 0032Vector { 1; 2; 3; Frame {} }"),
+         parse},
+        {"truncated binary", truncated, parse},
         {"self-nesting template",
          Bytes("xof 0303txt 0032template Loop { <0B5E6A10-1111-4222-8333-944455556668> Loop l; }"
-               " Loop { 1; }")},
+               " Loop { 1; }"),
+         parse},
     };
-    for (const auto& [name, bytes] : cases) {
+    for (const auto& c : cases) {
         XFile reader;
         XFileEnum objects;
-        EXPECT_TRUE(Failed(reader.CreateEnumObject(bytes.data(), bytes.size(), &objects))) << name;
-        EXPECT_TRUE(objects.objects.empty()) << name;
+        EXPECT_EQ(reader.CreateEnumObject(c.bytes.data(), c.bytes.size(), &objects), c.result)
+            << c.name;
+        EXPECT_TRUE(objects.objects.empty()) << c.name;
     }
+}
+
+// Exporters spell template names in other cases; they match as D3DX's
+// reader matches them, and objects carry the name's first spelling. A file
+// that declares a known template again in another case keeps that spelling.
+TEST(XFileTest, TemplateNamesMatchWithoutRegardToCase) {
+    XFile reader;
+    XFileEnum objects;
+    const std::string file =
+        "xof 0303txt 0032\n"
+        "template VECTOR { <0B5E6A10-1111-4222-8333-94445555666A> FLOAT x; FLOAT y; FLOAT z; }\n"
+        "MeshMaterialList { 1; 1; 0;; material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
+        "TextureFileName { \"a.png\"; } } }\n"
+        "vector { 1; 2; 3; }\n";
+    ASSERT_EQ(reader.CreateEnumObject(file.data(), file.size(), &objects), kOk);
+    ASSERT_EQ(objects.objects.size(), 2u);
+    const XFileData& material = *objects.objects[0]->child(0);
+    EXPECT_EQ(material.type_name(), "Material");
+    EXPECT_EQ(material.child(0)->type_name(), "TextureFilename");
+    EXPECT_EQ(objects.objects[1]->type_name(), "Vector");
+    Guid declared;
+    ASSERT_TRUE(ParseGuid("0B5E6A10-1111-4222-8333-94445555666A", &declared));
+    EXPECT_EQ(objects.objects[1]->type(), declared);
+    ASSERT_NE(reader.FindTemplate("vector"), nullptr);
+    EXPECT_EQ(reader.FindTemplate("vector")->name, "Vector");
+}
+
+// D3DX's extension templates are known without a declaration.
+TEST(XFileTest, ExtensionTemplatesNeedNoDeclaration) {
+    XFile reader;
+    XFileEnum objects;
+    const std::string file =
+        "xof 0303txt 0032\n"
+        "DeclData { 1; 2; 0; 6; 0;; 3; 1065353216, 0, 3212836864; }\n"
+        "FVFData { 256; 2; 0, 1065353216; }\n"
+        "EffectInstance { \"glow.fx\"; EffectParamFloats { \"Tint\"; 2; 0.5, 1.0; } "
+        "EffectParamString { \"Map\"; \"glow.png\"; } EffectParamDWord { \"Passes\"; 2; } }\n";
+    ASSERT_EQ(reader.CreateEnumObject(file.data(), file.size(), &objects), kOk);
+    ASSERT_EQ(objects.objects.size(), 3u);
+    // DeclData: the element count, one element of four DWORDs, the count of
+    // DWORDs and the DWORDs.
+    EXPECT_EQ(objects.objects[0]->data().size(), 4u + 16u + 4u + 12u);
+    EXPECT_EQ(objects.objects[1]->data().size(), 16u);
+    const XFileData& effect = *objects.objects[2];
+    ASSERT_EQ(effect.child_count(), 3u);
+    EXPECT_EQ(effect.child(2)->type_name(), "EffectParamDWord");
+    const std::vector<std::uint8_t> passes = {'P', 'a', 's', 's', 'e', 's', 0, 2, 0, 0, 0};
+    EXPECT_EQ(effect.child(2)->data(), passes);
 }
 
 TEST(XFileTest, TemplatesRegisteredFromTextAreKnownToLaterFiles) {
