@@ -14,13 +14,6 @@ namespace {
 
 std::int32_t g_item_changes = 0;
 
-class idle_lookup_t final : public script_var_lookup_i {
-public:
-    std::int32_t get_script_var(const char*) override { return 0; }
-};
-idle_lookup_t g_idle_lookup;
-core::seam_t<script_var_lookup_i> g_lookup{"data script variables", &g_idle_lookup};
-
 bool index_allowed(const char* what, std::uint32_t n) {
     if (n <= kMaxScriptVarIndex) return true;
     log_printf("%s: index %u is out of range. --", what, n);
@@ -147,18 +140,6 @@ void invalidate_items() {
 
 void set_item_change_counter_for_testing(std::int32_t value) {
     g_item_changes = value;
-}
-
-void set_script_var_lookup(script_var_lookup_i* lookup) {
-    g_lookup.set(lookup);
-}
-
-script_var_lookup_i& script_var_lookup() {
-    return *g_lookup.get();
-}
-
-const core::seam_base_t& script_var_lookup_seam() {
-    return g_lookup;
 }
 
 }  // namespace vessik::data

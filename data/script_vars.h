@@ -1,14 +1,12 @@
 // The scripts' variables in the game data ("ivalue" integers, "fvalue"
-// reals, "svalue" texts) with the bodies of their script functions, the item
-// change counter, and the lookup of named script variables that the
-// scenario player keeps. Writes at an index above kMaxScriptVarIndex are
+// reals, "svalue" texts) with the bodies of their script functions, and the
+// item change counter. Writes at an index above kMaxScriptVarIndex are
 // refused with a log line, so that a stray index cannot ask for gigabytes.
 #pragma once
 
 #include <cstdint>
 
 #include "core/basic_string.h"
-#include "core/seam.h"
 
 namespace vessik::data {
 
@@ -55,17 +53,5 @@ std::int32_t item_change_counter();
 // Bumps the counter and drops the cached item views.
 void invalidate_items();
 void set_item_change_counter_for_testing(std::int32_t value);
-
-// The named script variables of the scenario player. Idle: every variable
-// reads 0.
-class script_var_lookup_i {
-public:
-    virtual ~script_var_lookup_i() = default;
-    // The integer variable `name`, 0 when it is not set.
-    virtual std::int32_t get_script_var(const char* name) = 0;
-};
-void set_script_var_lookup(script_var_lookup_i* lookup);
-script_var_lookup_i& script_var_lookup();
-const core::seam_base_t& script_var_lookup_seam();
 
 }  // namespace vessik::data

@@ -396,7 +396,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::core::scene_effects_seam(),
         // The sound layer's.
         &sound::speaker_volumes_seam(),
-        &sound::voice_records_seam(),
         // The script host's and the script API's.
         &script_hooks::script_processes_seam(),
         &script_hooks::menus_seam(),
@@ -406,7 +405,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The game data's.
         &vessik::data::running_battle_seam(),
         &vessik::data::data_io_seam(),
-        &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),

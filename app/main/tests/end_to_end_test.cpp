@@ -144,10 +144,8 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
     {"script battle functions", "battle and camp"},
-    {"sound voice records", "game data"},
     {"data running battle", "battle"},
     {"data io", "battle and camp"},
-    {"data script variables", "scenario"},
     {"graphics scene effects", "effects"},
     {"scenario interface items", "screen interface"},
     {"data reset battle", "battle"},
