@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/log.h"
 #include "data/data_store.h"
@@ -110,13 +111,18 @@ const char* DAT_GetString(std::uint32_t index) {
 }
 
 void DAT_SetString(std::uint32_t index, const char* text) {
+    // The text already there (byte-wise; nil, "" and a missing entry are all
+    // the empty text) changes nothing, so the section keeps its bytes.
+    const basic_string_t<char>& current = svalue_at(index);
+    const std::string_view wanted = text != nullptr ? text : "";
+    if (std::string_view(current.c_str(), static_cast<std::size_t>(current.length())) == wanted)
+        return;
     set_svalue(index, basic_string_t<char>(text, -1));
 }
 
 const char* DAT_ToName(std::int32_t id) {
     constexpr std::int32_t kNameGroup = 1;
-    const basic_string_t<char>& name = text_table().get(kNameGroup, id);
-    return name.length() == 0 ? nullptr : name.c_str();
+    return text_table().get(kNameGroup, id).c_str();
 }
 
 std::int32_t item_change_counter() {

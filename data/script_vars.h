@@ -42,9 +42,11 @@ double DAT_GetReal(std::uint32_t index);
 void DAT_SetReal(std::uint32_t index, double value);
 // The text through svalue_text, "" past the end or for no text.
 const char* DAT_GetString(std::uint32_t index);
+// Stores a text that differs from the entry's (null: the empty text, which
+// clears the entry); the same text changes nothing.
 void DAT_SetString(std::uint32_t index, const char* text);
-// The name of game object `id` (text group 1), null (nil) when the text table
-// has none. Valid until the text table is unloaded.
+// The name of game object `id` (text group 1), "" when the text table has
+// none. Valid until the text table is unloaded.
 const char* DAT_ToName(std::int32_t id);
 
 // The item change counter: bumped by every change that matters to cached

@@ -548,6 +548,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_title_menus(&toplevel_services);
     script_hooks::set_save_slots(&toplevel_services);
     scenario::set_slot_menus(&toplevel_services);
+    script_hooks::set_battle_script_api(&battle_functions());
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
     register_settings_devices();
