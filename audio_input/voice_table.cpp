@@ -9,6 +9,7 @@
 #include "audio_input/voice_sources.h"
 #include "core/random_seed.h"
 #include "platform/win/byte_order.h"
+#include "vlib/fld_load.h"
 
 namespace sound {
 namespace {
@@ -33,7 +34,9 @@ const std::vector<voiceinf_t>& records() {
     std::lock_guard lock(table_lock());
     VoiceTable& t = table();
     if (!t.loaded) {
-        t.records = parse_voice_records(voice_records().voice_records());
+        // "btVoice": 44-byte records in an FLD container in the data folder.
+        const vdl_table_t file = vdl_load_table("btVoice", /*container=*/true, /*record_size=*/44);
+        t.records = parse_voice_records(std::vector<std::uint8_t>(file.begin, file.end));
         std::stable_sort(t.records.begin(), t.records.end(),
                          [](const voiceinf_t& a, const voiceinf_t& b) { return a.key < b.key; });
         t.loaded = true;

@@ -8,6 +8,7 @@
 #include "data/config.h"
 #include "data/game_data_reset.h"
 #include "data/game_style.h"
+#include "data/item_ops.h"
 #include "data/item_selection.h"
 #include "data/keyed_engines.h"
 #include "data/script_vars.h"
@@ -31,6 +32,8 @@ public:
     void refresh_mp() override {}
     std::uint32_t floor_value() override { return 0; }
     void start_floor() override {}
+    // Never asked: no battle exists.
+    equipment_engines_t& equipment_engines() override { return auto_roll_engines(); }
 };
 idle_battle_t g_idle_battle;
 core::seam_t<running_battle_i> g_battle{"data running battle", &g_idle_battle};

@@ -20,6 +20,8 @@
 
 namespace vessik::data {
 
+struct equipment_engines_t;
+
 struct data_sections_t {
     cached_section_t<ivalue_vector_t> ivalue;
     cached_section_t<fvalue_vector_t> fvalue;
@@ -187,6 +189,9 @@ public:
     virtual std::uint32_t floor_value() = 0;
     // The battle's two start-up steps of a new floor.
     virtual void start_floor() = 0;
+    // The battle's own engine holder of equipment rolls, which the scripts'
+    // re-rolls draw from while the battle exists.
+    virtual equipment_engines_t& equipment_engines() = 0;
 };
 void set_running_battle(running_battle_i* battle);
 running_battle_i* running_battle();

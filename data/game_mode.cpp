@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "data/master_tables.h"
-#include "data/script_vars.h"
+#include "script/script_variables.h"
 
 namespace info {
 namespace {
@@ -149,7 +149,7 @@ difficultyinf_t difficultyinf_for(std::int32_t value) {
 }
 
 difficultyinf_t current_difficultyinf() {
-    const std::int32_t value = vessik::data::script_var_lookup().get_script_var("Difficulty");
+    const std::int32_t value = GetScriptVar("Difficulty");
     current_difficulty_t& cache = current();
     if (value != cache.value) {
         cache.value = value;

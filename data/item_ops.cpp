@@ -488,12 +488,12 @@ std::int32_t DAT_CanUnequip() {
 
 bool DAT_Unequip() {
     item_t* item = selected();
-    if (item == nullptr || item_selection().made() || !item->is_equipment() ||
-        item->count_or_owner == 0)
-        return false;
-    item->count_or_owner = 0;
+    if (item == nullptr || item_selection().made()) return false;
     mark_item_group_changed(selected_list());
-    invalidate_items();
+    if (item->is_equipment() && item->count_or_owner != 0) {
+        item->count_or_owner = 0;
+        invalidate_items();
+    }
     return true;
 }
 
@@ -654,7 +654,11 @@ bool DAT_SetSelectEquopmentAutoLF(std::int32_t floor_id) {
     // The floor records carry no plus-value ranges yet: the roll's extra
     // stays within 0 until they do.
     drop.difficulty = GetScriptVar("Difficulty");
-    item->roll_equipment(drop, auto_roll_engines(), /*seal=*/0, /*mode=*/0);
+    running_battle_i* battle = running_battle();
+    equipment_engines_t& engines =
+        battle->exists() ? battle->equipment_engines() : auto_roll_engines();
+    item->roll_equipment(drop, engines, /*seal=*/0, /*mode=*/0);
+    invalidate_items();
     return true;
 }
 

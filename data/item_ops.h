@@ -77,6 +77,8 @@ bool DAT_EraseItem();
 std::int32_t DAT_CanEquip(std::int32_t owner);
 bool DAT_Equip(std::int32_t owner);
 std::int32_t DAT_CanUnequip();
+// Takes worn equipment off (no lock check); true for any selected list
+// entry, worn or not; false for a made item or nothing selected.
 bool DAT_Unequip();
 
 std::int32_t DAT_GetItemLimit();

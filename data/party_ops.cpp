@@ -264,7 +264,7 @@ void _BTL_TestStatus(std::int32_t level, double hp_share, std::int32_t mp, float
     }
 }
 
-void _BTL_TestStatus2(std::int32_t level, double hp_share, std::int32_t mp, double single,
+void _BTL_TestStatus2(std::int32_t level, double hp_share, std::int32_t mp, std::int32_t single,
                       std::int32_t second) {
     level_t player = pc_level();
     set_level_at_threshold(player, level, player_cap());
@@ -273,7 +273,7 @@ void _BTL_TestStatus2(std::int32_t level, double hp_share, std::int32_t mp, doub
     status_value_t& status = status_instance().change();
     status.hp = hp_share < 1.0 ? std::max(1.0, hp_share * max_hp + 0.5) : DBL_MAX;
     status.first = mp;
-    status.single = static_cast<float>(static_cast<std::int32_t>(single));
+    status.single = static_cast<float>(single);
     status.second = second;
 }
 
@@ -317,17 +317,16 @@ bool BTL_IsSacrifice() {
 }
 
 void DAT_LostItem(bool all) {
-    if (!BTL_IsSacrifice()) {
-        const auto lost = [all](const item_t& item) {
-            if (item.master == nullptr || (item.master[kMasterLossByte] & kLostOnDefeat) == 0)
-                return false;
-            return all || !(item.is_equipment() && item.count_or_owner != 0);
-        };
-        std::vector<item_t>& items = sections().items.get().items;
-        if (std::any_of(items.begin(), items.end(), lost)) {
-            std::erase_if(sections().items.change().items, lost);
-            invalidate_items();
-        }
+    if (BTL_IsSacrifice()) return;
+    const auto lost = [all](const item_t& item) {
+        if (item.master == nullptr || (item.master[kMasterLossByte] & kLostOnDefeat) == 0)
+            return false;
+        return all || !(item.is_equipment() && item.count_or_owner != 0);
+    };
+    std::vector<item_t>& items = sections().items.get().items;
+    if (std::any_of(items.begin(), items.end(), lost)) {
+        std::erase_if(sections().items.change().items, lost);
+        invalidate_items();
     }
     item_selection().clear();
 }

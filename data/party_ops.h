@@ -54,10 +54,11 @@ bool BTL_ResetItem();
 
 // Debug set-ups: the player's level (experience at the level's threshold),
 // hit points as a share of the maximum, MP and the two status values; the
-// first also sets every valet's level and hit points.
+// first also sets every valet's level and hit points. The second takes the
+// float value as an integer.
 void _BTL_TestStatus(std::int32_t level, double hp_share, std::int32_t mp, float single,
                      std::int32_t second, std::int32_t valet_level, double valet_hp_share);
-void _BTL_TestStatus2(std::int32_t level, double hp_share, std::int32_t mp, double single,
+void _BTL_TestStatus2(std::int32_t level, double hp_share, std::int32_t mp, std::int32_t single,
                       std::int32_t second);
 
 // The latest battle outcome ("result"): the getters answer 0 while a battle
@@ -76,7 +77,8 @@ bool BTL_IsBossAlive();
 bool BTL_IsSacrifice();
 // Unless the last battle was a sacrifice, the bag loses every item whose
 // master is lost on defeat (byte 69 bit 0), equipped equipment only with
-// `all`; the item selection is cleared.
+// `all`, and the item selection is cleared. After a sacrifice nothing
+// changes.
 void DAT_LostItem(bool all);
 
 // A running battle with its floor copies the floor's value into the

@@ -40,7 +40,8 @@ const std::vector<std::int32_t>& buildup_price_table() {
 std::int32_t level_price(std::int32_t c) {
     if (c < 1) return 0;
     const std::vector<std::int32_t>& prices = buildup_price_table();
-    if (prices.size() < 2) return 0;
+    // With a cap of 0 or less every plus value is at or above it: the top.
+    if (prices.size() < 2) return battle_config().get_int(11, 999999);
     return prices[std::min(static_cast<std::size_t>(c), prices.size() - 1)];
 }
 

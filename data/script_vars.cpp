@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/log.h"
 #include "data/data_store.h"
@@ -13,13 +14,6 @@ namespace vessik::data {
 namespace {
 
 std::int32_t g_item_changes = 0;
-
-class idle_lookup_t final : public script_var_lookup_i {
-public:
-    std::int32_t get_script_var(const char*) override { return 0; }
-};
-idle_lookup_t g_idle_lookup;
-core::seam_t<script_var_lookup_i> g_lookup{"data script variables", &g_idle_lookup};
 
 bool index_allowed(const char* what, std::uint32_t n) {
     if (n <= kMaxScriptVarIndex) return true;
@@ -117,13 +111,18 @@ const char* DAT_GetString(std::uint32_t index) {
 }
 
 void DAT_SetString(std::uint32_t index, const char* text) {
+    // The text already there (byte-wise; nil, "" and a missing entry are all
+    // the empty text) changes nothing, so the section keeps its bytes.
+    const basic_string_t<char>& current = svalue_at(index);
+    const std::string_view wanted = text != nullptr ? text : "";
+    if (std::string_view(current.c_str(), static_cast<std::size_t>(current.length())) == wanted)
+        return;
     set_svalue(index, basic_string_t<char>(text, -1));
 }
 
 const char* DAT_ToName(std::int32_t id) {
     constexpr std::int32_t kNameGroup = 1;
-    const basic_string_t<char>& name = text_table().get(kNameGroup, id);
-    return name.length() == 0 ? nullptr : name.c_str();
+    return text_table().get(kNameGroup, id).c_str();
 }
 
 std::int32_t item_change_counter() {
@@ -147,18 +146,6 @@ void invalidate_items() {
 
 void set_item_change_counter_for_testing(std::int32_t value) {
     g_item_changes = value;
-}
-
-void set_script_var_lookup(script_var_lookup_i* lookup) {
-    g_lookup.set(lookup);
-}
-
-script_var_lookup_i& script_var_lookup() {
-    return *g_lookup.get();
-}
-
-const core::seam_base_t& script_var_lookup_seam() {
-    return g_lookup;
 }
 
 }  // namespace vessik::data

@@ -1,14 +1,12 @@
 // The scripts' variables in the game data ("ivalue" integers, "fvalue"
-// reals, "svalue" texts) with the bodies of their script functions, the item
-// change counter, and the lookup of named script variables that the
-// scenario player keeps. Writes at an index above kMaxScriptVarIndex are
+// reals, "svalue" texts) with the bodies of their script functions, and the
+// item change counter. Writes at an index above kMaxScriptVarIndex are
 // refused with a log line, so that a stray index cannot ask for gigabytes.
 #pragma once
 
 #include <cstdint>
 
 #include "core/basic_string.h"
-#include "core/seam.h"
 
 namespace vessik::data {
 
@@ -44,9 +42,11 @@ double DAT_GetReal(std::uint32_t index);
 void DAT_SetReal(std::uint32_t index, double value);
 // The text through svalue_text, "" past the end or for no text.
 const char* DAT_GetString(std::uint32_t index);
+// Stores a text that differs from the entry's (null: the empty text, which
+// clears the entry); the same text changes nothing.
 void DAT_SetString(std::uint32_t index, const char* text);
-// The name of game object `id` (text group 1), null (nil) when the text table
-// has none. Valid until the text table is unloaded.
+// The name of game object `id` (text group 1), "" when the text table has
+// none. Valid until the text table is unloaded.
 const char* DAT_ToName(std::int32_t id);
 
 // The item change counter: bumped by every change that matters to cached
@@ -55,17 +55,5 @@ std::int32_t item_change_counter();
 // Bumps the counter and drops the cached item views.
 void invalidate_items();
 void set_item_change_counter_for_testing(std::int32_t value);
-
-// The named script variables of the scenario player. Idle: every variable
-// reads 0.
-class script_var_lookup_i {
-public:
-    virtual ~script_var_lookup_i() = default;
-    // The integer variable `name`, 0 when it is not set.
-    virtual std::int32_t get_script_var(const char* name) = 0;
-};
-void set_script_var_lookup(script_var_lookup_i* lookup);
-script_var_lookup_i& script_var_lookup();
-const core::seam_base_t& script_var_lookup_seam();
 
 }  // namespace vessik::data

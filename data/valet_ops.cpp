@@ -22,6 +22,14 @@ constexpr std::int32_t kHighestLevel = 2147483646;
 // btUnit byte 73 bit 2: a companion without youriki.
 constexpr std::uint8_t kNoYouriki = 0x04;
 
+// a + b computed wide and brought back into the 32-bit range: the setters
+// clamp into 0 to a limit of at most INT_MAX, which a wrapped sum would miss.
+std::int32_t saturated_sum(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
+}
+
 // The owned valet's record, marked changed; null for id 0 or unknown.
 valet_record_t* changed_valet(std::int32_t id) {
     if (find_valet(id) == nullptr) return nullptr;
@@ -103,8 +111,13 @@ std::int32_t BTL_GetTenderExp(std::int32_t id) {
 }
 
 bool BTL_SetValetActive(std::int32_t id, bool active) {
-    if (running_battle()->exists() || find_valet(id) == nullptr) return false;
-    if (BTL_IsValetActive(id) != active) set_valet_active(id, active);
+    if (running_battle()->exists()) return false;
+    if (find_valet(id) == nullptr) {
+        // A valet the party no longer owns cannot stay in the active set.
+        if (id != 0) set_valet_active(id, false);
+        return false;
+    }
+    set_valet_active(id, active);
     return true;
 }
 
@@ -192,12 +205,12 @@ std::int32_t BTL_GetValetYourikiRank(std::int32_t id) {
 
 std::int32_t BTL_AddValetYouriki(std::int32_t id, std::int32_t amount) {
     if (id == 0 || amount == 0) return 0;
-    return set_valet_youriki(id, valet_youriki(id) + amount);
+    return set_valet_youriki(id, saturated_sum(valet_youriki(id), amount));
 }
 
 std::int32_t BTL_AddValetYourikiRank(std::int32_t id, std::int32_t n) {
     if (id == 0 || n == 0) return 0;
-    return set_valet_youriki_rank(id, valet_youriki_rank(id) + n);
+    return set_valet_youriki_rank(id, saturated_sum(valet_youriki_rank(id), n));
 }
 
 bool _BTL_IsActiveYouriki(std::int32_t id) {

@@ -25,7 +25,8 @@ std::int32_t BTL_GetValetMinLevel(std::int32_t id);
 // an unknown valet); 0 when either threshold lies beyond the table.
 std::int32_t BTL_GetTenderExp(std::int32_t id);
 // Outside a battle, for an owned valet: adds or removes it in "avalet",
-// true; otherwise false and no change.
+// true. An id that is no owned valet leaves "avalet" (when not 0): false.
+// While a battle runs: false, no change.
 bool BTL_SetValetActive(std::int32_t id, bool active);
 // The change codes of the level rules within the valet level limit, 0 for
 // id 0 or an unknown valet; each notes the valet's peak afterwards.

@@ -304,7 +304,11 @@ youriki_info_t valet_youriki_info(std::int32_t id, std::int32_t current, std::in
 
 youriki_info_t valet_youriki_after(std::int32_t id, std::int32_t n) {
     const std::int32_t current = valet_youriki_rank(id);
-    return valet_youriki_info(id, current, current + n);
+    // Widened: the target is clamped into the allowed ranks anyway.
+    const auto target = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{current} + n, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
+    return valet_youriki_info(id, current, target);
 }
 
 bool raise_valet_youriki(std::int32_t id, std::int32_t n) {

@@ -71,8 +71,17 @@ std::int32_t to_int(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+std::uint32_t to_uint(double value) {
+    if (!(value > -1.0 && value < 4294967296.0)) return UINT32_MAX;
+    return static_cast<std::uint32_t>(value);
+}
+
 std::int32_t int_arg(lua_State* state, int index) {
     return to_int(lua_tonumber(state, index));
+}
+
+std::uint32_t uint_arg(lua_State* state, int index) {
+    return to_uint(lua_tonumber(state, index));
 }
 
 double number_arg(lua_State* state, int index) {

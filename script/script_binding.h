@@ -35,8 +35,12 @@ const char* type_name(lua_State* state, int index);
 // A number truncated toward zero to a 32-bit integer; NaN and numbers outside
 // the range give -2147483648.
 std::int32_t to_int(double value);
+// A number truncated toward zero to an unsigned 32-bit integer; -1 or less,
+// 2^32 or more and NaN give 4294967295 (a number between -1 and 0 gives 0).
+std::uint32_t to_uint(double value);
 
 std::int32_t int_arg(lua_State* state, int index);
+std::uint32_t uint_arg(lua_State* state, int index);
 double number_arg(lua_State* state, int index);
 float float_arg(lua_State* state, int index);
 // The text of the argument, or null for nil.

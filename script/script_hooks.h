@@ -101,8 +101,8 @@ void set_scenario(scenario_i* scenario);
 scenario_i& scenario();
 const vessik::core::seam_base_t& scenario_seam();
 
-// The battle's and camp's script functions, registered once per Lua state.
-// None while the battle is not registered.
+// The battle's and camp's plain Lua functions, registered once per Lua
+// state. None until the script API registers them at start-up.
 class battle_script_api_i {
 public:
     virtual ~battle_script_api_i() = default;

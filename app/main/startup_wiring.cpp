@@ -397,7 +397,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::core::scene_effects_seam(),
         // The sound layer's.
         &sound::speaker_volumes_seam(),
-        &sound::voice_records_seam(),
         // The script host's and the script API's.
         &script_hooks::script_processes_seam(),
         &script_hooks::menus_seam(),
@@ -407,7 +406,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The game data's.
         &vessik::data::running_battle_seam(),
         &vessik::data::data_io_seam(),
-        &vessik::data::script_var_lookup_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),
@@ -551,6 +549,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_title_menus(&toplevel_services);
     script_hooks::set_save_slots(&toplevel_services);
     scenario::set_slot_menus(&toplevel_services);
+    script_hooks::set_battle_script_api(&battle_functions());
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());
     // The game data reset releases the room and field tables.

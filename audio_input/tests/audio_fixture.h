@@ -109,13 +109,12 @@ protected:
 
     void Advance(std::uint64_t ms) { timers_.Advance(ms); }
 
-    // The volumes, settings and voice sources the sound layer reads, as a
+    // The volumes, settings and speaker volumes the sound layer reads, as a
     // fresh process has them.
     static void ResetSharedState() {
         reset_volume_scale_for_testing();
         settings_values() = {};
         sound::set_speaker_volumes(nullptr);
-        sound::set_voice_records(nullptr);
     }
 
     // Writes a file under the program folder; `path` uses backslashes.

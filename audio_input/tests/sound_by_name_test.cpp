@@ -197,28 +197,17 @@ std::vector<std::uint8_t> Record(std::uint32_t key, std::int16_t priority, std::
     return out;
 }
 
-// The voice table's records as the game data would give them.
-class TestVoiceRecords final : public sound::voice_records_i {
-public:
-    std::vector<std::uint8_t> voice_records() override { return bytes; }
-    std::vector<std::uint8_t> bytes;
-};
-
+// The voice table "btVoice" in the data folder: the records in an FLD0
+// container.
 class VoiceTest : public SoundByNameTest {
 protected:
-    void SetUp() override {
-        SoundByNameTest::SetUp();
-        sound::set_voice_records(&records_);
-    }
     void SetTable(std::vector<std::vector<std::uint8_t>> records) {
-        records_.bytes.clear();
-        for (const auto& r : records)
-            records_.bytes.insert(records_.bytes.end(), r.begin(), r.end());
+        std::vector<std::uint8_t> file = {'F', 'L', 'D', '0', 0, 0, 0, 0};
+        for (const auto& r : records) file.insert(file.end(), r.begin(), r.end());
+        audio_test::PutU32(file, 4, static_cast<std::uint32_t>(file.size()));
+        WriteFile("data\\btVoice.dat", file);
         sound::reset_named_sounds();
     }
-
-private:
-    TestVoiceRecords records_;
 };
 
 TEST_F(VoiceTest, RecordWithOnlyAMainTakeAlwaysPlaysIt) {

@@ -261,6 +261,16 @@ TEST_F(DataStoreTest, RealAndTextVariablesDropTrailingEmptyEntries) {
     EXPECT_STREQ(DAT_GetString(7), "");
     DAT_SetString(kMaxScriptVarIndex + 1, "x");
     EXPECT_EQ(svalue_section().size(), 1u);
+
+    // Writing what is there already leaves the section's bytes valid.
+    sections().svalue.bytes();
+    DAT_SetString(0, "a");
+    DAT_SetString(4, "");
+    DAT_SetString(4, nullptr);
+    EXPECT_TRUE(sections().svalue.bytes_valid());
+    DAT_SetString(0, nullptr);
+    EXPECT_FALSE(sections().svalue.bytes_valid());
+    EXPECT_TRUE(svalue_section().empty());
 }
 
 TEST_F(DataStoreTest, CvaletBytesComeFromTheDocumentsMap) {
@@ -288,8 +298,8 @@ TEST_F(DataStoreTest, ToNameReadsTheNameGroupOfTheTextTable) {
     WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
     text_table().unload();
     EXPECT_STREQ(DAT_ToName(5), "Ren");
-    EXPECT_EQ(DAT_ToName(6), nullptr);  // another group's id
-    EXPECT_EQ(DAT_ToName(0), nullptr);
+    EXPECT_STREQ(DAT_ToName(6), "");  // another group's id
+    EXPECT_STREQ(DAT_ToName(0), "");
     text_table().unload();
 }
 

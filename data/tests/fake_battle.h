@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/data_store.h"
+#include "data/item_rules.h"
 
 namespace data_test {
 
@@ -34,6 +35,8 @@ struct FakeBattle : vessik::data::running_battle_i {
     void refresh_mp() override { ++mp_refreshes; }
     std::uint32_t floor_value() override { return floor; }
     void start_floor() override { ++floor_starts; }
+    vessik::data::equipment_engines_t& equipment_engines() override { return engines; }
+    vessik::data::equipment_engines_t engines;
 };
 
 }  // namespace data_test

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/script_vars.h"
 #include "data/tests/data_test_support.h"
+#include "script/script_variables.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class GameModeTest : public data_test::DataTest {
 protected:
     void TearDown() override {
         vessik::data::reset_game_style();
-        vessik::data::set_script_var_lookup(nullptr);
+        reset_script_variables_for_testing();
         info::reset_current_difficulty();
         DataTest::TearDown();
     }
@@ -157,14 +157,17 @@ TEST_F(GameModeTest, DifficultyRecordForAValue) {
     info::unload_master_tables();
     EXPECT_EQ(info::difficultyinf_for(-9).id(), 4);
     EXPECT_EQ(info::difficultyinf_for(2).id(), 4);
+}
 
-    struct lookup_t final : vessik::data::script_var_lookup_i {
-        std::int32_t get_script_var(const char* name) override {
-            return std::string(name) == "Difficulty" ? 7 : 0;
-        }
-    } lookup;
-    vessik::data::set_script_var_lookup(&lookup);
+// The current record follows the scenario's script variable "Difficulty".
+TEST_F(GameModeTest, CurrentDifficultyFollowsTheScriptVariable) {
+    WriteTable("btDifficulty", 196, Difficulty(-2) + Difficulty(4));
+    info::unload_master_tables();
+    EXPECT_EQ(info::current_difficultyinf().id(), 0) << "unset reads 0: the default record";
+    SetScriptVar("Difficulty", 7);
     EXPECT_EQ(info::current_difficultyinf().id(), 4);
+    SetScriptVar("Difficulty", -9);
+    EXPECT_EQ(info::current_difficultyinf().id(), -2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "data/item_labels.h"
 #include "data/item_selection.h"
 #include "data/script_vars.h"
+#include "data/tests/fake_battle.h"
 #include "data/tests/item_test_support.h"
 #include "data/text_table.h"
 #include "tools/doc_json_reader.h"
@@ -123,6 +124,7 @@ TEST_F(ItemOpsTest, MadeItemsAddEquipAndEraseThroughTheLists) {
     EXPECT_EQ(DAT_GetSelectItemFlags() & 0x18, 0x10) << "mode 2 is identified";
     EXPECT_EQ(DAT_CanEraseItem(), 3);
     EXPECT_EQ(DAT_CanEquip(kHero), 3);
+    EXPECT_FALSE(DAT_Unequip()) << "a made item is no list entry";
 
     ASSERT_TRUE(_DAT_MakeItem(kSword, 1, 2, 0x10));
     EXPECT_EQ(DAT_GetSelectItemLevel(), 2);
@@ -134,6 +136,8 @@ TEST_F(ItemOpsTest, MadeItemsAddEquipAndEraseThroughTheLists) {
     EXPECT_TRUE(DAT_Equip(kHero));
     EXPECT_EQ(DAT_GetSelectItemOwner(), kHero);
     EXPECT_TRUE(DAT_Unequip());
+    EXPECT_EQ(DAT_GetSelectItemOwner(), 0);
+    EXPECT_TRUE(DAT_Unequip()) << "an entry that is not worn answers true too";
     EXPECT_TRUE(DAT_AddStorage());
     EXPECT_EQ(DAT_GetSelectItemGroup(), 2);
     EXPECT_EQ(DAT_GetStorageCount(), 1);
@@ -196,6 +200,30 @@ TEST_F(ItemOpsTest, AutoRollEnginesStartFromTheSeederAndNeedAWeapon) {
     Bag()[1].extra = 4;
     EXPECT_FALSE(DAT_SetSelectEquopmentAutoLF(0x25000999)) << "no floor record";
     EXPECT_EQ(Bag()[1].extra, 4u) << "nothing changed";
+}
+
+// Inside a battle the re-roll draws from the battle's engines and leaves
+// the program-wide ones as they were; every re-roll drops the item caches.
+TEST_F(ItemOpsTest, AutoRollDrawsFromTheRunningBattlesEngines) {
+    constexpr std::int32_t kFloor = 0x25000010;
+    WriteTable("btFloor", 160, Record(160).I32(0, kFloor).bytes());
+    Bag() = {Make(kSword)};
+    DAT_SelectItem(1);
+    const equipment_engines_t program_wide = auto_roll_engines();
+    data_test::FakeBattle battle;
+    battle.engines.append.low = 7;
+    const auto battle_append = battle.engines.append;
+    const std::int32_t changes = item_change_counter();
+    set_running_battle(&battle);
+    EXPECT_TRUE(DAT_SetSelectEquopmentAutoLF(kFloor));
+    set_running_battle(nullptr);
+    EXPECT_NE(battle.engines.append, battle_append);
+    EXPECT_EQ(auto_roll_engines().append, program_wide.append);
+    EXPECT_NE(item_change_counter(), changes) << "the item caches are dropped";
+
+    EXPECT_TRUE(DAT_SetSelectEquopmentAutoLF(kFloor));
+    EXPECT_NE(auto_roll_engines().append, program_wide.append) << "outside a battle";
+    auto_roll_engines() = program_wide;
 }
 
 TEST_F(ItemOpsTest, LabelsColourSealsAppendsAndBonus) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/config.h"
 #include "data/data_store.h"
 #include "data/item_selection.h"
 #include "data/price_table.h"
@@ -171,7 +172,6 @@ TEST_F(PartyOpsTest, LostItemsGoUnlessTheBattleWasASacrifice) {
     item_list_value_t& bag = sections().items.change();
     bag.items = {Make(kLostPotion), Make(kLostSword), Make(kLostSword), Make(item_test::kSword)};
     bag.items[1].count_or_owner = 5;  // worn
-    item_selection().select(item_group_t::items, 0);
     struct Case {
         const char* name;
         std::uint32_t flags;
@@ -179,19 +179,25 @@ TEST_F(PartyOpsTest, LostItemsGoUnlessTheBattleWasASacrifice) {
         std::size_t left;
     };
     const std::vector<item_t> full = bag.items;
+    // After a sacrifice nothing happens, not even to the selection.
     for (const Case& c :
          {Case{"a sacrifice keeps all", 0x200, true, 4}, Case{"worn equipment stays", 0, false, 2},
           Case{"all of them", 0, true, 1}}) {
         sections().items.change().items = full;
+        item_selection().select(item_group_t::items, 0);
         BTL_SetLatestFlags(static_cast<std::int32_t>(c.flags));
         DAT_LostItem(c.all);
         EXPECT_EQ(sections().items.get().items.size(), c.left) << c.name;
-        EXPECT_EQ(item_selection().get(), nullptr) << c.name;
+        EXPECT_EQ(item_selection().get() != nullptr, c.flags != 0) << c.name;
     }
 }
 
 TEST_F(PartyOpsTest, ValetsChangeOnlyWhenOwnedAndOutsideABattle) {
+    // Ids that are no owned valets leave the active set, except 0.
+    sections().avalet.change() = {0, kValet};
     EXPECT_FALSE(BTL_SetValetActive(kValet, true)) << "not owned";
+    EXPECT_FALSE(BTL_SetValetActive(0, true));
+    EXPECT_EQ(sections().avalet.get(), (id_set_value_t{0}));
     Valet(kValet, 1, 0);
     set_running_battle(&battle_);
     EXPECT_FALSE(BTL_SetValetActive(kValet, true)) << "a battle runs";
@@ -283,6 +289,19 @@ TEST_F(PartyOpsTest, BuildUpPaysThePriceTableOfLevels) {
     EXPECT_EQ(BTL_BuildUpValet(kValet, 1), 2);
     EXPECT_EQ(BTL_GetValetLevel(kValet), 2);
     EXPECT_EQ(ivalue_at(3), 900);
+
+    // A cap of 0 or less: every plus value is at the cap, the top price.
+    for (const std::int32_t cap : {0, -4}) {
+        std::vector<std::string> config = data_test::ConfigElements();
+        config[10] = Int(cap);
+        config[11] = Int(1000);
+        WriteConfig(config);
+        battle_config().unload();
+        release_price_tables();
+        EXPECT_EQ(level_price(1), 1000) << cap;
+        EXPECT_EQ(level_price(40), 1000) << cap;
+        EXPECT_EQ(level_price(0), 0) << cap;
+    }
 }
 
 }  // namespace

@@ -127,8 +127,9 @@ TEST_F(SaveRecordTest, PackerWritesGoldenBytes) {
 }
 
 TEST_F(SaveRecordTest, ReadersTakeDefaultsForMissingOrWrongElements) {
-    // An empty result array reads 0, not the start value -1.
-    EXPECT_EQ(Decoded<result_record_t>({0x08, 0x80}).result, 0);
+    // A result array without its fields keeps the start value -1 (no
+    // result), as every section keeps its start values.
+    EXPECT_EQ(Decoded<result_record_t>({0x08, 0x80}), (result_record_t{-1, 0, 0, 0}));
     EXPECT_EQ(Decoded<result_record_t>({0x09, 0x80}).result, -1);
     // Three elements give one pair; the lowest key is dropped.
     const id_value_map_value_t pairs = Decoded<id_value_map_value_t>(

@@ -10,6 +10,7 @@
 #include "data/item_list.h"
 #include "data/script_vars.h"
 #include "data/tests/item_test_support.h"
+#include "data/valet_ops.h"
 
 namespace {
 
@@ -106,6 +107,19 @@ TEST_F(ValetRecordsTest, YourikiRanksCostMoneyAndRequireTheirValue) {
     EXPECT_EQ(youriki_rank_config(3), 0);
     EXPECT_EQ(set_valet_youriki_rank(kValet, 0), -2);
     EXPECT_FALSE(sections().ryriki.get().contains(kValet));
+}
+
+TEST_F(ValetRecordsTest, AddingYourikiOrRanksPastTheIntegerRangeReachesTheLimit) {
+    Add(1, 0);
+    set_valet_youriki(kValet, 150);
+    set_valet_youriki_rank(kValet, 1);
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(BTL_AddValetYouriki(kValet, kMax), 50);
+    EXPECT_EQ(valet_youriki(kValet), 200);
+    EXPECT_EQ(BTL_AddValetYourikiRank(kValet, kMax), 1);
+    EXPECT_EQ(valet_youriki_rank(kValet), 2);
+    EXPECT_EQ(BTL_AddValetYouriki(kValet, std::numeric_limits<std::int32_t>::min()), -200);
+    EXPECT_EQ(valet_youriki(kValet), 0);
 }
 
 TEST_F(ValetRecordsTest, ANewValetBelowItsMastersLevelKeepsThePeak) {

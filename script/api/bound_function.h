@@ -3,9 +3,10 @@
 // the conversions and the pushed result that every wrapper follows. For the
 // families whose game functions take and give plain values.
 //
-// Parameters: std::int32_t (int_arg), double (number_arg), float (float_arg),
-// bool (boolean_arg), const char* (string_arg: null for nil) and std::string
-// or const std::string& (text_arg: empty for nil).
+// Parameters: std::int32_t (int_arg), std::uint32_t (uint_arg), double
+// (number_arg), float (float_arg), bool (boolean_arg), const char*
+// (string_arg: null for nil) and std::string or const std::string& (text_arg:
+// empty for nil).
 #pragma once
 
 #include <algorithm>
@@ -56,6 +57,8 @@ arg_value_t<T> arg_value(lua_State* state, int index) {
         return script_binding::text_arg(state, index);  // empty for nil
     else if constexpr (std::is_same_v<T, std::int32_t>)
         return script_binding::int_arg(state, index);
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return script_binding::uint_arg(state, index);
     else if constexpr (std::is_same_v<T, float>)
         return script_binding::float_arg(state, index);
     else {

@@ -36,10 +36,11 @@ void TestStatus(double level, double hp, double mp, double single, double, doubl
                           to_int(valet_level), valet_hp);
 }
 
-// Arguments 6 to 9 are read and not used.
+// Arguments 6 to 9 are read and not used. The float value is truncated to
+// an integer first, with the binding's range and NaN checks.
 void TestStatus2(double level, double hp, double mp, double single, double second, double, double,
                  double, double) {
-    data::_BTL_TestStatus2(to_int(level), hp, to_int(mp), single, to_int(second));
+    data::_BTL_TestStatus2(to_int(level), hp, to_int(mp), to_int(single), to_int(second));
 }
 
 std::int32_t MaxValetLevel(double) {

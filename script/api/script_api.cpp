@@ -123,10 +123,12 @@ int script_api_open(lua_State* state) {
         tolua_constant(state, constant.name, constant.value);
     tolua_variable(state, "QuietNaN", GetQuietNaN, nullptr);
 
-    // The game data's families; the imported data and the game data values
-    // come before them once they exist.
+    // The game data's families; the imported data comes before them once it
+    // exists.
+    open_game_value_api(state);
     open_party_api(state);
     open_item_api(state);
+    open_battle_result_api(state);
 
     tolua_endmodule(state);
     return 1;

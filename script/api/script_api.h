@@ -7,6 +7,10 @@
 
 struct lua_State;
 
+namespace script_hooks {
+class battle_script_api_i;
+}
+
 // Registers the user types, the function families, the class USERICONINF,
 // the constants and the variable QuietNaN into the global table. Returns 1.
 int script_api_open(lua_State* state);
@@ -58,7 +62,16 @@ void open_scene_api(lua_State* state);
 std::span<const script_function_t> user_icon_api_functions();
 std::span<const script_function_t> title_api_functions();
 std::span<const script_function_t> scene_api_functions();
-// The party, its valets, their growth and the shortcuts (after QuietNaN).
+// The game data's numbered variables, maze rank and names (after QuietNaN).
+void open_game_value_api(lua_State* state);
+// The party, its valets, their growth and the shortcuts.
 void open_party_api(lua_State* state);
 // The selected item, the item lists, storage, delivery and equipping.
 void open_item_api(lua_State* state);
+// The latest battle outcome.
+void open_battle_result_api(lua_State* state);
+
+// The battle's and camp's plain Lua functions whose work lies in the game
+// data, which the script host registers once per state; registered with
+// the host at start-up.
+script_hooks::battle_script_api_i& battle_functions();

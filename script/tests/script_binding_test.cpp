@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "script/tests/script_fixture.h"
 
@@ -72,6 +73,14 @@ TEST(ScriptBindingConversionTest, ToIntAndFloat) {
     EXPECT_EQ(script_binding::to_int(2147483647.9), 2147483647);
     EXPECT_EQ(script_binding::to_int(HUGE_VAL), INT32_MIN);
     EXPECT_EQ(script_binding::to_int(-HUGE_VAL), INT32_MIN);
+    struct Case {
+        double value;
+        std::uint32_t expected;
+    };
+    for (const Case& c :
+         {Case{-0.9, 0u}, Case{-1.0, UINT32_MAX}, Case{4294967295.9, UINT32_MAX},
+          Case{4294967296.0, UINT32_MAX}, Case{3000000000.5, 3000000000u}, Case{NAN, UINT32_MAX}})
+        EXPECT_EQ(script_binding::to_uint(c.value), c.expected) << c.value;
 }
 
 }  // namespace

@@ -118,12 +118,15 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
                 {"Product:         ", "Locale:          ja-JP", "Time:            ",
                  "ExecutePath:     ", "WritePath:       ", "LogPath:         ", "[Information]",
                  "[DirectSound]", "[Direct3D]", "[Input]", "_global: initialized", "trial: top"});
-    // The party and its items before and after the game data's reset.
+    // The party, its items and its valet before and after the game data's
+    // reset.
     ExpectLines(
         text,
         {"party: player 16777217 level 3 exp 70 youkon 12", "items: can equip 0, equipped true",
          "items: Wooden sword +2 worn by 16777217", "items: Herb stored; bag 2 storage 1",
-         "party: after the reset: present false level 1 youkon 0 bag 0 storage 0"});
+         "party: after the reset: present false level 1 youkon 0 bag 0 storage 0",
+         "valets: 16777473 joined true, goes along true, valets 1, level 1",
+         "valets: after the reset 0"});
     // The variable reset at start-up runs before the entry script.
     EXPECT_LT(text.find("_global: initialized"), text.find("trial: top"));
     // The sample content holds every file start-up reads ("mainCursor.dat" too).
@@ -143,11 +146,8 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
-    {"script battle functions", "battle and camp"},
-    {"sound voice records", "game data"},
     {"data running battle", "battle"},
     {"data io", "battle and camp"},
-    {"data script variables", "scenario"},
     {"graphics scene effects", "effects"},
     {"scenario interface items", "screen interface"},
     {"data reset battle", "battle"},

@@ -42,6 +42,7 @@
 #include "core/log.h"
 #include "core/process.h"
 #include "core/registry_values.h"
+#include "data/script_vars.h"
 #include "graphics/articulated.h"
 #include "graphics/articulated_render.h"
 #include "graphics/balloon.h"
@@ -1547,6 +1548,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
 
         // The third page's click passes the save point on to "restart".
         EXPECT_TRUE(play_until([] { return Logged("trial: restart"); }, 10)) << LogText();
+        EXPECT_TRUE(play_until([] { return Logged("trial: the way kept 20"); }, 0)) << LogText();
         // The last page types to its end: no character waits on a font that
         // the end of this run releases.
         EXPECT_TRUE(play_until([] { return IsTypingQueueDrawn(); }, 0));
@@ -1730,6 +1732,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         for (double at = 10.0; at < 10.2; at += 1.0 / 30) FrameAt(at);
         // The sample's save point on page 2, as its script will set it.
         SetScriptVar("Page", 2);
+        // The way the scene took, in the game data that the save carries.
+        vessik::data::DAT_SetSigned(20, 10);
         ASSERT_EQ(SaveGame("page two", "restart", false, true, false), 0) << LogText();
         main_save_data().header.script = "trial";
         win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
@@ -1742,6 +1746,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         EXPECT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << "the record names slot 0";
 
         SetScriptVar("Page", 3);
+        vessik::data::DAT_SetSigned(20, 30);
         win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
         // The quick load asks first.
         auto question =
@@ -1751,8 +1756,12 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         question.reset();
         EXPECT_EQ(GetScriptVar("Page"), 2) << LogText();
         FrameAt(10.3);
+        // The restart's first step prints the way the game data kept.
+        for (double at = 10.3; at < 12.0 && !Logged("trial: the way kept "); at += 1.0 / 30)
+            FrameAt(at);
         const std::string log = LogText();
         EXPECT_NE(log.find("trial: restart"), std::string::npos) << "entered at the saved label";
+        EXPECT_NE(log.find("trial: the way kept 10"), std::string::npos) << "the saved way";
         EXPECT_NE(log.find("_global: load_init"), std::string::npos);
     });
 }

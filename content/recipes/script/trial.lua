@@ -76,6 +76,8 @@ trial_steps = {
     end,
     function()
       print("trial: Result " .. GetVar("Result") .. " Code " .. GetVar("Code"))
+      -- The way taken is a variable of the game data: saves carry it.
+      DAT_SetSigned(20, GetVar("Code"))
       _branch(GetVar("Result"), "forest", "town", "", "", "", "", "", "", "", "", "", "", "", "",
               "", "")
     end,
@@ -84,6 +86,7 @@ trial_steps = {
   town = {branch("town"), save_point},
   restart = {
     function()
+      print("trial: the way kept " .. DAT_GetSigned(20))
       _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
       _stand("s_fa02", 5, 0, 0)
       line(4, "ふたりは、丘の道を歩きだした。")
@@ -146,9 +149,16 @@ function party()
   DAT_AddStorage()
   print("items: " .. plain_name() .. " stored; bag " .. _DAT_GetItemCount(3)
         .. " storage " .. DAT_GetStorageCount())
+  -- The slime joins as a valet and goes along.
+  local slime = 0x01000101
+  local valet, joined = BTL_AddValet(slime)
+  print("valets: " .. valet .. " joined " .. tostring(joined) .. ", goes along "
+        .. tostring(BTL_SetValetActive(valet, true)) .. ", valets " .. #BTL_GetValets()
+        .. ", level " .. BTL_GetValetLevel(slime))
   BTL_ResetGameData()
   _InitVar(true)
   print("party: after the reset: present " .. tostring(BTL_IsExistPlayer(hero))
         .. " level " .. BTL_GetPlayerLevel() .. " youkon " .. BTL_GetYoukon()
         .. " bag " .. _DAT_GetItemCount(3) .. " storage " .. DAT_GetStorageCount())
+  print("valets: after the reset " .. #BTL_GetValets())
 end

@@ -78,6 +78,25 @@ TEST_F(PartyApiTest, ScriptsChangeThePartyThroughTheGameData) {
     }
 }
 
+// The float value of the player's test set-up is truncated with the
+// binding's checks: NaN and numbers beyond the 32-bit range give
+// -2147483648.
+TEST_F(PartyApiTest, TestStatus2TruncatesTheFloatValueWithTheBindingsChecks) {
+    struct Case {
+        const char* argument;
+        float single;
+    };
+    for (const Case& c : {Case{"2.9", 2.0f}, Case{"-2.9", -2.0f}, Case{"0/0", -2147483648.0f},
+                          Case{"1e12", -2147483648.0f}, Case{"-1/0", -2147483648.0f}}) {
+        ASSERT_TRUE(
+            Run(std::string("_BTL_TestStatus2(1, 2, 7, ") + c.argument + ", 5, 0, 0, 0, 0)"));
+        const vessik::data::status_value_t& status = vessik::data::status_instance().get();
+        EXPECT_EQ(status.single, c.single) << c.argument;
+        EXPECT_EQ(status.first, 7) << c.argument;
+        EXPECT_EQ(status.second, 5) << c.argument;
+    }
+}
+
 TEST_F(PartyApiTest, ResetGameDataWritesNewSeedsEachCall) {
     const auto seeds = [this] {
         EXPECT_EQ(Eval("tostring(BTL_ResetGameData())"), "true");

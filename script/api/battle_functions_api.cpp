@@ -1,0 +1,146 @@
+// The battle's and camp's plain Lua functions: unlike the bound functions
+// they read their arguments with the Lua auxiliary library (a missing or nil
+// optional argument takes its default), clear the stack first and may give
+// several results or a table. The script host registers them once per state.
+//
+// Registered are those whose work lies in the game data; the camp opener
+// "_DAT_Camp" and the battle's "BTL_AddInitialStopSp" are not registered until
+// the camp and the battle exist to do their work.
+#include <cstdint>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "data/data_store.h"
+#include "data/price_table.h"
+#include "data/valet_ops.h"
+#include "data/valet_records.h"
+#include "script/api/script_api.h"
+#include "script/script_binding.h"
+#include "script/script_hooks.h"
+
+namespace {
+
+namespace data = vessik::data;
+using script_binding::to_int;
+
+// An optional integer: absent or nil gives `fallback`; a value that is not a
+// number raises Lua's argument error (before anything with a destructor
+// exists). Converted with the binding's range and NaN checks.
+std::int32_t OptInt(lua_State* state, int index, std::int32_t fallback) {
+    if (lua_isnoneornil(state, index)) return fallback;
+    return to_int(luaL_checknumber(state, index));
+}
+
+int TwoZeros(lua_State* state) {
+    lua_settop(state, 0);
+    lua_pushinteger(state, 0);
+    lua_pushinteger(state, 0);
+    return 2;
+}
+
+int EmptyTable(lua_State* state) {
+    lua_settop(state, 0);
+    lua_newtable(state);
+    return 1;
+}
+
+int Nothing(lua_State* state) {
+    lua_settop(state, 0);
+    return 0;
+}
+
+// 0: every valet of the save in ascending order; another id: {id} when the
+// save has that valet, else an empty table.
+int GetValets(lua_State* state) {
+    const std::int32_t valet = OptInt(state, 1, 0);
+    lua_settop(state, 0);
+    lua_newtable(state);
+    int key = 0;
+    for (const auto& [id, record] : data::dvalet_section()) {
+        if (valet != 0 && id != valet) continue;
+        lua_pushinteger(state, id);
+        lua_rawseti(state, -2, ++key);
+    }
+    return 1;
+}
+
+// The valet's build-up costs from the second on: key k holds the cost of k
+// more levels.
+int GetBuildUpCost(lua_State* state) {
+    const std::int32_t valet = OptInt(state, 1, 0);
+    const bool limited = lua_toboolean(state, 2) != 0;
+    lua_settop(state, 0);
+    const std::vector<std::int32_t> costs =
+        data::valet_buildup_info(valet, limited, data::buildup_price_table());
+    lua_newtable(state);
+    for (std::size_t k = 1; k < costs.size(); ++k) {
+        lua_pushinteger(state, costs[k]);
+        lua_rawseti(state, -2, static_cast<int>(k));
+    }
+    return 1;
+}
+
+// Argument 1 read as Lua converts it (not a number: 0); the valet's id and
+// whether it was made now.
+int AddValet(lua_State* state) {
+    const std::int32_t id = to_int(lua_tonumber(state, 1));
+    lua_settop(state, 0);
+    const auto [valet, made] = data::BTL_AddValet(id);
+    lua_pushinteger(state, valet);
+    lua_pushboolean(state, made ? 1 : 0);
+    return 2;
+}
+
+// The outcome, resulting rank, requirement and cost; all 0 for valet 0.
+int PushYourikiOutcome(lua_State* state, std::int32_t valet, const data::youriki_info_t& info) {
+    const bool none = valet == 0;
+    for (const std::int32_t value : {info.change, info.target, info.required, info.cost})
+        lua_pushinteger(state, none ? 0 : value);
+    return 4;
+}
+
+int TrySetValetYourikiRank(lua_State* state) {
+    const std::int32_t valet = OptInt(state, 1, 0);
+    const std::int32_t rank = OptInt(state, 2, 0);
+    lua_settop(state, 0);
+    return PushYourikiOutcome(
+        state, valet, data::valet_youriki_info(valet, data::valet_youriki_rank(valet), rank));
+}
+
+int TryAddValetYourikiRank(lua_State* state) {
+    const std::int32_t valet = OptInt(state, 1, 0);
+    const std::int32_t amount = OptInt(state, 2, 1);
+    lua_settop(state, 0);
+    return PushYourikiOutcome(state, valet, data::valet_youriki_after(valet, amount));
+}
+
+constexpr script_function_t kBattleFunctions[] = {
+    {"BTL_GetZakoLevel", &TwoZeros},
+    {"BTL_GetValets", &GetValets},
+    {"BTL_GetBuildUpCost", &GetBuildUpCost},
+    {"BTL_ResetDisableZako", &Nothing},
+    {"BTL_AddValet", &AddValet},
+    {"BTL_GetCannotImportItems", &Nothing},
+    {"_BTL_GetDungeonReminiscences", &TwoZeros},
+    {"_BTL_GetReminiscenceNumbers", &EmptyTable},
+    {"BTL_TrySetValetYourikiRank", &TrySetValetYourikiRank},
+    {"BTL_TryAddValetYourikiRank", &TryAddValetYourikiRank},
+};
+
+class battle_functions_t final : public script_hooks::battle_script_api_i {
+public:
+    void register_functions(lua_State* state) override {
+        for (const script_function_t& function : kBattleFunctions) {
+            lua_pushcfunction(state, function.function);
+            lua_setglobal(state, function.name);
+        }
+    }
+};
+
+}  // namespace
+
+script_hooks::battle_script_api_i& battle_functions() {
+    static battle_functions_t functions;
+    return functions;
+}
