@@ -31,6 +31,7 @@
 #include "app/screen_mode.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/shell_sound.h"
 #include "app/startup.h"
 #include "app/tests/shell_fakes.h"
 #include "audio_input/di_application.h"
@@ -1727,8 +1728,16 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         system.reset();
         save.reset();
 
-        // The toggle closes every menu of the player and the scene runs again.
-        EXPECT_FALSE(app::title_menus().toggle_system_menu());
+        // The shell's toggle (F6) closes every menu of the player with the
+        // sound of a toggle that acted, and the scene runs again.
+        std::vector<std::string> sounds;
+        app::shell_sound_i* const shell = &app::shell_sound();
+        {
+            app_testing::RecordingSound recording(&sounds);
+            win::SendMessage(app::main_window(), win::kWmCommand, 41020, 0);
+        }
+        app::set_shell_sound(shell);
+        EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
         EXPECT_TRUE(app::title_menus().menu_stack().empty);
         EXPECT_EQ(FindProcess("SystemMenu"), 0u);
         FrameAt(at += 0.05);
