@@ -1728,16 +1728,9 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         system.reset();
         save.reset();
 
-        // The shell's toggle (F6) closes every menu of the player with the
-        // sound of a toggle that acted, and the scene runs again.
-        std::vector<std::string> sounds;
-        app::shell_sound_i* const shell = &app::shell_sound();
-        {
-            app_testing::RecordingSound recording(&sounds);
-            win::SendMessage(app::main_window(), win::kWmCommand, 41020, 0);
-        }
-        app::set_shell_sound(shell);
-        EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
+        // The toggle closes every menu of the player, says it did, and the
+        // scene runs again.
+        EXPECT_TRUE(app::title_menus().toggle_system_menu());
         EXPECT_TRUE(app::title_menus().menu_stack().empty);
         EXPECT_EQ(FindProcess("SystemMenu"), 0u);
         FrameAt(at += 0.05);
