@@ -102,7 +102,8 @@ public:
     // then quits at once).
     virtual bool ask_quit() = 0;
     virtual void ask_return_to_title() = 0;
-    // Opens or closes the system menu; true when it opened.
+    // Opens the system menu, or closes the player's menus while it is open;
+    // true when it opened or closed a menu.
     virtual bool toggle_system_menu() = 0;
     // Prepares the save files at start-up.
     virtual void prepare_save_files() = 0;

@@ -66,9 +66,11 @@ void load_speaker_words() {
         const speaker_t& speaker = kSpeakers[i];
         win::Dword word = kSpeakerDefaultWord;
         g_needs_init[i] = !read_registry_dword(L"voice", win::kHkeyCurrentUser, speaker.key, &word);
+        // The stored volume is kept as it is (read as a signed 16-bit value,
+        // 0xFFFF is -1: silent); only the group bit follows the switch.
+        word &= ~kSpeakerGroupOff;
+        if (!GroupSwitchOn(speaker.female)) word |= kSpeakerGroupOff;
         g_words[i] = word;
-        SetSpeakerWord(speaker.check_box, static_cast<int>(word & kSpeakerVolumeMask),
-                       (word & kSpeakerOff) == 0);
     }
 }
 

@@ -20,8 +20,9 @@ inline constexpr std::array<speaker_t, 3> kSpeakers = {{
     {/*check_box=*/1192, /*female=*/true, "La", "LADIES"},
 }};
 
-// Speaker word: bits 0 to 15 the volume 0 to 100, bit 16 the speaker is off,
-// bit 17 its group is off.
+// Speaker word: bits 0 to 15 the volume 0 to 100 (read as a signed 16-bit
+// value: a stored 0xFFFF is -1, silent), bit 16 the speaker is off, bit 17
+// its group is off.
 inline constexpr std::uint32_t kSpeakerVolumeMask = 0xFFFF;
 inline constexpr std::uint32_t kSpeakerOff = 1u << 16;
 inline constexpr std::uint32_t kSpeakerGroupOff = 1u << 17;
@@ -46,9 +47,9 @@ void InitSpeakerWordOnFirstUse(std::size_t index);
 // bits 18 to 31 are kept.
 void SetSpeakerWord(int check_box, int volume, bool on);
 
-// Start-up: every speaker's stored value (100 when absent) into the table,
-// its group bit taken from the current group switches and its bits 18 to 31
-// kept; a speaker without a stored value waits for its first use.
+// Start-up: every speaker's stored value (100 when absent) into the table as
+// stored, only its group bit taken from the current group switches; a
+// speaker without a stored value waits for its first use.
 void load_speaker_words();
 
 void reset_speaker_table_for_testing();

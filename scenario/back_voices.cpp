@@ -10,6 +10,7 @@
 #include "audio_input/direct_sound.h"
 #include "audio_input/scenario_voices.h"
 #include "audio_input/sound_by_name.h"
+#include "core/random_seed.h"
 #include "scenario/scenario_host.h"
 #include "scenario/speaker_voices.h"
 
@@ -159,7 +160,8 @@ std::uint32_t NextBackVoiceRandom(back_voice_channel_t& channel) {
 
 void _backvoice(int channel, bool, bool, std::span<const back_voice_candidate_t> candidates) {
     if (channel == 0) return;
-    g_channels.try_emplace(channel);
+    if (const auto [created, fresh] = g_channels.try_emplace(channel); fresh)
+        seed_xorshift(created->second.random);
     _stopbackvoice(channel);
     back_voice_channel_t& entry = g_channels.at(channel);
     for (const back_voice_candidate_t& candidate : candidates)

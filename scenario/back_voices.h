@@ -23,8 +23,9 @@ struct back_voice_candidate_t {
 struct back_voice_channel_t {
     std::vector<back_voice_candidate_t> candidates;
     std::vector<std::size_t> bag;  // indices of candidates, drawn from the end
-    // xorshift128 state; every channel starts from the same one.
-    std::array<std::uint32_t, 4> random = {123456789u, 362436069u, 521288629u, 88675123u};
+    // xorshift128 state, drawn from the seeding source when `_backvoice`
+    // creates the channel.
+    std::array<std::uint32_t, 4> random{};
     held_sound_t current;                                 // one reference
     std::vector<std::pair<held_sound_t, double>> fading;  // each with its fade factor
     std::string current_name;
@@ -38,7 +39,8 @@ std::map<int, back_voice_channel_t>& back_voice_channels();
 // The next number of the channel's xorshift128 generator.
 std::uint32_t NextBackVoiceRandom(back_voice_channel_t& channel);
 
-// Channel `channel` (0 does nothing; created when absent) fades out its
+// Channel `channel` (0 does nothing; created with a freshly seeded
+// generator when absent) fades out its
 // voice and takes the candidates whose names are not empty, in order; it
 // plays them while it has any, unless the silent replay runs. The two flags
 // have no effect.

@@ -6,6 +6,8 @@
 
 #include "core/log.h"
 #include "scenario/backlog_text.h"
+#include "scenario/message_font.h"
+#include "scenario/message_window.h"
 #include "scenario/system_flags.h"
 #include "script/script_hooks.h"
 
@@ -32,9 +34,7 @@ void ResetBacklogRecord(BacklogRecord& record) {
     record.voices.clear();
     record.face.clear();
     record.name.clear();
-    // The message windows keep no font object of their own yet: the
-    // configured message font is the current window's.
-    record.font = MessageFontDescription();
+    record.font = MessageWindowFontDescription(current_message_window());
 }
 
 void CBacklog::RecordMessage(const char* text, const char* name, const char* voice,
@@ -45,7 +45,7 @@ void CBacklog::RecordMessage(const char* text, const char* name, const char* voi
         pending_.name = Text(name);
         pending_.face = Text(face);
         AddBacklogVoice(voice);
-        pending_.font = MessageFontDescription();
+        pending_.font = MessageWindowFontDescription(current_message_window());
         pending_.lines = CleanBacklogLines(MessageLines(Text(text)));
         CommitBacklogRecord();
     }

@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/screen_rect.h"
 #include "scenario/backlog.h"
+
+class message_font_i;
 
 class CMenu;
 class D3DPlane;
@@ -124,6 +127,14 @@ void HandleBacklogInput(ScreenPoint cursor, double& dt, bool& consumed, frame_in
 void DrawBacklogWindow();
 // Draws the four slots at (x, y): names, lines, in the records' fonts.
 void DrawBacklogPage(std::int32_t x, std::int32_t y);
+// One text of a record drawn shadowed, row by row from (x, y) with rows
+// `step` apart; the y after its last row. A message line (`indented`)
+// indents every row as the message window does, so that the voice mark
+// left of the column covers no glyph; a leading ideographic space counts as
+// the indentation only on the line's first row. Names are not indented.
+std::int32_t DrawBacklogText(std::int32_t x, std::int32_t y, std::int32_t step,
+                             message_font_i* font, std::uint32_t colour, const std::string& text,
+                             bool indented);
 
 // Set when a decide played a record's voice again; the frame reads it.
 std::int32_t& backlog_voice_replayed();

@@ -17,6 +17,7 @@
 #include "scenario/backlog_window.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
+#include "scenario/message_line.h"
 #include "scenario/message_window.h"
 #include "scenario/name_records.h"
 #include "scenario/player_gates.h"
@@ -136,32 +137,6 @@ void DrawShadowedText(std::int32_t x, std::int32_t y, message_font_i* font, std:
     if (colour_state != nullptr && *colour_state != 0)
         *colour_state = (*colour_state & 0x00FFFFFFu) | alpha << 24;
     font->Draw(fx, fy, kOnce, 1, (colour & 0x00FFFFFFu) | alpha << 24, colour_state, text);
-}
-
-// One text laid out row by row from (x, y); the y after its last row.
-std::int32_t DrawWrappedText(std::int32_t x, std::int32_t y, std::int32_t step,
-                             message_font_i* font, std::uint32_t colour, const std::string& text) {
-    std::uint32_t colour_state = 0;
-    std::size_t at = 0;
-    do {
-        std::uint32_t used = 0;
-        std::string row;
-        line_request_t request;
-        request.x = x;
-        request.y = y;
-        request.text = std::string_view(text).substr(at);
-        request.consumed = &used;
-        request.line = &row;
-        request.colour = colour;
-        request.colour_state = &colour_state;
-        request.draw = DrawShadowedText;
-        request.font = font;
-        request.typed = false;
-        GetGlobalWord(request);
-        at += std::max<std::uint32_t>(used, 1);
-        y += step;
-    } while (at < text.size());
-    return y;
 }
 
 // A layout font over a device font, holding its own reference.
@@ -319,6 +294,35 @@ void DrawHighlight(CBacklogWindow& window, const backlog_geometry_t& geometry, f
 
 }  // namespace
 
+std::int32_t DrawBacklogText(std::int32_t x, std::int32_t y, std::int32_t step,
+                             message_font_i* font, std::uint32_t colour, const std::string& text,
+                             bool indented) {
+    std::uint32_t colour_state = 0;
+    std::size_t at = 0;
+    do {
+        std::uint32_t used = 0;
+        std::string row;
+        const std::string_view rest = std::string_view(text).substr(at);
+        const std::int32_t shift =
+            indented ? IndentLine(rest, /*indent_space=*/at == 0, font, row) : 0;
+        line_request_t request;
+        request.x = x + shift;
+        request.y = y;
+        request.text = rest;
+        request.consumed = &used;
+        request.line = &row;
+        request.colour = colour;
+        request.colour_state = &colour_state;
+        request.draw = DrawShadowedText;
+        request.font = font;
+        request.typed = false;
+        GetGlobalWord(request);
+        at += std::max<std::uint32_t>(used, 1);
+        y += step;
+    } while (at < text.size());
+    return y;
+}
+
 backlog_geometry_t CurrentBacklogGeometry() {
     const message_geometry_t message = CurrentMessageGeometry();
     backlog_geometry_t geometry;
@@ -429,8 +433,9 @@ void DrawBacklogPage(std::int32_t x, std::int32_t y) {
         // shift in character cells and its colour.
         if (!record->name.empty()) {
             const name_record_t& shown = FindNameRecord(record->name.c_str());
-            DrawWrappedText(column + geometry.glyph * shown.shift, row_y, geometry.line,
-                            window_font, shown.colour, FormatSpeakerName(shown, record->name));
+            DrawBacklogText(column + geometry.glyph * shown.shift, row_y, geometry.line,
+                            window_font, shown.colour, FormatSpeakerName(shown, record->name),
+                            /*indented=*/false);
         }
         D3DFont* record_font = BacklogRecordFont(record->font);
         message_device_font_t* font = record_font != nullptr ? LayoutFont(record_font) : nullptr;
@@ -439,7 +444,8 @@ void DrawBacklogPage(std::int32_t x, std::int32_t y) {
             const std::int32_t step = used->PixelSize() + geometry.line - geometry.glyph;
             std::int32_t line_y = row_y + geometry.line + Trunc(4 * geometry.scale);
             for (const std::string& line : record->lines)
-                line_y = DrawWrappedText(column - geometry.glyph, line_y, step, used, kWhite, line);
+                line_y = DrawBacklogText(column - geometry.glyph, line_y, step, used, kWhite, line,
+                                         /*indented=*/true);
         }
         if (font != nullptr) font->Release();
         if (window_font != nullptr) window_font->Release();

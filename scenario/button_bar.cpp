@@ -533,8 +533,8 @@ bool PressButton(int i, bool on) {
         case 3:
             if (!on) {
                 Play("se002");
-                // The system menu toggle closes the menu that is open.
-                taken = TopLevelMenuOpen() && !app::title_menus().toggle_system_menu();
+                // The system menu toggle closes the menus that are open.
+                taken = TopLevelMenuOpen() && app::title_menus().toggle_system_menu();
                 return taken;
             }
             if (app::title_menus().toggle_system_menu()) {

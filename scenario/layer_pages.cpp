@@ -139,9 +139,15 @@ void SetLayerAnime(CLayer& layer, std::string_view script, const std::string& na
             }
             if (Next(script, at, ']')) ++at;
         } else if (c == 'p') {
-            while (const std::optional<std::int32_t> page = ReadNumber(script, at)) {
-                steps.push_back(PageStep(*page, page_duration));
-                last_page = *page;
+            // Items "n", "n-m" or "-m": a range runs on from the page of the
+            // last step, that page excluded.
+            for (;;) {
+                bool item = false;
+                if (const std::optional<std::int32_t> page = ReadNumber(script, at)) {
+                    steps.push_back(PageStep(*page, page_duration));
+                    last_page = *page;
+                    item = true;
+                }
                 if (Next(script, at, '-')) {
                     ++at;
                     if (const std::optional<std::int32_t> to = ReadNumber(script, at)) {
@@ -151,22 +157,24 @@ void SetLayerAnime(CLayer& layer, std::string_view script, const std::string& na
                             last_page += direction;
                             steps.push_back(PageStep(last_page, page_duration));
                         }
+                        item = true;
                     }
                 }
-                if (!Next(script, at, ',')) break;
+                if (!item || !Next(script, at, ',')) break;
                 ++at;
             }
         } else if (c == 's') {
             if (const std::optional<std::int32_t> ms = ReadNumber(script, at))
                 page_duration = *ms / 1000.0;
         } else if (c == 'w') {
-            if (const std::optional<std::int32_t> low = ReadNumber(script, at)) {
+            // Without a number the bounds of the previous wait are kept: "w-b"
+            // keeps its lower bound, a bare "w" both.
+            if (const std::optional<std::int32_t> low = ReadNumber(script, at))
                 wait_min = wait_max = *low / 1000.0;
-                if (Next(script, at, '-')) {
-                    ++at;
-                    if (const std::optional<std::int32_t> high = ReadNumber(script, at))
-                        wait_max = *high / 1000.0;
-                }
+            if (Next(script, at, '-')) {
+                ++at;
+                if (const std::optional<std::int32_t> high = ReadNumber(script, at))
+                    wait_max = *high / 1000.0;
             }
             layer_anime_step_t step;
             step.kind = layer_anime_step_t::kWait;

@@ -86,6 +86,11 @@ message_font_i* MessageTextFont(int window) {
     return fonts.text;
 }
 
+FontDescription MessageWindowFontDescription(int window) {
+    const message_window_t& record = message_window(window == 0 ? 0 : 1);
+    return record.font_follows_default ? MessageFontDescription() : record.font;
+}
+
 message_font_i* MessageRubyFont(int window) {
     window_fonts_t& fonts = g_fonts[window == 0 ? 0 : 1];
     if (fonts.ruby == nullptr) {

@@ -54,5 +54,9 @@ D3DFont* MessageWindowFont(int window);
 // the window has one (a missing font is made on first use anyway); the old
 // font stays when the new one cannot be made. True when a new one was made.
 bool RebuildMessageWindowFont(int window);
+// The description the window's text font is made from: the scripts' font
+// of the window, or the settings' message font while the window follows it.
+// The backlog keeps it with each record and the choice menu draws with it.
+FontDescription MessageWindowFontDescription(int window);
 // Drops both windows' fonts (the presentation reset).
 void ReleaseMessageFonts();

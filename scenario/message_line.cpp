@@ -13,7 +13,7 @@
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/read_flags.h"
-#include "scenario/scenario_host.h"
+#include "scenario/scenario_frame.h"
 #include "scenario/text_modes.h"
 #include "script/script_hooks.h"
 
@@ -59,7 +59,7 @@ void DrawNothing(std::int32_t, std::int32_t, message_font_i*, std::uint32_t, std
 bool Typed(bool name_mode) {
     if (name_mode) return false;
     if (IsSkipRequested(CurrentSkipInputs())) return false;
-    return !scenario_frame_state().wheel_advancing;
+    return !WheelAdvanceHeld();
 }
 
 }  // namespace
@@ -122,14 +122,7 @@ int LayoutMessageLine(const message_line_request_t& request) {
             if (layer_ready) EndMessageTextLayer();
             return 1;
         }
-        const std::string_view first = FirstCharacter(text);
-        if ((request.indent_space && first == kIdeographicSpace) || !IsOpening(first)) {
-            line = kIdeographicSpace;
-        } else if (font != nullptr) {
-            // A proportional bracket is narrower than the indentation it
-            // stands in for.
-            x += font->Width(kIdeographicSpace) - font->Width(first);
-        }
+        x += IndentLine(text, request.indent_space, font, line);
     }
 
     const std::uint32_t consumed_before = *consumed;
@@ -164,6 +157,19 @@ int LayoutMessageLine(const message_line_request_t& request) {
                                static_cast<std::uint32_t>(settings_values().MsgAutoUnit) / 2;
     }
     return result;
+}
+
+std::int32_t IndentLine(std::string_view text, bool indent_space, message_font_i* font,
+                        std::string& line) {
+    line.clear();
+    const std::string_view first = FirstCharacter(text);
+    if ((indent_space && first == kIdeographicSpace) || !IsOpening(first)) {
+        line = kIdeographicSpace;
+        return 0;
+    }
+    // A proportional bracket is narrower than the indentation it stands in
+    // for.
+    return font != nullptr ? font->Width(kIdeographicSpace) - font->Width(first) : 0;
 }
 
 text_cursor_t GetPageWaitMarkPosition() {

@@ -43,6 +43,15 @@ struct message_line_request_t {
 };
 int LayoutMessageLine(const message_line_request_t& request);
 
+// The one-space indentation of a row of text: `line` becomes one
+// ideographic space unless the row opens with an opening bracket, or with an
+// ideographic space while `indent_space` is clear; then it becomes empty and
+// the result is how far right the row starts so that a proportional bracket
+// fills the indentation's width (0 without a font). The message window
+// indents each line so, the backlog each row of a wrapped line.
+std::int32_t IndentLine(std::string_view text, bool indent_space, message_font_i* font,
+                        std::string& line);
+
 // Where the page-wait mark goes: the text cursor, moved onto the screen
 // when the scripts set a draw point.
 text_cursor_t GetPageWaitMarkPosition();

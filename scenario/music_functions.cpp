@@ -1,6 +1,7 @@
 // Music by number.
 #include "scenario/music_functions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "scenario/channel_sounds.h"
 #include "scenario/scenario_host.h"
 #include "scenario/variable_viewer.h"
+#include "script/script_binding.h"
 #include "script/script_variables.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr const char* kMusicNumber = "MusicNo";
+constexpr std::int64_t kFullMusicLevel = 10000;  // the top of the volume scale
 
 music_request_t g_recorded;
 bool g_reload = false;
@@ -85,9 +88,16 @@ void _volume(std::int32_t volume, double seconds) {
         g_recorded.volume = volume;
         return;
     }
-    const std::int32_t target = volume * GetMusicVolume() / 100;
-    const auto milliseconds =
-        scenario_frame_state().skipping ? 0 : static_cast<std::int32_t>(std::trunc(seconds * 1000));
+    // A script may pass any number: the share is formed wide and kept to the
+    // volume scale, and a time that is not a number or lies beyond
+    // the 32-bit milliseconds fades at once (the binding frame's conversion).
+    const std::int64_t share = std::int64_t{volume} * GetMusicVolume() / 100;
+    const auto target =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 0, kFullMusicLevel));
+    const std::int32_t milliseconds =
+        scenario_frame_state().skipping
+            ? 0
+            : std::max(0, script_binding::to_int(std::trunc(seconds * 1000)));
     bgm_set_fade(milliseconds, target);
 }
 

@@ -7,7 +7,6 @@
 #include "audio_input/direct_sound.h"
 #include "audio_input/scenario_voices.h"
 #include "core/log.h"
-#include "graphics/font_preset.h"
 #include "scenario/backlog.h"
 #include "scenario/button_bar.h"
 #include "scenario/global_words.h"
@@ -156,7 +155,7 @@ bool PutMessageLine(const std::string& line) {
 
     // Speakers keep no font of their own: every line is laid out in the
     // window's font, whose description the backlog keeps to show it again.
-    if (backlog_closed) backlog.pending().font = MessageFontDescription();
+    if (backlog_closed) backlog.pending().font = MessageWindowFontDescription(index);
     message_font_i* font = MessageTextFont(index);
     const std::uint32_t before =
         window.pending_lines > 0 ? message_page().auto_wait_ms : AutoInterval();

@@ -317,6 +317,7 @@ void stand(const std::string& picture, std::int32_t position, double time, std::
     }
     CaptureAndFade(fade);
     scenario_layers().remove_if([](const scenario_layer_t& entry) { return entry.kind == 1; });
+    g_default_layer = picture;
 }
 
 }  // namespace scenario_functions

@@ -822,7 +822,7 @@ void save_load_menu_t::switch_menu() {
         next = std::make_shared<save_menu_t>(player(), retained_, option_, last_normal_page_,
                                              last_normal_page_);
     else
-        next = std::make_shared<load_menu_t>(player(), retained_, last_normal_page_,
+        next = std::make_shared<load_menu_t>(player(), retained_, option_, last_normal_page_,
                                              last_normal_page_);
     next->build(&cell);
     push_toplevel_menu(next);
@@ -890,7 +890,8 @@ void open_slot_menu(bool save) {
         menu = std::make_shared<save_menu_t>(/*player=*/true, /*retained=*/false, /*option=*/false,
                                              -1, 0);
     else
-        menu = std::make_shared<load_menu_t>(/*player=*/true, /*retained=*/false, -1, 0);
+        menu = std::make_shared<load_menu_t>(/*player=*/true, /*retained=*/false,
+                                             /*option=*/false, -1, 0);
     menu->build(nullptr);
     push_toplevel_menu(menu);
 }

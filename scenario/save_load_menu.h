@@ -277,8 +277,8 @@ public:
 
 class load_menu_t final : public save_load_menu_t {
 public:
-    load_menu_t(bool player, bool retained, int initial_page, int last_normal_page)
-        : save_load_menu_t(player, retained, 0, false, initial_page, last_normal_page) {}
+    load_menu_t(bool player, bool retained, bool option, int initial_page, int last_normal_page)
+        : save_load_menu_t(player, retained, 0, option, initial_page, last_normal_page) {}
     void decide(int slot) override;
     // In-use slots 0 to 110.
     bool selectable(int slot, const slot_entry_t& entry) const override;

@@ -14,6 +14,7 @@
 #include "app/shell_sound.h"
 #include "audio_input/di_application.h"
 #include "audio_input/direct_sound.h"
+#include "audio_input/repeat_timer.h"
 #include "audio_input/scenario_voices.h"
 #include "core/elapsed_clock.h"
 #include "core/process.h"
@@ -96,6 +97,13 @@ bool InputBlocked() {
     return _GetSystemFlag(kDisableInputFlag);
 }
 
+bool WheelAdvanceHeld() {
+    const DIApplication* di = DIApplication::Instance();
+    if (di == nullptr || !app::main_window_state().active) return false;
+    const scenario_frame_state_t& frame = scenario_frame_state();
+    return frame.wheel_accumulator < -di->wheel_threshold() && frame.wheel_lock <= 0;
+}
+
 void AdvanceSceneEffects(double dt) {
     // The ambient scene's manager is not in the effect list yet.
     AdvanceSceneManager(dt);
@@ -171,7 +179,6 @@ void HandleAdvanceInput(scenario_frame_state_t& frame, frame_input_t& input, boo
     const std::int32_t threshold = input.wheel_threshold;
     const bool wheel_free = input.main_window_active && frame.wheel_lock <= 0;
     const bool wheel_advance = wheel_free && frame.wheel_accumulator < -threshold;
-    frame.wheel_advancing = wheel_advance;
     message_window_t& window = message_window(current_message_window());
     const bool showing = window.state == kWindowShowing;
     if (!wheel_advance) {
@@ -235,8 +242,9 @@ int ButtonBarKey(double dt, const frame_input_t& input) {
 void DrawDueCharacters(double dt) {
     typing_queue_t& queue = typing_queue();
     queue.clock += dt;
-    if (IsTypingQueueDrawn()) return;
-    const bool layer_ready = BeginMessageTextLayer();
+    // Characters are marked drawn only when they can be drawn: until the
+    // text layer exists they stay queued.
+    if (IsTypingQueueDrawn() || !BeginMessageTextLayer()) return;
     bool all_drawn = true;
     for (typing_entry_t& entry : queue.entries) {
         if (entry.time < 0) continue;
@@ -250,7 +258,7 @@ void DrawDueCharacters(double dt) {
         if (entry.font != nullptr) entry.font->Release();
         entry.font = nullptr;
     }
-    if (layer_ready) EndMessageTextLayer();
+    EndMessageTextLayer();
     SetPageWaitMarkVisible(all_drawn);
 }
 
@@ -274,7 +282,7 @@ void HandleCancelLabel(scenario_frame_state_t& frame, frame_input_t& input) {
 // A cancel while a page shows hides or shows the windows, or leaves skip
 // and auto mode.
 void HandleIdleCancel(scenario_frame_state_t& frame, const frame_input_t& input, bool busy) {
-    if (InputBlocked() || busy) return;
+    if (InputBlocked() || busy || TopLevelMenuOpen()) return;
     const int start = current_message_window();
     const bool backlog_open = GetBacklog().IsBacklogWindowOpen();
     if (message_window(start).pending_lines <= 0 && !backlog_open) return;
@@ -416,6 +424,11 @@ frame_input_t CurrentFrameInput() {
     input.mouse_dx = di->mouse().x;
     input.mouse_dy = di->mouse().y;
     input.wheel_threshold = di->wheel_threshold();
+    for (int key : {win::kVkLeft, win::kVkUp, win::kVkRight, win::kVkDown, kVkNumpad2, kVkNumpad4,
+                    kVkNumpad6, kVkNumpad8})
+        input.direction_fired = input.direction_fired || repeat_event(di->key_timers()[key]);
+    for (double timer : di->pad_direction_timers())
+        input.direction_fired = input.direction_fired || repeat_event(timer);
     input.repeat_delay = di->repeat_delay();
     input.repeat_interval = di->repeat_interval();
     if (input.main_window_active) {
@@ -467,8 +480,10 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
     bool busy = frame.input_hold > 0;
     if (busy) frame.input_hold -= dt;
     if (frame.wheel_lock > 0) frame.wheel_lock -= dt;
+    // A menu over the scenario takes the wheel: nothing turned under it is
+    // kept for the scenario.
     if (settings_values().WheelEnable != 0 && input.wheel_threshold > 0) {
-        if (InputBlocked() || busy) {
+        if (InputBlocked() || busy || TopLevelMenuOpen()) {
             ResetWheelAccumulator();
         } else {
             frame.wheel_accumulator += input.wheel_delta;
@@ -488,7 +503,7 @@ void AdvanceScenarioFrame(double dt, frame_input_t input) {
         AdvanceSceneUnderScenario(dt);
         UpdateTouchAreas(dt, input);
         UpdateLinkPadKeys(dt, input);
-        if (!busy && input.PadPressed(3)) {
+        if (!busy && !TopLevelMenuOpen() && input.PadPressed(3)) {
             UpdateSkipMode();
             busy = true;
         }
@@ -561,6 +576,7 @@ void DrawScenarioFrame() {
     RefreshLiveCapture();
     DrawBacklogWindow();
     RefreshFrameButtons();
+    UpdateModeIndicator();
     DrawMessageWindows();
     DrawPageWaitMark();
 }

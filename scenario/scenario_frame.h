@@ -33,6 +33,9 @@ struct frame_input_t {
     std::int32_t cursor_y = INT32_MIN;
     std::int32_t mouse_dx = 0;  // the mouse's movement since the previous poll
     std::int32_t mouse_dy = 0;
+    // A direction key (arrows, numpad 2, 4, 6, 8) or the stick pushed was
+    // newly pressed or auto-repeated in this poll (held between repeats: no).
+    bool direction_fired = false;
     // The key configuration's assigned down, decide and cancel keys; 0 none.
     std::uint8_t down_key = 0;
     std::uint8_t decide_key = 0;
@@ -70,6 +73,11 @@ private:
 
 // Whether the scripts have blocked the player's input (a system flag).
 bool InputBlocked();
+// Whether the wheel now stands for a page advance: the game window is
+// active, the wheel sum lies below minus the input layer's wheel threshold
+// and the wheel lock has run out. Text laid out meanwhile is not typed. The
+// sum returns to rest once an advance uses it, so the next page types again.
+bool WheelAdvanceHeld();
 // Brings the effect camera and lights up to date, then advances every effect
 // of the effect engine by dt seconds (nothing without an effect engine).
 void AdvanceSceneEffects(double dt);
@@ -91,8 +99,9 @@ void AdvanceScenarioFrame(double dt, frame_input_t input);
 void AdvanceScenarioFrame(double dt);
 
 // Draws the scene (the layers, the effects and the curtain), refreshes the
-// live capture, then the backlog window, the message windows' frames while
-// they have lines to show with the button bar, then the page-wait mark.
+// live capture, then the backlog window, the button bar's states and the
+// auto/skip mode indicator, the message windows' frames while they have
+// lines to show with the button bar, then the page-wait mark.
 void DrawScenarioFrame();
 
 // Clears what the scenario shows: the layers (only when `full`, and not when

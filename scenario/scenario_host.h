@@ -50,7 +50,6 @@ struct scenario_frame_state_t {
     double script_wait = 0;        // seconds the script asked to wait
     std::uint32_t total_ms = 0;    // sum of the whole frame milliseconds
     bool advance_pending = false;  // a wheel advance met typing text
-    bool wheel_advancing = false;  // this frame's wheel turn advances the page
     bool input_lock = false;       // until every input is released
     bool stick_latch = false;
     bool keep_layers = false;  // the next presentation reset keeps the layers

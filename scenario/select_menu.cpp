@@ -4,15 +4,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/loop_flags.h"
 #include "app/main_window.h"
 #include "app/shell_sound.h"
 #include "core/input_device.h"
 #include "data/data_store.h"
 #include "graphics/d3d_application.h"
+#include "graphics/font_layout.h"
 #include "graphics/font_preset.h"
 #include "scenario/backlog.h"
 #include "scenario/button_bar.h"
 #include "scenario/choice_functions.h"
+#include "scenario/message_font.h"
 #include "scenario/message_layout.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
@@ -25,6 +28,10 @@
 namespace {
 
 constexpr std::uint32_t kUnavailable = 0x19;  // entry state bits that refuse a decision
+// The rows' font draw flags: an unavailable entry's text is drawn grey; the
+// low three bits are the framework's own and start clear for every row.
+constexpr std::uint32_t kRowFontGrey = kFontDrawGrey;
+constexpr std::uint32_t kRowFontFrameworkBits = 0x7;
 constexpr std::uint32_t kNoKeyboardMove = CMenu::kNoInput | CMenu::kClosing;
 constexpr std::uint32_t kGameDataMenuFlag = CMenu::kBlurred;
 constexpr std::uint8_t kKeyDown = 0x80;
@@ -58,6 +65,12 @@ void CallHoverCallback(CMenu& menu, std::intptr_t index) {
     host->CallGlobalFunction(g_choice.hover_callback.c_str(), nullptr, 0, &args);
 }
 
+// The key that answered the menu is read again, so that it does not also
+// act on the scenario below.
+void RereadInput() {
+    vessik::core::input_device().refresh(app::loop_flags().pause != 0);
+}
+
 int Decide(CMenu& menu, std::intptr_t index) {
     if (index < 0 || !ValidIndex(menu, menu.selection)) return 0;
     const CMenu::Item& item = menu.items()[static_cast<std::size_t>(menu.selection)];
@@ -82,7 +95,15 @@ int Cancel(CMenu& menu) {
     app::shell_sound().play_system_sound("se002");
     DestroySelectMenu(&menu);
     ResetWheelAccumulator();
+    RereadInput();
     return 1;
+}
+
+// Each row's text is grey exactly while its entry is unavailable.
+void StyleRow(CMenu& menu, const CMenu::RowDraw& row) {
+    menu.item_font_flags &= ~(kRowFontGrey | kRowFontFrameworkBits);
+    if (row.item != nullptr && (row.item->flags & kUnavailable) != 0)
+        menu.item_font_flags |= kRowFontGrey;
 }
 
 // A shortcut key newly pressed picks its entry: the lowest key code wins.
@@ -113,6 +134,7 @@ void Destroyed(const CMenu* menu) {
     g_choice.alignments.erase(menu);
     if (g_choice.prepared == menu) g_choice.prepared = nullptr;
     ResetWheelAccumulator();
+    RereadInput();
 }
 
 }  // namespace
@@ -136,7 +158,7 @@ CSelectMenu* CreateSelectMenu() {
     if (vessik::data::game_data_flag()) menu->flags |= kGameDataMenuFlag;
     g_choice.alignments[menu] = g_choice.pending_alignment;
     g_choice.pending_alignment = {};
-    FontDescription font = MessageFontDescription();
+    FontDescription font = MessageWindowFontDescription(current_message_window());
     font.log_font.height = CurrentMessageGeometry().font_size();
     menu->SetFont(font);
     if (g_choice.default_cursor >= 0) menu->selection = g_choice.default_cursor;
@@ -200,6 +222,13 @@ int SelectMenuEvent(CMenu* menu, int event, std::intptr_t parameter, std::uint32
             if (g_choice.hover_callback.empty()) return 0;
             CallHoverCallback(*menu, parameter);
             return 1;
+        case CMenu::kEventDrawRow:
+            if (parameter != 0)
+                StyleRow(*menu, *reinterpret_cast<const CMenu::RowDraw*>(parameter));
+            return 0;
+        case CMenu::kEventAfterDraw:
+            menu->item_font_flags &= ~(kRowFontGrey | kRowFontFrameworkBits);
+            return 0;
         case CMenu::kEventUpdate:
             // Sent only while the menu lives, so it is still a choice menu.
             return HandleShortcuts(static_cast<CSelectMenu&>(*menu));

@@ -26,6 +26,7 @@ namespace {
 
 constexpr double kNever = std::numeric_limits<double>::max();
 constexpr double kFadeSeconds = 4.0;
+constexpr double kFrameClockMilliseconds = 1000.0;  // per second of frame time
 constexpr std::int32_t kFontHeights[kStaffFontCount] = {60, 48, 28, 20, 16};
 constexpr std::uint32_t kFontCacheSizes[kStaffFontCount] = {256, 256, 256, 128, 128};
 constexpr std::size_t kTextField = 256;
@@ -394,7 +395,12 @@ CStaffProcess::~CStaffProcess() {
 
 int CStaffProcess::Update(double dt) {
     const bool fast = g_state.skip_allowed && Held(win::kVkControl);
-    for (const auto& roll : g_state.rolls) roll->clock_offset += fast ? 10000 * dt : dt;
+    // The roll clock is in milliseconds and follows the music. A roll begun
+    // while no music plays would otherwise crawl at a thousandth of its
+    // speed (dt counted as milliseconds), and a first roll, which cannot be
+    // skipped, would never end; without music it runs on the frame clock.
+    const double step = StaffMusicClock() == 0 ? kFrameClockMilliseconds * dt : dt;
+    for (const auto& roll : g_state.rolls) roll->clock_offset += fast ? 10000 * dt : step;
     if (g_state.end_timer == kNever) {
         if (!SkipHeld() && !g_state.finished) return 1;
         g_state.end_timer = 0;

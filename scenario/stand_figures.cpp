@@ -113,12 +113,12 @@ CLayer* ShowStand(const std::string& name, std::int32_t position, double fade, s
         for (scenario_layer_t& entry : scenario_layers()) {
             if (!IsStandEntry(entry)) continue;
             if (StartsWithNoCase(entry.name, key)) {
-                if (position != kKeepPosition && position != entry.layer->stand_slot) {
-                    MoveStand(entry, position, fade, ease);
+                // Already standing where it is asked to: it keeps its
+                // picture, colour and queued commands.
+                if (position == kKeepPosition || position == entry.layer->stand_slot)
                     return entry.layer;
-                }
-                old = &entry;
-                break;
+                MoveStand(entry, position, fade, ease);
+                return entry.layer;
             }
             if (position == kKeepPosition && SameFigure(key, entry.name)) {
                 old = &entry;

@@ -22,8 +22,10 @@ stand_position_t StandPosition(std::int32_t index);
 // Shows the stand picture "stand\<name>" (or its "l"/"r" variant for the
 // left or right half) at `position`, replacing the stand named by `key`
 // (the name when empty) or the one at that position with a cross-fade over
-// `fade` seconds; moves the stand instead when only its position changes.
-// An empty name fades the old stand out (then removes it). The new layer,
-// or null when none was made. Fades are 0 while "AdvEffectEnable" is off.
+// `fade` seconds; moves the stand instead when only its position changes,
+// and leaves it untouched when it already stands there or position 1 is
+// given. An empty name fades the old stand out (then removes it). The
+// stand's layer, or null when none was made. Fades are 0 while
+// "AdvEffectEnable" is off.
 CLayer* ShowStand(const std::string& name, std::int32_t position, double fade, std::int32_t ease,
                   const std::string& key = {});

@@ -11,6 +11,7 @@
 #include "scenario/backlog.h"
 #include "scenario/backlog_window.h"
 #include "scenario/layer_player.h"
+#include "scenario/message_face.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_neighbours.h"
@@ -32,6 +33,7 @@ enum flag_number_t : int {
     kMsgSkipLowCancel = 15,
     kSkipRender = 16,
     kMsgUpper = 17,
+    kFaceRight = 18,
     kMultiMsg = 19,
     kEnableRealtimeScene = 21,
     kStrictWaitSkipped = 22,
@@ -78,6 +80,8 @@ std::int32_t FlagValue(int flag) {
             return app::loop_flags().draw_skip;
         case kMsgUpper:
             return current_message_window();
+        case kFaceRight:
+            return next_face_side();
         case kStrictWaitSkipped:
             return frame.voice_wait_state == -1 ? 1 : 0;
         case kMsgSkipMode:
@@ -130,6 +134,9 @@ bool _SetSystemFlag(int flag, bool on) {
         case kMsgUpper:
             current_message_window() = value;
             return was_set;
+        case kFaceRight:
+            next_face_side() = value;
+            return was_set;
         case kMultiMsg:
             if (on != (g_words[kMultiMsg] != 0)) ResetWindowRecords();
             break;
@@ -176,5 +183,6 @@ bool _GetSystemFlag(int flag) {
 
 void reset_system_flags_for_testing() {
     g_words = {1, 0, 1};
+    next_face_side() = 0;
     log_enabled = 1;
 }

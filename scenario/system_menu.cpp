@@ -76,8 +76,9 @@ const char* screen_mode_item_text() {
     return app::windowed_flag() != 0 ? "フルスクリーンにする" : "ウィンドウ表示にする";
 }
 
-void close_player_menus(bool argument) {
+bool close_player_menus(bool argument) {
     // Closing may close others; take a fresh look at the stack each time.
+    bool closed = false;
     for (;;) {
         std::shared_ptr<toplevel_menu_t> found;
         for (const auto& menu : toplevel_menu_stack())
@@ -85,8 +86,9 @@ void close_player_menus(bool argument) {
                 found = menu;
                 break;
             }
-        if (found == nullptr) return;
+        if (found == nullptr) return closed;
         found->close(argument);
+        closed = true;
     }
 }
 

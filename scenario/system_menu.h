@@ -27,8 +27,9 @@ public:
 // The text of the window-mode row for the current mode.
 const char* screen_mode_item_text();
 
-// Closes every menu the player opened (those made with the player flag).
-void close_player_menus(bool argument);
+// Closes every menu the player opened (those made with the player flag);
+// true when it closed any.
+bool close_player_menus(bool argument);
 
 // A save or load menu is on the stack.
 bool is_save_load_menu_open();

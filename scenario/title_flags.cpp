@@ -219,7 +219,7 @@ bool ScrambleTitleFlags(title_flag_header_t& header, std::span<std::uint8_t> dat
 }
 
 bool WriteTitleFlagFile() {
-    if (g_flags.seen_names.empty() || g_flags.scramble_code == 0) return false;
+    if (g_flags.seen_names.empty() || g_flags.scramble_code == 0 || g_flags.keep_file) return false;
     const std::uint32_t seed = vessik::core::random_u32();
     std::vector<std::uint8_t> image(kFlagHeaderSize + g_flags.seen_names.size());
     WriteU32(image.data(), 2);
@@ -309,6 +309,7 @@ bool LoadTitleScranbleData(const char* file) {
 bool LoadTitleFlagData(std::int32_t number) {
     g_flags.file_path = CPathTable::GetW(user_path_category::kSave, number);
     g_flags.seen_names.clear();
+    g_flags.keep_file = false;
     if (g_flags.items.empty() || g_flags.scramble_code == 0) {
         g_flags.bytes.clear();
         log_printf("Title: LoadFlag error.");
@@ -319,10 +320,14 @@ bool LoadTitleFlagData(std::int32_t number) {
     bool from_pack = false;
     if (!FindFileW(g_flags.file_path.c_str(), &info, &from_pack) || from_pack) return true;
     std::optional<std::vector<std::uint8_t>> bytes = LoadWholeFile(g_flags.file_path.c_str());
+    // A file that is there but cannot be read keeps the marks of earlier
+    // runs: this run's marks stay in memory only.
+    g_flags.keep_file = !bytes;
     if (!bytes || bytes->size() < kShortestFlagFile) return true;
     const std::optional<std::vector<std::string>> names =
         ReadTitleFlagNames(*bytes, g_flags.scramble_code);
     if (!names) {
+        g_flags.keep_file = true;
         log_printf("Title: LoadFlag error.");
         return false;
     }

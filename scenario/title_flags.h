@@ -23,6 +23,9 @@ struct title_flags_t {
     std::vector<std::uint8_t> seen_names;
     std::wstring file_path;
     std::uint32_t scramble_code = 0;  // 0: the flag file is neither read nor written
+    // The flag file exists but could not be read or descrambled at the last
+    // load: it is never overwritten, so the marks of earlier runs survive.
+    bool keep_file = false;
 };
 title_flags_t& title_flags();
 

@@ -93,10 +93,7 @@ bool open_system_menu() {
 }
 
 bool toggle_system_menu() {
-    if (is_system_menu_open()) {
-        close_player_menus(false);
-        return false;
-    }
+    if (is_system_menu_open()) return close_player_menus(false);
     return can_open_system_menu() && open_system_menu();
 }
 
@@ -134,7 +131,8 @@ bool _SaveMenu(bool from_script, bool option) {
 
 bool _LoadMenu(bool from_script) {
     if (is_script_save_load_menu_open()) return false;
-    auto menu = std::make_shared<load_menu_t>(!from_script, /*retained=*/true, -1, 0);
+    auto menu =
+        std::make_shared<load_menu_t>(!from_script, /*retained=*/true, /*option=*/false, -1, 0);
     menu->build(nullptr);
     push_toplevel_menu(menu);
     return true;

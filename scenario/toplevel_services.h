@@ -18,8 +18,8 @@ bool is_script_save_load_menu_open();
 bool can_open_system_menu();
 // False when a system menu is already open.
 bool open_system_menu();
-// Closes the player's menus when the system menu is open (false), else
-// opens it when allowed (true when it opened).
+// Closes the player's menus when the system menu is open (true when it
+// closed any), else opens it when allowed (true when it opened).
 bool toggle_system_menu();
 // The restart question; always true.
 bool AskRestart();

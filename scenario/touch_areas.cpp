@@ -6,7 +6,6 @@
 
 #include "core/toplevel_menu.h"
 #include "graphics/layer.h"
-#include "platform/win/window_keys.h"
 #include "scenario/backlog.h"
 #include "scenario/message_window.h"
 #include "scenario/picture_functions.h"
@@ -39,15 +38,10 @@ void CallLua(const std::string& function) {
         host->CallGlobalFunction(function.c_str(), nullptr, 0, nullptr);
 }
 
-// A direction key or the stick held (its auto-repeat fires all the while),
+// A direction key or the stick newly pressed or auto-repeated in this poll,
 // or the mouse moved along both axes: the player is there.
 bool PlayerActive(const frame_input_t& input) {
-    if (input.mouse_dx != 0 && input.mouse_dy != 0) return true;
-    for (int key : {win::kVkLeft, win::kVkUp, win::kVkRight, win::kVkDown, win::kVkNumpad0 + 2,
-                    win::kVkNumpad0 + 4, win::kVkNumpad0 + 6, win::kVkNumpad0 + 8})
-        if (input.Held(key)) return true;
-    const std::int32_t threshold = input.StickThreshold();
-    return std::abs(input.axis_x) >= threshold || std::abs(input.axis_y) >= threshold;
+    return (input.mouse_dx != 0 && input.mouse_dy != 0) || input.direction_fired;
 }
 
 bool Covered() {

@@ -836,8 +836,8 @@ void CMenu::DrawRows() {
         if (item.flags & kRowRight) tx = static_cast<float>(row.right) - size.width;
         const float ty = static_cast<float>(row.top) + (row_height - size.height) / 2;
         std::uint32_t carried = 0, current = 0;
-        font->Draw(std::floor(tx), std::floor(ty), nullptr, 0, begin, end, 1, 1, 0, 0, item.colour,
-                   &carried, &current, nullptr);
+        font->Draw(std::floor(tx), std::floor(ty), nullptr, 0, begin, end, 1, 1, 0, item_font_flags,
+                   item.colour, &carried, &current, nullptr);
     }
 }
 

@@ -112,6 +112,7 @@ public:
     int AddItem(const Item& description);
     void CalcRect();
     void SetFont(const FontDescription& description);
+    const FontDescription& font_description() const { return font_description_; }
     // While on (off at construction), a row wider than the item area is
     // drawn with a smaller font of its own that fits it.
     void SetRowFonts(bool on) { row_fonts_on_ = on; }
@@ -156,6 +157,9 @@ public:
     std::int32_t layer = 0;
     std::int32_t draw_group = 0;
     std::uint32_t colour = 0xFFFFFFFFu;
+    // The font draw flags the rows' texts are drawn with; the owner may change
+    // them per row on event 16.
+    std::uint32_t item_font_flags = 0;
     gpu::Rect outer_rect{}, item_rect{};
     gpu::Rect up_arrow{}, down_arrow{}, thumb{};
     std::int32_t edge_width = 0, edge_height = 0, corner_width = 0, corner_height = 0;

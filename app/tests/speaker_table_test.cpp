@@ -53,11 +53,18 @@ TEST_F(SpeakerTableTest, BitsAboveTheSwitchesSurviveLoadAndChange) {
 TEST_F(SpeakerTableTest, StartUpLoadsStoredWordsAndDefaults) {
     // A stored group bit is taken again from the switch, which is on.
     ASSERT_EQ(write_registry_dword(0x30032, L"voice", "FEMALE_A"), 1);
+    // A stored 0xFFFF is the volume -1 (silent), not a volume to clamp.
     ASSERT_EQ(write_registry_dword(0x0FFFF, L"voice", "LADIES"), 1);
     load_speaker_words();
     EXPECT_EQ(speaker_table()[0], 100u);
     EXPECT_EQ(speaker_table()[1], 50u | kSpeakerOff);
-    EXPECT_EQ(speaker_table()[2], 100u);
+    EXPECT_EQ(speaker_table()[2], 0xFFFFu);
+    EXPECT_EQ(static_cast<std::int16_t>(speaker_table()[2] & kSpeakerVolumeMask), -1);
+    // The switch turned off adds the group bit to what was stored.
+    ASSERT_EQ(write_registry_dword(0, L"voice", "female"), 1);
+    load_speaker_words();
+    EXPECT_EQ(speaker_table()[1], 50u | kSpeakerOff | kSpeakerGroupOff);
+    EXPECT_EQ(speaker_table()[0], 100u);
 }
 
 }  // namespace

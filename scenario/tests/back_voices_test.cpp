@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
+#include "core/random_seed.h"
 #include "scenario/tests/voice_fixture.h"
 
 namespace {
@@ -17,12 +21,40 @@ protected:
     }
 };
 
-TEST_F(BackVoicesTest, GeneratorIsXorshift128FromItsFixedSeed) {
+// The reference seed of the xorshift128 generator.
+constexpr std::array<std::uint32_t, 4> kReferenceSeed = {123456789u, 362436069u, 521288629u,
+                                                         88675123u};
+
+TEST_F(BackVoicesTest, GeneratorIsXorshift128) {
     back_voice_channel_t channel;
+    channel.random = kReferenceSeed;
     std::vector<std::uint32_t> drawn;
     for (int i = 0; i < 5; ++i) drawn.push_back(NextBackVoiceRandom(channel));
     EXPECT_EQ(drawn, (std::vector<std::uint32_t>{3701687786u, 458299110u, 2500872618u, 3633119408u,
                                                  516391518u}));
+}
+
+// Each new channel draws its generator's state from the seeding source; a
+// channel started again keeps its generator.
+TEST_F(BackVoicesTest, ANewChannelIsSeededFromTheSeedingSource) {
+    std::uint32_t next = 7;
+    const auto counting = [&next]() -> std::optional<std::uint32_t> { return next++; };
+    set_random_source_for_testing(counting);
+    Start(1, {{"Fa00001", 50}});
+    const std::array<std::uint32_t, 4> first = Channel(1).random;
+    Start(2, {{"Fa00001", 50}});
+    next = 7;
+    set_random_source_for_testing(counting);
+    std::array<std::uint32_t, 4> expected{};
+    seed_xorshift(expected);
+    set_random_source_for_testing({});
+    EXPECT_EQ(first, expected);
+    EXPECT_NE(Channel(2).random, first);
+    EXPECT_NE(first, kReferenceSeed);
+    NextBackVoiceRandom(Channel(1));
+    const std::array<std::uint32_t, 4> advanced = Channel(1).random;
+    Start(1, {{"Fa00002", 50}});
+    EXPECT_EQ(Channel(1).random, advanced);
 }
 
 TEST_F(BackVoicesTest, BackVoiceTakesTheNamedCandidatesInOrder) {
@@ -47,12 +79,14 @@ TEST_F(BackVoicesTest, BackVoiceTakesTheNamedCandidatesInOrder) {
     EXPECT_FALSE(Channel(2).loop);
 }
 
-// With the fixed seed the bag of three candidates, each twice, is drawn from
-// its end in this order; each voice starts when the one before has ended.
+// From the reference seed the bag of three candidates, each twice, is drawn
+// from its end in this order; each voice starts when the one before has
+// ended.
 TEST_F(BackVoicesTest, EachCandidatePlaysTwicePerBagInTheSeededOrder) {
     for (const char* name : {"Fa00001", "Fa00002", "Fa00003"}) WriteVoice(name);
     Start(1, {{"Fa00001", 100}, {"Fa00002", 50}, {"Fa00003", 100}});
     back_voice_channel_t& channel = Channel(1);
+    channel.random = kReferenceSeed;
     std::vector<std::string> played;
     for (int i = 0; i < 7; ++i) {
         UpdateBackVoiceChannel(channel, 0.5);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "graphics/font_preset.h"
 #include "scenario/backlog_text.h"
+#include "scenario/message_window.h"
 #include "scenario/system_flags.h"
 #include "scenario/tests/log_capture.h"
 #include "script/script_hooks.h"
@@ -60,6 +64,27 @@ TEST_F(BacklogTest, MessagesBecomeAtMostThreeCleanLines) {
         EXPECT_EQ(backlog.history().back().lines, c.lines) << (c.text ? c.text : "null");
         EXPECT_EQ(backlog.history().back().voices, Lines{""});
     }
+}
+
+// A record keeps the font of the window that was current: the scripts' font
+// of that window, or the settings' message font while it follows that.
+TEST_F(BacklogTest, RecordsKeepTheCurrentWindowsFont) {
+    message_window_t& window = message_window(1);
+    window.font = MessageFontDescription();
+    std::strcpy(window.font.log_font.face_name, "Window face");
+    window.font.log_font.italic = 1;
+    window.font_follows_default = false;
+    current_message_window() = 1;
+    backlog.RecordMessage("said", "name", nullptr, nullptr);
+    ASSERT_EQ(backlog.history().size(), 1u);
+    EXPECT_STREQ(backlog.history().back().font.log_font.face_name, "Window face");
+    EXPECT_EQ(backlog.history().back().font.log_font.italic, 1);
+
+    current_message_window() = 0;
+    backlog.RecordMessage("said", "name", nullptr, nullptr);
+    EXPECT_STREQ(backlog.history().back().font.log_font.face_name,
+                 MessageFontDescription().log_font.face_name);
+    reset_message_windows_for_testing();
 }
 
 TEST_F(BacklogTest, LineTagsAreNormalised) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/frame_hooks.h"
@@ -25,6 +27,7 @@
 #include "scenario/button_bar.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_font.h"
+#include "scenario/message_layout.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
 #include "scenario/scenario_frame.h"
@@ -258,6 +261,59 @@ TEST_F(BacklogWindowTest, RecordsWithAVoiceCarryAMark) {
     EXPECT_NE(marks[1], nullptr);
     EXPECT_EQ(marks[2], nullptr);
     EXPECT_EQ(marks[3], nullptr);
+}
+
+// A measuring font (full-width characters one 27-pixel cell wide) that
+// keeps where each text was drawn.
+class PlacingFont final : public message_font_i {
+public:
+    std::int32_t Width(std::string_view text) override {
+        std::int32_t width = 0;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            const bool wide = (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
+            width += wide ? 27 : 13;
+            if (wide) ++at;
+        }
+        return width;
+    }
+    std::int32_t PixelSize() override { return 27; }
+    std::int32_t BaselineOffset() override { return 20; }
+    void AddRef() override {}
+    void Release() override {}
+    // Where the first glyph that is not an ideographic space lands.
+    void Draw(float x, float, const float*, std::uint32_t, std::uint32_t, std::uint32_t*,
+              std::string_view text) override {
+        while (text.substr(0, 2) == "\x81\x40") {
+            x += 27;
+            text.remove_prefix(2);
+        }
+        if (!text.empty()) left = std::min(left, x);
+    }
+    float left = 1e9f;
+};
+
+// Message lines are indented by one ideographic space, as in the message
+// window, so that their first glyph stands clear of the voice mark; a line
+// opening with a bracket, or with its own ideographic space, brings its own.
+TEST_F(BacklogWindowTest, MessageLinesAreIndentedAsInTheMessageWindow) {
+    const std::string space = "\x81\x40", bracket = "\x81\x75", a = "\x82\xA0";
+    struct Case {
+        std::string text;
+        bool indented;
+        float left;  // where the first glyph is drawn
+    };
+    const Case cases[] = {
+        {a, true, 127},            // one cell of indentation
+        {bracket + a, true, 100},  // the bracket stands in the indentation
+        {space + a, true, 154},    // a space of its own follows the indentation
+        {a, false, 100},           // a name is not indented
+    };
+    for (const Case& c : cases) {
+        PlacingFont font;
+        DrawBacklogText(100, 0, 40, &font, 0xFFFFFFFFu, c.text, c.indented);
+        EXPECT_EQ(font.left, c.left) << &c - cases;
+    }
 }
 
 TEST_F(BacklogWindowTest, ThePageIsDrawnOnceAndThenReused) {

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
 #include "app/tests/shell_fakes.h"
 #include "core/tests/scene_fakes.h"
+#include "graphics/font_preset.h"
 #include "platform/win/window_keys.h"
 #include "scenario/backlog.h"
+#include "scenario/message_layout.h"
 #include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
@@ -129,14 +133,55 @@ TEST_F(ChoiceTest, CancelAnswersMinusOneOnlyWhenAllowed) {
         _select(1, allowed, 0, {"A"});
         CMenu* menu = Shown();
         ASSERT_NE(menu, nullptr);
+        const int refreshes = input_.refreshes;
         EXPECT_EQ(SelectMenuEvent(menu, CMenu::kEventCancel, 0, 0), allowed ? 1 : 0);
         EXPECT_EQ(GetScriptVar("Result"), allowed ? -1 : 9);
         EXPECT_EQ(CMenu::List().empty(), allowed);
+        // The cancelling key is read again so that it does not act below.
+        EXPECT_EQ(input_.refreshes > refreshes, allowed);
         ResetChoiceMenus();
     }
     EXPECT_EQ(GetScriptVar("Code"), -1);
     EXPECT_EQ(replay_state().records, (std::vector<replay_record_t>{{-1, -1}}));
     EXPECT_EQ(played_, std::vector<std::string>{"se002"});
+}
+
+// The menu takes the current window's font at the window's font size, and
+// draws the text of an unavailable entry grey.
+TEST_F(ChoiceTest, TheMenuTakesTheWindowsFontAndGreysUnavailableEntries) {
+    message_window_t& window = message_window(0);
+    window.font = MessageFontDescription();
+    std::strcpy(window.font.log_font.face_name, "Window face");
+    window.font.log_font.italic = 1;
+    window.font.log_font.height = 99;
+    window.font_follows_default = false;
+    _param("*Away", 1, "");
+    _param("Back", 2, "");
+    _select(1, false, 0, {});
+    CMenu* menu = Shown();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->font_description().log_font.face_name, "Window face");
+    EXPECT_EQ(menu->font_description().log_font.italic, 1);
+    EXPECT_EQ(menu->font_description().log_font.height, CurrentMessageGeometry().font_size());
+
+    for (int index : {0, 1}) {
+        menu->item_font_flags = 0x5;  // the framework's low bits start clear for a row
+        const CMenu::RowDraw row{index, {}, &menu->items()[static_cast<std::size_t>(index)]};
+        EXPECT_EQ(
+            SelectMenuEvent(menu, CMenu::kEventDrawRow, reinterpret_cast<std::intptr_t>(&row), 0),
+            0)
+            << "the framework draws the row";
+        EXPECT_EQ(menu->item_font_flags, index == 0 ? 0x800u : 0u) << index;
+    }
+    menu->item_font_flags = 0x807;
+    SelectMenuEvent(menu, CMenu::kEventAfterDraw, 0, 0);
+    EXPECT_EQ(menu->item_font_flags, 0u);
+
+    // A decision destroys the menu and reads the input again.
+    const int refreshes = input_.refreshes;
+    menu->selection = 1;
+    EXPECT_EQ(SelectMenuEvent(menu, CMenu::kEventDecide, 1, 0), 1);
+    EXPECT_GT(input_.refreshes, refreshes);
 }
 
 TEST_F(ChoiceTest, AShortcutToAnUnavailableEntryIsIgnored) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "audio_input/music_stream.h"
 #include "scenario/tests/voice_fixture.h"
 
@@ -48,6 +51,32 @@ TEST_F(MusicFunctionsTest, AMissingMusicFileSendsAnEmptyPath) {
     EXPECT_EQ(GetScriptVar("MusicNo"), 7);
     EXPECT_TRUE(music_path().empty());
     EXPECT_EQ(current_music_level(), GetMusicVolume() / 2);
+}
+
+// Any number a script passes fades to the script's share of the music
+// volume, kept to the volume scale (0 to 10000).
+TEST_F(MusicFunctionsTest, VolumeTakesAnyScriptNumber) {
+    _playmusic(3, 1, 100);
+    ASSERT_TRUE(WaitFor([] { return bgm_running(); }));
+    const std::int32_t music = GetMusicVolume();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::int32_t volume;
+        double seconds;
+        std::int32_t target;
+    };
+    const Case cases[] = {
+        {50, 1.0, 50 * music / 100},
+        {INT32_MAX, 1.0, music > 0 ? 10000 : 0},  // the top of the volume scale
+        {INT32_MIN, 1.0, 0},
+        {50, nan, 50 * music / 100},
+        {50, 1e300, 50 * music / 100},
+        {50, -1e300, 50 * music / 100},
+    };
+    for (const Case& c : cases) {
+        _volume(c.volume, c.seconds);
+        EXPECT_EQ(bgm_target(), c.target) << &c - cases;
+    }
 }
 
 TEST_F(MusicFunctionsTest, TheReplayRecordsMusicAndPlaysItWhenItEnds) {

@@ -146,6 +146,19 @@ TEST_F(PictureFunctionsTest, AnimationScriptsBecomeSteps) {
 
     scenario_functions::setanime("p0-2000000000", "endless", "pic");
     EXPECT_EQ(layer.animations["endless"].size(), 4097u) << "a range adds 4096 pages at most";
+
+    // "-m" in place of a number runs on from the last page; a wait without a
+    // lower bound keeps the previous one, a bare "w" the whole range.
+    scenario_functions::setanime("p2,-4,6-5w200-400w-900w", "dash", "pic");
+    std::vector<std::int32_t> dash_pages;
+    std::vector<std::pair<double, double>> waits;
+    for (const layer_anime_step_t& step : layer.animations["dash"]) {
+        if (step.kind == layer_anime_step_t::kPage) dash_pages.push_back(step.page);
+        if (step.kind == layer_anime_step_t::kWait)
+            waits.emplace_back(step.min_wait, step.max_wait);
+    }
+    EXPECT_EQ(dash_pages, (std::vector<std::int32_t>{2, 3, 4, 6, 5}));
+    EXPECT_EQ(waits, (std::vector<std::pair<double, double>>{{0.2, 0.4}, {0.2, 0.9}, {0.2, 0.9}}));
 }
 
 TEST_F(PictureFunctionsTest, PatchWritesThePictureUnderAGuardFileThatGoesAfterwards) {

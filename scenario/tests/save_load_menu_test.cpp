@@ -56,8 +56,8 @@ TEST_F(SaveLoadMenuTest, SystemMenuGreysSaveAndLoadUnderASaveMenu) {
     EXPECT_EQ(second->widget().RowAt(0).colours[0], 0xFF808080u);
     second.reset();
     EXPECT_EQ(sounds, (std::vector<std::string>{"se001"}));
-    // Toggling closes every menu of the player.
-    EXPECT_FALSE(vessik::toggle_system_menu());
+    // Toggling closes every menu of the player and says it did.
+    EXPECT_TRUE(vessik::toggle_system_menu());
     EXPECT_TRUE(vessik::toplevel_menu_stack().empty());
 }
 
@@ -179,6 +179,30 @@ TEST_F(SaveLoadMenuTest, ForbiddenSwitchShowsItsNoticeAndKeepsTheMenu) {
     EXPECT_EQ(notice->widget().RowAt(0).text, "ロード禁止です。");
     EXPECT_EQ(vessik::toplevel_menu_stack()[1], allowed);
     EXPECT_EQ(sounds.back(), "se001");
+}
+
+// A switch remakes the other menu with the old one's player flag and
+// option, so that a script's menu with the option can switch back again.
+TEST_F(SaveLoadMenuTest, ASwitchKeepsTheScriptsOptionBothWays) {
+    _SetSystemFlag(kLoadAllowed, true);
+    _SetSystemFlag(kSaveAllowed, true);
+    ASSERT_TRUE(vessik::_SaveMenu(/*from_script=*/true, /*option=*/true));
+    auto save = std::dynamic_pointer_cast<save_load_menu_t>(vessik::toplevel_menu_stack().front());
+    ASSERT_NE(save, nullptr);
+    const menu2::GridT save_item{0, 0}, load_item{0, 1};
+    save->command_widget().on_select(save->command_widget(), true, &load_item, false);
+    auto load =
+        std::dynamic_pointer_cast<vessik::load_menu_t>(vessik::toplevel_menu_stack().front());
+    ASSERT_NE(load, nullptr);
+    EXPECT_FALSE(load->player());
+    EXPECT_TRUE(load->switch_allowed());
+    load->command_widget().on_select(load->command_widget(), true, &save_item, false);
+    auto again =
+        std::dynamic_pointer_cast<vessik::save_menu_t>(vessik::toplevel_menu_stack().front());
+    ASSERT_NE(again, nullptr) << "the load menu switched back";
+    EXPECT_FALSE(again->player());
+    EXPECT_TRUE(again->switch_allowed());
+    EXPECT_EQ(vessik::toplevel_menu_stack().size(), 1u);
 }
 
 // A chosen row stays highlighted while its question is open; a refusal

@@ -8,22 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "app/game_services.h"
 #include "app/main_window.h"
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "app/tests/shell_fakes.h"
 #include "core/process.h"
 #include "core/script_requests.h"
+#include "core/toplevel_menu.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/window_keys.h"
+#include "scenario/message_box.h"
 #include "scenario/message_fade.h"
 #include "scenario/message_layout.h"
+#include "scenario/message_line.h"
+#include "scenario/message_text_layer.h"
 #include "scenario/message_window.h"
 #include "scenario/page_wait_mark.h"
+#include "scenario/player_gates.h"
 #include "scenario/scenario_host.h"
 #include "scenario/script_process.h"
 #include "scenario/system_flags.h"
+#include "scenario/tests/monospace_font.h"
+#include "scenario/tests/scenario_device_fixture.h"
 #include "scenario/tests/sprite_files.h"
+#include "scenario/toplevel_host.h"
+#include "scenario/toplevel_services.h"
 #include "script/script_hooks.h"
 
 namespace {
@@ -121,6 +131,70 @@ TEST_F(ScenarioFrameTest, WheelTowardThePlayerAdvancesPastItsThresholdUnlessLock
             EXPECT_EQ(frame.wheel_accumulator, 0) << &c - cases;
         }
     }
+}
+
+// With a question open over the scenario (its host process on top), the
+// frame still runs under it; none of the player's keys, buttons or wheel
+// turns acts on the waiting page, and a wheel turned under the question is
+// not kept for when it closes.
+TEST_F(ScenarioFrameTest, UnderAnOpenTopLevelMenuNoInputActsOnThePage) {
+    vessik::toplevel_services_t services;
+    app::set_title_menus(&services);
+    settings_values().MsgSkipUnseen = 1;  // the pad's skip toggle would act
+    vessik::push_toplevel_menu(
+        std::make_shared<vessik::messagebox_t>(true, "?", nullptr, /*type=*/4, [](int) {}));
+    ASSERT_TRUE(TopLevelMenuOpen());
+    ASSERT_NE(FindProcess("SystemMenu"), 0u);
+
+    frame_input_t right;
+    right.mouse[1] = true;
+    right.cursor_inside = true;
+    frame_input_t wheel;
+    wheel.wheel_delta = -300;
+    frame_input_t pad;
+    pad.pad[3] = true;
+    const frame_input_t cases[] = {Press(win::kVkSpace), Press(win::kVkEscape), right, wheel, pad};
+    for (const frame_input_t& c : cases) {
+        frame_input_t input = c;
+        input.wheel_threshold = 120;
+        AdvanceScenarioFrame(0.016, input);
+        EXPECT_EQ(message_window(0).state, kShowing) << &c - cases;
+        EXPECT_EQ(message_window(0).pending_lines, 3) << &c - cases;
+        EXPECT_TRUE(scenario_frame_state().click_wait) << &c - cases;
+        EXPECT_FALSE(scenario_frame_state().skip_mode) << &c - cases;
+    }
+
+    vessik::close_all_toplevel_menus();
+    ASSERT_FALSE(TopLevelMenuOpen());
+    frame_input_t still;
+    still.wheel_threshold = 120;
+    AdvanceScenarioFrame(0.016, still);
+    EXPECT_TRUE(scenario_frame_state().click_wait) << "the wheel turned under the menu is gone";
+    vessik::reset_toplevel_menus_for_testing();
+    app::set_title_menus(nullptr);
+}
+
+// A page laid out after a wheel advance types as any other: only a wheel
+// turn not yet used makes text appear whole.
+TEST_F(ScenarioFrameTest, ThePageAfterAWheelAdvanceIsTyped) {
+    settings_values().TextSpeed = 8;
+    frame_input_t wheel;
+    wheel.wheel_threshold = 120;
+    wheel.wheel_delta = -300;
+    AdvanceScenarioFrame(0.016, wheel);
+    ASSERT_FALSE(scenario_frame_state().click_wait) << "the wheel ended the page";
+
+    scenario_testing::MonospaceFont font;
+    std::uint32_t consumed = 0;
+    message_line_request_t request;
+    request.text = "ab";
+    request.consumed = &consumed;
+    request.font = &font;
+    LayoutMessageLine(request);
+    EXPECT_FALSE(IsTypingQueueDrawn()) << "the characters wait in the typing queue";
+    ClearTypingQueue();  // the entries hold the font
+    text_cursor() = {};
+    message_page() = {};
 }
 
 TEST_F(ScenarioFrameTest, ClickShowsAHiddenWindowThenEndsThePage) {
@@ -243,7 +317,45 @@ void RecordTyped(std::int32_t, std::int32_t, message_font_i*, std::uint32_t, std
     g_typed.emplace_back(text);
 }
 
-TEST_F(ScenarioFrameTest, ClickWhileTypingShowsTheRestThenTheNextClickEndsThePage) {
+// Without a device the text layer cannot be made: the characters stay
+// queued, none is marked drawn.
+TEST_F(ScenarioFrameTest, TypedCharactersWaitForTheTextLayer) {
+    settings_values().TextSpeed = 8;
+    QueueTypedCharacter(RecordTyped, 0, 0, nullptr, 0xFFFFFFFF, "a", true);
+    AdvanceScenarioFrame(0.016, frame_input_t{});
+    EXPECT_TRUE(g_typed.empty());
+    EXPECT_FALSE(IsTypingQueueDrawn());
+}
+
+// The frame over the recording device, where the message text layer exists.
+class ScenarioFrameTypingTest : public ScenarioDeviceTest {
+protected:
+    void SetUp() override {
+        ScenarioDeviceTest::SetUp();
+        process_ = std::make_unique<CScriptProcess>();
+        message_window(0).state = kShowing;
+        message_window(0).pending_lines = 3;
+        scenario_frame_state().click_wait = true;
+    }
+    void TearDown() override {
+        process_.reset();
+        ClearTypingQueue();
+        ReleaseMessageTextLayers();
+        reset_page_wait_mark_for_testing();
+        reset_message_windows_for_testing();
+        reset_system_flags_for_testing();
+        message_fade_timer() = 0;
+        settings_values() = {};
+        g_typed.clear();
+        ScenarioDeviceTest::TearDown();
+    }
+
+    std::vector<std::string> played_;
+    app_testing::RecordingSound sound_{&played_};
+    std::unique_ptr<CScriptProcess> process_;
+};
+
+TEST_F(ScenarioFrameTypingTest, ClickWhileTypingShowsTheRestThenTheNextClickEndsThePage) {
     settings_values().TextSpeed = 8;
     for (const char* character : {"a", "b", "c"})
         QueueTypedCharacter(RecordTyped, 0, 0, nullptr, 0xFFFFFFFF, character, true);
@@ -252,7 +364,9 @@ TEST_F(ScenarioFrameTest, ClickWhileTypingShowsTheRestThenTheNextClickEndsThePag
     EXPECT_EQ(g_typed, (std::vector<std::string>{"a", "b"}));  // due at 0 and 0.015
     EXPECT_EQ(page_wait_flags() & 2, 0);
 
-    AdvanceScenarioFrame(0.001, Press(win::kVkReturn));
+    frame_input_t enter;
+    enter.keys[win::kVkReturn] = 0x80;
+    AdvanceScenarioFrame(0.001, enter);
     EXPECT_EQ(g_typed, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(IsTypingQueueDrawn());
     EXPECT_EQ(page_wait_flags() & 2, 2);
@@ -260,9 +374,8 @@ TEST_F(ScenarioFrameTest, ClickWhileTypingShowsTheRestThenTheNextClickEndsThePag
     // The page's auto wait, less the frame's millisecond.
     EXPECT_EQ(scenario_frame_state().auto_wait, 1499u);
 
-    AdvanceScenarioFrame(0.016, Press(win::kVkReturn));
+    AdvanceScenarioFrame(0.016, enter);
     EXPECT_FALSE(scenario_frame_state().click_wait);
-    g_typed.clear();
 }
 
 TEST(KeyRepeatTest, FirstPressActsAtOnceThenAfterTheDelayThenEachInterval) {

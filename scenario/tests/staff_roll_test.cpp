@@ -149,6 +149,23 @@ TEST_F(StaffRollTest, TheFirstRollCannotBeSkippedAndLaterOnesCan) {
     win::UpdateKeyState(win::kWmKeyUp, win::kVkEscape);
 }
 
+// Without music the roll runs on the frame clock, so that even the first
+// roll, which cannot be skipped, ends with its length.
+TEST_F(StaffRollTest, WithoutMusicTheRollRunsOnTheFrameClock) {
+    AddFile("data\\roll.dat",
+            Join({StaffRecord(1, 1000), StaffRecord(10, 0, 'C', "A"), StaffRecord(101, 0)}));
+    ASSERT_TRUE(BeginStaffroll("roll", false));
+    ASSERT_FALSE(staff_state().skip_allowed);
+    staff_state().process->Update(0.6);
+    staff_state().process->Draw();
+    EXPECT_FALSE(staff_state().finished) << "0.6 s of a 1 s roll";
+    staff_state().process->Update(0.6);
+    staff_state().process->Draw();
+    EXPECT_TRUE(staff_state().finished);
+    staff_state().process->Update(0.5);
+    EXPECT_DOUBLE_EQ(staff_state().end_timer, 0.5) << "the fade has begun";
+}
+
 TEST_F(StaffRollTest, TheEndFadesToTheBackgroundAndCapturesIt) {
     AddFile("data\\roll.dat",
             Join({StaffRecord(1, 1000), StaffRecord(10, 0, 'C', "A"), StaffRecord(101, 0)}));

@@ -82,6 +82,38 @@ TEST_F(StandFiguresTest, KeptPositionShowsAnotherPoseInPlace) {
     EXPECT_NE(Entry("FADE"), nullptr);
 }
 
+// A figure already standing where it is asked to (its own position, or
+// position 1), named whole or by the start of its name, stays as it is:
+// no cross-fade, no reload, its colour and queued commands kept.
+TEST_F(StandFiguresTest, AFigureAskedForWhereItStandsIsLeftAlone) {
+    struct Case {
+        const char* name;
+        std::int32_t position;
+    };
+    const Case cases[] = {{"s_fa01", 4}, {"s_fa01", 1}, {"s_fa", 1}, {"s_fa", 4}};
+    for (const Case& c : cases) {
+        CLayer* fa = ShowStand("s_fa01", 4, 0.0, 0);
+        ASSERT_NE(fa, nullptr);
+        fa->colour = 0x80FF0000u;
+        std::vector<layer_command_t> fading = {
+            MakeTweenCommand(layer_command_kind::kAlpha, {.integer = 40}, 2.0)};
+        SetLayerCommands(fa, fading, /*mode=*/0);
+        EXPECT_EQ(ShowStand(c.name, c.position, 0.5, 0, c.name), fa) << c.name << c.position;
+        EXPECT_EQ(FindLayer("s_fa01"), fa);
+        EXPECT_EQ(Entry("FADE"), nullptr) << c.name << c.position;
+        EXPECT_EQ(fa->colour, 0x80FF0000u);
+        ASSERT_EQ(fa->commands.size(), 1u);
+        EXPECT_EQ(fa->commands[0].a.integer, 40);
+        EXPECT_EQ(fa->stand_slot, 4);
+        RemoveLayers(nullptr);
+    }
+    // The empty name at position 1 forgets the remembered layer.
+    scenario_functions::stand("s_fa01", 4, 0.0, 0);
+    EXPECT_EQ(scenario_functions::default_layer_name(), "s_fa01");
+    scenario_functions::stand("", 1, 0.0, 0);
+    EXPECT_EQ(scenario_functions::default_layer_name(), "");
+}
+
 TEST_F(StandFiguresTest, EmptyNameFadesTheFigureOutThenRemovesIt) {
     ASSERT_NE(ShowStand("s_fa01", 5, 0.0, 0), nullptr);
     EXPECT_EQ(ShowStand("", 5, 0.5, 0), nullptr);

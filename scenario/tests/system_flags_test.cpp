@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/settings_values.h"
 #include "core/log.h"
+#include "scenario/message_face.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_host.h"
 
@@ -112,6 +113,12 @@ TEST_F(SystemFlagsTest, FlagsOfTheFrameStateKeepTheirSideEffects) {
     // 17 is the current window.
     _SetSystemFlag(17, true);
     EXPECT_EQ(current_message_window(), 1);
+    // 18 is the side the next face stands on.
+    EXPECT_FALSE(_SetSystemFlag(18, true));
+    EXPECT_EQ(next_face_side(), 1);
+    EXPECT_TRUE(_GetSystemFlag(18));
+    _ResetSystemFlag(18);
+    EXPECT_EQ(next_face_side(), 0);
 }
 
 TEST_F(SystemFlagsTest, ChangingTheTwoWindowModeResetsBothWindows) {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "core/random_engine.h"
+#include "platform/win/file.h"
 #include "scenario/tests/log_capture.h"
 #include "tests/support/temp_home.h"
 #include "vlib/file_access.h"
@@ -116,6 +120,69 @@ TEST_F(TitleFlagsTest, TheFlagFileRestoresTheMarksOfTheLastRun) {
     ASSERT_TRUE(SaveFile(path.c_str(), StandardWriter(nine, 9), /*flush=*/false));
     ASSERT_TRUE(LoadTitleFlagData(99));
     EXPECT_EQ(title_flags().bytes, (std::vector<std::uint8_t>{0, 0}));
+}
+
+// The file: mode 2, the seed drawn from the global engine, then the seen
+// names in marking order, each with its NUL, scrambled word by word.
+TEST_F(TitleFlagsTest, TheFlagFileHoldsModeSeedAndTheScrambledNames) {
+    Items({"ab+c"});
+    constexpr std::uint32_t kCode = 0x01020304u;
+    title_flags().scramble_code = kCode;
+    const vessik::core::xorshift128_t saved = vessik::core::global_random_state();
+    vessik::core::xorshift128_t probe = saved;
+    const std::uint32_t seed = probe.next();
+    ASSERT_TRUE(SetMeFlag("AB", false));
+    ASSERT_TRUE(SetMeFlag("c", true));
+    vessik::core::global_random_state() = saved;
+
+    // "AB\0c" is the one whole word; the last NUL is a tail left as it is.
+    const std::uint32_t key = ~seed + kCode;
+    const std::uint32_t word = 0x63004241u ^ key;
+    const std::vector<std::uint8_t> expected = {2,
+                                                0,
+                                                0,
+                                                0,
+                                                static_cast<std::uint8_t>(seed),
+                                                static_cast<std::uint8_t>(seed >> 8),
+                                                static_cast<std::uint8_t>(seed >> 16),
+                                                static_cast<std::uint8_t>(seed >> 24),
+                                                static_cast<std::uint8_t>(word),
+                                                static_cast<std::uint8_t>(word >> 8),
+                                                static_cast<std::uint8_t>(word >> 16),
+                                                static_cast<std::uint8_t>(word >> 24),
+                                                0};
+    std::ifstream file(folder_ / "flags.dat", std::ios::binary);
+    const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(file)),
+                                            std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, expected);
+}
+
+// A flag file that is there but cannot be read is never replaced: the marks
+// of this run stay in memory and the earlier runs' marks on disk.
+TEST_F(TitleFlagsTest, AFlagFileThatCannotBeReadIsNotOverwritten) {
+    CPathTable::Init(L"");
+    const std::wstring path = CPathTable::GetW(user_path_category::kSave, 99);
+    Items({"a+b", "c"});
+    title_flags().scramble_code = 0x5A5A;
+    ASSERT_TRUE(LoadTitleFlagData(99));
+    ASSERT_TRUE(SetMeFlag("a", true));
+    const std::optional<std::vector<std::uint8_t>> before = LoadWholeFile(path.c_str());
+    ASSERT_TRUE(before);
+    {
+        // Held open without sharing, the file cannot be read by the load.
+        const win::File held =
+            win::File::Open(path, win::kGenericRead, /*share_mode=*/0, win::kOpenExisting, 0);
+        ASSERT_TRUE(held.is_open());
+        EXPECT_TRUE(LoadTitleFlagData(99));
+    }
+    EXPECT_EQ(title_flags().bytes, (std::vector<std::uint8_t>{0, 0}));
+    EXPECT_TRUE(SetMeFlag("c", true));
+    EXPECT_EQ(title_flags().bytes, (std::vector<std::uint8_t>{0, 1}));
+    EXPECT_EQ(LoadWholeFile(path.c_str()), before);
+
+    // Read again, the file gives back the earlier mark.
+    ASSERT_TRUE(LoadTitleFlagData(99));
+    EXPECT_EQ(title_flags().bytes, (std::vector<std::uint8_t>{1, 0}));
 }
 
 TEST_F(TitleFlagsTest, WithoutAScrambleCodeTheFlagFileIsRefused) {

@@ -106,8 +106,12 @@ TEST_F(TouchAreasTest, AnIdleEntryRepeatsUntilThePlayerIsBack) {
         bool restarts;
     };
     frame_input_t click = Click(5000, 5000);
-    frame_input_t arrow;
+    frame_input_t arrow;  // pressed or repeated in this poll
     arrow.keys[win::kVkDown] = 0x80;
+    arrow.direction_fired = true;
+    frame_input_t held_arrow;  // held, between two repeats
+    held_arrow.keys[win::kVkDown] = 0x80;
+    held_arrow.previous_keys[win::kVkDown] = 0x80;
     frame_input_t moved;
     moved.mouse_dx = 3;
     moved.mouse_dy = -2;
@@ -118,9 +122,18 @@ TEST_F(TouchAreasTest, AnIdleEntryRepeatsUntilThePlayerIsBack) {
     frame_input_t stick;
     stick.axis_range = 1000;
     stick.axis_x = -950;
+    stick.direction_fired = true;
+    frame_input_t held_stick = stick;
+    held_stick.direction_fired = false;
     const Case cases[] = {
-        {"click", click, true},        {"arrow", arrow, true},  {"both axes", moved, true},
-        {"one axis", sideways, false}, {"Enter", enter, false}, {"stick", stick, true},
+        {"click", click, true},
+        {"arrow", arrow, true},
+        {"held arrow", held_arrow, false},
+        {"both axes", moved, true},
+        {"one axis", sideways, false},
+        {"Enter", enter, false},
+        {"stick", stick, true},
+        {"held stick", held_stick, false},
     };
     for (const Case& c : cases) {
         for (int second = 0; second < 4; ++second) UpdateTouchAreas(1.0, none);

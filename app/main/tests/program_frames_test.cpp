@@ -31,6 +31,7 @@
 #include "app/screen_mode.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/shell_sound.h"
 #include "app/startup.h"
 #include "app/tests/shell_fakes.h"
 #include "audio_input/di_application.h"
@@ -1799,8 +1800,9 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         system.reset();
         save.reset();
 
-        // The toggle closes every menu of the player and the scene runs again.
-        EXPECT_FALSE(app::title_menus().toggle_system_menu());
+        // The toggle closes every menu of the player, says it did, and the
+        // scene runs again.
+        EXPECT_TRUE(app::title_menus().toggle_system_menu());
         EXPECT_TRUE(app::title_menus().menu_stack().empty);
         EXPECT_EQ(FindProcess("SystemMenu"), 0u);
         FrameAt(at += 0.05);
