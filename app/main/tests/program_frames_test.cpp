@@ -31,7 +31,6 @@
 #include "app/screen_mode.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
-#include "app/shell_sound.h"
 #include "app/startup.h"
 #include "app/tests/shell_fakes.h"
 #include "audio_input/di_application.h"
