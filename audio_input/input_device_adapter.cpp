@@ -94,6 +94,7 @@ bool di_input_device_t::read_snapshot(core::input_snapshot_t& snapshot) const {
     snapshot.previous_merged_y = input->previous_pad().merged_y;
     snapshot.pad_minimum = input->pad_minimum();
     snapshot.pad_maximum = input->pad_maximum();
+    snapshot.pad_threshold = input->pad_threshold();
     snapshot.wheel = input->mouse().wheel;
     snapshot.wheel_threshold = input->wheel_threshold();
     snapshot.wheel_restart = input->wheel_restart();

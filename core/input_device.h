@@ -34,6 +34,8 @@ struct input_snapshot_t {
     std::int32_t previous_merged_y = 0;
     std::int32_t pad_minimum = 0;
     std::int32_t pad_maximum = 0;
+    // The pad's dead zone: the stick travel that counts as a direction.
+    std::int32_t pad_threshold = 500;
     // Wheel movement of the last poll (120 a click), the movement that counts
     // a notch and the restart value after one; both 0 without a wheel.
     std::int32_t wheel = 0;

@@ -22,7 +22,8 @@ std::shared_ptr<node_t> node_t::detach() {
 }
 
 void attach(list_t& list, std::shared_ptr<node_t> node) {
-    if (!node) return;
+    // A node already in this list keeps its place.
+    if (!node || node->owner_ == &list) return;
     std::shared_ptr<node_t> keep = node;
     node->detach();
     node->owner_ = &list;

@@ -42,7 +42,8 @@ public:
     virtual void on_suicide(bool by_teardown) = 0;
 };
 
-// Detaches node from its previous list, if any, and appends it to list.
+// Detaches node from its previous list, if any, and appends it to list; a
+// node already in list stays where it is.
 void attach(list_t& list, std::shared_ptr<node_t> node);
 
 // Removes every entry from the back: owner cleared, on_suicide(true), dropped.

@@ -2,6 +2,7 @@
 // key search and interpolation per attribute, part transforms composed with
 // their parents', textured quads with colours and blend modes, draw order.
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
 
@@ -183,6 +184,24 @@ bool OffsetsAt(const key_span_t& span, vertex_offsets_t* out) {
     return true;
 }
 
+// A cell name as text. The value reader turns a text of digits (and signs
+// and points) into a number, so such a name comes back in its shortest
+// decimal form: "12" stays "12".
+std::string CellName(const any::CAny& value) {
+    switch (value.kind()) {
+        case any::CAny::kText:
+            return value.AsText();
+        case any::CAny::kFloat: {
+            char text[32];
+            const auto [end, error] =
+                std::to_chars(std::begin(text), std::end(text), value.AsFloat());
+            return error == std::errc() ? std::string(text, end) : std::string();
+        }
+        default:
+            return {};
+    }
+}
+
 // The cell a CELL key names: by its map index first, then by name anywhere.
 void ApplyCell(const SsAnimePack& pack, part_state_t& state, const SsKeyframe& key) {
     if (state.applied_cell_key == &key) return;
@@ -193,10 +212,9 @@ void ApplyCell(const SsAnimePack& pack, part_state_t& state, const SsKeyframe& k
     if (value.kind() == any::CAny::kTable) {
         const any::CAny& map_id = value.Member("mapId");
         if (map_id.kind() != any::CAny::kEmpty && !ToInt(map_id, &index)) index = -1;
-        const any::CAny& cell_name = value.Member("name");
-        if (cell_name.kind() == any::CAny::kText) name = cell_name.AsText();
-    } else if (value.kind() == any::CAny::kText) {
-        name = value.AsText();
+        name = CellName(value.Member("name"));
+    } else {
+        name = CellName(value);
     }
     if (index == state.cell_map_index && state.cell != nullptr && state.cell->name == name) return;
     if (state.cell_map != nullptr && index == state.cell_map_index) {

@@ -279,7 +279,7 @@ void CStandardFrameAppearance::Draw(DrawParameter& parameter) {
     const vessik::graphic::matrix_t& m = parameter.Transform();
     const std::uint32_t colour = AlphaColour(alpha);
     const std::vector<vertex_t> background = PlaceVertices(batches_[0].vertices, m, colour);
-    if (blur_ && !flat_ && images_[0] && !background.empty()) {
+    if (blur_ && !mask_ && images_[0] && !background.empty()) {
         float l = background[0].x, t = background[0].y, r = l, b = t;
         for (const vertex_t& v : background) {
             l = std::min(l, v.x);
@@ -293,6 +293,7 @@ void CStandardFrameAppearance::Draw(DrawParameter& parameter) {
                   1.0f);
     }
     vessik::graphic::state_stack_t states;
+    if (mask_) states.render(gpu::kRsColorWriteEnable, 0);
     states.sampler(0, gpu::kSampAddressU, gpu::kTAddressWrap);
     states.sampler(0, gpu::kSampAddressV, gpu::kTAddressWrap);
     const vessik::widget::scoped_fvf_texture_t saved(
@@ -317,13 +318,15 @@ void CStandardButtonAppearance::SetKind(int kind) {
     const bool upper_picture = kind == 0 || kind == 2;
     const std::shared_ptr<D3DTexture> picture = GetFrameImage(upper_picture ? 4 : 5);
     const picture_size_t size = LogicalSize(picture.get());
+    // Picture 4's lower quarter cells (kind 0 the right, kind 2 the left one),
+    // or a half of picture 5 over its full height (kind 1 the left, 3 the right).
     rect_f source;
     switch (kind) {
         case 0:
-            source = {size.width * 0.75f, size.height / 2, size.width, size.height};
+            source = {size.width / 2, size.height / 2, size.width, size.height};
             break;
         case 2:
-            source = {0, size.height / 2, size.width * 0.25f, size.height};
+            source = {0, size.height / 2, size.width / 2, size.height};
             break;
         case 1:
             source = {0, 0, size.width / 2, size.height};

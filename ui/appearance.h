@@ -103,11 +103,15 @@ public:
     // The whole frame's bounds on screen.
     virtual rect_f GetOuterRect(DrawParameter& parameter) = 0;
     virtual void SetSize(float width, float height);
+    // The mask flag: the frame marks only its coverage (the stencil pass of
+    // the widget registry), without colour and without backdrop.
+    void SetMask(bool mask) { mask_ = mask; }
 
 protected:
     float width_ = 0, height_ = 0;
     float scale_ = 1;
     float alpha_ = 1;
+    bool mask_ = false;
 };
 
 // The window frame of pictures 0 to 3: a repeated background, edge strips
@@ -124,7 +128,7 @@ public:
     rect_f GetOuterRect(DrawParameter& parameter) override;
 
     void SetBlur(bool blur) { blur_ = blur; }
-    void SetFlat(bool flat) { flat_ = flat; }
+    bool blur() const { return blur_; }
     // Margins and insets replacing the metrics (kNotSet: from the metrics);
     // the frame is rebuilt only when a value changes.
     void SetMarginOverride(std::int32_t x, std::int32_t y);
@@ -151,7 +155,6 @@ public:
 private:
     std::int32_t Inset(int side) const;
 
-    bool flat_ = false;
     bool blur_ = false;
     border_metrics_t border_metrics_{kNotSet, kNotSet, kNotSet, kNotSet, kNotSet, kNotSet};
     std::array<std::shared_ptr<D3DTexture>, 4> images_;
@@ -163,8 +166,8 @@ private:
 class CStandardButtonAppearance : public CAppearance {
 public:
     CStandardButtonAppearance();
-    // 0 and 2: lower half of picture 4, right or left quarter; 1 and 3:
-    // picture 5, left or right half.
+    // 0 and 2: picture 4's lower right or lower left quarter cell; 1 and 3:
+    // picture 5's left or right half over its full height.
     void SetKind(int kind);
     void SetState(int state) { state_ = state; }
     void SetPosition(float x, float y);

@@ -7,6 +7,7 @@
 #include "graphics/balloon.h"
 #include "ui/appearance.h"
 #include "ui/device_guards.h"
+#include "ui/menu_widget.h"
 
 namespace vessik::widget {
 namespace {
@@ -102,10 +103,12 @@ gradation_box_t::gradation_box_t(const rect_t& rect, directional_t direction,
 
 void gradation_box_t::prepare(draw::context_t&) {
     if (!watch_.take(*this, /*geometry=*/true, /*content=*/false, /*colour=*/false)) return;
-    // The band's far edge, clamped to the box in the box's own orientation.
+    // The band's far edge, clamped to the box in the box's own orientation
+    // (a negative length ends it at its own edge).
     const auto band = [this](float from, float to) {
         if (std::isnan(length)) return to;
-        return from <= to ? std::min(to, from + length) : std::max(to, from - length);
+        return from <= to ? std::clamp(from + length, from, to)
+                          : std::clamp(from - length, to, from);
     };
     const float l = left, t = top, r = right, b = bottom;
     switch (direction) {
@@ -168,7 +171,10 @@ void decorated_box_t::prepare(draw::context_t& context) {
 }
 
 frame_box_t::frame_box_t(const rect_t& rect)
-    : decorated_box_t(rect), appearance_(std::make_shared<menu2::CStandardFrameAppearance>()) {}
+    : decorated_box_t(rect), appearance_(std::make_shared<menu2::CStandardFrameAppearance>()) {
+    // The menus' frame style: the alternative (blurred backdrop) one.
+    if (menu::options().frame_style) appearance_->SetBlur(true);
+}
 
 frame_box_t::~frame_box_t() = default;
 

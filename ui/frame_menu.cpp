@@ -535,7 +535,7 @@ void CMenu::UpdateAll(double dt) {
 
     vessik::core::input_snapshot_t pad;
     if (vessik::core::input_device().read_snapshot(pad) && pad.pad_maximum > 0) {
-        const double dead = 0.9 * pad.pad_maximum;
+        const double dead = 0.9 * pad.pad_threshold;
         double sx = std::abs(pad.merged_x) < dead / 2 ? 0 : pad.merged_x;
         double sy = std::abs(pad.merged_y) < dead / 2 ? 0 : pad.merged_y;
         if (std::abs(sx) >= std::abs(sy))
@@ -580,7 +580,7 @@ void CMenu::UpdateAll(double dt) {
             } else {
                 g.pressed_area = area;
                 g.grab_offset = py - menu->thumb.top;
-                if ((menu->flags & (kNoInput | kModal)) && !(menu->flags & kClosing) && area == 0 &&
+                if ((menu->flags & (kNoInput | kModal)) && !(menu->flags & kClosing) &&
                     menu->Notify(kEventDecide, -1) != 0)
                     return;
                 if (area == 1 || area == 2) {
@@ -744,9 +744,11 @@ void CMenu::DrawMarks(float scale) {
     const float aw = pw / 2 * scale, ah = ph / 2 * scale;
     const std::int32_t visible = item_rect.bottom - item_rect.top;
     const float centre = static_cast<float>(item_rect.left + item_rect.right) / 2;
-    // Thumb: the top right quarter is its body, the top left its end caps.
+    // The piece in quarters: top right the thumb's body, top left its two
+    // end caps (upper half the top cap, lower half the bottom cap), bottom
+    // left the down arrow, bottom right the up arrow.
     if (!(flags & (kClosing | kNoThumb | kNoInput)) && content_height > visible) {
-        float length = ph / 2;
+        float length = ah;
         const float proportional =
             static_cast<float>(visible) * visible / static_cast<float>(content_height);
         if (proportional < length && visible < content_height / std::max(1, row_height) + length)
@@ -757,11 +759,11 @@ void CMenu::DrawMarks(float scale) {
             travel * scroll / static_cast<float>(std::max(1, content_height - visible));
         const float left = static_cast<float>(item_rect.right + Metric(24));
         const D3DTexture::FRect body{left, top + Metric(28), left + aw, top + Metric(28) + length};
-        const D3DTexture::FRect body_source{pw / 2, 1, pw, ph / 4 - 1};
+        const D3DTexture::FRect body_source{pw / 2, 1, pw, ph / 2 - 1};
         marks->DrawQuad(body, &body_source, colour, 0);
         const float quarter = ph / 4 * scale;
-        const D3DTexture::FRect cap_top_source{0, 0, pw / 2, ph / 8};
-        const D3DTexture::FRect cap_bottom_source{0, ph / 8, pw / 2, ph / 4};
+        const D3DTexture::FRect cap_top_source{0, 0, pw / 2, ph / 4};
+        const D3DTexture::FRect cap_bottom_source{0, ph / 4, pw / 2, ph / 2};
         const float half_body = (body.bottom - body.top) / 2;
         marks->DrawQuad({body.left, body.top - quarter, body.right, body.top - quarter + half_body},
                         &cap_top_source, colour, 0);

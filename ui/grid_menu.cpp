@@ -88,8 +88,12 @@ CMenu2::~CMenu2() {
 }
 
 void CMenu2::hover_t::Reset() {
-    if (balloon != 0 && CWidgets::GetInstance().shown_balloon() == balloon)
-        CWidgets::GetInstance().ClearBalloon();
+    // The hover's balloon leaves the registry whether it is on screen or
+    // still waiting for its delay.
+    CWidgets& widgets = CWidgets::GetInstance();
+    if (balloon != 0 &&
+        (widgets.shown_balloon() == balloon || widgets.pending_balloon() == balloon))
+        widgets.ClearBalloon();
     balloon = 0;
     cell = {-1, 0};
 }
@@ -211,6 +215,8 @@ void CMenu2::SetFixedCellSize(float width, float height) {
 }
 
 void CMenu2::SetHeaderSizes(float row_header_width, float column_header_height) {
+    if (row_header_setting_ == row_header_width && column_header_setting_ == column_header_height)
+        return;
     row_header_setting_ = row_header_width;
     column_header_setting_ = column_header_height;
     dirty_flags |= kSizeChanged;
@@ -489,12 +495,15 @@ bool CMenu2::SetCursor(GridT cell, bool scroll_into_view) {
         const std::int32_t count = by_row ? std::max(1, row_count_) : std::max(1, ColumnCount());
         bool backward = index < (by_row ? cursor_.row : cursor_.column);
         bool turned = false;
+        const auto at_edge = [&] { return backward ? index - 1 < 0 : index + 1 >= count; };
         do {
-            const bool at_edge = backward ? index - 1 < 0 : index + 1 >= count;
-            if (at_edge) {
+            // The direction turns once at an edge; a second edge (also at
+            // once, in a line of one) ends the walk.
+            if (at_edge()) {
                 if (turned) return false;
                 turned = true;
                 backward = !backward;
+                if (at_edge()) return false;
             }
             index += backward ? -1 : 1;
         } while (NotSelectable(GetItem(cell)));
@@ -712,9 +721,15 @@ void CMenu2::Draw(bool mask_pass) {
     Validate();
     PlaceDecorations();
     {
+        // In the mask pass the frame, bars and buttons mark only the stencil;
+        // the contents pass draws their colour once.
         vessik::graphic::state_stack_t states;
         states.render(gpu::kRsAlphaRef, 0x80);
-        if (frame_ && frame_shown) Render(*frame_, frame_parameter_);
+        if (mask_pass) states.render(gpu::kRsColorWriteEnable, 0);
+        if (frame_ && frame_shown) {
+            frame_->SetMask(mask_pass);
+            Render(*frame_, frame_parameter_);
+        }
         if (bars_allowed || buttons_allowed) {
             const std::uint32_t filter = zoom_ == 1.0f ? gpu::kTexFPoint : gpu::kTexFLinear;
             states.sampler(0, gpu::kSampMagFilter, filter);

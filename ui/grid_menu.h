@@ -130,6 +130,7 @@ public:
     // Items of the current column (the header column when it is negative).
     std::deque<CMenu2Item>& CurrentColumn();
     void SetCurrentColumn(std::int32_t column) { current_column_ = column; }
+    std::int32_t CurrentColumnIndex() const { return current_column_; }
     CMenu2Item& AddItem(CMenu2Item item);
     void ClearItems();
     std::int32_t RowCount();

@@ -31,7 +31,12 @@ std::shared_ptr<graphic::file_texture_t> image_texture(const info::imageinf_t& r
 std::shared_ptr<D3DFont_UserIcon> make_user_icon(std::int32_t image_id) {
     const info::imageinf_t record = info::imageinf_t::find(image_id);
     if (!record) return {};
-    const auto cells = static_cast<std::int32_t>(record.right() - record.left());
+    // The cells per side: the record's width, truncated; a width that is no
+    // number (or out of range) gives the least, one cell.
+    const float width = record.right() - record.left();
+    const std::int32_t cells = std::isfinite(width) && width > 0 && width < 2147483648.0f
+                                   ? static_cast<std::int32_t>(width)
+                                   : 0;
     const std::string name = record.name();
     return std::make_shared<D3DFont_UserIcon>(
         LoadCellTexture(CPathTable::Get(path_category::kPicture, name.c_str()), cells));

@@ -162,8 +162,14 @@ void CMenu2Item::DrawText(const SDrawParam& parameter, D3DFont* font, std::uint3
     if (size == 0) return;
     const char* end = text + size;
     const CMenu2Item* item = parameter.item;
-    std::uint32_t format = 0;
+    // The font's own format (its owner's options), whose per-draw low bits
+    // are left cleared afterwards.
+    std::uint32_t format = font->flags;
     if (item != nullptr && (item->flags & kNoMarkup)) format |= 0x4000000u;
+    struct clear_low_bits_t {
+        D3DFont* font;
+        ~clear_low_bits_t() { font->flags &= ~7u; }
+    } const clear_low_bits{font};
     const float dx = offset != nullptr ? offset[0] : 0.0f;
     const float dy = offset != nullptr ? offset[1] : 0.0f;
     if (cache == nullptr || alignment == kAlignTop) {

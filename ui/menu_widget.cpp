@@ -218,9 +218,10 @@ menu_t& menu_t::add_item(item_t item, item_t second, any::CAny value) {
     grid_->AddItem(std::move(item));
     if (two_columns_ && grid_->ColumnCount() >= 2) {
         prepare_item(second);
+        const std::int32_t previous = grid_->CurrentColumnIndex();
         grid_->SetCurrentColumn(1);
         grid_->AddItem(std::move(second));
-        grid_->SetCurrentColumn(0);
+        grid_->SetCurrentColumn(previous);
     }
     return *this;
 }
@@ -405,8 +406,12 @@ void menu_t::layout() {
         grid.bars_allowed = false;
         grid.dirty_flags |= menu2::CMenu2::kDirtyDecorations;
     }
-    const float height = static_cast<float>(rows * h);
     const auto fh = static_cast<float>(h);
+    bool column_header = false;
+    for (std::int32_t column = 0; column < grid.ColumnCount(); ++column)
+        column_header = column_header || !grid.ColumnHeader(column).text.empty();
+    if (column_header) grid.SetHeaderSizes(menu2::kAuto, fh);
+    const float height = static_cast<float>((column_header ? h : 0) + rows * h);
     if (!std::isnan(width_)) {
         const float w = std::round(scale_[0] * width_);
         const float cell = two_columns_ ? std::floor(w / 2) : w;

@@ -375,6 +375,12 @@ void CWidgets::BuildInputs(std::uint32_t modifiers, double now) {
             Queue(code, kEventPressed);
             next = now + snapshot.repeat_delay;
         } else if (now >= next) {
+            // A cancel held from before the long-cancel watch began stops
+            // repeating under it, as one pressed under it never repeats.
+            if (code == kInputCancel && long_cancel) {
+                next = HUGE_VAL;
+                continue;
+            }
             Queue(code, kEventRepeated);
             next = next + (now - next) * 0.5 + snapshot.repeat_interval;
         }

@@ -54,6 +54,8 @@ public:
     bool PendingBalloon(float& x, float& y) const;
     // The id of the balloon on screen (0: none) and the live balloon.
     std::uint32_t shown_balloon() const { return shown_balloon_; }
+    // The id of the balloon waiting for its delay (0: none).
+    std::uint32_t pending_balloon() const { return request_ ? request_->id : 0; }
     // The registry version when the waiting balloon was requested (0: no
     // request); it differs from version() once widgets came, went or moved.
     std::uint32_t balloon_version() const { return request_ ? request_->version : 0; }

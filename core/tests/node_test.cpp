@@ -73,6 +73,26 @@ TEST(NodeListTest, ANodeThatKillsItselfIsErasedOnlyByTheOutermostWalk) {
     EXPECT_TRUE(owners.empty());
 }
 
+TEST(NodeListTest, AttachingANodeToItsOwnListChangesNothing) {
+    std::vector<std::string> log;
+    suicider::list_t owners, others;
+    auto a = std::make_shared<named_t>("a", log);
+    auto b = std::make_shared<named_t>("b", log);
+    suicider::attach(owners, a);
+    suicider::attach(owners, b);
+    suicider::attach(owners, a);
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_EQ(owners[0], a) << "a keeps its place at the front";
+    EXPECT_EQ(owners[1], b);
+    EXPECT_EQ(a->owner(), &owners);
+
+    // Another list takes it over.
+    suicider::attach(others, a);
+    EXPECT_EQ(owners, (suicider::list_t{b}));
+    EXPECT_EQ(others, (suicider::list_t{a}));
+    EXPECT_EQ(a->owner(), &others);
+}
+
 TEST(NodeListTest, ANodeAddedDuringAWalkIsReachedInTheSamePass) {
     std::vector<std::string> log;
     advancer::container_t list;

@@ -148,6 +148,22 @@ TEST_F(ArticulatedEvaluation, CellKeysSelectByMapIndexOrNameAndSkipWhenApplied) 
     EXPECT_EQ(p.cell->name, "a");
 }
 
+TEST_F(ArticulatedEvaluation, CellNamesOfDigitsOnlyAreFoundAsText) {
+    // The value reader stores "12" as a number; the name is still "12".
+    const auto player = Make(
+        Part("p", 0, -1) + Part("q", 1, -1),
+        PartAnime("p", Attribute("CELL", Key(0, Tag("mapId", "0") + Tag("name", "12"), "none")),
+                  false) +
+            PartAnime("q", Attribute("CELL", Key(0, "12", "none")), false));
+    At(*player, 0);
+    for (const char* part : {"p", "q"}) {
+        const part_state_t* drawn = Drawn(*player, part);
+        ASSERT_NE(drawn, nullptr) << part;
+        ASSERT_NE(drawn->cell, nullptr) << part;
+        EXPECT_EQ(drawn->cell->name, "12") << part;
+    }
+}
+
 TEST_F(ArticulatedEvaluation, DeformedQuadHasFiveVerticesAroundTheAverageCentre) {
     const auto player = Make(
         Part("p", 0, -1),

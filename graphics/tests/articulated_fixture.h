@@ -75,7 +75,8 @@ inline std::string ProjectXml(const std::vector<std::string>& packs,
                Tag("cellmapNames", map_names) + Tag("animepackNames", pack_names));
 }
 
-// Cells "a" (0, 0), "b" (8, 0) and "c" (0, 8), each 8 x 8, of "cells.png".
+// Cells "a" (0, 0), "b" (8, 0), "c" (0, 8) and "12" (8, 8), each 8 x 8, of
+// "cells.png".
 inline std::string CellMapXml(const std::string& name = "cells",
                               const std::string& image = "cells.png",
                               const std::string& extra = "") {
@@ -85,7 +86,8 @@ inline std::string CellMapXml(const std::string& name = "cells",
     };
     return Tag("SpriteStudioCellMap",
                Tag("name", name) + Tag("imagePath", image) + Tag("pixelSize", "16 16") + extra +
-                   Tag("cells", cell("a", "0 0") + cell("b", "8 0") + cell("c", "0 8")));
+                   Tag("cells",
+                       cell("a", "0 0") + cell("b", "8 0") + cell("c", "0 8") + cell("12", "8 8")));
 }
 
 class ArticulatedTest : public graphics_testing::GraphicsTest {

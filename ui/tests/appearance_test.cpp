@@ -147,16 +147,27 @@ TEST_F(AppearanceTest, AFramePictureLivesWhileAStyleHoldsIt) {
 
 TEST_F(AppearanceTest, ButtonsCentreTheirStatePicturesOnThePosition) {
     Picture(4, 32, 32);
+    Picture(5, 20, 10);
     menu2::CStandardButtonAppearance button;
-    button.SetKind(0);  // lower right quarter, one pixel in: 6 x 14
+    // Each kind's cell one pixel in on every side: a 16 x 16 quarter cell of
+    // picture 4 or a 10 x 10 half of picture 5, so 14 x 14 or 8 x 8.
+    const struct {
+        int kind;
+        float width, height;
+    } kinds[] = {{0, 14, 14}, {2, 14, 14}, {1, 8, 8}, {3, 8, 8}};
+    for (const auto& k : kinds) {
+        button.SetKind(k.kind);
+        button.SetPosition(100, 50);
+        const menu2::rect_f r = button.GetRect();
+        EXPECT_FLOAT_EQ(r.left, 100 - k.width / 2) << k.kind;
+        EXPECT_FLOAT_EQ(r.top, 50 - k.height / 2) << k.kind;
+        EXPECT_FLOAT_EQ(r.right, 100 + k.width / 2) << k.kind;
+        EXPECT_FLOAT_EQ(r.bottom, 50 + k.height / 2) << k.kind;
+    }
+    button.SetKind(0);
     button.SetPosition(100, 50);
-    const menu2::rect_f r = button.GetRect();
-    EXPECT_FLOAT_EQ(r.left, 97);
-    EXPECT_FLOAT_EQ(r.top, 43);
-    EXPECT_FLOAT_EQ(r.right, 103);
-    EXPECT_FLOAT_EQ(r.bottom, 57);
-    EXPECT_TRUE(button.HitTest(97, 43));
-    EXPECT_FALSE(button.HitTest(103, 50));
+    EXPECT_TRUE(button.HitTest(93, 43));
+    EXPECT_FALSE(button.HitTest(107, 50));
 }
 
 TEST_F(AppearanceTest, TheClipGuardFallsBackToAViewportTheDeviceTakes) {

@@ -12,6 +12,7 @@
 #include "platform/gpu/recording_backend.h"
 #include "ui/appearance.h"
 #include "ui/line_segment.h"
+#include "ui/menu_widget.h"
 
 namespace {
 
@@ -70,6 +71,20 @@ TEST(BoxesTest, GradationBandsRunFromTheirEdgeForTheirLength) {
                                  500);
     left.prepare(context);
     EXPECT_FLOAT_EQ(left.vertices()[0].x, 50);  // clamped to the box
+    // A negative length ends the band at its own edge, never outside the box.
+    const struct {
+        directional_t direction;
+        float x, y;  // V0 for a band of length -30
+    } negatives[] = {{directional_t::up, 50, 0},
+                     {directional_t::right, 50, 100},
+                     {directional_t::down, 0, 100},
+                     {directional_t::left, 0, 0}};
+    for (const auto& n : negatives) {
+        widget::gradation_box_t box({0, 0, 50, 100}, n.direction, 0xFF000000, 0xFFFFFFFF, 1.0, -30);
+        box.prepare(context);
+        EXPECT_FLOAT_EQ(box.vertices()[0].x, n.x) << static_cast<int>(n.direction);
+        EXPECT_FLOAT_EQ(box.vertices()[0].y, n.y) << static_cast<int>(n.direction);
+    }
 }
 
 // Balloon pictures of 64 x 64 pixels (16-pixel borders) that draw nothing.
@@ -113,6 +128,14 @@ TEST_F(DecoratedBoxTest, ScaleAndTranslationPlaceTheBoxAndRotationIsIgnored) {
     EXPECT_EQ(frame.pixels(), (widget::pixel_rect_t{25, 47, 200, 100}));
     ASSERT_NE(frame.appearance(), nullptr);
     EXPECT_EQ(frame.appearance()->GetRect().right, 200);
+}
+
+TEST_F(DecoratedBoxTest, AFrameBoxTakesTheMenusFrameStyle) {
+    EXPECT_FALSE(widget::frame_box_t({0, 0, 10, 10}).appearance()->blur());
+    widget::menu::options().frame_style = true;
+    EXPECT_TRUE(widget::frame_box_t({0, 0, 10, 10}).appearance()->blur())
+        << "the alternative style: a blurred backdrop under the frame";
+    widget::menu::options().frame_style = false;
 }
 
 TEST_F(DecoratedBoxTest, TheBalloonSpansItsBordersAndTheBackdropFollowsTheSwitch) {

@@ -17,6 +17,7 @@
 #include "graphics/gdiplus_resources.h"
 #include "menu_fixture.h"
 #include "platform/win/window_keys.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -133,6 +134,54 @@ TEST_F(FrameMenuTest, HeldDownRepeatsAfterTheDelayThenEveryInterval) {
     }
     // Moves at once, after 0.5 s, then every 0.25 s.
     EXPECT_EQ(selections, (std::vector<int>{1, 1, 1, 1, 2, 2, 3, 3, 4}));
+}
+
+TEST_F(FrameMenuTest, TheStickCountsBeyondNineTenthsOfThePadsDeadZone) {
+    // The input layer's dead zone is 500 of the pad's range of 1000: 0.9 x
+    // 500 = 450 is a direction, and less than half of that is no push.
+    input_.snapshot.pad_threshold = 500;
+    const struct {
+        std::int32_t x, y;
+        int expected;
+    } cases[] = {{0, 460, 1}, {0, 440, 0}, {0, -460, 0}, {200, 460, 1}, {300, 460, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        CMenu* menu = Open({0, 0, 0});
+        CMenu::Activate(menu);
+        Step({});  // the opening frame
+        input_.snapshot.merged_x = c.x;
+        input_.snapshot.merged_y = c.y;
+        Step({});
+        EXPECT_EQ(menu->selection, c.expected);
+        input_.snapshot.merged_x = input_.snapshot.merged_y = 0;
+        menus_.clear();
+        Step({});
+    }
+}
+
+TEST_F(FrameMenuTest, AClickOnAnArrowOfAModalMenuFirstSendsDecideWithMinusOne) {
+    RestartDevice(1280, 720, gpu::kFmtD24S8);
+    AddFile("bmp\\frame4.png", Png(std::vector<std::uint32_t>(32 * 32, 0xFFFFFFFFu), 32, 32));
+    CMenu::SetDefaultFrame(CPathTable::Get(path_category::kPicture, "frame.png"));
+    CMenu* menu = Open(std::vector<std::uint32_t>(10, 0), CMenu::kModal);
+    menu->height = 90;  // three of the ten rows
+    menu->CalcRect();
+    CMenu::Activate(menu);
+    ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
+    CMenu::DrawLayer();
+    d3d_app->device->EndScene();
+    const gpu::Rect arrow = menu->down_arrow;
+    ASSERT_LT(arrow.left, arrow.right) << "the down arrow is shown";
+    shell_.cursor = {(arrow.left + arrow.right) / 2 + 0.5, (arrow.top + arrow.bottom) / 2 + 0.5,
+                     true};
+    Step({});
+    events_.clear();
+    Step({win::kVkLButton});
+    // The click outside the selected row, then the arrow's move.
+    EXPECT_EQ(events_, (std::vector<std::pair<int, int>>{{CMenu::kEventDecide, -1},
+                                                         {CMenu::kEventSelection, 1}}));
+    menus_.clear();
+    ReleaseAllFonts();
 }
 
 TEST_F(FrameMenuTest, DeletingTheActiveMenuActivatesTheNewestOtherWithRows) {

@@ -171,6 +171,14 @@ TEST_F(GridMenuTest, UnselectableRowsKeepTheCursorAndStuckScrollShowsTheEnds) {
     EXPECT_FALSE(menu->MoveUp(1, false, false, /*stuck_scroll=*/true));
     EXPECT_EQ(menu->applied_y(), 0);
     EXPECT_EQ(menu->GetCursor(), (GridT{0, 2}));
+
+    // One row that cannot be chosen: the walk meets an edge at once, turns,
+    // meets the other edge and ends; the cursor never reaches the header row.
+    auto single = Make(200, 48, 1, 1, {0});
+    EXPECT_FALSE(single->SetCursor({0, 0}, false));
+    EXPECT_EQ(single->GetCursor(), (GridT{0, 0}));
+    EXPECT_FALSE(single->MoveDown(1, false, false, /*stuck_scroll=*/true));
+    EXPECT_EQ(single->GetCursor(), (GridT{0, 0}));
 }
 
 TEST_F(GridMenuTest, WrappingMovesScrollToTheOtherEnd) {
@@ -455,6 +463,30 @@ TEST_F(GridMenuTest, CellsAreClippedToTheViewAndTheCursorFitsTheCellOrTheRow) {
         EXPECT_NEAR(cursor_right - cursor_left, row_cursor ? 299 : 100, 1.0f);
     }
     d3d_app->device->EndScene();
+}
+
+TEST_F(GridMenuTest, AWaitingHelpBalloonGoesWhenThePointerLeavesOrTheMenuCloses) {
+    settings_values().BalloonTime = 1000;  // a second's delay
+    menu2::CWidgets& registry = menu2::CWidgets::GetInstance();
+    auto menu = Make(200, 96, 3);
+    for (int row = 0; row < 3; ++row) menu->RowAt(row).balloon_text = "help";
+
+    Send(*menu, menu2::kInputPointer, 0, kCellX, RowY(1));
+    const std::uint32_t waiting = registry.pending_balloon();
+    ASSERT_NE(waiting, 0u) << "the hovered cell asked for its balloon";
+    // The pointer leaves the cells before the delay ends: no balloon later.
+    Send(*menu, menu2::kInputPointer, 0, 900, 600);
+    EXPECT_EQ(registry.pending_balloon(), 0u);
+    registry.Update(2.0);
+    EXPECT_EQ(registry.balloon(), nullptr);
+
+    // The menu closes while its balloon waits.
+    Send(*menu, menu2::kInputPointer, 0, kCellX, RowY(2));
+    ASSERT_NE(registry.pending_balloon(), 0u);
+    menu.reset();
+    EXPECT_EQ(registry.pending_balloon(), 0u);
+    registry.Update(2.0);
+    EXPECT_EQ(registry.balloon(), nullptr);
 }
 
 TEST_F(GridMenuTest, HooksMayDropTheOwnersLastReference) {

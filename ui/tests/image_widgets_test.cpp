@@ -152,6 +152,11 @@ TEST_F(ImageWidgetsTest, AnIconSheetHasTheRecordsWidthInCellsPerSide) {
     const auto missing = widget::make_user_icon(3);
     ASSERT_NE(missing, nullptr);
     EXPECT_FALSE(missing->icons()->loaded);
+    // A width that is no number (right NaN) makes one cell, the whole sheet.
+    const auto whole = widget::make_user_icon(1);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->icons()->columns, 1);
+    EXPECT_EQ(whole->icons()->cell_size, 20);
 }
 
 struct NumberCase {

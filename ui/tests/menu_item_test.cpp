@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/d3d_font.h"
+#include "graphics/font_layout.h"
 #include "graphics/font_preset.h"
 #include "graphics/gdiplus_resources.h"
 #include "menu_fixture.h"
@@ -124,6 +125,20 @@ TEST_F(MenuItemDrawTest, TheLayoutIsMeasuredOnlyWhenItsKeyChanges) {
     CMenu2Item top_left(CMenu2Item::kAlignTop, "abc", {});
     Draw(top_left);
     EXPECT_EQ(top_left.layout, nullptr);
+}
+
+TEST_F(MenuItemDrawTest, TextUsesTheFontsFormatAndLeavesItsLowBitsCleared) {
+    // Right-aligned, a colour tag takes no room; under the font's own
+    // no-markup format the tag is text and pushes the start to the left.
+    CMenu2Item tagged(CMenu2Item::kAlignRight, "[FF0000]ab", {});
+    const std::uint32_t own = font_->flags;
+    const float with_markup = Draw(tagged).first;
+    font_->flags = own | kFontNoMarkup | 0x5u;
+    CMenu2Item literal(CMenu2Item::kAlignRight, "[FF0000]ab", {});
+    EXPECT_LT(Draw(literal).first, with_markup);
+    EXPECT_EQ(font_->flags, (own | kFontNoMarkup) & ~7u)
+        << "the per-draw bits are cleared, the rest kept";
+    font_->flags = own;
 }
 
 TEST_F(MenuItemDrawTest, OutlinesDrawFirstAndNothingDrawsAtAlphaZero) {

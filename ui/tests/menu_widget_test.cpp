@@ -57,6 +57,18 @@ TEST_F(MenuWidgetTest, RowsAreSizedFromTheFontAndTheMenuCentredOnTheLayout) {
     }
 }
 
+TEST_F(MenuWidgetTest, AColumnHeaderTakesOneRowAboveTheVisibleRows) {
+    auto widget = Make();
+    widget->add_text_item(2, "First", {}, 0xFFFFFFFF, 0);
+    widget->add_text_item(2, "Second", {}, 0xFFFFFFFF, 0);
+    menu2::CMenu2& grid = widget->grid();
+    grid.ColumnHeader(0).text = "Title";
+    widget->prepare(context);
+    EXPECT_EQ(grid.column_header_height(), 28.0f);
+    EXPECT_EQ(grid.height(), 3 * 28.0f) << "the header row and two rows";
+    EXPECT_EQ(grid.view_height(), 2 * 28.0f);
+}
+
 TEST_F(MenuWidgetTest, ItemsGetTheirValueIndexOutlineAndBackquoteFlag) {
     auto widget = Make();
     widget->add_heading("Heading", 0xFFFFFFFF);
@@ -131,6 +143,10 @@ TEST_F(MenuWidgetTest, TwoColumnMenusKeepTheCursorInTheLastColumnAndFitBothTexts
     EXPECT_FLOAT_EQ(grid.cell_width(), std::floor(grid.width() / 2));
     EXPECT_FLOAT_EQ(grid.x(), 400);
     EXPECT_FLOAT_EQ(grid.y(), 300);
+    // Adding a row puts back the column the owner was working on.
+    grid.SetCurrentColumn(1);
+    widget.add_pair_item("Tent", "x1", any::CAny::Int64(3), 0xFFFFFFFF);
+    EXPECT_EQ(grid.CurrentColumnIndex(), 1);
 }
 
 TEST_F(MenuWidgetTest, AnActivatedMenuLetsTheRegistryDrawEveryMenuWidget) {

@@ -139,6 +139,29 @@ TEST_F(MenuTest, InputsAreBuiltAsTheTableSays) {
     }
 }
 
+TEST_F(MenuTest, ACancelHeldFromBeforeTheLongCancelDoesNotRepeatUnderIt) {
+    auto widget = Make();
+    Frame();
+    Key(kEsc, true);
+    Frame(0.1);  // pressed before any widget watches for a long cancel
+    // Now the front widget watches; the cancel stays held past the repeat
+    // delay (0.5 s) but not as long as a long cancel (0.5 s from here).
+    widget->holds_long_cancel = true;
+    std::shared_ptr<menu2::CWidget::CLongCancel> token;
+    menu2::CWidget::CLongCancel::Acquire(token, true);
+    for (int i = 0; i < 4; ++i) Frame(0.15);
+    Key(kEsc, false);
+    Frame(0.05);
+    std::vector<std::pair<std::int32_t, std::uint32_t>> got;
+    for (const menu2::SInput& event : widget->inputs) got.emplace_back(event.code, event.flags);
+    // The press, then its release as a short cancel; never a repeat.
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::int32_t, std::uint32_t>>{{20, 0x10000}, {20, 0x10000}}));
+    menu2::CWidget::CLongCancel::Acquire(token, false);
+    widget.reset();
+    Frame();
+}
+
 TEST_F(MenuTest, TriggerStopsAHeldCancelFromFiring) {
     auto widget = Make();
     widget->holds_long_cancel = true;

@@ -4,6 +4,7 @@
 // message loop, and the program shuts down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -1793,9 +1794,56 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         EXPECT_EQ(save->page_count(), 10);
         EXPECT_TRUE(app::title_menus().menu_stack().save_load_menu_open);
         EXPECT_FALSE(app::title_menus().menu_stack().can_open_system_menu);
+        const app::captured_picture_t behind = picture;
         for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
         SavePicture(picture, "save_menu.png");
         EXPECT_GT(CountNotBlack(picture), 0u);
+        {
+            SCOPED_TRACE("the page's translucent frame is blended once over the menu behind");
+            // Beside the texts and pictures of a cell only the frame's
+            // background lies over what the system menu showed there. Along
+            // one line that background is the same colour, so a change of
+            // the picture behind shows through at the background's own
+            // transparency: 1 - 0xE8 / 255, about 0.09 (blended twice it
+            // would be about 0.008).
+            menu2::CMenu2* page = save->page_widget(0);
+            ASSERT_NE(page, nullptr);
+            const auto channel = [](const app::captured_picture_t& p, int x, int y, int c) {
+                return static_cast<int>(
+                    p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] >> (8 * c) &
+                    0xFF);
+            };
+            // The system menu itself is not kept in the picture behind.
+            menu2::CMenu2& under = system->widget();
+            const auto covered = [&](int x, int y) {
+                return x >= under.x() - 24 && x < under.x() + under.width() + 24 &&
+                       y >= under.y() - 24 && y < under.y() + under.height() + 24;
+            };
+            std::vector<double> shares;
+            for (int row = 1; row < vessik::save_load_menu_t::kRows; ++row) {
+                for (int column = 0; column < vessik::save_load_menu_t::kColumns; ++column) {
+                    const menu2::rect_f cell = page->CellRect({column, row});
+                    const int left = int(cell.left + (cell.right - cell.left) * 0.75f);
+                    const int top = int(cell.top + (cell.bottom - cell.top) * 0.6f);
+                    for (int y = top; y < int(cell.bottom) - 6; ++y)
+                        for (int x = left; x + 8 < int(cell.right) - 6; ++x)
+                            for (int c = 0; c < 3 && !covered(x, y) && !covered(x + 8, y); ++c) {
+                                const int under =
+                                    channel(behind, x + 8, y, c) - channel(behind, x, y, c);
+                                if (std::abs(under) < 24) continue;
+                                shares.push_back(double(channel(picture, x + 8, y, c) -
+                                                        channel(picture, x, y, c)) /
+                                                 under);
+                            }
+                }
+            }
+            ASSERT_GT(shares.size(), 20u) << "the scene changes behind the cells";
+            std::nth_element(shares.begin(), shares.begin() + std::ptrdiff_t(shares.size() / 2),
+                             shares.end());
+            const double share = shares[shares.size() / 2];
+            EXPECT_GT(share, 0.05);
+            EXPECT_LT(share, 0.14);
+        }
         system.reset();
         save.reset();
 
