@@ -282,7 +282,7 @@ void OnTabSwitched(GtkNotebook*, GtkWidget*, guint page, gpointer data) {
 // An up-down control's arrow: the step it takes (1 up, -1 down).
 constexpr const char* kUpDownStep = "solvenk-updown-step";
 
-void OnArrowClicked(GtkButton* arrow, gpointer data) {
+void OnUpDownArrowClicked(GtkButton* arrow, gpointer data) {
     if (!g_view->syncing)
         UserStep(HandleOf(data), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(arrow), kUpDownStep)));
 }
@@ -548,7 +548,7 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
                  {std::pair{"pan-up-symbolic", 1}, std::pair{"pan-down-symbolic", -1}}) {
                 GtkWidget* arrow = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
                 g_object_set_data(G_OBJECT(arrow), kUpDownStep, GINT_TO_POINTER(step));
-                g_signal_connect(arrow, "clicked", G_CALLBACK(OnArrowClicked), data);
+                g_signal_connect(arrow, "clicked", G_CALLBACK(OnUpDownArrowClicked), data);
                 gtk_box_pack_start(GTK_BOX(w), arrow, TRUE, TRUE, 0);
             }
             break;
