@@ -40,25 +40,35 @@ namespace {
 
 constexpr int kShowing = 2;
 
-// A page waiting for the player in window 0, under one script process.
+// A page waiting for the player in window 0, under one script process; the
+// fixtures below start and end it over their own devices.
+std::unique_ptr<CScriptProcess> BeginWaitingPage() {
+    auto process = std::make_unique<CScriptProcess>();
+    message_window(0).state = kShowing;
+    message_window(0).pending_lines = 3;
+    scenario_frame_state().click_wait = true;
+    return process;
+}
+
+void EndWaitingPage(std::unique_ptr<CScriptProcess>& process) {
+    process.reset();
+    ClearTypingQueue();
+    reset_page_wait_mark_for_testing();
+    reset_message_windows_for_testing();
+    reset_scenario_host_for_testing();
+    reset_system_flags_for_testing();
+    message_fade_timer() = 0;
+    settings_values() = {};
+}
+
 class ScenarioFrameTest : public SpriteFolderTest {
 protected:
     void SetUp() override {
         SpriteFolderTest::SetUp();
-        process_ = std::make_unique<CScriptProcess>();
-        message_window(0).state = kShowing;
-        message_window(0).pending_lines = 3;
-        scenario_frame_state().click_wait = true;
+        process_ = BeginWaitingPage();
     }
     void TearDown() override {
-        process_.reset();
-        ClearTypingQueue();
-        reset_page_wait_mark_for_testing();
-        reset_message_windows_for_testing();
-        reset_scenario_host_for_testing();
-        reset_system_flags_for_testing();
-        message_fade_timer() = 0;
-        settings_values() = {};
+        EndWaitingPage(process_);
         SpriteFolderTest::TearDown();
     }
     static frame_input_t Press(int key) {
@@ -332,20 +342,11 @@ class ScenarioFrameTypingTest : public ScenarioDeviceTest {
 protected:
     void SetUp() override {
         ScenarioDeviceTest::SetUp();
-        process_ = std::make_unique<CScriptProcess>();
-        message_window(0).state = kShowing;
-        message_window(0).pending_lines = 3;
-        scenario_frame_state().click_wait = true;
+        process_ = BeginWaitingPage();
     }
     void TearDown() override {
-        process_.reset();
-        ClearTypingQueue();
+        EndWaitingPage(process_);
         ReleaseMessageTextLayers();
-        reset_page_wait_mark_for_testing();
-        reset_message_windows_for_testing();
-        reset_system_flags_for_testing();
-        message_fade_timer() = 0;
-        settings_values() = {};
         g_typed.clear();
         ScenarioDeviceTest::TearDown();
     }

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/main/tests/desktop_session.h"
-#include "platform/gpu/image.h"
 
 namespace {
 
@@ -46,17 +45,7 @@ void SavePng(const ScreenPicture& picture, const std::string& name) {
     std::vector<std::uint32_t> argb;
     argb.reserve(picture.pixels.size());
     for (std::uint32_t p : picture.pixels) argb.push_back(p | 0xFF000000u);
-    std::vector<std::uint8_t> bytes;
-    if (gpu::Failed(gpu::EncodeImage(gpu::ImageFileFormat::kPng, argb.data(),
-                                     static_cast<std::uint32_t>(picture.width),
-                                     static_cast<std::uint32_t>(picture.height),
-                                     /*alpha=*/false, &bytes)))
-        return;
-    const fs::path folder = fs::current_path() / "test_output";
-    fs::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    solvenk::testing::SaveTestPng(argb.data(), picture.width, picture.height, name);
 }
 
 class DesktopPointerTest : public ::testing::TestWithParam<bool> {

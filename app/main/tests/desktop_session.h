@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/main/tests/program_process.h"
+#include "app/main/tests/test_output_files.h"
 #include "platform/win/code_page.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_desktop.h"
@@ -126,20 +127,9 @@ inline bool HaveDesktop() {
     return !solvenk::testing::XServerDisplay().empty() && have_xdotool;
 }
 
-// The program's log as far as it is written (UTF-16 units narrowed by
-// dropping their zero bytes: the lines the tests look for are ASCII).
+// The program's log as far as it is written.
 inline std::string LogText() {
-    std::error_code ignored;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(solvenk::testing::TempHome(), ignored)) {
-        if (entry.path().extension() != ".log") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string text;
-        for (char c; in.get(c);)
-            if (c != 0) text += c;
-        return text;
-    }
-    return {};
+    return solvenk::testing::ProgramLogText();
 }
 
 inline bool Logged(const std::string& line) {

@@ -24,6 +24,7 @@
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
+#include "app/main/tests/test_output_files.h"
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/message_loop.h"
@@ -265,17 +266,7 @@ public:
 
 // Keeps a captured picture in the test's output folder.
 void SavePicture(const app::captured_picture_t& picture, const std::string& name) {
-    std::vector<std::uint8_t> bytes;
-    if (gpu::Failed(gpu::EncodeImage(gpu::ImageFileFormat::kPng, picture.pixels.data(),
-                                     static_cast<std::uint32_t>(picture.width),
-                                     static_cast<std::uint32_t>(picture.height), /*alpha=*/false,
-                                     &bytes)))
-        return;
-    const fs::path folder = fs::current_path() / "test_output";
-    fs::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    solvenk::testing::SaveTestPng(picture.pixels.data(), picture.width, picture.height, name);
 }
 
 // A top process that plays the sample articulated figure twice, on the left
@@ -380,17 +371,8 @@ protected:
 
     // The program's log (ASCII lines only).
     static std::string LogText() {
-        std::error_code ignored;
-        for (const auto& entry :
-             fs::recursive_directory_iterator(solvenk::testing::TempHome(), ignored)) {
-            if (entry.path().extension() != ".log") continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::string text;
-            for (char c; in.get(c);)
-                if (c != 0) text += c;
-            return text;
-        }
-        return "(no log)";
+        const std::string text = solvenk::testing::ProgramLogText();
+        return text.empty() ? "(no log)" : text;
     }
 
     static std::vector<std::uint8_t> Png(std::uint32_t argb, std::uint32_t width,
