@@ -45,6 +45,18 @@ Host* g_host = nullptr;
     return gdk_x11_display_get_xdisplay(gdk_display_get_default());
 }
 
+// Gives the X keyboard focus to `xid`, refused quietly when it is not
+// viewable. The request is waited for: left in the connection's buffer, it
+// would reach the server only with the next request that flushes it, and
+// keys pressed meanwhile would go to the window that had the focus before.
+void FocusXWindow(::Window xid) {
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    XSetInputFocus(XDisplay(), xid, RevertToParent, CurrentTime);
+    XSync(XDisplay(), False);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
 // The keyboard focus that the window manager gives the top level goes on to
 // the window system's window, so that it takes keys and text exactly as it
 // does on its own. A menu of the bar holds the keyboard while it is open.
@@ -52,12 +64,9 @@ void ForwardFocus() {
     if (g_host == nullptr || !g_host->held || g_host->content != nullptr ||
         !gtk_widget_get_mapped(g_host->area))
         return;
-    GdkDisplay* display = gdk_display_get_default();
-    gdk_x11_display_error_trap_push(display);
-    XSetInputFocus(XDisplay(), g_host->sdl_xid, RevertToParent, CurrentTime);
     // Before the window is viewable the server refuses; the next focus-in
     // gives it.
-    gdk_x11_display_error_trap_pop_ignored(display);
+    FocusXWindow(g_host->sdl_xid);
 }
 
 // Whether the X window is the top level or a window of its own inside it
@@ -264,12 +273,8 @@ bool HostContent(Hwnd parent, GtkWidget* content) {
     gtk_widget_show_all(content);
     gtk_stack_set_visible_child(GTK_STACK(g_host->place), content);
     // The keyboard comes back from the game to the top level, for the content.
-    if (GdkWindow* top = gtk_widget_get_window(g_host->top)) {
-        GdkDisplay* display = gdk_display_get_default();
-        gdk_x11_display_error_trap_push(display);
-        XSetInputFocus(XDisplay(), gdk_x11_window_get_xid(top), RevertToParent, CurrentTime);
-        gdk_x11_display_error_trap_pop_ignored(display);
-    }
+    if (GdkWindow* top = gtk_widget_get_window(g_host->top))
+        FocusXWindow(gdk_x11_window_get_xid(top));
     return true;
 }
 
