@@ -54,6 +54,12 @@ struct corridor_span_t {
     bool found = false;
 };
 
+// Fills the map of a layout under construction: the generator (with its room
+// table key and seed) or the fixed-room builder (with its size). A callable
+// handed down with the call that builds the layout, carrying its own
+// parameters, not a hook registered at start-up; an empty one makes the
+// construction throw std::bad_function_call, which the holder turns into a
+// failed create.
 using layout_builder_t = std::function<void(ROGUE::CRogueMap&)>;
 
 class implement_t;
