@@ -13,6 +13,7 @@
 #include "dungeon/grid.h"
 #include "dungeon/rogue_map.h"
 #include "dungeon/room_tables.h"
+#include "tests/support/log_lines.h"
 #include "tools/record_recipe.h"
 
 namespace dungeon_test {
@@ -41,20 +42,7 @@ protected:
     }
 
     // The log's lines so far.
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        std::string line;
-        for (wchar_t c : Log()) {
-            if (c == L'\n') {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += c < 0x80 ? char(c) : '?';
-            }
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() { return solvenk::testing::AsciiLogLines(Log()); }
 
 private:
     vessik::core::xorshift128_t saved_engine_;

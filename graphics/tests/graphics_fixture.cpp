@@ -1,4 +1,5 @@
 #include "graphics_fixture.h"
+#include "tests/support/log_lines.h"
 
 #include <cstring>
 #include <fstream>
@@ -72,18 +73,7 @@ std::vector<std::uint8_t> GraphicsTest::Png(const std::vector<std::uint32_t>& ar
 }
 
 std::vector<std::string> GraphicsTest::LogLines() const {
-    std::vector<std::string> lines;
-    std::string line;
-    for (wchar_t c : log_) {
-        if (c == L'\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c < 0x80 ? char(c) : '?';
-        }
-    }
-    return lines;
+    return solvenk::testing::AsciiLogLines(log_);
 }
 
 bool GraphicsTest::Logged(const std::string& line) const {
