@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "data/record_field.h"
 
@@ -34,6 +35,22 @@ public:
     // the real TP consumption scale.
     static constexpr record_field_t kSerial{"serial", 8, field_kind_t::u32};
     static constexpr record_field_t kTpScale{"tp_scale", 8, field_kind_t::f32};
+    // Bytes 12-43, what the battle reads to enter and build a floor: the
+    // floor word (number in bits 0-15, type in 16-23, flags above), the
+    // layout parameter (a room-table rank, or a fixed room's x size in the
+    // low and z size in the high 16 bits), the name's text id, the name
+    // flags (0x0100 name format, 0x4000 never), a flag byte (bit 2: no
+    // floor effect) and the stage name (at most 15 characters and a zero).
+    static constexpr record_field_t kFloorWord{"floor_word", 12, field_kind_t::u32};
+    static constexpr record_field_t kLayout{"layout", 16, field_kind_t::i32};
+    static constexpr record_field_t kLayoutX{"layout_x", 16, field_kind_t::i16};
+    static constexpr record_field_t kLayoutZ{"layout_z", 18, field_kind_t::i16};
+    static constexpr record_field_t kNameId{"name_id", 20, field_kind_t::i32};
+    static constexpr record_field_t kNameFlags{"name_flags", 24, field_kind_t::u16};
+    static constexpr record_field_t kFlagByte{"flag_byte", 26, field_kind_t::u8};
+    static constexpr std::uint32_t kStageNameSize = 16;
+    static constexpr record_field_t kStageName{"stage_name", 28, field_kind_t::u8, kStageNameSize,
+                                               1};
     // Thirteen signed (low, high) item count pairs.
     static constexpr record_field_t kItemCountLow{"item_count_low", 44, field_kind_t::i8, 13, 2};
     static constexpr record_field_t kItemCountHigh{"item_count_high", 45, field_kind_t::i8, 13, 2};
@@ -58,6 +75,14 @@ public:
                                                         &kLevel,
                                                         &kSerial,
                                                         &kTpScale,
+                                                        &kFloorWord,
+                                                        &kLayout,
+                                                        &kLayoutX,
+                                                        &kLayoutZ,
+                                                        &kNameId,
+                                                        &kNameFlags,
+                                                        &kFlagByte,
+                                                        &kStageName,
                                                         &kItemCountLow,
                                                         &kItemCountHigh,
                                                         &kTrapCountLow,
@@ -78,6 +103,21 @@ public:
     std::int32_t level() const { return get<kLevel>(); }
     std::uint32_t serial() const { return get<kSerial>(); }
     float tp_scale() const { return get<kTpScale>(); }
+    std::uint32_t floor_word() const { return get<kFloorWord>(); }
+    std::int32_t layout() const { return get<kLayout>(); }
+    std::int16_t layout_x() const { return get<kLayoutX>(); }
+    std::int16_t layout_z() const { return get<kLayoutZ>(); }
+    std::int32_t name_id() const { return get<kNameId>(); }
+    std::uint16_t name_flags() const { return get<kNameFlags>(); }
+    std::uint8_t flag_byte() const { return get<kFlagByte>(); }
+    // The stage name's characters up to the first zero (never past the
+    // field).
+    std::string_view stage_name() const {
+        const char* text = reinterpret_cast<const char*>(bytes()) + kStageName.offset;
+        std::size_t length = 0;
+        while (length < kStageNameSize && text[length] != '\0') ++length;
+        return {text, length};
+    }
     // Item count pair `index` (0 to 12).
     std::int8_t item_count_low(std::uint32_t index) const { return get<kItemCountLow>(index); }
     std::int8_t item_count_high(std::uint32_t index) const { return get<kItemCountHigh>(index); }

@@ -49,6 +49,8 @@
 #include "audio_input/sprite_sounds.h"
 #include "audio_input/voice_sources.h"
 #include "audio_input/volume_sample_player.h"
+#include "battle/battle_services.h"
+#include "battle/lifecycle.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/environment_report.h"
@@ -490,6 +492,9 @@ public:
 
     void reset_scenario() override { scenario().reset(); }
     void close_script_state() override {
+        // The battle hands its resources to the script when it goes: it
+        // goes while the state is still open.
+        vessik::battle::_BTL_Release();
         vessik::script::unregister_core_script_host();
         DestroyScriptHost();
     }
@@ -555,6 +560,10 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // The game data reset releases the room and field tables.
     static vessik::stratum::field_reset_t field_reset;
     vessik::data::set_field_reset(&field_reset);
+    // The battle: what the game data asks of it, and its release by the
+    // game data reset.
+    vessik::data::set_running_battle(&vessik::battle::running_battle_service());
+    vessik::data::set_battle_reset(&vessik::battle::battle_reset_service());
     register_settings_devices();
 }
 

@@ -129,6 +129,7 @@ int script_api_open(lua_State* state) {
     open_party_api(state);
     open_item_api(state);
     open_battle_result_api(state);
+    open_battle_api(state);
 
     tolua_endmodule(state);
     return 1;

@@ -70,6 +70,8 @@ void open_party_api(lua_State* state);
 void open_item_api(lua_State* state);
 // The latest battle outcome.
 void open_battle_result_api(lua_State* state);
+// Making, running and ending a battle, its floors and floor queries.
+void open_battle_api(lua_State* state);
 
 // The battle's and camp's plain Lua functions whose work lies in the game
 // data, which the script host registers once per state; registered with

@@ -146,11 +146,9 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
-    {"data running battle", "battle"},
     {"data io", "battle and camp"},
     {"graphics scene effects", "effects"},
     {"scenario interface items", "screen interface"},
-    {"data reset battle", "battle"},
     {"data reset camp", "camp"},
     {"data reset interface", "screen interface"},
 };

@@ -1,0 +1,15 @@
+// The battle driver's least body.
+#include "battle/battle_main.h"
+
+#include <utility>
+
+#include "battle/system.h"
+
+namespace vessik::battle {
+
+main_t::main_t(system_t& system, std::shared_ptr<unit::object_t> party_unit)
+    : system_(system), party_unit_(std::move(party_unit)) {}
+
+void main_t::advance(const advance_info_t&) {}
+
+}  // namespace vessik::battle

@@ -1,0 +1,53 @@
+// The battle's services to the game data. The party's placement, the save
+// of a battle and the floor-start steps answer as without a battle until
+// the units, the party and the battle save exist.
+#include "battle/battle_services.h"
+
+#include "battle/lifecycle.h"
+#include "battle/system.h"
+#include "data/item_ops.h"
+
+namespace vessik::battle {
+namespace {
+
+class running_battle_t final : public data::running_battle_i {
+public:
+    bool floor_ready() override {
+        const system_t* system = current_system();
+        return system != nullptr && system->floor_ready();
+    }
+    bool write_save(data::packer_t&) override { return false; }
+    bool exists() override { return current_system() != nullptr; }
+    bool set_active_player(std::int32_t) override { return false; }
+    void place_player(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    bool boss_alive() override { return false; }
+    void refresh_mp() override {}
+    // The floor's combined reveal flags.
+    std::uint32_t floor_value() override {
+        const system_t* system = current_system();
+        return system != nullptr ? system->floor_state.words[0] : 0;
+    }
+    void start_floor() override {}
+    data::equipment_engines_t& equipment_engines() override { return data::auto_roll_engines(); }
+};
+
+class battle_reset_t final : public data::battle_reset_i {
+public:
+    // The reset ends the battle as _BTL_Release does.
+    void drop_scene() override { _BTL_Release(); }
+    void release_caches() override {}
+};
+
+}  // namespace
+
+data::running_battle_i& running_battle_service() {
+    static running_battle_t service;
+    return service;
+}
+
+data::battle_reset_i& battle_reset_service() {
+    static battle_reset_t service;
+    return service;
+}
+
+}  // namespace vessik::battle

@@ -1,0 +1,127 @@
+// battle::system_t: the battle, a stepping scene core that owns everything
+// on the current floor (units and floor objects by shared pointers), the
+// floor's description, effect, state and layout, the battle seed and its
+// engines, the screen interface, and a weak reference to the battle
+// driver. One exists at a time, held by the body of the static battle
+// process object; script functions find it there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/distributer.h"
+#include "battle/floor_records.h"
+#include "battle/seeding.h"
+#include "battle/unit_object.h"
+#include "core/process_owner.h"
+#include "core/scene_core.h"
+#include "data/difficulty_record.h"
+#include "dungeon/layout_holder.h"
+#include "graphics/scene_3d_layer.h"
+#include "interface/interface.h"
+
+namespace vessik::battle {
+
+class main_t;
+
+// The enemy-kind distributer.
+class race_distributer_t final : public hitcheck_distributer_t<std::int32_t> {};
+
+// The companions by order key; walks are the listener walks.
+struct listener_key_t {
+    std::uint32_t number = 0;
+    bool group = false;
+    bool operator<(const listener_key_t& other) const {
+        if (group != other.group) return !group;
+        return number < other.number;
+    }
+};
+struct listener_map_t {
+    std::map<listener_key_t, std::weak_ptr<unit::object_t>> entries;
+    std::int32_t walk_counter = 0;
+};
+
+class system_t final : public core::stepping::core_t {
+public:
+    // `init_flag` is the script's _BTL_Initialize argument, `mp_raised`
+    // whether the fresh start raised the party's MP.
+    system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bool mp_raised);
+    ~system_t() override;
+
+    // 1.0 while the user does not always skip in battles and the driver is
+    // idle (the first turn-logic holder is then released); 5.0 otherwise.
+    double fast_forward_factor() const override;
+    void skipping_changed(bool) override {}
+    void on_leave() override {}
+
+    // The floor load from the progress values; the layout of a rank or of a
+    // fixed size; the stage through the 3D part.
+    bool load_stratum(bool flag);
+    bool load_stratum_by_rank(std::int32_t kind, std::int32_t rank,
+                              const basic_string_t<char>& name, std::int32_t ver, bool flag);
+    bool load_stratum_by_size(std::int32_t x, std::int32_t z, const basic_string_t<char>& name,
+                              std::int32_t ver, bool flag);
+    bool load_stage_field(const basic_string_t<char>& name, std::int32_t ver, bool flag);
+
+    // The floor opening every _BTL_Run plays.
+    void open_floor();
+    // The first floor start (BTL_Initialized): releases setup_cell.
+    void floor_started();
+    // Creates the driver when none lives and the party unit does.
+    void create_driver(const std::weak_ptr<unit::object_t>& party_unit);
+    // True while no driver lives or the driver reports itself idle.
+    bool driver_idle() const;
+
+    core::scene_3d_t& scene_3d() { return scene_3d_; }
+    Interface::interface_t& ui() { return *interface_; }
+    const stratum::layout_holder_t& floor_holder() const { return floor_holder_; }
+    // True once a floor layout exists.
+    bool floor_ready() const { return floor_holder_.layout() != nullptr; }
+
+    info::difficultyinf_t difficulty;
+    seed_t seed;
+    floor_state_t floor_state;
+    std::int32_t serial_counter = 1;
+    std::unique_ptr<stratum_source_t> stratum_source;
+    std::uint8_t renew_enemies = 0;
+    listener_map_t listeners;
+    floor_desc_t floor_desc;
+    floor_effect_t floor_effect;
+    std::weak_ptr<main_t> driver;
+    engine64_t rlocate;
+    engine64_t rtrap;
+    engine64_t reloc;
+    std::unique_ptr<race_distributer_t> renemy;
+    std::shared_ptr<int> setup_cell = std::make_shared<int>(0);
+    std::shared_ptr<int> opening_cell = std::make_shared<int>(0);
+    bool entry_pending;
+    bool mp_regenerated;
+    std::array<std::uint8_t, 2> started{};
+    // The four reference floors, unresolved until asked for.
+    std::array<bool, 4> floor_lookups_resolved{};
+    std::map<std::uint32_t, std::shared_ptr<unit::object_t>> units;
+    engine64_t ritem;
+    std::array<engine64_t, 4> racqs;
+    engine64_t rbomb;
+    bool zako_reserved = false;
+    std::int32_t mutant_reserved = 0;
+    bool init_flag;
+    // Held by the turn logic's first shared working holder; released by
+    // the fast-forward factor when the driver is idle.
+    mutable std::shared_ptr<void> turn_holder;
+
+private:
+    core::scene_3d_t scene_3d_;
+    stratum::layout_holder_t floor_holder_;
+    std::shared_ptr<Interface::interface_t> interface_;
+};
+
+// The static battle process object and its current system.
+process::stepping::process_t<system_t>& battle_process();
+// The current system, or null without a body or a system.
+system_t* current_system();
+
+}  // namespace vessik::battle

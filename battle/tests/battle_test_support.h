@@ -1,0 +1,94 @@
+// Fixtures of the battle tests: a program folder of the test's own with the
+// game data reset before and after, the battle released at the end, and a
+// screen interface that records what the battle pushes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/lifecycle.h"
+#include "battle/system.h"
+#include "core/process.h"
+#include "core/scene_core.h"
+#include "data/data_store.h"
+#include "data/game_style.h"
+#include "data/text_table.h"
+#include "dungeon/tests/dungeon_test_support.h"
+#include "interface/interface.h"
+#include "script/script_variables.h"
+
+namespace battle_test {
+
+// One push into the interface: the container it went to ("a" or "b"), the
+// command's kind and arguments, and the index of the record it was pushed
+// after (-1: none).
+struct pushed_t {
+    std::string container;
+    vessik::Interface::command_kind_t kind;
+    std::string text;
+    double seconds = 0.0;
+    int after = -1;
+};
+
+// Records every push, then pushes as the plain interface does.
+class recording_interface_t final : public vessik::Interface::interface_t {
+public:
+    recording_interface_t(vessik::advancer::container_t& advancers, std::vector<pushed_t>& records)
+        : interface_t(advancers), records_(records) {}
+
+    vessik::driver::node_ptr push(vessik::Interface::role_t role,
+                                  vessik::Interface::command_t command,
+                                  const vessik::driver::node_ptr& after) override {
+        pushed_t record{&container(role) == &driver_a() ? "a" : "b", command.kind, command.text,
+                        command.seconds, -1};
+        if (after) {
+            const auto found = index_.find(after.get());
+            record.after = found != index_.end() ? found->second : -1;
+        }
+        auto node = interface_t::push(role, std::move(command), after);
+        index_[node.get()] = static_cast<int>(records_.size());
+        records_.push_back(record);
+        return node;
+    }
+
+private:
+    std::vector<pushed_t>& records_;
+    std::map<const vessik::driver::node_t*, int> index_;
+};
+
+class BattleTest : public dungeon_test::DungeonTest {
+protected:
+    void SetUp() override {
+        DungeonTest::SetUp();
+        Forget();
+        old_factory_ = vessik::Interface::set_interface_factory(
+            [this](vessik::advancer::container_t& advancers) {
+                return std::make_shared<recording_interface_t>(advancers, pushed_);
+            });
+    }
+    void TearDown() override {
+        vessik::battle::_BTL_Release();
+        vessik::Interface::set_interface_factory(old_factory_);
+        Forget();
+        DungeonTest::TearDown();
+    }
+
+    static void Forget() {
+        vessik::data::clear_data_store_for_testing();
+        vessik::data::reset_game_style();
+        vessik::data::text_table().unload();
+        reset_script_variables_for_testing();
+        vessik::core::reset_scene_core_for_testing();
+    }
+
+    std::vector<pushed_t> pushed_;
+
+private:
+    vessik::Interface::factory_t old_factory_;
+};
+
+}  // namespace battle_test

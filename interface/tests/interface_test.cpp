@@ -1,0 +1,59 @@
+// The battle's least interface: which container serves each role, and the
+// commands that run (waits, callbacks) against those that finish at once.
+#include "interface/interface.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace Interface = vessik::Interface;
+using Interface::role_t;
+
+TEST(InterfaceTest, CommandsGoToDriverAAndEverythingElseToDriverB) {
+    vessik::advancer::container_t advancers;
+    Interface::interface_t ui(advancers);
+    const struct {
+        role_t role;
+        bool driver_a;
+    } cases[] = {{role_t::command, true},
+                 {role_t::setup, false},
+                 {role_t::presentation, false},
+                 {role_t::follow_up, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(&ui.container(c.role), c.driver_a ? &ui.driver_a() : &ui.driver_b());
+}
+
+TEST(InterfaceTest, AWaitHoldsItsSuccessorForItsSecondsAndOtherCommandsFinishAtOnce) {
+    vessik::advancer::container_t advancers;
+    Interface::interface_t ui(advancers);
+    int called = 0;
+    auto caption = ui.push(role_t::command, Interface::caption_command("B1", nullptr));
+    auto wait = ui.push(role_t::command, Interface::wait_command(0.5), caption);
+    ui.push(role_t::command, Interface::callback_command([&] { ++called; }), wait);
+    caption.reset();
+    wait.reset();
+
+    // The wait has counted at most 0.4 s of its 0.5 s.
+    ui.driver_a().drive(0.2);
+    ui.driver_a().drive(0.2);
+    EXPECT_EQ(called, 0);
+    ui.driver_a().drive(0.2);
+    ui.driver_a().drive(0.2);
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(ui.driver_a().empty());
+}
+
+TEST(InterfaceTest, AFactoryGivenByATestIsUsedUntilItIsPutBack) {
+    vessik::advancer::container_t advancers;
+    int made = 0;
+    Interface::factory_t old = Interface::set_interface_factory([&](auto& list) {
+        ++made;
+        return std::make_shared<Interface::interface_t>(list);
+    });
+    Interface::make_interface(advancers);
+    Interface::set_interface_factory(old);
+    Interface::make_interface(advancers);
+    EXPECT_EQ(made, 1);
+}
+
+}  // namespace

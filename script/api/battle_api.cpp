@@ -1,0 +1,64 @@
+// Script functions of the battle: making, running, showing and ending a
+// battle, choosing and changing floors, loading a floor's layout and stage,
+// and the floor queries. Each is bound from its battle body's signature
+// (script/api/bound_function.h) or an adapter below.
+#include "battle/floor_change.h"
+#include "battle/floor_queries.h"
+#include "battle/lifecycle.h"
+#include "battle/system.h"
+#include "script/api/bound_function.h"
+#include "script/api/script_api.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+using script_api_binding::bind;
+
+bool Initialize(bool init_flag) {
+    return battle::_BTL_Initialize(init_flag, /*fresh=*/true);
+}
+
+// The fourth flag is checked and has no effect.
+bool NextFloor(bool first, bool second, bool third, bool) {
+    return battle::_BTL_NextFloor(first, second, third);
+}
+
+bool LoadStratum(bool flag) {
+    battle::system_t* system = battle::current_system();
+    return system != nullptr && system->load_stratum(flag);
+}
+
+// The rank truncated towards zero; no name is an empty stage name.
+bool LoadRawStratum(std::int32_t rank, const std::string& name, bool flag) {
+    battle::system_t* system = battle::current_system();
+    if (system == nullptr) return false;
+    const basic_string_t<char> stage(name.c_str(), static_cast<std::int32_t>(name.size()));
+    return system->load_stratum_by_rank(0, rank, stage, 2, flag);
+}
+
+constexpr script_function_t kBattleFunctions[] = {
+    bind<"_BTL_Initialize", &Initialize>(),
+    bind<"_BTL_InitFloor", &battle::_BTL_InitFloor>(),
+    bind<"BTL_FindEntryFloorSerial", &battle::BTL_FindEntryFloorSerial>(),
+    bind<"_BTL_NextFloor", &NextFloor>(),
+    bind<"_BTL_LoadStratum", &LoadStratum>(),
+    bind<"_BTL_LoadRawStratum", &LoadRawStratum>(),
+    bind<"_BTL_GetTerrain", &battle::_BTL_GetTerrain>(),
+    bind<"_BTL_GetFloorName", &battle::_BTL_GetFloorName>(),
+    bind<"_BTL_GetFloorNameEx", &battle::_BTL_GetFloorNameEx>(),
+    bind<"BTL_Initialized", &battle::BTL_Initialized>(),
+    bind<"BTL_ReserveZako", &battle::BTL_ReserveZako>(),
+    bind<"BTL_ReserveMutant", &battle::BTL_ReserveMutant>(),
+    bind<"_BTL_SetActive", &battle::_BTL_SetActive>(),
+    bind<"BTL_SetVisible", &battle::BTL_SetVisible>(),
+    bind<"BTL_IsVisible", &battle::BTL_IsVisible>(),
+    bind<"BTL_IsActive", &battle::BTL_IsActive>(),
+    bind<"_BTL_Run", &battle::_BTL_Run>(),
+    bind<"_BTL_Release", &battle::_BTL_Release>(),
+};
+
+}  // namespace
+
+void open_battle_api(lua_State* state) {
+    register_script_functions(state, kBattleFunctions);
+}
