@@ -357,10 +357,17 @@ void scene_3d_t::implement_t::draw(const layer_function_t& layer,
     if (d3d_app != nullptr) {
         const graphic::FLDPERS current{d3d_app->fov, d3d_app->aspect, d3d_app->near_z,
                                        d3d_app->far_z};
+        const gpu::Viewport& viewport = d3d_app->viewport;
+        const bool viewport_changed =
+            viewport.x != view.viewport.x || viewport.y != view.viewport.y ||
+            viewport.width != view.viewport.width || viewport.height != view.viewport.height ||
+            viewport.min_z != view.viewport.min_z || viewport.max_z != view.viewport.max_z;
         if (std::memcmp(&view.view, &d3d_app->view, sizeof(gpu::Matrix)) != 0 ||
-            std::memcmp(&view.projection, &current, sizeof(current)) != 0) {
+            std::memcmp(&view.projection, &current, sizeof(current)) != 0 || viewport_changed) {
             view.view = d3d_app->view;
             view.projection = current;
+            view.viewport = viewport;
+            view.view_projection = gpu::MatrixMultiply(d3d_app->view, d3d_app->projection);
             if (++view.version == 0) view.version = 1;
             const auto& c = scene.working.camera;
             const auto eye = graphic::camera_eye(camera_of(c));

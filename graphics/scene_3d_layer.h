@@ -34,6 +34,10 @@ struct view_record_t {
     graphic::FLDPERS projection;
     gpu::Vector3 eye, at, direction;
     float distance = 0, pitch = 0, yaw = 0;
+    // What projects a world point to the screen: the device viewport and
+    // view x projection.
+    gpu::Viewport viewport;
+    gpu::Matrix view_projection;
 };
 
 view_record_t& shared_view_record();

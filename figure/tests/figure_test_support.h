@@ -1,0 +1,105 @@
+// What the figure tests share: the device layer on the recording back end
+// with a program folder of the test's own, figure data written as a loose
+// "btPuppet" document from JSON, and a part that records what the figure
+// asks of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/product.h"
+#include "figure/figure.h"
+#include "graphics/tests/graphics_fixture.h"
+#include "tools/doc_json_reader.h"
+#include "vlib/path_table.h"
+
+namespace figure_testing {
+
+namespace puppet = vessik::puppet;
+
+// A part whose motions have the lengths the test gives; every operation the
+// figure calls is written to `calls` as "play RUN", "times RUN 0.5 1",
+// "from RUN 0.25", "stop", "advance 0.1", "place 128" (the colour's alpha).
+class recording_part_t final : public puppet::holder_t {
+public:
+    double motion_length_any(const std::string& name) override { return motion_length(name); }
+    double motion_length(const std::string& name) override {
+        const auto found = lengths.find(name);
+        return found == lengths.end() ? 0.0 : found->second;
+    }
+    bool play(const std::string& name, bool random_start) override {
+        calls.push_back("play " + name + (random_start ? " random" : ""));
+        return playing = lengths.contains(name);
+    }
+    bool play_from(const std::string& name, double start) override {
+        calls.push_back("from " + name + " " + Number(start));
+        return playing = lengths.contains(name);
+    }
+    bool play_times(const std::string& name, double start, std::int32_t count) override {
+        calls.push_back("times " + name + " " + Number(start) + " " + std::to_string(count));
+        return playing = lengths.contains(name);
+    }
+    void stop() override {
+        calls.push_back("stop");
+        playing = false;
+    }
+    std::uint32_t step_rate() const override { return rate; }
+    void advance(double dt) override { advances.push_back(dt); }
+    void place(const vessik::render::view_record_t*, const gpu::Vector3& position,
+               const gpu::Vector3& scale, float, float, float, std::uint32_t colour) override {
+        placed_colours.push_back(colour);
+        placed_position = position;
+        placed_scale = scale;
+    }
+    std::unique_ptr<puppet::holder_t> clone() const override {
+        auto copy = std::make_unique<recording_part_t>();
+        copy->lengths = lengths;
+        return copy;
+    }
+
+    static std::string Number(double value) {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
+
+    std::map<std::string, double> lengths;
+    std::uint32_t rate = 0;
+    std::vector<std::string> calls;
+    std::vector<double> advances;
+    std::vector<std::uint32_t> placed_colours;
+    gpu::Vector3 placed_position, placed_scale;
+};
+
+class FigureTest : public graphics_testing::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        CPathTable::Init(product::kKeyPathW);
+    }
+
+    // The figure data of the following figures: `json` encoded as the
+    // "btPuppet" data file.
+    void WritePuppet(const std::string& json) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(json_to_doc(json, {}, bytes, error)) << error;
+        AddFile("data\\btPuppet.dat", bytes);
+    }
+
+    // A figure over a recording part, with the data of kind "E" figure
+    // ".EFFECT_<number>" and no idle motions.
+    static std::shared_ptr<puppet::implement_t> MakeFigure(std::unique_ptr<recording_part_t> part,
+                                                           std::int32_t number = 1) {
+        return std::make_shared<puppet::implement_t>(nullptr, number, 1.0f, std::move(part));
+    }
+    static recording_part_t& Part(puppet::implement_t& figure) {
+        return static_cast<recording_part_t&>(*figure.holder);
+    }
+};
+
+}  // namespace figure_testing
