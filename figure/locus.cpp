@@ -4,12 +4,11 @@
 #include <cmath>
 #include <map>
 
-#include "figure/locater.h"
+#include "figure/holder.h"
 #include "figure/shared_texture.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_state_records.h"
 #include "graphics/scene_3d_layer.h"
-#include "vlib/doc_reader.h"
 #include "vlib/easing.h"
 #include "vlib/path_table.h"
 
@@ -39,34 +38,6 @@ std::map<std::string, std::weak_ptr<D3DTexture>>& texture_cache() {
 
 }  // namespace
 
-namespace {
-// A number element; texts do not count as numbers here.
-doc_node_t number_at(const doc_node_t& array, std::size_t index) {
-    doc_node_t node = array.at(index);
-    return doc_is_text(node) ? doc_node_t{} : node;
-}
-}  // namespace
-
-locus_param_t read_locus_param(const doc_node_t& array, std::size_t first) {
-    locus_param_t p;
-    const auto at = [&](std::size_t k) { return number_at(array, first + k); };
-    if (auto v = doc_get_double(at(0))) p.life = *v;
-    if (auto v = doc_get_uint(at(1))) p.colour = *v;
-    if (auto v = doc_get_float(at(2))) p.alpha = *v;
-    if (auto v = doc_get_int(at(3))) p.fade_curve = *v;
-    if (auto v = doc_get_double(at(4))) p.fade_time = *v;
-    if (auto v = doc_get_int(at(5))) p.grow_curve = *v;
-    if (auto v = doc_get_double(at(6))) p.grow_time = *v;
-    if (auto v = doc_get_float(at(7))) p.grow_factor = *v;
-    if (auto v = doc_get_int(at(8))) p.steps = std::max(1, *v);
-    if (const doc_node_t name = array.at(first + 9); doc_is_text(name))
-        if (auto v = doc_get_text(name)) p.texture = basic_string_t<char>(v->c_str(), -1);
-    if (auto v = doc_get_int(at(10))) p.mode = *v;
-    if (auto v = doc_get_float(at(11))) p.repeat = *v;
-    p.colour = with_alpha(p.colour, alpha_byte(static_cast<double>(p.alpha) * 255.0));
-    return p;
-}
-
 std::shared_ptr<D3DTexture> locus_texture(const std::string& name) {
     if (name.empty()) return nullptr;
     std::weak_ptr<D3DTexture>& slot = texture_cache()[name];
@@ -84,7 +55,8 @@ locus_t::locus_t(std::array<std::unique_ptr<locater_t>, 2> anchors,
       texture_(std::move(texture)),
       mode_(mode & 3),
       repeat_(repeat),
-      life_(param_->life) {
+      life_(param_->life),
+      colour_(with_alpha(param_->colour, alpha_byte(static_cast<double>(param_->alpha) * 255.0))) {
     samples_.reserve(kReservedSamples);
     coloured_.reserve(2 * kReservedSamples);
     white_.reserve(2 * kReservedSamples);
@@ -101,7 +73,7 @@ void locus_t::sample(double dt) {
     const gpu::Vector3 b = second->position();
     const gpu::Vector3 span = b - a;
     samples_.push_back({gpu::Vec3Normalize(span), gpu::Vec3Length(span), 0.0, 0.0, total_});
-    const std::uint32_t colour = param_->colour;
+    const std::uint32_t colour = colour_;
     coloured_.push_back({a, colour, 0.0f, 0.0f});
     coloured_.push_back({b, colour, 1.0f, 0.0f});
     white_.push_back({a, 0xFFFFFFFFu, 0.0f, 0.0f});
@@ -113,7 +85,7 @@ bool locus_t::update(double dt) {
     total_ += dt;
     const locus_param_t& p = *param_;
     const double newest = samples_.empty() ? 0.0 : samples_.back().time;
-    const std::uint32_t alpha_of_colour = p.colour >> 24;
+    const std::uint32_t alpha_of_colour = colour_ >> 24;
     std::size_t first_live = samples_.size();
     for (std::size_t i = 0; i < samples_.size(); ++i) {
         sample_t& s = samples_[i];
@@ -159,7 +131,7 @@ bool locus_t::update(double dt) {
             if (s.fade < 1.0) {
                 const std::uint32_t alpha =
                     alpha_byte((1.0 - ease_curve(p.fade_curve, s.fade)) * alpha_of_colour);
-                c[0].colour = c[1].colour = with_alpha(p.colour, alpha);
+                c[0].colour = c[1].colour = with_alpha(colour_, alpha);
                 w[0].colour = w[1].colour = with_alpha(0xFFFFFFu, alpha);
                 first_live = std::min(first_live, i);
             } else {

@@ -6,17 +6,14 @@
 #pragma once
 
 #include <array>
-#include <cfloat>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/basic_string.h"
 #include "core/node.h"
+#include "figure/figure_extras.h"
 #include "platform/gpu/math.h"
-#include "vlib/doc_node.h"
 
 class D3DTexture;
 
@@ -28,32 +25,11 @@ namespace vessik::puppet {
 
 class locater_t;
 
-// A locus's parameters, shared by every locus that one event starts.
-struct locus_param_t {
-    double life = DBL_MAX;              // seconds of sampling
-    std::uint32_t colour = 0xFFFFFFFF;  // ARGB; the alpha byte comes from `alpha`
-    float alpha = 1.0f;
-    std::int32_t fade_curve = 20;  // easing curve numbers (vlib/easing.h)
-    double fade_time = 0.5;        // seconds a sample takes to fade out
-    std::int32_t grow_curve = 20;
-    double grow_time = 0.5;            // seconds a sample takes to widen
-    float grow_factor = 1.0f;          // final width of a sample; 1 keeps it
-    std::int32_t steps = 60;           // figure steps per second while the locus is fed; at least 1
-    basic_string_t<char> texture;      // picture name, empty for none
-    std::optional<std::int32_t> mode;  // texture orientation 0..3, replaces the figure's
-    std::optional<float> repeat;       // texture repeats along the ribbon
-};
-
-// The parameters from the elements of `array` from `first` on, in the
-// order of the fields above; a missing or unreadable element keeps its
-// default.
-locus_param_t read_locus_param(const doc_node_t& array, std::size_t first);
-
 // The locus texture of that picture name (category "bmp"), shared with every
 // live locus of the same name; null when it cannot be loaded.
 std::shared_ptr<D3DTexture> locus_texture(const std::string& name);
 
-class locus_t : public render::node_t {
+class locus_t final : public render::node_t, public locus_i {
 public:
     // 24 bytes, as the strips are drawn.
     struct vertex_t {
@@ -77,9 +53,10 @@ public:
 
     // Takes one sample of the segment, while the locus still samples and
     // time went on (or it has none yet).
-    void sample(double dt);
+    void sample(double dt) override;
     // Widens and fades the samples; false once the locus is finished.
-    bool update(double dt);
+    bool update(double dt) override;
+    std::uint32_t steps() const override { return static_cast<std::uint32_t>(param_->steps); }
     // Draws the two strips in layer 4.
     void render(const render::layer_record_t& layer) override;
 
@@ -99,6 +76,7 @@ private:
     float repeat_;
     double total_ = 0;
     double life_;
+    std::uint32_t colour_;  // the parameters' colour with the alpha byte of their alpha
     std::vector<sample_t> samples_;
     std::vector<vertex_t> coloured_;
     std::vector<vertex_t> white_;

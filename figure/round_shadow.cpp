@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "figure/locater.h"
+#include "figure/figure.h"
+#include "figure/holder.h"
 #include "figure/shared_texture.h"
 #include "vlib/path_table.h"
 
@@ -95,7 +96,7 @@ shadow_t::shadow_t(std::shared_ptr<shadow_batch_t> batch,
 
 shadow_t::~shadow_t() = default;
 
-std::unique_ptr<shadow_t> shadow_t::clone() const {
+std::unique_ptr<shadow_i> shadow_t::clone() const {
     std::vector<std::unique_ptr<locater_t>> anchors;
     anchors.reserve(anchors_.size());
     for (const auto& anchor : anchors_)
@@ -166,6 +167,24 @@ void shadow_t::hand_in() {
             batch.indices.push_back(static_cast<std::uint16_t>(first + index));
     }
     batch.vertices.insert(batch.vertices.end(), vertices_.begin(), vertices_.end());
+}
+
+void set_shadow(implement_t& figure, float size, float darkness, const gpu::Vector3& offset) {
+    if (!(size > 0) || figure.scene == nullptr) {
+        figure.shadow.reset();
+        return;
+    }
+    std::vector<std::unique_ptr<locater_t>> anchors;
+    if (figure.record != nullptr) {
+        const auto& names = figure.record->locater_names;
+        for (const std::int32_t index : figure.record->shadow_anchors) {
+            if (index < 0 || static_cast<std::size_t>(index) >= names.size()) continue;
+            if (auto anchor = figure.make_locater(names[static_cast<std::size_t>(index)]))
+                anchors.push_back(std::move(anchor));
+        }
+    }
+    figure.shadow = std::make_unique<shadow_t>(shared_shadow_batch(*figure.scene),
+                                               std::move(anchors), size, darkness, offset);
 }
 
 }  // namespace vessik::puppet

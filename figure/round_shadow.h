@@ -9,11 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "figure/figure_extras.h"
 #include "graphics/scene_3d_layer.h"
 #include "platform/gpu/math.h"
 
 namespace vessik::puppet {
 
+class implement_t;
 class locater_t;
 
 using shadow_batch_t = core::ROUND_SHADOW::shadow_t;
@@ -30,19 +32,24 @@ std::shared_ptr<shadow_batch_t> shared_shadow_batch(core::scene_3d_t& host);
 // never goes below 1.0.
 gpu::Vector3 shadow_placement(std::span<const gpu::Vector3> anchors, const gpu::Vector3& given);
 
-class shadow_t {
+class shadow_t final : public shadow_i {
 public:
     // `size`: the square's width in field units at figure scale 1;
     // `darkness`: opacity in percent; `anchors`: frames the shadow follows
     // (may be empty).
     shadow_t(std::shared_ptr<shadow_batch_t> batch, std::vector<std::unique_ptr<locater_t>> anchors,
              float size, float darkness, const gpu::Vector3& offset);
-    ~shadow_t();
+    ~shadow_t() override;
     shadow_t(const shadow_t&) = delete;
     shadow_t& operator=(const shadow_t&) = delete;
 
     // A copy with copies of the anchors, for a cloned figure.
-    std::unique_ptr<shadow_t> clone() const;
+    std::unique_ptr<shadow_i> clone() const override;
+    // The figure's placed position and drawing scale, each frame.
+    void set_place(const gpu::Vector3& p, float s) override {
+        position = p;
+        scale = s;
+    }
 
     // The figure's opacity 0..255. Bigger figures can ask for more than 255
     // through `alpha_scale`: the square is then drawn in several layers.
@@ -52,7 +59,7 @@ public:
     void update(const gpu::Vector3& p, float scale);
     // What the figure does once per drawing pass: the alpha, then, while it
     // is above 0, the update from `position` and `scale`.
-    void prepare(std::int32_t alpha);
+    void prepare(std::int32_t alpha) override;
 
     std::int32_t alpha() const { return alpha_; }
     float alpha_scale() const { return alpha_scale_; }
@@ -60,7 +67,6 @@ public:
     std::int32_t layers() const { return layers_; }
     const std::array<core::ROUND_SHADOW::vertex_t, 4>& vertices() const { return vertices_; }
 
-    // Set by the figure each frame.
     gpu::Vector3 position;
     float scale = 0;
 
@@ -84,5 +90,10 @@ private:
     std::uint32_t last_frame_;
     std::array<core::ROUND_SHADOW::vertex_t, 4> vertices_;
 };
+
+// Gives `figure` a shadow of that size (field units at scale 1), darkness
+// (percent) and offset, following the frames its data names as shadow
+// anchors; a size of 0 or less, or a figure outside a 3D scene, removes it.
+void set_shadow(implement_t& figure, float size, float darkness, const gpu::Vector3& offset);
 
 }  // namespace vessik::puppet

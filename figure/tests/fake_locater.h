@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "figure/locater.h"
+#include "figure/holder.h"
 
 namespace figure_testing {
 
@@ -17,6 +17,16 @@ public:
         return &matrix_;
     }
     gpu::Vector3 position() override { return *at_; }
+    gpu::Vector3 forward() override { return {0, 0, -1}; }
+    gpu::Vector3 scale() override { return {1, 1, 1}; }
+    gpu::Quaternion rotation() override { return {}; }
+    gpu::Vector3 translation() override { return *at_; }
+    bool decompose(gpu::Vector3& s, gpu::Quaternion& r, gpu::Vector3& t) override {
+        s = scale();
+        r = rotation();
+        t = translation();
+        return true;
+    }
     std::unique_ptr<vessik::puppet::locater_t> clone() const override {
         return std::make_unique<fake_locater_t>(at_);
     }

@@ -11,8 +11,6 @@
 #include "graphics/graphic_presets.h"
 #include "graphics/scene_3d_layer.h"
 #include "parts_fixture.h"
-#include "vlib/doc_reader.h"
-#include "vlib/doc_writer.h"
 
 namespace {
 
@@ -21,16 +19,6 @@ using vessik::puppet::locus_param_t;
 using vessik::puppet::locus_t;
 
 constexpr double kStep = 1.0 / 60.0;
-
-// A document holding one array that `write` fills.
-template <class Write>
-doc_node_t array_of(std::vector<std::uint8_t>& bytes, Write write) {
-    doc_writer root(doc_writer::container_t::array);
-    write(root);
-    root.finish(bytes);
-    const std::uint8_t* pos = bytes.data();
-    return doc_open(pos, bytes.data() + bytes.size(), false);
-}
 
 class LocusTest : public figure_testing::PartsTest {
 protected:
@@ -55,50 +43,21 @@ protected:
     std::shared_ptr<gpu::Vector3> tip_, hilt_;
 };
 
-TEST_F(LocusTest, ParametersAreReadInOrderWithDefaultsForWhatIsMissing) {
-    std::vector<std::uint8_t> bytes;
-    const doc_node_t none = array_of(bytes, [](doc_writer& w) { w.put_int(2); });
-    const locus_param_t defaults = vessik::puppet::read_locus_param(none, 1);
-    EXPECT_EQ(defaults.life, DBL_MAX);
-    EXPECT_EQ(defaults.colour, 0xFFFFFFFFu);
-    EXPECT_EQ(defaults.fade_curve, 20);
-    EXPECT_EQ(defaults.fade_time, 0.5);
-    EXPECT_EQ(defaults.grow_curve, 20);
-    EXPECT_EQ(defaults.grow_time, 0.5);
-    EXPECT_EQ(defaults.grow_factor, 1.0f);
-    EXPECT_EQ(defaults.steps, 60);
-    EXPECT_TRUE(defaults.texture.empty());
-    EXPECT_FALSE(defaults.mode.has_value());
-    EXPECT_FALSE(defaults.repeat.has_value());
-
-    std::vector<std::uint8_t> more;
-    const doc_node_t full = array_of(more, [](doc_writer& w) {
-        w.put_int(-1);  // the slot, read by the event
-        w.put_double(2.5);
-        w.put_uint(0x11223344u);
-        w.put_float(0.5f);
-        w.put_int(1);
-        w.put_double(0.25);
-        w.put_string("oops");  // unreadable: the default stays
-        w.put_double(0.75);
-        w.put_float(3.0f);
-        w.put_int(0);
-        w.put_string("trail");
-        w.put_int(6);
-        w.put_float(2.0f);
-    });
-    const locus_param_t p = vessik::puppet::read_locus_param(full, 1);
-    EXPECT_EQ(p.life, 2.5);
-    EXPECT_EQ(p.colour, 0x80223344u) << "the alpha byte is round(0.5 x 255)";
-    EXPECT_EQ(p.fade_curve, 1);
-    EXPECT_EQ(p.fade_time, 0.25);
-    EXPECT_EQ(p.grow_curve, 20);
-    EXPECT_EQ(p.grow_time, 0.75);
-    EXPECT_EQ(p.grow_factor, 3.0f);
-    EXPECT_EQ(p.steps, 1) << "steps of 0 become 1";
-    EXPECT_STREQ(p.texture.c_str(), "trail");
-    EXPECT_EQ(p.mode, 6);
-    EXPECT_EQ(p.repeat, 2.0f);
+TEST_F(LocusTest, TheRibbonTakesItsAlphaFromTheParameters) {
+    struct Case {
+        float alpha;
+        std::uint32_t colour;
+    } cases[] = {
+        {1.0f, 0xFF102030u}, {0.5f, 0x80102030u}, {2.0f, 0xFF102030u}, {-1.0f, 0x00102030u}};
+    for (const Case& c : cases) {
+        locus_param_t p;
+        p.colour = 0x44102030u;
+        p.alpha = c.alpha;
+        auto locus = make(p);
+        locus->sample(0.0);
+        EXPECT_EQ(locus->coloured()[0].colour, c.colour) << c.alpha;
+        EXPECT_EQ(locus->white()[0].colour, 0xFFFFFFFFu);
+    }
 }
 
 TEST_F(LocusTest, TheFirstFrameMapsTheTextureWithoutDividingByZero) {
@@ -168,7 +127,8 @@ TEST_F(LocusTest, SamplesWidenTowardTheirGrowFactor) {
 
 TEST_F(LocusTest, SamplesFadeOnTheirCurveAndFadedOnesAreDropped) {
     locus_param_t p;
-    p.colour = 0x80102030u;
+    p.colour = 0xFF102030u;
+    p.alpha = 128.0f / 255.0f;
     p.fade_curve = 4;  // t squared
     p.fade_time = 0.5;
     auto locus = make(p);

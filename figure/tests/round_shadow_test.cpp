@@ -119,11 +119,12 @@ TEST_F(RoundShadowTest, AShadowFollowsItsAnchorFrames) {
     shadow.update({50, 0, 50}, 1.0f);
     EXPECT_FLOAT_EQ(shadow.vertices()[0].x, 1.5f);
     auto copy = shadow.clone();
+    auto& copied = static_cast<shadow_t&>(*copy);
     *first = {10, 0, 10};
     end_frame();
-    copy->set_alpha(255);
-    copy->update({}, 1.0f);
-    EXPECT_FLOAT_EQ(copy->vertices()[0].x, 6.5f) << "the copy follows the same frames";
+    copied.set_place({}, 1.0f);
+    copied.prepare(255);
+    EXPECT_FLOAT_EQ(copied.vertices()[0].x, 6.5f) << "the copy follows the same frames";
 }
 
 TEST_F(RoundShadowTest, ASquareIsHandedInOncePerBatchFrame) {
