@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
         placed_position = position;
         placed_scale = scale;
     }
+    std::unique_ptr<puppet::locater_t> make_frame_locater(std::weak_ptr<const void>,
+                                                          const std::string& name) override;
     std::unique_ptr<puppet::holder_t> clone() const override {
         auto copy = std::make_unique<recording_part_t>();
         copy->lengths = lengths;
@@ -68,12 +71,45 @@ public:
     }
 
     std::map<std::string, double> lengths;
+    std::map<std::string, gpu::Vector3> frames;  // named frames and where they are
     std::uint32_t rate = 0;
     std::vector<std::string> calls;
     std::vector<double> advances;
     std::vector<std::uint32_t> placed_colours;
     gpu::Vector3 placed_position, placed_scale;
 };
+
+// A frame that stays where it is.
+class fixed_locater_t final : public puppet::locater_t {
+public:
+    explicit fixed_locater_t(const gpu::Vector3& at)
+        : matrix_(gpu::MatrixTranslation(at.x, at.y, at.z)) {}
+    const gpu::Matrix* matrix() override { return &matrix_; }
+    gpu::Vector3 position() override { return gpu::Vec3TransformCoord({}, matrix_); }
+    gpu::Vector3 forward() override { return gpu::Vec3TransformNormal({0, 0, -1}, matrix_); }
+    gpu::Vector3 scale() override { return {1, 1, 1}; }
+    gpu::Quaternion rotation() override { return {}; }
+    gpu::Vector3 translation() override { return position(); }
+    bool decompose(gpu::Vector3& s, gpu::Quaternion& r, gpu::Vector3& t) override {
+        s = scale();
+        r = rotation();
+        t = translation();
+        return true;
+    }
+    std::unique_ptr<puppet::locater_t> clone() const override {
+        return std::make_unique<fixed_locater_t>(*this);
+    }
+
+private:
+    gpu::Matrix matrix_;
+};
+
+inline std::unique_ptr<puppet::locater_t> recording_part_t::make_frame_locater(
+    std::weak_ptr<const void>, const std::string& name) {
+    const auto found = frames.find(name);
+    if (found == frames.end()) return nullptr;
+    return std::make_unique<fixed_locater_t>(found->second);
+}
 
 class FigureTest : public graphics_testing::GraphicsTest {
 protected:
