@@ -95,6 +95,7 @@ extern double g_frameTime;
 // dispatcher's callers and by UpdateEffect around a group-2 effect.
 extern std::uint8_t g_effectHold;
 // Volume percent for sounds started now; an effect's own while it updates.
+// It and the sound throttle move to the effect sounds' unit when it lands.
 extern std::int32_t g_volumePercent;
 // Effect sounds played in the last 0.05 s, by name, with the seconds left.
 extern std::map<std::string, double> g_soundThrottle;
