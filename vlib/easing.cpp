@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/random_engine.h"
+
 double ease_curve(std::int32_t curve, double t) {
     using std::numbers::pi;
     const double m = t - 1;
@@ -91,15 +93,55 @@ double RepeatedRoot(double x, int count) {
 
 }  // namespace
 
+float EaseLinear(double x) {
+    return static_cast<float>(x);
+}
+float EaseSinQuarter(double x) {
+    return static_cast<float>(std::sin(x * kFloatHalfPi));
+}
+float EaseSinHalf(double x) {
+    return static_cast<float>(std::sin(x * kFloatPi));
+}
+float EaseSqrt(double x) {
+    return static_cast<float>(RepeatedRoot(x, 1));
+}
+float EaseRoot4(double x) {
+    return static_cast<float>(RepeatedRoot(x, 2));
+}
+float EaseRoot8(double x) {
+    return static_cast<float>(RepeatedRoot(x, 3));
+}
+float EaseRoot16(double x) {
+    return static_cast<float>(RepeatedRoot(x, 4));
+}
+float EaseSquare(double x) {
+    return static_cast<float>(x * x);
+}
+float EaseCube(double x) {
+    return static_cast<float>(x * x * x);
+}
+float EaseAbsSinHalf(double x) {
+    return static_cast<float>(std::fabs(std::sin(x * kFloatPi)));
+}
+float EaseAbsSin2(double x) {
+    return static_cast<float>(std::fabs(std::sin(2 * kFloatPi * x)));
+}
+float EaseAbsSin4(double x) {
+    return static_cast<float>(std::fabs(std::sin(4 * kFloatPi * x)));
+}
+float EaseRandomOff(double x) {
+    return (vessik::core::random_u32() & 1) != 0 ? 0.0f : static_cast<float>(x);
+}
+
 const ease_curve_function_t ease_curve_functions[kEaseCurveFunctionCount] = {
     [](double) { return 1.0f; },
-    [](double x) { return static_cast<float>(x); },
-    [](double x) { return static_cast<float>(std::sin(x * kFloatHalfPi)); },
-    [](double x) { return static_cast<float>(RepeatedRoot(x, 1)); },
-    [](double x) { return static_cast<float>(RepeatedRoot(x, 2)); },
-    [](double x) { return static_cast<float>(RepeatedRoot(x, 3)); },
-    [](double x) { return static_cast<float>(RepeatedRoot(x, 4)); },
-    [](double x) { return static_cast<float>(x * x); },
-    [](double x) { return static_cast<float>(x * x * x); },
-    [](double x) { return static_cast<float>(std::sin(x * kFloatPi)); },
+    EaseLinear,
+    EaseSinQuarter,
+    EaseSqrt,
+    EaseRoot4,
+    EaseRoot8,
+    EaseRoot16,
+    EaseSquare,
+    EaseCube,
+    EaseSinHalf,
 };

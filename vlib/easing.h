@@ -18,6 +18,24 @@ using ease_curve_function_t = float (*)(double x);
 inline constexpr int kEaseCurveFunctionCount = 10;
 extern const ease_curve_function_t ease_curve_functions[kEaseCurveFunctionCount];
 
+// The same curves by name (the table holds these functions at 1 to 9), and
+// four more that have no number: |sin(x pi)|, |sin(2 pi x)|, |sin(4 pi x)| and
+// the flicker, which takes one step of the program-wide random engine per call
+// and gives 0 when the new word's lowest bit is set, else x.
+float EaseLinear(double x);
+float EaseSinQuarter(double x);
+float EaseSinHalf(double x);
+float EaseSqrt(double x);
+float EaseRoot4(double x);
+float EaseRoot8(double x);
+float EaseRoot16(double x);
+float EaseSquare(double x);
+float EaseCube(double x);
+float EaseAbsSinHalf(double x);
+float EaseAbsSin2(double x);
+float EaseAbsSin4(double x);
+float EaseRandomOff(double x);
+
 // The single-precision pi and half pi that the sine curves use.
 inline constexpr double kFloatPi = 3.1415927410125732;
 inline constexpr double kFloatHalfPi = 1.5707963705062866;

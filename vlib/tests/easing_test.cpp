@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "core/random_engine.h"
+
 namespace {
 
 struct CurvePoints {
@@ -63,6 +65,40 @@ TEST(Easing, UnknownNumbersAreLinearAndOvershootIsKept) {
     EXPECT_DOUBLE_EQ(ease_curve(24, 0.25), -0.09375);
     EXPECT_DOUBLE_EQ(ease_curve(6, 0.5), 0.5);
     EXPECT_GT(ease_curve(23, 0.5), 1.0);
+}
+
+// The sine curves without a number: values at quarter points, from their
+// formulas with the single-precision pi.
+TEST(Easing, NamedSineCurvesAtQuarterPoints) {
+    struct Case {
+        ease_curve_function_t curve;
+        const char* name;
+        float at[3];  // x = 0.25, 0.5, 0.75
+    };
+    const Case cases[] = {
+        {EaseAbsSinHalf, "abs sin half", {0.70710677f, 1.0f, 0.70710677f}},
+        {EaseAbsSin2, "abs sin 2", {1.0f, 0.0f, 1.0f}},
+        {EaseAbsSin4, "abs sin 4", {0.0f, 0.0f, 0.0f}},
+        {EaseSinQuarter, "sin quarter", {0.38268343f, 0.70710677f, 0.9238795f}},
+    };
+    for (const Case& c : cases)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(c.curve(0.25 * (i + 1)), c.at[i], 1e-6) << c.name << " at " << i;
+    EXPECT_NEAR(EaseAbsSin4(0.125), 1.0f, 1e-6);
+    EXPECT_NEAR(EaseAbsSinHalf(1.5), 1.0f, 1e-6) << "the fold keeps it positive";
+}
+
+// The flicker takes one step of the program-wide engine per call and is off
+// exactly when the new word is odd.
+TEST(Easing, RandomOffFollowsTheLowBitOfEachEngineStep) {
+    const vessik::core::xorshift128_t saved = vessik::core::global_random_state();
+    vessik::core::xorshift128_t mirror = saved;
+    for (int i = 0; i < 16; ++i) {
+        const bool odd = (mirror.next() & 1) != 0;
+        EXPECT_EQ(EaseRandomOff(0.75), odd ? 0.0f : 0.75f) << "step " << i;
+    }
+    EXPECT_EQ(vessik::core::global_random_state(), mirror);
+    vessik::core::global_random_state() = saved;
 }
 
 }  // namespace
