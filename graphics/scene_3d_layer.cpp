@@ -88,7 +88,7 @@ bool& drawing_3d() {
 }
 
 int& effect_group_selector() {
-    static int selector = 0;
+    static int selector = -1;  // every group receives time
     return selector;
 }
 

@@ -71,6 +71,8 @@ const seam_base_t& scene_effects_seam();
 
 // Globals the effect update reads while it runs.
 bool& drawing_3d();
+// The update groups that receive the frame time (a bit word; every bit at
+// start).
 int& effect_group_selector();
 
 struct shake_t {

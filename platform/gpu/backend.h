@@ -112,6 +112,9 @@ public:
     // Whether the device takes a value for the render state; drivers that
     // lack a state (vertex fog on some) refuse it with kErrInvalidCall.
     virtual bool AcceptsRenderState(std::uint32_t /*state*/) const { return true; }
+    // Whether the device answers a read of the render state; a refused read
+    // fails with kErrInvalidCall.
+    virtual bool ReadsRenderState(std::uint32_t /*state*/) const { return true; }
 };
 
 // The back ends this layer has.

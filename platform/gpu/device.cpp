@@ -741,7 +741,8 @@ Hresult Device::SetRenderState(std::uint32_t state, std::uint32_t value) {
 }
 
 Hresult Device::GetRenderState(std::uint32_t state, std::uint32_t* value) const {
-    if (!value || state >= kRenderStateCount || pure()) return kErrInvalidCall;
+    if (!value || state >= kRenderStateCount || pure() || !backend_->ReadsRenderState(state))
+        return kErrInvalidCall;
     *value = state_.render[state];
     return kOk;
 }

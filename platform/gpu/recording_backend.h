@@ -72,6 +72,16 @@ public:
         return std::find(refused_states_.begin(), refused_states_.end(), state) ==
                refused_states_.end();
     }
+    // Reading the render state fails while it is refused, so that callers'
+    // handling of a failed read can be shown.
+    void refuse_render_state_read(std::uint32_t state, bool refused) {
+        std::erase(refused_reads_, state);
+        if (refused) refused_reads_.push_back(state);
+    }
+    bool ReadsRenderState(std::uint32_t state) const override {
+        return std::find(refused_reads_.begin(), refused_reads_.end(), state) ==
+               refused_reads_.end();
+    }
 
     const std::vector<RecordedDraw>& draws() const { return draws_; }
     const std::vector<RecordedClear>& clears() const { return clears_; }
@@ -89,6 +99,7 @@ private:
     std::shared_ptr<std::uint64_t> system_used_ = std::make_shared<std::uint64_t>(0);
     std::string compile_error_;
     std::vector<std::uint32_t> refused_states_;
+    std::vector<std::uint32_t> refused_reads_;
     std::vector<RecordedDraw> draws_;
     std::vector<RecordedClear> clears_;
     std::uint32_t presents_ = 0;

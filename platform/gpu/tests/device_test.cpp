@@ -174,6 +174,18 @@ TEST_F(DeviceTest, PureDeviceCannotReadStates) {
     EXPECT_EQ(pure->SetRenderState(kRsCullMode, kCullNone), kOk);
 }
 
+TEST_F(DeviceTest, RefusedRenderStateReadFailsWhileTheStateStillSets) {
+    backend_->refuse_render_state_read(kRsAlphaRef, true);
+    std::uint32_t value = 7;
+    EXPECT_EQ(device_->SetRenderState(kRsAlphaRef, 0x40), kOk);
+    EXPECT_EQ(device_->GetRenderState(kRsAlphaRef, &value), kErrInvalidCall);
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(device_->GetRenderState(kRsCullMode, &value), kOk) << "other states read";
+    backend_->refuse_render_state_read(kRsAlphaRef, false);
+    EXPECT_EQ(device_->GetRenderState(kRsAlphaRef, &value), kOk);
+    EXPECT_EQ(value, 0x40u);
+}
+
 TEST_F(DeviceTest, CapabilityChecksFollowTheAdapter) {
     EXPECT_EQ(d3d_->CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, 0, ResourceType::kTexture,
                                       kFmtA8R8G8B8),
