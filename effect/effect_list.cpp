@@ -1,8 +1,8 @@
 // The effect base class and the process-wide effect list.
 #include "effect/effect_list.h"
 
-#include <iterator>
-
+#include "effect/effect_camera.h"
+#include "effect/sound_throttle.h"
 #include "graphics/scene_3d_layer.h"
 
 std::vector<CEffect*> g_effects;
@@ -12,8 +12,6 @@ std::uint32_t g_drawMask = 0xFFFFFFFFu;
 std::int32_t g_drawLayer = 16;
 double g_frameTime = 0;
 std::uint8_t g_effectHold = 0;
-std::int32_t g_volumePercent = 100;
-std::map<std::string, double> g_soundThrottle;
 
 namespace {
 
@@ -174,17 +172,14 @@ void DrawEffectsOfPass(std::uint32_t count) {
 }
 
 bool UpdateAllEffects(double dt) {
+    AdvanceCameraPath(dt);
+    ApplyCameraPath();
     g_frameTime = dt;
     // Effects appended during the walk wait for the next frame; one placed
     // in a freed slot above the walk's index runs in this one.
     const std::size_t count = g_effects.size();
     for (std::size_t i = 0; i < count; ++i) UpdateEffect(g_effects[i]);
-    if (g_frameTime != 0) {
-        for (auto it = g_soundThrottle.begin(); it != g_soundThrottle.end();) {
-            it->second -= dt;
-            it = it->second <= 0 ? g_soundThrottle.erase(it) : std::next(it);
-        }
-    }
+    if (g_frameTime != 0) AgeSoundThrottle(dt);
     g_frameTime = 0;
     return true;
 }
@@ -193,8 +188,9 @@ void ClearAllEffects() {
     // A destructor may delete sub-effects: the count is read anew each step.
     for (std::size_t i = 0; i < g_effects.size(); ++i) delete g_effects[i];
     ResetEffectList();
-    g_soundThrottle.clear();
-    g_volumePercent = 100;
+    DestroyEffectCameraTexture();
+    ResetEffectSounds();
+    ResetCameraPath();
 }
 
 void ResetEffectList() {

@@ -6,8 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <string>
 #include <vector>
 
 // A rectangle an effect reports for the effect test scene's outlines.
@@ -94,11 +92,8 @@ extern double g_frameTime;
 // While set, new effects and billboards join update group 2. Set by the
 // dispatcher's callers and by UpdateEffect around a group-2 effect.
 extern std::uint8_t g_effectHold;
-// Volume percent for sounds started now; an effect's own while it updates.
-// It and the sound throttle move to the effect sounds' unit when it lands.
-extern std::int32_t g_volumePercent;
-// Effect sounds played in the last 0.05 s, by name, with the seconds left.
-extern std::map<std::string, double> g_soundThrottle;
+// g_volumePercent (an effect's own while it updates) and the sound throttle
+// are the effect sounds' (effect/sound_throttle.h).
 
 // Slot placement; each returns the slot the effect now has.
 std::int32_t InsertEffect(CEffect* effect);

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "effect/sound_throttle.h"
 #include "graphics/scene_3d_layer.h"
 
 namespace {

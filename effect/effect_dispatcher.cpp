@@ -1,0 +1,48 @@
+// The effect dispatcher and its table of rows.
+#include "effect/effect_dispatcher.h"
+
+#include <algorithm>
+
+#include "effect/smoke_test.h"
+
+namespace {
+
+// Numbers whose own row is the placeholder smoke.
+constexpr std::int32_t kSmokeNumbers[] = {106, 108, 109};
+
+// The rows by number. Each effect family wires the numbers whose builds it
+// completes; the rest stay null and build the placeholder.
+const std::array<EffectRow, kLastEffectId + 1> kRows{};
+
+}  // namespace
+
+EffectRow FindEffectRow(std::int32_t id) {
+    if (id < 1 || id > kLastEffectId) return nullptr;
+    if (std::ranges::find(kSmokeNumbers, id) != std::end(kSmokeNumbers)) return nullptr;
+    return kRows[static_cast<std::size_t>(id)];
+}
+
+CEffect* CreateEffectById(const EffectRequest& request) {
+    if (const EffectRow row = FindEffectRow(request.id)) return row(request);
+    SpawnSmokeTest(request.position.data(), request.scale);
+    return nullptr;
+}
+
+EffectRequest MakeEffectRequest(std::int32_t id, const float* position, float scale,
+                                const float* secondPoint) {
+    EffectRequest request;
+    request.id = id;
+    std::copy_n(position, 3, request.position.begin());
+    if (secondPoint != nullptr) std::copy_n(secondPoint, 3, request.secondPoint.begin());
+    request.scale = scale;
+    return request;
+}
+
+CEffect* StartEffect(std::int32_t id, const float* position, float scale,
+                     const float* secondPoint) {
+    return CreateEffectById(MakeEffectRequest(id, position, scale, secondPoint));
+}
+
+CEffect* StartEffectAt(std::int32_t id, const float* position) {
+    return StartEffect(id, position, 1.0f);
+}

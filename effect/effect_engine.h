@@ -1,0 +1,21 @@
+// The effect engine as the 3D scene layer reaches it: the camera refresh,
+// the per-frame update, the draw passes and the reset, registered at
+// start-up.
+#pragma once
+
+#include "graphics/scene_3d_layer.h"
+
+class effect_engine_t final : public vessik::core::scene_effects_i {
+public:
+    void draw_effect_pass(int pass, int group) override;
+    // Refreshes the effect camera record. The effect lights are not bound
+    // here yet: the light effects that own them come with the battle
+    // effects.
+    void update_effect_camera() override;
+    void update_all_effects(double dt) override;
+    void clear_effect_camera_changed() override;
+    void clear_all_effects() override;
+};
+
+// The one engine, for the start-up wiring.
+effect_engine_t& effect_engine();

@@ -1,0 +1,135 @@
+// The billboard manager's batches on the recording device: 256 quads a draw,
+// a flush at every change of texture or depth test, nothing for billboards
+// behind the camera, and the states it sets and gives back.
+#include "effect/vertex_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "effect/tests/effect_fixture.h"
+
+namespace {
+
+constexpr std::int32_t kLayer = 5;
+
+class VertexMgrTest : public effect_testing::EffectDeviceTest {
+protected:
+    CBillboard* Add(float z, D3DTexture* texture = nullptr, std::uint8_t zEnable = 1) {
+        SBillboardParam param;
+        const float position[3] = {0, 0, z};
+        const float size[2] = {1, 1};
+        const float rect[4] = {0, 0, 1, 1};
+        SBillboardParam::Set(param, 0, position, size, 0xFFFFFFFF, rect);
+        auto* billboard = new CBillboard(10, param, kLayer);
+        billboard->texture = gpu::Ref<D3DTexture>::Share(texture);
+        billboard->zEnable = zEnable;
+        return CVertexMgr::Register(billboard);
+    }
+    // One frame to run the billboards, then the manager's draw in a scene.
+    void RunAndDraw() {
+        UpdateAllEffects(0);
+        backend_->ClearRecords();
+        gpu::Device* device = d3d_app->device;
+        device->BeginScene();
+        g_vertexMgrs[kLayer]->Draw();
+        device->EndScene();
+    }
+    std::vector<std::uint32_t> DrawnVertexCounts() const {
+        std::vector<std::uint32_t> counts;
+        for (const gpu::RecordedDraw& draw : backend_->draws()) {
+            EXPECT_EQ(draw.call.primitive_count * 2, draw.call.vertex_count);
+            counts.push_back(draw.call.vertex_count);
+        }
+        return counts;
+    }
+};
+
+TEST_F(VertexMgrTest, ThreeHundredQuadsOfOneTextureTakeTwoDraws) {
+    for (int i = 0; i < 300; ++i) Add(1);
+    RunAndDraw();
+    EXPECT_EQ(DrawnVertexCounts(), (std::vector<std::uint32_t>{1024, 176}));
+    const gpu::RecordedDraw& first = backend_->draws()[0];
+    EXPECT_EQ(first.call.fvf, CBillboard::kFvf);
+    EXPECT_EQ(first.call.vertex_stride, CBillboard::kStride);
+    EXPECT_EQ(first.call.type, gpu::PrimitiveType::kTriangleList);
+    EXPECT_EQ(first.call.index_format, gpu::kFmtIndex16);
+}
+
+TEST_F(VertexMgrTest, EveryChangeOfTextureOrDepthTestFlushes) {
+    const gpu::Ref<D3DTexture> a(new D3DTexture), b(new D3DTexture);
+    Add(1, a.Get());
+    Add(1, b.Get());
+    Add(1, a.Get());
+    Add(1, a.Get(), /*zEnable=*/0);
+    Add(1, a.Get(), /*zEnable=*/0);
+    RunAndDraw();
+    EXPECT_EQ(DrawnVertexCounts(), (std::vector<std::uint32_t>{4, 4, 4, 8}));
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0].state.render[gpu::kRsZEnable], 1u);
+    EXPECT_EQ(draws[3].state.render[gpu::kRsZEnable], 0u);
+}
+
+TEST_F(VertexMgrTest, BillboardsBehindTheCameraTakeNoRoom) {
+    Add(1);
+    Add(-1);
+    Add(2);
+    RunAndDraw();
+    EXPECT_EQ(DrawnVertexCounts(), (std::vector<std::uint32_t>{8}));
+
+    reset_effect_list_for_testing();
+    Add(-1);
+    RunAndDraw();
+    EXPECT_TRUE(backend_->draws().empty());
+}
+
+TEST_F(VertexMgrTest, DrawSetsWrapNoDepthNoLightingIdentityWorldAndGivesThemBack) {
+    gpu::Device* device = d3d_app->device;
+    device->SetSamplerState(0, gpu::kSampAddressU, gpu::kTAddressClamp);
+    device->SetRenderState(gpu::kRsLighting, 1);
+    device->SetRenderState(gpu::kRsZEnable, 1);
+    gpu::Matrix moved = gpu::MatrixIdentity();
+    moved.m[3][0] = 5;
+    device->SetTransform(gpu::kTsWorld, &moved);
+    Add(1, nullptr, /*zEnable=*/0);
+    RunAndDraw();
+    ASSERT_EQ(backend_->draws().size(), 1u);
+    const gpu::DeviceState& during = backend_->draws()[0].state;
+    EXPECT_EQ(during.sampler[0][gpu::kSampAddressU], gpu::kTAddressWrap);
+    EXPECT_EQ(during.sampler[0][gpu::kSampAddressV], gpu::kTAddressWrap);
+    EXPECT_EQ(during.render[gpu::kRsLighting], 0u);
+    std::uint32_t value = 0;
+    device->GetSamplerState(0, gpu::kSampAddressU, &value);
+    EXPECT_EQ(value, gpu::kTAddressClamp);
+    device->GetRenderState(gpu::kRsLighting, &value);
+    EXPECT_EQ(value, 1u);
+    device->GetRenderState(gpu::kRsZEnable, &value);
+    EXPECT_EQ(value, 1u);
+    gpu::Matrix world;
+    device->GetTransform(gpu::kTsWorld, &world);
+    EXPECT_EQ(world.m[3][0], 0.0f) << "the manager leaves the identity world";
+    EXPECT_EQ(d3d_app->world.m[3][0], 0.0f);
+}
+
+TEST_F(VertexMgrTest, DelayedAndOtherGroupBillboardsAreNotDrawn) {
+    Add(1)->time = -1;
+    Add(1)->drawMask = 2;
+    Add(1);
+    UpdateAllEffects(0);
+    g_drawMask = 1;
+    RunAndDraw();
+    EXPECT_EQ(DrawnVertexCounts(), (std::vector<std::uint32_t>{4}));
+}
+
+TEST_F(VertexMgrTest, ClearingTheListDeletesBillboardsButNotKeptOnes) {
+    Add(1);
+    CBillboard kept(10, {}, kLayer);
+    kept.flags |= CBillboard::kKept;
+    CVertexMgr::Register(&kept);
+    ClearAllEffects();
+    EXPECT_EQ(g_vertexMgrs[kLayer], nullptr);
+    EXPECT_EQ(kept.flags & CBillboard::kRegistered, 0u) << "free to join a new manager";
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The billboard managers and their shared batch.
+#include "effect/vertex_mgr.h"
+
+#include "effect/effect_resources.h"
+#include "graphics/d3d_application.h"
+#include "graphics/device_log.h"
+#include "graphics/device_state_records.h"
+
+std::array<CVertexMgr*, CVertexMgr::kLayerCount> g_vertexMgrs{};
+std::uint32_t g_batchCount = 0;
+
+namespace {
+
+constexpr std::uint32_t kQuadCount = CVertexMgr::kBatchVertices / 4;
+constexpr std::int32_t kRegisterByLayer = 5;
+
+// The batch's vertices, at the stride of the batch's format (32 bytes at
+// most).
+alignas(
+    16) std::array<std::uint8_t, CVertexMgr::kBatchVertices * CBillboard::kStride> g_batchVertices;
+// Two triangles per quad: 4q, 4q + 1, 4q + 2 and 4q + 2, 4q + 1, 4q + 3.
+std::array<std::uint16_t, kQuadCount* 6> g_quadIndices = [] {
+    std::array<std::uint16_t, kQuadCount * 6> indices{};
+    for (std::uint32_t q = 0; q < kQuadCount; ++q) {
+        const auto base = static_cast<std::uint16_t>(4 * q);
+        const std::uint16_t quad[6] = {base,
+                                       static_cast<std::uint16_t>(base + 1),
+                                       static_cast<std::uint16_t>(base + 2),
+                                       static_cast<std::uint16_t>(base + 2),
+                                       static_cast<std::uint16_t>(base + 1),
+                                       static_cast<std::uint16_t>(base + 3)};
+        std::copy(std::begin(quad), std::end(quad), indices.begin() + 6 * q);
+    }
+    return indices;
+}();
+
+gpu::Device* Device() {
+    return d3d_app != nullptr ? d3d_app->device : nullptr;
+}
+
+bool InDrawGroups(const CBillboard* billboard) {
+    return (billboard->drawMask & g_drawMask) != 0;
+}
+
+}  // namespace
+
+CVertexMgr::CVertexMgr(std::int32_t layer)
+    : CEffect(layer, /*updateMask=*/-1, /*drawMask=*/-1, /*startTime=*/0, kRegisterByLayer),
+      layer_(layer) {}
+
+CVertexMgr::~CVertexMgr() {
+    for (CBillboard* billboard : billboards_) {
+        if (billboard == nullptr) continue;
+        if ((billboard->flags & CBillboard::kKept) != 0) {
+            // Its owner may hand it to a new manager later.
+            billboard->flags &= ~CBillboard::kRegistered;
+        } else {
+            delete billboard;
+        }
+    }
+    if (g_vertexMgrs[static_cast<std::size_t>(layer_)] == this)
+        g_vertexMgrs[static_cast<std::size_t>(layer_)] = nullptr;
+}
+
+CBillboard* CVertexMgr::Register(CBillboard* billboard) {
+    if (billboard == nullptr) return nullptr;
+    // The manager table has layers 0 to 15 only.
+    if (billboard->layer < 0 || billboard->layer >= kLayerCount) return nullptr;
+    CVertexMgr*& manager = g_vertexMgrs[static_cast<std::size_t>(billboard->layer)];
+    if (manager == nullptr) manager = new CVertexMgr(billboard->layer);
+    if ((billboard->flags & CBillboard::kRegistered) != 0) return billboard;
+    std::int32_t slot;
+    if (!manager->freeSlots_.empty()) {
+        slot = manager->freeSlots_.back();
+        manager->freeSlots_.pop_back();
+        manager->billboards_[static_cast<std::size_t>(slot)] = billboard;
+    } else {
+        slot = static_cast<std::int32_t>(manager->billboards_.size());
+        manager->billboards_.push_back(billboard);
+    }
+    billboard->flags |= CBillboard::kRegistered;
+    billboard->slot = slot;
+    return billboard;
+}
+
+CBillboard* RegisterBillboardTexture(const char* name, CBillboard* billboard) {
+    if (CVertexMgr::Register(billboard) == nullptr) return nullptr;
+    GetEffectTexture(billboard->texture, name);
+    return billboard;
+}
+
+void CVertexMgr::Remove(CBillboard* billboard) {
+    billboard->flags &= ~CBillboard::kRegistered;
+    billboards_[static_cast<std::size_t>(billboard->slot)] = nullptr;
+    freeSlots_.push_back(billboard->slot);
+    if ((billboard->flags & CBillboard::kKept) != 0)
+        billboard->flags |= CBillboard::kHasRun;
+    else
+        delete billboard;
+}
+
+bool CVertexMgr::HasLive() const {
+    return freeSlots_.size() < billboards_.size();
+}
+
+bool CVertexMgr::Update(double dt) {
+    if (billboards_.empty()) return false;
+    // Billboards made by a billboard's tween join the walk: the count is
+    // read anew at each step.
+    for (std::size_t i = 0; i < billboards_.size(); ++i) {
+        CBillboard* billboard = billboards_[i];
+        if (billboard == nullptr) continue;
+        double d = dt * billboard->speed;
+        if (billboard->time < 0) {
+            // The part of the frame that overran the delay stays in the time.
+            billboard->time += d;
+            if (billboard->time < 0) continue;
+        }
+        if ((billboard->flags & CBillboard::kHasRun) == 0 ||
+            (billboard->updateMask & EffectUpdateMask()) == 0)
+            d = 0;
+        billboard->time += d;
+        if (billboard->Update(d))
+            billboard->flags |= CBillboard::kHasRun;
+        else
+            Remove(billboard);
+    }
+    return HasLive();
+}
+
+void CVertexMgr::Flush() {
+    if (g_batchCount == 0) return;
+    gpu::Device* device = Device();
+    device->SetFVF(batchFvf_);
+    gpu::BaseTexture* bound = batchTexture_ != nullptr ? batchTexture_->texture.Get() : nullptr;
+    if (const gpu::Hresult hr = device->SetTexture(0, bound); gpu::Failed(hr))
+        LogDeviceResult("D3D_SetTexture", hr);
+    device->SetRenderState(gpu::kRsZEnable, batchZEnable_);
+    device->DrawIndexedPrimitiveUP(gpu::PrimitiveType::kTriangleList, 0, g_batchCount,
+                                   g_batchCount / 2, g_quadIndices.data(), gpu::kFmtIndex16,
+                                   g_batchVertices.data(), batchStride_);
+    g_batchCount = 0;
+}
+
+bool CVertexMgr::Draw() {
+    gpu::Device* device = Device();
+    if (!HasLive() || device == nullptr) return false;
+    {
+        vessik::graphic::state_stack_t states;
+        states.sampler(0, gpu::kSampAddressU, gpu::kTAddressWrap);
+        states.sampler(0, gpu::kSampAddressV, gpu::kTAddressWrap);
+        states.render(gpu::kRsZEnable, 0);
+        states.render(gpu::kRsLighting, 0);
+        const gpu::Matrix identity = gpu::MatrixIdentity();
+        device->SetTransform(gpu::kTsWorld, &identity);
+        if (d3d_app != nullptr) d3d_app->world = identity;
+        g_batchCount = 0;
+
+        std::size_t first = 0;
+        while (first < billboards_.size() &&
+               (billboards_[first] == nullptr || !InDrawGroups(billboards_[first])))
+            ++first;
+        if (first < billboards_.size()) {
+            const CBillboard* lead = billboards_[first];
+            batchTexture_ = lead->texture.Get();
+            batchZEnable_ = lead->zEnable;
+            batchFvf_ = lead->GetFVF();
+            batchStride_ = lead->GetStride();
+        }
+        for (std::size_t i = first; i < billboards_.size(); ++i) {
+            CBillboard* billboard = billboards_[i];
+            if (billboard == nullptr || billboard->time < 0 || !InDrawGroups(billboard)) continue;
+            if ((billboard->flags & CBillboard::kHasRun) == 0 && !billboard->Update(0)) {
+                Remove(billboard);
+                continue;
+            }
+            const std::uint32_t fvf = billboard->GetFVF();
+            if (billboard->texture.Get() != batchTexture_ || billboard->zEnable != batchZEnable_ ||
+                fvf != batchFvf_ || g_batchCount == kBatchVertices) {
+                Flush();
+                batchTexture_ = billboard->texture.Get();
+                batchZEnable_ = billboard->zEnable;
+                batchFvf_ = fvf;
+                batchStride_ = billboard->GetStride();
+            }
+            g_batchCount += billboard->WriteVertices(g_batchVertices.data() +
+                                                     std::size_t{batchStride_} * g_batchCount);
+        }
+        Flush();
+    }
+    return HasLive();
+}
