@@ -29,10 +29,6 @@ std::int32_t PlayNow(const std::string& name, std::int32_t percent, std::int32_t
 
 }  // namespace
 
-bool SoundThrottle(const std::string& name) {
-    return g_soundThrottle.try_emplace(name, kSoundRepeatBlock).second;
-}
-
 std::int32_t PlaySoundEffect(const char* name, std::int32_t volumePercent, double delay) {
     if (name == nullptr) return 1;
     if (delay > 0) {

@@ -8,12 +8,7 @@
 #include <string>
 
 #include "effect/effect_list.h"
-
-inline constexpr double kSoundRepeatBlock = 0.05;  // seconds
-
-// False while `name` is blocked; otherwise blocks it for 0.05 s and says
-// true. UpdateAllEffects ages the block.
-bool SoundThrottle(const std::string& name);
+#include "effect/sound_throttle.h"
 
 // Plays the effect sound `name` (resource category 8) at `volumePercent` of
 // g_volumePercent of the scaled sound-effect volume. A delay above 0 leaves
