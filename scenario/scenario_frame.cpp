@@ -20,7 +20,6 @@
 #include "core/process.h"
 #include "core/registry_values.h"
 #include "core/script_requests.h"
-#include "effect/scene_manager.h"
 #include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
 #include "platform/ui/dialog.h"
@@ -105,8 +104,6 @@ bool WheelAdvanceHeld() {
 }
 
 void AdvanceSceneEffects(double dt) {
-    // The ambient scene's manager is not in the effect list yet.
-    AdvanceSceneManager(dt);
     vessik::core::scene_effects_i* effects = vessik::core::scene_effects();
     if (effects == nullptr) return;
     effects->update_effect_camera();

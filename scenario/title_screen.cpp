@@ -11,7 +11,6 @@
 #include "app/mouse_cursor.h"
 #include "app/screen_mode.h"
 #include "app/shell_sound.h"
-#include "effect/scene_manager.h"
 #include "graphics/balloon.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
@@ -293,8 +292,6 @@ int CTitleProcess::Update(double dt) {
         g_screen->hover_time += step;
         for (const auto& item : g_screen->items) AdvanceTitleAnims(item->anims, step);
     }
-    // The ambient scene's manager is not in the effect list yet.
-    AdvanceSceneManager(step);
     if (vessik::core::scene_effects_i* effects = vessik::core::scene_effects()) {
         effects->update_effect_camera();
         const int selector = vessik::core::effect_group_selector();
