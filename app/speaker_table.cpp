@@ -52,8 +52,9 @@ void SetSpeakerWord(int check_box, int volume, bool on) {
     for (std::size_t i = 0; i < kSpeakers.size(); ++i) {
         if (kSpeakers[i].check_box != check_box) continue;
         // Bits 18 to 31 are not the voice page's: they stay as they were.
+        const int kept = volume == kSpeakerSilent ? volume : std::clamp(volume, 0, 100);
         std::uint32_t word = (g_words[i] & ~(kSpeakerVolumeMask | kSpeakerOff | kSpeakerGroupOff)) |
-                             static_cast<std::uint32_t>(std::clamp(volume, 0, 100));
+                             (static_cast<std::uint32_t>(kept) & kSpeakerVolumeMask);
         if (!on) word |= kSpeakerOff;
         if (!GroupSwitchOn(kSpeakers[i].female)) word |= kSpeakerGroupOff;
         g_words[i] = word;

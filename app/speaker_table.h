@@ -27,6 +27,12 @@ inline constexpr std::uint32_t kSpeakerVolumeMask = 0xFFFF;
 inline constexpr std::uint32_t kSpeakerOff = 1u << 16;
 inline constexpr std::uint32_t kSpeakerGroupOff = 1u << 17;
 inline constexpr std::uint32_t kSpeakerDefaultWord = 100;
+inline constexpr int kSpeakerSilent = -1;
+
+// The volume of a speaker word, read as the signed 16-bit value it is.
+inline int SpeakerVolume(std::uint32_t word) {
+    return static_cast<std::int16_t>(word & kSpeakerVolumeMask);
+}
 
 // The words in table order (initially volume 100, on, group on).
 std::array<std::uint32_t, kSpeakers.size()>& speaker_table();
@@ -42,7 +48,8 @@ std::array<bool, kSpeakers.size()>& speaker_needs_init();
 void InitSpeakerWordOnFirstUse(std::size_t index);
 
 // Sets the word of the speaker with check box `check_box` (others: nothing):
-// the volume clamped to 0 to 100, bit 16 when not `on`, bit 17 when its
+// the volume clamped to 0 to 100 (the silent -1 kept as it is), bit 16 when
+// not `on`, bit 17 when its
 // group switch ("male" or "female" in section "voice", 1 when absent) is off;
 // bits 18 to 31 are kept.
 void SetSpeakerWord(int check_box, int volume, bool on);

@@ -70,7 +70,7 @@ void RefreshRow(win::Hwnd page, std::size_t speaker) {
     SetEnabled(page, box, enabled);
     SetChecked(page, box, !off);
     char text[16];
-    std::snprintf(text, sizeof text, "%d %%", static_cast<int>(word & kSpeakerVolumeMask));
+    std::snprintf(text, sizeof text, "%d %%", SpeakerVolume(word));
     win::SetDlgItemTextA(page, ButtonId(speaker), text);
     SetEnabled(page, ButtonId(speaker), enabled && !off);
 }
@@ -259,7 +259,9 @@ win::IntPtr SpeakerVolumeProc(win::Hwnd dialog, win::Uint message, win::WParam w
 
 void OnVolumeButton(win::Hwnd page, std::size_t speaker) {
     const std::uint32_t word = StoredWord(speaker);
-    g_volume = {speaker, static_cast<int>(word & kSpeakerVolumeMask), false};
+    // A stored -1 (silent) stays -1 unless the dialog's slider or edit
+    // chooses a volume: OK alone keeps it.
+    g_volume = {speaker, SpeakerVolume(word), false};
     const bool on = (word & kSpeakerOff) == 0;
     if (win::DialogBoxParamA(win::GetModuleHandle(), kDialogSpeakerVolume, win::GetParent(page),
                              &SpeakerVolumeProc, reinterpret_cast<win::LParam>(page)) != 1)

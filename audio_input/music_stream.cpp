@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "audio_input/direct_sound.h"
 #include "audio_input/sound_file.h"
@@ -47,11 +48,21 @@ struct ThreadControl {
     std::condition_variable changed;
 };
 
+struct StreamThread {
+    std::thread thread;
+    std::shared_ptr<ThreadControl> control;
+};
+
 struct MusicState {
     win::Hwnd window = nullptr;
     bool ready = false;
-    std::thread thread;
-    std::shared_ptr<ThreadControl> control;
+    StreamThread current;
+    // Threads a stop gave up waiting for. A thread cannot be cut short, and
+    // one left running on its own could outlive the sound device and the
+    // process's state: each is kept until it has ended and is joined by the
+    // next request that finds it ended, or at the latest by the window's
+    // destruction.
+    std::vector<StreamThread> retired;
     std::atomic<int> mode{1};
     std::atomic<int> paused{0};
     std::atomic<Dword> start_time{0};
@@ -68,6 +79,9 @@ struct MusicState {
     std::atomic<std::uint32_t> polls{0};
     std::atomic<std::uint32_t> threads_ended{0};
     std::atomic<std::uint32_t> poll_interval{100};
+    std::atomic<std::uint32_t> wait_rounds{0};
+    std::atomic<std::uint32_t> wait_round{100};
+    std::atomic<void (*)()> thread_start_hook{nullptr};
 };
 
 MusicState& state() {
@@ -127,6 +141,8 @@ private:
     }
     void Fill(std::uint8_t* part, Dword n);
     bool Refill(DSSound* sound, Dword cursor);
+    // Asked to end: the thread leaves at the next step.
+    bool Stopping() const { return !control_->running; }
     void Sleep() {
         std::unique_lock lock(control_->mutex);
         control_->changed.wait_for(lock, std::chrono::milliseconds(state().poll_interval.load()),
@@ -204,8 +220,10 @@ bool Stream::Refill(DSSound* sound, Dword cursor) {
 void Stream::Run() {
     MusicState& s = state();
     {
-        // A sound left by an earlier piece goes, if it still lives.
+        // A sound left by an earlier piece goes, if it still lives. A thread
+        // already asked to end leaves it: it may be a newer thread's.
         std::lock_guard lock(SoundLock());
+        if (Stopping()) return;
         if (s.sound != nullptr) {
             if (Listed(s.sound)) {
                 s.sound->Stop();
@@ -215,7 +233,7 @@ void Stream::Run() {
         }
     }
     total_ = sound::LoadSoundFile(path_.c_str(), nullptr, nullptr, 0, 1.0f);
-    if (total_ == 0) return;
+    if (total_ == 0 || Stopping()) return;
     const Dword size = mode_ == 2 ? sound::kBgmRingSize : std::min(total_, sound::kBgmRingSize);
     DirectSound* device = DirectSound::instance();
     if (device == nullptr) return;
@@ -229,6 +247,7 @@ void Stream::Run() {
         created_ = sound_;
         created_number_ = sound_->number();
     }
+    if (Stopping()) return;
     const bool looping = mode_ != 0 || total_ != size;
     s.looping = looping;
     position_ = std::min(size, total_);
@@ -241,7 +260,7 @@ void Stream::Run() {
     file_ = OpenForStreaming(path_.c_str());
     if (file_ != nullptr) std::fseek(file_, static_cast<long>(kHeaderSize + position_), SEEK_SET);
 
-    if (mode_ == 2) {
+    if (mode_ == 2 && !Stopping()) {
         std::size_t dot = std::string::npos;
         for (std::size_t i = 0; i < path_.size(); ++i) {
             if (win::IsLeadByte932(static_cast<unsigned char>(path_[i]))) {
@@ -258,6 +277,7 @@ void Stream::Run() {
             }
         }
     }
+    if (Stopping()) return;
     if (s.paused == 0) {
         std::lock_guard lock(SoundLock());
         if (!StillLives(sound_, created_number_)) return;
@@ -289,6 +309,7 @@ void Stream::Run() {
 }
 
 void RunStream(std::string path, int mode, std::shared_ptr<ThreadControl> control) {
+    if (void (*hook)() = state().thread_start_hook.load()) hook();
     {
         Stream stream(std::move(path), mode, control);
         stream.Run();
@@ -310,37 +331,63 @@ void RunStream(std::string path, int mode, std::shared_ptr<ThreadControl> contro
     control->changed.notify_all();
 }
 
-// Asks the thread to end, waiting up to `tries` x 100 ms. True when it ended.
-bool WaitForThread(int tries) {
-    MusicState& s = state();
-    if (!s.thread.joinable()) return true;
-    auto control = s.control;
+constexpr int kUntilEnded = -1;
+
+// Asks the thread to end, waiting up to `tries` rounds of 100 ms, or as many
+// as it takes with kUntilEnded. True when it ended.
+bool WaitForThread(const StreamThread& t, int tries) {
+    if (!t.thread.joinable()) return true;
+    ThreadControl& control = *t.control;
     bool ended = false;
-    for (int i = 0; i < tries && !ended; ++i) {
-        std::unique_lock lock(control->mutex);
-        control->running = false;
-        control->changed.notify_all();
-        ended = control->changed.wait_for(lock, std::chrono::milliseconds(100),
-                                          [&] { return control->finished; });
+    for (int i = 0; (tries == kUntilEnded || i < tries) && !ended; ++i) {
+        std::unique_lock lock(control.mutex);
+        control.running = false;
+        control.changed.notify_all();
+        ++state().wait_rounds;
+        ended = control.changed.wait_for(lock, std::chrono::milliseconds(state().wait_round.load()),
+                                         [&] { return control.finished; });
     }
     return ended;
 }
 
+// The current thread is joined when it ended, else retired.
 void CloseThread(bool ended) {
     MusicState& s = state();
-    if (!s.thread.joinable()) return;
+    if (!s.current.thread.joinable()) return;
     if (ended) {
-        s.thread.join();
+        s.current.thread.join();
     } else {
-        // Every step of the thread is bounded and it has been told to end:
-        // it finishes on its own and touches only sounds that still live.
-        s.thread.detach();
+        s.retired.push_back(std::move(s.current));
     }
-    s.control.reset();
+    s.current = {};
+}
+
+void JoinEndedThreads() {
+    std::erase_if(state().retired, [](StreamThread& t) {
+        {
+            std::lock_guard lock(t.control->mutex);
+            if (!t.control->finished) return false;
+        }
+        t.thread.join();
+        return true;
+    });
+}
+
+// Every thread has been told to end and each of its steps is bounded: the
+// wait ends. No thread outlives the window.
+void EndAllThreads() {
+    MusicState& s = state();
+    if (s.current.thread.joinable()) s.retired.push_back(std::move(s.current));
+    s.current = {};
+    for (StreamThread& t : s.retired) {
+        WaitForThread(t, kUntilEnded);
+        t.thread.join();
+    }
+    s.retired.clear();
 }
 
 bool ThreadActive() {
-    const auto& control = state().control;
+    const auto& control = state().current.control;
     return control != nullptr && control->active && control->running;
 }
 
@@ -348,22 +395,24 @@ std::intptr_t Play(int mode, const char* path) {
     MusicState& s = state();
     if (!s.ready || path == nullptr) return 0;
     if (ThreadActive() && SamePathIgnoringCase(path, bgm_current_path())) return 0;
-    if (s.thread.joinable()) {
-        const bool ended = WaitForThread(10);
+    JoinEndedThreads();
+    if (s.current.thread.joinable()) {
+        const bool ended = WaitForThread(s.current, 10);
         if (!ended) return 0;
         CloseThread(true);
     }
     s.mode = mode;
-    s.control = std::make_shared<ThreadControl>();
+    s.current.control = std::make_shared<ThreadControl>();
     // The thread works on its own copy of the path.
-    s.thread = std::thread(RunStream, std::string(path), mode, s.control);
+    s.current.thread = std::thread(RunStream, std::string(path), mode, s.current.control);
     return 0;
 }
 
 void StopMusic() {
     MusicState& s = state();
-    if (s.thread.joinable()) {
-        const bool ended = WaitForThread(40);
+    JoinEndedThreads();
+    if (s.current.thread.joinable()) {
+        const bool ended = WaitForThread(s.current, 40);
         if (!ended) {
             std::lock_guard lock(SoundLock());
             if (s.sound != nullptr && Listed(s.sound)) {
@@ -429,10 +478,11 @@ win::LResult bgm_window_proc(win::Hwnd, win::Uint message, win::WParam wparam, w
             s.refills = 0;
             s.polls = 0;
             s.threads_ended = 0;
+            s.wait_rounds = 0;
             SetMusicVolume(10000);
             return 0;
         case win::kWmDestroy:
-            if (s.thread.joinable()) CloseThread(WaitForThread(10));
+            EndAllThreads();
             s.ready = false;
             return 0;
         case win::kWmTimer:
@@ -565,4 +615,13 @@ std::uint32_t bgm_threads_ended() {
 }
 void bgm_set_poll_interval_for_testing(std::uint32_t ms) {
     state().poll_interval = ms;
+}
+std::uint32_t bgm_wait_rounds() {
+    return state().wait_rounds;
+}
+void bgm_set_wait_round_for_testing(std::uint32_t ms) {
+    state().wait_round = ms;
+}
+void bgm_set_thread_start_hook_for_testing(void (*hook)()) {
+    state().thread_start_hook = hook;
 }

@@ -67,3 +67,9 @@ std::uint32_t bgm_poll_count();
 std::uint32_t bgm_threads_ended();
 // The streaming thread's polling interval (100 ms; tests shorten it).
 void bgm_set_poll_interval_for_testing(std::uint32_t ms);
+// Since the window's creation: the rounds the main thread waited for a
+// streaming thread to end, and their length (100 ms; tests shorten it).
+std::uint32_t bgm_wait_rounds();
+void bgm_set_wait_round_for_testing(std::uint32_t ms);
+// Called first by every streaming thread started afterwards (null: none).
+void bgm_set_thread_start_hook_for_testing(void (*hook)());

@@ -26,6 +26,13 @@ bool g_reload = false;
 std::string g_path;
 std::int32_t g_level = 0;
 
+// The script's `volume` percent of the music volume. A script may pass any
+// number: the share is formed wide and kept to the volume scale.
+std::int32_t MusicShare(std::int32_t volume) {
+    const std::int64_t share = std::int64_t{volume} * GetMusicVolume() / 100;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 0, kFullMusicLevel));
+}
+
 }  // namespace
 
 music_request_t& recorded_music_request() {
@@ -65,7 +72,7 @@ void _playmusic(std::int32_t number, std::int32_t mode, std::int32_t volume) {
         bgm_send(sound::kBgmPlay, static_cast<std::uintptr_t>(mode),
                  reinterpret_cast<std::intptr_t>(g_path.c_str()));
     }
-    g_level = volume * GetMusicVolume() / 100;
+    g_level = MusicShare(volume);
     if (bgm_window() != nullptr) {
         bgm_send(sound::kBgmVolume, static_cast<std::uintptr_t>(g_level));
         bgm_send(sound::kBgmPause, /*wparam=*/0);
@@ -88,12 +95,9 @@ void _volume(std::int32_t volume, double seconds) {
         g_recorded.volume = volume;
         return;
     }
-    // A script may pass any number: the share is formed wide and kept to the
-    // volume scale, and a time that is not a number or lies beyond
-    // the 32-bit milliseconds fades at once (the binding frame's conversion).
-    const std::int64_t share = std::int64_t{volume} * GetMusicVolume() / 100;
-    const auto target =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 0, kFullMusicLevel));
+    // A time that is not a number or lies beyond the 32-bit milliseconds
+    // fades at once (the binding frame's conversion).
+    const std::int32_t target = MusicShare(volume);
     const std::int32_t milliseconds =
         scenario_frame_state().skipping
             ? 0

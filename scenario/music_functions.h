@@ -22,13 +22,12 @@ void SetMusicReloadFlag();
 bool MusicReloadFlag();
 
 // Plays music `number` (music category 1) in play `mode` at `volume`
-// percent of the music volume; nothing when that number already plays and
-// no load asked for it again. Number 0 stops the music.
+// percent of the music volume (kept to the volume scale, 0..10000); nothing when that number
+// already plays and no load asked for it again. Number 0 stops the music.
 void _playmusic(std::int32_t number, std::int32_t mode, std::int32_t volume);
 void _stopmusic();
 // Fades the music to `volume` percent of the music volume (kept to the
-// volume scale, 0..10000)
-// over `seconds` (at once while skipping, or when `seconds` is not a number
+// volume scale, 0..10000) over `seconds` (at once while skipping, or when `seconds` is not a number
 // or its milliseconds lie outside the 32-bit range).
 void _volume(std::int32_t volume, double seconds);
 

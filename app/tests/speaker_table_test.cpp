@@ -32,6 +32,8 @@ TEST_F(SpeakerTableTest, WordsClampTheVolumeAndFollowTheGroupSwitch) {
         {1191, 150, false, 0, 100 | kSpeakerOff},   // volume clamped
         {1036, -4, true, 1, 0 | kSpeakerGroupOff},  // female group off
         {1192, 70, false, 2, 70 | kSpeakerOff | kSpeakerGroupOff},
+        {1191, -1, true, 0, 0xFFFF},  // the silent -1 is kept
+        {1191, -2, true, 0, 0},
     };
     for (const auto& c : cases) {
         SetSpeakerWord(c.check_box, c.volume, c.on);

@@ -121,6 +121,29 @@ TEST_F(VoicePageTest, VolumeDialogPlaysTheSpeakersSampleAndOkStoresTheVolume) {
     EXPECT_EQ(StoredWord("FEMALE_A"), 40u);
 }
 
+// A stored 0xFFFF is the volume -1 (silent): the row shows it, OK alone
+// keeps it, and only a volume chosen in the dialog replaces it.
+TEST_F(VoicePageTest, AStoredSilentVolumeSurvivesOkAndGivesWayToAChosenOne) {
+    write_registry_dword(0xFFFF, L"voice", "LADIES");
+    load_speaker_words();
+    OnPage(
+        [](win::Hwnd page) {
+            EXPECT_EQ(win::GetWindowTextW(Item(page, 1102)), L"-1 %");
+            win::UserClick(Item(page, 1102));
+            EXPECT_EQ(win::GetWindowTextW(Item(page, 1102)), L"-1 %");
+        },
+        {{app::kDialogSpeakerVolume,
+          [](win::Hwnd dialog) { EXPECT_EQ(win::GetWindowTextW(Item(dialog, 1245)), L"-1"); }}});
+    EXPECT_EQ(StoredWord("LADIES"), 0xFFFFu);
+    EXPECT_EQ(speaker_table()[2], 0xFFFFu);
+
+    OnPage([](win::Hwnd page) { win::UserClick(Item(page, 1102)); },
+           {{app::kDialogSpeakerVolume,
+             [](win::Hwnd dialog) { win::UserMoveSlider(Item(dialog, 1244), 30); }}});
+    EXPECT_EQ(StoredWord("LADIES"), 30u);
+    EXPECT_EQ(speaker_table()[2], 30u);
+}
+
 TEST_F(VoicePageTest, TheResetLeavesNeverStoredValuesAbsent) {
     write_registry_dword(0x10010, L"voice", "MENS");
     write_registry_dword(0, L"voice", "female");

@@ -2,8 +2,10 @@
 // loop parts, fades, pause and stop, against a mixer the test advances.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -34,11 +36,13 @@ protected:
     void SetUp() override {
         AudioTest::SetUp();
         bgm_set_poll_interval_for_testing(2);
+        bgm_set_wait_round_for_testing(2);
         ASSERT_TRUE(bgm_create_window());
     }
     void TearDown() override {
         bgm_stop();
         bgm_set_poll_interval_for_testing(100);
+        bgm_set_wait_round_for_testing(100);
         AudioTest::TearDown();
     }
 
@@ -253,10 +257,72 @@ TEST_F(MusicTest, StopReturnsWhileTheThreadIsStuckAndTheThreadEndsOnItsOwn) {
         EXPECT_FALSE(bgm_running());
         EXPECT_EQ(bgm_sound(), nullptr);
     }
-    // The released thread finds nothing to play and touches nothing.
-    ASSERT_TRUE(WaitFor([] { return LogText().find("music\\stuck.wav") != std::string::npos; }));
+    // The released thread, asked to end, loads nothing and touches nothing.
     ASSERT_TRUE(WaitFor([] { return bgm_threads_ended() == 1; }));
+    EXPECT_EQ(LogText().find("music\\stuck.wav"), std::string::npos);
     EXPECT_EQ(SoundCount(), 0u);
+}
+
+// Holds every streaming thread at its start until opened.
+struct StartGate {
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool open = false;
+    static inline int entered = 0;
+    static void Pass() {
+        std::unique_lock lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [] { return open; });
+    }
+    static void Open() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    static void Close() {
+        std::lock_guard lock(mutex);
+        open = false;
+        entered = 0;
+    }
+    static int Entered() {
+        std::lock_guard lock(mutex);
+        return entered;
+    }
+};
+
+// A thread that a stop or the window gave up on could run on past the sound
+// device it plays through: destroying the window waits, past the rounds a
+// request waits, until every thread has ended.
+TEST_F(MusicTest, DestroyingTheWindowWaitsUntilEveryThreadHasEnded) {
+    struct Case {
+        const char* name;
+        bool stopped_first;
+    };
+    for (const Case c : {Case{"current", false}, Case{"given up by a stop", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(bgm_create_window());
+        StartGate::Close();
+        bgm_set_thread_start_hook_for_testing(&StartGate::Pass);
+        bgm_send(sound::kBgmPlay, 0, reinterpret_cast<std::intptr_t>("music\\late.wav"));
+        ASSERT_TRUE(WaitFor([] { return StartGate::Entered() == 1; }));
+        if (c.stopped_first) bgm_send(sound::kBgmStop);  // gives up after its rounds
+        EXPECT_EQ(bgm_threads_ended(), 0u);
+        // The gate opens once the window has waited more rounds than a play
+        // request would (or, failing that, once the window is gone).
+        const std::uint32_t rounds = bgm_wait_rounds();
+        std::atomic<bool> destroyed{false};
+        std::thread opener([&] {
+            WaitFor([&] { return destroyed || bgm_wait_rounds() > rounds + 10; });
+            StartGate::Open();
+        });
+        bgm_destroy_window();
+        EXPECT_EQ(bgm_threads_ended(), 1u);
+        destroyed = true;
+        opener.join();
+        bgm_set_thread_start_hook_for_testing(nullptr);
+        ASSERT_TRUE(WaitFor([] { return bgm_threads_ended() == 1; }));
+    }
 }
 
 TEST_F(MusicTest, RefusedRefillEndsTheThreadAfterFreeingTheSound) {

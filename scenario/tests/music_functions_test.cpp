@@ -79,6 +79,30 @@ TEST_F(MusicFunctionsTest, VolumeTakesAnyScriptNumber) {
     }
 }
 
+// Any volume a script passes plays at the script's share of the music
+// volume, kept to the volume scale (0 to 10000).
+TEST_F(MusicFunctionsTest, PlayMusicTakesAnyScriptVolume) {
+    const std::int32_t music = GetMusicVolume();
+    struct Case {
+        std::int32_t volume;
+        std::int32_t level;
+    };
+    const Case cases[] = {
+        {50, 50 * music / 100},
+        {100, music},
+        {INT32_MAX, music > 0 ? 10000 : 0},  // the top of the volume scale
+        {INT32_MIN, 0},
+        {-1, 0},
+    };
+    for (const Case& c : cases) {
+        // A missing music number: only the level is sent.
+        SetMusicReloadFlag();
+        _playmusic(7, 1, c.volume);
+        EXPECT_EQ(current_music_level(), c.level) << &c - cases;
+        EXPECT_EQ(bgm_volume(), c.level) << &c - cases;
+    }
+}
+
 TEST_F(MusicFunctionsTest, TheReplayRecordsMusicAndPlaysItWhenItEnds) {
     replay_state().replaying = true;
     _playmusic(2, 1, 80);
