@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/node.h"
@@ -63,6 +64,7 @@ struct corridor_span_t {
 using layout_builder_t = std::function<void(ROGUE::CRogueMap&)>;
 
 class implement_t;
+struct field_work_t;
 
 // The cell queries and the cell visit.
 class cells_view_t {
@@ -145,6 +147,19 @@ public:
     // The bytes for a battle save: written again when the marks changed
     // since the last save.
     const std::vector<std::uint8_t>& saved_block();
+
+    // Loads the floor's 3D stage into the work (floor_stage.cpp): reads the
+    // stage's environment (or sets the default one), copies the stage's
+    // field record into stage(), and appends a model per inner cell, the
+    // filler band and the water tiles to the work's list. Variants are drawn
+    // from a private engine over `seed` (the global engine is untouched), by
+    // the rule of `version` (the floor load passes 2). True when the
+    // environment and every chosen piece loaded; a failure never stops the
+    // load.
+    bool load_stage(const field_work_t& work, const floor_seed_t& seed, std::int32_t version,
+                    std::string_view stage_name);
+    // Writes the block plan and the cell raster to the log.
+    void dump_grid();
 
     ROGUE::CRogueMap& map() { return *map_; }
     const ROGUE::CRogueMap& map() const { return *map_; }

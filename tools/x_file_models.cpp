@@ -276,4 +276,114 @@ std::string CrateExtensionText() {
            "@texture wall.png @caster 1 @receiver 1\r\n";
 }
 
+namespace {
+
+// A model of boxes, each box one subset of the material it names.
+struct StageBox {
+    int material;
+    double x0, y0, z0, x1, y1, z1;
+};
+
+std::string StagePieceX(const std::vector<StageBox>& boxes) {
+    Box box;
+    std::vector<int> face_material;
+    for (const StageBox& b : boxes) {
+        AddBox(box, b.x0, b.y0, b.z0, b.x1, b.y1, b.z1);
+        for (int f = 0; f < 6; ++f) face_material.push_back(b.material);
+    }
+    std::string out = "xof 0303txt 0032\n";
+    out += kUserTemplates;
+    out += "Frame Piece {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh PieceMesh {\n" + MeshBody(box);
+    out += "    MeshMaterialList {\n      4;\n      " + std::to_string(face_material.size()) +
+           ";\n      ";
+    for (std::size_t f = 0; f < face_material.size(); ++f)
+        out += std::to_string(face_material[f]) + (f + 1 == face_material.size() ? ";;\n" : ",");
+    out += Material("", 0.45, 0.38, 0.30, nullptr);  // ground
+    out += Material("", 0.52, 0.50, 0.47, nullptr);  // rock
+    out += Material("", 0.66, 0.58, 0.42, nullptr);  // path
+    out += Material("", 0.20, 0.35, 0.60, nullptr);  // water
+    out += "    }\n";
+    out += "    MeshMaterialName { 4; \"ground\", \"rock\", \"path\", \"water\"; }\n";
+    out += "  }\n}\n";
+    return out;
+}
+
+// Floor sides of a piece.
+constexpr int kN = 1, kE = 2, kS = 4, kW = 8;
+constexpr double kHalf = 2.5, kWallHeight = 6.0, kInset = 1.9;
+
+StageBox Ground(int material = 0) {
+    return {material, -kHalf, -0.1, -kHalf, kHalf, 0.0, kHalf};
+}
+
+// A wall block that keeps back from the floor sides it faces.
+std::vector<StageBox> WallPiece(int floor_sides) {
+    return {
+        Ground(),
+        {1, (floor_sides & kW) ? -kInset : -kHalf, 0.0, (floor_sides & kS) ? -kInset : -kHalf,
+         (floor_sides & kE) ? kInset : kHalf, kWallHeight, (floor_sides & kN) ? kInset : kHalf}};
+}
+
+// A corridor floor: a path from the middle to each side it leads on to.
+std::vector<StageBox> CorridorPiece(int sides) {
+    std::vector<StageBox> boxes = {Ground(), {2, -1.0, 0.0, -1.0, 1.0, 0.02, 1.0}};
+    if (sides & kN) boxes.push_back({2, -1.0, 0.0, 1.0, 1.0, 0.02, kHalf});
+    if (sides & kS) boxes.push_back({2, -1.0, 0.0, -kHalf, 1.0, 0.02, -1.0});
+    if (sides & kE) boxes.push_back({2, 1.0, 0.0, -1.0, kHalf, 0.02, 1.0});
+    if (sides & kW) boxes.push_back({2, -kHalf, 0.0, -1.0, -1.0, 0.02, 1.0});
+    return boxes;
+}
+
+}  // namespace
+
+std::vector<StageFile> StageFiles(const std::string& name) {
+    std::vector<StageFile> files;
+    const auto add = [&](const std::string& suffix, const std::vector<StageBox>& boxes) {
+        files.push_back({name + "_" + suffix + ".x", StagePieceX(boxes)});
+    };
+    // Walls by the floor sides they face; the diagonal ones (01, 03, 07,
+    // 09) touch floor only at a corner and stand whole.
+    const struct {
+        const char* suffix;
+        int floor_sides;
+    } walls[] = {{"00a", 0},       {"01a", 0},       {"02a", kS},      {"03a", 0}, {"04a", kE},
+                 {"06a", kW},      {"07a", 0},       {"08a", kN},      {"09a", 0}, {"10a", kE | kS},
+                 {"11a", kS | kW}, {"12a", kN | kE}, {"13a", kN | kW}, {"14a", 0}};
+    for (const auto& wall : walls) add(wall.suffix, WallPiece(wall.floor_sides));
+    add("05a", {Ground()});
+    add("05b", {Ground(), {1, 0.5, 0.0, -1.0, 1.3, 0.4, -0.2}});
+    // Corridor pieces by the sides they lead on to; a straight piece's
+    // letters differ only in which end goes on as corridor.
+    const struct {
+        const char* suffix;
+        int sides;
+    } corridors[] = {
+        {"bg01a", kE | kW},      {"bg01b", kE | kW},      {"bg01c", kE | kW},
+        {"bg02a", kN | kS},      {"bg02b", kN | kS},      {"bg02c", kN | kS},
+        {"bg03a", kE | kS},      {"bg03b", kS | kW},      {"bg03c", kN | kE},
+        {"bg03d", kN | kW},      {"bg04a", kN | kS | kW}, {"bg04b", kN | kE | kS},
+        {"bg04c", kE | kS | kW}, {"bg04d", kN | kE | kW}, {"bg05a", kN | kE | kS | kW}};
+    for (const auto& corridor : corridors) add(corridor.suffix, CorridorPiece(corridor.sides));
+    // The water tile spans 6 x 6 cells east and south of its first cell's
+    // centre, below the floors.
+    add("water01a", {{3, -kHalf, -1.2, -27.5, 27.5, -1.0, kHalf}});
+    files.push_back({name + "_water01a.txt",
+                     "// The cave's water: a dark surface seen through the gaps.\r\n"
+                     "@material water @blend alpha\r\n"});
+    files.push_back({name + "_env.txt",
+                     "// The cave's environment: the camera high above the floor looking\r\n"
+                     "// down, a cold light from the north-west, dim ambient light and\r\n"
+                     "// dark fog.\r\n"
+                     "@camera 0 0 0 0 50 70\r\n"
+                     "@camera_angle 30 70\r\n"
+                     "@camera_zoom 40 160\r\n"
+                     "@perspective 25 1 1000\r\n"
+                     "@light 200 210 230 45 -60\r\n"
+                     "@ambient 70 70 80\r\n"
+                     "@fog 80 220 20 20 30\r\n"
+                     "@bg_color 20 20 30\r\n"});
+    return files;
+}
+
 }  // namespace tools

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -16,5 +17,18 @@ std::string CrateExtensionText();
 // content/pack/mesh/map/sample.x, the sample field, and its extension file.
 std::string FieldModelX();
 std::string FieldExtensionText();
+
+// One file of a stage: its name inside the stage's folder and its text.
+struct StageFile {
+    std::string name;
+    std::string text;
+};
+// The files of stage `name` (content/pack/mesh/map/<name>/): one piece a
+// cell, 5 units square around its centre, north towards +z: the floor
+// "_05a" (and "_05b" with a pebble), the walls "_01a" to "_13a" shaped by
+// the floor sides they face, the solid fillers "_00a" and "_14a", the
+// corridor pieces "_bg01a" to "_bg05a" with their letters, the water tile
+// "_water01a" of 6 x 6 cells with its extension file, and "_env.txt".
+std::vector<StageFile> StageFiles(const std::string& name);
 
 }  // namespace tools

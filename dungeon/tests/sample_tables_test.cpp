@@ -47,7 +47,7 @@ TEST_F(SampleTablesTest, RanksGenerateTheirFloorsAndFixedRooms) {
 }
 
 TEST_F(SampleTablesTest, TheSampleStageAndTheDefault) {
-    const stratum::fieldinf_t cave = stratum::find_fieldinf("Cave01");
+    const stratum::fieldinf_t cave = stratum::find_fieldinf("Cave01\\cave01");
     EXPECT_EQ(cave.terrain, 0x2D000002u);
     EXPECT_EQ(cave.scale, 1.0) << "from the default record";
     EXPECT_EQ(cave.effect_chance_1, 0.05f);
