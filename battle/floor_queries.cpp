@@ -5,6 +5,7 @@
 #include "data/master_tables.h"
 #include "data/script_vars.h"
 #include "data/text_table.h"
+#include "dungeon/floor_stage.h"
 #include "dungeon/room_tables.h"
 
 namespace vessik::battle {
@@ -27,17 +28,9 @@ std::string text_of(std::int32_t group, std::int32_t id) {
 
 }  // namespace
 
-std::string stage_key(std::string_view stage_name) {
-    const std::size_t at = stage_name.find_last_of('\\');
-    if (at == std::string_view::npos)
-        return std::string(stage_name) + "\\" + std::string(stage_name);
-    std::string folder(stage_name.substr(0, at));
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder + "\\" + std::string(stage_name.substr(at + 1));
-}
-
 stratum::fieldinf_t terrain_of(const info::floorinf_t& record) {
-    return stratum::find_fieldinf(stage_key(record.stage_name()));
+    return stratum::find_fieldinf(
+        stratum::stage_key_text(stratum::split_stage_name(record.stage_name())));
 }
 
 std::int32_t _BTL_GetTerrain(std::int32_t floor_id) {

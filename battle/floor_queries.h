@@ -11,11 +11,6 @@
 
 namespace vessik::battle {
 
-// The stage key of a stage name: "%s\%s" of the folder part (the text
-// before the last backslash) and the name part (the text after it); a bare
-// name gives itself twice.
-std::string stage_key(std::string_view stage_name);
-
 // The terrain record of a floor record's stage (the table's default record
 // for an unknown key); always present.
 stratum::fieldinf_t terrain_of(const info::floorinf_t& record);

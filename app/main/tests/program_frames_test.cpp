@@ -40,10 +40,12 @@
 #include "audio_input/music_stream.h"
 #include "audio_input/scenario_voices.h"
 #include "audio_input/voice_sources.h"
+#include "battle/system.h"
 #include "core/input_device.h"
 #include "core/log.h"
 #include "core/process.h"
 #include "core/registry_values.h"
+#include "data/game_data_reset.h"
 #include "data/script_vars.h"
 #include "graphics/articulated.h"
 #include "graphics/articulated_render.h"
@@ -1583,7 +1585,7 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
         app::captured_picture_t picture;
         for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
-        ASSERT_EQ(title_screen()->items.size(), 5u);
+        ASSERT_EQ(title_screen()->items.size(), 6u);
         SavePicture(picture, "sample_title.png");
         EXPECT_TRUE(Logged("title: seen opening false ending false"));
         {
@@ -1636,6 +1638,40 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             EXPECT_GT(dress, 1000u) << "Fa stands on the first page";
             EXPECT_TRUE(CheckFlag("opening")) << "the scene is remembered as seen";
         }
+    });
+}
+
+// The title's "dungeon" opens the sample cave: a battle whose first floor is
+// generated and shown with its stage. The game data reset ends the battle.
+TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
+    RunProgram([&] {
+        double at = 20.0;
+        app::captured_picture_t picture;
+        for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
+        ASSERT_NE(title_process(), nullptr) << LogText();
+        const TitleItem* dungeon = nullptr;
+        for (const auto& item : title_screen()->items)
+            if (item->left_result == 4) dungeon = item.get();
+        ASSERT_NE(dungeon, nullptr);
+        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
+                (dungeon->hit.top + dungeon->hit.bottom) / 2);
+        for (int frame = 0; frame < 30; ++frame) picture = FrameAt(at += 1.0 / 30);
+        EXPECT_TRUE(Logged("title: pick 4")) << LogText();
+        EXPECT_TRUE(Logged("loaded true")) << LogText();
+        EXPECT_EQ(LogText().find("error"), std::string::npos) << LogText();
+        const vessik::battle::system_t* system = vessik::battle::current_system();
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(system->floor_ready());
+        EXPECT_EQ(system->floor_desc.serial, 1001);
+        SavePicture(picture, "sample_dungeon.png");
+        // The stage's pieces fill the picture: most of it is not the black
+        // of an empty scene.
+        std::size_t lit = 0;
+        for (const std::uint32_t p : picture.pixels) lit += (p & 0xFFFFFF) != 0;
+        EXPECT_GT(lit, picture.pixels.size() / 2) << "the stage is drawn";
+
+        vessik::data::reset_game_data();
+        EXPECT_EQ(vessik::battle::current_system(), nullptr) << "the reset releases the battle";
     });
 }
 
