@@ -64,6 +64,7 @@
 #include "data/game_data_reset.h"
 #include "data/script_vars.h"
 #include "dungeon/field_reset.h"
+#include "figure/figure_services.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
 #include "graphics/core_draw_device.h"
@@ -413,6 +414,10 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::camp_reset_seam(),
         &vessik::data::interface_reset_seam(),
         &vessik::data::field_reset_seam(),
+        // The figures'.
+        &vessik::puppet::effect_engine_seam(),
+        &vessik::puppet::smoke_puffs_seam(),
+        &vessik::puppet::screen_actors_seam(),
     };
 }
 

@@ -153,6 +153,9 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data reset battle", "battle"},
     {"data reset camp", "camp"},
     {"data reset interface", "screen interface"},
+    {"figure effect engine", "effects"},
+    {"figure smoke puffs", "battle effects"},
+    {"figure screen actors", "screen interface"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
