@@ -156,4 +156,14 @@ TEST_F(TexturePatternsTest, AnUnknownMaterialMakesNoPatterns) {
     EXPECT_TRUE(kept.empty());
 }
 
+TEST_F(TexturePatternsTest, AnOverlongPicturePathLoadsNothingAndHarmsNothing) {
+    pattern_defs_t defs;
+    defs.material = "stone";
+    defs.entries = {single(std::string(40000, 'x')), single("A")};
+    auto patterns = vessik::puppet::build_patterns(std::string(40000, 'd'), defs, model_);
+    ASSERT_EQ(patterns->patterns().size(), 2u);
+    EXPECT_EQ(image(*patterns, 0, 0), nullptr);
+    EXPECT_EQ(image(*patterns, 1, 0), nullptr) << "the folder is just as unreachable";
+}
+
 }  // namespace
