@@ -66,6 +66,7 @@
 #include "data/game_data_reset.h"
 #include "data/script_vars.h"
 #include "dungeon/field_reset.h"
+#include "effect/effect_engine.h"
 #include "figure/figure_services.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
@@ -570,6 +571,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::data::set_running_battle(&vessik::battle::running_battle_service());
     vessik::data::set_battle_reset(&vessik::battle::battle_reset_service());
     register_settings_devices();
+    // The 3D scene layers update and draw the effects through the engine.
+    vessik::core::set_scene_effects(&effect_engine());
 }
 
 }  // namespace app

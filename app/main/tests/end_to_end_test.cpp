@@ -147,7 +147,6 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data io", "battle and camp"},
-    {"graphics scene effects", "effects"},
     {"scenario interface items", "screen interface"},
     {"data reset camp", "camp"},
     {"data reset interface", "screen interface"},
