@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "battle/lifecycle.h"
 #include "battle/system.h"
+#include "core/process.h"
 #include "core/scene_core.h"
 #include "data/game_style.h"
 #include "script/api/tests/data_api_fixture.h"
+#include "script/lua_script.h"
 
 namespace {
 
@@ -61,6 +64,22 @@ TEST_F(BattleApiTest, TheReleasedBattleLeavesItsResourcesToTheScriptUntilRelease
     EXPECT_EQ(Eval("type(btl_backuped_resource)"), "userdata") << "from the first battle";
     ASSERT_TRUE(Run("_BTL_Release()"));
     EXPECT_EQ(Eval("type(btl_backuped_resource)"), "nil");
+}
+
+// The battle can outlive the Lua state it was made under: its release then
+// hands its resources to the state open at that time, or to none.
+TEST_F(BattleApiTest, ABattleOutlivingItsLuaStateIsReleasedSafely) {
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    DestroyScriptHost();
+    battle::_BTL_Release();
+    EXPECT_EQ(battle::current_system(), nullptr);
+
+    OpenHost();
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    host_->Open();  // a new state under the living battle
+    ASSERT_TRUE(Run("BTL_ReserveZako()"));
+    ReleaseProcess(battle::battle_process().body);
+    EXPECT_EQ(Eval("type(btl_backuped_resource)"), "userdata") << "in the state open now";
 }
 
 TEST_F(BattleApiTest, AnUnknownFloorAnswersZero) {
