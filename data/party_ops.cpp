@@ -1,6 +1,8 @@
 // The party operations of the scripts over the save sections.
 #include "data/party_ops.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cfloat>
 #include <iterator>
@@ -135,7 +137,12 @@ bool _BTL_SetPlayer(std::int32_t x, std::int32_t z, std::int32_t direction, bool
         set_ivalue(kActivePlayerVar, *exist.begin());
     }
     if (battle_running()) {
-        const auto shift = [](std::int32_t c) { return c == kNoCoordinate ? c : c + 2; };
+        // A coordinate too large to shift stays the largest one: off any grid
+        // either way, and never an overflow.
+        const auto shift = [](std::int32_t c) {
+            if (c == kNoCoordinate) return c;
+            return c > INT32_MAX - 2 ? INT32_MAX : c + 2;
+        };
         running_battle()->place_player(shift(x), shift(z), direction, flag);
     }
     return true;

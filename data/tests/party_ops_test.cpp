@@ -97,6 +97,9 @@ TEST_F(PartyOpsTest, PresentPlayersAndTheActiveOneWrapInIdOrder) {
     EXPECT_TRUE(_BTL_SetPlayer(5, static_cast<std::int32_t>(0x80000000u), 2, false));
     EXPECT_EQ(battle_.placed,
               (std::array<std::int32_t, 3>{7, static_cast<std::int32_t>(0x80000000u), 2}));
+    EXPECT_TRUE(_BTL_SetPlayer(2147483647, 2147483645, 2, false));
+    EXPECT_EQ(battle_.placed, (std::array<std::int32_t, 3>{2147483647, 2147483647, 2}))
+        << "the shift by 2 never overflows";
 }
 
 TEST_F(PartyOpsTest, LatestOutcomeAnswersZeroWhileABattleRunsWithoutOne) {

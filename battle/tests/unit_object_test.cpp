@@ -1,0 +1,97 @@
+// Floor objects and units: ids, seeds, the reseed and names.
+#include "battle/unit_object.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/tests/battle_test_support.h"
+#include "platform/win/clock.h"
+
+namespace {
+
+namespace unit = vessik::battle::unit;
+
+class fixed_clock_t final : public win::ClockSource {
+public:
+    bool QueryFrequency(std::int64_t* frequency) override {
+        *frequency = 1000;
+        return true;
+    }
+    bool QueryCounter(std::int64_t* count) override {
+        *count = ticks;
+        return true;
+    }
+    win::Dword Ticks() override { return ticks; }
+    win::Dword ticks = 0;
+};
+
+class test_unit_t final : public unit::unit_t {
+public:
+    using unit_t::unit_t;
+    double hp() const override { return 1.0; }
+};
+
+using UnitObjectTest = battle_test::BattleTest;
+
+TEST_F(UnitObjectTest, IdsTakeTheLowSerialBitsAndTheFirstIs0x20000001) {
+    std::int32_t counter = 1;
+    EXPECT_EQ(unit::next_object_id(counter), 0x20000001u);
+    EXPECT_EQ(unit::next_object_id(counter), 0x20000002u);
+    EXPECT_EQ(counter, 3);
+    counter = 0x05000007;
+    EXPECT_EQ(unit::next_object_id(counter), 0x20000007u) << "bits above 24 never reach the id";
+}
+
+TEST_F(UnitObjectTest, ANewUnitsSeedComesFromTheFloorSeedByItsId) {
+    std::int32_t counter = 1;
+    const vessik::battle::seed_t zero{};
+    const unit::unit_args_t args =
+        unit::unit_t::args_new(nullptr, counter, {}, {3, 4}, 2, zero, 0x0001);
+    EXPECT_EQ(args.seeds.high, 0x0139408Du);
+    EXPECT_EQ(args.seeds.low, 0xCBBF7A44u);
+
+    counter = 1;
+    // id 0x20000001: (id / 7) % 4 = 0 and (id / 7) % 32 = 4 for the high
+    // word, id % 4 = 1 and id % 31 = 17 for the low word.
+    const vessik::battle::seed_t seed{0x00000001u, 0x00000100u, 0, 0};
+    const unit::unit_args_t seeded =
+        unit::unit_t::args_new(nullptr, counter, {}, {3, 4}, 2, seed, 0x0001);
+    EXPECT_EQ(seeded.seeds.high, 0x00000010u);
+    EXPECT_EQ(seeded.seeds.low, 0x02000000u);
+
+    const test_unit_t made(seeded);
+    EXPECT_EQ(made.id(), 0x20000001u);
+    EXPECT_EQ(made.area(), (unit::area_t{3, 4, 4, 5})) << "a unit without record is one cell";
+}
+
+TEST_F(UnitObjectTest, TheReseedStepsByTheCounterAndTheClock) {
+    fixed_clock_t clock;
+    win::SetClockSourceForTesting(&clock);
+    const struct {
+        std::uint32_t counter;
+        win::Dword ticks;
+        std::uint64_t steps;
+    } cases[] = {{0, 0, 0}, {5, 0, 5}, {0, 55 * 3, 3}, {12, 55, 0}, {20, 55 * 2, 9}};
+    for (const auto& c : cases) {
+        clock.ticks = c.ticks;
+        unit::set_reseed_counter_for_testing(c.counter);
+        vessik::battle::engine64_t state{0xCBBF7A44u, 0x0139408Du};
+        unit::reseed_state(state);
+        vessik::battle::engine64_t expected{0xCBBF7A44u, 0x0139408Du};
+        EXPECT_EQ(state, expected.discard(c.steps)) << c.counter << " " << c.ticks;
+    }
+    win::SetClockSourceForTesting(nullptr);
+    unit::set_reseed_counter_for_testing(0);
+}
+
+TEST_F(UnitObjectTest, ATrapShowsItsLimitedTurnsAndAnUnnamedObjectItsRecordId) {
+    WriteRecords("table btUnit\nrecord\nid 150\nkind 3\n");
+    unit::object_args_t args;
+    args.record = info::find_unitinf(150);
+    const unit::ltrap_t unlimited(args, 0, false, unit::kUnlimitedTurns);
+    EXPECT_EQ(unlimited.display_name(), "");
+    EXPECT_EQ(unlimited.log_name(), "R(150)");
+    const unit::ltrap_t limited(args, 0, false, 3);
+    EXPECT_EQ(limited.display_name(), "(3)");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The battle's script functions driven from Lua: registration, argument
+// checks, and a battle made, run and released by a script.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/lifecycle.h"
+#include "battle/system.h"
+#include "core/process.h"
+#include "core/scene_core.h"
+#include "data/game_style.h"
+#include "script/api/tests/data_api_fixture.h"
+#include "script/lua_script.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+
+const char* const kFunctions[] = {
+    "_BTL_Initialize", "_BTL_InitFloor",    "BTL_FindEntryFloorSerial",
+    "_BTL_NextFloor",  "_BTL_LoadStratum",  "_BTL_LoadRawStratum",
+    "_BTL_GetTerrain", "_BTL_GetFloorName", "_BTL_GetFloorNameEx",
+    "BTL_Initialized", "BTL_ReserveZako",   "BTL_ReserveMutant",
+    "_BTL_SetActive",  "BTL_SetVisible",    "BTL_IsVisible",
+    "BTL_IsActive",    "_BTL_Run",          "_BTL_Release"};
+
+class BattleApiTest : public script_testing::DataApiFixture {
+protected:
+    void TearDown() override {
+        Run("_BTL_Release()");
+        vessik::data::reset_game_style();
+        vessik::core::reset_scene_core_for_testing();
+        DataApiFixture::TearDown();
+    }
+};
+
+TEST_F(BattleApiTest, EveryFunctionIsRegisteredAndChecksItsArguments) {
+    ExpectRegisteredAndChecked(kFunctions);
+    EXPECT_NE(ErrorOf("_BTL_SetActive(1, false)").find("'boolean' expected"), std::string::npos);
+}
+
+TEST_F(BattleApiTest, AScriptMakesRunsAndReleasesABattle) {
+    EXPECT_EQ(Eval("tostring(_BTL_Run())"), "false") << "no battle yet";
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    const battle::system_t* first = battle::current_system();
+    ASSERT_NE(first, nullptr);
+    std::weak_ptr<vessik::core::core_t> weak = first->weak_self();
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    EXPECT_TRUE(weak.expired()) << "the old battle is gone";
+
+    ASSERT_TRUE(Run("_BTL_SetActive(false, false) BTL_SetVisible(true)"));
+    EXPECT_EQ(Eval("tostring(BTL_IsActive()) .. tostring(BTL_IsVisible())"), "falsetrue");
+    EXPECT_EQ(Eval("tostring(_BTL_Run())"), "true") << "no party: opened without driver";
+    EXPECT_TRUE(battle::current_system()->driver.expired());
+
+    ASSERT_TRUE(Run("_BTL_Release()"));
+    EXPECT_EQ(battle::current_system(), nullptr);
+    EXPECT_EQ(Eval("type(btl_backuped_resource)"), "nil");
+}
+
+TEST_F(BattleApiTest, TheReleasedBattleLeavesItsResourcesToTheScriptUntilRelease) {
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    EXPECT_EQ(Eval("type(btl_backuped_resource)"), "userdata") << "from the first battle";
+    ASSERT_TRUE(Run("_BTL_Release()"));
+    EXPECT_EQ(Eval("type(btl_backuped_resource)"), "nil");
+}
+
+// The battle can outlive the Lua state it was made under: its release then
+// hands its resources to the state open at that time, or to none.
+TEST_F(BattleApiTest, ABattleOutlivingItsLuaStateIsReleasedSafely) {
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    DestroyScriptHost();
+    battle::_BTL_Release();
+    EXPECT_EQ(battle::current_system(), nullptr);
+
+    OpenHost();
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    host_->Open();  // a new state under the living battle
+    ASSERT_TRUE(Run("BTL_ReserveZako()"));
+    ReleaseProcess(battle::battle_process().body);
+    EXPECT_EQ(Eval("type(btl_backuped_resource)"), "userdata") << "in the state open now";
+}
+
+TEST_F(BattleApiTest, AnUnknownFloorAnswersZero) {
+    EXPECT_EQ(Eval("_BTL_InitFloor(0x7654321, 0, 1, false)"), "0");
+    EXPECT_EQ(Eval("BTL_FindEntryFloorSerial(0x7654321)"), "0");
+}
+
+}  // namespace
