@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "figure/figure.h"
+
 namespace vessik::puppet {
 
 namespace {
@@ -79,3 +81,15 @@ void effect_t::release() {
 }
 
 }  // namespace vessik::puppet
+
+namespace vessik {
+
+std::shared_ptr<puppet_t> puppet_t::make_effect(core::scene_3d_t* scene, std::int32_t number,
+                                                std::uint8_t flag, std::int32_t value, float scale,
+                                                float first, float second, bool detached) {
+    auto part = std::make_unique<puppet::effect_t>(number, flag != 0, value, first, second);
+    return wrap(std::make_shared<puppet::implement_t>(scene, number, scale, std::move(part)),
+                detached);
+}
+
+}  // namespace vessik

@@ -1,4 +1,5 @@
 #include "figure/effect_part.h"
+#include "figure/figure.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,26 @@ TEST_F(EffectPartTest, AnEffectTheEngineClearedIsNeverTouchedAgain) {
     }
     EXPECT_EQ(take_calls(), (std::vector<std::string>{"unregister", "destroy"}))
         << "a live effect goes with its part";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EffectPartTest, EffectFiguresCarryTheirNumberedEffect) {
+    auto figure = vessik::puppet_t::make_effect(nullptr, 7, /*flag=*/1, /*value=*/2, 1.5f, 0.5f,
+                                                0.25f, /*detached=*/true);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->raw->kind, std::uint32_t{'E'});
+    EXPECT_EQ(figure->raw->name, ".EFFECT_7");
+    auto* part = dynamic_cast<effect_t*>(figure->raw->holder.get());
+    ASSERT_NE(part, nullptr);
+    place(*part, {}, 1.5f, 0xFF);
+    ASSERT_NE(part->effect(), nullptr);
+    EXPECT_FALSE(engine_.effects[part->effect()].figure_layer) << "flag 1 keeps its own layer";
+    EXPECT_EQ(engine_.last_start.variant, 2);
+    EXPECT_EQ(engine_.last_start.first, 0.5f);
+    EXPECT_EQ(engine_.last_start.second, 0.25f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fake_locater.h"
+#include "figure/tests/figure_test_support.h"
 #include "graphics/d3d_texture.h"
 #include "parts_fixture.h"
 
@@ -196,3 +197,34 @@ TEST_F(RoundShadowTest, OneBatchIsSharedAndBuiltAgainAfterItsLastUser) {
 }
 
 }  // namespace
+
+namespace figure_testing {
+namespace {
+
+class FigureShadowTest : public FigureTest {};
+
+TEST_F(FigureShadowTest, AFigureShadowFollowsTheAnchorFramesOfItsData) {
+    WritePuppet(R"({"E": {".EFFECT_1": {".l": ["foot", "ghost"], ".s": [0, 1, 7]}}})");
+    vessik::core::scene_3d_t scene;
+    auto part = std::make_unique<recording_part_t>();
+    part->frames = {{"foot", {2, 0, 3}}};  // "ghost" is no frame of the part
+    auto figure = std::make_shared<puppet::implement_t>(&scene, 1, 1.0f, std::move(part));
+    puppet::set_shadow(*figure, 1.0f, 100.0f, {});
+    ASSERT_NE(figure->shadow, nullptr);
+    auto& shadow = static_cast<puppet::shadow_t&>(*figure->shadow);
+    shadow.set_place({40, 0, 40}, 1.0f);
+    shadow.prepare(255);
+    EXPECT_FLOAT_EQ(shadow.vertices()[0].x, 1.5f) << "under the foot, not the figure";
+    EXPECT_FLOAT_EQ(shadow.vertices()[0].z, 2.5f);
+    EXPECT_EQ(scene.shadows().size(), 1u);
+
+    puppet::set_shadow(*figure, 0.0f, 100.0f, {});
+    EXPECT_EQ(figure->shadow, nullptr) << "size 0 removes it";
+    auto detached = std::make_shared<puppet::implement_t>(nullptr, 1, 1.0f,
+                                                          std::make_unique<recording_part_t>());
+    puppet::set_shadow(*detached, 1.0f, 100.0f, {});
+    EXPECT_EQ(detached->shadow, nullptr) << "no shadow outside a 3D scene";
+}
+
+}  // namespace
+}  // namespace figure_testing
