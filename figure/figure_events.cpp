@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "audio_input/sound_by_name.h"
+#include "figure/accessories.h"
 #include "figure/doc_values.h"
 #include "figure/figure.h"
 #include "figure/figure_services.h"
@@ -58,9 +59,8 @@ void hide_accessory_t::fire(puppet_t*, implement_t& figure) const {
         if (index >= 0 && static_cast<std::size_t>(index) < tokens.size()) tokens[index].reset();
 }
 
-void begin_locus_t::fire(puppet_t*, implement_t&) const {
-    // Starting the locus is the trail-locus unit's: until it is linked in,
-    // locus events start nothing.
+void begin_locus_t::fire(puppet_t*, implement_t& figure) const {
+    begin_locus(figure, slot, param);
 }
 
 locus_param_t read_locus_param(const doc_node_t& array, std::size_t first) {
