@@ -14,6 +14,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
 #include "graphics/sprite_player.h"
+#include "platform/gpu/image.h"
 #include "tools/doc_json_reader.h"
 #include "tools/sprite_writer.h"
 
@@ -41,6 +42,10 @@ void BM_AdvanceAndPrepare500Figures(benchmark::State& state) {
         desc.parts.push_back({0, frame, 0, 0, 16, 16, -8, -16});
     desc.animations = {{"STAND_00", "s100p0"}, {"BASIC_00", "s100p0"}, {"RUN_00", "s100p0-7"}};
     Write(folder.folder() / "sprite" / "walker.spr", *sprite_tools::WriteSpriteFile(desc));
+    const std::vector<std::uint32_t> pixels(16 * 16, 0xFFFF8000u);
+    std::vector<std::uint8_t> picture;
+    gpu::EncodeImage(gpu::ImageFileFormat::kPng, pixels.data(), 16, 16, /*alpha=*/true, &picture);
+    Write(folder.folder() / "sprite" / "walker.png", picture);
     std::vector<std::uint8_t> data;
     std::string error;
     json_to_doc(R"({"s": {"walker": {"STAND": [[8, "STAND"]], "BASIC": [[8, "BASIC"]],
@@ -59,12 +64,13 @@ void BM_AdvanceAndPrepare500Figures(benchmark::State& state) {
     constexpr int kFigures = 500;
     vessik::core::scene_3d_t host;
     std::vector<std::shared_ptr<vessik::puppet_t>> figures;
+    int playing = 0;
     for (int i = 0; i < kFigures; ++i) {
         auto figure = vessik::puppet_t::make(&host, 'S', "walker", 1.0f, 0, false);
         figure->raw->base = {static_cast<float>(i % 25) * 2 - 25, 0,
                              static_cast<float>(i / 25) * 2};
         figure->raw->holder->yaw = 0.1f * static_cast<float>(i);
-        figure->play("RUN");
+        playing += figure->play("RUN").played ? 1 : 0;
         figures.push_back(figure);
     }
     vessik::advance_info_t info;
@@ -76,6 +82,7 @@ void BM_AdvanceAndPrepare500Figures(benchmark::State& state) {
         benchmark::DoNotOptimize(figures.front()->raw->draw_alpha);
     }
     state.counters["figures"] = kFigures;
+    state.counters["playing"] = playing;  // figures whose sprite took the motion
     state.SetItemsProcessed(state.iterations() * kFigures);
     figures.clear();
     view = {};
