@@ -10,13 +10,14 @@
 #include "app/screen_mode.h"
 #include "core/process.h"
 #include "core/rounding.h"
+#include "effect/effect_camera.h"
+#include "effect/effect_pass.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "graphics/layer.h"
 #include "graphics/scenario_sprite.h"
-#include "graphics/scene_3d_layer.h"
 #include "platform/gpu/effect.h"
 #include "platform/gpu/resource.h"
 #include "scenario/layer_command.h"
@@ -31,8 +32,10 @@ namespace {
 
 constexpr float kRuleAspect = 1.7777778f;
 constexpr std::int32_t kFadePriority = 199;
-constexpr int kEffectPass = 0;
-constexpr int kEffectGroupAll = -1;
+// The scenario's effects: layer 5 (with layer 3) in the scenario's own draw
+// group.
+constexpr int kEffectPass = 5;
+constexpr std::uint32_t kScenarioEffectGroup = 0x80000000u;
 // Where a vertex of two texture-coordinate sets keeps its second set.
 constexpr std::size_t kTex2VertexSize = 36;
 constexpr std::size_t kSecondSetOffset = 28;
@@ -301,12 +304,10 @@ void DrawEntry(gpu::Device& device, scenario_layer_t& entry) {
 }
 
 void DrawEffects(gpu::Device& device) {
-    vessik::core::scene_effects_i* effects = vessik::core::scene_effects();
-    if (effects == nullptr) return;
-    effects->update_effect_camera();
+    UpdateEffectCamera();
     device.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
     device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
-    effects->draw_effect_pass(kEffectPass, kEffectGroupAll);
+    DrawEffectPass(kEffectPass, kScenarioEffectGroup);
 }
 
 // The curtain darkens the margins beside (or above and below) the content

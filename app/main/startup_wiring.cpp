@@ -64,6 +64,7 @@
 #include "data/game_data_reset.h"
 #include "data/script_vars.h"
 #include "dungeon/field_reset.h"
+#include "effect/effect_engine.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
 #include "graphics/core_draw_device.h"
@@ -556,6 +557,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     static vessik::stratum::field_reset_t field_reset;
     vessik::data::set_field_reset(&field_reset);
     register_settings_devices();
+    // The 3D scene layers update and draw the effects through the engine.
+    vessik::core::set_scene_effects(&effect_engine());
 }
 
 }  // namespace app

@@ -148,7 +148,6 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data running battle", "battle"},
     {"data io", "battle and camp"},
-    {"graphics scene effects", "effects"},
     {"scenario interface items", "screen interface"},
     {"data reset battle", "battle"},
     {"data reset camp", "camp"},
