@@ -1659,10 +1659,13 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         EXPECT_TRUE(Logged("title: pick 4")) << LogText();
         EXPECT_TRUE(Logged("loaded true")) << LogText();
         EXPECT_EQ(LogText().find("error"), std::string::npos) << LogText();
-        const vessik::battle::system_t* system = vessik::battle::current_system();
+        vessik::battle::system_t* system = vessik::battle::current_system();
         ASSERT_NE(system, nullptr);
-        EXPECT_TRUE(system->floor_ready());
+        ASSERT_TRUE(system->floor_ready());
         EXPECT_EQ(system->floor_desc.serial, 1001);
+        const std::int32_t cells = system->floor_holder().layout()->count();
+        EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
+            << "the stage's pieces are in the field";
         SavePicture(picture, "sample_dungeon.png");
         // The stage's pieces fill the picture: most of it is not the black
         // of an empty scene.
