@@ -9,77 +9,19 @@
 #include "core/random_engine.h"
 #include "effect/effect_dispatcher.h"
 #include "effect/effect_resources.h"
+#include "effect/particle_recipe.h"
 #include "effect/sound_effect.h"
 #include "effect/vertex_mgr.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 2 * kPi;
+using namespace particle_recipe;
+
 constexpr std::int32_t kSmokeLayer = 2;
 constexpr std::int32_t kGlowLayer = 5;
-constexpr float kUpAxis[3] = {0, 1, 0};
 
-// A fresh single-precision draw in [0, 1): sizes, angles and speeds.
-float U() {
-    return vessik::core::random_uniform_float(vessik::core::kUnitFloatRange);
-}
-
-// A fresh double draw in [0, 1): lives and delays.
 double T() {
-    return RandomUnit();
-}
-
-void SetChannel(BillboardChannel& channel, BillboardTween tween, EaseFunction curve,
-                std::initializer_list<float> argA, std::initializer_list<float> argB = {}) {
-    channel.tween = tween;
-    channel.curve = curve;
-    std::copy(argA.begin(), argA.end(), channel.argA.begin());
-    std::copy(argB.begin(), argB.end(), channel.argB.begin());
-}
-
-void Envelope(CBillboard& particle, float fadeInEnd, float fadeOutStart) {
-    SetChannel(particle.alphaChannel, TweenAlphaEnvelope, EaseLinear, {fadeInEnd}, {fadeOutStart});
-}
-
-SBillboardParam Start(const float* position, float halfX, float halfY, float angle,
-                      std::uint32_t colour) {
-    SBillboardParam param;
-    std::copy_n(position, 3, param.position.begin());
-    param.halfSize = {halfX, halfY};
-    param.angle = angle;
-    param.colour = colour;
-    param.uvRect = {0, 0, 1, 1};
-    return param;
-}
-
-// Registers `particle` with its texture; deletes it and gives null when
-// refused.
-template <typename Particle>
-Particle* Register(const char* texture, Particle* particle) {
-    if (RegisterBillboardTexture(texture, particle) == nullptr) {
-        delete particle;
-        return nullptr;
-    }
-    return particle;
-}
-
-// A billboard of this Part: no depth test.
-CBillboard* NewBillboard(const char* texture, double life, const SBillboardParam& param,
-                         std::int32_t layer) {
-    CBillboard* made = Register(texture, new CBillboard(life, param, layer));
-    if (made != nullptr) made->zEnable = 0;
-    return made;
-}
-
-std::array<float, 4> ColourFractions(std::uint32_t argb) {
-    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
-}
-
-std::uint32_t WithAlpha(std::uint32_t colour, std::uint32_t alpha) {
-    return (colour & 0x00FFFFFFu) | alpha << 24;
+    return Unit();
 }
 
 CBillboard* SpawnGrowingBillboard(const char* texture, const float* position, double life,

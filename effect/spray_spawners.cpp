@@ -7,54 +7,14 @@
 #include "core/random_engine.h"
 #include "effect/billboard_variants.h"
 #include "effect/effect_resources.h"
+#include "effect/particle_recipe.h"
 #include "effect/vertex_mgr.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 2 * kPi;
-constexpr float kUpAxis[3] = {0, 1, 0};
+using namespace particle_recipe;
+
 constexpr std::int32_t kSprayPoints = 10;
-
-float U() {
-    return vessik::core::random_uniform_float(vessik::core::kUnitFloatRange);
-}
-
-// The lowest bit of one step of the program-wide engine.
-bool RawBit() {
-    return (vessik::core::random_u32() & 1u) != 0;
-}
-
-void SetChannel(BillboardChannel& channel, BillboardTween tween, EaseFunction curve,
-                std::initializer_list<float> argA, std::initializer_list<float> argB = {}) {
-    channel.tween = tween;
-    channel.curve = curve;
-    std::copy(argA.begin(), argA.end(), channel.argA.begin());
-    std::copy(argB.begin(), argB.end(), channel.argB.begin());
-}
-
-void Envelope(CBillboard& particle, float fadeInEnd, float fadeOutStart) {
-    SetChannel(particle.alphaChannel, TweenAlphaEnvelope, EaseLinear, {fadeInEnd}, {fadeOutStart});
-}
-
-SBillboardParam Start(const float* position, float half, float angle, std::uint32_t colour) {
-    SBillboardParam param;
-    std::copy_n(position, 3, param.position.begin());
-    param.halfSize = {half, half};
-    param.angle = angle;
-    param.colour = colour;
-    param.uvRect = {0, 0, 1, 1};
-    return param;
-}
-
-template <typename Particle>
-Particle* Register(const char* texture, Particle* particle) {
-    if (RegisterBillboardTexture(texture, particle) == nullptr) {
-        delete particle;
-        return nullptr;
-    }
-    return particle;
-}
 
 float ChannelFraction(std::uint32_t colour, int shift) {
     return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
