@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "effect/billboard_variants.h"
+#include "effect/effect_camera.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
@@ -339,4 +340,66 @@ void KindPaletteB(std::int32_t kind, std::uint32_t* first, std::uint32_t* second
 void KindPaletteC(std::int32_t kind, std::uint32_t* first, std::uint32_t* second,
                   std::uint32_t* third, std::uint32_t* fourth) {
     StorePalette(kPaletteC[PaletteRow(kind)], first, second, third, fourth);
+}
+
+CBillboard* SpawnSparkBall(const float* position, std::uint32_t colour, double life, float height,
+                           float width, float angle, float anchorEndY) {
+    SBillboardParam param = Start(position, 0.7f * width, 0.7f * height, angle, colour);
+    param.uvRect = {0, 0, 0.25f, 1};
+    CBillboard* made = NewBillboard("spark_ball", life, param, kGlowLayer);
+    if (made == nullptr) return nullptr;
+    SetChannel(made->sizeChannel, TweenVec2To, EaseSqrt, {width, height});
+    SetChannel(made->anchorChannel, TweenVec2To, EaseSqrt, {0, anchorEndY});
+    Envelope(*made, 0.1f, 0.8f);
+    return made;
+}
+
+CBillboard* SpawnSparkBallFade(const float* position, std::uint32_t colour, float height,
+                               float width, float angle, float anchorStartY, double life) {
+    SBillboardParam param = Start(position, width, height, angle, colour);
+    param.anchor = {0, anchorStartY};
+    param.uvRect = {0, 1, 0.25f, 0};
+    CBillboard* made = NewBillboard("spark_ball", life, param, kGlowLayer);
+    if (made == nullptr) return nullptr;
+    SetChannel(made->sizeChannel, TweenVec2To, EaseSqrt, {0.4f * width, 0.4f * height});
+    SetChannel(made->anchorChannel, TweenVec2To, EaseSquare, {0, 0.4f});
+    Envelope(*made, 0.2f, 0.9f);
+    return made;
+}
+
+CBillboard* SpawnBallStreak(const float* position, std::uint32_t colour, float height, float width,
+                            const float* direction, float distance, double life) {
+    CPrimitive* made =
+        NewPrimitive("ball_03", life, Start(position, 0.7f * width, 0.7f * height, 0, colour),
+                     kBloodLayer, direction);
+    if (made == nullptr) return nullptr;
+    made->faceEye = 1;
+    SetChannel(made->sizeChannel, TweenVec2To, EaseSqrt, {width, height});
+    SetChannel(made->positionChannel, TweenVec3To, EaseSqrt,
+               {position[0] + distance * direction[0], position[1] + distance * direction[1],
+                position[2] + distance * direction[2]});
+    Envelope(*made, 0.1f, 0.8f);
+    return made;
+}
+
+void SpawnCrossSlashHit(const float* position, float size, float angle) {
+    // The turn about the vertical axis that brings (0, 0, 1) onto the
+    // camera's horizontal view direction.
+    const gpu::Vector3& view = EffectCamera().viewDir;
+    const float across = std::hypot(view.x, view.z);
+    const float sinTurn = across > 0 ? view.x / across : 0;
+    const float cosTurn = across > 0 ? view.z / across : 1;
+    const float theta = angle - 0.4f * kPi;
+    const float reach = 0.6f * size;
+    const float o[3] = {std::sin(theta) * cosTurn * reach, std::cos(theta) * reach,
+                        -std::sin(theta) * sinTurn * reach};
+    const float before[3] = {position[0] - o[0], position[1] - o[1], position[2] - o[2]};
+    const float after[3] = {position[0] + o[0], position[1] + o[1], position[2] + o[2]};
+    for (const float turn : {angle, angle + kPi})
+        for (const float* at : {before, position, after}) SpawnHitRays(at, size, turn, 1.2f, 0.2);
+    SpawnBallSparks(position, 0x8cc86432, 0.15f, 1.1f * size, 8, 0.6, 0.2);
+    SpawnRingBurst(position, 0xdcc85032, size, 1, 1.1f, 0.2);
+    for (const float* at : {before, after})
+        for (const float grow : {1.65f, 2.2f})
+            SpawnShineFlash(at, 0x00c86432, grow * size, 0x00c83232, 0.2, 0.2);
 }

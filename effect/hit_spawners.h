@@ -33,6 +33,18 @@ void SpawnHitRays(const float* position, float size, float angle, float factor, 
 
 void SpawnCrossStar(const float* position, float size);
 
+// Glowing balls stretched along their angle, and one along a direction.
+CBillboard* SpawnSparkBall(const float* position, std::uint32_t colour, double life, float height,
+                           float width, float angle, float anchorEndY);
+CBillboard* SpawnSparkBallFade(const float* position, std::uint32_t colour, float height,
+                               float width, float angle, float anchorStartY, double life);
+CBillboard* SpawnBallStreak(const float* position, std::uint32_t colour, float height, float width,
+                            const float* direction, float distance, double life);
+
+// Two crossed slashes turned to the camera's horizontal view, with rays,
+// sparks, rings and shine flashes.
+void SpawnCrossSlashHit(const float* position, float size, float angle);
+
 void SpawnBloodSplash(const float* position, float size);
 void SpawnBloodBurst(const float* position, float size);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "effect/billboard_variants.h"
@@ -47,6 +48,8 @@ TEST_F(HitSpawnersTest, ParticleCountsOfTheRecipesAndPresets) {
         {"fire hit burst", [](const float* p) { SpawnFireHitBurst(p, 1, 0, 0); }, 0, 26},
         {"blue hit flash", [](const float* p) { SpawnBlueHitFlash(p, 1, 0); }, 0, 10},
         {"red hit flash", [](const float* p) { SpawnRedHitFlash(p, 1); }, 0, 18},
+        // Rays 12, sparks 8, ring burst 6 + 2, shine flashes 12.
+        {"cross slash hit", [](const float* p) { SpawnCrossSlashHit(p, 1, 0); }, 0, 40},
     };
     for (const Case& c : cases) {
         reset_effect_list_for_testing();
@@ -93,6 +96,22 @@ TEST_F(HitSpawnersTest, CircleRingsTakeTheirDepthTestAndCrossStarsPlayTheirSound
     EXPECT_FLOAT_EQ(stars[0]->param.halfSize[0], 6.0f);
     for (const char* sound : {"ef014", "ef044", "ef109b"})
         EXPECT_TRUE(g_soundThrottle.contains(sound)) << sound;
+}
+
+TEST_F(HitSpawnersTest, SparkBallsShowTheirTextureColumn) {
+    const float at[3] = {};
+    CBillboard* ball = SpawnSparkBall(at, 0xffffffff, 1, 2, 1, 0, 0.5f);
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->param.uvRect, (std::array<float, 4>{0, 0, 0.25f, 1}));
+    EXPECT_FLOAT_EQ(ball->param.halfSize[1], 1.4f);
+    CBillboard* fade = SpawnSparkBallFade(at, 0xffffffff, 2, 1, 0, 0.3f, 1);
+    EXPECT_EQ(fade->param.uvRect, (std::array<float, 4>{0, 1, 0.25f, 0})) << "upside down";
+    EXPECT_FLOAT_EQ(fade->param.anchor[1], 0.3f);
+    const float up[3] = {0, 1, 0};
+    CBillboard* streak = SpawnBallStreak(at, 0xffffffff, 1, 1, up, 3, 0.5);
+    streak->time = 0.5 - 1e-9;
+    streak->Update(0);
+    EXPECT_NEAR(streak->position[1], 3.0f, 1e-3);
 }
 
 TEST_F(HitSpawnersTest, PalettesByKind) {
