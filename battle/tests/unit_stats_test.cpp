@@ -2,6 +2,7 @@
 // over master tables written by the record tool.
 #include <gtest/gtest.h>
 
+#include "battle/battle_services.h"
 #include "battle/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/unit_object.h"
@@ -347,6 +348,25 @@ TEST_F(UnitStatsTest, CopyingTakesOnlyPermittedConditions) {
     EXPECT_TRUE(to.has_passive_id(kLasting));
     EXPECT_TRUE(to.clear_conditions().erased);
     EXPECT_TRUE(to.table.empty());
+}
+
+TEST_F(UnitStatsTest, ABossIsAliveWhileAUnitWithTheBossFlagHasHp) {
+    EXPECT_FALSE(battle::running_battle_service().boss_alive()) << "no battle";
+    ASSERT_TRUE(battle::_BTL_Initialize(false, true));
+    battle::system_t* system = battle::current_system();
+    struct case_t {
+        std::uint32_t flags;
+        double hp;
+        bool alive;
+    };
+    for (const case_t& c : {case_t{0x0100, 50.0, false}, case_t{0x0200, 0.5, false},
+                            case_t{0x0200, 1.0, true}, case_t{0x0E00, 20.0, true}}) {
+        auto u = std::make_shared<test_unit_t>(100, c.flags, system);
+        u->raw_hp = c.hp;
+        system->units[u->id()] = u;
+        EXPECT_EQ(battle::running_battle_service().boss_alive(), c.alive) << std::hex << c.flags;
+        system->units.clear();
+    }
 }
 
 }  // namespace
