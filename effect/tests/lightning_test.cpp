@@ -1,0 +1,170 @@
+// Bolts, running lightning, beams and thunder balls on the recording device:
+// their segment counts, fades, visible ranges, point lists, ribbon strips and
+// ends.
+#include "effect/lightning.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "effect/tests/effect_fixture.h"
+#include "graphics/d3d_application.h"
+
+namespace {
+
+constexpr float kStart[3] = {-2, 0, 2};
+constexpr float kThrough[3] = {0, 0, 2};
+constexpr float kEnd[3] = {2, 0, 2};
+
+class LightningTest : public effect_testing::EffectDeviceTest {
+protected:
+    // Triangle counts of the strips drawn by `effect` alone.
+    std::vector<std::uint32_t> DrawnStrips(CEffect& effect) {
+        backend_->ClearRecords();
+        d3d_app->device->BeginScene();
+        effect.Draw();
+        d3d_app->device->EndScene();
+        std::vector<std::uint32_t> strips;
+        for (const gpu::RecordedDraw& draw : backend_->draws()) {
+            EXPECT_EQ(draw.call.type, gpu::PrimitiveType::kTriangleStrip);
+            strips.push_back(draw.call.primitive_count);
+        }
+        return strips;
+    }
+    static int CountBolts() {
+        int count = 0;
+        for (CEffect* effect : g_effects)
+            if (dynamic_cast<CLightningVolt*>(effect) != nullptr) ++count;
+        return count;
+    }
+};
+
+TEST_F(LightningTest, SegmentCountsAreClampedAndAWidthWithoutSizeTakesOneSegment) {
+    struct Case {
+        float width;
+        std::int32_t asked;
+        std::int32_t built;
+    };
+    const Case cases[] = {
+        {0.1f, 40, 32}, {0.1f, 5, 5},  {0.1f, 0, 8},  // length 4 / 0.1 / 5
+        {0.0f, 0, 1},   {-1.0f, 0, 1},
+    };
+    for (const Case& c : cases) {
+        CLightningVolt bolt(kStart, kThrough, kEnd, c.width, 0.1f, c.asked, 1.0);
+        EXPECT_EQ(bolt.segments, c.built) << c.width << " " << c.asked;
+        EXPECT_EQ(bolt.builtSegments, c.built);
+    }
+}
+
+TEST_F(LightningTest, VoltFadesOverItsLifeStopsFlickeringAfterEightTenthsAndEnds) {
+    auto* bolt = new CLightningVolt(kStart, kThrough, kEnd, 0.1f, 0.5f, 8, 1.0);
+    const std::uint64_t serial = bolt->serial;
+    UpdateAllEffects(0);
+    EXPECT_EQ(bolt->colour >> 24, 255u);
+    double t = 0;
+    const auto advanceTo = [&](double target) {
+        UpdateAllEffects(target - t);
+        t = target;
+    };
+    advanceTo(0.5);
+    EXPECT_EQ(bolt->colour >> 24, 127u);
+    EXPECT_EQ(bolt->glowColour >> 24, 127u);
+    auto before = bolt->points;
+    advanceTo(0.6);  // crosses multiples of 0.03: re-jittered
+    EXPECT_NE(bolt->points, before);
+    advanceTo(0.85);
+    before = bolt->points;
+    advanceTo(0.95);
+    EXPECT_EQ(bolt->points, before);
+    advanceTo(1.0);
+    EXPECT_TRUE(effects_alive(bolt, serial));
+    advanceTo(1.01);
+    EXPECT_FALSE(effects_alive(bolt, serial));
+}
+
+TEST_F(LightningTest, RunShowsItsTrailingPartOfThePath) {
+    auto* run = CLightningRun::Create(nullptr, kStart, kThrough, kEnd, 0.1f, 0.1f, 8, 1.0, 0.25f);
+    UpdateAllEffects(0);
+    EXPECT_TRUE(DrawnStrips(*run).empty());
+    UpdateAllEffects(0.8);
+    EXPECT_EQ(run->firstPoint, 6);
+    EXPECT_EQ(run->lastPoint, 8);
+    EXPECT_EQ(DrawnStrips(*run), (std::vector<std::uint32_t>{4}));
+}
+
+TEST_F(LightningTest, PointBehindTheCameraSplitsTheRibbonIntoTwoStrips) {
+    CLightningVolt bolt(kStart, kThrough, kEnd, 0.1f, 0.1f, 6, 1.0);
+    bolt.Unregister();
+    const float depths[7] = {1, 1, 1, -1, 1, 1, 1};
+    for (int i = 0; i < 7; ++i) bolt.points[i] = {float(i) - 3, 0, depths[i]};
+    EXPECT_EQ(DrawnStrips(bolt), (std::vector<std::uint32_t>{4, 4}));
+}
+
+TEST_F(LightningTest, BeamKeepsItsLast129PointsAndTheirTextureRun) {
+    CEffectBeam beam(0xFFFFFFFF, 0, 1.0, 0.5f, 0);
+    beam.Unregister();
+    for (int i = 0; i < 200; ++i) {
+        const float point[3] = {float(i), 0, 1};
+        beam.AddPoint(point);
+    }
+    EXPECT_EQ(beam.lastIndex, 128);
+    EXPECT_FLOAT_EQ(beam.points[0][0], 71.0f);
+    EXPECT_FLOAT_EQ(beam.points[128][0], 199.0f);
+    // One unit apart at width 0.5: the texture runs on by 1 per point.
+    EXPECT_FLOAT_EQ(beam.texCoords[128] - beam.texCoords[127], 1.0f);
+}
+
+TEST_F(LightningTest, BeamWithoutWidthKeepsItsTextureCoordinate) {
+    for (const float width : {0.0f, -2.0f}) {
+        CEffectBeam beam(0xFFFFFFFF, 0, 1.0, width, 0);
+        beam.Unregister();
+        const float a[3] = {0, 0, 1}, b[3] = {3, 0, 1};
+        beam.AddPoint(a);
+        beam.AddPoint(b);
+        EXPECT_EQ(beam.texCoords[1], 0.0f) << width;
+    }
+}
+
+TEST_F(LightningTest, BeamEndsOnceItsPointsExpiredAndItsHeadsAreGone) {
+    auto* beam = new CEffectBeam(0xFFFFFFFF, 1, 0.5, 0.5f, 0);
+    const std::uint64_t serial = beam->serial;
+    const float point[3] = {0, 0, 1};
+    beam->AddPoint(point);
+    SBillboardParam param;
+    const float size[2] = {1, 1}, rect[4] = {0, 0, 1, 1};
+    SBillboardParam::Set(param, 0, point, size, 0xFFFFFFFF, rect);
+    beam->headBillboards.push_back(new CBillboard(0.7, param, 5));
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.6);  // the point's age passes 0.5, the head lives on
+    EXPECT_TRUE(effects_alive(beam, serial));
+    UpdateAllEffects(0.2);
+    EXPECT_FALSE(effects_alive(beam, serial));
+}
+
+TEST_F(LightningTest, ThunderBallOfLifeOneEndsAfterThirtyFiveBolts) {
+    struct Case {
+        const char* name;
+        std::vector<double> frames;
+    };
+    const Case cases[] = {
+        {"one bolt a frame", std::vector<double>(40, 0.015)},
+        {"one long frame", {1.0}},
+        {"frames of three bolts", std::vector<double>(15, 0.045)},
+    };
+    for (const Case& c : cases) {
+        reset_effect_list_for_testing();
+        const float position[3] = {0, 0, 5};
+        CThunderBall* ball = CThunderBall::Create(position, 18, 1, /*blueStyle=*/1, 1.0);
+        ball->withSparks = 0;
+        const std::uint64_t serial = ball->serial;
+        UpdateAllEffects(0);
+        for (double dt : c.frames) {
+            if (!effects_alive(ball, serial)) break;
+            UpdateAllEffects(dt);
+        }
+        EXPECT_FALSE(effects_alive(ball, serial)) << c.name;
+        EXPECT_EQ(CountBolts(), 35) << c.name;
+    }
+}
+
+}  // namespace
