@@ -385,6 +385,25 @@ gpu::Hresult D3DMesh::SetAlpha(D3DMesh* container, std::int32_t alpha) {
     return gpu::kOk;
 }
 
+gpu::Hresult SetMeshColour(D3DMesh* container, std::uint32_t argb) {
+    if (gpu::Hresult hr = CloneMeshWithColour(container); gpu::Failed(hr)) return hr;
+    const bool skinned = container->skin_info != nullptr;
+    gpu::Mesh* mesh = skinned ? container->skin_source.Get() : container->mesh();
+    const std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
+    if (offset < 0) return gpu::kOk;
+    if (skinned) SkinningBarrier();
+    std::uint8_t* vertices = nullptr;
+    if (gpu::Hresult hr = mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices));
+        gpu::Failed(hr))
+        return hr;
+    const std::uint32_t count = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();
+    container->saved_colours.assign(count, argb);
+    for (std::uint32_t v = 0; v < count; ++v)
+        std::memcpy(vertices + std::size_t(v) * stride + offset, &argb, 4);
+    mesh->UnlockVertexBuffer();
+    return gpu::kOk;
+}
+
 // ---- cloning
 
 D3DMesh* D3DMesh::Clone(const D3DMesh* source) {
