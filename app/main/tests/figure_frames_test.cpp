@@ -126,7 +126,7 @@ public:
         // On the ground between the camera and the pillar it looks at.
         const auto& camera = layer.scene().working.camera;
         const gpu::Vector3 eye = GetFieldCameraEye(camera);
-        runner->raw->base = {camera[0] + (eye.x - camera[0]) * 0.35f, camera[1],
+        runner->raw->base = {camera[0] + (eye.x - camera[0]) * 0.35f, 0.0f,
                              camera[2] + (eye.z - camera[2]) * 0.35f};
         runner->raw->event_callback = [this](vessik::puppet_t&, std::int32_t id, double) {
             events += id;
