@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effect/tests/effect_fixture.h"
+#include "effect/vertex_mgr.h"
 #include "graphics/d3d_application.h"
 
 namespace {
@@ -164,6 +165,32 @@ TEST_F(LightningTest, ThunderBallOfLifeOneEndsAfterThirtyFiveBolts) {
         }
         EXPECT_FALSE(effects_alive(ball, serial)) << c.name;
         EXPECT_EQ(CountBolts(), 35) << c.name;
+    }
+}
+
+TEST_F(LightningTest, ThunderBallThrowsTwoSparksOfItsStylePerBolt) {
+    struct Case {
+        std::uint8_t blueStyle;
+        std::uint32_t colour;
+    };
+    for (const Case& c : {Case{1, 0xFF6464C8u}, Case{0, 0xFFC86432u}}) {
+        reset_effect_list_for_testing();
+        const float position[3] = {0, 0, 5};
+        CThunderBall::Create(position, 18, 1, c.blueStyle, 1.0);
+        UpdateAllEffects(0);
+        UpdateAllEffects(0.031);  // two bolts
+        EXPECT_EQ(CountBolts(), 2);
+        ASSERT_NE(g_vertexMgrs[5], nullptr);
+        int sparks = 0;
+        for (const CBillboard* spark : g_vertexMgrs[5]->billboards()) {
+            if (spark == nullptr) continue;
+            ++sparks;
+            EXPECT_EQ(spark->param.colour, c.colour);
+            EXPECT_EQ(spark->zEnable, 0);
+            EXPECT_GE(spark->life, 0.5);
+            EXPECT_LT(spark->life, 0.8);
+        }
+        EXPECT_EQ(sparks, 4);
     }
 }
 
