@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "core/random_engine.h"
+#include "core/random_uniform_int.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/vertex_mgr.h"
 #include "graphics/d3d_application.h"
@@ -192,6 +195,45 @@ TEST_F(LightningTest, ThunderBallThrowsTwoSparksOfItsStylePerBolt) {
         }
         EXPECT_EQ(sparks, 4);
     }
+}
+
+TEST_F(LightningTest, ThunderBallBoltDrawsWidthDirectionSegmentsAndJitterInThatOrder) {
+    const float position[3] = {1, 2, 5};
+    CThunderBall* ball = CThunderBall::Create(position, 36, 2, /*blueStyle=*/1, 1.0);
+    ball->withSparks = 0;
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.015);  // the first bolt, of reach 0
+    const vessik::core::xorshift128_t saved = vessik::core::global_random_state();
+    const auto seeded = vessik::core::xorshift128_t::seed({5, 6, 7, 8});
+
+    vessik::core::global_random_state() = seeded;
+    const auto unit = [] {
+        return vessik::core::random_uniform_float(vessik::core::kUnitFloatRange);
+    };
+    const float widthDraw = unit();
+    const float a = 2 * 3.14159265f * unit(), b = 2 * 3.14159265f * unit();
+    const std::int32_t segments = 5 + vessik::core::random_uniform_int({0, 2147483647}) % 4;
+    const float jitterDraw = unit();
+
+    vessik::core::global_random_state() = seeded;
+    UpdateAllEffects(0.015);  // the second bolt at time 0.015
+    vessik::core::global_random_state() = saved;
+
+    CLightningVolt* bolt = nullptr;
+    for (CEffect* effect : g_effects)
+        if (auto* volt = dynamic_cast<CLightningVolt*>(effect); volt != nullptr)
+            if (bolt == nullptr || volt->serial > bolt->serial) bolt = volt;
+    ASSERT_NE(bolt, nullptr);
+    const float unitSize = 36.0f / 18;
+    EXPECT_NEAR(bolt->width, (0.6f + 0.4f * widthDraw) * unitSize * 2, 1e-5f);
+    const float reach = 36 * unitSize * std::pow(0.015f / 0.5f, 0.25f);
+    EXPECT_NEAR(bolt->end[0], 1 + std::cos(b) * std::cos(a) * reach, 1e-3f);
+    EXPECT_NEAR(bolt->end[1], 2 + std::sin(a) * reach, 1e-3f);
+    EXPECT_NEAR(bolt->end[2], 5 + std::sin(b) * std::cos(a) * reach, 1e-3f);
+    EXPECT_EQ(bolt->segments, segments);
+    EXPECT_NEAR(bolt->jitter, (1.8f + 0.4f * jitterDraw) * unitSize, 1e-5f);
+    EXPECT_EQ(bolt->taperEnds, 1);
+    EXPECT_EQ(bolt->zEnable, 0);
 }
 
 }  // namespace
