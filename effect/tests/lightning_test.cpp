@@ -129,6 +129,40 @@ TEST_F(LightningTest, BeamWithoutWidthKeepsItsTextureCoordinate) {
     }
 }
 
+TEST_F(LightningTest, BeamPointsNarrowOrFadeWithTheirAge) {
+    struct Case {
+        const char* name;
+        std::uint8_t fadeMode;
+        double time;
+        float halfWidths[2];  // pixels, for ages 0.5 and 0 of a life of 1
+        std::uint32_t alphas[2];
+    };
+    const Case cases[] = {
+        {"narrowing", 0, 2.0, {1, 2}, {255, 255}},
+        {"fading after the first life", 1, 2.0, {2, 2}, {127, 255}},
+        {"fading in during the first life", 1, 0.625, {2, 2}, {63, 255}},
+    };
+    for (const Case& c : cases) {
+        CEffectBeam beam(0xFFFFFFFF, c.fadeMode, 1.0, 0.2f, 0);
+        beam.Unregister();
+        const float a[3] = {-1, 0, 1}, b[3] = {1, 0, 1};
+        beam.AddPoint(a);
+        beam.AddPoint(b);
+        beam.ages = {0.5, 0.0};
+        beam.time = c.time;
+        backend_->ClearRecords();
+        d3d_app->device->BeginScene();
+        beam.Draw();
+        d3d_app->device->EndScene();
+        ASSERT_EQ(backend_->draws().size(), 1u) << c.name;
+        const auto* v = reinterpret_cast<const SBatchVertex*>(backend_->draws()[0].vertices.data());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FLOAT_EQ(v[2 * i].y - v[2 * i + 1].y, 2 * c.halfWidths[i]) << c.name << i;
+            EXPECT_EQ(v[2 * i].diffuse >> 24, c.alphas[i]) << c.name << i;
+        }
+    }
+}
+
 TEST_F(LightningTest, BeamEndsOnceItsPointsExpiredAndItsHeadsAreGone) {
     auto* beam = new CEffectBeam(0xFFFFFFFF, 1, 0.5, 0.5f, 0);
     const std::uint64_t serial = beam->serial;
