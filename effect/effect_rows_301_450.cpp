@@ -5,6 +5,7 @@
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
+#include "effect/wave_models.h"
 
 namespace {
 
@@ -21,6 +22,18 @@ CEffect* RingB3Row(const EffectRequest& r) {
     KindRing(r, {KindPaletteB, 1, true, 1});
     PlaySoundEffect("sb021", 100, 0);
     PlaySoundEffect("sb023", 100, 0);
+    return nullptr;
+}
+
+// Eight widening ring waves 0.07 s apart.
+CEffect* RingWavesRow(const EffectRequest& r) {
+    for (int k = 0; k < 8; ++k) {
+        if (CEffectModel* wave =
+                SpawnWaveModelOnTop(r.position.data(), 0x3c6464c8, r.scale * 3, 0x4664fa14, 1, 0.7))
+            wave->time = -0.07 * k;
+    }
+    PlaySoundEffect("ef70z2", 100, 0);
+    PlaySoundEffect("ef933", 100, 0);
     return nullptr;
 }
 
@@ -45,9 +58,8 @@ CEffect* PurpleHitRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
-    EffectRowEntry{301, RingB2Row},
-    EffectRowEntry{302, RingB3Row},
-    EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{301, RingB2Row},    EffectRowEntry{302, RingB3Row},
+    EffectRowEntry{320, RingWavesRow}, EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{437, PurpleHitRow},
 };
 

@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(EffectRowsTest, EveryWiredNumberBuildsSomethingRegistered) {
-    std::vector<std::int32_t> wired = {11,  12,  18,  36,  139, 154, 373, 437, 454, 455, 461,
-                                       505, 506, 507, 591, 613, 614, 623, 624, 652, 653};
+    std::vector<std::int32_t> wired = {11,  12,  18,  36,  139, 154, 320, 373, 437, 454, 455,
+                                       461, 505, 506, 507, 591, 613, 614, 623, 624, 652, 653};
     for (std::int32_t id = 160; id <= 174; ++id) wired.push_back(id);
     for (std::int32_t id = 290; id <= 302; ++id) wired.push_back(id);
     for (std::int32_t id = 570; id <= 574; ++id) wired.push_back(id);
@@ -77,7 +77,7 @@ TEST_F(EffectRowsTest, EveryWiredNumberBuildsSomethingRegistered) {
         EXPECT_GT(g_effects.size() + AllParticles(), 0u);
     }
     // Numbers whose builds are not all there keep the placeholder.
-    for (const std::int32_t id : {1, 13, 155, 303, 320, 453, 600, 700})
+    for (const std::int32_t id : {1, 13, 155, 303, 453, 600, 700})
         EXPECT_EQ(FindEffectRow(id), nullptr) << id;
 }
 
