@@ -3,28 +3,36 @@
 
 #include <algorithm>
 
+#include "effect/effect_rows.h"
 #include "effect/smoke_test.h"
-#include "effect/spawner_rows.h"
 
 namespace {
 
 // Numbers whose own row is the placeholder smoke.
 constexpr std::int32_t kSmokeNumbers[] = {106, 108, 109};
 
-// The rows by number. Each effect family wires the numbers whose builds it
-// completes; the rest stay null and build the placeholder.
-const std::array<EffectRow, kLastEffectId + 1> kRows = [] {
-    std::array<EffectRow, kLastEffectId + 1> rows{};
-    AddSpawnerRows(rows);
+// The rows by number, joined from the lists of wired rows on first use; the
+// rest stay null and build the placeholder.
+const std::array<EffectRow, kLastEffectId + 1>& Rows() {
+    static const std::array<EffectRow, kLastEffectId + 1> rows = [] {
+        std::array<EffectRow, kLastEffectId + 1> table{};
+        for (const std::span<const EffectRowEntry> list :
+             {EffectRows1To150(), EffectRows151To300(), EffectRows301To450(), EffectRows451To600(),
+              EffectRows601To729()}) {
+            for (const EffectRowEntry& entry : list)
+                table[static_cast<std::size_t>(entry.id)] = entry.row;
+        }
+        return table;
+    }();
     return rows;
-}();
+}
 
 }  // namespace
 
 EffectRow FindEffectRow(std::int32_t id) {
     if (id < 1 || id > kLastEffectId) return nullptr;
     if (std::ranges::find(kSmokeNumbers, id) != std::end(kSmokeNumbers)) return nullptr;
-    return kRows[static_cast<std::size_t>(id)];
+    return Rows()[static_cast<std::size_t>(id)];
 }
 
 CEffect* CreateEffectById(const EffectRequest& request) {

@@ -1,0 +1,42 @@
+// The dispatcher's rows, one list per range of effect numbers: each list
+// holds the numbers whose builds are wired, with the row that builds them.
+// The dispatcher joins the lists into its table; a number on none of them
+// builds the placeholder smoke.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <span>
+
+#include "effect/effect_dispatcher.h"
+
+struct EffectRowEntry {
+    std::int32_t id;
+    EffectRow row;
+};
+
+std::span<const EffectRowEntry> EffectRows1To150();
+std::span<const EffectRowEntry> EffectRows151To300();
+std::span<const EffectRowEntry> EffectRows301To450();
+std::span<const EffectRowEntry> EffectRows451To600();
+std::span<const EffectRowEntry> EffectRows601To729();
+
+namespace effect_rows {
+
+// The request's value read as the float most numbers pass in it.
+inline float ValueOf(const EffectRequest& request) {
+    return std::bit_cast<float>(request.value);
+}
+
+// The ball sparks and double ring in the colours of the kind in the value;
+// `flash` (0 for none) is the size factor of a plain impact flash drawn
+// first, `arcs` adds sparks fanning out, `ringFactor` sizes the ring.
+struct KindRingParts {
+    void (*palette)(std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*);
+    float flash;
+    bool arcs;
+    float ringFactor;
+};
+void KindRing(const EffectRequest& request, const KindRingParts& parts);
+
+}  // namespace effect_rows

@@ -1,0 +1,217 @@
+// The wired rows of effect numbers 151 to 300.
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "core/random_engine.h"
+#include "effect/effect_rows.h"
+#include "effect/hit_spawners.h"
+#include "effect/particle_spawners.h"
+#include "effect/sound_effect.h"
+
+namespace {
+
+using effect_rows::KindRing;
+using effect_rows::ValueOf;
+using vessik::core::kUnitFloatRange;
+using vessik::core::random_uniform_float;
+
+constexpr float kPi = 3.14159265f;
+
+float Unit() {
+    return random_uniform_float(kUnitFloatRange);
+}
+
+// A slash flash at 90 degrees of kind 3, then one more for each whole unit
+// of the value above 1, scattered around the position and 0.05 s apart.
+CEffect* SlashFlurryRow(const EffectRequest& r) {
+    EffectRequest flash = r;
+    flash.value = std::bit_cast<std::uint32_t>(90.0f);
+    flash.height = 3;
+    SpawnKindSlashFlash(flash, 0);
+    PlaySoundEffect("sb024", 100, 0);
+    const auto count = static_cast<std::int32_t>(ValueOf(r));
+    for (std::int32_t k = 1; k < count; ++k) {
+        const float u = Unit() - 0.5f;
+        const float w = Unit() * 2 - 1;
+        flash.position = {r.position[0] + u * r.scale, r.position[1] + w * r.scale, r.position[2]};
+        SpawnKindSlashFlash(flash, 0.05 * k);
+        PlaySoundEffect("sb024", 100, 0.05 * k);
+    }
+    return nullptr;
+}
+
+template <void (*Spawn)(const float*, float)>
+CEffect* PresetRow(const EffectRequest& r) {
+    Spawn(r.position.data(), r.scale);
+    return nullptr;
+}
+
+template <void (*Spawn)(const float*, float, float)>
+CEffect* AngledPresetRow(const EffectRequest& r) {
+    Spawn(r.position.data(), r.scale, ValueOf(r));
+    return nullptr;
+}
+
+CEffect* HitSparksRingRow(const EffectRequest& r) {
+    SpawnHitSparks(r.position.data(), 0xc8c86432, 0.15f, r.scale * 1.4f, 0.6, 0);
+    SpawnRingBurst(r.position.data(), 0xf0c85032, r.scale, 1, 1, 0);
+    return nullptr;
+}
+
+CEffect* HitSparksArcRow(const EffectRequest& r) {
+    SpawnHitSparks(r.position.data(), 0xc8c86432, 0.1f, r.scale, 1, 0);
+    SpawnRingBurst(r.position.data(), 0xf0c85032, r.scale, 2, 1, 0);
+    SpawnArcHitSparks(r.position.data(), 0xf0c85032, r.scale * 1.2f, 12, 1, 0.8, 0);
+    return nullptr;
+}
+
+CEffect* FireHitBurstRow(const EffectRequest& r) {
+    SpawnFireHitBurst(r.position.data(), r.scale, ValueOf(r), 0);
+    return nullptr;
+}
+
+CEffect* RoseImpactRow(const EffectRequest& r) {
+    SpawnImpactFlash(r.position.data(), 0x78dc4669, r.scale, ValueOf(r), 0xc8dc4669, 2, false, 0);
+    SpawnBallSparks(r.position.data(), 0x8cc86496, 0.3f, r.scale * 1.1f, 6, 0.6, 0);
+    return nullptr;
+}
+
+CEffect* GlitterFlashRow(const EffectRequest& r) {
+    SpawnGlitterFlash(r.position.data(), 0xc8c86432, r.scale, 0);
+    return nullptr;
+}
+
+CEffect* KindGlitterRow(const EffectRequest& r) {
+    SpawnKindGlitter(r);
+    return nullptr;
+}
+
+CEffect* SlashHitRow(const EffectRequest& r) {
+    SpawnSlashHit(r);
+    return nullptr;
+}
+
+// The value in degrees turned into 0 to 360, mirrored when the yaw is
+// negative.
+float KindImpactAngle(const EffectRequest& r) {
+    float degrees = ValueOf(r);
+    if (degrees < 0) degrees += 360;
+    if (r.angles[0] < 0) degrees = 360 - degrees;
+    return degrees * kPi / 180;
+}
+
+CEffect* KindImpactRow(const EffectRequest& r) {
+    std::uint32_t c1 = 0, c2 = 0, c3 = 0;
+    KindPaletteA(static_cast<std::int32_t>(r.height), &c1, &c2, &c3, nullptr);
+    SpawnImpactFlash(r.position.data(), c1, r.scale, KindImpactAngle(r), c2, 1.2f, true, 0);
+    SpawnBallSparks(r.position.data(), c3, 0.15f, r.scale * 1.1f, 8, 0.6, 0);
+    PlaySoundEffect("sb020", 100, 0);
+    return nullptr;
+}
+
+CEffect* KindImpactArcRow(const EffectRequest& r) {
+    std::uint32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    KindPaletteA(static_cast<std::int32_t>(r.height), &c1, &c2, &c3, &c4);
+    SpawnImpactFlash(r.position.data(), c1, r.scale, KindImpactAngle(r), c2, 1.2f, true, 0);
+    SpawnBallSparks(r.position.data(), c3, 0.15f, r.scale * 1.1f, 8, 0.6, 0);
+    SpawnArcHitSparks(r.position.data(), c4, r.scale * 1.2f, 12, 0.5f, 0.8, 0);
+    PlaySoundEffect("sb021", 100, 0);
+    return nullptr;
+}
+
+// Glitter and shine in the colours of the kind in the value, with sparks
+// fanning out at `sparkFactor` of the size.
+void KindGlitterShine(const EffectRequest& r, float sparkFactor, const char* sound) {
+    const auto kind = static_cast<std::int32_t>(ValueOf(r));
+    const std::uint32_t glitter = KindGlitterColour(kind);
+    SpawnGlitterShine(r.position.data(), glitter, r.scale, KindShineColour(kind),
+                      KindShineEndColour(kind));
+    SpawnArcHitSparksEx(r.position.data(), glitter, r.scale * sparkFactor, 12, 1, 1, 0);
+    PlaySoundEffect(sound, 100, 0);
+}
+
+CEffect* KindGlitterShineRow(const EffectRequest& r) {
+    KindGlitterShine(r, 1, "sb005");
+    return nullptr;
+}
+
+CEffect* KindGlitterShinePuffRow(const EffectRequest& r) {
+    KindGlitterShine(r, 1.2f, "sb006");
+    // The puff's life, size and layer follow the other ring puffs.
+    const std::uint32_t glitter = KindGlitterColour(static_cast<std::int32_t>(ValueOf(r)));
+    const std::uint32_t halved = (((glitter >> 24) / 2) << 24) | (glitter & 0xffffff);
+    SpawnBillboardPuff("circle_11", r.position.data(), 0.4, r.scale * 3, halved, 5);
+    return nullptr;
+}
+
+CEffect* RingC1Row(const EffectRequest& r) {
+    KindRing(r, {KindPaletteC, 0, false, 0.8f});
+    PlaySoundEffect("sb024", 100, 0);
+    return nullptr;
+}
+
+CEffect* RingC2Row(const EffectRequest& r) {
+    KindRing(r, {KindPaletteC, 1, false, 0.8f});
+    PlaySoundEffect("sb024", 100, 0);
+    PlaySoundEffect("sb023", 100, 0);
+    return nullptr;
+}
+
+CEffect* RingC3Row(const EffectRequest& r) {
+    KindRing(r, {KindPaletteC, 1, true, 0.8f});
+    PlaySoundEffect("sb021", 100, 0);
+    PlaySoundEffect("sb023", 100, 0);
+    return nullptr;
+}
+
+CEffect* RingB1Row(const EffectRequest& r) {
+    KindRing(r, {KindPaletteB, 0.5f, false, 1});
+    PlaySoundEffect("sb024", 100, 0);
+    return nullptr;
+}
+
+constexpr std::array kRows{
+    EffectRowEntry{154, SlashFlurryRow},
+    EffectRowEntry{160, PresetRow<SpawnOrangeGlitterBurst>},
+    EffectRowEntry{161, PresetRow<SpawnRedGlitterBurst>},
+    EffectRowEntry{162, PresetRow<SpawnRedHitFlash>},
+    EffectRowEntry{163, PresetRow<SpawnRedSparkBurst>},
+    EffectRowEntry{164, HitSparksRingRow},
+    EffectRowEntry{165, HitSparksArcRow},
+    EffectRowEntry{166, AngledPresetRow<SpawnFireHitFlash>},
+    EffectRowEntry{167, FireHitBurstRow},
+    EffectRowEntry{168, RoseImpactRow},
+    EffectRowEntry{169, AngledPresetRow<SpawnRoseHitBurst>},
+    EffectRowEntry{170, AngledPresetRow<SpawnBlueHitFlash>},
+    EffectRowEntry{171, AngledPresetRow<SpawnBlueHitBurst>},
+    EffectRowEntry{172, GlitterFlashRow},
+    EffectRowEntry{173, PresetRow<SpawnBloodSplash>},
+    EffectRowEntry{174, PresetRow<SpawnBloodBurst>},
+    EffectRowEntry{290, KindGlitterRow},
+    EffectRowEntry{291, SlashHitRow},
+    EffectRowEntry{292, KindImpactRow},
+    EffectRowEntry{293, KindImpactArcRow},
+    EffectRowEntry{294, KindGlitterRow},
+    EffectRowEntry{295, KindGlitterShineRow},
+    EffectRowEntry{296, KindGlitterShinePuffRow},
+    EffectRowEntry{297, RingC1Row},
+    EffectRowEntry{298, RingC2Row},
+    EffectRowEntry{299, RingC3Row},
+    EffectRowEntry{300, RingB1Row},
+};
+
+}  // namespace
+
+void effect_rows::KindRing(const EffectRequest& r, const KindRingParts& parts) {
+    std::uint32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    parts.palette(static_cast<std::int32_t>(ValueOf(r)), &c1, &c2, &c3, &c4);
+    if (parts.flash > 0) SpawnPlainImpactFlash(r.position.data(), c3, r.scale * parts.flash, 0);
+    SpawnBallSparks(r.position.data(), c1, 0.15f, r.scale * 1.1f, 8, 0.6, 0);
+    if (parts.arcs) SpawnArcHitSparks(r.position.data(), c4, r.scale * 1.2f, 12, 0.5f, 0.8, 0);
+    SpawnDoubleRing(r.position.data(), c2, r.scale * parts.ringFactor, 0);
+}
+
+std::span<const EffectRowEntry> EffectRows151To300() {
+    return kRows;
+}

@@ -1,0 +1,70 @@
+// The wired rows of effect numbers 301 to 450.
+#include <array>
+
+#include "effect/effect_rows.h"
+#include "effect/hit_spawners.h"
+#include "effect/particle_spawners.h"
+#include "effect/sound_effect.h"
+#include "effect/wave_models.h"
+
+namespace {
+
+using effect_rows::KindRing;
+
+CEffect* RingB2Row(const EffectRequest& r) {
+    KindRing(r, {KindPaletteB, 1, false, 1});
+    PlaySoundEffect("sb024", 100, 0);
+    PlaySoundEffect("sb023", 100, 0);
+    return nullptr;
+}
+
+CEffect* RingB3Row(const EffectRequest& r) {
+    KindRing(r, {KindPaletteB, 1, true, 1});
+    PlaySoundEffect("sb021", 100, 0);
+    PlaySoundEffect("sb023", 100, 0);
+    return nullptr;
+}
+
+// Eight widening ring waves 0.07 s apart.
+CEffect* RingWavesRow(const EffectRequest& r) {
+    for (int k = 0; k < 8; ++k) {
+        if (CEffectModel* wave =
+                SpawnWaveModelOnTop(r.position.data(), 0x3c6464c8, r.scale * 3, 0x4664fa14, 1, 0.7))
+            wave->time = -0.07 * k;
+    }
+    PlaySoundEffect("ef70z2", 100, 0);
+    PlaySoundEffect("ef933", 100, 0);
+    return nullptr;
+}
+
+CEffect* WhiteArcFlashRow(const EffectRequest& r) {
+    SpawnArcHitSparksEx(r.position.data(), 0xc8ffffff, r.scale * 0.6f, 12, 1, 0.8, 0);
+    PlaySoundEffect("sc015", 100, 0);
+    SpawnBillboardPuff("circle_30", r.position.data(), 0.32, r.scale * 1.8f, 0x64ffffff, 5);
+    if (CBillboard* late =
+            SpawnBillboardPuff("circle_30", r.position.data(), 0.32, r.scale * 1.8f, 0x64ffffff, 5))
+        late->time = -0.04;
+    return nullptr;
+}
+
+CEffect* PurpleHitRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, 0xc8c86496, 0.1f, r.scale, 1, 0);
+    SpawnShineFlash(p, 0xc86496, r.scale * 1.5f, 0xc83232, 0.2, 0);
+    SpawnShineFlash(p, 0xc86496, r.scale * 2, 0xc83232, 0.2, 0);
+    SpawnArcHitSparks(p, 0xf028143c, r.scale * 1.2f, 12, 1, 0.8, 0);
+    SpawnRingBurst(p, 0xf0643296, r.scale, 2, 1, 0);
+    return nullptr;
+}
+
+constexpr std::array kRows{
+    EffectRowEntry{301, RingB2Row},    EffectRowEntry{302, RingB3Row},
+    EffectRowEntry{320, RingWavesRow}, EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{437, PurpleHitRow},
+};
+
+}  // namespace
+
+std::span<const EffectRowEntry> EffectRows301To450() {
+    return kRows;
+}

@@ -1,0 +1,122 @@
+// The wired rows of effect numbers 451 to 600.
+#include <array>
+#include <cstdint>
+
+#include "core/random_engine.h"
+#include "effect/effect_resources.h"
+#include "effect/effect_rows.h"
+#include "effect/hit_spawners.h"
+#include "effect/particle_spawners.h"
+#include "effect/sound_effect.h"
+#include "effect/spray_spawners.h"
+
+namespace {
+
+using effect_rows::ValueOf;
+using vessik::core::kUnitFloatRange;
+using vessik::core::random_uniform_float;
+
+constexpr float kTwoPi = 6.2831853f;
+
+CEffect* GreenImpactRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnImpactFlash(p, 0x8c32c832, r.scale, 2.199115f, 0xc832c832, 1, true, 0);
+    SpawnBallSparks(p, 0x8c64fa14, 0.15f, r.scale * 1.1f, 8, 0.6, 0);
+    SpawnArcHitSparks(p, 0xf0145014, r.scale * 1.2f, 12, 0.5f, 0.8, 0);
+    SpawnRingBurst(p, 0xc832c832, r.scale, 2, 1, 0);
+    PlaySoundEffect("sb021", 100, 0);
+    return nullptr;
+}
+
+// Five fire impacts 0.07 s apart, the first at the position and the others
+// thrown one size away in a random direction; each draws its direction
+// before its angle.
+CEffect* ImpactVolleyRow(const EffectRequest& r) {
+    for (int k = 0; k < 5; ++k) {
+        const double delay = 0.07 * k;
+        float at[3] = {r.position[0], r.position[1], r.position[2]};
+        if (k > 0) {
+            float direction[3];
+            RandomDirection(direction);
+            for (int i = 0; i < 3; ++i) at[i] += r.scale * direction[i];
+        }
+        const float angle = random_uniform_float(kUnitFloatRange) * kTwoPi;
+        SpawnImpactFlash(at, 0xa0c85032, r.scale, angle, 0xdcc85032, 1.2f, true, delay);
+        SpawnBallSparks(at, 0x8cc86432, 0.15f, r.scale * 1.1f, 8, 0.6, delay);
+        SpawnRingBurst(at, 0xdcc85032, r.scale, 1, 1, delay);
+        PlaySoundEffect("sb020", 100, delay);
+    }
+    return nullptr;
+}
+
+// Glitter and ring colours by variant.
+CEffect* VariantGlitterRow(const EffectRequest& r) {
+    struct Colours {
+        std::uint32_t glitter, ring;
+    };
+    static constexpr std::array<Colours, 7> kByVariant{{{0xc8c86432, 0xf0c83232},
+                                                        {0xc8c85032, 0xf0c83232},
+                                                        {0xc86464c8, 0xf03232c8},
+                                                        {0xc864fa14, 0xf0145014},
+                                                        {0xc8969632, 0xf03c3c14},
+                                                        {0xc8643296, 0xf050283c},
+                                                        {0xc8c86432, 0xf0c85032}}};
+    const Colours c = r.variant >= 1 && r.variant <= 6
+                          ? kByVariant[static_cast<std::size_t>(r.variant)]
+                          : kByVariant[0];
+    SpawnBallGlitter(r.position.data(), c.glitter, r.scale);
+    SpawnRingBurst(r.position.data(), c.ring, r.scale, 2, 1.4f, 0);
+    SpawnArcHitSparks(r.position.data(), c.ring, r.scale * 1.2f, 12, 1, 0.8, 0);
+    return nullptr;
+}
+
+CEffect* BlueGlitterFlashRow(const EffectRequest& r) {
+    SpawnGlitterFlash(r.position.data(), 0xc86464c8, r.scale, 0);
+    return nullptr;
+}
+
+template <std::uint32_t Colour>
+CEffect* GlitterFlashArcsRow(const EffectRequest& r) {
+    SpawnGlitterFlash(r.position.data(), Colour, r.scale, 0);
+    for (int k = 0; k < 3; ++k)
+        SpawnArcHitSparks(r.position.data(), Colour, r.scale, 6, 0.7f, 0.8, 0.03 * k);
+    PlaySoundEffect("sb005", 100, 0);
+    return nullptr;
+}
+
+template <void (*Spray)(const float*, float, float)>
+CEffect* SprayRow(const EffectRequest& r) {
+    Spray(r.position.data(), r.scale, ValueOf(r));
+    return nullptr;
+}
+
+CEffect* ElementSprayRow(const EffectRequest& r) {
+    SpawnElementSpray(r.position.data(), r.scale, ValueOf(r), static_cast<std::int32_t>(r.height));
+    return nullptr;
+}
+
+CEffect* CrossStarRow(const EffectRequest& r) {
+    SpawnCrossStar(r.position.data(), r.scale);
+    return nullptr;
+}
+
+constexpr std::array kRows{
+    EffectRowEntry{454, GreenImpactRow},
+    EffectRowEntry{455, ImpactVolleyRow},
+    EffectRowEntry{461, VariantGlitterRow},
+    EffectRowEntry{505, BlueGlitterFlashRow},
+    EffectRowEntry{506, GlitterFlashArcsRow<0xc8c86432>},
+    EffectRowEntry{507, GlitterFlashArcsRow<0xc86464c8>},
+    EffectRowEntry{570, SprayRow<SpawnFireSpray>},
+    EffectRowEntry{571, SprayRow<SpawnDustSpray>},
+    EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
+    EffectRowEntry{573, SprayRow<SpawnDeepDustSpray>},
+    EffectRowEntry{574, ElementSprayRow},
+    EffectRowEntry{591, CrossStarRow},
+};
+
+}  // namespace
+
+std::span<const EffectRowEntry> EffectRows451To600() {
+    return kRows;
+}

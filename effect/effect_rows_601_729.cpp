@@ -1,0 +1,77 @@
+// The wired rows of effect numbers 601 to 729.
+#include <array>
+#include <cstdint>
+
+#include "effect/effect_rows.h"
+#include "effect/hit_spawners.h"
+#include "effect/particle_spawners.h"
+#include "effect/spray_spawners.h"
+
+namespace {
+
+using effect_rows::ValueOf;
+
+CEffect* CrossSlashRow(const EffectRequest& r) {
+    SpawnCrossSlashHit(r.position.data(), r.scale, ValueOf(r));
+    return nullptr;
+}
+
+CEffect* CrossSlashArcsRow(const EffectRequest& r) {
+    SpawnCrossSlashHit(r.position.data(), r.scale, ValueOf(r));
+    SpawnArcHitSparks(r.position.data(), 0xf0c85032, r.scale * 1.2f, 12, 0.5f, 0.8, 0.2);
+    return nullptr;
+}
+
+// Hit sparks between two shine flashes and a ring burst, in one hue: the
+// light build has one ring and longer sparks, the heavy one fanning sparks
+// and two rings.
+struct HueHit {
+    std::uint32_t sparks, shine, shineEnd, arcs, ring;
+};
+
+template <const HueHit& Hue>
+CEffect* LightHueHitRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, Hue.sparks, 0.15f, r.scale * 1.4f, 0.6, 0);
+    SpawnShineFlash(p, Hue.shine, r.scale * 1.5f, Hue.shineEnd, 0.2, 0);
+    SpawnShineFlash(p, Hue.shine, r.scale * 2, Hue.shineEnd, 0.2, 0);
+    SpawnRingBurst(p, Hue.ring, r.scale, 1, 1, 0);
+    return nullptr;
+}
+
+template <const HueHit& Hue>
+CEffect* HeavyHueHitRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, Hue.sparks, 0.1f, r.scale, 1, 0);
+    SpawnShineFlash(p, Hue.shine, r.scale * 1.5f, Hue.shineEnd, 0.2, 0);
+    SpawnShineFlash(p, Hue.shine, r.scale * 2, Hue.shineEnd, 0.2, 0);
+    SpawnArcHitSparks(p, Hue.arcs, r.scale * 1.2f, 12, 1, 0.8, 0);
+    SpawnRingBurst(p, Hue.ring, r.scale, 2, 1, 0);
+    return nullptr;
+}
+
+constexpr HueHit kBlueLight{0xc83232c8, 0x6464c8, 0x3232c8, 0, 0xf06464c8};
+constexpr HueHit kBlueHeavy{0xc86464c8, 0x6464c8, 0x3232c8, 0xf03232c8, 0xf06464c8};
+constexpr HueHit kGreenLight{0xc832c832, 0x64fa14, 0x32c832, 0, 0xf064fa14};
+constexpr HueHit kGreenHeavy{0xc864fa14, 0x64fa14, 0x32c832, 0xf032c832, 0xf064fa14};
+
+CEffect* ElementSprayLightRow(const EffectRequest& r) {
+    SpawnElementSprayLight(r.position.data(), r.scale, ValueOf(r), r.variant);
+    return nullptr;
+}
+
+constexpr std::array kRows{
+    EffectRowEntry{613, CrossSlashRow},
+    EffectRowEntry{614, CrossSlashArcsRow},
+    EffectRowEntry{623, LightHueHitRow<kBlueLight>},
+    EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
+    EffectRowEntry{652, LightHueHitRow<kGreenLight>},
+    EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{699, ElementSprayLightRow},
+};
+
+}  // namespace
+
+std::span<const EffectRowEntry> EffectRows601To729() {
+    return kRows;
+}
