@@ -371,18 +371,22 @@ std::vector<StageFile> StageFiles(const std::string& name) {
     files.push_back({name + "_water01a.txt",
                      "// The cave's water: a dark surface seen through the gaps.\r\n"
                      "@material water @blend alpha\r\n"});
-    files.push_back({name + "_env.txt",
-                     "// The cave's environment: the camera high above the floor looking\r\n"
-                     "// down, a cold light from the north-west, dim ambient light and\r\n"
-                     "// dark fog.\r\n"
-                     "@camera 0 0 0 0 50 70\r\n"
-                     "@camera_angle 30 70\r\n"
-                     "@camera_zoom 40 160\r\n"
-                     "@perspective 25 1 1000\r\n"
-                     "@light 200 210 230 45 -60\r\n"
-                     "@ambient 70 70 80\r\n"
-                     "@fog 80 220 20 20 30\r\n"
-                     "@bg_color 20 20 30\r\n"});
+    files.push_back(
+        {name + "_env.txt",
+         "// The cave's environment: the camera high above the floor looking\r\n"
+         "// steeply down, a cold light from the north-west, dim ambient light and\r\n"
+         "// dark fog. Until a party stands on the floor nothing moves the camera, so\r\n"
+         "// it rests on the floor's centre (the world origin), far above and looking\r\n"
+         "// almost straight down: an overview of the floor's rooms rather than the\r\n"
+         "// rock under its centre.\r\n"
+         "@camera 0 0 0 0 80 320\r\n"
+         "@camera_angle 30 80\r\n"
+         "@camera_zoom 40 320\r\n"
+         "@perspective 25 1 1000\r\n"
+         "@light 200 210 230 45 -60\r\n"
+         "@ambient 70 70 80\r\n"
+         "@fog 300 600 20 20 30\r\n"
+         "@bg_color 20 20 30\r\n"});
     return files;
 }
 

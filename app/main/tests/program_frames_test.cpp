@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -1668,10 +1670,34 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             << "the stage's pieces are in the field";
         SavePicture(picture, "sample_dungeon.png");
         // The stage's pieces fill the picture: most of it is not the black
-        // of an empty scene.
-        std::size_t lit = 0;
-        for (const std::uint32_t p : picture.pixels) lit += (p & 0xFFFFFF) != 0;
-        EXPECT_GT(lit, picture.pixels.size() / 2) << "the stage is drawn";
+        // of an empty scene. It shows the floor's shape, not one flat colour:
+        // several colours each cover a share of it, its brightness varies, and
+        // walls and room edges draw long lines where neighbouring pixels
+        // differ sharply (the drifting fireflies make a few hundred such).
+        const auto brightness = [&](std::size_t i) {
+            const std::uint32_t p = picture.pixels[i];
+            return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+        };
+        const std::size_t count = picture.pixels.size();
+        std::size_t lit = 0, edges = 0;
+        std::map<std::uint32_t, std::size_t> shades;
+        double sum = 0, square_sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            lit += (picture.pixels[i] & 0xFFFFFF) != 0;
+            ++shades[picture.pixels[i] & 0xF0F0F0];
+            sum += brightness(i);
+            square_sum += static_cast<double>(brightness(i)) * brightness(i);
+            if ((i + 1) % static_cast<std::size_t>(picture.width) != 0)
+                edges += std::abs(brightness(i) - brightness(i + 1)) > 48;
+        }
+        EXPECT_GT(lit, count / 2) << "the stage is drawn";
+        std::size_t common_shades = 0;
+        for (const auto& [shade, pixels] : shades) common_shades += pixels * 100 >= count;
+        EXPECT_GE(common_shades, 3u) << "the floor's shape is seen";
+        const double mean = sum / static_cast<double>(count);
+        EXPECT_GT(std::sqrt(square_sum / static_cast<double>(count) - mean * mean), 20.0)
+            << "the floor's shape is seen";
+        EXPECT_GT(edges, 3000u) << "the floor's walls are seen";
 
         vessik::data::reset_game_data();
         EXPECT_EQ(vessik::battle::current_system(), nullptr) << "the reset releases the battle";
