@@ -170,6 +170,8 @@ void CEffTest::Update(double frame_time) {
     countdown = std::max(0.0, countdown - t);
     control_countdown = std::max(0.0, control_countdown - t);
 
+    if (control_countdown == 0.0 && was_on_top && control_enabled) UpdateTestControl(t);
+
     const ObjectPtr player_object = player.lock();
     const std::vector<ObjectPtr> objects = ObjectList();
     for (const ObjectPtr& object : objects) {

@@ -43,6 +43,9 @@ public:
     // The scene takes ownership of the effect.
     void AddEffect(CEffect* effect, bool follow);
 
+    // One step of the user's control (keys, mouse, pad) while on top.
+    void UpdateTestControl(double frame_time);
+
     // The frame time the scene runs with: four times with fast held, then
     // at most 1/12 s.
     static double SceneFrameTime(double frame_time, bool fast);
