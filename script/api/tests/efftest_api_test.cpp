@@ -7,6 +7,7 @@
 #include "field/effect_test_scene.h"
 #include "script/api/tests/binding_cases.h"
 #include "script/api/tests/scenario_api_fixture.h"
+#include "tools/x_file_models.h"
 
 namespace {
 
@@ -43,6 +44,31 @@ TEST_F(EffTestApiTest, FunctionsCheckTheirArgumentsAndAnswerFalseWithoutAScene) 
     }
     EXPECT_TRUE(Run("EFFTEST_SetEnable(true) EFFTEST_Capture() EFFTEST_Release()"));
     EXPECT_EQ(ombrel::EffTestProcess(), nullptr);
+}
+
+TEST_F(EffTestApiTest, SceneIsBuiltBegunFedEffectsAndReleased) {
+    const std::string floor = tools::FieldWayX();
+    const std::string walker = tools::WalkerModelX();
+    AddFile("mesh\\map\\tiny.x", {floor.begin(), floor.end()});
+    AddFile("mesh\\map\\tinywayB.x", {floor.begin(), floor.end()});
+    AddFile("mesh\\enemy\\walker.x", {walker.begin(), walker.end()});
+    ASSERT_EQ(Eval("tostring(EFFTEST_Create('map\\\\tiny', 'enemy\\\\walker'))"), "true");
+    ombrel::CEffTestProc* process = ombrel::EffTestProcess();
+    ASSERT_NE(process, nullptr);
+    ombrel::CEffTest* scene = process->scene.get();
+    EXPECT_TRUE(scene->collision != nullptr);
+    ASSERT_NE(ombrel::FindObjectById(-10), nullptr);
+    EXPECT_NE(ombrel::FindObjectById(-1), nullptr);
+    EXPECT_NE(ombrel::FindObjectById(-20), nullptr);
+    EXPECT_EQ(Eval("tostring(EFFTEST_Begin())"), "true");
+    EXPECT_STREQ(ProcessList().back()->Name(), "EffTest");
+    EXPECT_EQ(Eval("tostring(_EFFTEST_StartEffect(164, 0, 0, 0, 1, true))"), "true");
+    EXPECT_EQ(Eval("tostring(_EFFTEST_AddObject('enemy\\\\walker', 1, 0, 1, 1, 1, 1, 0, 0, 0))"),
+              "true");
+    process->Update(1.0 / 60.0);
+    EXPECT_TRUE(Run("EFFTEST_Release()"));
+    EXPECT_EQ(ombrel::EffTestProcess(), nullptr);
+    EXPECT_TRUE(ombrel::ObjectList().empty());
 }
 
 }  // namespace
