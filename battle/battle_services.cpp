@@ -1,6 +1,6 @@
 // The battle's services to the game data. The party's placement, the save
 // of a battle and the floor-start steps answer as without a battle until
-// the units, the party and the battle save exist.
+// the party set-up and the battle save exist.
 #include "battle/battle_services.h"
 
 #include "battle/lifecycle.h"
@@ -20,7 +20,17 @@ public:
     bool exists() override { return current_system() != nullptr; }
     bool set_active_player(std::int32_t) override { return false; }
     void place_player(std::int32_t, std::int32_t, std::int32_t, bool) override {}
-    bool boss_alive() override { return false; }
+    // A unit with the boss flag (0x0200) and HP of at least 1.0.
+    bool boss_alive() override {
+        const system_t* system = current_system();
+        if (system == nullptr) return false;
+        for (const auto& [id, object] : system->units) {
+            const auto* fighter = dynamic_cast<const unit::unit_t*>(object.get());
+            if (fighter != nullptr && (fighter->flags() & 0x0200) != 0 && fighter->hp() >= 1.0)
+                return true;
+        }
+        return false;
+    }
     void refresh_mp() override {}
     // The floor's combined reveal flags.
     std::uint32_t floor_value() override {

@@ -5,6 +5,7 @@
 
 #include "app/settings_values.h"
 #include "battle/battle_main.h"
+#include "battle/companion_walks.h"
 #include "battle/floor_queries.h"
 #include "core/input_device.h"
 #include "data/battle_resource_backup.h"
@@ -77,6 +78,7 @@ system_t::~system_t() {
         lua_setfield(state, LUA_GLOBALSINDEX, "btl_backuped_resource");
     }
     data::sections().battle.clear();
+    record_active_valets(listeners);
     units.clear();
 }
 

@@ -38,6 +38,7 @@ struct listener_key_t {
         if (group != other.group) return !group;
         return number < other.number;
     }
+    bool operator==(const listener_key_t&) const = default;
 };
 struct listener_map_t {
     std::map<listener_key_t, std::weak_ptr<unit::object_t>> entries;
@@ -88,6 +89,10 @@ public:
     std::unique_ptr<stratum_source_t> stratum_source;
     std::uint8_t renew_enemies = 0;
     listener_map_t listeners;
+    // Companions: object id -> order key; by object id; by companion id.
+    std::map<std::uint32_t, listener_key_t> listener_keys;
+    std::map<std::uint32_t, std::weak_ptr<unit::object_t>> by_object_id;
+    std::map<std::int32_t, std::weak_ptr<unit::object_t>> by_unit_id;
     floor_desc_t floor_desc;
     floor_effect_t floor_effect;
     std::weak_ptr<main_t> driver;

@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/seeding.h"
+#include "battle/unit_values.h"
+#include "data/append_conditions.h"
 #include "data/unit_record.h"
 
 namespace vessik::battle {
@@ -143,21 +146,113 @@ public:
                                 const info::unitinf_t& record, cell_t cell, std::int32_t direction,
                                 const seed_t& seed, std::uint32_t flags);
 
+    // The raw HP as the kind stores it.
     virtual double hp() const = 0;
     // Field 4 of the current record.
     virtual std::uint32_t figure_id() const { return current_record_.figure_id(); }
+    virtual std::int32_t level() const { return 1; }
+    // The level the learnt skills are chosen by.
+    virtual std::int32_t skill_level() const { return level(); }
+    // Drops the derived data (basic attack, appended conditions); the base
+    // stats rebuild themselves by level and flags.
+    virtual void invalidate_caches();
 
     std::int32_t size() const { return size_; }
     const area_t& area() const { return area_; }
     std::int32_t direction() const { return direction_; }
     std::uint32_t flags() const { return flags_; }
+    std::int32_t general() const { return general_; }
+    void set_general(std::int32_t value) { general_ = value; }
+
+    // HP and stats (unit_stats.cpp). HP below 1.0 counts as 0.
+    double current_hp() const;
+    virtual double max_hp() const;
+    virtual double max_hp_shown() const { return max_hp(); }
+    // x, at most the raw HP; 0 while the HP is below 1.0.
+    double clamp_to_hp(double x) const;
+    // HP below 1.0, or at most the danger share (btConfig 26) of the maximum.
+    virtual bool is_in_danger() const;
+    unit_stats_t computed_stats() const;
+    // The base stats of the base record at the unit's level, cached while
+    // the level and the flags stay.
+    const unit_stats_t& refresh_base_stats() const;
+    virtual unit_stats_t passive_stat_bonus(const unit_stats_t& base) const;
+    virtual void adjust_stats(unit_stats_t& /*result*/, const unit_stats_t& /*base*/) const {}
+    const basic_attack_t& basic_attack() const;
+    virtual attack_profile_t attack_profile_ex(std::uint32_t& second_range_id) const;
+    attack_profile_t attack_profile() const;
+    // Whole units of btConfig 114 taken out of the general accumulator,
+    // signed; the remainder stays.
+    std::int32_t take_whole_units();
+
+    // Passive effects and conditions (unit_passives.cpp). Each query asks
+    // the static table S, the condition table K and the appended conditions
+    // A; tables a kind lacks are null.
+    virtual const data::unordered_multimap_ex* static_passives() const { return nullptr; }
+    virtual const data::timed_passives_t* conditions() const { return nullptr; }
+    virtual data::timed_passives_t* conditions_mutable() { return nullptr; }
+    // A kind in S or K, else in A. No allocation.
+    bool has_passive(info::passive kind) const;
+    // Every effect of the kind (S, K entries with a record, A), counted per
+    // table entry, ordered by the record's place in the passive table.
+    data::unordered_multimap_ex::sums_t collect_passives(info::passive kind) const;
+    // Calls `visit` per effect of the kind (S, K, A) until it answers true.
+    template <typename Visit>
+    bool visit_passives(info::passive kind, Visit&& visit) const;
+    bool has_passive_id(std::int32_t id) const;
+    std::vector<info::passive> passive_kinds() const;
+    std::shared_ptr<const data::append_conditions_t> append_conditions() const;
+    std::int32_t speed_state() const;
+    std::int32_t alt_speed_state() const;
+    virtual void collect_marks(std::vector<std::int32_t>& marks) const;
+    std::vector<std::int32_t> condition_marks() const;
+    std::pair<float, float> actor_factors() const;
+    std::vector<effect_mark_t> effect_marks() const;
+
+    added_passive_t add_passive(const info::conditioninf_t& condition, std::int32_t duration);
+    passive_change_t remove_condition(std::int32_t id);
+    passive_change_t remove_flagged_conditions();
+    passive_change_t tick_countdown_condition();
+    passive_change_t clear_conditions();
+    copied_conditions_t copy_conditions_from(const unit_t& other, bool allow_20, bool allow_40);
+    void assign_conditions_from(const unit_t& other);
 
 private:
+    struct base_cache_t {
+        std::uint32_t flags = 0;
+        std::int32_t level = 0;
+        unit_stats_t stats{};
+    };
+
     std::int32_t size_;
     area_t area_;
     std::int32_t direction_;
     std::uint32_t flags_;
     std::int32_t general_;
+    mutable std::optional<base_cache_t> base_cache_;
+    mutable std::optional<basic_attack_t> attack_cache_;
+    mutable bool attack_cache_flag_ = false;
+    mutable std::shared_ptr<const data::append_conditions_t> append_conditions_;
 };
+
+// Drops the process-wide cache of appended conditions (the floor state
+// changed); units keep theirs until their caches are invalidated.
+void append_conditions_reset();
+
+template <typename Visit>
+bool unit_t::visit_passives(info::passive kind, Visit&& visit) const {
+    if (const auto* table = static_passives()) {
+        for (auto [at, end] = table->equal_range(kind); at != end; ++at)
+            if (visit(at->second.first.record)) return true;
+    }
+    if (const auto* table = conditions()) {
+        for (auto [at, end] = table->equal_range(kind); at != end; ++at)
+            if (at->second.record && visit(at->second.record)) return true;
+    }
+    const auto appended = append_conditions();
+    for (auto [at, end] = appended->equal_range(kind); at != end; ++at)
+        if (visit(at->second)) return true;
+    return false;
+}
 
 }  // namespace vessik::battle::unit

@@ -202,14 +202,8 @@ void ApplyCameraPath() {
     UpdateEffectCameraView();
 }
 
-void ResetCameraPath() {
-    g_path.keys.clear();
-    g_path.secondKeys.clear();
-    g_path.keyTimes.clear();
-    g_path.useCount = 0;
-    g_path.total = 0;
-    g_path.duration = 0;
-}
+// A stale run time or curve would carry into the next path that starts.
+void ResetCameraPath() { g_path = CameraPath{}; }
 
 void ReleaseCameraTrackHold() {
     if (g_path.useCount == 0) return;

@@ -99,7 +99,7 @@ void AdvanceCameraPath(double dt);
 // While held and with keys: places the application's camera from the current
 // key and refreshes the direction part of the record.
 void ApplyCameraPath();
-// Empties the path: keys, second list and times, use count, total, duration.
+// Empties the path: every field back to a fresh record.
 void ResetCameraPath();
 // A holder lets go: nothing at use count 0; else the count drops and, at 0,
 // the keys, second list and times are emptied and total becomes 0.

@@ -221,8 +221,11 @@ CLightningVolt::CLightningVolt(const float* start_, const float* through_, const
 bool CLightningVolt::Update(double dt) {
     RebuildWhenDue(dt);
     if (time > life) return false;
-    if (!texture)
+    if (!texture && !textureTried_) {
+        // Once: a picture that does not load leaves the bolt untextured.
+        textureTried_ = true;
         GetEffectTexture(texture, layer == kPremultipliedLayer ? "thunder_10" : "thunder_00");
+    }
     const double f = time / life;
     const auto alpha = static_cast<std::uint32_t>(std::max(0.0, (1 - f) * 255));
     colour = WithAlpha(colour, alpha);

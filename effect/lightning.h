@@ -69,9 +69,14 @@ public:
     // (DeriveShape).
     CLightningVolt(const float* start, const float* through, const float* end, float width,
                    float jitter, std::int32_t segments, double life);
+    // Loads its own texture unless one was given, fades, and ends once
+    // its time passes its life.
     bool Update(double dt) override;
 
     double life;
+
+private:
+    bool textureTried_ = false;
 };
 
 // A bolt whose visible part, `trail` of the path long, runs from its start

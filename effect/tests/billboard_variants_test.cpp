@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/random_engine.h"
 #include "effect/effect_model.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/vertex_mgr.h"
@@ -202,6 +203,43 @@ TEST_F(ShatterModelTest, TriangleNamingAVertexOutsideTheBufferIsSkipped) {
     FillSquare(model, 99);
     ShatterModel(&model, 13.0f, "no_such_picture", kLayer, nullptr, nullptr, 1.0);
     EXPECT_EQ(Held().size(), 1u);
+}
+
+TEST_F(ShatterModelTest, EachTriangleDrawsLifeAxisSpeedAndSpinInThatOrder) {
+    SEffectModelParam param;
+    CEffectModel model(1, param, kLayer);
+    model.Unregister();
+    FillSquare(model, 99);  // one triangle: corners (0, 1), (1, 1), (0, 0)
+    const vessik::core::xorshift128_t saved = vessik::core::global_random_state();
+    const auto seeded = vessik::core::xorshift128_t::seed({11, 22, 33, 44});
+
+    // The draws the triangle should take, from the same start.
+    vessik::core::global_random_state() = seeded;
+    const auto unit = [] {
+        return vessik::core::random_uniform_float(vessik::core::kUnitFloatRange);
+    };
+    const float lifeDraw = unit();
+    const float a = 2 * 3.14159265f * unit(), b = 2 * 3.14159265f * unit();
+    const float speedDraw = unit();
+    const float spinDraw = unit();
+
+    vessik::core::global_random_state() = seeded;
+    ShatterModel(&model, 13.0f, "no_such_picture", kLayer, nullptr, nullptr, 2.0);
+    vessik::core::global_random_state() = saved;
+
+    const std::vector<CBillboard*> pieces = Held();
+    ASSERT_EQ(pieces.size(), 1u);
+    auto* triangle = dynamic_cast<CTriangle*>(pieces[0]);
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_NEAR(triangle->life, 2.0 * (0.7 + 0.6 * lifeDraw), 1e-6);
+    EXPECT_NEAR(triangle->axis[0], std::cos(b) * std::cos(a), 1e-5f);
+    EXPECT_NEAR(triangle->axis[1], std::sin(a), 1e-5f);
+    EXPECT_NEAR(triangle->axis[2], std::sin(b) * std::cos(a), 1e-5f);
+    // The centre (1/3, 2/3) lies up and left of the mesh's centre (0.5, 0.5).
+    const float speed = 13.0f * (0.7f + 0.6f * speedDraw);
+    EXPECT_NEAR(triangle->positionChannel.argA[0], -speed / std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(triangle->positionChannel.argA[1], speed / std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(triangle->angleChannel.argA[0], -3.14159265f + 2 * 3.14159265f * spinDraw, 1e-5f);
 }
 
 }  // namespace

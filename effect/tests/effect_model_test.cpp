@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "effect/effect_camera.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/d3d_application.h"
 
@@ -174,6 +175,34 @@ TEST_F(EffectModelTest, DrawSetsItsStatesForTheMeshAndRestoresEveryOne) {
     gpu::Matrix texture;
     device->GetTransform(gpu::kTsTexture0, &texture);
     EXPECT_TRUE(gpu::MatrixIsIdentity(texture));
+}
+
+TEST_F(EffectModelTest, WorldMatrixTurnsTheLocalYAxisOntoTheAxisOrTowardsTheCamera) {
+    struct Case {
+        const char* name;
+        std::array<float, 3> axis;
+        std::uint8_t lieAcrossAxis, faceCamera;
+        gpu::Vector3 y;  // where the local Y axis ends (scale 2, at (1, 2, 3))
+    };
+    EffectCamera().viewDir = {0, 0, 1};
+    const Case cases[] = {
+        {"default", {0, 1, 0}, 0, 0, {1, 4, 3}},
+        {"across the x axis", {1, 0, 0}, 1, 0, {3, 2, 3}},
+        {"towards the camera", {0, 1, 0}, 0, 1, {1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        CEffectModel model(1, Param(0xFFFFFFFF, 0xFFFFFFFF), 5);
+        model.Unregister();
+        model.position = {1, 2, 3};
+        model.scale = {2, 2, 2};
+        model.axis = c.axis;
+        model.lieAcrossAxis = c.lieAcrossAxis;
+        model.faceCamera = c.faceCamera;
+        const gpu::Vector3 y = gpu::Vec3TransformCoord({0, 1, 0}, model.WorldMatrix());
+        EXPECT_NEAR(y.x, c.y.x, 1e-5f) << c.name;
+        EXPECT_NEAR(y.y, c.y.y, 1e-5f) << c.name;
+        EXPECT_NEAR(y.z, c.y.z, 1e-5f) << c.name;
+    }
 }
 
 }  // namespace
