@@ -384,6 +384,9 @@ CCollisionMesh* CurrentCollisionMesh() {
 void ClearCurrentCollisionMesh() {
     g_current = nullptr;
 }
+void SetCurrentCollisionMesh(CCollisionMesh* mesh) {
+    g_current = mesh;
+}
 
 gpu::Hresult Collision_Load(std::shared_ptr<CCollisionMesh>* out, const char* name) {
     constexpr const char* kPrefix = "Collision_Load: ";

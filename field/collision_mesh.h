@@ -151,6 +151,7 @@ CCollisionMesh* CurrentCollisionMesh();
 std::vector<CCollisionMesh*>& CollisionMeshes();
 // Forgets the current mesh (the scene's end).
 void ClearCurrentCollisionMesh();
+void SetCurrentCollisionMesh(CCollisionMesh* mesh);
 
 // The lengths a move of `length` is cut into for a walker of `radius`.
 std::vector<float> SplitMove(float length, float radius);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effect/effect_camera.h"
+#include "effect/effect_lights.h"
 #include "effect/effect_list.h"
 #include "effect/effect_pass.h"
 #include "graphics/d3d_application.h"
@@ -75,8 +76,7 @@ void ClearCameraChange() {
 // The effect camera and the lights, before effects move or draw.
 void BindEffectCameraAndLights() {
     UpdateEffectCamera();
-    // The effect lights (CLight::ApplyAll) are bound here once the light
-    // engine is in the tree.
+    efEffect::CLight::ApplyAll();
 }
 
 }  // namespace

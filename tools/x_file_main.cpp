@@ -3,7 +3,8 @@
 //                                     <folder>/mesh/obj/crate.x (text) and the
 //                                     crate's extension file crate.txt, and
 //                                     the sample field mesh/map/sample.x with
-//                                     its extension file sample.txt, and the
+//                                     its extension file sample.txt and its
+//                                     collision mesh samplewayB.x, and the
 //                                     pieces of the stage mesh/map/cave01/
 //   solvenk_xfile binary <in> <out>   a text X file's binary twin
 //   solvenk_xfile compress <in> <out> a text or binary X file, compressed
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
                         Write(folder / "mesh/obj/crate.x", tools::CrateModelX()) &&
                         Write(folder / "mesh/obj/crate.txt", tools::CrateExtensionText()) &&
                         Write(folder / "mesh/map/sample.x", tools::FieldModelX()) &&
-                        Write(folder / "mesh/map/sample.txt", tools::FieldExtensionText());
+                        Write(folder / "mesh/map/sample.txt", tools::FieldExtensionText()) &&
+                        Write(folder / "mesh/map/samplewayB.x", tools::FieldWayX());
         bool stage_ok = true;
         for (const tools::StageFile& file : tools::StageFiles("cave01"))
             stage_ok = Write(folder / "mesh/map/cave01" / file.name, file.text) && stage_ok;

@@ -390,4 +390,48 @@ std::vector<StageFile> StageFiles(const std::string& name) {
     return files;
 }
 
+std::string FieldWayX() {
+    constexpr int kCells = 6;
+    constexpr float kCell = 20.0f, kOrigin = -60.0f;
+    const auto vertex = [](int i, int j) { return j * (kCells + 1) + i; };
+    std::string out = "xof 0303txt 0032\nMesh FieldWay {\n  " +
+                      std::to_string((kCells + 1) * (kCells + 1)) + ";\n";
+    for (int j = 0; j <= kCells; ++j) {
+        for (int i = 0; i <= kCells; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "  %.1f;0.0;%.1f;%s\n", kOrigin + i * kCell,
+                          kOrigin + j * kCell, i == kCells && j == kCells ? ";" : ",");
+            out += line;
+        }
+    }
+    std::vector<std::string> faces;
+    std::vector<int> materials;
+    for (int j = 0; j < kCells; ++j) {
+        for (int i = 0; i < kCells; ++i) {
+            if (i == 4 && j == 1) continue;  // the block
+            const int material = i == 0 && j == 4 ? 1 : 0;
+            // Clockwise seen from above, so both faces look up.
+            faces.push_back(std::to_string(vertex(i, j)) + "," + std::to_string(vertex(i, j + 1)) +
+                            "," + std::to_string(vertex(i + 1, j)));
+            faces.push_back(std::to_string(vertex(i, j + 1)) + "," +
+                            std::to_string(vertex(i + 1, j + 1)) + "," +
+                            std::to_string(vertex(i + 1, j)));
+            materials.push_back(material);
+            materials.push_back(material);
+        }
+    }
+    out += "  " + std::to_string(faces.size()) + ";\n";
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        out += "  3;" + faces[f] + ";" + (f + 1 == faces.size() ? ";" : ",") + "\n";
+    out += "  MeshMaterialList {\n    2;\n    " + std::to_string(materials.size()) + ";\n";
+    for (std::size_t f = 0; f < materials.size(); ++f)
+        out +=
+            "    " + std::to_string(materials[f]) + (f + 1 == materials.size() ? ";;" : ",") + "\n";
+    out +=
+        "    Material { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
+        "    Material { 1.0;0.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
+        "  }\n}\n";
+    return out;
+}
+
 }  // namespace tools

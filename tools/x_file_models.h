@@ -17,6 +17,12 @@ std::string CrateExtensionText();
 // content/pack/mesh/map/sample.x, the sample field, and its extension file.
 std::string FieldModelX();
 std::string FieldExtensionText();
+// content/pack/mesh/map/samplewayB.x, the sample field's walkable floor: a
+// grid of 20-unit cells over the field's 120 x 120 units without the cell
+// at x 20..40, z -40..-20 (a block that walls the walker off), and with a
+// red cell at the edge, x -60..-40, z 20..40, over which free moves may
+// leave the field.
+std::string FieldWayX();
 
 // One file of a stage: its name inside the stage's folder and its text.
 struct StageFile {

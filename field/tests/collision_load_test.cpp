@@ -5,6 +5,7 @@
 
 #include "field/collision_mesh.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "tools/x_file_models.h"
 
 namespace {
 
@@ -75,6 +76,30 @@ TEST_F(CollisionLoadTest, FileWithoutMaterialsGetsThePlainOne) {
     const float move[3] = {10.0f, 0.0f, 0.0f};
     mesh->MoveWalker(walker, move);
     EXPECT_NEAR(walker.position[0], 9.0f, 1e-3f);
+}
+
+// The sample field's floor: the walker starts at the origin, stops short of
+// the block and may leave the field over the red cell with free moves.
+TEST_F(CollisionLoadTest, SampleFieldFloorHoldsTheWalkerOffTheBlock) {
+    Add("mesh\\map\\samplewayB.x", tools::FieldWayX());
+    std::shared_ptr<CCollisionMesh> mesh;
+    ASSERT_EQ(Collision_Load(&mesh, "mesh\\map\\samplewayB.x"), gpu::kOk);
+    SWalker walker;
+    walker.radius = 0.1f;
+    walker.height = 4.0f;
+    const float origin[3] = {0, 0, 0};
+    ASSERT_GE(mesh->PlaceWalker(walker, origin), 0);
+    const float to_block[3] = {30.0f, 0.0f, -10.0f};
+    mesh->MoveWalker(walker, to_block);
+    const float toward_block[3] = {0.0f, 0.0f, -20.0f};
+    mesh->MoveWalker(walker, toward_block);
+    EXPECT_NEAR(walker.position[2], -20.0f + 0.1f, 1e-3f);
+    walker.flags = 1;
+    const float at_red[3] = {-50.0f, 0.0f, 30.0f};
+    mesh->PlaceWalker(walker, at_red);
+    const float past_edge[3] = {-20.0f, 0.0f, 0.0f};
+    mesh->MoveWalker(walker, past_edge);
+    EXPECT_LT(walker.position[0], -60.0f);
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ int script_api_open(lua_State* state) {
 
     for (const Constant& constant : kConstants)
         tolua_constant(state, constant.name, constant.value);
+    open_efftest_api(state);
     tolua_variable(state, "QuietNaN", GetQuietNaN, nullptr);
 
     // The game data's families; the imported data comes before them once it

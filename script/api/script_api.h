@@ -59,6 +59,8 @@ void open_system_api(lua_State* state);
 void open_user_icon_api(lua_State* state);
 void open_title_api(lua_State* state);
 void open_scene_api(lua_State* state);
+// The effect test's functions, after the constants.
+void open_efftest_api(lua_State* state);
 std::span<const script_function_t> user_icon_api_functions();
 std::span<const script_function_t> title_api_functions();
 std::span<const script_function_t> scene_api_functions();
