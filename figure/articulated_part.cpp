@@ -206,9 +206,10 @@ void articulated_t::place(const render::view_record_t* pass, const gpu::Vector3&
         p.root_dirty = true;
     }
     if (store(p.colour, colour)) p.RefreshColours();
+    // In the field the player projects its world position itself and sizes
+    // itself from the reference size there.
     bool moved = p.SetWorldPosition(position.x, position.y, position.z);
-    moved |= store(p.scale_x, scale.x);
-    moved |= store(p.scale_y, scale.y);
+    moved |= p.SetReferenceSize(scale.x, scale.y);
     moved |= store(p.flip_h, mirrored);
     moved |= store(p.rotation, tilt);
     moved |= store(p.pivot_ratio, tilt_pivot);
@@ -252,15 +253,13 @@ void articulated_t::draw(const render_callback_param_t& param, std::uint32_t opa
             if (figure.has_render_params() && figure.render_params(moved)) {
                 articulated::CArticulated& p = *player_raw;
                 const gpu::Vector3 saved = p.world_position;
-                const float sx = p.scale_x, sy = p.scale_y;
+                const float width = p.reference_width, height = p.reference_height;
                 p.SetWorldPosition(moved.position.x, moved.position.y, moved.position.z);
-                p.scale_x = moved.scale_x;
-                p.scale_y = moved.scale_y;
+                p.SetReferenceSize(moved.scale_x, moved.scale_y);
                 p.root_dirty = true;
                 render();
                 p.SetWorldPosition(saved.x, saved.y, saved.z);
-                p.scale_x = sx;
-                p.scale_y = sy;
+                p.SetReferenceSize(width, height);
                 p.root_dirty = true;
             } else {
                 render();

@@ -133,6 +133,10 @@ public:
             events += id;
         };
         played = runner->play("RUN").played;
+        // The sample articulated figure walks beside it.
+        walker = vessik::puppet_t::make(&layer, puppet::kKindArticulated, "figure", 6.0f, 0, false);
+        walker->raw->base = runner->raw->base + gpu::Vector3{-10.0f, 0.0f, 0.0f};
+        walker_played = walker->play("walk").played;
     }
     int Update(double dt) override {
         layer.update_camera(dt);
@@ -149,6 +153,8 @@ public:
 
     vessik::core::scene_3d_t layer;
     std::shared_ptr<vessik::puppet_t> runner;
+    std::shared_ptr<vessik::puppet_t> walker;
+    bool walker_played = false;
     bool loaded = false;
     bool played = false;
     int events = 0;
@@ -219,6 +225,18 @@ std::uint64_t Brightness(const app::captured_picture_t& picture, int x0, int y0,
     return sum;
 }
 
+// How many pixels within `radius` of (cx, cy) differ between two pictures.
+std::size_t ChangedPixels(const app::captured_picture_t& a, const app::captured_picture_t& b,
+                          int cx, int cy, int radius) {
+    std::size_t count = 0;
+    for (int y = std::max(0, cy - radius); y < std::min(a.height, cy + radius); ++y)
+        for (int x = std::max(0, cx - radius); x < std::min(a.width, cx + radius); ++x) {
+            const std::size_t i = std::size_t(y) * a.width + x;
+            count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+        }
+    return count;
+}
+
 // The runner's red coat (the sample picture's #d04030) within `radius`
 // pixels of (cx, cy).
 std::size_t CoatPixels(const app::captured_picture_t& picture, int cx, int cy, int radius) {
@@ -268,6 +286,18 @@ TEST_F(FigureFramesTest, TheSampleRunnerRunsAtItsProjectedPlace) {
         EXPECT_LT(shaded_ground * 10, bare_ground * 9) << shaded_ground << " " << bare_ground;
         EXPECT_EQ(Brightness(picture, x + 300, y + 2, x + 360, y + 10),
                   Brightness(unshaded, x + 300, y + 2, x + 360, y + 10));
+
+        // The articulated walker shows at its own projected place: without it
+        // the frame changes there and nowhere far from it.
+        EXPECT_TRUE(process.walker_played);
+        const gpu::Vector3 walker_feet =
+            gpu::Vec3Project(process.walker->raw->place_position, d3d_app->viewport,
+                             d3d_app->projection, d3d_app->view, identity);
+        const int wx = static_cast<int>(walker_feet.x), wy = static_cast<int>(walker_feet.y);
+        process.walker.reset();
+        const app::captured_picture_t alone = FrameAt(10.0 + 11 / 20.0);
+        EXPECT_GT(ChangedPixels(unshaded, alone, wx, wy, 80), 50u) << wx << "," << wy;
+        EXPECT_EQ(ChangedPixels(unshaded, alone, wx - 400, wy, 80), 0u);
     });
 }
 
