@@ -1,4 +1,5 @@
 // The part factory: which part a figure of a kind letter gets.
+#include "figure/articulated_part.h"
 #include "figure/figure.h"
 #include "figure/model_part.h"
 #include "figure/sprite_part.h"
@@ -11,8 +12,7 @@ std::unique_ptr<holder_t> make_part(std::uint32_t kind, const std::string& name,
     if (kind == kKindSprite) return std::make_unique<sprite_t>(name, name_style);
     if (kind == kKindModel)
         return std::make_unique<model_t>(name, model_flag, argument != 0, &figure);
-    // Articulated figures have no part of their own yet: they show nothing,
-    // as an unknown kind does.
+    if (kind == kKindArticulated) return std::make_unique<articulated_t>(name, name_style);
     return std::make_unique<sprite_t>();
 }
 

@@ -23,6 +23,7 @@
 #include "core/process.h"
 #include "core/registry_values.h"
 #include "figure/figure.h"
+#include "figure/round_shadow.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_environment.h"
 #include "graphics/field_map.h"
@@ -132,6 +133,10 @@ public:
             events += id;
         };
         played = runner->play("RUN").played;
+        // The sample articulated figure walks beside it.
+        walker = vessik::puppet_t::make(&layer, puppet::kKindArticulated, "figure", 6.0f, 0, false);
+        walker->raw->base = runner->raw->base + gpu::Vector3{-10.0f, 0.0f, 0.0f};
+        walker_played = walker->play("walk").played;
     }
     int Update(double dt) override {
         layer.update_camera(dt);
@@ -148,6 +153,8 @@ public:
 
     vessik::core::scene_3d_t layer;
     std::shared_ptr<vessik::puppet_t> runner;
+    std::shared_ptr<vessik::puppet_t> walker;
+    bool walker_played = false;
     bool loaded = false;
     bool played = false;
     int events = 0;
@@ -207,6 +214,29 @@ private:
     double now_ = 0.0;
 };
 
+// The summed brightness of the pixels in the box [x0, x1) x [y0, y1).
+std::uint64_t Brightness(const app::captured_picture_t& picture, int x0, int y0, int x1, int y1) {
+    std::uint64_t sum = 0;
+    for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x) {
+            const std::uint32_t c = picture.pixels[std::size_t(y) * picture.width + x];
+            sum += (c >> 16 & 255) + (c >> 8 & 255) + (c & 255);
+        }
+    return sum;
+}
+
+// How many pixels within `radius` of (cx, cy) differ between two pictures.
+std::size_t ChangedPixels(const app::captured_picture_t& a, const app::captured_picture_t& b,
+                          int cx, int cy, int radius) {
+    std::size_t count = 0;
+    for (int y = std::max(0, cy - radius); y < std::min(a.height, cy + radius); ++y)
+        for (int x = std::max(0, cx - radius); x < std::min(a.width, cx + radius); ++x) {
+            const std::size_t i = std::size_t(y) * a.width + x;
+            count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+        }
+    return count;
+}
+
 // The runner's red coat (the sample picture's #d04030) within `radius`
 // pixels of (cx, cy).
 std::size_t CoatPixels(const app::captured_picture_t& picture, int cx, int cy, int radius) {
@@ -225,6 +255,9 @@ TEST_F(FigureFramesTest, TheSampleRunnerRunsAtItsProjectedPlace) {
         RunnerProcess process;
         ASSERT_TRUE(process.loaded) << solvenk::testing::ProgramLogText();
         EXPECT_TRUE(process.played);
+        // A shadow about three units across (the figure's scale is 100).
+        puppet::set_shadow(*process.runner->raw, 0.03f, 100.0f, {});
+        ASSERT_NE(process.runner->raw->shadow, nullptr);
         app::captured_picture_t picture;
         for (int frame = 0; frame < 12; ++frame) picture = FrameAt(10.0 + frame / 20.0);
         ASSERT_FALSE(picture.pixels.empty());
@@ -242,6 +275,29 @@ TEST_F(FigureFramesTest, TheSampleRunnerRunsAtItsProjectedPlace) {
         EXPECT_GT(CoatPixels(picture, x, y - 40, 60), 50u) << x << "," << y;
         // Nothing of it far to the side.
         EXPECT_EQ(CoatPixels(picture, x + 400, y - 40, 60), 0u);
+        // The ground just in front of its feet lies in its shadow: the same
+        // frame without the shadow is brighter there, and alike far away.
+        puppet::set_shadow(*process.runner->raw, 0.0f, 0.0f, {});
+        const app::captured_picture_t unshaded = FrameAt(10.0 + 11 / 20.0);
+        solvenk::testing::SaveTestPng(unshaded.pixels.data(), unshaded.width, unshaded.height,
+                                      "figure_runner_unshaded.png");
+        const std::uint64_t shaded_ground = Brightness(picture, x - 30, y + 2, x + 30, y + 10);
+        const std::uint64_t bare_ground = Brightness(unshaded, x - 30, y + 2, x + 30, y + 10);
+        EXPECT_LT(shaded_ground * 10, bare_ground * 9) << shaded_ground << " " << bare_ground;
+        EXPECT_EQ(Brightness(picture, x + 300, y + 2, x + 360, y + 10),
+                  Brightness(unshaded, x + 300, y + 2, x + 360, y + 10));
+
+        // The articulated walker shows at its own projected place: without it
+        // the frame changes there and nowhere far from it.
+        EXPECT_TRUE(process.walker_played);
+        const gpu::Vector3 walker_feet =
+            gpu::Vec3Project(process.walker->raw->place_position, d3d_app->viewport,
+                             d3d_app->projection, d3d_app->view, identity);
+        const int wx = static_cast<int>(walker_feet.x), wy = static_cast<int>(walker_feet.y);
+        process.walker.reset();
+        const app::captured_picture_t alone = FrameAt(10.0 + 11 / 20.0);
+        EXPECT_GT(ChangedPixels(unshaded, alone, wx, wy, 80), 50u) << wx << "," << wy;
+        EXPECT_EQ(ChangedPixels(unshaded, alone, wx - 400, wy, 80), 0u);
     });
 }
 
