@@ -115,6 +115,24 @@ data::level_t valet_unit_t::stored_status() const {
     return record != nullptr ? data::level_of(*record) : data::level_t{};
 }
 
+data::level_t::change_t valet_unit_t::set_level(std::int32_t level) {
+    const std::int32_t id = companion_id();
+    if (id == 0 || data::find_valet(id) == nullptr) return {};
+    data::valet_record_t& changed = data::sections().dvalet.change()[id];
+    data::level_t record = data::level_of(changed);
+    const auto change =
+        record.set_level(level, data::max_valet_level(), level < record.level ? 1 : 0);
+    data::store_level(changed, record);
+    if (change.change == 2) invalidate_caches();
+    return change;
+}
+
+void valet_unit_t::normalise_exp(std::int32_t reset) {
+    const std::int32_t id = companion_id();
+    if (id == 0 || data::find_valet(id) == nullptr) return;
+    data::clamp_valet_exp(data::sections().dvalet.change()[id], reset);
+}
+
 data::level_t::change_t valet_unit_t::gain_exp(std::int32_t amount) {
     data::valet_record_t* record = data::find_valet(companion_id());
     if (amount == 0 || record == nullptr) return {};

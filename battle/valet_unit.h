@@ -40,7 +40,12 @@ public:
     std::int32_t skill_level() const override;
     // The valet record's level record; {1, 1, 0} without a record.
     data::level_t stored_status() const;
+    // A lower level drops the experience to the level's minimum.
+    data::level_t::change_t set_level(std::int32_t level);
     data::level_t::change_t gain_exp(std::int32_t amount);
+    // Clamps the experience into the level's band (0 first when `reset`
+    // is 1) and raises the best level to the level.
+    void normalise_exp(std::int32_t reset);
 
     sight_t sight_radius() const;
 

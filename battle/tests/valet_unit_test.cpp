@@ -30,6 +30,9 @@ protected:
         battle_config().unload();
         data::release_passive_caches();
         WriteRecords("table btUnit\nrecord\nid 300\nbase_stat[0] 100\n");
+        WriteRecords(
+            "table btLevel\nrecord\nexp 0\nrecord\nexp 0\nrecord\nexp 100\n"
+            "record\nexp 300\nrecord\nexp 600\n");
         WriteRecords("table btPassive\nrecord\nid 0x24000012\nkind 50\n");
         data::sections().dvalet.change()[kValet] = data::valet_record_t{};
     }
@@ -107,6 +110,20 @@ TEST_F(ValetUnitTest, FormPassiveIsDroppedOnRelease) {
     EXPECT_TRUE(data::status_instance().get().valets[kValet].get().conditions.entries.empty());
     auto again = valet();
     EXPECT_EQ(again->flags() & 0x0008u, 0u) << "placed again without the form flag";
+}
+
+TEST_F(ValetUnitTest, LevelsMoveOnTheValetRecord) {
+    auto v = valet();
+    EXPECT_EQ(v->gain_exp(0), (data::level_t::change_t{}));
+    EXPECT_EQ(v->gain_exp(350), (data::level_t::change_t{2, 1, 3}));
+    EXPECT_EQ(v->level(), 3);
+    EXPECT_EQ(data::valet_best_exp(kValet), 350) << "the peak follows a gain";
+    EXPECT_EQ(v->set_level(2).change, -1);
+    EXPECT_EQ(v->stored_status(), (data::level_t{2, 3, 100})) << "down: the level's minimum";
+    v->set_level(3);
+    EXPECT_EQ(v->stored_status().exp, 300) << "up: within the new band";
+    EXPECT_EQ(v->gain_exp(-100000).change, -1);
+    EXPECT_EQ(v->stored_status(), (data::level_t{1, 3, 0}));
 }
 
 }  // namespace
