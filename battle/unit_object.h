@@ -217,6 +217,10 @@ public:
     copied_conditions_t copy_conditions_from(const unit_t& other, bool allow_20, bool allow_40);
     void assign_conditions_from(const unit_t& other);
 
+protected:
+    // The kinds keep their passive-driven flag bits here.
+    void set_flags(std::uint32_t flags) { flags_ = flags; }
+
 private:
     struct base_cache_t {
         std::uint32_t flags = 0;

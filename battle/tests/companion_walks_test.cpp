@@ -8,6 +8,7 @@
 
 #include "battle/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
+#include "battle/unit_chain.h"
 #include "data/data_store.h"
 
 namespace {
@@ -29,8 +30,11 @@ struct companion_bytes_t {
 
 class companion_t final : private companion_bytes_t, public unit::unit_t {
 public:
-    companion_t(std::uint32_t id, std::int32_t unit_id, double hp, std::int32_t passive_kind)
-        : companion_bytes_t(unit_id, passive_kind), unit_t(args_for(id, unit_bytes)), hp_(hp) {
+    companion_t(std::uint32_t id, std::int32_t unit_id, double hp, std::int32_t passive_kind,
+                unit::cell_t cell = {})
+        : companion_bytes_t(unit_id, passive_kind),
+          unit_t(args_for(id, unit_bytes, cell)),
+          hp_(hp) {
         statics_.emplace(
             passive_kind,
             std::pair{data::passive_t{0, 0, info::passiveinf_t(passive_bytes.data())}, 1u});
@@ -39,10 +43,11 @@ public:
     const data::unordered_multimap_ex* static_passives() const override { return &statics_; }
 
 private:
-    static unit::unit_args_t args_for(std::uint32_t id,
-                                      const std::array<std::uint8_t, 128>& bytes) {
+    static unit::unit_args_t args_for(std::uint32_t id, const std::array<std::uint8_t, 128>& bytes,
+                                      unit::cell_t cell) {
         unit::unit_args_t args;
         args.id = id;
+        args.cell = cell;
         args.record = info::unitinf_t(bytes.data());
         return args;
     }
@@ -91,6 +96,34 @@ TEST_F(CompanionWalksTest, TheBattlesEndRecordsItsActiveValets) {
     valet.reset();
     battle::_BTL_Release();
     EXPECT_EQ(data::sections().avalet.get(), (data::id_set_value_t{0x01000004}));
+}
+
+TEST_F(CompanionWalksTest, TheChainSegmentHoldsTheNeighboursThatStandTogether) {
+    battle::listener_map_t listeners;
+    auto player = std::make_shared<companion_t>(1, 0x01000001, 50.0, 0, unit::cell_t{5, 5});
+    auto a = std::make_shared<companion_t>(2, 0x01000002, 50.0, 0, unit::cell_t{6, 6});
+    auto dead = std::make_shared<companion_t>(3, 0x01000003, 0.0, 0, unit::cell_t{20, 20});
+    auto b = std::make_shared<companion_t>(4, 0x01000004, 50.0, 0, unit::cell_t{9, 9});
+    auto d = std::make_shared<companion_t>(5, 0x01000005, 50.0, 0, unit::cell_t{10, 10});
+    std::uint32_t key = 1;
+    for (const auto& c : {a, dead, b, d})
+        listeners.entries.emplace(battle::listener_key_t{key++, false}, c);
+
+    struct case_t {
+        const companion_t* unit;
+        std::vector<std::uint32_t> ids;
+        std::int32_t index;
+    };
+    for (const case_t& c :
+         {case_t{a.get(), {1, 2}, 1}, case_t{d.get(), {4, 5}, 1}, case_t{b.get(), {4, 5}, 0},
+          case_t{player.get(), {1, 2}, 0}, case_t{dead.get(), {}, -1}}) {
+        const battle::chain_segment_t segment =
+            battle::unit_chain_segment(listeners, player, *c.unit);
+        std::vector<std::uint32_t> ids;
+        for (const auto& member : segment.units) ids.push_back(member->id());
+        EXPECT_EQ(ids, c.ids) << c.unit->id();
+        EXPECT_EQ(segment.index, c.index) << c.unit->id();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// The unit the player steers. Its HP, MP, TP, DP, level, experience and own
+// passive effects live in the party records of the game data, so that they
+// carry over floors, the camp and saves; the unit keeps only caches it can
+// rebuild. The party value accessors below read and write the same records
+// for whichever unit is the active player.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "battle/unit_object.h"
+#include "data/difficulty_record.h"
+#include "data/table_queries.h"
+#include "data/timed_passives.h"
+
+namespace vessik::battle::unit {
+
+// The no-death rule of a difficulty record: bit 2 of its flag byte.
+bool no_death_rule(const info::difficultyinf_t& difficulty);
+// The HP stored for `hp` under the difficulty: 1.0 for anything below it
+// while the no-death rule holds.
+double hp_under_rule(const info::difficultyinf_t& difficulty, double hp);
+
+// Party values: a stored value is the raw field of the status record; every
+// write marks the record changed.
+bool set_player_hp(double hp);  // under the running battle's difficulty; false
+void set_player_mp(std::int32_t mp);
+void set_player_tp(std::int32_t tp);
+void set_player_dp(float dp);
+std::int32_t player_mp_stored();
+std::int32_t player_tp_stored();
+float player_dp_stored();
+// value when it is below the stored value; else the stored value, 0 when
+// that is negative.
+std::int32_t clamp_to_player_mp(std::int32_t value);
+std::int32_t clamp_to_player_tp(std::int32_t value);
+float clamp_to_player_dp(float value);
+// The stored value within 0 .. the maximum.
+std::int32_t player_mp();
+std::int32_t player_tp();
+// Integer variable 14; 0 while the variables have 14 or fewer entries.
+std::int32_t player_mp_max();
+// The smaller of configuration value 4 and configuration value 3 plus the
+// dungeon TP bonus (0 when that is negative); both default to 1.
+std::int32_t player_tp_max();
+// Sets the pc record's level within the player's cap.
+data::level_t::change_t set_player_level(std::int32_t level, std::int32_t reset);
+
+struct sight_t {
+    std::int32_t radius = 0;
+    bool blind = false;
+    bool operator==(const sight_t&) const = default;
+};
+
+class player_unit_t : public unit_t {
+public:
+    explicit player_unit_t(const unit_args_t& args);
+    ~player_unit_t() override;
+
+    double hp() const override;
+    // Both store as set_player_hp does under this battle's difficulty.
+    bool set_hp(double hp);
+    bool set_hp_direct(double hp) { return set_hp(hp); }
+
+    std::int32_t level() const override;
+    std::int32_t skill_level() const override;
+    std::int32_t level_cap() const;
+    data::level_t::change_t gain_exp(std::int32_t amount);
+    void normalise_exp(std::int32_t reset);
+
+    sight_t sight_radius() const;
+    std::int32_t marker_bits() const;
+
+    // Kind-1 passives, then the dungeon HP bonus on the maximum HP.
+    unit_stats_t passive_stat_bonus(const unit_stats_t& base) const override;
+    unit_stats_t equipment_bonus(const unit_stats_t& base) const;
+    void adjust_stats(unit_stats_t& result, const unit_stats_t& base) const override;
+
+    const data::unordered_multimap_ex* static_passives() const override;
+    const data::timed_passives_t* conditions() const override;
+    data::timed_passives_t* conditions_mutable() override;
+    void collect_marks(std::vector<std::int32_t>& marks) const override;
+    void invalidate_caches() override;
+
+private:
+    struct bonus_cache_t {
+        std::int32_t stamp = 0;
+        unit_stats_t base{};
+        unit_stats_t bonus{};
+    };
+
+    // Drops the bonus cache and the item views, then the unit's caches.
+    void drop_caches();
+    // Writes a handed-out condition table back into the status record.
+    void store_conditions() const;
+
+    mutable std::unique_ptr<bonus_cache_t> equipment_bonus_cache_;
+    // The status record's condition list decoded; written back after a
+    // mutable hand-out, at the next read or at destruction.
+    mutable std::optional<data::timed_passives_t> conditions_;
+    mutable bool conditions_dirty_ = false;
+};
+
+}  // namespace vessik::battle::unit

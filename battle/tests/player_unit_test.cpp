@@ -1,0 +1,140 @@
+// The player's unit over the party records: HP under the no-death rule, the
+// party's MP and TP, experience, sight and the equipment bonus cache.
+#include "battle/player_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "battle/lifecycle.h"
+#include "battle/tests/battle_test_support.h"
+#include "data/config.h"
+#include "data/data_store.h"
+#include "data/master_tables.h"
+#include "data/script_vars.h"
+#include "data/unit_passives.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace unit = vessik::battle::unit;
+namespace data = vessik::data;
+
+constexpr std::int32_t kPlayer = 100;
+constexpr std::int32_t kAxe = 0x21000002;
+constexpr std::int32_t kBlindPassive = 0x24000060;
+
+class PlayerUnitTest : public battle_test::BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        info::unload_master_tables();
+        battle_config().unload();
+        data::release_passive_caches();
+        WriteRecords(
+            "table btUnit\nrecord\nid 100\nbase_stat[0] 100\nbase_stat[1] 20\n"
+            "record\nid 0x21000002\nkind 7\n");
+        WriteRecords(
+            "table btLevel\nrecord\nexp 0\nrecord\nexp 0\nrecord\nexp 100\n"
+            "record\nexp 300\n");
+        // The axe's set bonus: half the stat plus 5, whatever else is worn.
+        WriteRecords(
+            "table btPassive\nrecord\nid 0x21000002\nkind 88\namount[0] 5\n"
+            "amount[1] 0.5\nrecord\nid 0x24000060\nkind 29\n");
+    }
+    void TearDown() override {
+        data::release_passive_caches();
+        info::unload_master_tables();
+        battle_config().unload();
+        BattleTest::TearDown();
+    }
+    static std::shared_ptr<unit::player_unit_t> player(battle::system_t* system = nullptr) {
+        unit::unit_args_t args;
+        args.system = system;
+        args.id = 0x20000001;
+        args.record = info::find_unitinf(kPlayer);
+        return std::make_shared<unit::player_unit_t>(args);
+    }
+};
+
+TEST_F(PlayerUnitTest, NoDeathRuleStoresOneBelowOne) {
+    ASSERT_TRUE(battle::_BTL_Initialize(false, true));
+    battle::system_t* system = battle::current_system();
+    ASSERT_NE(system, nullptr);
+    std::array<std::uint8_t, info::difficultyinf_t::kRecordSize> record{};
+    system->difficulty = info::difficultyinf_t(record.data());
+    auto p = player(system);
+    for (const auto& [flags, hp, stored] :
+         {std::tuple{0x04u, 0.5, 1.0}, std::tuple{0x04u, -10.0, 1.0}, std::tuple{0x04u, 7.0, 7.0},
+          std::tuple{0x00u, 0.5, 0.5}, std::tuple{0x00u, -10.0, -10.0}}) {
+        std::memcpy(record.data() + 192, &flags, sizeof flags);
+        EXPECT_FALSE(p->set_hp(hp));
+        EXPECT_DOUBLE_EQ(p->hp(), stored) << flags << " " << hp;
+        EXPECT_DOUBLE_EQ(data::status_instance().get().hp, stored);
+        EXPECT_FALSE(unit::set_player_hp(hp));
+        EXPECT_DOUBLE_EQ(p->hp(), stored) << "accessor " << flags << " " << hp;
+    }
+}
+
+TEST_F(PlayerUnitTest, PartyValuesWithinTheirMaxima) {
+    auto& vars = data::ivalue_section();
+    vars.assign(15, 0);
+    vars[14] = 30;
+    for (const auto& [stored, shown] : {std::pair{50, 30}, std::pair{-5, 0}, std::pair{12, 12}}) {
+        unit::set_player_mp(stored);
+        EXPECT_EQ(unit::player_mp_stored(), stored);
+        EXPECT_EQ(unit::player_mp(), shown) << stored;
+    }
+    EXPECT_EQ(unit::player_mp_max(), 30) << "15 variables hold variable 14";
+    vars.assign(14, 9);
+    EXPECT_EQ(unit::player_mp_max(), 0) << "14 variables hold no maximum";
+    EXPECT_EQ(unit::player_tp_max(), 1) << "configuration 3 and 4 absent";
+    unit::set_player_tp(5);
+    EXPECT_EQ(unit::player_tp(), 1);
+    EXPECT_EQ(unit::clamp_to_player_tp(3), 3);
+    EXPECT_EQ(unit::clamp_to_player_tp(9), 5);
+}
+
+TEST_F(PlayerUnitTest, ExperienceMovesTheLevelWithinTheTable) {
+    auto p = player();
+    EXPECT_EQ(p->gain_exp(0), (data::level_t::change_t{0, 0, 0}));
+    EXPECT_EQ(data::pc_section(), (data::pc_record_t{1, 1, 0}));
+    EXPECT_EQ(p->gain_exp(150), (data::level_t::change_t{2, 1, 2})) << "a new best level";
+    EXPECT_EQ(p->level(), 2);
+    EXPECT_EQ(p->skill_level(), 2);
+    EXPECT_EQ(p->gain_exp(std::numeric_limits<std::int32_t>::min()).change, -1);
+    EXPECT_EQ(data::pc_section().experience, 0);
+    EXPECT_EQ(p->level(), 1);
+    EXPECT_EQ(p->skill_level(), 2) << "the best level stays";
+}
+
+TEST_F(PlayerUnitTest, BlindPassiveGivesNoSightWhateverTheCache) {
+    auto p = player();
+    EXPECT_EQ(p->sight_radius(), (unit::sight_t{2, false})) << "the computed start";
+    data::status_instance().get().item_count = 5;
+    EXPECT_EQ(p->sight_radius(), (unit::sight_t{5, false})) << "the cache answers";
+    data::status_instance().get().conditions.entries.push_back({kBlindPassive, 0});
+    p->invalidate_caches();
+    data::status_instance().get().item_count = 5;
+    auto blind = player();
+    EXPECT_EQ(blind->sight_radius(), (unit::sight_t{0, true}));
+}
+
+TEST_F(PlayerUnitTest, EquipmentBonusIsRecomputedAfterAnItemChange) {
+    auto p = player();
+    const unit::unit_stats_t base{100.0, 20.0, 0.0, 0.0};
+    EXPECT_EQ(p->equipment_bonus(base), (unit::unit_stats_t{}));
+    data::item_t axe = data::item_t::make(info::find_unitinf(kAxe).bytes(), 2);
+    axe.count_or_owner = kPlayer;
+    data::sections().items.get().items.push_back(axe);
+    EXPECT_EQ(p->equipment_bonus(base), (unit::unit_stats_t{})) << "kept while nothing changed";
+    data::invalidate_items();
+    EXPECT_EQ(p->equipment_bonus(base), (unit::unit_stats_t{0.0, 15.0, 0.0, 0.0}));
+    const unit::unit_stats_t other{100.0, 20.0 + 1e-9, 0.0, 0.0};
+    EXPECT_DOUBLE_EQ(p->equipment_bonus(other)[1], 0.5 * (20.0 + 1e-9) + 5.0);
+    EXPECT_DOUBLE_EQ(p->computed_stats()[1], 20.0 + 15.0);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// A companion: a party member that follows the player. Like the player it
+// keeps its level, experience, HP and learned passives in the game data
+// (its valet record and its entry in the status record), so that they carry
+// over between floors; the unit keeps only caches it can rebuild.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/player_unit.h"
+#include "battle/valet_order.h"
+
+namespace vessik::battle::unit {
+
+// Raised whenever a companion is made, released, or passes between alive
+// and dead; tables built over the roster compare it with their own stamp.
+std::uint32_t valet_roster_counter();
+void raise_valet_roster_counter();
+
+// The companion part of a creation record.
+struct valet_extension_t {
+    listener_key_t order_key;
+    std::int32_t entry_value = 0;
+};
+
+class valet_unit_t : public ordered_unit_t {
+public:
+    valet_unit_t(const unit_args_t& args, const valet_extension_t& extension);
+    ~valet_unit_t() override;
+
+    // 0 while left dead; else the entry's HP, not below 0; 0 without an entry.
+    double hp() const override;
+    // Stores the HP in the companion's entry (0.0 as the smallest normal
+    // double, below 1.0 as 1.0 under the no-death rule); false.
+    bool set_hp_value(double hp);
+    bool set_hp(double hp) { return set_hp_value(hp); }
+    bool set_hp_direct(double hp) { return set_hp_value(hp); }
+
+    std::int32_t level() const override;
+    std::int32_t skill_level() const override;
+    // The valet record's level record; {1, 1, 0} without a record.
+    data::level_t stored_status() const;
+    // A lower level drops the experience to the level's minimum.
+    data::level_t::change_t set_level(std::int32_t level);
+    data::level_t::change_t gain_exp(std::int32_t amount);
+    // Clamps the experience into the level's band (0 first when `reset`
+    // is 1) and raises the best level to the level.
+    void normalise_exp(std::int32_t reset);
+
+    sight_t sight_radius() const;
+
+    const data::unordered_multimap_ex* static_passives() const override;
+    const data::timed_passives_t* conditions() const override;
+    data::timed_passives_t* conditions_mutable() override;
+    void invalidate_caches() override;
+
+    // Leaving the floor: a dead companion leaves the active set and is
+    // whole again when next placed; the form passive goes either way.
+    void release();
+
+    std::int32_t entry_value() const { return entry_value_; }
+    bool active() const { return active_; }
+    bool left_dead() const { return left_dead_; }
+
+private:
+    // Writes a handed-out condition table back into the companion's entry.
+    void store_conditions() const;
+
+    std::int32_t entry_value_;
+    bool record_flag_;
+    bool active_ = false;
+    bool left_dead_ = false;
+    mutable std::shared_ptr<data::unordered_multimap_ex> own_passives_;
+    mutable std::int32_t sight_cache_ = 0;
+    mutable std::optional<data::timed_passives_t> conditions_;
+    mutable bool conditions_dirty_ = false;
+};
+
+}  // namespace vessik::battle::unit
