@@ -91,7 +91,7 @@ win::LResult TooltipSubclassProc(win::Hwnd control, win::Uint message, win::WPar
                 const auto delay = static_cast<std::uint16_t>(settings_values().BalloonTime);
                 record.tooltip = win::CreateTooltipWindow(
                     control, win::ToWide(win::kCodePageShiftJis, record.text), kTooltipMaxWidth,
-                    delay);
+                    delay, kTooltipAutoPop);
                 win::SetCapture(control);
             }
             break;

@@ -1,12 +1,15 @@
 // The floor stage load of a generated 70 x 70 floor with the sample cave's
-// pieces, on the recording device: cold (no piece model alive, so every
-// piece file is read and parsed once) and warm (the previous stage's models
-// still hold every piece, so each cell only chooses, shares and places).
+// pieces from a mounted pack, as the game reads them, on the recording
+// device: cold (no piece model alive, so every piece file is read and parsed
+// once) and warm (the previous stage's models still hold every piece, so
+// each cell only chooses, shares and places).
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/recording_device_folder.h"
@@ -18,22 +21,35 @@
 #include "graphics/field_map.h"
 #include "graphics/field_model.h"
 #include "graphics/object_workers.h"
+#include "platform/win/event.h"
+#include "tools/pack_builder.h"
 #include "tools/x_file_models.h"
+#include "vlib/pack.h"
 
 namespace {
 
 namespace stratum = vessik::stratum;
 
-// Five by five blocks of 14 cells: a 70 x 70 floor of rooms and corridors.
-constexpr std::array<std::int32_t, 14> kSeventy = {5, 5, 1, 1, 2, 2, 9, 9, 14, 14, 14, 14, 6, 6};
+// Five by five blocks of 13 cells: a 70 x 70 floor of rooms and corridors.
+constexpr std::array<std::int32_t, 14> kSeventy = {5, 5, 1, 1, 2, 2, 9, 9, 13, 13, 13, 13, 6, 6};
 
 class StageBench : public RecordingDeviceFolder {
 public:
     StageBench() : RecordingDeviceFolder("stage-bench") {
-        const std::filesystem::path stage = folder() / "mesh" / "map" / "cave01";
-        std::filesystem::create_directories(stage);
+        tools::PackItem stage{"cave01", true, {}, {}, {}};
         for (const tools::StageFile& file : tools::StageFiles("cave01"))
-            std::ofstream(stage / file.name, std::ios::binary) << file.text;
+            stage.children.push_back(
+                {file.name, false, {file.text.begin(), file.text.end()}, {}, {}});
+        const tools::PackItem mesh{
+            "mesh", true, {}, {}, {tools::PackItem{"map", true, {}, {}, {stage}}}};
+        std::string error;
+        mounted_ = tools::WritePack({mesh}, folder() / "stage.pak", {}, &error);
+        // Lookups trust a folder's listing once it has been quiet for two
+        // seconds, as an installed game's folder is.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        reset_packs_for_testing();
+        mounted_ = mounted_ && MountPacks((GetBaseFolder(0) + L"*.pak").c_str());
+        win::WaitForMultipleObjects(pack_events(), /*wait_all=*/true, win::kInfinite);
         layout_ = std::make_unique<stratum::implement_t>(
             &seed_, nullptr, nullptr, [](vessik::ROGUE::CRogueMap& map) {
                 vessik::ROGUE::CreateRogueMapWith(map, kSeventy, {5, 6, 7, 8});
@@ -45,6 +61,7 @@ public:
         stratum::unload_floor_tables();
         stratum::reset_grid_for_testing();
         ShutdownObjects();
+        reset_packs_for_testing();
     }
 
     // One stage load into a new field map; the models are kept in `models`.
@@ -54,18 +71,20 @@ public:
         return layout_->load_stage({environment, *map, models}, seed_, 2, "cave01");
     }
 
+    bool mounted() const { return mounted_; }
     const stratum::implement_t& layout() const { return *layout_; }
     std::vector<gpu::Ref<CModel>> previous_;
 
 private:
+    bool mounted_ = false;
     stratum::floor_seed_t seed_{1, 2, 3, 4};
     std::unique_ptr<stratum::implement_t> layout_;
 };
 
 void StageLoad(benchmark::State& state, bool warm) {
     StageBench bench;
-    if (!bench.started()) {
-        state.SkipWithError("no recording device");
+    if (!bench.started() || !bench.mounted()) {
+        state.SkipWithError("no recording device or no pack");
         return;
     }
     if (warm && !bench.Load(bench.previous_)) {

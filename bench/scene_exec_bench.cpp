@@ -1,8 +1,7 @@
-// One _SceneExec(true) of kind 0 from a script: the least scene manager
-// (its picture fetched again through the texture cache, then 150 prewarm
-// updates of a tenth of a second), on the recording back end. Until the
-// effect engine spawns particles this is the binding, the cache look-up and
-// the camera turn.
+// One _SceneExec(true) of kind 0 from a script, on the recording back end:
+// the picture fetched again through the texture cache, then 150 prefill
+// updates of a tenth of a second, each spawning two motes and ageing every
+// live one (about 600 live once the first ones die after 25 s or more).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -33,7 +32,7 @@ void BM_SceneExecPrewarmKind0(benchmark::State& state) {
     CLuaScript& host = CreateScriptHost();
     host.Open();
     lua_State* L = host.state();
-    luaL_dostring(L, "_SceneSetInfo(0, 0, 0, 1, nil) _SceneSetCamera(20, 30, 10, 0)");
+    luaL_dostring(L, "_SceneSetInfo(0, 1, 1, 1, nil) _SceneSetCamera(20, 30, 10, 0)");
     luaL_loadstring(L, "_SceneExec(true)");
     const int call = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "effect/smoke_test.h"
+#include "effect/spawner_rows.h"
 
 namespace {
 
@@ -12,7 +13,11 @@ constexpr std::int32_t kSmokeNumbers[] = {106, 108, 109};
 
 // The rows by number. Each effect family wires the numbers whose builds it
 // completes; the rest stay null and build the placeholder.
-const std::array<EffectRow, kLastEffectId + 1> kRows{};
+const std::array<EffectRow, kLastEffectId + 1> kRows = [] {
+    std::array<EffectRow, kLastEffectId + 1> rows{};
+    AddSpawnerRows(rows);
+    return rows;
+}();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "effect/effect_camera.h"
+#include "effect/effect_lights.h"
 #include "effect/effect_list.h"
 #include "effect/effect_pass.h"
 
@@ -13,6 +14,7 @@ void effect_engine_t::draw_effect_pass(int pass, int group) {
 
 void effect_engine_t::update_effect_camera() {
     UpdateEffectCamera();
+    efEffect::CLight::ApplyAll();
 }
 
 void effect_engine_t::update_all_effects(double dt) {

@@ -8,9 +8,8 @@
 class effect_engine_t final : public vessik::core::scene_effects_i {
 public:
     void draw_effect_pass(int pass, int group) override;
-    // Refreshes the effect camera record. The effect lights are not bound
-    // here yet: the light effects that own them come with the battle
-    // effects.
+    // Refreshes the effect camera record and binds the live effect lights
+    // to the device, before the pass's 3D geometry.
     void update_effect_camera() override;
     void update_all_effects(double dt) override;
     void clear_effect_camera_changed() override;

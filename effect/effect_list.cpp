@@ -1,6 +1,9 @@
 // The effect base class and the process-wide effect list.
 #include "effect/effect_list.h"
 
+#include <optional>
+#include <unordered_map>
+
 #include "effect/effect_camera.h"
 #include "effect/sound_throttle.h"
 #include "graphics/scene_3d_layer.h"
@@ -12,12 +15,20 @@ std::uint32_t g_drawMask = 0xFFFFFFFFu;
 std::int32_t g_drawLayer = 16;
 double g_frameTime = 0;
 std::uint8_t g_effectHold = 0;
+std::uint8_t g_effectFigureLayer = 0;
 
 namespace {
 
 constexpr std::uint32_t kHoldGroup = 2;
+constexpr std::int32_t kFigureLayer = 2;
 constexpr std::uint32_t kAllGroups = 0xFFFFFFFFu;
 std::uint64_t g_nextSerial = 1;
+// Every constructed effect that is not deleted yet, with its serial: an
+// unregistered kept effect lives outside the list until its holder deletes it.
+std::unordered_map<const CEffect*, std::uint64_t>& LiveEffects() {
+    static std::unordered_map<const CEffect*, std::uint64_t> live;
+    return live;
+}
 
 bool CountedLayer(std::int32_t layer) {
     return layer >= 0 && layer < kEffectLayerCount;
@@ -31,17 +42,19 @@ std::uint32_t EffectUpdateMask() {
 
 CEffect::CEffect(std::int32_t layer_, std::int32_t updateMask_, std::int32_t drawMask_,
                  double startTime, std::int32_t mode)
-    : layer(layer_),
+    : layer(g_effectFigureLayer != 0 ? kFigureLayer : layer_),
       updateMask(static_cast<std::uint32_t>(updateMask_)),
       drawMask(static_cast<std::uint32_t>(drawMask_)),
       volumePercent(g_volumePercent),
       time(startTime),
       serial(g_nextSerial++) {
     if (g_effectHold != 0 && updateMask != kAllGroups) updateMask = kHoldGroup;
+    LiveEffects()[this] = serial;
     if (mode != 0) RegisterEffect(mode);
 }
 
 CEffect::~CEffect() {
+    LiveEffects().erase(this);
     UnregisterEffect(this);
 }
 
@@ -206,6 +219,12 @@ bool effects_alive(const CEffect* effect, std::uint64_t serial) {
     return false;
 }
 
+std::optional<std::uint64_t> live_effect_serial(const CEffect* effect) {
+    const auto found = LiveEffects().find(effect);
+    if (found == LiveEffects().end()) return std::nullopt;
+    return found->second;
+}
+
 void reset_effect_list_for_testing() {
     ClearAllEffects();
     g_layerLiveCount.fill(0);
@@ -213,5 +232,6 @@ void reset_effect_list_for_testing() {
     g_drawLayer = 16;
     g_frameTime = 0;
     g_effectHold = 0;
+    g_effectFigureLayer = 0;
     vessik::core::effect_group_selector() = -1;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // A rectangle an effect reports for the effect test scene's outlines.
@@ -92,6 +93,9 @@ extern double g_frameTime;
 // While set, new effects and billboards join update group 2. Set by the
 // dispatcher's callers and by UpdateEffect around a group-2 effect.
 extern std::uint8_t g_effectHold;
+// The figure-layer switch: while set, new effects go into draw layer 2
+// whatever layer they ask for (effects that figures carry).
+extern std::uint8_t g_effectFigureLayer;
 // g_volumePercent (an effect's own while it updates) and the sound throttle
 // are the effect sounds' (effect/sound_throttle.h).
 
@@ -122,6 +126,11 @@ void ResetEffectList();
 // Whether `effect` is in the list and is the effect of that serial (an
 // address taken by a newer effect is not the old one).
 bool effects_alive(const CEffect* effect, std::uint64_t serial);
+
+// The serial of the effect at that address while it is not deleted,
+// registered or not (a holder's kept effect lives on after it left the
+// list); none once deleted.
+std::optional<std::uint64_t> live_effect_serial(const CEffect* effect);
 
 // Deletes every effect and puts the engine's flags and masks back to their
 // start values (tests).

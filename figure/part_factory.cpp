@@ -11,8 +11,8 @@ std::unique_ptr<holder_t> make_part(std::uint32_t kind, const std::string& name,
     if (kind == kKindSprite) return std::make_unique<sprite_t>(name, name_style);
     if (kind == kKindModel)
         return std::make_unique<model_t>(name, model_flag, argument != 0, &figure);
-    // Articulated and model parts are made by their own units once those are
-    // linked in; until then such figures show nothing, as an unknown kind.
+    // Articulated figures have no part of their own yet: they show nothing,
+    // as an unknown kind does.
     return std::make_unique<sprite_t>();
 }
 

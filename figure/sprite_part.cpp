@@ -307,7 +307,11 @@ void sprite_t::draw_main(std::uint32_t opacity, render_param_t& figure) {
     std::optional<graphic::auto_invert_texture01_t> invert;
     if (figure.inverted()) invert.emplace();
     graphic::state_stack_t states;
-    // The opaque texels first, writing depth; then the rest over them.
+    // The opaque texels first, writing depth; then the rest blended over
+    // them.
+    states.render(gpu::kRsAlphaBlendEnable, 1);
+    states.render(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    states.render(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     states.render(gpu::kRsAlphaTestEnable, 1);
     states.render(gpu::kRsAlphaRef, opacity >= 255 ? 0x80 : 0xF7);
     states.render(gpu::kRsAlphaFunc, gpu::kCmpGreater);

@@ -318,41 +318,46 @@ void FillColour(gpu::Mesh* mesh, std::int32_t offset) {
 
 }  // namespace
 
-gpu::Hresult D3DMesh::SetAlpha(D3DMesh* container, std::int32_t alpha) {
+gpu::Hresult CloneMeshWithColour(D3DMesh* container) {
     if (!container || !container->mesh()) return gpu::kErrInvalidCall;
+    const bool skinned = container->skin_info != nullptr;
+    gpu::Mesh* mesh = skinned ? container->skin_source.Get() : container->mesh();
+    if (FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0) >= 0) return gpu::kOk;
+    if (skinned) SkinningBarrier();
+    std::vector<gpu::VertexElement> declaration;
+    std::uint32_t fvf = 0;
+    gpu::Ref<gpu::Mesh> coloured;
+    gpu::Hresult hr = CloneWithColour(mesh, coloured.Put(), &declaration, &fvf);
+    if (gpu::Failed(hr)) return hr;
+    if (skinned) {
+        gpu::Ref<gpu::Mesh> drawn;
+        std::vector<gpu::VertexElement> drawn_declaration;
+        std::uint32_t drawn_fvf = 0;
+        hr = CloneWithColour(container->mesh(), drawn.Put(), &drawn_declaration, &drawn_fvf);
+        if (gpu::Failed(hr)) return hr;
+        if (fvf) {
+            container->skin_info->SetFVF(fvf);
+        } else {
+            container->skin_info->SetDeclaration(declaration.data());
+        }
+        container->skin_source = coloured;
+        FillColour(drawn.Get(), FindVertexElementOffset(drawn.Get(), gpu::kDeclUsageColor, 0));
+        container->SetMesh(drawn.Get());
+    } else {
+        container->SetMesh(coloured.Get());
+    }
+    mesh = coloured.Get();
+    FillColour(mesh, FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0));
+    container->saved_colours.assign(mesh->GetNumVertices(), 0xFFFFFFFFu);
+    return gpu::kOk;
+}
+
+gpu::Hresult D3DMesh::SetAlpha(D3DMesh* container, std::int32_t alpha) {
+    if (gpu::Hresult hr = CloneMeshWithColour(container); gpu::Failed(hr)) return hr;
     alpha = std::clamp(alpha, 0, 255);
     const bool skinned = container->skin_info != nullptr;
     gpu::Mesh* mesh = skinned ? container->skin_source.Get() : container->mesh();
-    std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
-    if (offset < 0) {
-        if (skinned) SkinningBarrier();
-        std::vector<gpu::VertexElement> declaration;
-        std::uint32_t fvf = 0;
-        gpu::Ref<gpu::Mesh> coloured;
-        gpu::Hresult hr = CloneWithColour(mesh, coloured.Put(), &declaration, &fvf);
-        if (gpu::Failed(hr)) return hr;
-        if (skinned) {
-            gpu::Ref<gpu::Mesh> drawn;
-            std::vector<gpu::VertexElement> drawn_declaration;
-            std::uint32_t drawn_fvf = 0;
-            hr = CloneWithColour(container->mesh(), drawn.Put(), &drawn_declaration, &drawn_fvf);
-            if (gpu::Failed(hr)) return hr;
-            if (fvf) {
-                container->skin_info->SetFVF(fvf);
-            } else {
-                container->skin_info->SetDeclaration(declaration.data());
-            }
-            container->skin_source = coloured;
-            FillColour(drawn.Get(), FindVertexElementOffset(drawn.Get(), gpu::kDeclUsageColor, 0));
-            container->SetMesh(drawn.Get());
-        } else {
-            container->SetMesh(coloured.Get());
-        }
-        mesh = coloured.Get();
-        offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
-        FillColour(mesh, offset);
-        container->saved_colours.assign(mesh->GetNumVertices(), 0xFFFFFFFFu);
-    }
+    const std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
     if (alpha == container->alpha || offset < 0) {
         container->alpha = alpha;
         return gpu::kOk;
@@ -377,6 +382,25 @@ gpu::Hresult D3DMesh::SetAlpha(D3DMesh* container, std::int32_t alpha) {
     }
     mesh->UnlockVertexBuffer();
     container->alpha = alpha;
+    return gpu::kOk;
+}
+
+gpu::Hresult SetMeshColour(D3DMesh* container, std::uint32_t argb) {
+    if (gpu::Hresult hr = CloneMeshWithColour(container); gpu::Failed(hr)) return hr;
+    const bool skinned = container->skin_info != nullptr;
+    gpu::Mesh* mesh = skinned ? container->skin_source.Get() : container->mesh();
+    const std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
+    if (offset < 0) return gpu::kOk;
+    if (skinned) SkinningBarrier();
+    std::uint8_t* vertices = nullptr;
+    if (gpu::Hresult hr = mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices));
+        gpu::Failed(hr))
+        return hr;
+    const std::uint32_t count = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();
+    container->saved_colours.assign(count, argb);
+    for (std::uint32_t v = 0; v < count; ++v)
+        std::memcpy(vertices + std::size_t(v) * stride + offset, &argb, 4);
+    mesh->UnlockVertexBuffer();
     return gpu::kOk;
 }
 

@@ -145,6 +145,16 @@ int ReplaceMaterialTexture(void* context, ObjectFrame* frame, D3DMesh* container
 int GetMaterialTexture(void* context, ObjectFrame* frame, D3DMesh* container, void* data);
 int ApplyMeshAlpha(void* context, ObjectFrame* frame, D3DMesh* container, void* data);
 
+// Makes sure the container's vertices carry a colour element: a mesh without
+// one is cloned with a white colour element added (for a skinned container
+// both its source and its drawn mesh) and its saved colours become white.
+// Nothing to do (kOk) when the element is there already.
+gpu::Hresult CloneMeshWithColour(D3DMesh* container);
+// Sets every vertex colour of the container to one ARGB value (also the
+// colours SetAlpha starts from), adding a colour element first when the
+// mesh has none.
+gpu::Hresult SetMeshColour(D3DMesh* container, std::uint32_t argb);
+
 // The first frame, searching the frame, its sibling's subtree, then its
 // child's subtree, whose name ends with `suffix` (case-insensitively).
 ObjectFrame* FindFrameBySuffix(ObjectFrame* frame, const char* suffix);

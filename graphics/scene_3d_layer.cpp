@@ -247,6 +247,12 @@ void scene_3d_t::implement_t::apply_camera() {
                            env.projection[3]);
     set_world_identity();
     if (d != nullptr) d->SetViewport(graphic::default_viewport().get());
+    // Sprites drawn into the field project through the application's
+    // combined camera.
+    if (d3d_app != nullptr) {
+        d3d_app->viewport = *graphic::default_viewport();
+        D3D_UpdateCamera();
+    }
 }
 
 void scene_3d_t::implement_t::apply_lights() {

@@ -279,6 +279,7 @@ void ResetButtonBarCache() {
 
 void BuildButtonBar(const std::string& sprite_name, double scale) {
     const scenario_frame_state_t& frame = scenario_frame_state();
+    const message_geometry_t content = CurrentMessageGeometry();
     for (int i = 0; i < kButtonCount; ++i) {
         std::unique_ptr<ISprite>& sprite = g_bar.sprites[static_cast<std::size_t>(i)];
         // The data is shared with the frame sprite through the sprite registry.
@@ -294,6 +295,10 @@ void BuildButtonBar(const std::string& sprite_name, double scale) {
         // The frame draws the bar itself.
         sprite->owner_managed = 1;
         sprite->play_flags |= ISprite::kVisible;
+        // Measured where the bar stands in place: the cached rectangles are
+        // where the pointer finds the buttons.
+        sprite->position[0] = static_cast<float>(content.left);
+        sprite->position[1] = static_cast<float>(content.bottom);
     }
     ButtonBarBounds(false);
     PlaceButtonBar();

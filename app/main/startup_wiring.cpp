@@ -67,6 +67,7 @@
 #include "data/script_vars.h"
 #include "dungeon/field_reset.h"
 #include "effect/effect_engine.h"
+#include "effect/figure_effect_engine.h"
 #include "figure/figure_services.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
@@ -573,6 +574,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     register_settings_devices();
     // The 3D scene layers update and draw the effects through the engine.
     vessik::core::set_scene_effects(&effect_engine());
+    // The figures' effect parts start and hold their effects in the engine.
+    vessik::puppet::set_effect_engine(&figure_effect_engine());
 }
 
 }  // namespace app

@@ -95,6 +95,7 @@ TEST_F(DialogSupportTest, BalloonShowsOverTheControlAndGoesOnLeaving) {
     win::GetWindowRecord(first->tooltip, &balloon);
     EXPECT_EQ(balloon.text, L"tip");
     EXPECT_EQ(balloon.tip_delay, 500);
+    EXPECT_EQ(balloon.tip_pop, 32767);
     EXPECT_EQ(balloon.tip_width, 1280);
     MoveTo(in.x, in.y);  // held capture: the same balloon
     EXPECT_EQ(Balloons(), 1);

@@ -218,7 +218,10 @@ TEST_F(SpritePartTest, TheMainImageDrawsOpaqueTexelsFirstThenTheRestAndRestoresT
         EXPECT_EQ(draws[0].state.render[gpu::kRsZWriteEnable], 1u);
         EXPECT_EQ(draws[1].state.render[gpu::kRsAlphaFunc], std::uint32_t(gpu::kCmpLessEqual));
         EXPECT_EQ(draws[1].state.render[gpu::kRsZWriteEnable], 0u);
-        for (const auto& draw : draws) EXPECT_EQ(draw.state.render[gpu::kRsFogEnable], 0u);
+        for (const auto& draw : draws) {
+            EXPECT_EQ(draw.state.render[gpu::kRsFogEnable], 0u);
+            EXPECT_EQ(draw.state.render[gpu::kRsAlphaBlendEnable], 1u);
+        }
     }
     std::uint32_t fog = 0, func = 0;
     device->GetRenderState(gpu::kRsFogEnable, &fog);

@@ -586,7 +586,8 @@ Hwnd GetActiveWindow() {
     return model().active;
 }
 
-Hwnd CreateTooltipWindow(Hwnd owner, std::wstring_view text, int max_width, int initial_delay_ms) {
+Hwnd CreateTooltipWindow(Hwnd owner, std::wstring_view text, int max_width, int initial_delay_ms,
+                         int auto_pop_ms) {
     Entry entry;
     entry.record.kind = ControlKind::kTooltip;
     entry.record.parent = owner;
@@ -594,6 +595,7 @@ Hwnd CreateTooltipWindow(Hwnd owner, std::wstring_view text, int max_width, int 
     entry.record.text = text;
     entry.record.tip_width = max_width;
     entry.record.tip_delay = initial_delay_ms;
+    entry.record.tip_pop = auto_pop_ms;
     return AddWindow(ControlWindowProc, std::move(entry));
 }
 

@@ -128,7 +128,9 @@ struct WindowRecord {
     std::uintptr_t font = 0;
     std::shared_ptr<Menu> menu;
     std::shared_ptr<Menu> system_menu;
-    int tip_delay = 0, tip_width = 0;  // a balloon's delay in ms and width in pixels
+    // A balloon's delay before it shows and the time it then stays, in ms,
+    // and its width in pixels.
+    int tip_delay = 0, tip_pop = 0, tip_width = 0;
     // A control's own text and background colours (0xRRGGBB) when
     // `coloured`, else the window system's.
     bool coloured = false;
@@ -209,8 +211,11 @@ Hwnd GetCapture();
 Hwnd SetActiveWindow(Hwnd window);
 Hwnd GetActiveWindow();
 
-// A balloon window of `owner` showing `text`: hidden until the view shows it.
-Hwnd CreateTooltipWindow(Hwnd owner, std::wstring_view text, int max_width, int initial_delay_ms);
+// A balloon window of `owner` showing `text`: hidden until the view shows it
+// `initial_delay_ms` after its making, and hidden again `auto_pop_ms` after
+// that (the window stays until its owner destroys it).
+Hwnd CreateTooltipWindow(Hwnd owner, std::wstring_view text, int max_width, int initial_delay_ms,
+                         int auto_pop_ms);
 
 // What shows the model: the window system's view or a test's. Modal
 // dialogs run their loop only while one is installed.

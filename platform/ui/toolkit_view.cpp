@@ -152,6 +152,13 @@ public:
     }
     // Shows the balloon `tip` at the pointer, once its delay has passed.
     void ShowBalloon(Hwnd tip);
+    // Takes the balloon `tip` off the screen once it has stayed its time;
+    // it shows again only when its owner makes it anew.
+    void PopBalloon(Hwnd tip);
+    bool BalloonMapped(Hwnd tip) const {
+        const auto found = balloons_.find(tip);
+        return found != balloons_.end() && gtk_widget_get_mapped(found->second.window);
+    }
 
     ShownDialog* Find(Hwnd dialog) {
         const auto found = dialogs_.find(dialog);
@@ -184,10 +191,12 @@ public:
     bool syncing = false;
 
 private:
-    // A balloon's window, and the timer that shows it (0 once it ran).
+    // A balloon's window, the timer that shows it and the one that then
+    // hides it (each 0 while it does not run).
     struct Balloon {
         GtkWidget* window = nullptr;
         guint timer = 0;
+        guint pop = 0;
     };
 
     ControlWidget Build(Hwnd control, const WindowRecord& record);
@@ -197,6 +206,7 @@ private:
         const auto found = balloons_.find(tip);
         if (found == balloons_.end()) return;
         if (found->second.timer != 0) g_source_remove(found->second.timer);
+        if (found->second.pop != 0) g_source_remove(found->second.pop);
         gtk_widget_destroy(found->second.window);
         balloons_.erase(found);
     }
@@ -856,6 +866,11 @@ gboolean OnBalloonDue(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean OnBalloonPop(gpointer data) {
+    if (g_view != nullptr) g_view->PopBalloon(HandleOf(data));
+    return G_SOURCE_REMOVE;
+}
+
 void GtkDialogView::SyncBalloons() {
     for (Hwnd window : ModelWindows()) {
         if (balloons_.count(window) != 0) continue;
@@ -892,6 +907,16 @@ void GtkDialogView::ShowBalloon(Hwnd tip) {
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_move(GTK_WINDOW(found->second.window), x + 12, y + 20);
     gtk_widget_show_all(found->second.window);
+    const WindowRecord record = RecordOf(tip);
+    found->second.pop =
+        g_timeout_add(static_cast<guint>(std::max(0, record.tip_pop)), &OnBalloonPop, tip);
+}
+
+void GtkDialogView::PopBalloon(Hwnd tip) {
+    const auto found = balloons_.find(tip);
+    if (found == balloons_.end()) return;
+    found->second.pop = 0;
+    gtk_widget_hide(found->second.window);
 }
 
 // Pumps GTK around the event source the view found installed.
@@ -1024,6 +1049,10 @@ GdkPixbuf* PictureOf(Hwnd dialog) {
 }
 
 }  // namespace
+
+bool ToolkitBalloonMappedForTesting(Hwnd tip) {
+    return g_view != nullptr && g_view->BalloonMapped(tip);
+}
 
 bool ToolkitWindowMappedForTesting(Hwnd dialog) {
     ShownDialog* shown = g_view != nullptr ? g_view->Find(dialog) : nullptr;

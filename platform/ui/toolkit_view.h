@@ -67,6 +67,8 @@ bool OpenToolkitMenuBar();
 // whether the window of a dialog is mapped on the screen.
 std::vector<std::string> ToolkitWindowTitlesForTesting();
 bool ToolkitWindowMappedForTesting(Hwnd dialog);
+// Whether the window of the balloon `tip` is mapped on the screen.
+bool ToolkitBalloonMappedForTesting(Hwnd tip);
 // The number of distinct colours in the window of `dialog` as the X server
 // shows it (0 when it cannot be read): a drawn dialog has several.
 int ToolkitWindowColoursForTesting(Hwnd dialog);

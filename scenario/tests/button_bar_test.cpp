@@ -26,6 +26,8 @@
 #include "scenario/script_process.h"
 #include "scenario/system_flags.h"
 #include "script/script_hooks.h"
+#include "tools/sprite_writer.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -96,6 +98,55 @@ protected:
     MenusStub menus_;
     std::unique_ptr<CScriptProcess> process_;
 };
+
+// The bar is measured where it stands: at the content's bottom left, so
+// that the pointer over a drawn button hovers it, after the bar is built
+// anew as well.
+TEST_F(ButtonBarTest, ThePointerOverADrawnButtonHoversIt) {
+    // The frame's SAVE button: a 64 x 24 part 872 right of and 40 above the
+    // base point.
+    sprite_tools::SpriteFileDesc desc;
+    desc.magic = "SPA4";
+    desc.textures = {{"bar.png", 0}};
+    desc.frame_count = 1;
+    desc.parts = {{/*texture=*/0, /*frame=*/0, 0, 0, /*width=*/64, /*height=*/24, /*x=*/872,
+                   /*y=*/-40}};
+    desc.animations = {{"SAVE_ENABLE", "p0"}, {"SAVE_OVER", "p0"}};
+    CPathTable::Init(L"");
+    const std::string path = CPathTable::Get(path_category::kSprite, "bar");
+    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
+    AddFile(path.substr(0, path.rfind('\\') + 1) + "bar.png",
+            Png(std::vector<std::uint32_t>(64 * 24, 0xFF203050u), 64, 24));
+    _SetSystemFlag(/*save allowed=*/1, true);
+    current_message_window() = 0;
+    ASSERT_TRUE(BeginMessageTextLayer());
+    EndMessageTextLayer();
+    message_window(0).state = kShowing;
+    message_window(0).pending_lines = 1;
+    app::SetCursorState(1);
+    struct Case {
+        const char* what;
+        ScreenPoint point;
+        int hovered;
+    };
+    const Case cases[] = {
+        {"over its middle", {904, 692}, 4},
+        {"just inside its top left", {872, 680}, 4},
+        {"just past its right", {936, 692}, kNoButton},
+        {"where the bar would be unplaced", {904, -28}, kNoButton},
+    };
+    for (int build = 0; build < 2; ++build) {
+        ResetButtonBarCache();
+        BuildButtonBar("bar", /*scale=*/1.0);
+        ScreenRect rect;
+        ASSERT_TRUE(GetButtonRect(rect, 4, false));
+        EXPECT_EQ(rect, (ScreenRect{872, 680, 936, 704}));
+        for (const Case& c : cases) {
+            EXPECT_EQ(UpdateButtonHover(c.point, false, false), c.hovered) << c.what;
+            EXPECT_EQ(button_bar().states[4], c.hovered == 4 ? 1 : 0) << c.what;
+        }
+    }
+}
 
 TEST_F(ButtonBarTest, WhenEachButtonIsEnabled) {
     struct Case {

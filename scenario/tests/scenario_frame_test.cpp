@@ -274,7 +274,7 @@ TEST_F(ScenarioFrameTest, AnotherActiveWindowStopsTheWaitsFromCounting) {
 }
 
 TEST_F(ScenarioFrameTest, ADialogOfOursIsAnotherActiveWindowOnlyWhileTheGameIsNot) {
-    const win::Hwnd dialog = win::CreateTooltipWindow(nullptr, L"dialog", 100, 0);
+    const win::Hwnd dialog = win::CreateTooltipWindow(nullptr, L"dialog", 100, 0, 0);
     ASSERT_NE(dialog, nullptr);
     win::SetActiveWindow(dialog);
     const bool was_active = app::main_window_state().active;

@@ -103,6 +103,59 @@ WindowManager::~WindowManager() {
     waitpid(pid_, &status, 0);
 }
 
+WindowPlace PlaceOfWindow(unsigned long window) {
+    WindowPlace place;
+    const DisplayPtr display = OpenTestDisplay();
+    if (display == nullptr) return place;
+    Display* d = display.get();
+    // A window that went meanwhile is no error of the test's.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes;
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes(d, window, &attributes) != 0 &&
+        XTranslateCoordinates(d, window, attributes.root, 0, 0, &x, &y, &child) != 0)
+        place = {x, y, attributes.width, attributes.height};
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return place;
+}
+
+std::vector<unsigned long> ClassedWindowsInside(unsigned long window) {
+    std::vector<unsigned long> found;
+    const DisplayPtr display = OpenTestDisplay();
+    if (display == nullptr) return found;
+    Display* d = display.get();
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    std::vector<::Window> pending{window};
+    while (!pending.empty()) {
+        const ::Window parent = pending.back();
+        pending.pop_back();
+        ::Window root = 0;
+        ::Window up = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, parent, &root, &up, &children, &count) == 0) continue;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(d, children[i], &attributes) == 0 ||
+                attributes.map_state != IsViewable)
+                continue;
+            pending.push_back(children[i]);
+            XClassHint hint{};
+            if (XGetClassHint(d, children[i], &hint) == 0) continue;
+            found.push_back(children[i]);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
 ScreenPicture GrabScreen(int x, int y, int width, int height) {
     ScreenPicture picture;
     const DisplayPtr display = OpenTestDisplay();

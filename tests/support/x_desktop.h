@@ -31,6 +31,19 @@ private:
     bool running_ = false;
 };
 
+// Where a window's area lies on the screen, in pixels; all 0 when the window
+// is not there. Read from the server itself: a window manager's frame around
+// a top level is not counted in.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+WindowPlace PlaceOfWindow(unsigned long window);
+
+// The windows inside `window` (children and theirs) that are on the screen
+// and carry a class name, as the window system's own windows do (the
+// toolkit's inner windows carry none).
+std::vector<unsigned long> ClassedWindowsInside(unsigned long window);
+
 // A rectangle of the screen: 0xRRGGBB pixels, rows top down.
 struct ScreenPicture {
     int width = 0, height = 0;

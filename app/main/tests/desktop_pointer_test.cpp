@@ -8,17 +8,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main/tests/desktop_session.h"
+#include "core/registry_values.h"
+#include "platform/win/registry.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace desktop_session;
 using solvenk::testing::GrabScreen;
 using solvenk::testing::ScreenPicture;
@@ -31,12 +30,13 @@ constexpr int kDesignHeight = 720;
 // A rectangle of the design screen.
 struct DesignRect {
     int left, top, right, bottom;
+
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
 };
 
-// The sample title's "start" and "load" buttons; the button bar's save button, fifth
-// of the bar's 64 x 24 buttons at 600 + 68 per button, 40 above the
-// bottom of the lower message window (the bottom of the screen); and the
-// lines of a page's text, below the speaker's name.
+// The sample title's "start" and "load" buttons, and the lines of a page's
+// text, below the speaker's name.
 constexpr DesignRect kStart{520, 300, 760, 360};
 constexpr DesignRect kLoad{520, 390, 760, 450};
 constexpr DesignRect kPageText{262, 584, 1150, 680};
@@ -47,79 +47,6 @@ void SavePng(const ScreenPicture& picture, const std::string& name) {
     for (std::uint32_t p : picture.pixels) argb.push_back(p | 0xFF000000u);
     solvenk::testing::SaveTestPng(argb.data(), picture.width, picture.height, name);
 }
-
-class DesktopPointerTest : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
-        if (GetParam()) {
-            if (!solvenk::testing::WindowManagerInstalled())
-                GTEST_SKIP() << "needs openbox for the run with a window manager";
-            manager_.emplace();
-            ASSERT_TRUE(manager_->running()) << "the window manager did not start";
-        }
-    }
-    void TearDown() override {
-        program_.End();
-        manager_.reset();
-    }
-
-    // Finds the game's area on the screen: the window system's window that
-    // the game draws into, inside its top level under the menu bar.
-    bool FindGameArea() {
-        const std::string game = StartGame(program_);
-        if (game.empty()) return false;
-        // The game's own window is the largest visible window inside the
-        // top level's client area.
-        return WaitUntil([&] {
-            const Geometry top = GeometryOf(game);
-            area_ = {};
-            for (const std::string& window : AllWindows()) {
-                if (window == game) continue;
-                const Geometry inside = GeometryOf(window);
-                if (inside.x < top.x || inside.y < top.y ||
-                    inside.x + inside.width > top.x + top.width ||
-                    inside.y + inside.height > top.y + top.height)
-                    continue;
-                if (inside.width * inside.height > area_.width * area_.height) area_ = inside;
-            }
-            return area_.width >= kDesignWidth / 4 && area_.height >= kDesignHeight / 4;
-        });
-    }
-
-    int ScreenX(int design_x) const { return area_.x + design_x * area_.width / kDesignWidth; }
-    int ScreenY(int design_y) const { return area_.y + design_y * area_.height / kDesignHeight; }
-
-    ScreenPicture Grab(const DesignRect& rect) const {
-        return GrabScreen(ScreenX(rect.left), ScreenY(rect.top),
-                          ScreenX(rect.right) - ScreenX(rect.left),
-                          ScreenY(rect.bottom) - ScreenY(rect.top));
-    }
-    ScreenPicture GrabGame() const { return Grab({0, 0, kDesignWidth, kDesignHeight}); }
-
-    void Snap(const std::string& step) {
-        SavePng(GrabGame(), std::string(GetParam() ? "managed_" : "bare_") + step + ".png");
-    }
-
-    void ClickDesign(int x, int y, int button = 1) { ClickAt(ScreenX(x), ScreenY(y), button); }
-
-    // Waits until the rectangle's pixels stay the same over a few grabs (a
-    // typed text has come to its end).
-    bool WaitUntilStill(const DesignRect& rect) {
-        ScreenPicture last;
-        int same = 0;
-        return WaitUntil([&] {
-            ScreenPicture now = Grab(rect);
-            same = !now.pixels.empty() && now.pixels == last.pixels ? same + 1 : 0;
-            last = std::move(now);
-            return same >= 10;
-        });
-    }
-
-    Program program_;
-    std::optional<solvenk::testing::WindowManager> manager_;
-    Geometry area_;
-};
 
 // The number of pixels that differ between two grabs of one rectangle.
 std::size_t Differing(const ScreenPicture& a, const ScreenPicture& b) {
@@ -136,49 +63,163 @@ std::uint64_t Brightness(const ScreenPicture& picture) {
     return sum;
 }
 
-// Disabled: on the merged tree the title's hover glow and the click on "start"
-// are not seen in every run (the game sometimes found under the menu bar at
-// 0,40, sometimes at 0,0); the pointer path needs another look before this
-// runs again.
-TEST_P(DesktopPointerTest, DISABLED_ThePointerPlaysTheSampleFromTheTitleToTheBacklog) {
+// The pixels light in every channel: a page's text over the dark window.
+std::size_t LightPixels(const ScreenPicture& picture) {
+    std::size_t count = 0;
+    for (std::uint32_t p : picture.pixels)
+        count += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+    return count;
+}
+
+class DesktopPointerTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
+        if (GetParam()) {
+            if (!solvenk::testing::WindowManagerInstalled())
+                GTEST_SKIP() << "needs openbox for the run with a window manager";
+            manager_.emplace();
+            ASSERT_TRUE(manager_->running()) << "the window manager did not start";
+        }
+        // Pages show whole at once (the fastest text speed): a page's text
+        // that stands still is then the whole page.
+        write_registry_dword(/*value=*/12, L"main", "TextSpeed");
+        win::FlushRegistryStore();
+        program_.emplace();
+    }
+    void TearDown() override {
+        program_.reset();
+        manager_.reset();
+        reset_registry_values_for_testing();
+    }
+
+    // Finds the game's area on the screen: the window system's window that
+    // the game draws into, held inside its top level under the menu bar
+    // (until it is, it is a top level of its own, and not the area).
+    bool FindGameArea() {
+        const std::string game = StartGame(*program_);
+        if (game.empty()) return false;
+        return WaitUntil([&] {
+            Geometry largest;
+            for (unsigned long inside :
+                 solvenk::testing::ClassedWindowsInside(std::strtoul(game.c_str(), nullptr, 10))) {
+                const Geometry at = GeometryOf(std::to_string(inside));
+                if (at.width * at.height <= largest.width * largest.height) continue;
+                largest = at;
+                area_ = std::to_string(inside);
+            }
+            return largest.width >= kDesignWidth / 4 && largest.height >= kDesignHeight / 4;
+        });
+    }
+    // Where the area is now: the top level may still move after it shows.
+    Geometry Area() const { return GeometryOf(area_); }
+    std::string DescribeArea() const {
+        const Geometry at = Area();
+        return "the game at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+               std::to_string(at.width) + "x" + std::to_string(at.height);
+    }
+
+    // The screen's rectangle of a rectangle of the design screen.
+    Geometry OnScreen(const DesignRect& rect) const {
+        const Geometry at = Area();
+        const auto x = [&](int design_x) { return at.x + design_x * at.width / kDesignWidth; };
+        const auto y = [&](int design_y) { return at.y + design_y * at.height / kDesignHeight; };
+        return {x(rect.left), y(rect.top), x(rect.right) - x(rect.left),
+                y(rect.bottom) - y(rect.top)};
+    }
+    ScreenPicture Grab(const DesignRect& rect) const {
+        const Geometry at = OnScreen(rect);
+        return GrabScreen(at.x, at.y, at.width, at.height);
+    }
+    ScreenPicture GrabGame() const { return Grab({0, 0, kDesignWidth, kDesignHeight}); }
+
+    void Snap(const std::string& step) {
+        SavePng(GrabGame(), std::string(GetParam() ? "managed_" : "bare_") + step + ".png");
+    }
+
+    void PointerToDesign(int x, int y) {
+        const Geometry at = OnScreen({x, y, x, y});
+        PointerTo(at.x, at.y);
+    }
+    void ClickDesign(int x, int y, int button = 1) {
+        const Geometry at = OnScreen({x, y, x, y});
+        ClickAt(at.x, at.y, button);
+    }
+
+    // Waits until the rectangle's pixels stay the same over a few grabs
+    // (a fade or a slide has come to its end) and `also` holds for them.
+    template <typename Predicate>
+    bool WaitUntilStill(const DesignRect& rect, Predicate also) {
+        ScreenPicture last;
+        int same = 0;
+        return WaitUntil([&] {
+            ScreenPicture now = Grab(rect);
+            same = !now.pixels.empty() && now.pixels == last.pixels && also(now) ? same + 1 : 0;
+            last = std::move(now);
+            return same >= 10;
+        });
+    }
+    bool WaitUntilStill(const DesignRect& rect) {
+        return WaitUntilStill(rect, [](const ScreenPicture&) { return true; });
+    }
+    // A page's text is on the screen and stands still.
+    bool WaitForPage() {
+        return WaitUntilStill(kPageText,
+                              [](const ScreenPicture& text) { return LightPixels(text) > 200; });
+    }
+
+    // The button `glowing` grows brighter against `plain` (which stays as it
+    // is) once the pointer is over it.
+    bool GlowsUnderThePointer(const DesignRect& glowing, const DesignRect& plain) {
+        const auto ratio = [&] {
+            return static_cast<double>(Brightness(Grab(glowing))) /
+                   static_cast<double>(std::max<std::uint64_t>(1, Brightness(Grab(plain))));
+        };
+        PointerToDesign(glowing.CentreX(), glowing.top - 60);
+        const DesignRect both{std::min(glowing.left, plain.left), std::min(glowing.top, plain.top),
+                              std::max(glowing.right, plain.right),
+                              std::max(glowing.bottom, plain.bottom)};
+        if (!WaitUntilStill(both)) return false;
+        const double away = ratio();
+        PointerToDesign(glowing.CentreX(), glowing.bottom - 4);
+        return WaitUntil([&] { return ratio() > away * 1.1; });
+    }
+
+    std::optional<solvenk::testing::WindowManager> manager_;
+    std::optional<Program> program_;
+    std::string area_;  // the window of the game's area
+};
+
+TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheBacklog) {
     ASSERT_TRUE(FindGameArea()) << "the game did not start\n" << LogText();
-    SCOPED_TRACE("the game at " + std::to_string(area_.x) + "," + std::to_string(area_.y) + " " +
-                 std::to_string(area_.width) + "x" + std::to_string(area_.height));
     ASSERT_TRUE(WaitUntil([] { return Logged("title: seen opening"); })) << LogText();
+    SCOPED_TRACE(DescribeArea());
     {
         SCOPED_TRACE("the start button glows under the pointer");
         // Against the load button below it, which stays as it is.
-        const auto glow = [&] {
-            return static_cast<double>(Brightness(Grab(kStart))) /
-                   static_cast<double>(std::max<std::uint64_t>(1, Brightness(Grab(kLoad))));
-        };
-        PointerTo(ScreenX(100), ScreenY(100));
-        ASSERT_TRUE(WaitUntilStill({kStart.left, kStart.top, kLoad.right, kLoad.bottom}));
-        const double plain = glow();
-        PointerTo(ScreenX((kStart.left + kStart.right) / 2), ScreenY(kStart.bottom - 4));
-        EXPECT_TRUE(WaitUntil([&] { return glow() > plain * 1.1; })) << "no hover glow";
+        EXPECT_TRUE(GlowsUnderThePointer(kStart, kLoad)) << "no hover glow";
         Snap("title_hover");
     }
     {
         SCOPED_TRACE("a click on start plays the scene's first page");
-        ClickDesign((kStart.left + kStart.right) / 2, (kStart.top + kStart.bottom) / 2);
+        ClickDesign(kStart.CentreX(), kStart.CentreY());
         ASSERT_TRUE(WaitUntil([] { return Logged("title: pick 1"); })) << LogText();
         ASSERT_TRUE(WaitUntil([] { return Logged("trial: voice Fa00001"); })) << LogText();
-        ASSERT_TRUE(WaitUntilStill(kPageText));
+        ASSERT_TRUE(WaitForPage()) << "no page";
         Snap("first_page");
     }
+    const ScreenPicture first = Grab(kPageText);
     {
         SCOPED_TRACE("a click turns the page");
-        const ScreenPicture first = Grab(kPageText);
         ClickDesign(640, 300);
         EXPECT_TRUE(WaitUntil([&] { return Differing(Grab(kPageText), first) > 200; }))
             << "the page stayed";
-        ASSERT_TRUE(WaitUntilStill(kPageText));
+        ASSERT_TRUE(WaitForPage()) << "no second page";
         Snap("second_page");
     }
+    const ScreenPicture page = GrabGame();
     {
         SCOPED_TRACE("the wheel opens the backlog over the page");
-        const ScreenPicture page = GrabGame();
         ClickDesign(640, 300, /*button=*/4);
         EXPECT_TRUE(WaitUntil([&] { return Differing(GrabGame(), page) > 10000; })) << "no backlog";
         Snap("backlog");
@@ -189,9 +230,8 @@ TEST_P(DesktopPointerTest, DISABLED_ThePointerPlaysTheSampleFromTheTitleToTheBac
     }
 }
 
-// With openbox the game's area is not found yet: the run with a window
-// manager (true) waits until it is.
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, DesktopPointerTest, ::testing::Values(false),
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, DesktopPointerTest,
+                         ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Managed" : "Bare";
                          });

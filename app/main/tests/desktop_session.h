@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,13 +93,9 @@ struct Geometry {
 };
 
 inline Geometry GeometryOf(const std::string& window) {
-    std::map<std::string, int> values;
-    for (const std::string& line : Words(XDo("getwindowgeometry --shell " + window))) {
-        const std::size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-    }
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    const solvenk::testing::WindowPlace place =
+        solvenk::testing::PlaceOfWindow(std::strtoul(window.c_str(), nullptr, 10));
+    return {place.x, place.y, place.width, place.height};
 }
 
 // Moves the pointer to (x, y) of the screen and waits until it is there.

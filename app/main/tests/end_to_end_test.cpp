@@ -150,7 +150,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"scenario interface items", "screen interface"},
     {"data reset camp", "camp"},
     {"data reset interface", "screen interface"},
-    {"figure effect engine", "effects"},
     {"figure smoke puffs", "battle effects"},
     {"figure screen actors", "screen interface"},
 };

@@ -188,6 +188,37 @@ TEST_F(ToolkitViewTest, DialogAppearsAndItsButtonEndsIt) {
     EXPECT_TRUE(win::ToolkitWindowTitlesForTesting().empty());
 }
 
+// A balloon of a control shows after its delay and goes after its time,
+// while its window stays until its owner goes.
+TEST_F(ToolkitViewTest, ABalloonShowsAfterItsDelayAndHidesAfterItsTime) {
+    win::Hwnd dialog = nullptr;
+    win::Hwnd tip = nullptr;
+    steps_->steps = {
+        Until(
+            [&dialog] {
+                for (win::Hwnd window : win::ModelWindows())
+                    if (win::IsDialog(window) && win::ToolkitWindowMappedForTesting(window))
+                        dialog = window;
+                return dialog != nullptr;
+            },
+            "the box"),
+        [&] {
+            tip = win::CreateTooltipWindow(win::GetDlgItem(dialog, 1), L"tip", 1280,
+                                           /*initial_delay_ms=*/300, /*auto_pop_ms=*/300);
+            return true;
+        },
+        Until([&] { return win::ToolkitBalloonMappedForTesting(tip); }, "the balloon"),
+        Until([&] { return !win::ToolkitBalloonMappedForTesting(tip); }, "the balloon's end"),
+        [&] {
+            EXPECT_TRUE(win::IsWindow(tip));
+            return win::ToolkitClickForTesting(win::GetDlgItem(dialog, 1));
+        },
+    };
+    EXPECT_EQ(win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr, &EndOnButton, 0),
+              41);
+    EXPECT_FALSE(win::IsWindow(tip)) << "the balloon goes with its owner";
+}
+
 TEST_F(ToolkitViewTest, AListViewShowsItsRowsUnderItsColumns) {
     steps_->steps = {PressWhenMapped(1)};
     EXPECT_EQ(win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr,

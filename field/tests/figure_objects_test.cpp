@@ -1,0 +1,70 @@
+#include "field/figure_objects.h"
+
+#include <gtest/gtest.h>
+
+#include "field/tests/field_fixture.h"
+
+namespace {
+
+using namespace ombrel;
+using FigureTest = FieldTest;
+
+TEST_F(FigureTest, DirectionModesPickNumberAndMirrorByViewAngle) {
+    struct case_t {
+        int mode;
+        float degrees;
+        int number;
+        bool mirror;
+    };
+    const case_t cases[] = {
+        {1, 0, 1, false},    {1, 200, 1, false},  {-1, 100, 0, false}, {2, 10, 1, true},
+        {2, 180, 1, false},  {-2, 179, 1, false}, {-2, 180, 7, false}, {-2, 359, 7, false},
+        {4, 0, 3, true},     {4, 89, 3, true},    {4, 90, 1, true},    {4, 180, 1, false},
+        {4, 269, 1, false},  {4, 270, 3, false},  {-4, 45, 5, false},  {-4, 135, 7, false},
+        {-4, 225, 1, false}, {-4, 315, 3, false}, {8, 0, 4, false},    {8, 22, 4, false},
+        {8, 23, 3, true},    {8, 90, 2, true},    {8, 135, 1, true},   {8, 180, 0, false},
+        {8, 225, 1, false},  {8, 270, 2, false},  {8, 315, 3, false},  {8, 340, 4, false},
+        {-8, 45, 5, false},  {-8, 90, 6, false},  {-8, 135, 7, false}, {-8, 180, 0, false},
+        {-8, 270, 2, false}, {-8, 359, 4, false}, {3, 50, 0, false},   {0, 50, 0, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.degrees);
+        const SpriteFacing facing = SpriteDirection(c.mode, c.degrees);
+        EXPECT_EQ(facing.number, c.number);
+        EXPECT_EQ(facing.mirror, c.mirror);
+    }
+}
+
+TEST_F(FigureTest, ViewAngleSnapsWithHysteresis) {
+    constexpr float kRad = 1.0f / 57.295776f;
+    struct case_t {
+        float angle, last;  // degrees
+        int snapped;        // whole degrees
+    };
+    const case_t cases[] = {
+        {10, 0, 1},      {10, 200, 359},  {350, 100, 1},   {50, 46, 46},    {50, 44, 44},
+        {50, 100, 46},   {50, 300, 44},   {89, 46, 91},    {95, 134, 91},   {140, 136, 136},
+        {140, 100, 134}, {170, 181, 181}, {170, 90, 179},  {220, 100, 224}, {220, 300, 226},
+        {260, 0, 269},   {300, 200, 314}, {300, 330, 316}, {22, 1, 22},     {112, 91, 112},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " after " << c.last);
+        const float snapped = SnapViewAngle(c.angle * kRad, c.last * kRad);
+        EXPECT_EQ(static_cast<int>(snapped / kRad + 0.5f), c.snapped);
+    }
+}
+
+TEST_F(FigureTest, CreateObjectMakesOnlySpritesAndModels) {
+    for (int kind : {0, 1, 4, 5, 6}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(CreateObject(kind, "anything"), nullptr);
+    }
+    EXPECT_TRUE(ObjectList().empty());
+}
+
+TEST_F(FigureTest, ColourBytesRoundAndClamp) {
+    const float colour[4] = {1.5f, 0.5f, -1.0f, 0.2f};
+    EXPECT_EQ(ColorToArgb(colour), 0x33FF8000u);
+}
+
+}  // namespace
