@@ -37,6 +37,8 @@ constexpr std::uint32_t kSavedOwner = 0x02;
 constexpr std::uint32_t kSavedFifth = 0x04;
 constexpr std::uint32_t kSavedAppends = 0x40;
 
+}  // namespace
+
 void encode_item(const item_t& item, packer_t& list) {
     packer_t entry(list);
     entry.put_int32(item.id);
@@ -81,8 +83,6 @@ item_t decode_item(const doc_node_t& array) {
     }
     return item;
 }
-
-}  // namespace
 
 void encode_section(const ivalue_vector_t& value, packer_t& out) {
     for (std::int32_t entry : value) {

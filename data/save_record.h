@@ -118,6 +118,11 @@ struct dung2_value_t {
     reserve_map_t reservations;
 };
 
+// One item in the item encoding: a child array of `list`, and its reader
+// (the master record looked up by id).
+void encode_item(const item_t& item, packer_t& list);
+item_t decode_item(const doc_node_t& array);
+
 // Codecs. The decoders take the section document's root.
 void encode_section(const ivalue_vector_t& value, packer_t& out);
 void decode_section(const doc_node_t& root, ivalue_vector_t& value);

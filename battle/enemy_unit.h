@@ -1,0 +1,85 @@
+// An enemy on the floor, bosses included. It keeps its values in its own
+// status record, decoded lazily from saved bytes and encoded again only when
+// a write has changed it.
+//
+// Not here yet: the computer-unit layer shared with companions (controller
+// flag, visibility change, passive table built from the unit record); the
+// enemy derives from unit_t until that layer exists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/enemy_status_record.h"
+#include "battle/unit_object.h"
+
+namespace vessik::battle::unit {
+
+// Unit flag bits of enemies.
+inline constexpr std::uint32_t kOrdinaryEnemyFlag = 0x0100;
+inline constexpr std::uint32_t kBossFlag = 0x0200;
+inline constexpr std::uint32_t kMutantFlag = 0x0400;
+
+// How an enemy comes to be: a fresh one at a level, or one restored from
+// its saved status bytes.
+struct enemy_creation_t {
+    bool fresh = true;
+    std::int32_t level = 1;
+    std::vector<std::uint8_t> status_bytes;
+};
+
+class enemy_unit_t final : public unit_t {
+public:
+    // `item_engine` is the battle's engine of held-item rolls.
+    enemy_unit_t(const unit_args_t& args, const enemy_creation_t& creation,
+                 engine64_t& item_engine);
+
+    // The record, decoded on first access.
+    const enemy_status_t& status() const;
+
+    std::int32_t level() const override { return status().level.level; }
+    std::int32_t skill_level() const override { return status().level.best; }
+    std::int32_t reward_level() const { return status().reward_level; }
+    // Moves the reward level by the same amount as the level.
+    data::level_t::change_t set_level(std::int32_t level);
+
+    double hp() const override { return status().hp; }
+    // An object unit has 1.0 (one-HP object) or its computed maximum; any
+    // other keeps an HP set above its maximum as its maximum.
+    double max_hp() const override;
+    double max_hp_shown() const override;
+    // 99999 or more means the maximum. With `raise_only`, a value above the
+    // HP raises it to at most the maximum and answers false; otherwise the
+    // value is stored and the answer says whether it exceeds the maximum.
+    bool set_hp_direct(double value, bool raise_only);
+    bool set_hp(double value, bool raise_only, double max);
+    // A boss by the unit rule; others by a threshold from btConfig 28 (level
+    // 1) to btConfig 29 (level 100).
+    bool is_in_danger() const override;
+
+    // The takeable stock: `full` is the amount the stock skill grants at
+    // the enemy's level.
+    std::int32_t stock(std::int32_t full) const;
+    std::int32_t add_stock(std::int32_t amount);
+    std::int32_t take_stock(std::int32_t full, std::int32_t amount);
+
+    void carry(const data::item_t& item);
+    std::deque<data::item_t> take_carried();
+
+    const data::timed_passives_t* conditions() const override { return &status().passives; }
+    data::timed_passives_t* conditions_mutable() override;
+
+    // The saved "npc" bytes, encoded when a write changed the record.
+    const std::vector<std::uint8_t>& saved_status();
+
+private:
+    enemy_status_t& changed();
+    void roll_held_item(engine64_t& engine);
+
+    mutable enemy_status_t status_;
+    mutable bool decoded_ = false;
+    std::vector<std::uint8_t> bytes_;
+    bool bytes_valid_ = false;
+};
+
+}  // namespace vessik::battle::unit
