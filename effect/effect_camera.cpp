@@ -203,7 +203,9 @@ void ApplyCameraPath() {
 }
 
 // A stale run time or curve would carry into the next path that starts.
-void ResetCameraPath() { g_path = CameraPath{}; }
+void ResetCameraPath() {
+    g_path = CameraPath{};
+}
 
 void ReleaseCameraTrackHold() {
     if (g_path.useCount == 0) return;
