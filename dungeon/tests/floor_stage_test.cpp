@@ -498,7 +498,7 @@ TEST_F(FloorStageTest, TheSampleCaveLoadsWholeOnASampleFloor) {
     const std::size_t before = LogLines().size();
     EXPECT_TRUE(Load("cave01"));
     EXPECT_EQ(layout_->stage().terrain, 0x2D000002u);
-    EXPECT_EQ(environment_.camera[5], 70.0f);
+    EXPECT_EQ(environment_.camera[5], 320.0f);  // the sample looks down from afar
     EXPECT_GT(Count("05a") + Count("05b"), 0u);
     std::size_t corridors = 0;
     for (const placed_t& p : Placed()) corridors += p.piece.starts_with("bg") ? 1 : 0;
