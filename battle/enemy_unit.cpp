@@ -15,7 +15,9 @@ namespace {
 constexpr std::int32_t kDangerShareLow = 28;   // btConfig: threshold at level 1
 constexpr std::int32_t kDangerShareHigh = 29;  // btConfig: threshold at level 100
 constexpr std::int32_t kHeldItemChance = 126;  // btConfig: chance of a held item
+constexpr std::int32_t kSight = 95;            // btConfig: sight radius
 constexpr double kMeansMaximum = 99999.0;
+constexpr info::passive kBlindSight = 29;
 constexpr std::uint32_t kStatOptionFlags = 0x0C;
 
 bool is_object_unit(const info::unitinf_t& record) {
@@ -123,6 +125,12 @@ bool enemy_unit_t::is_in_danger() const {
     return ratio <= threshold;
 }
 
+sight_t enemy_unit_t::sight_radius() const {
+    if (has_passive(kBlindSight)) return {0, true};
+    if (sight_cache_ == 0) sight_cache_ = ::battle_config().get_int(kSight, 2);
+    return {sight_cache_, false};
+}
+
 std::int32_t enemy_unit_t::stock(std::int32_t full) const {
     const enemy_status_t& status = this->status();
     return status.stock_set ? positive_or_zero(status.stock) : full;
@@ -169,6 +177,11 @@ std::deque<data::item_t> enemy_unit_t::take_carried() {
 
 data::timed_passives_t* enemy_unit_t::conditions_mutable() {
     return &changed().passives;
+}
+
+void enemy_unit_t::invalidate_caches() {
+    sight_cache_ = 0;
+    unit_t::invalidate_caches();
 }
 
 const std::vector<std::uint8_t>& enemy_unit_t::saved_status() {

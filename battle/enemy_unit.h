@@ -39,9 +39,13 @@ public:
 
     std::int32_t level() const override { return status().level.level; }
     std::int32_t skill_level() const override { return status().level.best; }
+    std::int32_t level_cap() const override { return kEnemyLevelCap; }
     std::int32_t reward_level() const { return status().reward_level; }
     // Moves the reward level by the same amount as the level.
-    data::level_t::change_t set_level(std::int32_t level);
+    data::level_t::change_t set_level(std::int32_t level) override;
+    // Enemies gain no experience.
+    data::level_t::change_t gain_exp(std::int32_t /*amount*/) override { return {}; }
+    void normalise_exp(std::int32_t /*reset*/) override {}
 
     double hp() const override { return status().hp; }
     // An object unit has 1.0 (one-HP object) or its computed maximum; any
@@ -51,11 +55,13 @@ public:
     // 99999 or more means the maximum. With `raise_only`, a value above the
     // HP raises it to at most the maximum and answers false; otherwise the
     // value is stored and the answer says whether it exceeds the maximum.
-    bool set_hp_direct(double value, bool raise_only);
-    bool set_hp(double value, bool raise_only, double max);
+    bool set_hp_direct(double value, bool raise_only) override;
+    bool set_hp(double value, bool raise_only, double max) override;
     // A boss by the unit rule; others by a threshold from btConfig 28 (level
     // 1) to btConfig 29 (level 100).
     bool is_in_danger() const override;
+    // Blind with a kind-29 passive; otherwise btConfig 95 (default 2).
+    sight_t sight_radius() const override;
 
     // The takeable stock: `full` is the amount the stock skill grants at
     // the enemy's level.
@@ -68,6 +74,7 @@ public:
 
     const data::timed_passives_t* conditions() const override { return &status().passives; }
     data::timed_passives_t* conditions_mutable() override;
+    void invalidate_caches() override;
 
     // The saved "npc" bytes, encoded when a write changed the record.
     const std::vector<std::uint8_t>& saved_status();
@@ -80,6 +87,7 @@ private:
     mutable bool decoded_ = false;
     std::vector<std::uint8_t> bytes_;
     bool bytes_valid_ = false;
+    mutable std::int32_t sight_cache_ = 0;
 };
 
 }  // namespace vessik::battle::unit

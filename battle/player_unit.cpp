@@ -155,10 +155,14 @@ double player_unit_t::hp() const {
     return status().get().hp;
 }
 
-bool player_unit_t::set_hp(double hp) {
+bool player_unit_t::set_hp(double hp, bool /*raise_only*/, double /*max*/) {
     const system_t* owner = system() ? system() : current_system();
     status_changed().hp = owner ? hp_under_rule(owner->difficulty, hp) : hp;
     return false;
+}
+
+bool player_unit_t::set_hp_direct(double hp, bool raise_only) {
+    return set_hp(hp, raise_only, 0.0);
 }
 
 std::int32_t player_unit_t::level() const {

@@ -16,6 +16,7 @@
 #include "battle/seeding.h"
 #include "battle/unit_values.h"
 #include "data/append_conditions.h"
+#include "data/table_queries.h"
 #include "data/unit_record.h"
 
 namespace vessik::battle {
@@ -148,11 +149,27 @@ public:
 
     // The raw HP as the kind stores it.
     virtual double hp() const = 0;
+    // Stores a new raw HP. `raise_only` and `max` are the enemies': with
+    // `raise_only` a value above the HP only raises it, to at most `max`.
+    // The party kinds ignore both and answer false.
+    virtual bool set_hp(double value, bool raise_only, double max) = 0;
+    // set_hp against the unit's own maximum.
+    virtual bool set_hp_direct(double value, bool raise_only) = 0;
+    virtual sight_t sight_radius() const = 0;
     // Field 4 of the current record.
     virtual std::uint32_t figure_id() const { return current_record_.figure_id(); }
     virtual std::int32_t level() const { return 1; }
     // The level the learnt skills are chosen by.
     virtual std::int32_t skill_level() const { return level(); }
+    virtual std::int32_t level_cap() const = 0;
+    // Levels and experience live where the kind keeps them (the party
+    // records, a companion's valet record, an enemy's status record); each
+    // answers what the level record did.
+    virtual data::level_t::change_t set_level(std::int32_t level) = 0;
+    virtual data::level_t::change_t gain_exp(std::int32_t amount) = 0;
+    // Clamps the experience into the level's band (after setting it to 0
+    // when `reset` is 1) and raises the best level to the level.
+    virtual void normalise_exp(std::int32_t reset) = 0;
     // Drops the derived data (basic attack, appended conditions); the base
     // stats rebuild themselves by level and flags.
     virtual void invalidate_caches();

@@ -110,6 +110,10 @@ std::int32_t valet_unit_t::skill_level() const {
     return stored_status().best;
 }
 
+std::int32_t valet_unit_t::level_cap() const {
+    return data::max_valet_level();
+}
+
 data::level_t valet_unit_t::stored_status() const {
     const data::valet_record_t* record = data::find_valet(companion_id());
     return record != nullptr ? data::level_of(*record) : data::level_t{};

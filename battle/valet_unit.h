@@ -33,21 +33,22 @@ public:
     // Stores the HP in the companion's entry (0.0 as the smallest normal
     // double, below 1.0 as 1.0 under the no-death rule); false.
     bool set_hp_value(double hp);
-    bool set_hp(double hp) { return set_hp_value(hp); }
-    bool set_hp_direct(double hp) { return set_hp_value(hp); }
+    bool set_hp(double hp, bool /*raise_only*/, double /*max*/) override {
+        return set_hp_value(hp);
+    }
+    bool set_hp_direct(double hp, bool /*raise_only*/) override { return set_hp_value(hp); }
 
     std::int32_t level() const override;
     std::int32_t skill_level() const override;
+    std::int32_t level_cap() const override;
     // The valet record's level record; {1, 1, 0} without a record.
     data::level_t stored_status() const;
     // A lower level drops the experience to the level's minimum.
-    data::level_t::change_t set_level(std::int32_t level);
-    data::level_t::change_t gain_exp(std::int32_t amount);
-    // Clamps the experience into the level's band (0 first when `reset`
-    // is 1) and raises the best level to the level.
-    void normalise_exp(std::int32_t reset);
+    data::level_t::change_t set_level(std::int32_t level) override;
+    data::level_t::change_t gain_exp(std::int32_t amount) override;
+    void normalise_exp(std::int32_t reset) override;
 
-    sight_t sight_radius() const;
+    sight_t sight_radius() const override;
 
     const data::unordered_multimap_ex* static_passives() const override;
     const data::timed_passives_t* conditions() const override;
