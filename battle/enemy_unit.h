@@ -1,17 +1,14 @@
 // An enemy on the floor, bosses included. It keeps its values in its own
 // status record, decoded lazily from saved bytes and encoded again only when
 // a write has changed it.
-//
-// Not here yet: the computer-unit layer shared with companions (controller
-// flag, visibility change, passive table built from the unit record); the
-// enemy derives from unit_t until that layer exists.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "battle/enemy_status_record.h"
-#include "battle/unit_object.h"
+#include "battle/npc_unit.h"
 
 namespace vessik::battle::unit {
 
@@ -28,7 +25,7 @@ struct enemy_creation_t {
     std::vector<std::uint8_t> status_bytes;
 };
 
-class enemy_unit_t final : public unit_t {
+class enemy_unit_t final : public npc_unit_t {
 public:
     // `item_engine` is the battle's engine of held-item rolls.
     enemy_unit_t(const unit_args_t& args, const enemy_creation_t& creation,
@@ -72,6 +69,23 @@ public:
     void carry(const data::item_t& item);
     std::deque<data::item_t> take_carried();
 
+    // Present when it is an ordinary enemy or stands on the floor, and the
+    // turn logic does not keep it hidden.
+    bool is_present() const override;
+    // Flag A is kept in flag bit 10 (the mutant flag). A change of form or
+    // flag stores the record in force as the race override (0 for the base
+    // record).
+    bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                  std::int32_t extra) override;
+    // The enemies' rule belongs to the turn logic, which is not built yet:
+    // until then an enemy never changes visibility by itself.
+    visibility_change_t visibility_change(bool /*flag*/) override {
+        return visibility_change_t::none;
+    }
+
+    // Built on first use from the current record; the default passive
+    // joins when flag bit 10, 2 or 3 is set.
+    const data::unordered_multimap_ex* static_passives() const override;
     const data::timed_passives_t* conditions() const override { return &status().passives; }
     data::timed_passives_t* conditions_mutable() override;
     void invalidate_caches() override;
@@ -87,6 +101,7 @@ private:
     mutable bool decoded_ = false;
     std::vector<std::uint8_t> bytes_;
     bool bytes_valid_ = false;
+    mutable std::shared_ptr<data::unordered_multimap_ex> own_passives_;
     mutable std::int32_t sight_cache_ = 0;
 };
 

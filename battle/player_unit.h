@@ -73,6 +73,11 @@ public:
     unit_stats_t equipment_bonus(const unit_stats_t& base) const;
     void adjust_stats(unit_stats_t& result, const unit_stats_t& base) const override;
 
+    // Flag A is kept in flag bit 2; a change drops the bonus cache and the
+    // item views with the unit's caches.
+    bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                  std::int32_t extra) override;
+
     const data::unordered_multimap_ex* static_passives() const override;
     const data::timed_passives_t* conditions() const override;
     data::timed_passives_t* conditions_mutable() override;

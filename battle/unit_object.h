@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/seeding.h"
+#include "battle/unit_controllers.h"
 #include "battle/unit_values.h"
 #include "data/append_conditions.h"
 #include "data/table_queries.h"
@@ -132,6 +133,7 @@ struct unit_args_t : object_args_t {
     std::int32_t direction = 4;
     engine64_t seeds;
     std::uint32_t flags = 0;
+    unit_controllers_t controllers;
     std::int32_t general = 0;
 };
 
@@ -173,6 +175,17 @@ public:
     // Drops the derived data (basic attack, appended conditions); the base
     // stats rebuild themselves by level and flags.
     virtual void invalidate_caches();
+    // A form change: stores the record in force and the form flag, and drops
+    // the derived data when either moved (the base stats keep to the base
+    // record). The party kinds and enemies keep `flag_a` in a flag bit of
+    // their own; `extra` is unused.
+    virtual bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                          std::int32_t extra);
+    bool form_flag() const { return form_flag_; }
+    // Whether the turn logic has hidden the unit from the player.
+    virtual bool controller_flag() const { return false; }
+    unit_controllers_t& controllers() { return controllers_; }
+    const unit_controllers_t& controllers() const { return controllers_; }
 
     std::int32_t size() const { return size_; }
     const area_t& area() const { return area_; }
@@ -249,7 +262,9 @@ private:
     area_t area_;
     std::int32_t direction_;
     std::uint32_t flags_;
+    unit_controllers_t controllers_;
     std::int32_t general_;
+    bool form_flag_ = false;
     mutable std::optional<base_cache_t> base_cache_;
     mutable std::optional<basic_attack_t> attack_cache_;
     mutable bool attack_cache_flag_ = false;

@@ -50,6 +50,17 @@ public:
 
     sight_t sight_radius() const override;
 
+    // Flag A is kept in flag bit 3.
+    bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                  std::int32_t extra) override;
+    // The companions' rule belongs to the turn logic, which is not built
+    // yet: until then a companion never changes visibility by itself.
+    visibility_change_t visibility_change(bool /*flag*/) override {
+        return visibility_change_t::none;
+    }
+
+    // Built on first use from the current record; the default passive
+    // joins when flag bit 10, 2 or 3 is set.
     const data::unordered_multimap_ex* static_passives() const override;
     const data::timed_passives_t* conditions() const override;
     data::timed_passives_t* conditions_mutable() override;

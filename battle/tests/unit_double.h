@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "battle/unit_object.h"
+#include "battle/npc_unit.h"
 
 namespace battle_test {
 
@@ -30,6 +31,23 @@ public:
 
     double raw_hp = 100.0;
     std::int32_t unit_level = 1;
+};
+
+// A computer unit that answers a set visibility change and records the
+// flags it was asked with.
+template <typename Base>
+class npc_double_t : public unit_double_t<Base> {
+public:
+    using unit_double_t<Base>::unit_double_t;
+
+    vessik::battle::unit::visibility_change_t visibility_change(bool flag) override {
+        asked.push_back(flag);
+        return answer;
+    }
+
+    vessik::battle::unit::visibility_change_t answer =
+        vessik::battle::unit::visibility_change_t::none;
+    std::vector<bool> asked;
 };
 
 }  // namespace battle_test

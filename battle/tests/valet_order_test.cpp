@@ -27,10 +27,10 @@ struct record_bytes_t {
 };
 
 class test_valet_t final : private record_bytes_t,
-                           public battle_test::unit_double_t<unit::ordered_unit_t> {
+                           public battle_test::npc_double_t<unit::ordered_unit_t> {
 public:
     test_valet_t(std::uint32_t id, std::int32_t companion_id, listener_key_t key, double hp)
-        : record_bytes_t(companion_id), unit_double_t(args_for(id, bytes)) {
+        : record_bytes_t(companion_id), npc_double_t(args_for(id, bytes)) {
         order_key = key;
         raw_hp = hp;
     }
