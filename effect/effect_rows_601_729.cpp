@@ -1,8 +1,12 @@
 // The wired rows of effect numbers 601 to 729.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
+#include "core/random_engine.h"
+#include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
+#include "effect/enchant.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
 #include "effect/spray_spawners.h"
@@ -10,6 +14,8 @@
 namespace {
 
 using effect_rows::ValueOf;
+using vessik::core::kUnitFloatRange;
+using vessik::core::random_uniform_float;
 
 CEffect* CrossSlashRow(const EffectRequest& r) {
     SpawnCrossSlashHit(r.position.data(), r.scale, ValueOf(r));
@@ -60,6 +66,25 @@ CEffect* ElementSprayLightRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* ChantAuraColourRow(const EffectRequest& r) {
+    return SpawnEffect662(r.position.data(), r.variant, r.scale, double(ValueOf(r)));
+}
+
+// Two enchant sparks and six spray balls around a ring of the scale.
+CEffect* EnchantSparksRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float v = ValueOf(r);
+    SpawnEffect687(p, 0x64c86432, r.scale, v);
+    SpawnEffect687(p, 0x64969632, r.scale, v);
+    for (int i = 0; i < 6; ++i) {
+        const float theta = random_uniform_float(kUnitFloatRange) * 6.2831853f;
+        const float at[3] = {p[0] + r.scale * std::cos(theta), p[1],
+                             p[2] + r.scale * std::sin(theta)};
+        SpawnSprayBall(at, v * 0.5f, i % 2 == 0 ? 0x5ac86432 : 0x3c969632, 0, 5, 1);
+    }
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
@@ -67,6 +92,8 @@ constexpr std::array kRows{
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{662, ChantAuraColourRow},
+    EffectRowEntry{687, EnchantSparksRow},
     EffectRowEntry{699, ElementSprayLightRow},
 };
 

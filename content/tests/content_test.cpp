@@ -230,3 +230,33 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         sounds.push_back(wave);
     }
 }
+
+// The pictures and sounds of the bursts, marks and auras, each where the
+// effects look it up by name, decoded, not blank or silent.
+TEST_F(SampleContent, BurstPicturesAndSoundsAreWhereTheEffectsLook) {
+    for (const char* name : {"ball_05", "bubble_00", "circle_02", "circle_04", "circle_17",
+                             "effect09", "explo_00", "ring00", "s_ring0"}) {
+        SCOPED_TRACE(name);
+        const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
+        ASSERT_GT(picture.width, 0);
+        ASSERT_GT(picture.height, 0);
+        bool drawn = false;
+        for (int y = 0; y < picture.height && !drawn; ++y) {
+            for (int x = 0; x < picture.width && !drawn; ++x) drawn = picture.Alpha(x, y) > 0;
+        }
+        EXPECT_TRUE(drawn);
+    }
+    std::vector<std::vector<std::uint8_t>> sounds;
+    for (const char* name :
+         {"ef060", "ef061", "ef063", "ef064", "ef071", "ef072", "ef073", "ef103", "ef107", "ef108",
+          "ef109", "ef802", "ef803", "ef805", "ef807z", "ef906"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> wave = Load(CPathTable::Get(path_category::kSound, name));
+        ASSERT_GT(wave.size(), 44u);
+        EXPECT_EQ(win::ReadLe16(&wave[20]), 1);   // PCM
+        EXPECT_EQ(win::ReadLe16(&wave[34]), 16);  // bits
+        EXPECT_TRUE(std::any_of(wave.begin() + 44, wave.end(), [](auto b) { return b != 0; }));
+        for (const auto& other : sounds) EXPECT_NE(other, wave);
+        sounds.push_back(wave);
+    }
+}
