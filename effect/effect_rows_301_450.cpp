@@ -2,7 +2,9 @@
 #include <array>
 
 #include "effect/effect_rows.h"
+#include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
 #include "effect/wave_models.h"
@@ -57,10 +59,28 @@ CEffect* PurpleHitRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Ice rows.
+
+CEffect* IceClusterRow(const EffectRequest& r) {
+    SpawnEffect336(r.position.data(), 5, r.scale, 0);
+    return nullptr;
+}
+
+CEffect* LargeIceClusterRow(const EffectRequest& r) {
+    SpawnEffect336(r.position.data(), 9, r.scale, 1);
+    return nullptr;
+}
+
+CEffect* SmallGlaciationRow(const EffectRequest& r) {
+    new efEffect::CGlaciation(r.position.data(), r.scale / 5, 1.3, 0);
+    return nullptr;
+}
+
 constexpr std::array kRows{
-    EffectRowEntry{301, RingB2Row},    EffectRowEntry{302, RingB3Row},
-    EffectRowEntry{320, RingWavesRow}, EffectRowEntry{373, WhiteArcFlashRow},
-    EffectRowEntry{437, PurpleHitRow},
+    EffectRowEntry{301, RingB2Row},          EffectRowEntry{302, RingB3Row},
+    EffectRowEntry{320, RingWavesRow},       EffectRowEntry{336, IceClusterRow},
+    EffectRowEntry{337, LargeIceClusterRow}, EffectRowEntry{338, SmallGlaciationRow},
+    EffectRowEntry{373, WhiteArcFlashRow},   EffectRowEntry{437, PurpleHitRow},
 };
 
 }  // namespace

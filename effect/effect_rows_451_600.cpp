@@ -5,7 +5,10 @@
 #include "core/random_engine.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
+#include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_line.h"
+#include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
@@ -100,13 +103,49 @@ CEffect* CrossStarRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Ice rows.
+
+CEffect* IceSpikeFanRow(const EffectRequest& r) {
+    struct Spike {
+        float dx, dz, lean, size;
+    };
+    constexpr Spike kSpikes[] = {{0, 0, 0, 0.55f},
+                                 {-1, -1, -0.1f, 0.4f},
+                                 {1, -1, 0.15f, 0.4f},
+                                 {-2, 0, -0.3f, 0.35f},
+                                 {2, 0, 0.3f, 0.35f}};
+    for (const Spike& spike : kSpikes) {
+        const float at[3] = {r.position[0] + spike.dx, r.position[1], r.position[2] + spike.dz};
+        const float lean[3] = {spike.lean, 0, 0};
+        SpawnEffect488(at, lean, spike.size);
+    }
+    return nullptr;
+}
+
+template <int kSizeHundredths, int kSpacingTenths>
+CEffect* IceLineRow(const EffectRequest& r) {
+    SpawnEffect535(r.position.data(), r.angles[0], float(kSizeHundredths) / 100,
+                   float(kSpacingTenths) / 10);
+    return nullptr;
+}
+
+CEffect* HalfGlaciationRow(const EffectRequest& r) {
+    new efEffect::CGlaciation(r.position.data(), 0.5f, 0.6, 0);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
     EffectRowEntry{461, VariantGlitterRow},
+    EffectRowEntry{488, IceSpikeFanRow},
     EffectRowEntry{505, BlueGlitterFlashRow},
     EffectRowEntry{506, GlitterFlashArcsRow<0xc8c86432>},
     EffectRowEntry{507, GlitterFlashArcsRow<0xc86464c8>},
+    EffectRowEntry{535, IceLineRow<45, 45>},
+    EffectRowEntry{536, IceLineRow<60, 55>},
+    EffectRowEntry{537, IceLineRow<75, 65>},
+    EffectRowEntry{565, HalfGlaciationRow},
     EffectRowEntry{570, SprayRow<SpawnFireSpray>},
     EffectRowEntry{571, SprayRow<SpawnDustSpray>},
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
