@@ -230,3 +230,30 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         sounds.push_back(wave);
     }
 }
+
+// The ice, storm and orb effects' pictures and sounds.
+TEST_F(SampleContent, IceAndStormPicturesAndSoundsAreWhereTheEffectsLook) {
+    for (const char* name : {"circle_19", "ice_00", "ice_01"}) {
+        SCOPED_TRACE(name);
+        const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
+        ASSERT_GT(picture.width, 0);
+        bool drawn = false;
+        for (int y = 0; y < picture.height && !drawn; ++y) {
+            for (int x = 0; x < picture.width && !drawn; ++x) drawn = picture.Alpha(x, y) > 0;
+        }
+        EXPECT_TRUE(drawn);
+    }
+    std::vector<std::vector<std::uint8_t>> sounds;
+    for (const char* name :
+         {"ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
+          "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> wave = Load(CPathTable::Get(path_category::kSound, name));
+        ASSERT_GT(wave.size(), 44u);
+        EXPECT_EQ(win::ReadLe16(&wave[20]), 1);   // PCM
+        EXPECT_EQ(win::ReadLe16(&wave[34]), 16);  // bits
+        EXPECT_TRUE(std::any_of(wave.begin() + 44, wave.end(), [](auto b) { return b != 0; }));
+        for (const auto& other : sounds) EXPECT_NE(other, wave);
+        sounds.push_back(wave);
+    }
+}
