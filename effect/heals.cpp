@@ -84,7 +84,9 @@ bool CHeal::Spiral(double dt) {
     if (time < kSpiralEnd) return true;
     if (big == 0) return false;
     Burst();
-    if (repeatCount == 0) return false;
+    // A negative count (a negative request value) would leave phase 1
+    // waiting for ever with nothing to show: it ends like a count of 0.
+    if (repeatCount <= 0) return false;
     phase = 1;
     time = 0;
     if (soundOn != 0) PlaySoundEffect("ef108", 100, 0);
