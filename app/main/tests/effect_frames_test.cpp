@@ -1,12 +1,15 @@
-// An effect by number through the program's own wiring, off-screen on the
+// Effects by number through the program's own wiring, off-screen on the
 // OpenGL back end: the program starts as it does for a player, a top process
-// loads the sample field into a scene's 3D layer, and effect 164 (a ring of
-// hit sparks) started at a point of the field shows its sparks where that
-// point is projected, and nothing of it far away.
+// loads the sample field into a scene's 3D layer, and effects started at a
+// point of the field (164's hit sparks, 320's textured ring waves, 36's
+// thunder ball of bolts) show where that point is projected, and nothing of
+// them far away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/main/tests/program_run.h"
 #include "core/process.h"
@@ -92,32 +95,49 @@ std::size_t ChangedPixels(const app::captured_picture_t& a, const app::captured_
     return count;
 }
 
-TEST_F(EffectFramesTest, EffectNumber164ShowsItsSparksWhereItsPointIsProjected) {
+// Each effect starts three units above the point the camera looks at and
+// runs a few frames; the same frame drawn again once every effect is gone
+// differs from it around the point's projection and nowhere far from it.
+TEST_F(EffectFramesTest, EffectsByNumberShowWhereTheirPointIsProjected) {
+    struct case_t {
+        const char* what;
+        std::int32_t number;
+        float scale;
+        int frames;
+        std::size_t changed_near;
+    };
     RunProgram([&] {
         EffectViewProcess process;
         ASSERT_TRUE(process.loaded) << LogText();
-        for (int frame = 0; frame < 4; ++frame) FrameAt(10.0 + frame / 30.0);
-        // Three units above the point the camera looks at.
+        double at = 10.0;
+        for (int frame = 0; frame < 4; ++frame) FrameAt(at += 1.0 / 30);
         const auto& camera = process.layer.scene().working.camera;
         const float point[3] = {camera[0], camera[1] + 3.0f, camera[2]};
-        StartEffect(164, point, 4.0f);
-        app::captured_picture_t with;
-        for (int frame = 4; frame < 8; ++frame) with = FrameAt(10.0 + frame / 30.0);
-        ASSERT_FALSE(with.pixels.empty());
-        solvenk::testing::SaveTestPng(with.pixels.data(), with.width, with.height,
-                                      "effect_164.png");
-        const gpu::Matrix identity = gpu::MatrixIdentity();
-        const gpu::Vector3 at = gpu::Vec3Project({point[0], point[1], point[2]}, d3d_app->viewport,
-                                                 d3d_app->projection, d3d_app->view, identity);
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        // The same frame once the effect is gone.
-        vessik::core::scene_effects()->clear_all_effects();
-        const app::captured_picture_t without = FrameAt(10.0 + 7 / 30.0);
-        solvenk::testing::SaveTestPng(without.pixels.data(), without.width, without.height,
-                                      "effect_164_without.png");
-        EXPECT_GT(RedderPixels(with, without, x, y, 120), 100u) << x << "," << y;
-        EXPECT_EQ(ChangedPixels(with, without, x + 500, y, 100), 0u);
-        EXPECT_EQ(ChangedPixels(with, without, x - 500, y, 100), 0u);
+        for (const case_t& c : {case_t{"hit sparks", 164, 4.0f, 4, 1000},
+                                case_t{"textured ring waves", 320, 3.0f, 12, 1000},
+                                case_t{"thunder ball bolts", 36, 1.0f, 6, 100}}) {
+            SCOPED_TRACE(c.what);
+            StartEffect(c.number, point, c.scale);
+            app::captured_picture_t with;
+            for (int frame = 0; frame < c.frames; ++frame) with = FrameAt(at += 1.0 / 30);
+            ASSERT_FALSE(with.pixels.empty());
+            const std::string name = "effect_" + std::to_string(c.number) + ".png";
+            solvenk::testing::SaveTestPng(with.pixels.data(), with.width, with.height,
+                                          name.c_str());
+            const gpu::Vector3 on_screen =
+                gpu::Vec3Project({point[0], point[1], point[2]}, d3d_app->viewport,
+                                 d3d_app->projection, d3d_app->view, gpu::MatrixIdentity());
+            const int x = static_cast<int>(on_screen.x), y = static_cast<int>(on_screen.y);
+            vessik::core::scene_effects()->clear_all_effects();
+            const app::captured_picture_t without = FrameAt(at);
+            EXPECT_GT(ChangedPixels(with, without, x, y, 120), c.changed_near) << x << "," << y;
+            EXPECT_EQ(ChangedPixels(with, without, x + 500, y, 100), 0u);
+            EXPECT_EQ(ChangedPixels(with, without, x - 500, y, 100), 0u);
+            // The sparks are orange (0xc86432) over the field.
+            if (c.number == 164) {
+                EXPECT_GT(RedderPixels(with, without, x, y, 120), 100u);
+            }
+        }
     });
 }
 
