@@ -5,8 +5,10 @@
 #include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
+#include "effect/glaciation.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
 #include "effect/wave_models.h"
@@ -107,6 +109,23 @@ CEffect* ColourBurstRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Ice rows.
+
+CEffect* IceClusterRow(const EffectRequest& r) {
+    SpawnEffect336(r.position.data(), 5, r.scale, 0);
+    return nullptr;
+}
+
+CEffect* LargeIceClusterRow(const EffectRequest& r) {
+    SpawnEffect336(r.position.data(), 9, r.scale, 1);
+    return nullptr;
+}
+
+CEffect* SmallGlaciationRow(const EffectRequest& r) {
+    new efEffect::CGlaciation(r.position.data(), r.scale / 5, 1.3, 0);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -115,6 +134,9 @@ constexpr std::array kRows{
     EffectRowEntry{320, RingWavesRow},
     EffectRowEntry{331, KindComboRow},
     EffectRowEntry{332, ChantAuraRow},
+    EffectRowEntry{336, IceClusterRow},
+    EffectRowEntry{337, LargeIceClusterRow},
+    EffectRowEntry{338, SmallGlaciationRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},

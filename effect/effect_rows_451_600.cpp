@@ -8,7 +8,10 @@
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/explosion.h"
+#include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_line.h"
+#include "effect/ice_spikes.h"
 #include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
 #include "effect/smoke_effects.h"
@@ -180,6 +183,37 @@ CEffect* DarkVioletStatusRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Ice rows.
+
+CEffect* IceSpikeFanRow(const EffectRequest& r) {
+    struct Spike {
+        float dx, dz, lean, size;
+    };
+    constexpr Spike kSpikes[] = {{0, 0, 0, 0.55f},
+                                 {-1, -1, -0.1f, 0.4f},
+                                 {1, -1, 0.15f, 0.4f},
+                                 {-2, 0, -0.3f, 0.35f},
+                                 {2, 0, 0.3f, 0.35f}};
+    for (const Spike& spike : kSpikes) {
+        const float at[3] = {r.position[0] + spike.dx, r.position[1], r.position[2] + spike.dz};
+        const float lean[3] = {spike.lean, 0, 0};
+        SpawnEffect488(at, lean, spike.size);
+    }
+    return nullptr;
+}
+
+template <int kSizeHundredths, int kSpacingTenths>
+CEffect* IceLineRow(const EffectRequest& r) {
+    SpawnEffect535(r.position.data(), r.angles[0], float(kSizeHundredths) / 100,
+                   float(kSpacingTenths) / 10);
+    return nullptr;
+}
+
+CEffect* HalfGlaciationRow(const EffectRequest& r) {
+    new efEffect::CGlaciation(r.position.data(), 0.5f, 0.6, 0);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
@@ -191,6 +225,7 @@ constexpr std::array kRows{
     EffectRowEntry{485, ExplosionRow<0xc8643296, 80, 1>},
     EffectRowEntry{486, ExplosionRow<0xc8643296, 130, 2>},
     EffectRowEntry{487, ExplosionRow<0xc8c85032, 40, 0>},
+    EffectRowEntry{488, IceSpikeFanRow},
     EffectRowEntry{490, ExplosionRow<0xc8969632, 35, 0>},
     EffectRowEntry{491, ExplosionRow<0xc8969632, 60, 1>},
     EffectRowEntry{493, StatusBurstRow<0xa032c832, 0x7832c832>},
@@ -211,11 +246,15 @@ constexpr std::array kRows{
     EffectRowEntry{511, VariantSkillRow},
     EffectRowEntry{512, BlueSkillRow},
     EffectRowEntry{513, MagicSquaresRow},
+    EffectRowEntry{535, IceLineRow<45, 45>},
+    EffectRowEntry{536, IceLineRow<60, 55>},
+    EffectRowEntry{537, IceLineRow<75, 65>},
     EffectRowEntry{560, StarFlashRow<0xc8ff4646>},
     EffectRowEntry{561, StarFlashRow<0xc8dcdc28>},
     EffectRowEntry{562, StarFlashRow<0xc8648cff>},
     EffectRowEntry{563, StarFlashRow<0xc8a028ff>},
     EffectRowEntry{564, StarFlashRow<0xc8c8c8c8>},
+    EffectRowEntry{565, HalfGlaciationRow},
     EffectRowEntry{570, SprayRow<SpawnFireSpray>},
     EffectRowEntry{571, SprayRow<SpawnDustSpray>},
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
