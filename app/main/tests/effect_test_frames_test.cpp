@@ -20,11 +20,12 @@
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 #include "platform/win/window_keys.h"
+#include "scenario/scenario_layers.h"
 #include "script/script_variables.h"
 
 namespace {
 
-using effect_test_run::EffectTestRunTest;
+using program_run::EffectTestRunTest;
 
 // Where a world point shows in the game picture (its top left the back
 // buffer's), with the device's camera of the last frame.
@@ -116,7 +117,8 @@ TEST_F(EffectTestRunTest, TheTitlesEffectTestShowsThePlayerAndTheSampleEffectsTh
 }
 
 // A script may open the scene with the sample model as the player: it
-// stands in the middle, and Shift with 5 plays its "CAST" once.
+// stands in the middle, Shift with 5 plays its "CAST" once, and a capture
+// keeps the scene as the layer "EffTest".
 TEST_F(EffectTestRunTest, TheModelPlayerStandsAndPlaysItsCastOnShiftFive) {
     RunEffectTest(0, "", [&](double& at) {
         CLuaScript* host = GetScriptHost();
@@ -153,6 +155,10 @@ TEST_F(EffectTestRunTest, TheModelPlayerStandsAndPlaysItsCastOnShiftFive) {
         FrameAt(at += 1.0 / 30);
         EXPECT_TRUE(Logged("Animation : CAST : 1.000000")) << LogText();
         EXPECT_GT(scene->motion_time_left, 0.0);
+
+        EXPECT_EQ(FindLayer("EffTest"), nullptr);
+        ASSERT_EQ(luaL_dostring(host->state(), "EFFTEST_Capture()"), 0);
+        EXPECT_NE(FindLayer("EffTest"), nullptr) << "the capture is the layer \"EffTest\"";
         EXPECT_FALSE(Logged("File not found.")) << LogText();
     });
 }
