@@ -142,4 +142,39 @@ TEST_F(FigureDrawTest, ASpriteFigureIsFortySpritePixelsToTheWorldUnit) {
     EXPECT_NEAR(bottom - top, feet.y - head.y, (feet.y - head.y) * 0.1f);
 }
 
+// A turn that only changes the direction number goes on at the animation's
+// time; another animation starts at its start; a negative frame time
+// advances nothing.
+TEST_F(FigureDrawTest, ATurnKeepsTheAnimationTimeAndANewAnimationRestarts) {
+    CPathTable::Init(L"");
+    const std::string path = CPathTable::Get(path_category::kSprite, "turner");
+    const std::string folder = path.substr(0, path.size() - 10);
+    sprite_tools::SpriteFileDesc desc;
+    desc.textures = {{"turner.png", 0}};
+    desc.frame_count = 4;
+    for (std::uint16_t frame = 0; frame < 4; ++frame)
+        desc.parts.push_back({0, frame, 0, 0, 2, 2, -1, -2});
+    desc.animations = {{"STAND_1", "s100p0-3"}, {"STAND_3", "s100p0-3"}, {"RUN_3", "s100p0-3"}};
+    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
+    AddFile(folder + "turner.png", Png(std::vector<std::uint32_t>(4, 0xFFFFFFFF), 2, 2));
+    const ObjectPtr object = CreateObject(kKindSprite, "turner");
+    ASSERT_NE(object, nullptr);
+    auto* figure = static_cast<CSpriteObj*>(object.get());
+    figure->direction_mode = 4;
+    figure->SetYaw(3.1415927f);  // facing the camera: direction 1
+    figure->SetAnimation("STAND_%d", 1, 0.0);
+    figure->Update(0.25);
+    ASSERT_EQ(figure->current_animation, "STAND_1");
+    figure->SetYaw(0.0f);  // facing away: direction 3
+    figure->Update(0.1);
+    EXPECT_EQ(figure->current_animation, "STAND_3");
+    EXPECT_NEAR(figure->sprite->animation_time, 0.35, 1e-9);
+    figure->SetAnimation("RUN_%d", 1, 0.0);
+    EXPECT_EQ(figure->current_animation, "RUN_3");
+    EXPECT_NEAR(figure->sprite->animation_time, 0.0, 1e-9);
+    figure->Update(0.15);
+    figure->Update(-0.5);
+    EXPECT_NEAR(figure->sprite->animation_time, 0.15, 1e-9);
+}
+
 }  // namespace
