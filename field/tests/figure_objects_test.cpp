@@ -177,4 +177,45 @@ TEST_F(FigureDrawTest, ATurnKeepsTheAnimationTimeAndANewAnimationRestarts) {
     EXPECT_NEAR(figure->sprite->animation_time, 0.15, 1e-9);
 }
 
+// An opaque sprite draws in the sub-pass of its blend, a translucent one
+// only in sub-pass 1 (its opaque and blended parts there).
+TEST_F(FigureDrawTest, ATranslucentSpriteDrawsInSubPassOneOnly) {
+    CPathTable::Init(L"");
+    const std::string path = CPathTable::Get(path_category::kSprite, "glass");
+    const std::string folder = path.substr(0, path.size() - 9);
+    sprite_tools::SpriteFileDesc desc;
+    desc.textures = {{"glass.png", 0}};
+    desc.frame_count = 1;
+    desc.parts = {{0, 0, 0, 0, 2, 2, -1, -2}};
+    desc.animations = {{"STAND", "p0"}};
+    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
+    AddFile(folder + "glass.png", Png(std::vector<std::uint32_t>(4, 0xFFFFFFFF), 2, 2));
+    const ObjectPtr figure = CreateObject(kKindSprite, "glass");
+    ASSERT_NE(figure, nullptr);
+    figure->SetAnimation("STAND", 1, 0.0);
+    const gpu::Viewport viewport{0, 0, 64, 64, 0.0f, 1.0f};
+    D3D_SetViewport(&viewport);
+    D3D_SetView({0, 1, -20}, {0, 1, 0}, {0, 1, 0});
+    D3D_SetPerspective(0.8f, 1.0f, 0.1f, 100.0f);
+    D3D_UpdateCamera();
+    struct case_t {
+        float alpha;
+        std::vector<std::size_t> draws;  // by sub-pass 0 to 3
+    };
+    for (const case_t& c : {case_t{1.0f, {1, 0, 0, 0}}, case_t{0.5f, {0, 1, 0, 0}}}) {
+        SCOPED_TRACE(c.alpha);
+        figure->SetColor(1, 1, 1, c.alpha);
+        figure->Update(0.0);
+        std::vector<std::size_t> draws;
+        d3d_app->device->BeginScene();
+        for (int sub_pass = 0; sub_pass < 4; ++sub_pass) {
+            backend_->ClearRecords();
+            figure->Draw(sub_pass, 1);
+            draws.push_back(backend_->draws().size());
+        }
+        d3d_app->device->EndScene();
+        EXPECT_EQ(draws, c.draws);
+    }
+}
+
 }  // namespace
