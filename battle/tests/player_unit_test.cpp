@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "battle/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
@@ -42,7 +43,8 @@ protected:
         // The axe's set bonus: half the stat plus 5, whatever else is worn.
         WriteRecords(
             "table btPassive\nrecord\nid 0x21000002\nkind 88\namount[0] 5\n"
-            "amount[1] 0.5\nrecord\nid 0x24000060\nkind 29\n");
+            "amount[1] 0.5\nrecord\nid 0x24000060\nkind 29\n"
+            "record\nid 0x24000012\nkind 50\nrecord\nid 0x24000035\nkind 51\n");
     }
     void TearDown() override {
         data::release_passive_caches();
@@ -135,6 +137,35 @@ TEST_F(PlayerUnitTest, EquipmentBonusIsRecomputedAfterAnItemChange) {
     const unit::unit_stats_t other{100.0, 20.0 + 1e-9, 0.0, 0.0};
     EXPECT_DOUBLE_EQ(p->equipment_bonus(other)[1], 0.5 * (20.0 + 1e-9) + 5.0);
     EXPECT_DOUBLE_EQ(p->computed_stats()[1], 20.0 + 15.0);
+}
+
+TEST_F(PlayerUnitTest, TheFormPassivesSetFlagBit2AndTheFormFlag) {
+    struct case_t {
+        std::vector<std::int32_t> passives;
+        bool bit2;
+        bool form_flag;
+    };
+    for (const case_t& c :
+         {case_t{{}, false, false}, case_t{{0x24000012}, true, false},
+          case_t{{0x24000035}, false, true}, case_t{{0x24000012, 0x24000035}, true, true}}) {
+        SCOPED_TRACE(c.passives.size());
+        auto& conditions = data::status_instance().change().conditions.entries;
+        conditions.clear();
+        for (const std::int32_t id : c.passives) conditions.push_back({id, 0});
+        const auto p = player();
+        EXPECT_EQ((p->flags() & 0x0004u) != 0, c.bit2);
+        EXPECT_EQ(p->form_flag(), c.form_flag);
+    }
+}
+
+TEST_F(PlayerUnitTest, ChangingFlagADropsTheItemViews) {
+    const auto p = player();
+    const std::int32_t counter = data::item_change_counter();
+    EXPECT_FALSE(p->set_form(p->current_record(), false, false, 0));
+    EXPECT_EQ(data::item_change_counter(), counter) << "nothing moved, nothing dropped";
+    EXPECT_TRUE(p->set_form(p->current_record(), true, false, 0));
+    EXPECT_NE(p->flags() & 0x0004u, 0u);
+    EXPECT_NE(data::item_change_counter(), counter);
 }
 
 }  // namespace
