@@ -6,6 +6,7 @@
 #include "battle/system.h"
 #include "data/config.h"
 #include "data/data_store.h"
+#include "data/deviltry.h"
 #include "data/equipment_bonus.h"
 #include "data/passive_queries.h"
 #include "data/passive_record.h"
@@ -33,10 +34,16 @@ constexpr info::passive kStatBonus = 1;
 // btPassive rows of the set bonuses use it.
 constexpr info::passive kEquipmentSetBonus = 88;
 
-// The dungeon record names no HP or TP bonus field yet: both are 0 until
-// the dungeon parts that set them store them.
-constexpr double kDungeonHpBonus = 0.0;
+// The party's permanent TP bonus lives among the dungeon record's unnamed
+// integers, and which of them holds it is not known: it counts as 0 until
+// the action that raises it names its field.
 constexpr std::int32_t kDungeonTpBonus = 0;
+
+// The party's permanent maximum-HP bonus: the one real value of the dungeon
+// record.
+double dungeon_hp_bonus() {
+    return data::dungeon_instance().get().real;
+}
 
 data::cached_section_t<data::status_value_t>& status() {
     return data::status_instance();
@@ -131,6 +138,20 @@ std::int32_t player_tp_max() {
     const std::int32_t a = ::battle_config().get_int(kTpCap, 1);
     const std::int32_t b = ::battle_config().get_int(kTpBase, 1) + kDungeonTpBonus;
     return clamp_to_stored(a, b);
+}
+
+float player_dp_max() {
+    return static_cast<float>(info::full_deviltry().max_rank);
+}
+
+player_maxima_t player_maxima(const unit_t& unit) {
+    return {unit.max_hp(), player_mp_max(), player_tp_max(), player_dp_max()};
+}
+
+player_maxima_t player_values_within(const unit_t& unit, const player_maxima_t& maxima) {
+    const double hp = unit.hp();
+    return {hp >= 1.0 ? std::min(hp, maxima.max_hp) : 0.0, clamp_to_player_mp(maxima.mp),
+            clamp_to_player_tp(maxima.tp), clamp_to_player_dp(maxima.dp)};
 }
 
 data::level_t::change_t set_player_level(std::int32_t level, std::int32_t reset) {
@@ -242,7 +263,7 @@ std::int32_t player_unit_t::marker_bits() const {
 unit_stats_t player_unit_t::passive_stat_bonus(const unit_stats_t& base) const {
     unit_stats_t bonus =
         has_passive(kStatBonus) ? unit_t::passive_stat_bonus(base) : unit_stats_t{};
-    bonus[0] += kDungeonHpBonus;
+    bonus[0] += dungeon_hp_bonus();
     return bonus;
 }
 

@@ -168,4 +168,35 @@ TEST_F(PlayerUnitTest, ChangingFlagADropsTheItemViews) {
     EXPECT_NE(data::item_change_counter(), counter);
 }
 
+TEST_F(PlayerUnitTest, MaximaTakeTheDungeonHpBonusAndTheLargestDeviltryRank) {
+    WriteRecords(
+        "table btSkill\nrecord\nid 0x10000001\nrank 10\nrecord\nid 0x10000002\nrank 20\n"
+        "record\nid 0x10000003\nrank 30\n");
+    WriteRecords(
+        "table btDeviltry\nrecord\nid 0x10000001\nneed 5\ntarget 0x10000001\n"
+        "record\nid 0x10000002\nneed 99\ntarget 0x10000002\n"
+        "record\nid 0x10000003\nneed 100\ntarget 0x10000003\n");
+    auto& vars = data::ivalue_section();
+    vars.assign(15, 0);
+    vars[14] = 30;
+    const auto p = player();
+    const double plain = p->max_hp();
+    data::dungeon_instance().change().real = 25.0;
+    EXPECT_DOUBLE_EQ(p->max_hp(), plain + 25.0);
+    const unit::player_maxima_t maxima = unit::player_maxima(*p);
+    EXPECT_EQ(maxima, (unit::player_maxima_t{plain + 25.0, 30, 1, 20.0f})) << "need 100 is out";
+
+    unit::set_player_mp(50);
+    unit::set_player_tp(-4);
+    unit::set_player_dp(12.5f);
+    for (const auto& [hp, shown] :
+         {std::pair{0.5, 0.0}, std::pair{40.0, 40.0}, std::pair{1e9, plain + 25.0}}) {
+        p->set_hp(hp, false, 0.0);
+        EXPECT_EQ(unit::player_values_within(*p, maxima),
+                  (unit::player_maxima_t{shown, 30, 0, 12.5f}))
+            << hp;
+    }
+    data::dungeon_instance().change().real = 0.0;
+}
+
 }  // namespace
