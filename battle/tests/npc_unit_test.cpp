@@ -52,7 +52,10 @@ protected:
             "table btUnit\n"
             "record\nid 200\nkind 1\nbase_stat[0] 40\n"
             "record\nid 201\nkind 1\nbase_stat[0] 40\n");
-        WriteRecords("table btPassive\nrecord\nid 201\nkind 91\n");
+        WriteRecords(
+            "table btPassive\nrecord\nid 201\nkind 91\n"
+            // the default passive every unit may get
+            "record\nid 0x24010003\nkind 92\n");
     }
     void TearDown() override {
         unit::pending_npc_units().clear();
@@ -179,6 +182,20 @@ TEST_F(NpcUnitTest, PresenceFollowsTheHiddenMarkOfTrackedUnitsAndTheFloor) {
     }
     const auto npc = Npc(/*tracked=*/true);
     EXPECT_TRUE(npc->is_present()) << "no controller, nothing hides it";
+}
+
+TEST_F(NpcUnitTest, TheDefaultPassiveJoinsTheRecordsOnlyForMutantsAndFormUnits) {
+    struct case_t {
+        std::uint32_t flags;
+        bool with_default;
+    };
+    for (const case_t& c : {case_t{0x0000, false}, case_t{0x0100, false}, case_t{0x0400, true},
+                            case_t{0x0004, true}, case_t{0x0008, true}}) {
+        SCOPED_TRACE(c.flags);
+        const auto enemy = Enemy(kTracked, c.flags);
+        EXPECT_TRUE(enemy->has_passive(91)) << "the record's own passive";
+        EXPECT_EQ(enemy->has_passive(92), c.with_default);
+    }
 }
 
 }  // namespace
