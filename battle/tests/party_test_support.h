@@ -9,6 +9,7 @@
 
 #include "battle/player_unit.h"
 #include "battle/tests/battle_test_support.h"
+#include "battle/tests/unit_double.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 #include "data/unit_passives.h"
@@ -16,14 +17,11 @@
 namespace battle_test {
 
 // A unit of no particular kind with fixed HP.
-class plain_unit_t final : public vessik::battle::unit::unit_t {
+class plain_unit_t final : public unit_double_t<vessik::battle::unit::unit_t> {
 public:
-    plain_unit_t(const vessik::battle::unit::unit_args_t& args, double hp)
-        : unit_t(args), hp_(hp) {}
-    double hp() const override { return hp_; }
-
-private:
-    double hp_;
+    plain_unit_t(const vessik::battle::unit::unit_args_t& args, double hp) : unit_double_t(args) {
+        raw_hp = hp;
+    }
 };
 
 class PartyTest : public BattleTest {
