@@ -163,6 +163,10 @@ public:
     virtual std::int32_t level() const { return 1; }
     // The level the learnt skills are chosen by.
     virtual std::int32_t skill_level() const { return level(); }
+    virtual std::int32_t alt_level() const { return skill_level(); }
+    // A value the kind keeps for its base record (a companion's youriki
+    // rank); 0 for the others.
+    virtual std::int32_t base_record_value() const { return 0; }
     virtual std::int32_t level_cap() const = 0;
     // Levels and experience live where the kind keeps them (the party
     // records, a companion's valet record, an enemy's status record); each
