@@ -29,6 +29,9 @@ constexpr info::passive kBlindSight = 29;
 constexpr info::passive kMarkerBits = 16;
 constexpr info::passive kSightRadius = 65;
 constexpr info::passive kStatBonus = 1;
+constexpr info::passive kRangeByEquipment = 58;
+constexpr info::passive kExtraRange = 86;
+constexpr std::int32_t kWeaponKind = 7;  // master kind of the item that shows its figure
 // The passive kind whose records carry the equipment set bonuses. The
 // tables do not name it; the battle chooses this kind, and the sample
 // btPassive rows of the set bonuses use it.
@@ -245,6 +248,56 @@ sight_t player_unit_t::sight_radius() const {
     }
     status_changed().item_count = radius;
     return {radius, false};
+}
+
+std::uint32_t player_unit_t::display_figure_id() const {
+    const auto owner = static_cast<std::int32_t>(current_record().id());
+    for (const data::item_t& item : data::sections().items.get().items) {
+        if (!item.is_equipment() || item.count_or_owner != owner || item.master == nullptr)
+            continue;
+        const info::unitinf_t master(item.master);
+        if (master.kind() == kWeaponKind) return master.figure_id();
+    }
+    return figure_id();
+}
+
+std::uint32_t player_unit_t::equipment_range() const {
+    const std::int32_t cached = status().get().item_value;
+    if (cached != 0) return static_cast<std::uint32_t>(cached);
+    std::uint32_t id = kNoEquipmentRange;
+    if (has_passive(kRangeByEquipment)) {
+        const auto owner = static_cast<std::int32_t>(base_record().id());
+        const auto worn = data::collect_equipment_bonuses(owner, data::sections().items.get().items,
+                                                          nullptr, false, kRangeByEquipment);
+        for (const auto& [bytes, count] : collect_passives(kRangeByEquipment)) {
+            const info::passiveinf_t record(bytes);
+            if (data::match_signed_triple({record.param(0), record.param(1), record.param(2)},
+                                          worn.ids)) {
+                id = static_cast<std::uint32_t>(record.param(3));
+                break;
+            }
+        }
+    }
+    status_changed().item_value = static_cast<std::int32_t>(id);
+    return id;
+}
+
+attack_profile_t player_unit_t::attack_profile_ex(std::uint32_t& second_range_id) const {
+    const std::uint32_t id = equipment_range();
+    if (id == kNoEquipmentRange) return unit_t::attack_profile_ex(second_range_id);
+    second_range_id = kEquipmentSecondRange;
+    attack_profile_t profile;
+    profile.flag = 0;
+    profile.range_id = id;
+    profile.extra_ranges = collect_passives(kExtraRange);
+    profile.last_flag = 0;
+    return profile;
+}
+
+bool player_unit_t::special_attack_flag() const {
+    const std::int32_t cached = status().get().item_value;
+    if (cached != 0) return static_cast<std::uint32_t>(cached) != kNoEquipmentRange;
+    return attack_profile().flag == 0;
 }
 
 std::int32_t player_unit_t::marker_bits() const {

@@ -83,6 +83,15 @@ public:
     void normalise_exp(std::int32_t reset) override;
 
     sight_t sight_radius() const override;
+    // The figure of an equipped item of kind 7 the unit wears, else its own.
+    std::uint32_t display_figure_id() const override;
+
+    // With a range by equipment (a kind-58 passive whose pattern matches the
+    // worn items), that range without the basic attack's; else the unit
+    // rule. The range is kept in the status record until the item views
+    // are invalidated.
+    attack_profile_t attack_profile_ex(std::uint32_t& second_range_id) const override;
+    bool special_attack_flag() const override;
     std::int32_t marker_bits() const;
 
     // Kind-1 passives, then the dungeon HP bonus on the maximum HP.
@@ -110,6 +119,9 @@ private:
 
     // Drops the bonus cache and the item views, then the unit's caches.
     void drop_caches();
+    // The range by equipment, or kNoEquipmentRange; cached in the status
+    // record.
+    std::uint32_t equipment_range() const;
     // Writes a handed-out condition table back into the status record.
     void store_conditions() const;
 

@@ -160,6 +160,8 @@ public:
     virtual sight_t sight_radius() const = 0;
     // Field 4 of the current record.
     virtual std::uint32_t figure_id() const { return current_record_.figure_id(); }
+    // The figure the unit is shown with.
+    virtual std::uint32_t display_figure_id() const { return figure_id(); }
     virtual std::int32_t level() const { return 1; }
     // The level the learnt skills are chosen by.
     virtual std::int32_t skill_level() const { return level(); }
@@ -215,6 +217,7 @@ public:
     const basic_attack_t& basic_attack() const;
     virtual attack_profile_t attack_profile_ex(std::uint32_t& second_range_id) const;
     attack_profile_t attack_profile() const;
+    virtual bool special_attack_flag() const { return false; }
     // Whole units of btConfig 114 taken out of the general accumulator,
     // signed; the remainder stays.
     std::int32_t take_whole_units();

@@ -35,8 +35,8 @@ protected:
         battle_config().unload();
         data::release_passive_caches();
         WriteRecords(
-            "table btUnit\nrecord\nid 100\nbase_stat[0] 100\nbase_stat[1] 20\n"
-            "record\nid 0x21000002\nkind 7\n");
+            "table btUnit\nrecord\nid 100\nfigure_id 0x55\nbase_stat[0] 100\nbase_stat[1] 20\n"
+            "record\nid 0x21000002\nkind 7\nfigure_id 0x1234\n");
         WriteRecords(
             "table btLevel\nrecord\nexp 0\nrecord\nexp 0\nrecord\nexp 100\n"
             "record\nexp 300\n");
@@ -44,7 +44,9 @@ protected:
         WriteRecords(
             "table btPassive\nrecord\nid 0x21000002\nkind 88\namount[0] 5\n"
             "amount[1] 0.5\nrecord\nid 0x24000060\nkind 29\n"
-            "record\nid 0x24000012\nkind 50\nrecord\nid 0x24000035\nkind 51\n");
+            "record\nid 0x24000012\nkind 50\nrecord\nid 0x24000035\nkind 51\n"
+            // a range by equipment while the axe is worn
+            "record\nid 0x24000070\nkind 58\nparam[0] 0x21000002\nparam[3] 0x22000077\n");
     }
     void TearDown() override {
         data::release_passive_caches();
@@ -197,6 +199,30 @@ TEST_F(PlayerUnitTest, MaximaTakeTheDungeonHpBonusAndTheLargestDeviltryRank) {
             << hp;
     }
     data::dungeon_instance().change().real = 0.0;
+}
+
+TEST_F(PlayerUnitTest, WornEquipmentGivesTheRangeAndTheShownFigure) {
+    data::status_instance().change().conditions.entries.push_back({0x24000070, 0});
+    const auto p = player();
+    std::uint32_t second = 1;
+    unit::attack_profile_t profile = p->attack_profile_ex(second);
+    EXPECT_EQ(profile.range_id, 0x220000F1u) << "nothing worn: the unit rule";
+    EXPECT_EQ(second, 0u);
+    EXPECT_FALSE(p->special_attack_flag());
+    EXPECT_EQ(p->display_figure_id(), 0x55u);
+
+    data::item_t axe = data::item_t::make(info::find_unitinf(kAxe).bytes(), 2);
+    axe.count_or_owner = kPlayer;
+    data::sections().items.get().items.push_back(axe);
+    EXPECT_EQ(p->display_figure_id(), 0x1234u);
+    EXPECT_EQ(p->attack_profile().range_id, 0x220000F1u) << "kept until the items change";
+    data::invalidate_items();
+    profile = p->attack_profile_ex(second);
+    EXPECT_EQ(profile.range_id, 0x22000077u);
+    EXPECT_EQ(second, 0x220000F0u);
+    EXPECT_EQ(profile.flag, 0);
+    EXPECT_EQ(profile.last_flag, 0);
+    EXPECT_TRUE(p->special_attack_flag());
 }
 
 }  // namespace
