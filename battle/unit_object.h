@@ -188,6 +188,11 @@ public:
     virtual bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
                           std::int32_t extra);
     bool form_flag() const { return form_flag_; }
+    // Bit 0x02 of the current record's byte 70: an object-like unit.
+    virtual bool has_record_flag() const;
+    virtual bool has_marked_condition() const { return false; }
+    // has_record_flag, unless the base record is exempt (byte 69 bit 0x40).
+    virtual bool has_record_flag_unexempt() const;
     // Whether the turn logic has hidden the unit from the player.
     virtual bool controller_flag() const { return false; }
     unit_controllers_t& controllers() { return controllers_; }

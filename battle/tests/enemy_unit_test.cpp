@@ -40,9 +40,13 @@ protected:
             "record\nid 200\nkind 1\nbase_stat[0] 40\n"
             "record\nid 201\nkind 1\nbase_stat[0] 40\nflags69 64\nflags70 2\n"
             "record\nid 202\nkind 1\nbase_stat[0] 90\n"
+            "record\nid 203\nkind 1\nbase_stat[0] 40\nflags70 2\n"
             "record\nid 300\nkind 8\n"
             "record\nid 301\nkind 6\n");
-        WriteRecords("table btPassive\nrecord\nid 202\nkind 29\n");
+        WriteRecords(
+            "table btPassive\nrecord\nid 202\nkind 29\n"
+            "record\nid 0x24000019\nkind 40\n");
+        WriteRecords("table btCondition\nrecord\nid 0x24000019\n");
     }
     void TearDown() override {
         info::unload_master_tables();
@@ -314,6 +318,30 @@ TEST_F(EnemyUnitTest, SightIsTheConfiguredRadiusUnlessBlind) {
     EXPECT_EQ(enemy->sight_radius(), (unit::sight_t{5, false}));
     enemy->set_form(info::find_unitinf(kBlindRace), false, false, 0);
     EXPECT_EQ(enemy->sight_radius(), (unit::sight_t{0, true})) << "the new form's passives";
+}
+
+TEST_F(EnemyUnitTest, TheMarkingConditionAnswersEveryRecordFlagQuery) {
+    struct case_t {
+        std::int32_t record;
+        bool marked;
+        bool record_flag;
+        bool marked_condition;
+        bool unexempt;
+    };
+    for (const case_t& c : {
+             case_t{kEnemy, false, false, false, false},
+             case_t{203, false, true, false, true},
+             case_t{kOneHpObject, false, true, false, false},  // exempt by byte 69
+             case_t{kEnemy, true, true, true, true},
+             case_t{kOneHpObject, true, true, true, true},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.record << " " << c.marked);
+        const auto enemy = Enemy(1, 0, c.record);
+        if (c.marked) enemy->add_passive(info::conditioninf_by_id(0x24000019), 3);
+        EXPECT_EQ(enemy->has_record_flag(), c.record_flag);
+        EXPECT_EQ(enemy->has_marked_condition(), c.marked_condition);
+        EXPECT_EQ(enemy->has_record_flag_unexempt(), c.unexempt);
+    }
 }
 
 }  // namespace
