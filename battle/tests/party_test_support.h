@@ -9,7 +9,6 @@
 
 #include "battle/player_unit.h"
 #include "battle/tests/battle_test_support.h"
-#include "battle/tests/unit_double.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 #include "data/unit_passives.h"
@@ -17,11 +16,26 @@
 namespace battle_test {
 
 // A unit of no particular kind with fixed HP.
-class plain_unit_t final : public unit_double_t<vessik::battle::unit::unit_t> {
+class plain_unit_t final : public vessik::battle::unit::unit_t {
 public:
-    plain_unit_t(const vessik::battle::unit::unit_args_t& args, double hp) : unit_double_t(args) {
-        raw_hp = hp;
+    plain_unit_t(const vessik::battle::unit::unit_args_t& args, double hp)
+        : unit_t(args), hp_(hp) {}
+    double hp() const override { return hp_; }
+    bool set_hp(double value, bool /*raise_only*/, double /*max*/) override {
+        hp_ = value;
+        return true;
     }
+    bool set_hp_direct(double value, bool raise_only) override {
+        return set_hp(value, raise_only, 0);
+    }
+    vessik::battle::unit::sight_t sight_radius() const override { return {}; }
+    std::int32_t level_cap() const override { return 1; }
+    vessik::data::level_t::change_t set_level(std::int32_t) override { return {}; }
+    vessik::data::level_t::change_t gain_exp(std::int32_t) override { return {}; }
+    void normalise_exp(std::int32_t) override {}
+
+private:
+    double hp_;
 };
 
 class PartyTest : public BattleTest {
