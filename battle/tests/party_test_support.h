@@ -21,6 +21,18 @@ public:
     plain_unit_t(const vessik::battle::unit::unit_args_t& args, double hp)
         : unit_t(args), hp_(hp) {}
     double hp() const override { return hp_; }
+    bool set_hp(double value, bool /*raise_only*/, double /*max*/) override {
+        hp_ = value;
+        return true;
+    }
+    bool set_hp_direct(double value, bool raise_only) override {
+        return set_hp(value, raise_only, 0);
+    }
+    vessik::battle::unit::sight_t sight_radius() const override { return {}; }
+    std::int32_t level_cap() const override { return 1; }
+    vessik::data::level_t::change_t set_level(std::int32_t) override { return {}; }
+    vessik::data::level_t::change_t gain_exp(std::int32_t) override { return {}; }
+    void normalise_exp(std::int32_t) override {}
 
 private:
     double hp_;
