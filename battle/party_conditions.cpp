@@ -40,7 +40,7 @@ driver::node_ptr after_all(system_t& system) {
 void refresh_unit_conditions(system_t& system, unit::unit_t& unit, const driver::node_ptr& chain,
                              bool carry) {
     bool show = false;
-    const bool modified = false;  // the form change comes with the unit forms
+    bool modified = false;
     std::vector<std::int32_t> keys;
     if (const data::timed_passives_t* own = unit.conditions(); own != nullptr && !own->empty()) {
         std::vector<std::int32_t> before;
@@ -50,6 +50,7 @@ void refresh_unit_conditions(system_t& system, unit::unit_t& unit, const driver:
         if (dropped.erased) {
             keys = std::move(before);
             show = true;
+            modified = unit.set_form(unit.base_record(), false, false, 0);
         }
     }
     if (carry && data::ivalue_section().size() > kCarryOverVar &&
