@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 #include "battle/companion_line.h"
 #include "battle/companion_placement.h"
@@ -326,6 +327,41 @@ TEST_F(PlayerSetupTest, TheCarryOverIsConsumedOnceAndAbsentCompanionsLoseTheirEn
     vars[22] = 1;
     battle::refresh_party_conditions(system, nullptr, nullptr);
     EXPECT_EQ(data::ivalue_at(22), -1);
+}
+
+TEST_F(PlayerSetupTest, TheCarryOverGivesBackADroppedConditionAndKeepsThePersistentOnes) {
+    constexpr std::int32_t kDropped = 0x24000050, kKept = 0x24000051;
+    WriteRecords(
+        "table btPassive\n"
+        "record\nid 0x24000050\nkind 40\nflags 1\n"
+        "record\nid 0x24000051\nkind 41\n");
+    WriteRecords("table btCondition\nrecord\nid 0x24000050\nrecord\nid 0x24000051\n");
+    WriteRecords(
+        "table btSkill\nrecord\nid 0x1000055\n"
+        "record\nid 0x1800055\neffect_kind 4\nparam[0] 0x24000050\nparam[1] 3\n");
+    const auto ids = [](const unit::unit_t& u) {
+        std::set<std::int32_t> found;
+        for (const auto& [kind, entry] : *u.conditions()) found.insert(entry.id);
+        return found;
+    };
+    for (const bool carry : {false, true}) {
+        battle::system_t& system = Floor(kTwoRooms);
+        auto& vars = data::ivalue_section();
+        vars.resize(23, 0);
+        vars[22] = carry ? 1 : 0;
+        data::status_instance().change().conditions.entries = {{kDropped, 0}, {kKept, 0}};
+        pushed_.clear();
+        ASSERT_TRUE(battle::place_party(2, 0, 4, true));
+        const auto player = battle::active_player(system);
+        EXPECT_EQ(ids(*player), carry ? (std::set<std::int32_t>{kDropped, kKept})
+                                      : (std::set<std::int32_t>{kKept}))
+            << carry;
+        EXPECT_EQ(data::ivalue_at(22), carry ? -1 : 0);
+        const auto icons = Of(Interface::actor_condition);
+        ASSERT_EQ(icons.size(), 1u) << "the drop shows";
+        EXPECT_EQ(icons[0].actor, player->id());
+        battle::_BTL_Release();
+    }
 }
 
 TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
