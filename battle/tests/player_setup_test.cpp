@@ -163,6 +163,28 @@ TEST_F(PlayerSetupTest, CompanionsWithRecordsComeFirstBesideTheLeader) {
     EXPECT_FALSE(battle::can_enter_companion(system, 301)) << "already on the floor";
 }
 
+TEST_F(PlayerSetupTest, AFallenCompanionIsAliveButNotLiving) {
+    battle::system_t& system = Floor(kTwoRooms);
+    ActivateValets({300, 301}, {});
+    ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 0, true).ok);
+    const auto fallen = battle::find_companion(system, 300, false);
+    const auto standing = battle::find_companion(system, 301, false);
+    ASSERT_NE(fallen, nullptr);
+    static_cast<unit::valet_unit_t&>(*fallen).set_hp_value(0.0);
+    EXPECT_TRUE(battle::is_unit_alive(system, 300, false));
+    EXPECT_FALSE(battle::is_unit_alive(system, 300, true));
+    EXPECT_EQ(battle::find_companion(system, 300, true), nullptr);
+    EXPECT_FALSE(battle::is_unit_alive(system, 0, false));
+    EXPECT_EQ(battle::count_living_companions(system), 1);
+    EXPECT_EQ(battle::companion_before(system, *standing, true, true),
+              battle::active_player(system))
+        << "the fallen one ahead is passed over";
+    EXPECT_EQ(battle::companion_before(system, *standing, true, false), fallen);
+    data::status_instance().change().hp = 0.5;
+    EXPECT_EQ(battle::companion_before(system, *fallen, true, true), nullptr)
+        << "the player below 1 HP does not lead";
+}
+
 TEST_F(PlayerSetupTest, TheSearchTurnsAQuarterFromTheLeadersFacing) {
     const struct {
         std::int32_t facing;
