@@ -43,6 +43,9 @@
 #include "audio_input/music_stream.h"
 #include "audio_input/scenario_voices.h"
 #include "audio_input/voice_sources.h"
+#include "battle/companion_line.h"
+#include "battle/player_unit.h"
+#include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "core/input_device.h"
 #include "core/log.h"
@@ -1540,6 +1543,29 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         ASSERT_NE(system, nullptr);
         ASSERT_TRUE(system->floor_ready());
         EXPECT_EQ(system->floor_desc.serial, 1001);
+        // The party stands on the floor: the hero in a room, the fox and the
+        // slime each next to the one ahead of it.
+        EXPECT_TRUE(Logged("dungeon: party placed true, player 0x01000001")) << LogText();
+        // (The units are let go before the reset below unloads their tables.)
+        {
+            const auto hero = vessik::battle::active_player(*system);
+            ASSERT_NE(hero, nullptr);
+            EXPECT_GE(system->floor_holder().layout()->room_of(
+                          vessik::stratum::grid_index({hero->area().x0, hero->area().y0})),
+                      0);
+            EXPECT_EQ(hero->direction(), 4);
+            std::shared_ptr<vessik::battle::unit::unit_t> ahead = hero;
+            for (const std::int32_t id : {0x01000002, 0x01000101}) {
+                const auto companion = vessik::battle::find_companion(*system, id, true);
+                ASSERT_NE(companion, nullptr) << std::hex << id;
+                EXPECT_EQ(vessik::battle::companion_before(*system, *companion, true, true), ahead);
+                EXPECT_LE(std::max(std::abs(companion->area().x0 - hero->area().x0),
+                                   std::abs(companion->area().y0 - hero->area().y0)),
+                          1)
+                    << "beside the hero";
+                ahead = companion;
+            }
+        }
         const std::int32_t cells = system->floor_holder().layout()->count();
         EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
             << "the stage's pieces are in the field";
