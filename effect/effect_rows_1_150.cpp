@@ -17,6 +17,7 @@
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 #include "effect/vortex_orbs.h"
+#include "effect/wind_effects.h"
 #include "graphics/d3d_application.h"
 
 namespace {
@@ -44,6 +45,21 @@ CEffect* ThunderBallRow(const EffectRequest& r) {
     CThunderBall::Create(r.position.data(), r.scale * 1.1f + 7, 0.7f, 1, 0.5);
     PlaySoundEffect("ef153", 100, 0);
     PlaySoundEffect("ef098", 100, 0);
+    return nullptr;
+}
+
+CEffect* WindSonicRow(const EffectRequest& r) {
+    CreateWindSonic(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* WindSonicStrongRow(const EffectRequest& r) {
+    CreateWindSonicStrong(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* TornadoRow(const EffectRequest& r) {
+    new efEffect::CTornado(r.position.data(), 10.8f, 36);
     return nullptr;
 }
 
@@ -135,16 +151,17 @@ CEffect* IcePillarRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
-    EffectRowEntry{1, RisingBallExplosionRow},   EffectRowEntry{6, VariantRingPuffsRow},
-    EffectRowEntry{11, GlitterRingRow},          EffectRowEntry{12, RedGlitterBurstRow},
-    EffectRowEntry{18, RedSparkRingRow},         EffectRowEntry{36, ThunderBallRow},
-    EffectRowEntry{49, GlaciationRow},           EffectRowEntry{99, IceNeedleRow},
-    EffectRowEntry{100, HeldBlizzardRow},        EffectRowEntry{101, LookAtGlaciationRow},
-    EffectRowEntry{107, BlackHoleRow},           EffectRowEntry{128, OrbSphereRow},
-    EffectRowEntry{129, ChantAuraRow},           EffectRowEntry{139, DriftingSmokeRow},
-    EffectRowEntry{140, DriftingSmokeEffectRow}, EffectRowEntry{145, IceNeedleRow},
-    EffectRowEntry{146, NearGlaciationRow},      EffectRowEntry{147, NearGlaciationRow},
-    EffectRowEntry{149, IcePillarRow},
+    EffectRowEntry{1, RisingBallExplosionRow}, EffectRowEntry{6, VariantRingPuffsRow},
+    EffectRowEntry{11, GlitterRingRow},        EffectRowEntry{12, RedGlitterBurstRow},
+    EffectRowEntry{18, RedSparkRingRow},       EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{49, GlaciationRow},         EffectRowEntry{57, WindSonicRow},
+    EffectRowEntry{58, WindSonicStrongRow},    EffectRowEntry{59, TornadoRow},
+    EffectRowEntry{99, IceNeedleRow},          EffectRowEntry{100, HeldBlizzardRow},
+    EffectRowEntry{101, LookAtGlaciationRow},  EffectRowEntry{107, BlackHoleRow},
+    EffectRowEntry{128, OrbSphereRow},         EffectRowEntry{129, ChantAuraRow},
+    EffectRowEntry{139, DriftingSmokeRow},     EffectRowEntry{140, DriftingSmokeEffectRow},
+    EffectRowEntry{145, IceNeedleRow},         EffectRowEntry{146, NearGlaciationRow},
+    EffectRowEntry{147, NearGlaciationRow},    EffectRowEntry{149, IcePillarRow},
 };
 
 }  // namespace

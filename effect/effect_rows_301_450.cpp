@@ -12,6 +12,7 @@
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
 #include "effect/wave_models.h"
+#include "effect/wind_effects.h"
 
 namespace {
 
@@ -126,6 +127,21 @@ CEffect* SmallGlaciationRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* WindSonicRow(const EffectRequest& r) {
+    CreateWindSonic(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* WindSonicStrongRow(const EffectRequest& r) {
+    CreateWindSonicStrong(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* MoveTornadoRow(const EffectRequest& r) {
+    new efEffect::CMoveTornado(r.position.data(), 0, r.scale * 9 * 0.25f, 5, r.startTime);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -137,6 +153,9 @@ constexpr std::array kRows{
     EffectRowEntry{336, IceClusterRow},
     EffectRowEntry{337, LargeIceClusterRow},
     EffectRowEntry{338, SmallGlaciationRow},
+    EffectRowEntry{339, WindSonicRow},
+    EffectRowEntry{340, WindSonicStrongRow},
+    EffectRowEntry{341, MoveTornadoRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
