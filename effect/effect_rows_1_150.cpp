@@ -9,6 +9,7 @@
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
 #include "effect/glaciation.h"
+#include "effect/ground_flames.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
 #include "effect/ice_spikes.h"
@@ -61,6 +62,11 @@ CEffect* WindSonicStrongRow(const EffectRequest& r) {
 CEffect* TornadoRow(const EffectRequest& r) {
     new efEffect::CTornado(r.position.data(), 10.8f, 36);
     return nullptr;
+}
+
+template <std::uint32_t kColour, bool kStrong>
+CEffect* GroundFlameRow(const EffectRequest& r) {
+    return CreateGroundFlame(r, kColour, kStrong);
 }
 
 CEffect* DriftingSmokeRow(const EffectRequest& r) {
@@ -151,17 +157,31 @@ CEffect* IcePillarRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
-    EffectRowEntry{1, RisingBallExplosionRow}, EffectRowEntry{6, VariantRingPuffsRow},
-    EffectRowEntry{11, GlitterRingRow},        EffectRowEntry{12, RedGlitterBurstRow},
-    EffectRowEntry{18, RedSparkRingRow},       EffectRowEntry{36, ThunderBallRow},
-    EffectRowEntry{49, GlaciationRow},         EffectRowEntry{57, WindSonicRow},
-    EffectRowEntry{58, WindSonicStrongRow},    EffectRowEntry{59, TornadoRow},
-    EffectRowEntry{99, IceNeedleRow},          EffectRowEntry{100, HeldBlizzardRow},
-    EffectRowEntry{101, LookAtGlaciationRow},  EffectRowEntry{107, BlackHoleRow},
-    EffectRowEntry{128, OrbSphereRow},         EffectRowEntry{129, ChantAuraRow},
-    EffectRowEntry{139, DriftingSmokeRow},     EffectRowEntry{140, DriftingSmokeEffectRow},
-    EffectRowEntry{145, IceNeedleRow},         EffectRowEntry{146, NearGlaciationRow},
-    EffectRowEntry{147, NearGlaciationRow},    EffectRowEntry{149, IcePillarRow},
+    EffectRowEntry{1, RisingBallExplosionRow},
+    EffectRowEntry{6, VariantRingPuffsRow},
+    EffectRowEntry{11, GlitterRingRow},
+    EffectRowEntry{12, RedGlitterBurstRow},
+    EffectRowEntry{18, RedSparkRingRow},
+    EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{57, WindSonicRow},
+    EffectRowEntry{58, WindSonicStrongRow},
+    EffectRowEntry{59, TornadoRow},
+    EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
+    EffectRowEntry{99, IceNeedleRow},
+    EffectRowEntry{100, HeldBlizzardRow},
+    EffectRowEntry{101, LookAtGlaciationRow},
+    EffectRowEntry{107, BlackHoleRow},
+    EffectRowEntry{126, GroundFlameRow<0xc8643296, false>},
+    EffectRowEntry{128, OrbSphereRow},
+    EffectRowEntry{129, ChantAuraRow},
+    EffectRowEntry{139, DriftingSmokeRow},
+    EffectRowEntry{140, DriftingSmokeEffectRow},
+    EffectRowEntry{143, GroundFlameRow<0xc8c85032, true>},
+    EffectRowEntry{145, IceNeedleRow},
+    EffectRowEntry{146, NearGlaciationRow},
+    EffectRowEntry{147, NearGlaciationRow},
+    EffectRowEntry{149, IcePillarRow},
 };
 
 }  // namespace
