@@ -7,6 +7,7 @@
 #include "effect/combo_burst.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
+#include "effect/fire_shots.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
@@ -190,8 +191,14 @@ CEffect* SimpleHealRow(const EffectRequest& r) {
     return new efEffect::CSimpleHeal(r.position.data(), r.scale);
 }
 
+CEffect* StraightFireShootRow(const EffectRequest& r) {
+    SpawnShineFlash(r.position.data(), 0xc86496, r.scale * 2, 0x643296, 0.5, 0);
+    return CreateFireShoot(r, 0xc8643296, false, false);
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
+    EffectRowEntry{158, StraightFireShootRow},
     EffectRowEntry{160, PresetRow<SpawnOrangeGlitterBurst>},
     EffectRowEntry{161, PresetRow<SpawnRedGlitterBurst>},
     EffectRowEntry{162, PresetRow<SpawnRedHitFlash>},

@@ -58,6 +58,15 @@ bool SpawnTravellingSwirl(const float* position, float startSize, float endSize,
     return true;
 }
 
+void CollectShrunkCarrierRect(const CBillboard* carrier, std::vector<SEffectRect>& records) {
+    if (carrier == nullptr) return;
+    SEffectRect rect;
+    carrier->GetRect(&rect.x0);
+    const float dx = 0.2f * (rect.x1 - rect.x0);
+    const float dy = 0.2f * (rect.y1 - rect.y0);
+    records.push_back({rect.x0 + dx, rect.y0 + dy, rect.x1 - dx, rect.y1 - dy});
+}
+
 namespace efEffect {
 
 CTornado::CTornado(const float* position_, float radius_, float height_)
@@ -124,12 +133,7 @@ bool CMoveTornado::Update(double dt) {
 }
 
 void CMoveTornado::CollectRecords(std::vector<SEffectRect>& records) {
-    if (!carrier) return;
-    SEffectRect rect;
-    carrier->GetRect(&rect.x0);
-    const float dx = 0.2f * (rect.x1 - rect.x0);
-    const float dy = 0.2f * (rect.y1 - rect.y0);
-    records.push_back({rect.x0 + dx, rect.y0 + dy, rect.x1 - dx, rect.y1 - dy});
+    CollectShrunkCarrierRect(carrier.get(), records);
 }
 
 CWindSonic::CWindSonic(const float* position_, bool strong, float alpha_, double startDelay,

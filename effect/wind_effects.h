@@ -12,6 +12,11 @@
 #include "effect/effect_list.h"
 #include "effect/effect_resources.h"
 
+// Appends the carrier's rectangle with each side moved inwards by a fifth of
+// its width or height; nothing without a carrier. The travelling effects
+// whose hit area is an owned carrier report this.
+void CollectShrunkCarrierRect(const CBillboard* carrier, std::vector<SEffectRect>& records);
+
 namespace efEffect {
 
 // A column of swirls rising from its foot, waisted in the middle, with rings
