@@ -8,6 +8,7 @@
 #include "effect/concentrate.h"
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
+#include "effect/fire_breath.h"
 #include "effect/fire_shots.h"
 #include "effect/glaciation.h"
 #include "effect/ground_flames.h"
@@ -96,6 +97,11 @@ template <std::uint32_t kColour>
 CEffect* FireBreathBallRow(const EffectRequest& r) {
     return new efEffect::CFireBreath2(r.position.data(), r.angles[0], r.scale, kColour, ValueOf(r),
                                       r.startTime);
+}
+
+template <std::uint32_t kColour>
+CEffect* FireBurstRow(const EffectRequest& r) {
+    return CreateFireBurst(r, kColour);
 }
 
 CEffect* DriftingSmokeRow(const EffectRequest& r) {
@@ -213,6 +219,11 @@ constexpr std::array kRows{
     EffectRowEntry{118, RotateFireBallRow},
     EffectRowEntry{119, FireBreathBallRow<0xc8969632>},
     EffectRowEntry{120, FireBreathBallRow<0xc8643296>},
+    EffectRowEntry{121, FireBurstRow<0xc832c832>},
+    EffectRowEntry{122, FireBurstRow<0xc8c85032>},
+    EffectRowEntry{123, FireBurstRow<0xc86464c8>},
+    EffectRowEntry{124, FireBurstRow<0xc8969632>},
+    EffectRowEntry{125, FireBurstRow<0xc8643296>},
     EffectRowEntry{126, GroundFlameRow<0xc8643296, false>},
     EffectRowEntry{128, OrbSphereRow},
     EffectRowEntry{129, ChantAuraRow},
