@@ -41,9 +41,10 @@ bool Registered(const CEffect* effect) {
 // they leave nothing behind (the sanitizer sees any leak).
 TEST_F(FireRowsTest, EveryNumberBuildsAndTheHandedBackOnesRunToTheirEnd) {
     std::vector<std::int32_t> ids = {57,  58,  59,  96,  97,  126, 142, 143, 158,
-                                     216, 217, 218, 219, 339, 340, 341, 462};
+                                     216, 217, 218, 219, 339, 340, 341, 462, 684};
     for (std::int32_t id = 110; id <= 125; ++id) ids.push_back(id);
-    const std::set<std::int32_t> registered = {57, 58, 59, 216, 217, 218, 219, 339, 340, 341, 462};
+    const std::set<std::int32_t> registered = {57,  58,  59,  216, 217, 218,
+                                               219, 339, 340, 341, 462, 684};
     for (const std::int32_t id : ids) {
         SCOPED_TRACE(id);
         reset_effect_list_for_testing();
