@@ -9,6 +9,7 @@
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
+#include "effect/fire_rain.h"
 #include "effect/fire_shots.h"
 #include "effect/glaciation.h"
 #include "effect/ground_flames.h"
@@ -102,6 +103,10 @@ CEffect* FireBreathBallRow(const EffectRequest& r) {
 template <std::uint32_t kColour>
 CEffect* FireBurstRow(const EffectRequest& r) {
     return CreateFireBurst(r, kColour);
+}
+
+CEffect* FireRainRow(const EffectRequest& r) {
+    return SpawnEffect098(r);
 }
 
 CEffect* DriftingSmokeRow(const EffectRequest& r) {
@@ -204,6 +209,7 @@ constexpr std::array kRows{
     EffectRowEntry{59, TornadoRow},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
+    EffectRowEntry{98, FireRainRow},
     EffectRowEntry{99, IceNeedleRow},
     EffectRowEntry{100, HeldBlizzardRow},
     EffectRowEntry{101, LookAtGlaciationRow},

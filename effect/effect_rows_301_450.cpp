@@ -5,6 +5,7 @@
 #include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
+#include "effect/fire_rain.h"
 #include "effect/glaciation.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
@@ -142,6 +143,11 @@ CEffect* MoveTornadoRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* FireRainRow(const EffectRequest& r) {
+    SpawnEffect098(r);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -159,6 +165,7 @@ constexpr std::array kRows{
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{382, FireRainRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
     EffectRowEntry{437, PurpleHitRow},

@@ -11,6 +11,7 @@
 #include "effect/enchant.h"
 #include "effect/explosion.h"
 #include "effect/fire_hits.h"
+#include "effect/fire_rain.h"
 #include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
@@ -165,6 +166,11 @@ CEffect* ExplosionClusterRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* SpecialFireRow(const EffectRequest& r) {
+    new efEffect::CSpecialFire(r.position, r.scale, ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
@@ -173,6 +179,7 @@ constexpr std::array kRows{
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
     EffectRowEntry{662, ChantAuraColourRow},
+    EffectRowEntry{666, SpecialFireRow},
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},

@@ -40,16 +40,20 @@ bool Registered(const CEffect* effect) {
 // Handed-back effects are the caller's: advanced until done and deleted,
 // they leave nothing behind (the sanitizer sees any leak).
 TEST_F(FireRowsTest, EveryNumberBuildsAndTheHandedBackOnesRunToTheirEnd) {
-    std::vector<std::int32_t> ids = {57,  58,  59,  96,  97,  126, 142, 143, 158,
-                                     216, 217, 218, 219, 339, 340, 341, 462, 684};
+    std::vector<std::int32_t> ids = {57,  58,  59,  96,  97,  126, 142, 143, 158, 216, 217,
+                                     218, 219, 339, 340, 341, 462, 684, 98,  382, 666};
     for (std::int32_t id = 110; id <= 125; ++id) ids.push_back(id);
-    const std::set<std::int32_t> registered = {57,  58,  59,  216, 217, 218,
-                                               219, 339, 340, 341, 462, 684};
+    const std::set<std::int32_t> registered = {57,  58,  59,  216, 217, 218, 219,
+                                               339, 340, 341, 382, 462, 666, 684};
     for (const std::int32_t id : ids) {
         SCOPED_TRACE(id);
         reset_effect_list_for_testing();
         ASSERT_NE(FindEffectRow(id), nullptr);
         CEffect* back = CreateEffectById(Request(id, 0.5f, 2));
+        if (id == 98) {  // the fire rain's timer, handed back still registered
+            EXPECT_TRUE(Registered(back));
+            continue;
+        }
         if (registered.contains(id)) {
             EXPECT_EQ(back, nullptr);
             EXPECT_FALSE(g_effects.empty());
