@@ -210,7 +210,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "ball_05", "bubble_00", "circle_02", "circle_04", "circle_17", "effect09", "explo_00",
         "ring00", "s_ring0",
         // ice, storms and orbs
-        "circle_19", "ice_00", "ice_01"};
+        "circle_19", "ice_00", "ice_01",
+        // wind, fire and stone
+        "circle_10", "explo_16", "stone_01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -231,7 +233,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "ef109", "ef802", "ef803", "ef805", "ef807z", "ef906",
         // ice, storms and orbs
         "ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
-        "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940"};
+        "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940",
+        // wind, fire and stone
+        "ef147", "ef148", "ef810"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
