@@ -1,11 +1,23 @@
 // The wired rows of effect numbers 1 to 150.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
+#include "effect/blizzard.h"
+#include "effect/chant_aura.h"
+#include "effect/concentrate.h"
 #include "effect/effect_rows.h"
+#include "effect/explosion.h"
+#include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_needles.h"
+#include "effect/ice_spikes.h"
 #include "effect/lightning.h"
 #include "effect/particle_spawners.h"
+#include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/vortex_orbs.h"
+#include "graphics/d3d_application.h"
 
 namespace {
 
@@ -41,10 +53,98 @@ CEffect* DriftingSmokeRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* RisingBallExplosionRow(const EffectRequest& r) {
+    new efEffect::CExplode(r.position.data(), std::max(1.3f, r.scale * 0.3f), 0, r.scale, 1,
+                           0x8cc85032, 1, 0, 0.5);
+    return nullptr;
+}
+
+// Two passes 0.1 s apart of ring puffs in the variant's colour, a white
+// puff and concentration lines.
+CEffect* VariantRingPuffsRow(const EffectRequest& r) {
+    static constexpr std::array<std::uint32_t, 6> kByVariant = {0x64c85050, 0x646464c8, 0x5064fa14,
+                                                                0x64969632, 0x78643296, 0x64c86432};
+    const std::uint32_t colour = r.variant >= 1 && r.variant <= 6
+                                     ? kByVariant[static_cast<std::size_t>(r.variant - 1)]
+                                     : 0x64ffffffu;
+    const float* p = r.position.data();
+    for (int i = 0; i < 2; ++i) {
+        const double late = 0.1 * i;
+        for (const double delay : {late, late + 0.08})
+            if (CBillboard* puff = SpawnBillboardPuff("circle_11", p, 0.4, 40, colour, 5))
+                puff->time = -delay;
+        if (CBillboard* puff = SpawnBillboardPuff("circle_04", p, 0.4, 80, 0x64ffffff, 5))
+            puff->time = -late;
+        auto* lines = new efEffect::CConcentrate(p, 40, 0.2f, 0x786464c8, 5, 0.15, 0.005);
+        lines->time = -late;
+    }
+    return nullptr;
+}
+
+CEffect* ChantAuraRow(const EffectRequest& r) {
+    return SpawnEffect129(r);
+}
+
+CEffect* DriftingSmokeEffectRow(const EffectRequest& r) {
+    const float drift[3] = {ValueOf(r), 0, 0};
+    SpawnSmokeEffect(r.position.data(), 0xa0f0f0f0, r.scale, drift, 0.4);
+    return nullptr;
+}
+
+// Ice, storm and orb rows.
+
+CEffect* GlaciationRow(const EffectRequest& r) {
+    new efEffect::CGlaciation(r.position.data(), 1, 0.6, 0);
+    return nullptr;
+}
+
+CEffect* IceNeedleRow(const EffectRequest& r) {
+    return CreateIceNeedle(r);
+}
+
+CEffect* HeldBlizzardRow(const EffectRequest& r) {
+    for (const char* sound : {"ef077b", "ef117c", "ef121"}) PlaySoundEffect(sound, 100, 0);
+    const float at[3] = {r.position[0], r.position[1], r.position[2] - 1};
+    return new efEffect::CBlizzard(at, r.scale, r.scale, false, false, ValueOf(r), r.startTime);
+}
+
+// The glaciation under the camera's look-at point.
+CEffect* LookAtGlaciationRow(const EffectRequest& r) {
+    const gpu::Vector3 lookAt = d3d_app != nullptr ? d3d_app->at : gpu::Vector3{};
+    const float at[3] = {lookAt.x, lookAt.y - 8, r.position[2] - 1};
+    return new efEffect::CGlaciation(at, r.scale * 0.13f, 1.3, 0);
+}
+
+CEffect* BlackHoleRow(const EffectRequest& r) {
+    for (const char* sound : {"ef146b", "ef153", "ef931", "ef940", "ef077b"})
+        PlaySoundEffect(sound, 100, 0);
+    return new efEffect::CBlackHole(r.position.data(), r.scale, ValueOf(r), r.startTime);
+}
+
+CEffect* OrbSphereRow(const EffectRequest& r) {
+    SpawnEffect128(r.position.data(), r.variant, r.scale);
+    return nullptr;
+}
+
+CEffect* NearGlaciationRow(const EffectRequest& r) {
+    return SpawnEffect146(r);
+}
+
+CEffect* IcePillarRow(const EffectRequest& r) {
+    return CreateIceSpecial(r);
+}
+
 constexpr std::array kRows{
-    EffectRowEntry{11, GlitterRingRow},    EffectRowEntry{12, RedGlitterBurstRow},
-    EffectRowEntry{18, RedSparkRingRow},   EffectRowEntry{36, ThunderBallRow},
-    EffectRowEntry{139, DriftingSmokeRow},
+    EffectRowEntry{1, RisingBallExplosionRow},   EffectRowEntry{6, VariantRingPuffsRow},
+    EffectRowEntry{11, GlitterRingRow},          EffectRowEntry{12, RedGlitterBurstRow},
+    EffectRowEntry{18, RedSparkRingRow},         EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{49, GlaciationRow},           EffectRowEntry{99, IceNeedleRow},
+    EffectRowEntry{100, HeldBlizzardRow},        EffectRowEntry{101, LookAtGlaciationRow},
+    EffectRowEntry{107, BlackHoleRow},           EffectRowEntry{128, OrbSphereRow},
+    EffectRowEntry{129, ChantAuraRow},           EffectRowEntry{139, DriftingSmokeRow},
+    EffectRowEntry{140, DriftingSmokeEffectRow}, EffectRowEntry{145, IceNeedleRow},
+    EffectRowEntry{146, NearGlaciationRow},      EffectRowEntry{147, NearGlaciationRow},
+    EffectRowEntry{149, IcePillarRow},
 };
 
 }  // namespace

@@ -1,15 +1,25 @@
 // The wired rows of effect numbers 601 to 729.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
+#include "core/random_engine.h"
+#include "effect/blizzard.h"
+#include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
+#include "effect/enchant.h"
+#include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
 #include "effect/spray_spawners.h"
+#include "effect/vortex_orbs.h"
 
 namespace {
 
 using effect_rows::ValueOf;
+using vessik::core::kUnitFloatRange;
+using vessik::core::random_uniform_float;
 
 CEffect* CrossSlashRow(const EffectRequest& r) {
     SpawnCrossSlashHit(r.position.data(), r.scale, ValueOf(r));
@@ -60,6 +70,78 @@ CEffect* ElementSprayLightRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* ChantAuraColourRow(const EffectRequest& r) {
+    return SpawnEffect662(r.position.data(), r.variant, r.scale, double(ValueOf(r)));
+}
+
+// Two enchant sparks and six spray balls around a ring of the scale.
+CEffect* EnchantSparksRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float v = ValueOf(r);
+    SpawnEffect687(p, 0x64c86432, r.scale, v);
+    SpawnEffect687(p, 0x64969632, r.scale, v);
+    for (int i = 0; i < 6; ++i) {
+        const float theta = random_uniform_float(kUnitFloatRange) * 6.2831853f;
+        const float at[3] = {p[0] + r.scale * std::cos(theta), p[1],
+                             p[2] + r.scale * std::sin(theta)};
+        SpawnSprayBall(at, v * 0.5f, i % 2 == 0 ? 0x5ac86432 : 0x3c969632, 0, 5, 1);
+    }
+    return nullptr;
+}
+
+// Ice, storm and orb rows.
+
+template <std::int32_t kExtraSound>
+CEffect* IciclesRow(const EffectRequest& r) {
+    SpawnEffect667(r.position.data(), r.scale, kExtraSound);
+    return nullptr;
+}
+
+// Icicles at random points of a disc, then a glaciation over them.
+CEffect* IcicleFieldRow(const EffectRequest& r) {
+    const float s = r.scale;
+    for (int i = 0; i < 24; ++i) {
+        const float theta =
+            vessik::core::random_uniform_float(vessik::core::kUnitFloatRange) * 2 * 3.14159265f;
+        const float radius =
+            18 * s * std::sqrt(vessik::core::random_uniform_float(vessik::core::kUnitFloatRange));
+        const float at[3] = {r.position[0] + radius * std::cos(theta), r.position[1],
+                             r.position[2] + radius * std::sin(theta)};
+        SpawnEffect667(at, s * 2, 0);
+    }
+    new efEffect::CGlaciation(r.position.data(), s * 1.3f, 1.3, 1);
+    return nullptr;
+}
+
+CEffect* VortexRow(const EffectRequest& r) {
+    SpawnEffect678(r.position.data(), r.scale);
+    return nullptr;
+}
+
+template <void (*kSpawn)(const float*, float)>
+CEffect* StormRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* IceRocksRow(const EffectRequest& r) {
+    SpawnEffect686(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* OrbRingRow(const EffectRequest& r) {
+    SpawnEffect688(r.position.data(), r.variant, r.scale);
+    return nullptr;
+}
+
+// Two registered storms without rings or sounds.
+CEffect* QuietBlizzardRow(const EffectRequest& r) {
+    for (int k = 0; k < 2; ++k)
+        new efEffect::CBlizzard(r.position.data(), r.scale * 8,
+                                (0.3f * float(k) + 1) * r.scale * 12, true, true, 3, 0);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
@@ -67,6 +149,18 @@ constexpr std::array kRows{
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{662, ChantAuraColourRow},
+    EffectRowEntry{667, IciclesRow<0>},
+    EffectRowEntry{668, IciclesRow<1>},
+    EffectRowEntry{669, IcicleFieldRow},
+    EffectRowEntry{678, VortexRow},
+    EffectRowEntry{681, StormRow<SpawnBlizzard>},
+    EffectRowEntry{682, StormRow<SpawnBlizzard2>},
+    EffectRowEntry{686, IceRocksRow},
+    EffectRowEntry{687, EnchantSparksRow},
+    EffectRowEntry{688, OrbRingRow},
+    EffectRowEntry{697, QuietBlizzardRow},
+    EffectRowEntry{698, StormRow<SpawnBlizzard3>},
     EffectRowEntry{699, ElementSprayLightRow},
 };
 

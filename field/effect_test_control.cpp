@@ -5,6 +5,7 @@
 //
 // Mouse walking and the mouse orbit are not in this control yet: the mouse
 // leaves the scene and shows the cursor, and nothing else.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -18,8 +19,10 @@
 #include "core/process.h"
 #include "effect/sound_effect.h"
 #include "field/effect_test_scene.h"
+#include "graphics/d3d_application.h"
 #include "graphics/field_environment.h"
 #include "platform/gpu/math.h"
+#include "platform/gpu/types.h"
 #include "platform/win/window_display.h"
 #include "script/script_variables.h"
 
@@ -40,6 +43,15 @@ constexpr int kStickDeadZone = 500;
 int g_motion_request = 0;
 bool g_motion_loop = false;
 bool g_test_mode = false;
+
+// The mouse orbit: whether a drag runs, the cursor at the last update, and
+// the wheel's zoom still to apply (distance units).
+struct OrbitDrag {
+    bool dragging = false;
+    win::Point last{};
+    float pending_zoom = 0.0f;
+};
+OrbitDrag g_orbit;
 
 const char* const kModelMotions[10] = {"ATTACK01", "ATTACK02", "ATTACK03", "ATTACK04", "CAST",
                                        "DAMAGE",   "DEATH",    "THROW",    nullptr,    nullptr};
@@ -115,15 +127,117 @@ bool ReadMoveInput(const Input& in, int* x, int* y) {
     return *x != 0 || *y != 0;
 }
 
-// A stick direction on the ground, relative to the field camera.
+// The yaw the device's view looks along (0 looking down +z).
+float ViewYaw() {
+    if (d3d_app == nullptr) return 0.0f;
+    const gpu::Matrix& view = d3d_app->view;
+    return std::atan2(view(0, 2), view(2, 2));
+}
+
+// A direction on the screen's ground (x right, z away from the viewer)
+// turned into the world by the view's yaw; y is 0.
+gpu::Vector3 TurnedByView(const gpu::Vector3& local) {
+    gpu::Vector3 turned = gpu::Vec3TransformNormal(local, gpu::MatrixRotationY(ViewYaw()));
+    turned.y = 0;
+    return turned;
+}
+
+// A stick direction on the ground, relative to the camera.
 gpu::Vector3 InputGroundDirection(int x, int y) {
     if (x == 0 && y == 0) return {};
     const SFieldEnvironment& e = FieldEnvironment();
-    const gpu::Vector3 local = gpu::Vec3Normalize(
-        {static_cast<float>(x), 0.0f, -std::trunc(std::tan(e.camera[4]) * static_cast<float>(y))});
-    gpu::Vector3 turned = gpu::Vec3TransformNormal(local, gpu::MatrixRotationY(e.camera[3]));
-    turned.y = 0;
-    return turned;
+    return TurnedByView(gpu::Vec3Normalize(
+        {static_cast<float>(x), 0.0f, -std::trunc(std::tan(e.camera[4]) * static_cast<float>(y))}));
+}
+
+win::Point ClientCursor() {
+    win::Point p = win::GetCursorPos();
+    win::ScreenToClient(app::main_window(), &p);
+    return p;
+}
+
+// The client area's size, (0, 0) without a window.
+win::Point ClientSize() {
+    win::Rect r;
+    if (!win::GetWindowRect(app::main_window(), &r)) return {0, 0};
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// The ground direction from `point` (world) towards the cursor, as the
+// screen shows them; (0, 0, 0) when the cursor stands on the point.
+gpu::Vector3 MouseGroundDirection(const float* point) {
+    if (d3d_app == nullptr) return {};
+    const gpu::Vector3 on_screen =
+        gpu::Vec3Project({point[0], point[1], point[2]}, d3d_app->viewport, d3d_app->projection,
+                         d3d_app->view, gpu::MatrixIdentity());
+    // The cursor in back-buffer pixels, where the projection lands.
+    const win::Point client = ClientSize();
+    const win::Point c = ClientCursor();
+    const auto& present = d3d_app->present_parameters;
+    const float x = client.x > 0
+                        ? static_cast<float>(c.x) * static_cast<float>(present.back_buffer_width) /
+                              static_cast<float>(client.x)
+                        : static_cast<float>(c.x);
+    const float y = client.y > 0
+                        ? static_cast<float>(c.y) * static_cast<float>(present.back_buffer_height) /
+                              static_cast<float>(client.y)
+                        : static_cast<float>(c.y);
+    const gpu::Vector3 local{x - on_screen.x, 0.0f, on_screen.y - y};
+    if (local.x == 0.0f && local.z == 0.0f) return {};
+    return TurnedByView(gpu::Vec3Normalize(local));
+}
+
+bool HasMouseMovedBothAxes(const Input& in) {
+    return in.di != nullptr && in.di->mouse().x != 0 && in.di->mouse().y != 0;
+}
+
+// Turns the field camera by dragging: the right button alone turns yaw
+// and pitch, the middle button (or left and right together) zooms; the
+// wheel zooms in steps of 5 units, applied at up to 100 units a second.
+bool UpdateMouseOrbit(const Input& in, double t) {
+    if (in.di == nullptr) return false;
+    constexpr float kRadiansPerPixel = 3.1415927f / 180.0f;
+    SFieldEnvironment& e = FieldEnvironment();
+    const FieldCameraPose before = e.camera;
+    const win::Point p = ClientCursor();
+    bool any_held = false, any_pressed = false;
+    for (int b = 0; b < 8; ++b) {
+        any_held = any_held || in.Button(b);
+        any_pressed = any_pressed || in.ButtonPressed(b);
+    }
+    // Each press inside the client area starts the drag afresh, so that a
+    // drag never jumps by the cursor's way since an earlier one.
+    if (any_pressed) {
+        const win::Point size = ClientSize();
+        if (p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y) {
+            g_orbit.dragging = true;
+            g_orbit.last = p;
+        }
+    }
+    if (g_orbit.dragging) {
+        if (!any_held || in.ButtonReleased(1)) {
+            g_orbit.dragging = false;
+        } else {
+            const float dx = static_cast<float>(p.x - g_orbit.last.x);
+            const float dy = static_cast<float>(p.y - g_orbit.last.y);
+            const bool left = in.Button(0), right = in.Button(1), middle = in.Button(2);
+            if (right && !left && !middle) {
+                e.camera[3] += dx * kRadiansPerPixel * 0.25f;
+                e.camera[4] += dy * kRadiansPerPixel * 0.125f;
+            } else if (middle || (left && right)) {
+                e.camera[5] += dy * kRadiansPerPixel * 64.0f;
+            }
+            g_orbit.last = p;
+        }
+    }
+    const std::int32_t wheel = in.di->mouse().wheel;
+    if (wheel < 0) g_orbit.pending_zoom += 5.0f;
+    if (wheel > 0) g_orbit.pending_zoom -= 5.0f;
+    const float most = static_cast<float>(t * 100.0);
+    const float zoom = std::clamp(g_orbit.pending_zoom, -most, most);
+    e.camera[5] += zoom;
+    g_orbit.pending_zoom -= zoom;
+    return e.camera != before;
 }
 
 // Turns the field camera with the arrow keys and zooms with Page Up/Down.
@@ -152,18 +266,19 @@ bool EndsWithIgnoringCase(const std::string& text, const char* word) {
     return true;
 }
 
-win::Point ClientCursor() {
-    win::Point p = win::GetCursorPos();
-    win::ScreenToClient(app::main_window(), &p);
-    return p;
-}
-
 void MoveScriptToTop() {
     const std::size_t at = FindProcess("Script");
     if (at != 0) MoveProcessToTop(at - 1);
 }
 
 }  // namespace
+
+void ResetTestControlState() {
+    g_motion_request = 0;
+    g_motion_loop = false;
+    g_test_mode = false;
+    g_orbit = OrbitDrag{};
+}
 
 void CEffTest::UpdateTestControl(double t) {
     const Input in;
@@ -196,19 +311,33 @@ void CEffTest::UpdateTestControl(double t) {
     }
 
     if (!leave_checked) {
-        gpu::Vector3 direction{};
+        gpu::Vector3 direction{};  // of the move and the face
         bool walk = false;
         if (!in.Shift()) {
+            if (in.Button(1)) {
+                mouse_walk = true;
+            } else if (!in.Button(0)) {
+                mouse_walk = false;
+            }
             int x = 0, y = 0;
-            if (!in.Button(0) && ReadMoveInput(in, &x, &y)) {
-                direction = InputGroundDirection(x, y);
+            if (!in.Button(0)) {
+                if (ReadMoveInput(in, &x, &y)) {
+                    direction = InputGroundDirection(x, y);
+                    walk = true;
+                    cursor = 0;
+                } else if (cursor != 0 && HasMouseMovedBothAxes(in) && figure) {
+                    direction = MouseGroundDirection(figure->GetPosition());
+                }
+            } else if (!mouse_walk && figure) {
+                direction = MouseGroundDirection(figure->GetPosition());
                 walk = true;
-                cursor = 0;
             }
         }
-        if (!in.Ctrl() && UpdateKeyOrbit(in, t, in.Shift())) {
-            walk = false;
-            cursor = 0;
+        if (!in.Ctrl()) {
+            const bool mouse_turned = UpdateMouseOrbit(in, t);
+            const bool keys_turned = UpdateKeyOrbit(in, t, in.Shift());
+            if (mouse_turned || keys_turned) walk = false;
+            if (keys_turned) cursor = 0;
         }
         if (in.Shift()) {
             for (int digit = 0; digit <= 9; ++digit) {
@@ -218,11 +347,11 @@ void CEffTest::UpdateTestControl(double t) {
                 }
             }
         }
-        if (walk && figure) {
-            if (g_motion_loop) g_motion_request = 0;
+        if (walk && g_motion_loop) g_motion_request = 0;
+        if (figure && motion_time_left == 0.0) {
             const float length = static_cast<float>(player_time_scale * 24.0 * t);
             const float move[3] = {direction.x * length, 0.0f, direction.z * length};
-            if (motion_time_left == 0.0) {
+            if (walk) {
                 if (collision && !in.Held(kVkThrough)) {
                     if (replace_walker) {
                         collision->PlaceWalker(walker, figure->GetPosition());
@@ -235,9 +364,9 @@ void CEffTest::UpdateTestControl(double t) {
                     figure->SetPosition(p[0] + move[0], p[1] + move[1], p[2] + move[2]);
                     if (collision) replace_walker = true;
                 }
-                if (direction.x != 0.0f || direction.z != 0.0f) {
-                    figure->SetYaw(std::atan2(direction.x, direction.z));
-                }
+            }
+            if (direction.x != 0.0f || direction.z != 0.0f) {
+                figure->SetYaw(std::atan2(direction.x, direction.z));
             }
         }
         if (motion_time_left == 0.0 && figure) {

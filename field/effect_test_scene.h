@@ -73,6 +73,10 @@ private:
 
 using CEffTestProc = CGameProc<CEffTest>;
 
+// Clears the control's program-wide state: the requested test motion, the
+// test-mode toggle and the mouse orbit's drag and pending zoom.
+void ResetTestControlState();
+
 // The running "EffTest" process, or null.
 CEffTestProc*& EffTestProcess();
 // The scene of the running process, or null.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "graphics/d3d_application.h"
 #include "graphics/d3d_mesh.h"
 #include "graphics/d3d_object.h"
 #include "graphics/d3d_texture.h"
@@ -206,6 +207,21 @@ void CSpriteObj::Update(double frame_time) {
 
 void CSpriteObj::Draw(int sub_pass, int group) {
     if ((flags & kObjectVisible) == 0 || !sprite || draw_group != group) return;
+    // The 3D draw divides the part sizes by the camera's pixels per unit; a
+    // field figure is as large as its own pixels per world unit make it, so
+    // its scale carries the ratio while it draws.
+    const float scale_x = sprite->scale_x, scale_y = sprite->scale_y;
+    const float camera_unit = d3d_app != nullptr ? d3d_app->pixels_per_unit : 0.0f;
+    if (std::isfinite(camera_unit) && camera_unit > 0 && sprite->pixels_per_unit > 0) {
+        sprite->scale_x *= camera_unit / sprite->pixels_per_unit;
+        sprite->scale_y *= camera_unit / sprite->pixels_per_unit;
+    }
+    DrawSubPass(sub_pass);
+    sprite->scale_x = scale_x;
+    sprite->scale_y = scale_y;
+}
+
+void CSpriteObj::DrawSubPass(int sub_pass) {
     const bool opaque = (sprite->color >> 24) == 255;
     if (opaque) {
         sprite->Draw3D(sub_pass);

@@ -44,6 +44,11 @@ public:
     float last_view_angle = 0.0f;
     std::string current_animation;
     std::string requested_animation;
+
+private:
+    // The sub-pass's draw calls: a translucent sprite draws in sub-pass 1
+    // only (its opaque and blended parts).
+    void DrawSubPass(int sub_pass);
 };
 
 class CModelObj : public CObject {

@@ -188,6 +188,103 @@ std::string WalkerModelX() {
     return out;
 }
 
+std::string MageModelX() {
+    // One mesh of six boxes about 6 units tall: body and head on the hips,
+    // and two legs and two arms, each moved by its own bone.
+    struct Part {
+        const char* bone;
+        int material;  // 0 robe, 1 skin, 2 boots
+        double x0, y0, z0, x1, y1, z1;
+        double bone_x, bone_y;  // the bone's place in the model
+    };
+    const Part parts[] = {
+        {"Hips", 0, -0.8, 2.2, -0.5, 0.8, 4.8, 0.5, 0, 2.4},
+        {"Hips", 1, -0.5, 4.8, -0.45, 0.5, 5.9, 0.45, 0, 2.4},
+        {"LeftLeg", 2, -0.7, 0.0, -0.3, -0.2, 2.4, 0.3, -0.45, 2.4},
+        {"RightLeg", 2, 0.2, 0.0, -0.3, 0.7, 2.4, 0.3, 0.45, 2.4},
+        {"LeftArm", 0, -1.3, 2.7, -0.25, -0.85, 4.7, 0.25, -1.05, 4.6},
+        {"RightArm", 0, 0.85, 2.7, -0.25, 1.3, 4.7, 0.25, 1.05, 4.6},
+    };
+    Box box;
+    std::vector<int> face_material;
+    for (const Part& p : parts) {
+        AddBox(box, p.x0, p.y0, p.z0, p.x1, p.y1, p.z1);
+        for (int f = 0; f < 6; ++f) face_material.push_back(p.material);
+    }
+    std::string out = "xof 0303txt 0032\n";
+    out += "AnimTicksPerSecond { 30; }\n";
+    out += "Frame Mage {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Frame Hips {\n    FrameTransformMatrix { " + Translation(0, 2.4, 0) + " }\n";
+    for (const char* limb : {"LeftLeg", "RightLeg", "LeftArm", "RightArm"}) {
+        for (const Part& p : parts) {
+            if (std::string(p.bone) != limb) continue;
+            out += std::string("    Frame ") + limb + " {\n      FrameTransformMatrix { " +
+                   Translation(p.bone_x, p.bone_y - 2.4, 0) + " }\n    }\n";
+        }
+    }
+    out += "  }\n";
+    out += "  Mesh Body {\n" + MeshBody(box);
+    out += "    MeshMaterialList {\n      3;\n      " + std::to_string(face_material.size()) +
+           ";\n      ";
+    for (std::size_t f = 0; f < face_material.size(); ++f)
+        out += std::to_string(face_material[f]) + (f + 1 == face_material.size() ? ";;\n" : ",");
+    out += Material("Robe", 0.55, 0.3, 0.85, nullptr);
+    out += Material("Skin", 0.95, 0.78, 0.62, nullptr);
+    out += Material("Boots", 0.3, 0.2, 0.12, nullptr) + "    }\n";
+    out += "    XSkinMeshHeader { 1; 1; 5; }\n";
+    const char* const bones[] = {"Hips", "LeftLeg", "RightLeg", "LeftArm", "RightArm"};
+    for (const char* bone : bones) {
+        std::vector<int> vertices;
+        double bone_x = 0, bone_y = 0;
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            if (std::string(parts[i].bone) != bone) continue;
+            bone_x = parts[i].bone_x;
+            bone_y = parts[i].bone_y;
+            for (int v = 0; v < 24; ++v) vertices.push_back(int(i) * 24 + v);
+        }
+        out += std::string("    SkinWeights {\n      \"") + bone + "\";\n      " +
+               std::to_string(vertices.size()) + ";\n      ";
+        for (std::size_t v = 0; v < vertices.size(); ++v)
+            out += std::to_string(vertices[v]) + (v + 1 == vertices.size() ? ";\n      " : ",");
+        for (std::size_t v = 0; v < vertices.size(); ++v)
+            out += v + 1 == vertices.size() ? "1.000000;\n" : "1.000000,";
+        out += "      " + Translation(-bone_x, -bone_y, 0) + "\n    }\n";
+    }
+    out += "  }\n}\n";
+    // Standing: the hips sink a little and rise again over 2 s.
+    out += "AnimationSet STAND {\n";
+    out +=
+        "  Animation {\n    { Hips }\n      AnimationKey {\n        2;\n        3;\n"
+        "        0;3;0.000000,2.400000,0.000000;;,\n"
+        "        30;3;0.000000,2.320000,0.000000;;,\n"
+        "        60;3;0.000000,2.400000,0.000000;;;\n      }\n  }\n";
+    out += "}\n";
+    // Moving: legs and arms swing against each other, a stride a second.
+    out += "AnimationSet MOVE {\n";
+    out += "  Animation {\n    { LeftLeg }\n" + SwingKeys(30, 30, 0) + "  }\n";
+    out += "  Animation {\n    { RightLeg }\n" + SwingKeys(30, 30, M_PI) + "  }\n";
+    out += "  Animation {\n    { LeftArm }\n" + SwingKeys(25, 30, M_PI) + "  }\n";
+    out += "  Animation {\n    { RightArm }\n" + SwingKeys(25, 30, 0) + "  }\n";
+    out += "}\n";
+    // Casting: both arms rise forward over a third of a second, hold and
+    // come down, 1 s in all.
+    out += "AnimationSet CAST {\n";
+    for (const char* arm : {"LeftArm", "RightArm"}) {
+        out += std::string("  Animation {\n    { ") + arm +
+               " }\n      AnimationKey {\n        0;\n        4;\n";
+        const int ticks[4] = {0, 10, 20, 30};
+        const double degrees[4] = {0, -150, -150, 0};
+        for (int k = 0; k < 4; ++k) {
+            const double angle = degrees[k] * M_PI / 180;
+            out += "        " + std::to_string(ticks[k]) + ";4;" + Num(std::cos(angle / 2)) + "," +
+                   Num(std::sin(angle / 2)) + ",0.000000,0.000000;;" + (k == 3 ? ";\n" : ",\n");
+        }
+        out += "      }\n  }\n";
+    }
+    out += "}\n";
+    return out;
+}
+
 std::string CrateModelX() {
     Box box;
     AddBox(box, -0.5, 0.0, -0.5, 0.5, 1.0, 0.5);
@@ -391,16 +488,20 @@ std::vector<StageFile> StageFiles(const std::string& name) {
 }
 
 std::string FieldWayX() {
-    constexpr int kCells = 6;
-    constexpr float kCell = 20.0f, kOrigin = -60.0f;
+    // Grid lines of the floor's cells; the cell (3, 3) is the pillar's hole,
+    // a little deeper on the +z side so that the edge nearest the middle is
+    // the one at z -3.
+    constexpr float kLines[2][8] = {{-60, -40, -20, -3.5f, 3.5f, 20, 40, 60},
+                                    {-60, -40, -20, -3, 3.5f, 20, 40, 60}};
+    constexpr int kCells = 7;
     const auto vertex = [](int i, int j) { return j * (kCells + 1) + i; };
     std::string out = "xof 0303txt 0032\nMesh FieldWay {\n  " +
                       std::to_string((kCells + 1) * (kCells + 1)) + ";\n";
     for (int j = 0; j <= kCells; ++j) {
         for (int i = 0; i <= kCells; ++i) {
             char line[64];
-            std::snprintf(line, sizeof line, "  %.1f;0.0;%.1f;%s\n", kOrigin + i * kCell,
-                          kOrigin + j * kCell, i == kCells && j == kCells ? ";" : ",");
+            std::snprintf(line, sizeof line, "  %.1f;0.0;%.1f;%s\n", kLines[0][i], kLines[1][j],
+                          i == kCells && j == kCells ? ";" : ",");
             out += line;
         }
     }
@@ -408,8 +509,9 @@ std::string FieldWayX() {
     std::vector<int> materials;
     for (int j = 0; j < kCells; ++j) {
         for (int i = 0; i < kCells; ++i) {
-            if (i == 4 && j == 1) continue;  // the block
-            const int material = i == 0 && j == 4 ? 1 : 0;
+            if (i == 3 && j == 3) continue;  // the pillar
+            if (i == 5 && j == 1) continue;  // the block
+            const int material = i == 0 && j == 5 ? 1 : 0;
             // Clockwise seen from above, so both faces look up.
             faces.push_back(std::to_string(vertex(i, j)) + "," + std::to_string(vertex(i, j + 1)) +
                             "," + std::to_string(vertex(i + 1, j)));

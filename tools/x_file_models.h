@@ -10,6 +10,10 @@ namespace tools {
 
 // content/pack/mesh/enemy/walker.x
 std::string WalkerModelX();
+// content/pack/mesh/chara/mage.x, the effect test's model player: a figure
+// of six boxes about 6 units tall with the animation sets "STAND" (2 s),
+// "MOVE" (1 s) and "CAST" (1 s).
+std::string MageModelX();
 // content/pack/mesh/obj/crate.x
 std::string CrateModelX();
 // content/pack/mesh/obj/crate.txt, the crate's model extension file.
@@ -18,10 +22,12 @@ std::string CrateExtensionText();
 std::string FieldModelX();
 std::string FieldExtensionText();
 // content/pack/mesh/map/samplewayB.x, the sample field's walkable floor: a
-// grid of 20-unit cells over the field's 120 x 120 units without the cell
-// at x 20..40, z -40..-20 (a block that walls the walker off), and with a
-// red cell at the edge, x -60..-40, z 20..40, over which free moves may
-// leave the field.
+// grid of cells over the field's 120 x 120 units (lines at -60, -40, -20,
+// 20, 40 and 60 on both axes) without the pillar in the middle (x -3.5..3.5,
+// z -3..3.5, so a walker placed at the origin stands at z -3 minus its
+// radius, in front of the pillar) and without the cell at x 20..40,
+// z -40..-20 (a block that walls the walker off), and with a red cell at
+// the edge, x -60..-40, z 20..40, over which free moves may leave the field.
 std::string FieldWayX();
 
 // One file of a stage: its name inside the stage's folder and its text.

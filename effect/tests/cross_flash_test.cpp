@@ -11,13 +11,7 @@ namespace {
 
 class CrossFlashTest : public effect_testing::EffectDeviceTest {
 protected:
-    static std::vector<CBillboard*> Particles() {
-        std::vector<CBillboard*> out;
-        if (CVertexMgr* manager = g_vertexMgrs[5])
-            for (CBillboard* b : manager->billboards())
-                if (b != nullptr) out.push_back(b);
-        return out;
-    }
+    static std::vector<CBillboard*> Particles() { return effect_testing::Particles(5); }
 };
 
 TEST_F(CrossFlashTest, AStarAndAFaintRingThatSwellAndShrink) {

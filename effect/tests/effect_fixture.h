@@ -4,8 +4,14 @@
 // centre is (32, 16) and a world unit at depth 1 is 10 pixels.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/random_engine.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_list.h"
+#include "effect/vertex_mgr.h"
 #include "graphics/tests/graphics_fixture.h"
 
 namespace effect_testing {
@@ -30,6 +36,43 @@ protected:
         EffectCamera() = {};
         GraphicsTest::TearDown();
     }
+};
+
+// The live particles of one layer, in the layer's order.
+inline std::vector<CBillboard*> Particles(std::int32_t layer) {
+    std::vector<CBillboard*> out;
+    if (CVertexMgr* manager = g_vertexMgrs[static_cast<std::size_t>(layer)])
+        for (CBillboard* b : manager->billboards())
+            if (b != nullptr) out.push_back(b);
+    return out;
+}
+
+inline std::size_t AllParticles() {
+    std::size_t count = 0;
+    for (std::size_t layer = 0; layer < g_vertexMgrs.size(); ++layer)
+        count += Particles(static_cast<std::int32_t>(layer)).size();
+    return count;
+}
+
+// The device fixture with the process-wide random engine started from a
+// pinned state, so recipes that draw replay exactly; the engine is put back
+// afterwards.
+class PinnedEffectTest : public EffectDeviceTest {
+protected:
+    explicit PinnedEffectTest(vessik::core::xorshift128_t pinned) : pinned_(pinned) {}
+    void SetUp() override {
+        EffectDeviceTest::SetUp();
+        saved_ = vessik::core::global_random_state();
+        vessik::core::global_random_state() = pinned_;
+    }
+    void TearDown() override {
+        vessik::core::global_random_state() = saved_;
+        EffectDeviceTest::TearDown();
+    }
+
+private:
+    vessik::core::xorshift128_t pinned_;
+    vessik::core::xorshift128_t saved_;
 };
 
 }  // namespace effect_testing

@@ -2,42 +2,14 @@
 // shows where the camera projects it and nowhere else.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
 #include "effect/effect_model.h"
-#include "effect/effect_pass.h"
 #include "effect/lightning.h"
+#include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
-#include "graphics/tests/graphics_fixture.h"
-#include "platform/gpu/backend.h"
 
 namespace {
 
-constexpr int kSize = 64;
-constexpr std::int32_t kLayer = 8;  // a pass of its own, no added states
-
-class EffectModelPixelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        reset_effect_list_for_testing();
-        std::string why;
-        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
-        // Looking down +z with a right angle of view: at depth 10 the screen
-        // spans x and y from -10 to 10, 3.2 pixels a unit.
-        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
-        d3d_app->device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0);
-    }
-    void TearDown() override {
-        reset_effect_list_for_testing();
-        EffectCamera() = {};
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-    }
-    static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
-};
+class EffectModelPixelTest : public effect_testing::EffectPixelTest {};
 
 TEST_F(EffectModelPixelTest, CylinderShowsWhereItStandsAndNowhereElse) {
     SEffectModelParam param;
@@ -48,10 +20,7 @@ TEST_F(EffectModelPixelTest, CylinderShowsWhereItStandsAndNowhereElse) {
     auto* model = new CEffectModel(10, param, kLayer);
     ASSERT_TRUE(model->mesh.CreateCylinder(16, 1, 1));
     model->zEnable = 0;
-    UpdateAllEffects(0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(kLayer, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    UpdateAndDrawLayer();
     EXPECT_EQ(Pixel(17, 32), 0xFF0000u);  // x = -5 at depth 10 to 14
     EXPECT_EQ(Pixel(48, 32), 0x000000u);
     EXPECT_EQ(Pixel(17, 4), 0x000000u);

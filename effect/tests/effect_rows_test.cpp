@@ -21,31 +21,12 @@ using vessik::core::xorshift128_t;
 
 constexpr float kPi = 3.14159265f;
 
-class EffectRowsTest : public effect_testing::EffectDeviceTest {
+using effect_testing::AllParticles;
+using effect_testing::Particles;
+
+class EffectRowsTest : public effect_testing::PinnedEffectTest {
 protected:
-    void SetUp() override {
-        EffectDeviceTest::SetUp();
-        saved_ = global_random_state();
-        global_random_state() = kPinned;
-    }
-    void TearDown() override {
-        global_random_state() = saved_;
-        EffectDeviceTest::TearDown();
-    }
-    static std::vector<CBillboard*> Particles(std::int32_t layer) {
-        std::vector<CBillboard*> out;
-        if (CVertexMgr* manager = g_vertexMgrs[static_cast<std::size_t>(layer)])
-            for (CBillboard* b : manager->billboards())
-                if (b != nullptr) out.push_back(b);
-        return out;
-    }
-    static std::size_t AllParticles() {
-        std::size_t count = 0;
-        for (std::int32_t layer = 0; layer < static_cast<std::int32_t>(g_vertexMgrs.size());
-             ++layer)
-            count += Particles(layer).size();
-        return count;
-    }
+    EffectRowsTest() : PinnedEffectTest(kPinned) {}
     static EffectRequest Request(std::int32_t id, float value, float yaw, float height) {
         EffectRequest request;
         request.id = id;
@@ -59,7 +40,6 @@ protected:
     }
 
     inline static const xorshift128_t kPinned = xorshift128_t::seed({5, 6, 7, 8});
-    xorshift128_t saved_;
 };
 
 TEST_F(EffectRowsTest, EveryWiredNumberBuildsSomethingRegistered) {
@@ -77,7 +57,7 @@ TEST_F(EffectRowsTest, EveryWiredNumberBuildsSomethingRegistered) {
         EXPECT_GT(g_effects.size() + AllParticles(), 0u);
     }
     // Numbers whose builds are not all there keep the placeholder.
-    for (const std::int32_t id : {1, 13, 155, 303, 453, 600, 700})
+    for (const std::int32_t id : {2, 13, 155, 303, 453, 600, 700})
         EXPECT_EQ(FindEffectRow(id), nullptr) << id;
 }
 

@@ -12,16 +12,9 @@
 
 namespace {
 
-class HitSpawnersTest : public effect_testing::EffectDeviceTest {
-protected:
-    static std::vector<CBillboard*> Particles(std::int32_t layer) {
-        std::vector<CBillboard*> out;
-        if (CVertexMgr* manager = g_vertexMgrs[static_cast<std::size_t>(layer)])
-            for (CBillboard* b : manager->billboards())
-                if (b != nullptr) out.push_back(b);
-        return out;
-    }
-};
+class HitSpawnersTest : public effect_testing::EffectDeviceTest {};
+
+using effect_testing::Particles;
 
 TEST_F(HitSpawnersTest, ParticleCountsOfTheRecipesAndPresets) {
     const float at[3] = {};

@@ -24,24 +24,11 @@ using vessik::core::xorshift128_t;
 
 constexpr float kPi = 3.14159265f;
 
-class ParticleSpawnersTest : public effect_testing::EffectDeviceTest {
+using effect_testing::Particles;
+
+class ParticleSpawnersTest : public effect_testing::PinnedEffectTest {
 protected:
-    void SetUp() override {
-        EffectDeviceTest::SetUp();
-        saved_ = global_random_state();
-        global_random_state() = kPinned;
-    }
-    void TearDown() override {
-        global_random_state() = saved_;
-        EffectDeviceTest::TearDown();
-    }
-    static std::vector<CBillboard*> Particles(std::int32_t layer) {
-        std::vector<CBillboard*> out;
-        if (CVertexMgr* manager = g_vertexMgrs[static_cast<std::size_t>(layer)])
-            for (CBillboard* b : manager->billboards())
-                if (b != nullptr) out.push_back(b);
-        return out;
-    }
+    ParticleSpawnersTest() : PinnedEffectTest(kPinned) {}
     // The draws a recipe names, replayed from the pinned state.
     static float U() { return random_uniform_float(kUnitFloatRange); }
     static double Unit() { return random_uniform_double({0.0, 1.0}); }
@@ -53,7 +40,6 @@ protected:
     }
 
     inline static const xorshift128_t kPinned = xorshift128_t::seed({11, 22, 33, 44});
-    xorshift128_t saved_;
 };
 
 TEST_F(ParticleSpawnersTest, OneSmokeTrioFromAPinnedEngine) {

@@ -12,15 +12,10 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
+using effect_testing::Particles;
+
 class SpraySpawnersTest : public effect_testing::EffectDeviceTest {
 protected:
-    static std::vector<CBillboard*> Particles(std::int32_t layer) {
-        std::vector<CBillboard*> out;
-        if (CVertexMgr* manager = g_vertexMgrs[static_cast<std::size_t>(layer)])
-            for (CBillboard* b : manager->billboards())
-                if (b != nullptr) out.push_back(b);
-        return out;
-    }
     static void At(CBillboard& p, double time) {
         p.time = time;
         p.Update(0);

@@ -78,8 +78,9 @@ TEST_F(CollisionLoadTest, FileWithoutMaterialsGetsThePlainOne) {
     EXPECT_NEAR(walker.position[0], 9.0f, 1e-3f);
 }
 
-// The sample field's floor: the walker starts at the origin, stops short of
-// the block and may leave the field over the red cell with free moves.
+// The sample field's floor: the walker placed at the origin stands in front
+// of the pillar, stops short of the block and may leave the field over the
+// red cell with free moves.
 TEST_F(CollisionLoadTest, SampleFieldFloorHoldsTheWalkerOffTheBlock) {
     Add("mesh\\map\\samplewayB.x", tools::FieldWayX());
     std::shared_ptr<CCollisionMesh> mesh;
@@ -89,6 +90,10 @@ TEST_F(CollisionLoadTest, SampleFieldFloorHoldsTheWalkerOffTheBlock) {
     walker.height = 4.0f;
     const float origin[3] = {0, 0, 0};
     ASSERT_GE(mesh->PlaceWalker(walker, origin), 0);
+    // The pillar's hole: the nearest edge is z -3, and the walker stands its
+    // radius off it.
+    EXPECT_NEAR(walker.position[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(walker.position[2], -3.1f, 1e-3f);
     const float to_block[3] = {30.0f, 0.0f, -10.0f};
     mesh->MoveWalker(walker, to_block);
     const float toward_block[3] = {0.0f, 0.0f, -20.0f};

@@ -1462,7 +1462,7 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
         app::captured_picture_t picture;
         for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
-        ASSERT_EQ(title_screen()->items.size(), 6u);
+        ASSERT_EQ(title_screen()->items.size(), 7u);
         SavePicture(picture, "sample_title.png");
         EXPECT_TRUE(Logged("title: seen opening false ending false"));
         {

@@ -1,0 +1,115 @@
+// The effect test in the running program, off-screen: the sample title's
+// "effect test" button opens the walk-around scene over the sample field
+// with the player and the sample effects, the keys walk the player, and a
+// right click hands the top back to the script, which opens the title again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/main/tests/effect_test_run.h"
+#include "effect/effect_list.h"
+#include "field/field_object.h"
+#include "graphics/d3d_application.h"
+#include "platform/gpu/math.h"
+#include "platform/gpu/types.h"
+#include "platform/win/window_keys.h"
+#include "script/script_variables.h"
+
+namespace {
+
+using program_run::EffectTestRunTest;
+
+// Where a world point shows in the game picture (its top left the back
+// buffer's), with the device's camera of the last frame.
+gpu::Vector3 OnScreen(const float* point) {
+    return gpu::Vec3Project({point[0], point[1], point[2]}, d3d_app->viewport, d3d_app->projection,
+                            d3d_app->view, gpu::MatrixIdentity());
+}
+
+// Pixels within `radius` of the screen point that differ clearly between
+// two pictures of the same size.
+int ChangedAround(const app::captured_picture_t& a, const app::captured_picture_t& b,
+                  const gpu::Vector3& at, int radius) {
+    int count = 0;
+    for (int y = std::max(0, int(at.y) - radius); y < std::min(a.height, int(at.y) + radius); ++y)
+        for (int x = std::max(0, int(at.x) - radius); x < std::min(a.width, int(at.x) + radius);
+             ++x) {
+            const std::uint32_t p = a.pixels[std::size_t(y) * a.width + x];
+            const std::uint32_t q = b.pixels[std::size_t(y) * b.width + x];
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference += std::abs(int(p >> shift & 255) - int(q >> shift & 255));
+            count += difference > 48;
+        }
+    return count;
+}
+
+TEST_F(EffectTestRunTest, TheTitlesEffectTestShowsThePlayerAndTheSampleEffectsThenWalksAndLeaves) {
+    RunEffectTest(0, "", [&](double& at) {
+        EXPECT_TRUE(Logged("efftest: created true")) << LogText();
+        ombrel::CEffTest* scene = ombrel::EffTestScene();
+        const ombrel::ObjectPtr player = scene->player.lock();
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(scene->collision) << "the sample field's floor is loaded";
+        const float start[3] = {player->GetPosition()[0], player->GetPosition()[1],
+                                player->GetPosition()[2]};
+
+        app::captured_picture_t shown;
+        for (int frame = 0; frame < 3; ++frame) shown = FrameAt(at += 1.0 / 30);
+        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
+                                      "effect_test.png");
+        {
+            SCOPED_TRACE("the player stands in the middle of the field, the effects beside it");
+            // The same frame again (no time passes) without the effects,
+            // then without the player too: what each one drew is what
+            // changes.
+            const float body[3] = {start[0], start[1] + 3.2f, start[2]};
+            const float sparks[3] = {start[0], start[1] + 3.0f, start[2]};
+            const float ball[3] = {start[0] + 14.0f, start[1] + 4.0f, start[2]};
+            const gpu::Vector3 body_at = OnScreen(body), sparks_at = OnScreen(sparks),
+                               ball_at = OnScreen(ball);
+            EXPECT_NEAR(body_at.x, shown.width / 2.0, shown.width / 10.0);
+            EXPECT_NEAR(body_at.y, shown.height / 2.0, shown.height / 10.0);
+            ClearAllEffects();
+            const app::captured_picture_t bare = FrameAt(at);
+            player->flags &= ~ombrel::kObjectVisible;
+            const app::captured_picture_t empty = FrameAt(at);
+            player->flags |= ombrel::kObjectVisible;
+            EXPECT_GT(ChangedAround(bare, empty, body_at, 40), 300) << "the player";
+            EXPECT_GT(ChangedAround(shown, bare, sparks_at, 40), 1000) << "the sparks";
+            EXPECT_GT(ChangedAround(shown, bare, ball_at, 60), 200) << "the thunder ball";
+        }
+        {
+            SCOPED_TRACE("Up walks the player away from the camera over the floor");
+            RawKey(/*make_code=*/0x48, win::kVkUp, /*released=*/false);
+            for (int frame = 0; frame < 10; ++frame) FrameAt(at += 1.0 / 30);
+            RawKey(/*make_code=*/0x48, win::kVkUp, /*released=*/true);
+            FrameAt(at += 1.0 / 30);
+            const float* now = player->GetPosition();
+            EXPECT_GT(std::hypot(now[0] - start[0], now[2] - start[2]), 4.0f);
+            EXPECT_FLOAT_EQ(now[0], scene->walker.position[0]) << "the walker carries it";
+            EXPECT_FLOAT_EQ(now[2], scene->walker.position[2]);
+        }
+        {
+            SCOPED_TRACE("a right click leaves the scene, and the title opens again");
+            SetScriptVar("Result", 0);
+            PointerTo(200, 200);
+            RawButton(/*button=*/1, /*released=*/false);
+            FrameAt(at += 1.0 / 30);
+            RawButton(/*button=*/1, /*released=*/true);
+            FrameAt(at += 1.0 / 30);
+            EXPECT_TRUE(Logged("efftest: result 1")) << LogText();
+            for (int frame = 0; frame < 30 && title_screen() == nullptr; ++frame)
+                FrameAt(at += 1.0 / 30);
+            EXPECT_NE(title_screen(), nullptr);
+            EXPECT_EQ(ombrel::EffTestProcess(), nullptr) << "the script released the scene";
+        }
+        EXPECT_FALSE(Logged("File not found.")) << LogText();
+    });
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The ice and storm effects' frame costs on the recording device: four
+// blizzards (about 2,000 particles a second) run for 3 s at 60 frames a
+// second, update alone and with the vertex writing of their layers; the ice
+// line's frame that builds all 72 spike meshes and 288 swirls; and a
+// glaciation's frames over its spike burst.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "bench/recording_device_folder.h"
+#include "effect/blizzard.h"
+#include "effect/effect_camera.h"
+#include "effect/effect_list.h"
+#include "effect/effect_model.h"
+#include "effect/effect_pass.h"
+#include "effect/glaciation.h"
+#include "effect/ice_line.h"
+#include "effect/vertex_mgr.h"
+#include "tools/png_encoder.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// The camera, and small pictures under every name the effects load, so
+// that each loads once and is shared as in the running program.
+void PrepareScene(RecordingDeviceFolder& folder) {
+    D3D_SetView({0, 0, -40}, {0, 0, 0}, {0, 1, 0});
+    D3D_SetPerspective(1.0f, 16.0f / 9.0f, 1.0f, 1000.0f);
+    tools::PictureCanvas canvas(16, 16);
+    canvas.Fill({255, 255, 255, 128});
+    const std::vector<std::uint8_t> png = tools::EncodePng(canvas);
+    const std::filesystem::path pictures = folder.folder() / "bmp" / "effect";
+    std::filesystem::create_directories(pictures);
+    for (const char* name : {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
+                             "circle_01", "circle_11", "spark_ball"}) {
+        std::ofstream out(pictures / (std::string(name) + ".png"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+}
+
+std::size_t LiveParticles() {
+    std::size_t count = 0;
+    for (const CVertexMgr* manager : g_vertexMgrs)
+        if (manager != nullptr)
+            for (const CBillboard* b : manager->billboards()) count += b != nullptr;
+    return count;
+}
+
+std::size_t Models() {
+    std::size_t count = 0;
+    for (const CEffect* effect : g_effects)
+        count += dynamic_cast<const CEffectModel*>(effect) != nullptr;
+    return count;
+}
+
+// SpawnBlizzard2 and 180 frames; Arg 1 also writes the particles' vertices
+// (the passes of layers 5 and 16) every frame. Times are per frame.
+void BM_Blizzard2ThreeSeconds(benchmark::State& state) {
+    RecordingDeviceFolder folder("ice_blizzard");
+    if (!folder.started()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    PrepareScene(folder);
+    const bool draw = state.range(0) != 0;
+    gpu::Device* device = d3d_app->device;
+    const float at[3] = {0, 0, 0};
+    std::size_t peak = 0;
+    double updateSeconds = 0, drawSeconds = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_effect_list_for_testing();
+        SpawnBlizzard2(at, 1);
+        UpdateAllEffects(0);
+        state.ResumeTiming();
+        for (int frame = 0; frame < 180; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            UpdateAllEffects(kFrame);
+            const auto updated = std::chrono::steady_clock::now();
+            if (draw) {
+                device->BeginScene();
+                DrawEffectPass(5, 0xFFFFFFFFu);
+                DrawEffectPass(16, 0xFFFFFFFFu);
+                device->EndScene();
+                folder.backend().ClearRecords();
+            }
+            updateSeconds += std::chrono::duration<double>(updated - start).count();
+            drawSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - updated).count();
+            if (frame == 179) peak = std::max(peak, LiveParticles());
+        }
+        frames += 180;
+    }
+    state.counters["update_us_per_frame"] = updateSeconds / double(frames) * 1e6;
+    if (draw) state.counters["vertex_write_us_per_frame"] = drawSeconds / double(frames) * 1e6;
+    state.counters["live_particles_at_3s"] = double(peak);
+    state.SetLabel(draw ? "update and vertex writing" : "update");
+    reset_effect_list_for_testing();
+    EffectCamera() = {};
+}
+BENCHMARK(BM_Blizzard2ThreeSeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One CIce frame of 0.06 s: all six steps, 72 spike meshes and 288 swirls.
+void BM_IceLineBuildFrame(benchmark::State& state) {
+    RecordingDeviceFolder folder("ice_line");
+    if (!folder.started()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    PrepareScene(folder);
+    const float at[3] = {0, 0, 0}, along[3] = {0, 0, 1};
+    std::size_t meshes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_effect_list_for_testing();
+        new efEffect::CIce(at, along, 0.75f, 6.5f);
+        UpdateAllEffects(0);
+        state.ResumeTiming();
+        UpdateAllEffects(0.06);
+        state.PauseTiming();
+        meshes = Models();
+        state.ResumeTiming();
+    }
+    state.counters["meshes_per_frame"] = double(meshes);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(meshes));
+    reset_effect_list_for_testing();
+    EffectCamera() = {};
+}
+BENCHMARK(BM_IceLineBuildFrame)->Unit(benchmark::kMicrosecond);
+
+// A glaciation's first 0.3 s at 60 frames a second: its 25 spikes come one
+// or two a frame; the time is per frame.
+void BM_GlaciationBurstFrames(benchmark::State& state) {
+    RecordingDeviceFolder folder("ice_glaciation");
+    if (!folder.started()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    PrepareScene(folder);
+    const float at[3] = {0, 0, 0};
+    std::size_t meshes = 0;
+    constexpr int kFrames = 18;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_effect_list_for_testing();
+        new efEffect::CGlaciation(at, 1, 1.3, 0);
+        UpdateAllEffects(0);
+        state.ResumeTiming();
+        for (int frame = 0; frame < kFrames; ++frame) UpdateAllEffects(kFrame);
+        state.PauseTiming();
+        meshes = Models();
+        state.ResumeTiming();
+    }
+    state.counters["meshes_per_frame"] = double(meshes) / kFrames;
+    state.counters["us_per_frame"] =
+        benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
+    reset_effect_list_for_testing();
+    EffectCamera() = {};
+}
+BENCHMARK(BM_GlaciationBurstFrames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Curves of the ice and orb effects: quick square-root growths that reach 1
+// early in the life, a fall with rising speed, a constant 1 and a random
+// on-off flicker.
+#pragma once
+
+#include "effect/tweens.h"
+
+// The square root of x / 0.15 while x < 0.15, then 1 (a spike reaching its
+// full length at 15 % of its life). Below 0 the square root gives NaN.
+float EaseQuickSqrt15(double x);
+// The same with the knee at 0.2 and at 0.4.
+float EaseQuickSqrt20(double x);
+float EaseQuickSqrt40(double x);
+// (2x)^2 while x < 0.5, then 1: a fall that lands at half the life.
+float EaseDropHalf(double x);
+// 1 whatever the progress: a channel that holds its target from the start.
+float EaseAlwaysOne(double x);
+// Ignores x; one step of the program-wide engine: 1 when the new word's
+// lowest bit is 0, else 0 (shown or hidden at random on every update).
+float EaseRandomOnOff(double x);

@@ -1,0 +1,50 @@
+// Effects drawn on the OpenGL back end off-screen, 64 x 64 pixels, cleared
+// to black. The camera looks down +z with a right angle of view: at depth 10
+// the screen spans x and y from -10 to 10, 3.2 pixels a unit. Skipped where
+// no off-screen OpenGL context can be made.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "effect/effect_camera.h"
+#include "effect/effect_list.h"
+#include "effect/effect_pass.h"
+#include "graphics/d3d_application.h"
+#include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/backend.h"
+
+namespace effect_testing {
+
+class EffectPixelTest : public ::testing::Test {
+protected:
+    static constexpr int kSize = 64;
+    static constexpr std::int32_t kLayer = 8;  // a pass of its own, no added states
+
+    void SetUp() override {
+        reset_effect_list_for_testing();
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
+        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
+        d3d_app->device->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0);
+    }
+    void TearDown() override {
+        reset_effect_list_for_testing();
+        EffectCamera() = {};
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+    }
+    // Draws the test's layer of every registered effect after one update.
+    static void UpdateAndDrawLayer() {
+        UpdateAllEffects(0);
+        d3d_app->device->BeginScene();
+        DrawEffectPass(kLayer, 0xFFFFFFFFu);
+        d3d_app->device->EndScene();
+    }
+    static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
+};
+
+}  // namespace effect_testing
