@@ -126,7 +126,7 @@ int LowestTrouserRow(const app::captured_picture_t& picture, int cx, int top, in
 TEST_F(FigureFramesTest, TheSampleRunnerRunsAtItsProjectedPlace) {
     RunProgram([&] {
         RunnerProcess process;
-        ASSERT_TRUE(process.loaded) << solvenk::testing::ProgramLogText();
+        ASSERT_TRUE(process.loaded) << LogText();
         EXPECT_TRUE(process.played);
         // A shadow about three units across (the figure's scale is 100).
         puppet::set_shadow(*process.runner->raw, 0.03f, 100.0f, {});
