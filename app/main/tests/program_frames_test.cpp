@@ -271,12 +271,6 @@ protected:
                    static_cast<std::streamsize>(bytes.size()));
     }
 
-    // The program's log (ASCII lines only).
-    static std::string LogText() {
-        const std::string text = solvenk::testing::ProgramLogText();
-        return text.empty() ? "(no log)" : text;
-    }
-
     static std::vector<std::uint8_t> Png(std::uint32_t argb, std::uint32_t width,
                                          std::uint32_t height) {
         const std::vector<std::uint32_t> pixels(std::size_t(width) * height, argb);
@@ -334,56 +328,12 @@ protected:
         return in_scene();
     }
 
-    // Handles every message waiting in the queue.
-    static void DispatchPending() {
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
-    }
-    // Puts the pointer at client position (x, y) of the main window.
-    static void PointerTo(int x, int y) {
-        win::Rect window;
-        win::GetWindowRect(app::main_window(), &window);
-        win::SetCursorPos(window.left + x, window.top + y);
-    }
-    // Mouse messages at client position (x, y), as the main window gets
-    // them, each handled at once.
-    static void MouseAt(int x, int y, std::initializer_list<win::Uint> messages) {
-        PointerTo(x, y);
-        for (const win::Uint message : messages) {
-            win::PostMessage(app::main_window(), message, 0, 0);
-            DispatchPending();
-        }
-    }
-    // A left click at client position (x, y), as the main window gets it.
-    static void ClickAt(int x, int y) { MouseAt(x, y, {win::kWmLButtonDown, win::kWmLButtonUp}); }
-    // A raw input report as the device sends it, handled at once.
-    static void PostRaw(const input::RawInput& report) {
-        win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
-        DispatchPending();
-    }
-    // A key pressed or released as the keyboard reports it, handled at once.
-    static void RawKey(std::uint16_t make_code, std::uint16_t virtual_key, bool released) {
-        input::RawInput report;
-        report.type = input::kRimTypeKeyboard;
-        report.size = input::kRawKeyboardSize;
-        report.keyboard.make_code = make_code;
-        report.keyboard.virtual_key = virtual_key;
-        report.keyboard.flags = released ? input::kRiKeyBreak : 0;
-        PostRaw(report);
-    }
-    // Whether the log holds `line`.
-    static bool Logged(const char* line) { return LogText().find(line) != std::string::npos; }
-
     // A left click on the message window: pressed and released over two
     // frames from clock time `at` on.
     void ClickMessageWindow(double& at) {
         PointerTo(640, 620);
-        input::RawInput report;
-        report.size = input::kRawMouseSize;
-        for (const std::uint16_t flags :
-             {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
-            report.mouse.button_flags = flags;
-            PostRaw(report);
+        for (const bool released : {false, true}) {
+            RawButton(0, released);
             FrameAt(at += 1.0 / 30);
         }
     }
