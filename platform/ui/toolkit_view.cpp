@@ -953,9 +953,11 @@ std::shared_ptr<ToolkitPumpSource> g_source;
 std::thread::id g_toolkit_thread;
 
 // The pointer as the X server has it now, asked on the toolkit's own
-// connection.
+// connection, while the toolkit shows a window (the game's own window keeps
+// SDL's answer).
 bool PointerFromServer(Point* at) {
-    if (std::this_thread::get_id() != g_toolkit_thread) return false;
+    if (std::this_thread::get_id() != g_toolkit_thread || g_view == nullptr || !g_view->Showing())
+        return false;
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return false;
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
