@@ -53,6 +53,7 @@ struct DisplayState {
     std::optional<Point> test_screen;
     std::vector<Point> test_modes;
     Point cursor{-1, -1};
+    bool (*pointer_query)(Point*) = nullptr;
     bool arrow = true;
     bool colour_shown = false;
     CursorPtr colour_cursor;  // null without a display or when SDL made none
@@ -360,11 +361,18 @@ Point GetCursorPos() {
     // On a display the pointer is where the player moved it after any warp;
     // without one the position set last stands for it.
     if (VideoReady() && !state.test_screen && (state.cursor.x < 0 || PointerOnDisplay())) {
+        if (Point at; state.pointer_query != nullptr && state.pointer_query(&at)) return at;
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         return {x, y};
     }
     return state.cursor;
+}
+
+void SetPointerQuery(bool (*query)(Point* at)) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.pointer_query = query;
 }
 
 Bool SetCursorPos(int x, int y) {

@@ -153,8 +153,7 @@ TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
 
 // Held over a slider of the settings dialog, the pointer brings up the
 // slider's explanation balloon, and leaving the slider takes it away.
-// Disabled: under Xvfb the balloon window is not found yet.
-TEST(DesktopRunTest, DISABLED_ThePointerOverASliderShowsItsExplanationBalloon) {
+TEST(DesktopRunTest, ThePointerOverASliderShowsItsExplanationBalloon) {
     if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
     Program program;
     const std::string game = StartGame(program);
