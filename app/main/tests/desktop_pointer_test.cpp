@@ -1,7 +1,8 @@
 // The pointer in the real program on an X display, moved and clicked by
 // xdotool through the X server, with and without a window manager: the
 // launcher's start button, the sample title's hover glow and its "start",
-// a click that turns the scene's page and the wheel that opens the backlog.
+// a click that turns the scene's page, the wheel that opens the backlog and
+// the save menu opened by the button bar's SAVE button.
 // Screenshots of each step are kept in the test's output folder.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,10 @@ struct DesignRect {
 constexpr DesignRect kStart{520, 300, 760, 360};
 constexpr DesignRect kLoad{520, 390, 760, 450};
 constexpr DesignRect kPageText{262, 584, 1150, 680};
+// The button bar's SAVE and quick save buttons, at the lower message
+// window's lower right.
+constexpr DesignRect kSave{872, 680, 936, 704};
+constexpr DesignRect kQuickSave{940, 680, 1004, 704};
 
 void SavePng(const ScreenPicture& picture, const std::string& name) {
     std::vector<std::uint32_t> argb;
@@ -190,7 +195,7 @@ protected:
     std::string area_;  // the window of the game's area
 };
 
-TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheBacklog) {
+TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheSaveMenu) {
     ASSERT_TRUE(FindGameArea()) << "the game did not start\n" << LogText();
     ASSERT_TRUE(WaitUntil([] { return Logged("title: seen opening"); })) << LogText();
     SCOPED_TRACE(DescribeArea());
@@ -227,6 +232,16 @@ TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheBacklog) {
         ClickDesign(640, 300, /*button=*/3);
         EXPECT_TRUE(WaitUntil([&] { return Differing(GrabGame(), page) < 2000; }))
             << "the backlog stayed";
+    }
+    {
+        SCOPED_TRACE("the SAVE button glows under the pointer and opens the save menu");
+        EXPECT_TRUE(GlowsUnderThePointer(kSave, kQuickSave)) << "no hover glow";
+        Snap("save_hover");
+        const ScreenPicture before = GrabGame();
+        ClickDesign(kSave.CentreX(), kSave.CentreY());
+        ASSERT_TRUE(WaitUntil([&] { return Differing(GrabGame(), before) > 10000; }))
+            << "no save menu";
+        Snap("save_menu");
     }
 }
 
