@@ -23,6 +23,10 @@ std::unique_ptr<DIApplication> g_instance;
 // device that stays lost would otherwise hold the caller forever.
 constexpr int kAcquireAttempts = 8;
 
+// The virtual keys of the five mouse buttons, in the mouse record's order.
+constexpr int kMouseButtonKeys[5] = {win::kVkLButton, win::kVkRButton, win::kVkMButton,
+                                     win::kVkXButton1, win::kVkXButton2};
+
 void log_result(const char* operation, win::Hresult code) {
     std::string text;
     log_printf("%s: %s", operation, hresult_text(text, code));
@@ -394,15 +398,13 @@ void DIApplication::ProcessKeyMessage(win::Uint message, win::WParam wparam, win
 
 win::Hresult DIApplication::Refresh(bool clear) {
     std::lock_guard guard(Lock());
-    static constexpr int kButtonKeys[5] = {win::kVkLButton, win::kVkRButton, win::kVkMButton,
-                                           win::kVkXButton1, win::kVkXButton2};
     const auto async = [&](int vk) -> std::uint8_t {
         return !clear && host_.GetAsyncKeyState(vk) < 0 ? 0x80 : 0;
     };
     if (mouse_record_) {
         mouse_record_->x = mouse_record_->y = mouse_record_->wheel = 0;
         for (int i = 0; i < 8; ++i)
-            SetByte(mouse_record_->buttons[i], i < 5 ? async(kButtonKeys[i]) : 0);
+            SetByte(mouse_record_->buttons[i], i < 5 ? async(kMouseButtonKeys[i]) : 0);
     }
     if (keyboard_) {
         SetByte(keyboard_->keys[0], 0);
@@ -553,6 +555,10 @@ win::Hresult DIApplication::Poll() {
                                    mouse_record_->buttons};
             mouse_record_->x = mouse_record_->y = mouse_record_->wheel = 0;
             if (swap_buttons_ != 0) std::swap(mouse_.buttons[0], mouse_.buttons[1]);
+            // The key block holds the mouse buttons' keys too, as Refresh
+            // reads them: the menus take a click from the left button's key.
+            for (std::size_t i = 0; i < std::size(kMouseButtonKeys); ++i)
+                keys_[static_cast<std::size_t>(kMouseButtonKeys[i])] = mouse_.buttons[i];
         }
         if (xinput_) {
             result = PollXInput();

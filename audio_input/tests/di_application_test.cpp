@@ -184,6 +184,7 @@ TEST_F(InputTest, MouseMovementButtonsAndWheelInBothModes) {
     EXPECT_EQ(input_->mouse().y, 18);
     EXPECT_EQ(input_->mouse().wheel, -120);
     EXPECT_EQ(input_->mouse().buttons[4], 0x80);
+    EXPECT_EQ(input_->keys()[win::kVkXButton2], 0x80) << "a button is its key too";
     input_->Poll();  // movement is per poll
     EXPECT_EQ(input_->mouse().x, 0);
     EXPECT_EQ(input_->mouse().buttons[4], 0x80);
@@ -201,6 +202,7 @@ TEST_F(InputTest, MouseMovementButtonsAndWheelInBothModes) {
     EXPECT_EQ(input_->mouse().x, -3);
     EXPECT_EQ(input_->mouse().wheel, 240);
     EXPECT_EQ(input_->mouse().buttons[2], 0x80);
+    EXPECT_EQ(input_->keys()[win::kVkMButton], 0x80);
     EXPECT_EQ(input_->GetMouseKeyFlags(), win::kMkMButton);
 }
 
@@ -211,6 +213,8 @@ TEST_F(InputTest, SwappedButtonsReadAsTheLogicalButton) {
     input_->Poll();
     EXPECT_EQ(input_->mouse().buttons[0], 0x80);
     EXPECT_EQ(input_->mouse().buttons[1], 0);
+    EXPECT_EQ(input_->keys()[win::kVkLButton], 0x80);
+    EXPECT_EQ(input_->keys()[win::kVkRButton], 0);
 }
 
 TEST(PadConversion, XInputToJoyStateTable) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -948,6 +949,23 @@ private:
 
 std::shared_ptr<ToolkitPumpSource> g_source;
 
+// The thread that runs the toolkit: only it may ask GDK.
+std::thread::id g_toolkit_thread;
+
+// The pointer as the X server has it now, asked on the toolkit's own
+// connection, while the toolkit shows a window (the game's own window keeps
+// SDL's answer).
+bool PointerFromServer(Point* at) {
+    if (std::this_thread::get_id() != g_toolkit_thread || g_view == nullptr || !g_view->Showing())
+        return false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return false;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    if (pointer == nullptr) return false;
+    gdk_device_get_position(pointer, nullptr, &at->x, &at->y);
+    return true;
+}
+
 }  // namespace
 
 bool StartToolkitView() {
@@ -967,12 +985,15 @@ bool StartToolkitView() {
     SetEventSource(g_source);
     SetOwnWindowsQuery(
         [] { return g_view != nullptr && (g_view->Showing() || ToolkitMenuOpen()); });
+    g_toolkit_thread = std::this_thread::get_id();
+    SetPointerQuery(&PointerFromServer);
     return true;
 }
 
 void StopToolkitView() {
     if (g_view == nullptr) return;
     SetOwnWindowsQuery(nullptr);
+    SetPointerQuery(nullptr);
     if (dialog_view() == g_view) SetDialogView(nullptr);
     g_view->CloseAll();
     EndWindowHost();

@@ -181,6 +181,7 @@ private:
         if (window == nullptr) return;
         const Uint message = !down ? first + 1 : (button.clicks == 2 ? first + 2 : first);
         last_point_ = ScreenPoint(button.windowID, button.x, button.y);
+        NotePointerOverWindow(last_point_);
         PostInputMessage(window, message, MouseKeys() | (extra << 16),
                          MakeLParam(button.x, button.y), last_point_);
     }
@@ -189,10 +190,11 @@ private:
         const Hwnd window = WindowOf(wheel.windowID);
         if (window == nullptr) return;
         const int sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-        int x = 0;
-        int y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        last_point_ = Point{x, y};
+        // The wheel's message carries the pointer in screen coordinates.
+        last_point_ = ScreenPoint(wheel.windowID, wheel.mouseX, wheel.mouseY);
+        NotePointerOverWindow(last_point_);
+        const int x = last_point_.x;
+        const int y = last_point_.y;
         if (wheel.y != 0) {
             PostInputMessage(
                 window, kWmMouseWheel,
@@ -313,6 +315,7 @@ private:
                 const Hwnd window = WindowOf(event.motion.windowID);
                 last_point_ = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
                 if (window != nullptr) {
+                    NotePointerOverWindow(last_point_);
                     PostInputMessage(window, kWmMouseMove, MouseKeys(),
                                      MakeLParam(event.motion.x, event.motion.y), last_point_);
                 }

@@ -53,6 +53,10 @@ struct DisplayState {
     std::optional<Point> test_screen;
     std::vector<Point> test_modes;
     Point cursor{-1, -1};
+    // Whether `cursor` is where the pointer last stood over the program's
+    // own windows: their last mouse event, or a warp since.
+    bool cursor_seen = false;
+    bool (*pointer_query)(Point*) = nullptr;
     bool arrow = true;
     bool colour_shown = false;
     CursorPtr colour_cursor;  // null without a display or when SDL made none
@@ -360,6 +364,11 @@ Point GetCursorPos() {
     // On a display the pointer is where the player moved it after any warp;
     // without one the position set last stands for it.
     if (VideoReady() && !state.test_screen && (state.cursor.x < 0 || PointerOnDisplay())) {
+        if (Point at; state.pointer_query != nullptr && state.pointer_query(&at)) return at;
+        // SDL's global answer on X is the one it read when the pointer last
+        // crossed a window or was warped; moves within its windows do not
+        // renew it. Over them, their own mouse events tell where it is.
+        if (state.cursor_seen && SDL_GetMouseFocus() != nullptr) return state.cursor;
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         return {x, y};
@@ -367,10 +376,24 @@ Point GetCursorPos() {
     return state.cursor;
 }
 
+void NotePointerOverWindow(Point at) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.cursor = at;
+    state.cursor_seen = true;
+}
+
+void SetPointerQuery(bool (*query)(Point* at)) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.lock);
+    state.pointer_query = query;
+}
+
 Bool SetCursorPos(int x, int y) {
     DisplayState& state = State();
     std::lock_guard hold(state.lock);
     state.cursor = {x, y};
+    state.cursor_seen = true;
     if (VideoReady() && !state.test_screen) SDL_WarpMouseGlobal(x, y);
     return 1;
 }
@@ -434,6 +457,7 @@ void reset_window_display_for_testing() {
     state.test_screen.reset();
     state.test_modes.clear();
     state.cursor = {-1, -1};
+    state.cursor_seen = false;
     state.arrow = true;
     state.colour_shown = false;
     state.colour_cursor.reset();

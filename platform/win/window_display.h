@@ -107,6 +107,16 @@ Bool ScreenToClient(Hwnd window, Point* point);
 
 // The mouse pointer in screen coordinates; warping moves it.
 Point GetCursorPos();
+// The event feed's mouse event over one of the program's windows, at `at`
+// in screen coordinates: while the pointer stays over them, that is where it
+// is (until the next event or warp).
+void NotePointerOverWindow(Point at);
+// Where the window system's own toolkit reads the pointer, when it runs: it
+// asks the server each time, where SDL's answer can be one it cached when
+// the pointer last crossed SDL's windows (moves over the toolkit's windows
+// do not renew it). The query gives false where it cannot answer (another
+// thread); null removes it.
+void SetPointerQuery(bool (*query)(Point* at));
 Bool SetCursorPos(int x, int y);
 // The system cursor over the window: none or the arrow.
 void SetArrowCursor(bool arrow);

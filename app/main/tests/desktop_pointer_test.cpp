@@ -1,13 +1,15 @@
 // The pointer in the real program on an X display, moved and clicked by
 // xdotool through the X server, with and without a window manager: the
 // launcher's start button, the sample title's hover glow and its "start",
-// a click that turns the scene's page and the wheel that opens the backlog.
+// a click that turns the scene's page, the wheel that opens the backlog and
+// a save through the button bar's SAVE button and the save menu.
 // Screenshots of each step are kept in the test's output folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,24 @@ struct DesignRect {
 constexpr DesignRect kStart{520, 300, 760, 360};
 constexpr DesignRect kLoad{520, 390, 760, 450};
 constexpr DesignRect kPageText{262, 584, 1150, 680};
+// The button bar's SAVE and quick save buttons, at the lower message
+// window's lower right.
+constexpr DesignRect kSave{872, 680, 936, 704};
+constexpr DesignRect kQuickSave{940, 680, 1004, 704};
+
+// The save menu's first slot, at the top left of its page.
+constexpr DesignRect kFirstSlot{260, 90, 700, 190};
+// A notice's box, in the screen's middle.
+constexpr DesignRect kNotice{470, 342, 810, 378};
+
+// Whether the game has written the save file `name` under its home.
+bool SavedInSlotFile(const std::string& name) {
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(solvenk::testing::TempHome(), ignored))
+        if (entry.path().filename() == name && entry.file_size(ignored) > 0) return true;
+    return false;
+}
 
 void SavePng(const ScreenPicture& picture, const std::string& name) {
     std::vector<std::uint32_t> argb;
@@ -84,6 +104,10 @@ protected:
         // Pages show whole at once (the fastest text speed): a page's text
         // that stands still is then the whole page.
         write_registry_dword(/*value=*/12, L"main", "TextSpeed");
+        // The pointer stays where the test puts it: menus do not glide it
+        // to their items (a glide holds a menu's clicks until the player
+        // has moved the pointer twice).
+        write_registry_dword(/*value=*/0, L"main", "CursorAutoMove");
         win::FlushRegistryStore();
         program_.emplace();
     }
@@ -190,7 +214,7 @@ protected:
     std::string area_;  // the window of the game's area
 };
 
-TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheBacklog) {
+TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToASave) {
     ASSERT_TRUE(FindGameArea()) << "the game did not start\n" << LogText();
     ASSERT_TRUE(WaitUntil([] { return Logged("title: seen opening"); })) << LogText();
     SCOPED_TRACE(DescribeArea());
@@ -227,6 +251,31 @@ TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToTheBacklog) {
         ClickDesign(640, 300, /*button=*/3);
         EXPECT_TRUE(WaitUntil([&] { return Differing(GrabGame(), page) < 2000; }))
             << "the backlog stayed";
+    }
+    {
+        SCOPED_TRACE("the SAVE button glows under the pointer and opens the save menu");
+        EXPECT_TRUE(GlowsUnderThePointer(kSave, kQuickSave)) << "no hover glow";
+        Snap("save_hover");
+        const ScreenPicture before = GrabGame();
+        ClickDesign(kSave.CentreX(), kSave.CentreY());
+        ASSERT_TRUE(WaitUntil([&] { return Differing(GrabGame(), before) > 10000; }))
+            << "no save menu";
+        Snap("save_menu");
+    }
+    {
+        SCOPED_TRACE("a click on the menu's first slot, empty, saves the game there");
+        ClickDesign(kFirstSlot.CentreX(), kFirstSlot.CentreY());
+        EXPECT_TRUE(WaitUntil([] { return SavedInSlotFile("save001.dat"); })) << LogText();
+        // The notice that the game was saved, in the screen's middle; a
+        // click takes it away and the menu closes with it: the page is as
+        // before the menu opened.
+        ASSERT_TRUE(WaitUntilStill(kNotice, [](const ScreenPicture& notice) {
+            return LightPixels(notice) > 200;
+        })) << "no notice";
+        Snap("saved");
+        ClickDesign(kNotice.CentreX(), kNotice.CentreY());
+        EXPECT_TRUE(WaitUntil([&] { return Differing(GrabGame(), page) < 2000; }))
+            << "the save menu stayed";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,10 +153,19 @@ TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
 }
 
 // Held over a slider of the settings dialog, the pointer brings up the
-// slider's explanation balloon, and leaving the slider takes it away.
-// Disabled: under Xvfb the balloon window is not found yet.
-TEST(DesktopRunTest, DISABLED_ThePointerOverASliderShowsItsExplanationBalloon) {
+// slider's explanation balloon, and leaving the slider takes it away; with
+// and without a window manager.
+class DesktopBalloonTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DesktopBalloonTest, ThePointerOverASliderShowsItsExplanationBalloon) {
     if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    std::optional<solvenk::testing::WindowManager> manager;
+    if (GetParam()) {
+        if (!solvenk::testing::WindowManagerInstalled())
+            GTEST_SKIP() << "needs openbox for the run with a window manager";
+        manager.emplace();
+        ASSERT_TRUE(manager->running()) << "the window manager did not start";
+    }
     Program program;
     const std::string game = StartGame(program);
     ASSERT_FALSE(game.empty()) << "the game did not start";
@@ -180,6 +190,12 @@ TEST(DesktopRunTest, DISABLED_ThePointerOverASliderShowsItsExplanationBalloon) {
     CloseSettings(dialog);
     ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, DesktopBalloonTest,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Managed" : "Bare";
+                         });
 
 // Escape on the launcher leaves: the program ends without starting the
 // game, so the crash mark is never written.

@@ -14,6 +14,7 @@
 #include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/tests/queue_fixture.h"
+#include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
@@ -36,6 +37,7 @@ protected:
     void TearDown() override {
         win::BindEventWindow(kSdlWindow, nullptr);
         win::StopEventFeed();
+        win::reset_window_display_for_testing();
         QueueTest::TearDown();
     }
 
@@ -98,6 +100,8 @@ TEST_F(SdlEventFeedTest, MouseButtonsAndWheelCarryPositionAndButtons) {
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.windowID = kSdlWindow;
     wheel.wheel.y = -1;
+    wheel.wheel.mouseX = 31;
+    wheel.wheel.mouseY = 42;
     Push(wheel);
     SDL_Event up = down;
     up.type = SDL_MOUSEBUTTONUP;
@@ -112,9 +116,16 @@ TEST_F(SdlEventFeedTest, MouseButtonsAndWheelCarryPositionAndButtons) {
     EXPECT_EQ(msg.message, win::kWmMouseWheel);
     EXPECT_EQ(static_cast<std::int16_t>(win::HiWord(msg.wparam)), -win::kWheelDelta);
     EXPECT_EQ(win::LoWord(msg.wparam) & win::kMkLButton, win::kMkLButton);
+    // The wheel's message carries the pointer's screen position.
+    EXPECT_EQ(win::XFromLParam(msg.lparam), 31);
+    EXPECT_EQ(win::YFromLParam(msg.lparam), 42);
     msg = Next();
     EXPECT_EQ(msg.message, win::kWmLButtonUp);
     EXPECT_EQ(msg.wparam & win::kMkLButton, 0u);
+    // The pointer is where the last mouse event over the window put it.
+    const win::Point pointer = win::GetCursorPos();
+    EXPECT_EQ(pointer.x, 30);
+    EXPECT_EQ(pointer.y, 40);
 }
 
 TEST_F(SdlEventFeedTest, WindowEventsBecomeWindowMessages) {
