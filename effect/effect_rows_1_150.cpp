@@ -16,6 +16,7 @@
 #include "effect/particle_spawners.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
 #include "graphics/d3d_application.h"
 
@@ -134,16 +135,34 @@ CEffect* IcePillarRow(const EffectRequest& r) {
     return CreateIceSpecial(r);
 }
 
+// A strike at the point's ground level, a little towards the camera.
+template <std::uint8_t kBlue>
+CEffect* GroundThunderVoltRow(const EffectRequest& r) {
+    const float at[3] = {r.position[0], 0.3f, r.position[2] - 1};
+    return new efEffect::CThunderVolt(at, r.scale, kBlue, ValueOf(r), r.startTime);
+}
+
 constexpr std::array kRows{
-    EffectRowEntry{1, RisingBallExplosionRow},   EffectRowEntry{6, VariantRingPuffsRow},
-    EffectRowEntry{11, GlitterRingRow},          EffectRowEntry{12, RedGlitterBurstRow},
-    EffectRowEntry{18, RedSparkRingRow},         EffectRowEntry{36, ThunderBallRow},
-    EffectRowEntry{49, GlaciationRow},           EffectRowEntry{99, IceNeedleRow},
-    EffectRowEntry{100, HeldBlizzardRow},        EffectRowEntry{101, LookAtGlaciationRow},
-    EffectRowEntry{107, BlackHoleRow},           EffectRowEntry{128, OrbSphereRow},
-    EffectRowEntry{129, ChantAuraRow},           EffectRowEntry{139, DriftingSmokeRow},
-    EffectRowEntry{140, DriftingSmokeEffectRow}, EffectRowEntry{145, IceNeedleRow},
-    EffectRowEntry{146, NearGlaciationRow},      EffectRowEntry{147, NearGlaciationRow},
+    EffectRowEntry{1, RisingBallExplosionRow},
+    EffectRowEntry{6, VariantRingPuffsRow},
+    EffectRowEntry{11, GlitterRingRow},
+    EffectRowEntry{12, RedGlitterBurstRow},
+    EffectRowEntry{18, RedSparkRingRow},
+    EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{99, IceNeedleRow},
+    EffectRowEntry{100, HeldBlizzardRow},
+    EffectRowEntry{101, LookAtGlaciationRow},
+    EffectRowEntry{102, GroundThunderVoltRow<0>},
+    EffectRowEntry{107, BlackHoleRow},
+    EffectRowEntry{127, GroundThunderVoltRow<1>},
+    EffectRowEntry{128, OrbSphereRow},
+    EffectRowEntry{129, ChantAuraRow},
+    EffectRowEntry{139, DriftingSmokeRow},
+    EffectRowEntry{140, DriftingSmokeEffectRow},
+    EffectRowEntry{145, IceNeedleRow},
+    EffectRowEntry{146, NearGlaciationRow},
+    EffectRowEntry{147, NearGlaciationRow},
     EffectRowEntry{149, IcePillarRow},
 };
 

@@ -11,6 +11,7 @@
 #include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
+#include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
 
 namespace {
@@ -126,6 +127,26 @@ CEffect* SmallGlaciationRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* ThunderVoltRow(const EffectRequest& r) {
+    new efEffect::CThunderVolt(r.position.data(), r.scale * 2 / 3, 0, ValueOf(r), r.startTime);
+    return nullptr;
+}
+
+// A thunder volt over an impact in the colours of kind 4.
+CEffect* ThunderImpactRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float size = r.scale * 5 / 3;
+    const double delay = ValueOf(r);
+    std::uint32_t c1 = 0, c2 = 0, c3 = 0;
+    KindPaletteC(4, &c1, &c2, &c3, nullptr);
+    SpawnPlainImpactFlash(p, c3, size, delay);
+    SpawnBallSparks(p, c1, 0.15f, size * 1.1f, 8, 0.6, delay);
+    SpawnDoubleRing(p, c2, size * 0.8f, delay);
+    PlaySoundEffect("ef933", 100, delay);
+    PlaySoundEffect("ef931", 100, delay);
+    return ThunderVoltRow(r);
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -137,6 +158,8 @@ constexpr std::array kRows{
     EffectRowEntry{336, IceClusterRow},
     EffectRowEntry{337, LargeIceClusterRow},
     EffectRowEntry{338, SmallGlaciationRow},
+    EffectRowEntry{342, ThunderVoltRow},
+    EffectRowEntry{343, ThunderImpactRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
