@@ -27,16 +27,12 @@ namespace efEffect {
 
 CAria::CAria(const float* position_, float size_, std::uint32_t colour1, std::uint32_t colour2,
              std::uint32_t colour3, double life_)
-    : CEffect(/*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0, /*mode=*/1),
+    : CPointEffect(std::array<float, 3>{position_[0], position_[1], position_[2] - 1}.data(),
+                   /*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0, /*mode=*/1),
       life(life_),
-      position{position_[0], position_[1], position_[2] - 1},
       size(0.75f * size_),
       colours{colour1 & 0x00FFFFFFu, colour2 & 0x00FFFFFFu, colour3 & 0x00FFFFFFu} {
     PlaySoundEffect("ef805", 100, 0);
-}
-
-void CAria::SetPosition(const float* point) {
-    std::copy_n(point, 3, position.begin());
 }
 
 void CAria::SetParam1(std::uint32_t floatBits) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "effect/effect_class_kit.h"
 #include "effect/effect_list.h"
 #include "effect/effect_resources.h"
 
@@ -16,14 +17,13 @@ struct EffectRequest;
 
 namespace efEffect {
 
-class CAria final : public CEffect {
+class CAria final : public CPointEffect {
 public:
     // Layer 16; the aura stands one unit lower in z than `position` and its
     // size is 0.75 of `size`. Plays "ef805". The colours' alpha bytes are
     // ignored.
     CAria(const float* position, float size, std::uint32_t colour1, std::uint32_t colour2,
           std::uint32_t colour3, double life);
-    void SetPosition(const float* point) override;
     void SetParam1(std::uint32_t floatBits) override;
     void SetParam3(std::uint32_t alpha) override;
     void SetSwitch(std::uint32_t ringOn, std::uint32_t ignored) override;
@@ -31,7 +31,6 @@ public:
 
     SEffectResources resources;  // empty
     double life;
-    std::array<float, 3> position;
     float size;
     float intensity = 1.0f;  // scales every particle size
     std::array<std::uint32_t, 3> colours;

@@ -52,7 +52,8 @@ namespace efEffect {
 
 CHeal::CHeal(const float* position_, float radius_, float size_, std::uint32_t colour_,
              std::int32_t repeatCount_, std::uint8_t big_)
-    : CEffect(/*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0, /*mode=*/1),
+    : CPointEffect(position_, /*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0,
+                   /*mode=*/1),
       radius(radius_),
       size(size_),
       colour(colour_),
@@ -60,13 +61,8 @@ CHeal::CHeal(const float* position_, float radius_, float size_, std::uint32_t c
       alpha(colour_ >> 24),
       repeatCount(repeatCount_),
       big(big_) {
-    std::copy_n(position_, 3, position.begin());
     LoadTextureList(textures, {"cross_00", "cross_01", "circle_01"});
     PlaySoundEffect("ef071", 100, 0);
-}
-
-void CHeal::SetPosition(const float* point) {
-    std::copy_n(point, 3, position.begin());
 }
 
 void CHeal::SetParam3(std::uint32_t value) {
@@ -84,7 +80,9 @@ bool CHeal::Spiral(double dt) {
     if (time < kSpiralEnd) return true;
     if (big == 0) return false;
     Burst();
-    if (repeatCount == 0) return false;
+    // A negative count (a negative request value) would leave phase 1
+    // waiting for ever with nothing to show: it ends like a count of 0.
+    if (repeatCount <= 0) return false;
     phase = 1;
     time = 0;
     if (soundOn != 0) PlaySoundEffect("ef108", 100, 0);

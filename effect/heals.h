@@ -14,21 +14,19 @@
 
 namespace efEffect {
 
-class CHeal final : public CEffect {
+class CHeal final : public CPointEffect {
 public:
     // Layer 16, registered at once; plays "ef071". `radius` scales the
     // spiral, `size` the particles; `repeatCount` flash volleys follow the
     // big form's burst.
     CHeal(const float* position, float radius, float size, std::uint32_t colour,
           std::int32_t repeatCount, std::uint8_t big);
-    void SetPosition(const float* point) override;
     // Stopped := (value == 0): the next update ends the effect.
     void SetParam3(std::uint32_t value) override;
     bool Update(double dt) override;
 
     SEffectResources textures;  // "cross_00", "cross_01", "circle_01"
     std::int32_t phase = 0;     // 0 the spiral, 1 the flashes
-    std::array<float, 3> position;
     float radius;
     float size;
     std::uint32_t colour;

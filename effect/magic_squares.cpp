@@ -22,17 +22,12 @@ constexpr std::int32_t kPulses = 4;
 
 CMagicSquare::CMagicSquare(const float* position_, float size_, std::uint32_t colour_,
                            float spinRate_, double duration_)
-    : CEffect(/*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0, /*mode=*/1),
+    : CPointEffect(position_, /*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0,
+                   /*mode=*/1),
       duration(duration_),
       size(size_),
       colour(colour_),
-      spinRate(spinRate_) {
-    std::copy_n(position_, 3, position.begin());
-}
-
-void CMagicSquare::SetPosition(const float* point) {
-    std::copy_n(point, 3, position.begin());
-}
+      spinRate(spinRate_) {}
 
 void CMagicSquare::SetParam3(std::uint32_t value) {
     autoFinish = value == 0 ? 1 : 0;
@@ -56,17 +51,12 @@ bool CMagicSquare::Update(double dt) {
 
 CSkill::CSkill(const float* position_, float radius_, float height_, std::uint32_t colour_,
                double speedFactor_)
-    : CEffect(/*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0, /*mode=*/1),
+    : CPointEffect(position_, /*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0,
+                   /*mode=*/1),
       radius(radius_),
       height(height_),
       colour(colour_),
-      speedFactor(speedFactor_) {
-    std::copy_n(position_, 3, position.begin());
-}
-
-void CSkill::SetPosition(const float* point) {
-    std::copy_n(point, 3, position.begin());
-}
+      speedFactor(speedFactor_) {}
 
 void CSkill::SetParam3(std::uint32_t value) {
     finish = value == 0 ? 1 : 0;

@@ -205,7 +205,9 @@ bool UpdateMouseOrbit(const Input& in, double t) {
         any_held = any_held || in.Button(b);
         any_pressed = any_pressed || in.ButtonPressed(b);
     }
-    if (!g_orbit.dragging && any_pressed) {
+    // Each press inside the client area starts the drag afresh, so that a
+    // drag never jumps by the cursor's way since an earlier one.
+    if (any_pressed) {
         const win::Point size = ClientSize();
         if (p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y) {
             g_orbit.dragging = true;

@@ -8,7 +8,9 @@
 #include <bit>
 #include <vector>
 
+#include "core/random_engine.h"
 #include "effect/effect_dispatcher.h"
+#include "effect/effect_resources.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {
@@ -129,6 +131,34 @@ TEST_F(ChantAuraTest, SpawnersChooseLifeAndColours) {
     EXPECT_EQ(SpawnEffect129(request)->life, 0.5);
     EXPECT_EQ(SpawnEffect662(kAt, 0, 1, 1)->colours,
               (std::array<std::uint32_t, 3>{0xffffff, 0xffffff, 0xffffff}));
+}
+
+// The first spark of a tick, replayed from the engine's state: life, height,
+// width, alpha word, anchor and angle, in that order.
+TEST_F(ChantAuraTest, ASparkTakesItsDrawsInOrder) {
+    auto* aura = new efEffect::CAria(kAt, 4, 0xff6446, 0xc83232, 0xc86432, 1.0);
+    aura->SetParam3(200);
+    UpdateAllEffects(0);
+    const vessik::core::xorshift128_t before = vessik::core::global_random_state();
+    UpdateAllEffects(0.03);
+    const std::vector<CBillboard*> sparks = Particles(5);
+    ASSERT_EQ(sparks.size(), 3u);
+    vessik::core::global_random_state() = before;
+    const auto u = [] { return vessik::core::random_uniform_float(vessik::core::kUnitFloatRange); };
+    const double life = 0.5 + 0.1 * RandomUnit();
+    const float k = 0.75f * 4;
+    const float height = k * (3 + u());
+    const float width = height * (0.005f + 0.005f * u());
+    const std::uint32_t w = vessik::core::random_u32();
+    const float anchorY = 1.8f + 0.6f * u();
+    const float angle = u() * 6.2831853f;
+    const CBillboard& spark = *sparks[0];
+    EXPECT_DOUBLE_EQ(spark.life, life);
+    EXPECT_FLOAT_EQ(spark.param.halfSize[1], height);
+    EXPECT_FLOAT_EQ(spark.param.halfSize[0], width);
+    EXPECT_EQ(spark.param.colour, ((w % 95 + 160) * 200 / 255) << 24 | 0xff6446u);
+    EXPECT_FLOAT_EQ(spark.param.anchor[1], anchorY);
+    EXPECT_FLOAT_EQ(spark.param.angle, angle);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "effect/effect_model.h"
 #include "effect/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "graphics/scene_3d_layer.h"
 
 namespace {
 
@@ -90,6 +91,19 @@ TEST_F(ComboBurstTest, ColoursComeFromTheAlphasOfAAndB) {
         EXPECT_FLOAT_EQ(model->param.position[1], kAt[1] + 0.3f);
     }
     EXPECT_EQ(ScaleAlpha(0xff102030, 2), 0xff102030u) << "clamped to 255";
+}
+
+// With its update group masked the burst gets no time: the first update
+// still lays the flash ring, nothing follows.
+TEST_F(ComboBurstTest, AMaskedGroupWaitsAfterTheFlashRing) {
+    auto* combo = new efEffect::CCombo(kAt, 1, 0x64c86432, 0x78c83232, 1, 5);
+    vessik::core::effect_group_selector() = 2;
+    UpdateAllEffects(0.5);
+    UpdateAllEffects(0.5);
+    EXPECT_TRUE(Alive(combo));
+    EXPECT_EQ(Particles(5).size(), 1u);
+    EXPECT_TRUE(Models().empty());
+    vessik::core::effect_group_selector() = -1;
 }
 
 }  // namespace

@@ -46,25 +46,30 @@ bool IsFlash(const CBillboard& b) {
 
 const float kAt[3] = {1, 0, 10};
 
+// Without volleys (and for a negative count, which has none either).
 TEST_F(HealsTest, ABigHealWithoutVolleysEndsRightAfterItsBurst) {
-    auto* heal = new efEffect::CHeal(kAt, 1, 1, 0xc85050f0, 0, 1);
-    EXPECT_TRUE(g_soundThrottle.contains("ef071"));
-    UpdateAllEffects(0);
-    int frames = 0;
-    while (Alive(heal)) {
-        EXPECT_EQ(CountWhere(IsBurst), 0u);
-        UpdateAllEffects(0.1);
-        ASSERT_LT(++frames, 10);
+    for (const std::int32_t count : {0, -2}) {
+        SCOPED_TRACE(count);
+        reset_effect_list_for_testing();
+        auto* heal = new efEffect::CHeal(kAt, 1, 1, 0xc85050f0, count, 1);
+        EXPECT_TRUE(g_soundThrottle.contains("ef071"));
+        UpdateAllEffects(0);
+        int frames = 0;
+        while (Alive(heal)) {
+            EXPECT_EQ(CountWhere(IsBurst), 0u);
+            UpdateAllEffects(0.1);
+            ASSERT_LT(++frames, 10);
+        }
+        EXPECT_EQ(frames, 7) << "ends at the first update at or after 0.7 s";
+        EXPECT_EQ(CountWhere(IsBurst), 32u);
+        for (const CBillboard* particle : Particles(5)) {
+            if (!IsBurst(*particle)) continue;
+            EXPECT_FLOAT_EQ(particle->param.position[1], kAt[1] + 5);
+            EXPECT_EQ(particle->param.colour, 0x005050f0u);
+            EXPECT_EQ(particle->alphaChannel.curve, &EaseFastBlink);
+        }
+        EXPECT_FALSE(g_soundThrottle.contains("ef108"));
     }
-    EXPECT_EQ(frames, 7) << "ends at the first update at or after 0.7 s";
-    EXPECT_EQ(CountWhere(IsBurst), 32u);
-    for (const CBillboard* particle : Particles(5)) {
-        if (!IsBurst(*particle)) continue;
-        EXPECT_FLOAT_EQ(particle->param.position[1], kAt[1] + 5);
-        EXPECT_EQ(particle->param.colour, 0x005050f0u);
-        EXPECT_EQ(particle->alphaChannel.curve, &EaseFastBlink);
-    }
-    EXPECT_FALSE(g_soundThrottle.contains("ef108"));
 }
 
 TEST_F(HealsTest, VolleysComeEveryTwentiethOfASecondAfterTheBurst) {

@@ -2,7 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "field/tests/field_fixture.h"
+#include "graphics/d3d_application.h"
+#include "graphics/sprite_file.h"
+#include "graphics/sprite_player.h"
+#include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/math.h"
+#include "tools/sprite_writer.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -65,6 +77,69 @@ TEST_F(FigureTest, CreateObjectMakesOnlySpritesAndModels) {
 TEST_F(FigureTest, ColourBytesRoundAndClamp) {
     const float colour[4] = {1.5f, 0.5f, -1.0f, 0.2f};
     EXPECT_EQ(ColorToArgb(colour), 0x33FF8000u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ombrel;
+
+class FigureDrawTest : public graphics_testing::GraphicsTest {
+protected:
+    void TearDown() override {
+        ObjectList().clear();
+        FieldEnvironment().Reset();
+        reset_sprites_for_testing();
+        SpriteData::reset_registry_for_testing();
+        GraphicsTest::TearDown();
+    }
+};
+
+TEST_F(FigureDrawTest, ASpriteFigureIsFortySpritePixelsToTheWorldUnit) {
+    CPathTable::Init(L"");
+    const std::string path = CPathTable::Get(path_category::kSprite, "pole");
+    const std::string folder = path.substr(0, path.size() - 8);
+    sprite_tools::SpriteFileDesc desc;
+    desc.textures = {{"pole.png", 0}};
+    desc.frame_count = 1;
+    // 8 x 80 pixels standing on the figure's feet.
+    desc.parts = {{0, 0, 0, 0, 8, 80, -4, -80}};
+    desc.animations = {{"STAND", "p0"}};
+    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
+    AddFile(folder + "pole.png", Png(std::vector<std::uint32_t>(8 * 80, 0xFFFFFFFF), 8, 80));
+    const ObjectPtr figure = CreateObject(kKindSprite, "pole");
+    ASSERT_NE(figure, nullptr);
+    figure->SetAnimation("STAND", 1, 0.0);
+
+    const gpu::Viewport viewport{0, 0, 64, 64, 0.0f, 1.0f};
+    D3D_SetViewport(&viewport);
+    D3D_SetView({0, 1, -20}, {0, 1, 0}, {0, 1, 0});
+    D3D_SetPerspective(0.8f, 1.0f, 0.1f, 100.0f);
+    D3D_UpdateCamera();
+    backend_->ClearRecords();
+    d3d_app->device->BeginScene();
+    for (int sub_pass = 0; sub_pass < 4; ++sub_pass) figure->Draw(sub_pass, 1);
+    d3d_app->device->EndScene();
+    ASSERT_EQ(backend_->draws().size(), 1u);
+    float top = 1e9f, bottom = -1e9f;
+    const auto& vertices = backend_->draws()[0].vertices;
+    for (std::size_t at = 0; at + 28 <= vertices.size(); at += 28) {
+        float xyz[3];
+        std::memcpy(xyz, vertices.data() + at, sizeof xyz);
+        top = std::min(top, xyz[1]);
+        bottom = std::max(bottom, xyz[1]);
+    }
+    // 80 pixels at 40 a unit: 2 units tall, seen from 20 units away (within
+    // a tenth: the 3D draw leans the quad back with its height; at the
+    // camera's own pixels per unit it would be half as tall).
+    const gpu::Matrix identity = gpu::MatrixIdentity();
+    const gpu::Vector3 feet =
+        gpu::Vec3Project({0, 0, 0}, viewport, d3d_app->projection, d3d_app->view, identity);
+    const gpu::Vector3 head =
+        gpu::Vec3Project({0, 2, 0}, viewport, d3d_app->projection, d3d_app->view, identity);
+    EXPECT_NEAR(bottom, feet.y, 0.5f);
+    EXPECT_NEAR(bottom - top, feet.y - head.y, (feet.y - head.y) * 0.1f);
 }
 
 }  // namespace

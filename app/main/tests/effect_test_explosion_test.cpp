@@ -1,0 +1,70 @@
+// An explosion started by number in the running program's effect test
+// scene, off-screen: the dispatcher builds the standard explosion from the
+// sample pictures and sounds, and the frames show it where it stands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/main/tests/effect_test_run.h"
+#include "effect/effect_list.h"
+#include "effect/explosion.h"
+#include "graphics/d3d_application.h"
+#include "platform/gpu/math.h"
+
+namespace {
+
+using program_run::EffectTestRunTest;
+
+efEffect::CExplode* FindExplode() {
+    for (CEffect* effect : g_effects)
+        if (auto* explode = dynamic_cast<efEffect::CExplode*>(effect)) return explode;
+    return nullptr;
+}
+
+// Pixels in the square of `radius` around (x, y) that differ clearly
+// between two pictures of one size.
+int ChangedNear(const app::captured_picture_t& a, const app::captured_picture_t& b, int x, int y,
+                int radius) {
+    int count = 0;
+    for (int row = std::max(0, y - radius); row < std::min(a.height, y + radius); ++row)
+        for (int column = std::max(0, x - radius); column < std::min(a.width, x + radius);
+             ++column) {
+            const std::size_t i = std::size_t(row) * std::size_t(a.width) + std::size_t(column);
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference +=
+                    std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
+            count += difference > 48;
+        }
+    return count;
+}
+
+TEST_F(EffectTestRunTest, EffectNumber482ExplodesBesideThePlayer) {
+    RunEffectTest(0, "", [&](double& at) {
+        app::captured_picture_t before;
+        for (int frame = 0; frame < 3; ++frame) before = FrameAt(at += 1.0 / 30);
+        // 14 units to the player's left, away from the scene's own effects.
+        ASSERT_TRUE(StartEffect(482, "-14, 0, 0, 1, false")) << LogText();
+        const efEffect::CExplode* explode = FindExplode();
+        ASSERT_NE(explode, nullptr) << "the dispatcher built the explosion";
+        EXPECT_FLOAT_EQ(explode->puffScale, 5.6f);
+        EXPECT_DOUBLE_EQ(explode->duration, 0.8);
+        const auto centre = explode->position;
+        app::captured_picture_t shown;
+        for (int frame = 0; frame < 8; ++frame) shown = FrameAt(at += 1.0 / 30);
+        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
+                                      "effect_482.png");
+        const gpu::Vector3 on =
+            gpu::Vec3Project({centre[0], centre[1] + 2, centre[2]}, d3d_app->viewport,
+                             d3d_app->projection, d3d_app->view, gpu::MatrixIdentity());
+        EXPECT_GT(on.x, 0);
+        EXPECT_LT(on.x, float(shown.width));
+        EXPECT_GT(ChangedNear(before, shown, int(on.x), int(on.y), 60), 500)
+            << "fire, smoke and shock waves where the explosion stands";
+        EXPECT_FALSE(Logged("File not found.")) << LogText();
+    });
+}
+
+}  // namespace
