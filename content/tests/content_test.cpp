@@ -231,7 +231,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "ef109", "ef802", "ef803", "ef805", "ef807z", "ef906",
         // ice, storms and orbs
         "ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
-        "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940"};
+        "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940",
+        // thunder
+        "ef930"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
