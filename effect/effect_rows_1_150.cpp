@@ -13,6 +13,7 @@
 #include "effect/ice_needles.h"
 #include "effect/ice_spikes.h"
 #include "effect/lightning.h"
+#include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
@@ -142,6 +143,11 @@ CEffect* GroundThunderVoltRow(const EffectRequest& r) {
     return new efEffect::CThunderVolt(at, r.scale, kBlue, ValueOf(r), r.startTime);
 }
 
+// The lightning fan; its volt is handed back unregistered.
+CEffect* LightningFanRow(const EffectRequest& r) {
+    return SpawnEffect103(r, 0);
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{6, VariantRingPuffsRow},
@@ -154,6 +160,7 @@ constexpr std::array kRows{
     EffectRowEntry{100, HeldBlizzardRow},
     EffectRowEntry{101, LookAtGlaciationRow},
     EffectRowEntry{102, GroundThunderVoltRow<0>},
+    EffectRowEntry{103, LightningFanRow},
     EffectRowEntry{107, BlackHoleRow},
     EffectRowEntry{127, GroundThunderVoltRow<1>},
     EffectRowEntry{128, OrbSphereRow},
