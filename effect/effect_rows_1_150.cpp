@@ -15,6 +15,7 @@
 #include "effect/lightning.h"
 #include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
+#include "effect/railgun.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
@@ -148,6 +149,10 @@ CEffect* LightningFanRow(const EffectRequest& r) {
     return SpawnEffect103(r, 0);
 }
 
+CEffect* RailgunRow(const EffectRequest& r) {
+    return SpawnEffect104(r);
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{6, VariantRingPuffsRow},
@@ -161,6 +166,7 @@ constexpr std::array kRows{
     EffectRowEntry{101, LookAtGlaciationRow},
     EffectRowEntry{102, GroundThunderVoltRow<0>},
     EffectRowEntry{103, LightningFanRow},
+    EffectRowEntry{104, RailgunRow},
     EffectRowEntry{107, BlackHoleRow},
     EffectRowEntry{127, GroundThunderVoltRow<1>},
     EffectRowEntry{128, OrbSphereRow},

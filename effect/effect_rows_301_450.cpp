@@ -10,6 +10,7 @@
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
+#include "effect/railgun.h"
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
@@ -147,6 +148,11 @@ CEffect* ThunderImpactRow(const EffectRequest& r) {
     return ThunderVoltRow(r);
 }
 
+CEffect* RailgunRow(const EffectRequest& r) {
+    SpawnEffect104(r);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -163,6 +169,7 @@ constexpr std::array kRows{
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{384, RailgunRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
     EffectRowEntry{437, PurpleHitRow},
