@@ -210,7 +210,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "ball_05", "bubble_00", "circle_02", "circle_04", "circle_17", "effect09", "explo_00",
         "ring00", "s_ring0",
         // ice, storms and orbs
-        "circle_19", "ice_00", "ice_01"};
+        "circle_19", "ice_00", "ice_01",
+        // thunder and the railgun
+        "beam_00", "beam_02"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -232,8 +234,8 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // ice, storms and orbs
         "ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
         "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940",
-        // thunder
-        "ef930"};
+        // thunder and the railgun
+        "ef930", "ef925b", "ef925c", "ef077c", "ef077d", "ef082", "ef810"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
