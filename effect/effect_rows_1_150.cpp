@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
 #include "effect/concentrate.h"
@@ -153,6 +154,23 @@ CEffect* RailgunRow(const EffectRequest& r) {
     return SpawnEffect104(r);
 }
 
+// A charged shot from the position to the second point; a nonzero height,
+// or a fixed switch, picks blue.
+template <void (*kSpawn)(const float*, const float*, float, std::uint8_t, double), int kBlue>
+CEffect* ChargedShotRow(const EffectRequest& r) {
+    const std::uint8_t blue = kBlue >= 0 ? std::uint8_t(kBlue) : (r.height != 0 ? 1 : 0);
+    kSpawn(r.position.data(), r.secondPoint.data(), r.scale, blue, ValueOf(r));
+    return nullptr;
+}
+
+// An arched shot over the midpoint raised by the height.
+template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
+          std::uint8_t kWeaponHit>
+CEffect* ArchedShotRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{6, VariantRingPuffsRow},
@@ -161,6 +179,12 @@ constexpr std::array kRows{
     EffectRowEntry{18, RedSparkRingRow},
     EffectRowEntry{36, ThunderBallRow},
     EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
+    EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
+    EffectRowEntry{71, ChargedShotRow<SpawnEffect071, -1>},
+    EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
+    EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{99, IceNeedleRow},
     EffectRowEntry{100, HeldBlizzardRow},
     EffectRowEntry{101, LookAtGlaciationRow},

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "effect/arrow.h"
 #include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -153,12 +154,35 @@ CEffect* RailgunRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// A charged shot from the position to the second point; a nonzero height,
+// or a fixed switch, picks blue.
+template <void (*kSpawn)(const float*, const float*, float, std::uint8_t, double), int kBlue>
+CEffect* ChargedShotRow(const EffectRequest& r) {
+    const std::uint8_t blue = kBlue >= 0 ? std::uint8_t(kBlue) : (r.height != 0 ? 1 : 0);
+    kSpawn(r.position.data(), r.secondPoint.data(), r.scale, blue, ValueOf(r));
+    return nullptr;
+}
+
+// An arched shot over the midpoint raised by the height.
+template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
+          std::uint8_t kWeaponHit>
+CEffect* ArchedShotRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
     EffectRowEntry{318, SpiralHealRow<0xc828c828>},
     EffectRowEntry{319, SpiralHealRow<0xc85014f0>},
     EffectRowEntry{320, RingWavesRow},
+    EffectRowEntry{324, ArchedShotRow<SpawnEffect074, 0>},
+    EffectRowEntry{325, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{326, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{327, ChargedShotRow<SpawnEffect069, 0>},
+    EffectRowEntry{328, ChargedShotRow<SpawnEffect070, 0>},
+    EffectRowEntry{329, ChargedShotRow<SpawnEffect071, 0>},
     EffectRowEntry{331, KindComboRow},
     EffectRowEntry{332, ChantAuraRow},
     EffectRowEntry{336, IceClusterRow},
@@ -169,6 +193,7 @@ constexpr std::array kRows{
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},

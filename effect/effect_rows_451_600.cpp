@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/random_engine.h"
+#include "effect/arrow.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -231,6 +232,20 @@ CEffect* ThunderStrikesRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// An arrow over the midpoint raised by the height with the given beam,
+// trail, impact level and colour; `kSwitch` sets its one-byte switch.
+template <int kBeamTenths, int kTrailTenths, int kLevel, std::uint8_t kBlue, bool kSwitch>
+CEffect* ArrowRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float* q = r.secondPoint.data();
+    const float apex[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2 + r.height, (p[2] + q[2]) / 2};
+    auto* arrow =
+        new efEffect::CArrow(p, apex, q, r.scale, r.scale * float(kBeamTenths) / 10,
+                             r.scale * float(kTrailTenths) / 10, 0, kLevel, kBlue, ValueOf(r));
+    if (kSwitch) arrow->weaponHit = 1;
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
@@ -285,6 +300,7 @@ constexpr std::array kRows{
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
+    EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/random_engine.h"
+#include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
@@ -169,9 +170,18 @@ CEffect* ThunderVoltFieldRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// An arched shot over the midpoint raised by the height.
+template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
+          std::uint8_t kWeaponHit>
+CEffect* ArchedShotRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
+    EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
