@@ -235,7 +235,7 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
         "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940",
         // thunder and the railgun
-        "ef930", "ef925b", "ef925c", "ef077c", "ef077d", "ef082", "ef810"};
+        "ef930", "ef925b", "ef925c", "ef077c", "ef077d", "ef082", "ef810", "ef037", "ef703"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
