@@ -1,9 +1,11 @@
-// The battle's services to the game data. The party's placement, the save
-// of a battle and the floor-start steps answer as without a battle until
-// the party set-up and the battle save exist.
+// The battle's services to the game data. The save of a battle and the
+// floor-start steps answer as without a battle until the battle save
+// exists.
 #include "battle/battle_services.h"
 
+#include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
+#include "battle/player_setup.h"
 #include "battle/system.h"
 #include "data/item_ops.h"
 
@@ -18,8 +20,16 @@ public:
     }
     bool write_save(data::packer_t&) override { return false; }
     bool exists() override { return current_system() != nullptr; }
-    bool set_active_player(std::int32_t) override { return false; }
-    void place_player(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    // The switch in mode 1; the camp's listeners learn the new character.
+    bool set_active_player(std::int32_t id) override {
+        if (!switch_player(kSwitchPlacement, false, id)) return false;
+        if (camp_switch().camp_running()) camp_switch().player_switched(id);
+        return true;
+    }
+    bool place_player(std::int32_t x, std::int32_t z, std::int32_t direction,
+                      bool keep_companion_hp) override {
+        return place_party(x, z, direction, keep_companion_hp);
+    }
     // A unit with the boss flag (0x0200) and HP of at least 1.0.
     bool boss_alive() override {
         const system_t* system = current_system();

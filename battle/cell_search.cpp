@@ -1,12 +1,15 @@
 // The placement test and the spiral searches for a free cell.
 #include "battle/cell_search.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "battle/system.h"
+#include "battle/unit_object.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle {
@@ -182,5 +185,48 @@ found_cell_t find_free_neighbour_cell(point_t cell, std::int32_t facing, const p
     }
     return {cell, false};
 }
+
+namespace logic {
+
+found_cell_t place_around(const unit::unit_t& unit, point_t wanted) {
+    const system_t* system = unit.system();
+    const info::unitinf_t& record = unit.current_record();
+    const auto fits = [&](point_t cell) {
+        return system != nullptr &&
+               can_place(*system, cell, record.id(), record.size(), record.kind(), false, 0);
+    };
+    if (fits(wanted)) return {wanted, true};
+
+    const unit::area_t& a = unit.area();
+    const stratum::float_point_t c = stratum::grid_rect_center({a.x0, a.y0, a.x1, a.y1});
+    const stratum::float_point_t p = stratum::grid_to_float(wanted);
+    stratum::float_point_t r = p;
+    if (!(p == c)) {
+        const float theta = std::atan2(p.y - c.y, p.x - c.x) + 0.017453292f;
+        const float reach = std::hypot(p.x - c.x, p.y - c.y) + 0.1f;
+        r = {c.x + reach * std::cos(theta), c.y + reach * std::sin(theta)};
+    }
+    const bool ordered = !std::isnan(r.x) && !std::isnan(r.y);
+    for (std::int32_t m = 1; m <= 8; ++m) {
+        std::vector<point_t> border;
+        for (std::int32_t y = a.y0 - m; y <= a.y1 + m - 1; ++y)
+            for (std::int32_t x = a.x0 - m; x <= a.x1 + m - 1; ++x)
+                if (y == a.y0 - m || y == a.y1 + m - 1 || x == a.x0 - m || x == a.x1 + m - 1)
+                    border.push_back({x, y});
+        if (ordered) {
+            const auto distance = [&](point_t q) {
+                const float dx = float(q.x) - r.x, dy = float(q.y) - r.y;
+                return dx * dx + dy * dy;
+            };
+            std::stable_sort(border.begin(), border.end(),
+                             [&](point_t q, point_t s) { return distance(q) < distance(s); });
+        }
+        for (const point_t q : border)
+            if (fits(q)) return {q, true};
+    }
+    return {{a.x0, a.y0}, false};
+}
+
+}  // namespace logic
 
 }  // namespace vessik::battle

@@ -11,6 +11,9 @@
 namespace vessik::battle {
 
 class system_t;
+namespace unit {
+class unit_t;
+}
 
 // Whether an object of `kind` (1 unit, 3 to 12 floor objects) and `size`
 // may stand with its area's top-left at `cell`: the square is passable; a
@@ -59,5 +62,17 @@ found_cell_t find_free_cell_spiral(stratum::point_t start, std::int32_t facing,
 found_cell_t find_free_neighbour_cell(stratum::point_t cell, std::int32_t facing,
                                       const placement_t& placement, std::uint8_t first,
                                       const stratum::point_t* target);
+
+namespace logic {
+
+// Where to put the unit down near `wanted`: the wanted cell when the unit
+// fits there; else, ring by ring out to 8 around the unit's area, the
+// border cell nearest to a point just past the wanted one (a degree
+// clockwise of it, seen from the unit's centre), the cell met first (upper
+// row, then left) winning a tie. The unit's own cell, not found, when no
+// ring has room.
+found_cell_t place_around(const unit::unit_t& unit, stratum::point_t wanted);
+
+}  // namespace logic
 
 }  // namespace vessik::battle

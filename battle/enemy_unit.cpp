@@ -20,6 +20,7 @@ constexpr std::int32_t kHeldItemChance = 126;  // btConfig: chance of a held ite
 constexpr std::int32_t kSight = 95;            // btConfig: sight radius
 constexpr double kMeansMaximum = 99999.0;
 constexpr info::passive kBlindSight = 29;
+constexpr std::int32_t kMarkingCondition = 0x24000019;
 constexpr std::uint32_t kStatOptionFlags = 0x0C;
 constexpr std::uint32_t kDefaultPassiveFlags = kMutantFlag | kStatOptionFlags;
 
@@ -76,6 +77,18 @@ bool enemy_unit_t::set_form(const info::unitinf_t& record, bool flag_a, bool for
     const bool base = current_record().id() == base_record().id();
     changed().race_override = base ? 0 : current_record().id();
     return true;
+}
+
+bool enemy_unit_t::has_record_flag() const {
+    return has_passive_id(kMarkingCondition) || npc_unit_t::has_record_flag();
+}
+
+bool enemy_unit_t::has_marked_condition() const {
+    return has_passive_id(kMarkingCondition) || npc_unit_t::has_marked_condition();
+}
+
+bool enemy_unit_t::has_record_flag_unexempt() const {
+    return has_passive_id(kMarkingCondition) || npc_unit_t::has_record_flag_unexempt();
 }
 
 const data::unordered_multimap_ex* enemy_unit_t::static_passives() const {

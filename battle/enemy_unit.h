@@ -77,6 +77,11 @@ public:
     // record).
     bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
                   std::int32_t extra) override;
+    // The record flag queries answer true while the enemy holds the marking
+    // condition; otherwise the unit rule.
+    bool has_record_flag() const override;
+    bool has_marked_condition() const override;
+    bool has_record_flag_unexempt() const override;
     // The enemies' rule belongs to the turn logic, which is not built yet:
     // until then an enemy never changes visibility by itself.
     visibility_change_t visibility_change(bool /*flag*/) override {

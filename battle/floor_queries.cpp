@@ -1,6 +1,13 @@
 // Floor terrain and names.
 #include "battle/floor_queries.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "battle/player_unit.h"
+#include "battle/spawn_cells.h"
+#include "battle/system.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
@@ -92,6 +99,29 @@ std::string format_text(std::string_view format, std::string_view text, std::int
         ++i;
     }
     return out;
+}
+
+std::int32_t _Btl_GetOppositeDir(std::int32_t x, std::int32_t z, std::int32_t unit_id) {
+    system_t* system = current_system();
+    if (system == nullptr) return 4;
+    const auto player = active_player(*system);
+    if (!player) return 4;
+    const auto coordinate = [](std::int32_t c) {
+        return c == stratum::grid_none ? std::numeric_limits<float>::quiet_NaN()
+                                       : static_cast<float>(static_cast<std::int64_t>(c) + 2);
+    };
+    float px = coordinate(x), py = coordinate(z);
+    if (const info::unitinf_t record = info::find_unitinf(unit_id)) {
+        const float half = static_cast<float>(std::max(0, record.size() - 1)) * 0.5f;
+        px += half;
+        py += half;
+    }
+    const unit::area_t& a = player->area();
+    const stratum::float_point_t c = stratum::grid_rect_center({a.x0, a.y0, a.x1, a.y1});
+    const float dx = c.x - px, dy = c.y - py;
+    const float angle = dx == 0.0f && dy == 0.0f ? std::numeric_limits<float>::quiet_NaN()
+                                                 : std::atan2(dy, dx) + 1.5707963705062866f;
+    return stratum::dir_from_angle(angle);
 }
 
 }  // namespace vessik::battle

@@ -20,6 +20,10 @@ stratum::fieldinf_t terrain_of(const info::floorinf_t& record);
 std::int32_t _BTL_GetTerrain(std::int32_t floor_id);
 const char* _BTL_GetFloorName(std::int32_t floor_id);
 const char* _BTL_GetFloorNameEx(std::int32_t floor_id);
+// The direction in which a unit of `unit_id`'s size standing at script
+// cell (x, z) looks at the active player's centre; -1 when the point is
+// that centre or a coordinate is none; 4 without a battle or a player.
+std::int32_t _Btl_GetOppositeDir(std::int32_t x, std::int32_t z, std::int32_t unit_id);
 
 // A printf-style text of the game data filled with a text and a number:
 // each "%s" takes `text`, each "%d" or "%u" takes `number`, "%%" is one

@@ -6,6 +6,7 @@
 #include "battle/system.h"
 #include "data/config.h"
 #include "data/data_store.h"
+#include "data/deviltry.h"
 #include "data/equipment_bonus.h"
 #include "data/passive_queries.h"
 #include "data/passive_record.h"
@@ -28,15 +29,24 @@ constexpr info::passive kBlindSight = 29;
 constexpr info::passive kMarkerBits = 16;
 constexpr info::passive kSightRadius = 65;
 constexpr info::passive kStatBonus = 1;
+constexpr info::passive kRangeByEquipment = 58;
+constexpr info::passive kExtraRange = 86;
+constexpr std::int32_t kWeaponKind = 7;  // master kind of the item that shows its figure
 // The passive kind whose records carry the equipment set bonuses. The
 // tables do not name it; the battle chooses this kind, and the sample
 // btPassive rows of the set bonuses use it.
 constexpr info::passive kEquipmentSetBonus = 88;
 
-// The dungeon record names no HP or TP bonus field yet: both are 0 until
-// the dungeon parts that set them store them.
-constexpr double kDungeonHpBonus = 0.0;
+// The party's permanent TP bonus lives among the dungeon record's unnamed
+// integers, and which of them holds it is not known: it counts as 0 until
+// the action that raises it names its field.
 constexpr std::int32_t kDungeonTpBonus = 0;
+
+// The party's permanent maximum-HP bonus: the one real value of the dungeon
+// record.
+double dungeon_hp_bonus() {
+    return data::dungeon_instance().get().real;
+}
 
 data::cached_section_t<data::status_value_t>& status() {
     return data::status_instance();
@@ -133,6 +143,20 @@ std::int32_t player_tp_max() {
     return clamp_to_stored(a, b);
 }
 
+float player_dp_max() {
+    return static_cast<float>(info::full_deviltry().max_rank);
+}
+
+player_maxima_t player_maxima(const unit_t& unit) {
+    return {unit.max_hp(), player_mp_max(), player_tp_max(), player_dp_max()};
+}
+
+player_maxima_t player_values_within(const unit_t& unit, const player_maxima_t& maxima) {
+    const double hp = unit.hp();
+    return {hp >= 1.0 ? std::min(hp, maxima.max_hp) : 0.0, clamp_to_player_mp(maxima.mp),
+            clamp_to_player_tp(maxima.tp), clamp_to_player_dp(maxima.dp)};
+}
+
 data::level_t::change_t set_player_level(std::int32_t level, std::int32_t reset) {
     data::level_t record = level_record();
     const auto change = record.set_level(level, player_cap(), reset);
@@ -226,6 +250,56 @@ sight_t player_unit_t::sight_radius() const {
     return {radius, false};
 }
 
+std::uint32_t player_unit_t::display_figure_id() const {
+    const auto owner = static_cast<std::int32_t>(current_record().id());
+    for (const data::item_t& item : data::sections().items.get().items) {
+        if (!item.is_equipment() || item.count_or_owner != owner || item.master == nullptr)
+            continue;
+        const info::unitinf_t master(item.master);
+        if (master.kind() == kWeaponKind) return master.figure_id();
+    }
+    return figure_id();
+}
+
+std::uint32_t player_unit_t::equipment_range() const {
+    const std::int32_t cached = status().get().item_value;
+    if (cached != 0) return static_cast<std::uint32_t>(cached);
+    std::uint32_t id = kNoEquipmentRange;
+    if (has_passive(kRangeByEquipment)) {
+        const auto owner = static_cast<std::int32_t>(base_record().id());
+        const auto worn = data::collect_equipment_bonuses(owner, data::sections().items.get().items,
+                                                          nullptr, false, kRangeByEquipment);
+        for (const auto& [bytes, count] : collect_passives(kRangeByEquipment)) {
+            const info::passiveinf_t record(bytes);
+            if (data::match_signed_triple({record.param(0), record.param(1), record.param(2)},
+                                          worn.ids)) {
+                id = static_cast<std::uint32_t>(record.param(3));
+                break;
+            }
+        }
+    }
+    status_changed().item_value = static_cast<std::int32_t>(id);
+    return id;
+}
+
+attack_profile_t player_unit_t::attack_profile_ex(std::uint32_t& second_range_id) const {
+    const std::uint32_t id = equipment_range();
+    if (id == kNoEquipmentRange) return unit_t::attack_profile_ex(second_range_id);
+    second_range_id = kEquipmentSecondRange;
+    attack_profile_t profile;
+    profile.flag = 0;
+    profile.range_id = id;
+    profile.extra_ranges = collect_passives(kExtraRange);
+    profile.last_flag = 0;
+    return profile;
+}
+
+bool player_unit_t::special_attack_flag() const {
+    const std::int32_t cached = status().get().item_value;
+    if (cached != 0) return static_cast<std::uint32_t>(cached) != kNoEquipmentRange;
+    return attack_profile().flag == 0;
+}
+
 std::int32_t player_unit_t::marker_bits() const {
     auto& record = status().get();
     if (record.item_index != -1) return record.item_index;
@@ -242,7 +316,7 @@ std::int32_t player_unit_t::marker_bits() const {
 unit_stats_t player_unit_t::passive_stat_bonus(const unit_stats_t& base) const {
     unit_stats_t bonus =
         has_passive(kStatBonus) ? unit_t::passive_stat_bonus(base) : unit_stats_t{};
-    bonus[0] += kDungeonHpBonus;
+    bonus[0] += dungeon_hp_bonus();
     return bonus;
 }
 

@@ -44,8 +44,25 @@ std::int32_t player_mp_max();
 // The smaller of configuration value 4 and configuration value 3 plus the
 // dungeon TP bonus (0 when that is negative); both default to 1.
 std::int32_t player_tp_max();
+// The largest rank of the deviltry set of every record up to need 99.
+float player_dp_max();
 // Sets the pc record's level within the player's cap.
 data::level_t::change_t set_player_level(std::int32_t level, std::int32_t reset);
+
+// The party's maxima, and its values within a set of maxima.
+struct player_maxima_t {
+    double max_hp = 0.0;
+    std::int32_t mp = 0;
+    std::int32_t tp = 0;
+    float dp = 0.0f;
+    bool operator==(const player_maxima_t&) const = default;
+};
+// The unit's computed maximum HP and the party's MP, TP and DP maxima.
+player_maxima_t player_maxima(const unit_t& unit);
+// HP: the unit's HP within the maximum, 0 below 1.0; MP, TP, DP: the
+// maximum when it is below the stored value, else the stored value (0 when
+// negative).
+player_maxima_t player_values_within(const unit_t& unit, const player_maxima_t& maxima);
 
 class player_unit_t : public unit_t {
 public:
@@ -66,6 +83,15 @@ public:
     void normalise_exp(std::int32_t reset) override;
 
     sight_t sight_radius() const override;
+    // The figure of an equipped item of kind 7 the unit wears, else its own.
+    std::uint32_t display_figure_id() const override;
+
+    // With a range by equipment (a kind-58 passive whose pattern matches the
+    // worn items), that range without the basic attack's; else the unit
+    // rule. The range is kept in the status record until the item views
+    // are invalidated.
+    attack_profile_t attack_profile_ex(std::uint32_t& second_range_id) const override;
+    bool special_attack_flag() const override;
     std::int32_t marker_bits() const;
 
     // Kind-1 passives, then the dungeon HP bonus on the maximum HP.
@@ -93,6 +119,9 @@ private:
 
     // Drops the bonus cache and the item views, then the unit's caches.
     void drop_caches();
+    // The range by equipment, or kNoEquipmentRange; cached in the status
+    // record.
+    std::uint32_t equipment_range() const;
     // Writes a handed-out condition table back into the status record.
     void store_conditions() const;
 

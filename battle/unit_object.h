@@ -160,9 +160,15 @@ public:
     virtual sight_t sight_radius() const = 0;
     // Field 4 of the current record.
     virtual std::uint32_t figure_id() const { return current_record_.figure_id(); }
+    // The figure the unit is shown with.
+    virtual std::uint32_t display_figure_id() const { return figure_id(); }
     virtual std::int32_t level() const { return 1; }
     // The level the learnt skills are chosen by.
     virtual std::int32_t skill_level() const { return level(); }
+    virtual std::int32_t alt_level() const { return skill_level(); }
+    // A value the kind keeps for its base record (a companion's youriki
+    // rank); 0 for the others.
+    virtual std::int32_t base_record_value() const { return 0; }
     virtual std::int32_t level_cap() const = 0;
     // Levels and experience live where the kind keeps them (the party
     // records, a companion's valet record, an enemy's status record); each
@@ -182,6 +188,11 @@ public:
     virtual bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
                           std::int32_t extra);
     bool form_flag() const { return form_flag_; }
+    // Bit 0x02 of the current record's byte 70: an object-like unit.
+    virtual bool has_record_flag() const;
+    virtual bool has_marked_condition() const { return false; }
+    // has_record_flag, unless the base record is exempt (byte 69 bit 0x40).
+    virtual bool has_record_flag_unexempt() const;
     // Whether the turn logic has hidden the unit from the player.
     virtual bool controller_flag() const { return false; }
     unit_controllers_t& controllers() { return controllers_; }
@@ -211,6 +222,7 @@ public:
     const basic_attack_t& basic_attack() const;
     virtual attack_profile_t attack_profile_ex(std::uint32_t& second_range_id) const;
     attack_profile_t attack_profile() const;
+    virtual bool special_attack_flag() const { return false; }
     // Whole units of btConfig 114 taken out of the general accumulator,
     // signed; the remainder stays.
     std::int32_t take_whole_units();

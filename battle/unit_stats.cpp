@@ -161,6 +161,14 @@ void unit_t::invalidate_caches() {
     append_conditions_.reset();
 }
 
+bool unit_t::has_record_flag() const {
+    return current_record_ && (current_record_.flags70() & 0x02) != 0;
+}
+
+bool unit_t::has_record_flag_unexempt() const {
+    return has_record_flag() && !(base_record() && (base_record().flags69() & 0x40) != 0);
+}
+
 bool unit_t::set_form(const info::unitinf_t& record, bool /*flag_a*/, bool form_flag,
                       std::int32_t /*extra*/) {
     if (record == current_record_ && form_flag == form_flag_) return false;

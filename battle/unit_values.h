@@ -32,6 +32,10 @@ struct basic_attack_t {
 
 inline constexpr std::uint32_t kRangeOfNoSkill = 0x22000001;
 inline constexpr std::uint32_t kRangeOfNoAttack = 0x220000F1;
+// The player's range by equipment: none found, and the second range id that
+// goes with a found one.
+inline constexpr std::uint32_t kNoEquipmentRange = 0x22FFFFFF;
+inline constexpr std::uint32_t kEquipmentSecondRange = 0x220000F0;
 
 struct attack_profile_t {
     std::uint8_t flag = 0;

@@ -128,6 +128,10 @@ std::int32_t valet_unit_t::skill_level() const {
     return stored_status().best;
 }
 
+std::int32_t valet_unit_t::base_record_value() const {
+    return data::valet_youriki_rank(companion_id());
+}
+
 std::int32_t valet_unit_t::level_cap() const {
     return data::max_valet_level();
 }

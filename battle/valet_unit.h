@@ -41,6 +41,8 @@ public:
     std::int32_t level() const override;
     std::int32_t skill_level() const override;
     std::int32_t level_cap() const override;
+    // The youriki rank of the base record's id.
+    std::int32_t base_record_value() const override;
     // The valet record's level record; {1, 1, 0} without a record.
     data::level_t stored_status() const;
     // A lower level drops the experience to the level's minimum.

@@ -27,7 +27,7 @@ public:
     bool write_save(packer_t&) override { return false; }
     bool exists() override { return false; }
     bool set_active_player(std::int32_t) override { return false; }
-    void place_player(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    bool place_player(std::int32_t, std::int32_t, std::int32_t, bool) override { return false; }
     bool boss_alive() override { return false; }
     void refresh_mp() override {}
     std::uint32_t floor_value() override { return 0; }

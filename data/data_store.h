@@ -178,8 +178,8 @@ public:
     // false when the battle refuses.
     virtual bool set_active_player(std::int32_t id) = 0;
     // Places the active player (coordinates already shifted; 0x80000000:
-    // none).
-    virtual void place_player(std::int32_t x, std::int32_t z, std::int32_t direction,
+    // none); false when the set-up fails.
+    virtual bool place_player(std::int32_t x, std::int32_t z, std::int32_t direction,
                               bool flag) = 0;
     // Whether some unit marked as boss has at least 1 hit point.
     virtual bool boss_alive() = 0;

@@ -136,16 +136,14 @@ bool _BTL_SetPlayer(std::int32_t x, std::int32_t z, std::int32_t direction, bool
         }
         set_ivalue(kActivePlayerVar, *exist.begin());
     }
-    if (battle_running()) {
-        // A coordinate too large to shift stays the largest one: off any grid
-        // either way, and never an overflow.
-        const auto shift = [](std::int32_t c) {
-            if (c == kNoCoordinate) return c;
-            return c > INT32_MAX - 2 ? INT32_MAX : c + 2;
-        };
-        running_battle()->place_player(shift(x), shift(z), direction, flag);
-    }
-    return true;
+    if (!battle_running()) return false;
+    // A coordinate too large to shift stays the largest one: off any grid
+    // either way, and never an overflow.
+    const auto shift = [](std::int32_t c) {
+        if (c == kNoCoordinate) return c;
+        return c > INT32_MAX - 2 ? INT32_MAX : c + 2;
+    };
+    return running_battle()->place_player(shift(x), shift(z), direction, flag);
 }
 
 std::int32_t BTL_GetPlayerLevel() {

@@ -25,7 +25,8 @@ std::int32_t BTL_NextActivePlayer();
 std::int32_t BTL_PrevActivePlayer();
 // Makes a present player active when the active one is not (false and
 // "ivalue" 0 = 0 when none is present), then places it in a running battle:
-// coordinates of 0x80000000 stay none, others shift by 2.
+// coordinates of 0x80000000 stay none, others shift by 2. False without a
+// battle or when the battle's set-up fails.
 bool _BTL_SetPlayer(std::int32_t x, std::int32_t z, std::int32_t direction, bool flag);
 
 // The "pc" level record.

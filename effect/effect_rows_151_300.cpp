@@ -1,4 +1,5 @@
 // The wired rows of effect numbers 151 to 300.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include "effect/combo_burst.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
+#include "effect/fire_breath.h"
+#include "effect/fire_shots.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
@@ -221,8 +224,24 @@ CEffect* ArrowRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* StraightFireShootRow(const EffectRequest& r) {
+    SpawnShineFlash(r.position.data(), 0xc86496, r.scale * 2, 0x643296, 0.5, 0);
+    return CreateFireShoot(r, 0xc8643296, false, false);
+}
+
+// Jets of one flame form from P to Q, one per 0.2 s of the value.
+template <std::uint32_t kColour>
+CEffect* FireBreathJetsRow(const EffectRequest& r) {
+    const std::int32_t count = std::max(static_cast<std::int32_t>(ValueOf(r) / 0.2f), 1);
+    SpawnFireBreathJets(r.position.data(), r.secondPoint.data(), r.scale, kColour, count);
+    PlaySoundEffect("ef064", 100, 0);
+    PlaySoundEffect("ef063", 100, 0);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
+    EffectRowEntry{158, StraightFireShootRow},
     EffectRowEntry{160, PresetRow<SpawnOrangeGlitterBurst>},
     EffectRowEntry{161, PresetRow<SpawnRedGlitterBurst>},
     EffectRowEntry{162, PresetRow<SpawnRedHitFlash>},
@@ -241,6 +260,10 @@ constexpr std::array kRows{
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
+    EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
+    EffectRowEntry{218, FireBreathJetsRow<0xc8969632>},
+    EffectRowEntry{219, FireBreathJetsRow<0xc832c832>},
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},

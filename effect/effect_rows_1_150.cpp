@@ -9,7 +9,11 @@
 #include "effect/concentrate.h"
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
+#include "effect/fire_breath.h"
+#include "effect/fire_rain.h"
+#include "effect/fire_shots.h"
 #include "effect/glaciation.h"
+#include "effect/ground_flames.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
 #include "effect/ice_spikes.h"
@@ -21,6 +25,7 @@
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
+#include "effect/wind_effects.h"
 #include "graphics/d3d_application.h"
 
 namespace {
@@ -49,6 +54,63 @@ CEffect* ThunderBallRow(const EffectRequest& r) {
     PlaySoundEffect("ef153", 100, 0);
     PlaySoundEffect("ef098", 100, 0);
     return nullptr;
+}
+
+CEffect* WindSonicRow(const EffectRequest& r) {
+    CreateWindSonic(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* WindSonicStrongRow(const EffectRequest& r) {
+    CreateWindSonicStrong(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* TornadoRow(const EffectRequest& r) {
+    new efEffect::CTornado(r.position.data(), 10.8f, 36);
+    return nullptr;
+}
+
+template <std::uint32_t kColour, bool kStrong>
+CEffect* GroundFlameRow(const EffectRequest& r) {
+    return CreateGroundFlame(r, kColour, kStrong);
+}
+
+CEffect* FireShootFlashRow(const EffectRequest& r) {
+    return CreateFireShootFlash(r);
+}
+
+template <std::uint32_t kColour>
+CEffect* FireBallRow(const EffectRequest& r) {
+    return new efEffect::CFireBall(r.position.data(), r.angles[0], r.scale, kColour, ValueOf(r),
+                                   r.startTime);
+}
+
+// A shine flash from `kFrom` to `kTo`, then a shot on an arc.
+template <std::uint32_t kFrom, std::uint32_t kTo, std::uint32_t kColour, bool kFlames>
+CEffect* ArcFireShootRow(const EffectRequest& r) {
+    SpawnShineFlash(r.position.data(), kFrom, r.scale * 2, kTo, 0.5, 0);
+    return CreateFireShoot(r, kColour, true, kFlames);
+}
+
+// The row passes its scale as the turns and its value as the size.
+CEffect* RotateFireBallRow(const EffectRequest& r) {
+    return new efEffect::CRotateFireBall(r.position.data(), r.scale, ValueOf(r), r.startTime);
+}
+
+template <std::uint32_t kColour>
+CEffect* FireBreathBallRow(const EffectRequest& r) {
+    return new efEffect::CFireBreath2(r.position.data(), r.angles[0], r.scale, kColour, ValueOf(r),
+                                      r.startTime);
+}
+
+template <std::uint32_t kColour>
+CEffect* FireBurstRow(const EffectRequest& r) {
+    return CreateFireBurst(r, kColour);
+}
+
+CEffect* FireRainRow(const EffectRequest& r) {
+    return SpawnEffect098(r);
 }
 
 CEffect* DriftingSmokeRow(const EffectRequest& r) {
@@ -179,12 +241,18 @@ constexpr std::array kRows{
     EffectRowEntry{18, RedSparkRingRow},
     EffectRowEntry{36, ThunderBallRow},
     EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{57, WindSonicRow},
+    EffectRowEntry{58, WindSonicStrongRow},
+    EffectRowEntry{59, TornadoRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
     EffectRowEntry{71, ChargedShotRow<SpawnEffect071, -1>},
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{96, FireShootFlashRow},
+    EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
+    EffectRowEntry{98, FireRainRow},
     EffectRowEntry{99, IceNeedleRow},
     EffectRowEntry{100, HeldBlizzardRow},
     EffectRowEntry{101, LookAtGlaciationRow},
@@ -192,11 +260,30 @@ constexpr std::array kRows{
     EffectRowEntry{103, LightningFanRow},
     EffectRowEntry{104, RailgunRow},
     EffectRowEntry{107, BlackHoleRow},
+    EffectRowEntry{110, FireBallRow<0xc8c85032>},
+    EffectRowEntry{111, FireBallRow<0xc86464c8>},
+    EffectRowEntry{112, FireBallRow<0xc8969632>},
+    EffectRowEntry{113, FireBallRow<0xc8643296>},
+    EffectRowEntry{114, ArcFireShootRow<0x6464c8, 0x3232c8, 0xc86464c8, false>},
+    EffectRowEntry{115, ArcFireShootRow<0x969632, 0xc86432, 0xc8969632, false>},
+    EffectRowEntry{116, ArcFireShootRow<0xc86496, 0x643296, 0xc8643296, false>},
+    EffectRowEntry{117, ArcFireShootRow<0xc86496, 0x643296, 0xc8643296, true>},
+    EffectRowEntry{118, RotateFireBallRow},
+    EffectRowEntry{119, FireBreathBallRow<0xc8969632>},
+    EffectRowEntry{120, FireBreathBallRow<0xc8643296>},
+    EffectRowEntry{121, FireBurstRow<0xc832c832>},
+    EffectRowEntry{122, FireBurstRow<0xc8c85032>},
+    EffectRowEntry{123, FireBurstRow<0xc86464c8>},
+    EffectRowEntry{124, FireBurstRow<0xc8969632>},
+    EffectRowEntry{125, FireBurstRow<0xc8643296>},
+    EffectRowEntry{126, GroundFlameRow<0xc8643296, false>},
     EffectRowEntry{127, GroundThunderVoltRow<1>},
     EffectRowEntry{128, OrbSphereRow},
     EffectRowEntry{129, ChantAuraRow},
     EffectRowEntry{139, DriftingSmokeRow},
     EffectRowEntry{140, DriftingSmokeEffectRow},
+    EffectRowEntry{142, FireShootFlashRow},
+    EffectRowEntry{143, GroundFlameRow<0xc8c85032, true>},
     EffectRowEntry{145, IceNeedleRow},
     EffectRowEntry{146, NearGlaciationRow},
     EffectRowEntry{147, NearGlaciationRow},

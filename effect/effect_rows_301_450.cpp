@@ -6,6 +6,7 @@
 #include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
+#include "effect/fire_rain.h"
 #include "effect/glaciation.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
@@ -15,6 +16,7 @@
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
+#include "effect/wind_effects.h"
 
 namespace {
 
@@ -171,6 +173,26 @@ CEffect* ArchedShotRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* WindSonicRow(const EffectRequest& r) {
+    CreateWindSonic(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* WindSonicStrongRow(const EffectRequest& r) {
+    CreateWindSonicStrong(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* MoveTornadoRow(const EffectRequest& r) {
+    new efEffect::CMoveTornado(r.position.data(), 0, r.scale * 9 * 0.25f, 5, r.startTime);
+    return nullptr;
+}
+
+CEffect* FireRainRow(const EffectRequest& r) {
+    SpawnEffect098(r);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -188,12 +210,16 @@ constexpr std::array kRows{
     EffectRowEntry{336, IceClusterRow},
     EffectRowEntry{337, LargeIceClusterRow},
     EffectRowEntry{338, SmallGlaciationRow},
+    EffectRowEntry{339, WindSonicRow},
+    EffectRowEntry{340, WindSonicStrongRow},
+    EffectRowEntry{341, MoveTornadoRow},
     EffectRowEntry{342, ThunderVoltRow},
     EffectRowEntry{343, ThunderImpactRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{382, FireRainRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},

@@ -9,6 +9,7 @@
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/explosion.h"
+#include "effect/fire_breath.h"
 #include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
@@ -246,10 +247,16 @@ CEffect* ArrowRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* FireBreathFanRow(const EffectRequest& r) {
+    SpawnFireBreathFan(r.position.data(), r.secondPoint.data(), r.scale, r.variant, ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
     EffectRowEntry{461, VariantGlitterRow},
+    EffectRowEntry{462, FireBreathFanRow},
     EffectRowEntry{481, ExplosionRow<0xc8c85032, 40, 0>},
     EffectRowEntry{482, ExplosionRow<0xc8c85032, 80, 1>},
     EffectRowEntry{483, ExplosionRow<0xc8c85032, 130, 2>},

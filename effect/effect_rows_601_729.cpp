@@ -7,8 +7,12 @@
 #include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
+#include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
+#include "effect/explosion.h"
+#include "effect/fire_hits.h"
+#include "effect/fire_rain.h"
 #include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
@@ -178,6 +182,30 @@ CEffect* ArchedShotRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Twenty explosion sheets scattered ever wider and later, then three
+// explosions at the point.
+CEffect* ExplosionClusterRow(const EffectRequest& r) {
+    for (int i = 0; i < 20; ++i) {
+        float d[3];
+        RandomDirection(d);
+        const float k = 0.04f * static_cast<float>(i) * r.scale;
+        const float at[3] = {r.position[0] + k * d[0], r.position[1] + k * d[1],
+                             r.position[2] + k * d[2]};
+        const float size = (0.2f + 0.2f * random_uniform_float(kUnitFloatRange)) * r.scale;
+        SpawnExplosionSprites(at, 0, 0.7, size, -0.006 * i);
+    }
+    for (int i = 0; i < 3; ++i)
+        new efEffect::CExplode(r.position.data(), r.scale * 0.3f, 0, r.scale, 1, 0x8cc85032, 1, 0,
+                               0.7);
+    for (const char* name : {"ef073", "ef060", "ef061"}) PlaySoundEffect(name, 100, 0);
+    return nullptr;
+}
+
+CEffect* SpecialFireRow(const EffectRequest& r) {
+    new efEffect::CSpecialFire(r.position, r.scale, ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
@@ -187,6 +215,7 @@ constexpr std::array kRows{
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
     EffectRowEntry{662, ChantAuraColourRow},
+    EffectRowEntry{666, SpecialFireRow},
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
@@ -194,6 +223,7 @@ constexpr std::array kRows{
     EffectRowEntry{678, VortexRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
     EffectRowEntry{682, StormRow<SpawnBlizzard2>},
+    EffectRowEntry{684, ExplosionClusterRow},
     EffectRowEntry{686, IceRocksRow},
     EffectRowEntry{687, EnchantSparksRow},
     EffectRowEntry{688, OrbRingRow},

@@ -13,7 +13,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/device_state_records.h"
 #include "graphics/field_environment.h"
-#include "vlib/file_access.h"
+#include "vlib/pack.h"
 #include "vlib/path_table.h"
 
 namespace ombrel {
@@ -26,12 +26,13 @@ constexpr std::int32_t kFieldId = -1;
 constexpr std::int32_t kPlayerId = -10;
 constexpr std::int32_t kCameraId = -20;
 
-// Ctrl on either side runs the scene four times as fast.
+// Ctrl on either side, or the pad's third button, runs the scene four
+// times as fast.
 bool FastHeld() {
     DIApplication* input = DIApplication::Instance();
     if (input == nullptr) return false;
     const auto& keys = input->keys();
-    return ((keys[0x11] | keys[0xA2] | keys[0xA3]) & 0x80) != 0;
+    return ((keys[0x11] | keys[0xA2] | keys[0xA3]) & 0x80) != 0 || input->pad().joy.buttons[2] != 0;
 }
 
 bool ShiftHeld() {
@@ -119,7 +120,10 @@ bool CEffTest::Create(const char* map, const char* player_name) {
 
     const std::string sprite_path =
         CPathTable::Get(path_category::kSprite, player_name != nullptr ? player_name : "");
-    const bool sprite = player_name != nullptr && LoadWholeFile(sprite_path.c_str()).has_value();
+    // Asked without reading, so that a model's name logs no missing file.
+    SFileInfoA found;
+    bool from_pack = false;
+    const bool sprite = player_name != nullptr && FindFile(sprite_path.c_str(), &found, &from_pack);
     ObjectPtr figure = CreateObject(sprite ? kKindSprite : kKindModel, player_name);
     player = figure;
     if (figure) {

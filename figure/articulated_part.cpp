@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "figure/sprite_part.h"
 #include "graphics/articulated_render.h"
 #include "graphics/device_state_records.h"
 #include "graphics/scene_3d_layer.h"
@@ -53,32 +52,20 @@ double articulated_t::motion_length(const std::string& name) {
 
 double articulated_t::motion_length_any(const std::string& name) {
     if (player_raw == nullptr) return 0.0;
-    for (const std::int32_t digit : {1, 2, 3, 4, 0}) {
-        const auto found = player_raw->FindMotion(variant_name(name, name_style, digit));
-        if (found.second != nullptr) return length_of(found);
-    }
-    return 0.0;
+    return first_variant_length(name, name_style, named_lengths());
 }
 
-articulated::motion_t articulated_t::variant_motion() const {
-    if (variant_mode == 0) return player_raw->FindMotion(motion);
-    return player_raw->FindMotion(variant_name(motion, name_style, std::max(0, direction)));
+named_length_t articulated_t::named_lengths() const {
+    return [player = player_raw](const std::string& name) -> std::optional<double> {
+        const articulated::motion_t found = player->FindMotion(name);
+        if (found.second == nullptr) return std::nullopt;
+        return length_of(found);
+    };
 }
 
 articulated::motion_t articulated_t::look_up(const std::string& name) {
     if (player_raw == nullptr) return {};
-    std::array<bool, 5> exists{};
-    for (std::int32_t digit = 0; digit < 5; ++digit)
-        exists[digit] =
-            player_raw->FindMotion(variant_name(name, name_style, digit)).second != nullptr;
-    const std::int32_t mode = variant_mode_of(exists);
-    if (mode != variant_mode) {
-        variant_mode = mode;
-        direction = -1;
-    }
-    if (motion != name) motion = name;
-    select_direction();
-    return variant_motion();
+    return player_raw->FindMotion(look_up_variant(name, name_style, named_lengths()));
 }
 
 bool articulated_t::start(articulated::motion_t found, double start_time, bool loop) {
@@ -87,7 +74,8 @@ bool articulated_t::start(articulated::motion_t found, double start_time, bool l
     return player_raw->SetMotion(found, start_time, loop);
 }
 
-bool articulated_t::play(const std::string& name, bool random_start) {
+bool articulated_t::play_looped(const std::string& name,
+                                const std::function<double(double length)>& start_at) {
     const articulated::motion_t found = look_up(name);
     if (found.second == nullptr) {
         stop();
@@ -95,27 +83,19 @@ bool articulated_t::play(const std::string& name, bool random_start) {
     }
     playing = true;
     player_raw->end_hook = nullptr;
-    const double length = length_of(found);
-    const double r =
-        random_start && length > 0 && std::isfinite(length) ? random_start_fraction() : 0.0;
-    return start(found, r * length, true);
+    return start(found, start_at(length_of(found)), true);
+}
+
+bool articulated_t::play(const std::string& name, bool random_start) {
+    return play_looped(name, [random_start](double length) {
+        const bool anywhere = random_start && length > 0 && std::isfinite(length);
+        return (anywhere ? random_start_fraction() : 0.0) * length;
+    });
 }
 
 bool articulated_t::play_from(const std::string& name, double start_time) {
-    const articulated::motion_t found = look_up(name);
-    if (found.second == nullptr) {
-        stop();
-        return false;
-    }
-    playing = true;
-    player_raw->end_hook = nullptr;
-    const double length = length_of(found);
-    double at = length;
-    if (!(length > 0) || !std::isfinite(length))
-        at = 0.0;
-    else if (start_time < DBL_MAX)
-        at = std::fmod(start_time, length);
-    return start(found, at, true);
+    return play_looped(name,
+                       [start_time](double length) { return looped_start(length, start_time); });
 }
 
 void articulated_t::on_pass_end(articulated::CArticulated& p, double over, void* user) {
@@ -139,18 +119,7 @@ bool articulated_t::play_times(const std::string& name, double start_time, std::
     }
     playing = true;
     const double length = length_of(found);
-    if (!(length > 0) || !std::isfinite(length)) {
-        start_time = 0.0;
-    } else if (!(start_time < DBL_MAX)) {
-        start_time = length;
-        count = 0;
-    } else {
-        while (start_time >= length && count > 0) {
-            start_time -= length;
-            count -= 1;
-        }
-    }
-    count = std::max(count, 0);
+    normalise_passes(length, start_time, count);
     player_raw->hook_user = this;
     if (count > 0 && start_time < length) {
         passes_left = count;
@@ -183,22 +152,18 @@ void articulated_t::place(const render::view_record_t* pass, const gpu::Vector3&
     if (player_raw == nullptr) return;
     articulated::CArticulated& p = *player_raw;
     view_yaw = 0.0f;
-    if (facing_changed()) {
-        const std::int32_t before = direction;
-        select_direction();
-        if (direction != before && !motion.empty()) {
-            const articulated::motion_t found = variant_motion();
-            if (found.second != nullptr) {
-                // The same time position in the new variant; the end hook and
-                // the loop flag stay.
-                const articulated::end_hook_t hook = p.end_hook;
-                const bool was_playing = p.playing;
-                p.SetMotion(found, p.time, p.loop);
-                p.playing = was_playing;
-                p.end_hook = hook;
-                current = found;
-                p.Advance(0.0);
-            }
+    if (reselect_direction()) {
+        const articulated::motion_t found = p.FindMotion(current_variant(name_style));
+        if (found.second != nullptr) {
+            // The same time position in the new variant; the end hook and the
+            // loop flag stay.
+            const articulated::end_hook_t hook = p.end_hook;
+            const bool was_playing = p.playing;
+            p.SetMotion(found, p.time, p.loop);
+            p.playing = was_playing;
+            p.end_hook = hook;
+            current = found;
+            p.Advance(0.0);
         }
     }
     if (!(std::isnan(extra) && std::isnan(p.ground_height))) {

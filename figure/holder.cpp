@@ -2,10 +2,13 @@
 // frame trackers and the attached node list.
 #include "figure/holder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "core/node.h"
+#include "core/random_engine.h"
 #include "core/scene_core.h"
 #include "graphics/d3d_mesh.h"
 
@@ -124,6 +127,41 @@ std::string variant_name(const std::string& motion, std::int32_t name_style, std
     return name;
 }
 
+double first_variant_length(const std::string& motion, std::int32_t name_style,
+                            const named_length_t& length) {
+    for (const std::int32_t digit : {1, 2, 3, 4, 0})
+        if (const std::optional<double> seconds = length(variant_name(motion, name_style, digit)))
+            return *seconds;
+    return 0.0;
+}
+
+std::string holder_t::look_up_variant(const std::string& name, std::int32_t name_style,
+                                      const named_length_t& length) {
+    std::array<bool, 5> exists{};
+    for (std::int32_t digit = 0; digit < 5; ++digit)
+        exists[digit] = length(variant_name(name, name_style, digit)).has_value();
+    const std::int32_t mode = variant_mode_of(exists);
+    if (mode != variant_mode) {
+        variant_mode = mode;
+        direction = -1;
+    }
+    if (motion != name) motion = name;
+    select_direction();
+    return current_variant(name_style);
+}
+
+std::string holder_t::current_variant(std::int32_t name_style) const {
+    if (variant_mode == 0) return motion;
+    return variant_name(motion, name_style, std::max(0, direction));
+}
+
+bool holder_t::reselect_direction() {
+    if (!facing_changed()) return false;
+    const std::int32_t before = direction;
+    select_direction();
+    return direction != before && !motion.empty();
+}
+
 bool holder_t::facing_changed() const {
     return yaw != last_yaw || bias != last_bias || view_yaw != last_view_yaw;
 }
@@ -181,6 +219,38 @@ void holder_t::select_direction() {
     }
     computed_mirror = selector_mirrored;
     mirrored = flip != computed_mirror;
+}
+
+// Play times.
+
+double random_start_fraction() {
+    static core::xorshift128_t engine = [] {
+        std::random_device device;
+        core::xorshift128_t seeded{device(), device(), device(), device()};
+        if ((seeded.x | seeded.y | seeded.z | seeded.w) == 0) seeded = {};
+        return seeded;
+    }();
+    return engine.next() / 4294967296.0 * 0.75;
+}
+
+double looped_start(double length, double start) {
+    if (!(length > 0) || !std::isfinite(length)) return 0.0;
+    return start < DBL_MAX ? std::fmod(start, length) : length;
+}
+
+void normalise_passes(double length, double& start, std::int32_t& count) {
+    if (!(length > 0) || !std::isfinite(length)) {
+        start = 0.0;
+    } else if (!(start < DBL_MAX)) {
+        start = length;
+        count = 0;
+    } else {
+        while (start >= length && count > 0) {
+            start -= length;
+            count -= 1;
+        }
+    }
+    count = std::max(count, 0);
 }
 
 // The base part.

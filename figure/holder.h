@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,27 @@ private:
 std::int32_t variant_mode_of(const std::array<bool, 5>& exists);
 // The name of a variant: style 0 "%s_0", style 1 "%s_00" with the digit last.
 std::string variant_name(const std::string& motion, std::int32_t name_style, std::int32_t digit);
+// Seconds of a motion of a part's data by its full name; empty when the data
+// has no such motion.
+using named_length_t = std::function<std::optional<double>(const std::string&)>;
+// Seconds of the first existing direction variant of `motion` (digits 1, 2,
+// 3, 4, 0); 0.0 when none exists.
+double first_variant_length(const std::string& motion, std::int32_t name_style,
+                            const named_length_t& length);
+
+// The random start point of a looped motion, r in [0, 0.75): the figure
+// layer's own engine, seeded on first use.
+double random_start_fraction();
+// Where a looped play from `start` begins in a motion of `length` seconds:
+// 0 when the length is not positive or not finite, `start` modulo the length
+// when `start` is below DBL_MAX, else the length itself.
+double looped_start(double length, double start);
+// A counted play's start and count with a motion of `length` seconds: a
+// length that is not positive or not finite starts at 0; a start of DBL_MAX
+// or more (or not a number) starts at the end with no pass; else whole
+// passes are taken off `count` until the start lies within the first. The
+// count is at least 0.
+void normalise_passes(double length, double& start, std::int32_t& count);
 
 // The part interface. Every part answers every operation; a part whose
 // resource did not load does nothing, reports 0.0 lengths and refuses plays.
@@ -202,6 +224,19 @@ public:
     void select_direction();
     // True when yaw, bias or the view angle moved since the last selection.
     bool facing_changed() const;
+    // Motion lookup of the flat parts: records which direction variants of
+    // `name` exist in the part's data, updates `variant_mode` (a new mode
+    // resets `direction`) and `motion`, and selects the direction; the name
+    // to play.
+    std::string look_up_variant(const std::string& name, std::int32_t name_style,
+                                const named_length_t& length);
+    // The name to play for `motion` in the selected direction (the plain name
+    // in mode 0).
+    std::string current_variant(std::int32_t name_style) const;
+    // Placement: selects the direction again when the facing moved; true when
+    // it changed while a motion is current, so that the part shows the new
+    // direction's variant at the same time position.
+    bool reselect_direction();
 
     bool playing = false;
     std::int32_t variant_mode = 0;

@@ -49,22 +49,6 @@ float wrap_pi(float x) {
     return r - std::numbers::pi_v<float>;
 }
 
-// Start time and pass count brought within one period of length `period`.
-void normalise(double period, double& start, std::int32_t& count) {
-    if (!(period > 0) || !std::isfinite(period)) {
-        start = 0;
-    } else if (start >= DBL_MAX) {
-        start = period;
-        count = 0;
-    } else {
-        while (start >= period && count > 0) {
-            start -= period;
-            --count;
-        }
-    }
-    count = std::max(count, 0);
-}
-
 }  // namespace
 
 CModel* load_figure_model(const std::string& name, std::int32_t model_flag) {
@@ -247,13 +231,8 @@ bool model_t::play_from(const std::string& motion, double start_time) {
         stop();
         return false;
     }
-    if (!(set.period > 0) || !std::isfinite(set.period))
-        start_time = 0;
-    else if (start_time < DBL_MAX)
-        start_time = std::fmod(start_time, set.period);
-    else
-        start_time = set.period;
-    return start(set, mode_t::looped, end_t::none, blend_for(set.period), start_time);
+    return start(set, mode_t::looped, end_t::none, blend_for(set.period),
+                 looped_start(set.period, start_time));
 }
 
 bool model_t::play_times(const std::string& motion, double start_time, std::int32_t count) {
@@ -262,7 +241,7 @@ bool model_t::play_times(const std::string& motion, double start_time, std::int3
         stop();
         return false;
     }
-    normalise(set.period, start_time, count);
+    normalise_passes(set.period, start_time, count);
     const double blend = blend_for(set.period);
     if (count > 0 && start_time < set.period) {
         passes_left_ = count;

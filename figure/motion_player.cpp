@@ -27,21 +27,10 @@ double counted_length(const anime_part_t& step, std::int32_t count, holder_t* pa
     const double a = part != nullptr ? part->motion_length_any(step.motion) : 0.0;
     if (!(step.flags & kStepTimed)) return count * a;
     double s = step.start;
-    std::int64_t n = count;
-    if (!(a > 0) || !std::isfinite(a)) {
-        s = 0.0;
-    } else if (!(s < DBL_MAX)) {
-        s = a;
-        n = 0;
-    } else {
-        while (a <= s && n >= 1) {
-            s -= a;
-            n -= 1;
-        }
-    }
-    const std::int64_t c = std::max<std::int64_t>(0, n);
-    if (c < 1) return 0.0;
-    return static_cast<double>(c - 1) * a + (a - s);
+    std::int32_t n = count;
+    normalise_passes(a, s, n);
+    if (n < 1) return 0.0;
+    return static_cast<double>(n - 1) * a + (a - s);
 }
 
 // Inserts at t, or just after the last key when that is not below t, so

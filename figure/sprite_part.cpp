@@ -4,9 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
-#include <random>
 
-#include "core/random_engine.h"
 #include "graphics/device_state_records.h"
 #include "graphics/sprite_player.h"
 
@@ -64,16 +62,6 @@ std::unique_ptr<ISprite> copy_sprite(const ISprite& from) {
 
 }  // namespace
 
-double random_start_fraction() {
-    static core::xorshift128_t engine = [] {
-        std::random_device device;
-        core::xorshift128_t seeded{device(), device(), device(), device()};
-        if ((seeded.x | seeded.y | seeded.z | seeded.w) == 0) seeded = {};
-        return seeded;
-    }();
-    return engine.next() / 4294967296.0 * 0.75;
-}
-
 sprite_t::sprite_t() = default;
 
 sprite_t::sprite_t(const std::string& name, std::int32_t style) : name_style(style) {
@@ -95,22 +83,29 @@ sprite_t::sprite_t(const sprite_t& other)
     sprite = owned_sprite.get();
     // The copy's pass counter counts its own passes.
     if (other.sprite->on_end) {
-        if (passes_left > 0) {
-            sprite->on_end = [this](ISprite& s, double) {
-                if (--passes_left <= 0) {
-                    s.on_end = nullptr;
-                    s.play_flags &= ~(ISprite::kPlaying | ISprite::kLoop);
-                    playing = false;
-                }
-                return true;
-            };
-        } else {
-            sprite->on_end = [this](ISprite&, double) {
-                stop();
-                return true;
-            };
-        }
+        if (passes_left > 0)
+            end_after_passes();
+        else
+            end_at_once();
     }
+}
+
+void sprite_t::end_after_passes() {
+    sprite->on_end = [this](ISprite& s, double) {
+        if (--passes_left <= 0) {
+            s.on_end = nullptr;
+            s.play_flags &= ~(ISprite::kPlaying | ISprite::kLoop);
+            playing = false;
+        }
+        return true;
+    };
+}
+
+void sprite_t::end_at_once() {
+    sprite->on_end = [this](ISprite&, double) {
+        stop();
+        return true;
+    };
 }
 
 sprite_t::~sprite_t() = default;
@@ -132,32 +127,20 @@ double sprite_t::motion_length(const std::string& name) {
 
 double sprite_t::motion_length_any(const std::string& name) {
     if (sprite == nullptr) return 0.0;
-    for (const std::int32_t digit : {1, 2, 3, 4, 0})
-        if (const SpriteAnimation* entry =
-                sprite->FindAnimationEntry(variant_name(name, name_style, digit)))
-            return length_of(entry);
-    return 0.0;
+    return first_variant_length(name, name_style, named_lengths());
 }
 
-const SpriteAnimation* sprite_t::variant_entry() const {
-    if (variant_mode == 0) return sprite->FindAnimationEntry(motion);
-    return sprite->FindAnimationEntry(variant_name(motion, name_style, std::max(0, direction)));
+named_length_t sprite_t::named_lengths() const {
+    return [played = sprite](const std::string& name) -> std::optional<double> {
+        const SpriteAnimation* entry = played->FindAnimationEntry(name);
+        if (entry == nullptr) return std::nullopt;
+        return length_of(entry);
+    };
 }
 
 const SpriteAnimation* sprite_t::look_up(const std::string& name) {
     if (sprite == nullptr) return nullptr;
-    std::array<bool, 5> exists{};
-    for (std::int32_t digit = 0; digit < 5; ++digit)
-        exists[digit] =
-            sprite->FindAnimationEntry(variant_name(name, name_style, digit)) != nullptr;
-    const std::int32_t mode = variant_mode_of(exists);
-    if (mode != variant_mode) {
-        variant_mode = mode;
-        direction = -1;
-    }
-    if (motion != name) motion = name;
-    select_direction();
-    return variant_entry();
+    return sprite->FindAnimationEntry(look_up_variant(name, name_style, named_lengths()));
 }
 
 bool sprite_t::start(const SpriteAnimation* entry, double start_time, bool loop) {
@@ -174,7 +157,8 @@ bool sprite_t::start(const SpriteAnimation* entry, double start_time, bool loop)
     return started;
 }
 
-bool sprite_t::play(const std::string& name, bool random_start) {
+bool sprite_t::play_looped(const std::string& name,
+                           const std::function<double(double length)>& start_at) {
     const SpriteAnimation* entry = look_up(name);
     if (entry == nullptr) {
         stop();
@@ -182,27 +166,19 @@ bool sprite_t::play(const std::string& name, bool random_start) {
     }
     playing = true;
     sprite->on_end = nullptr;
-    const double length = length_of(entry);
-    const double r =
-        random_start && length > 0 && std::isfinite(length) ? random_start_fraction() : 0.0;
-    return start(entry, r * length, true);
+    return start(entry, start_at(length_of(entry)), true);
+}
+
+bool sprite_t::play(const std::string& name, bool random_start) {
+    return play_looped(name, [random_start](double length) {
+        const bool anywhere = random_start && length > 0 && std::isfinite(length);
+        return (anywhere ? random_start_fraction() : 0.0) * length;
+    });
 }
 
 bool sprite_t::play_from(const std::string& name, double start_time) {
-    const SpriteAnimation* entry = look_up(name);
-    if (entry == nullptr) {
-        stop();
-        return false;
-    }
-    playing = true;
-    sprite->on_end = nullptr;
-    const double length = length_of(entry);
-    double at = length;
-    if (!(length > 0) || !std::isfinite(length))
-        at = 0.0;
-    else if (start_time < DBL_MAX)
-        at = std::fmod(start_time, length);
-    return start(entry, at, true);
+    return play_looped(name,
+                       [start_time](double length) { return looped_start(length, start_time); });
 }
 
 bool sprite_t::play_times(const std::string& name, double start_time, std::int32_t count) {
@@ -213,35 +189,14 @@ bool sprite_t::play_times(const std::string& name, double start_time, std::int32
     }
     playing = true;
     const double length = length_of(entry);
-    if (!(length > 0) || !std::isfinite(length)) {
-        start_time = 0.0;
-    } else if (!(start_time < DBL_MAX)) {
-        start_time = length;
-        count = 0;
-    } else {
-        while (start_time >= length && count > 0) {
-            start_time -= length;
-            count -= 1;
-        }
-    }
-    count = std::max(count, 0);
+    normalise_passes(length, start_time, count);
     if (count > 0 && start_time < length) {
         passes_left = count;
-        sprite->on_end = [this](ISprite& s, double) {
-            if (--passes_left <= 0) {
-                s.on_end = nullptr;
-                s.play_flags &= ~(ISprite::kPlaying | ISprite::kLoop);
-                playing = false;
-            }
-            return true;
-        };
+        end_after_passes();
         return start(entry, start_time, true);
     }
     // No pass left: the last frame shows and the motion ends at once.
-    sprite->on_end = [this](ISprite&, double) {
-        stop();
-        return true;
-    };
+    end_at_once();
     return start(entry, std::nextafter(length, DBL_MAX), false);
 }
 
@@ -264,25 +219,22 @@ void sprite_t::place(const render::view_record_t*, const gpu::Vector3& position,
                      std::uint32_t colour) {
     if (sprite == nullptr) return;
     view_yaw = 0.0f;
-    if (facing_changed()) {
-        const std::int32_t before = direction;
-        select_direction();
-        if (direction != before && !motion.empty() && sprite->has_animation) {
-            if (const SpriteAnimation* entry = variant_entry()) {
-                // The same time position in the new variant; the end callback
-                // and the flags stay.
-                ISprite::EndCallback on_end = std::move(sprite->on_end);
-                sprite->on_end = nullptr;
-                const double length = length_of(entry);
-                const double at = length > 0 && std::isfinite(length)
-                                      ? std::fmod(sprite->animation_time, length)
-                                      : 0.0;
-                const std::uint32_t flags = sprite->play_flags;
-                sprite->StartAnimation(entry, flags | ISprite::kPlaying, at);
-                sprite->play_flags = flags;
-                sprite->on_end = std::move(on_end);
-                sprite->Advance(0.0);
-            }
+    if (reselect_direction() && sprite->has_animation) {
+        if (const SpriteAnimation* entry =
+                sprite->FindAnimationEntry(current_variant(name_style))) {
+            // The same time position in the new variant; the end callback and
+            // the flags stay.
+            ISprite::EndCallback on_end = std::move(sprite->on_end);
+            sprite->on_end = nullptr;
+            const double length = length_of(entry);
+            const double at = length > 0 && std::isfinite(length)
+                                  ? std::fmod(sprite->animation_time, length)
+                                  : 0.0;
+            const std::uint32_t flags = sprite->play_flags;
+            sprite->StartAnimation(entry, flags | ISprite::kPlaying, at);
+            sprite->play_flags = flags;
+            sprite->on_end = std::move(on_end);
+            sprite->Advance(0.0);
         }
     }
     if (std::isnan(extra))

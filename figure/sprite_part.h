@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,13 +52,15 @@ private:
     // Finds the variants of `name`, selects the direction and gives the
     // entry to play (null when the sprite has none).
     const SpriteAnimation* look_up(const std::string& name);
-    const SpriteAnimation* variant_entry() const;
+    named_length_t named_lengths() const;
+    // Looks `name` up and plays it looped from start_at(its length).
+    bool play_looped(const std::string& name, const std::function<double(double length)>& start_at);
     bool start(const SpriteAnimation* entry, double start, bool loop);
+    // The end callbacks of a counted play: one that stops the motion after
+    // `passes_left` passes, and one that stops it at its first end.
+    void end_after_passes();
+    void end_at_once();
     void draw_main(std::uint32_t opacity, render_param_t& figure);
 };
-
-// The random start point of a looped motion, r in [0, 0.75): the figure
-// layer's own engine, seeded on first use.
-double random_start_fraction();
 
 }  // namespace vessik::puppet

@@ -63,6 +63,20 @@ std::optional<GroundHit> RayOnGround(const Projected& screen, float height,
     return GroundHit{near_point + ray * t, gpu::Vec3Normalize(ray * -1.0f)};
 }
 
+// The way toward the camera along the line of sight through `point`: toward
+// the eye under a perspective projection, against the view direction under
+// an orthographic one. A depth bias along it brings the sprite nearer
+// without moving it on the screen; along the view direction it would slide
+// a sprite off its place the more the nearer it is to the eye (a figure
+// pulled up to the camera drew well below its feet).
+gpu::Vector3 TowardCameraThrough(const gpu::Vector3& point) {
+    const gpu::Vector3 back = d3d_app->view_direction * -1.0f;
+    if (d3d_app->projection.m[2][3] == 0) return back;
+    const gpu::Vector3 to_eye = d3d_app->eye - point;
+    const float distance = gpu::Vec3Length(to_eye);
+    return distance > 0 ? to_eye * (1.0f / distance) : back;
+}
+
 }  // namespace
 
 void ISprite::Draw3D(int blend_pass) {
@@ -79,9 +93,9 @@ void ISprite::Draw3D(int blend_pass) {
     };
     // The world point, pulled toward the camera by the depth bias.
     const gpu::Vector3 view = d3d_app->view_direction;
-    const gpu::Vector3 point{position[0] + motion[0] - view.x * depth_bias,
-                             position[1] + motion[1] - view.y * depth_bias,
-                             position[2] + motion[2] - view.z * depth_bias};
+    const gpu::Vector3 placed{position[0] + motion[0], position[1] + motion[1],
+                              position[2] + motion[2]};
+    const gpu::Vector3 point = placed + TowardCameraThrough(placed) * depth_bias;
     if (outside(Project(point, camera))) return;
     // An orthographic camera has no pixels per unit of its own.
     const float app_unit = d3d_app->pixels_per_unit;

@@ -50,6 +50,7 @@
 #include "audio_input/voice_sources.h"
 #include "audio_input/volume_sample_player.h"
 #include "battle/battle_services.h"
+#include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
@@ -411,6 +412,8 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The game data's.
         &vessik::data::running_battle_seam(),
         &vessik::data::data_io_seam(),
+        // The battle's.
+        &vessik::battle::camp_switch_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),

@@ -32,6 +32,12 @@ struct pushed_t {
     std::string text;
     double seconds = 0.0;
     int after = -1;
+    std::uint32_t actor = 0;
+    bool flag = false;
+    std::vector<std::int32_t> ints;
+    std::vector<double> reals;
+    std::shared_ptr<const void> data;
+    std::weak_ptr<const void> watch;
 };
 
 // Records every push, then pushes as the plain interface does.
@@ -43,8 +49,17 @@ public:
     vessik::driver::node_ptr push(vessik::Interface::role_t role,
                                   vessik::Interface::command_t command,
                                   const vessik::driver::node_ptr& after) override {
-        pushed_t record{&container(role) == &driver_a() ? "a" : "b", command.kind, command.text,
-                        command.seconds, -1};
+        pushed_t record{&container(role) == &driver_a() ? "a" : "b",
+                        command.kind,
+                        command.text,
+                        command.seconds,
+                        -1,
+                        command.actor,
+                        command.flag,
+                        command.ints,
+                        command.reals,
+                        command.data,
+                        command.watch};
         if (after) {
             const auto found = index_.find(after.get());
             record.after = found != index_.end() ? found->second : -1;

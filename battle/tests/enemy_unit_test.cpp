@@ -24,6 +24,7 @@ using unit::enemy_unit_t;
 
 constexpr std::int32_t kEnemy = 200;        // HP 40
 constexpr std::int32_t kOneHpObject = 201;  // an object unit of one HP
+constexpr std::int32_t kBlindRace = 202;    // another form, with a kind-29 passive
 constexpr std::int32_t kSword = 300;        // equipment
 constexpr std::int32_t kHerb = 301;         // a stacking item
 
@@ -38,8 +39,14 @@ protected:
             "table btUnit\n"
             "record\nid 200\nkind 1\nbase_stat[0] 40\n"
             "record\nid 201\nkind 1\nbase_stat[0] 40\nflags69 64\nflags70 2\n"
+            "record\nid 202\nkind 1\nbase_stat[0] 90\n"
+            "record\nid 203\nkind 1\nbase_stat[0] 40\nflags70 2\n"
             "record\nid 300\nkind 8\n"
             "record\nid 301\nkind 6\n");
+        WriteRecords(
+            "table btPassive\nrecord\nid 202\nkind 29\n"
+            "record\nid 0x24000019\nkind 40\n");
+        WriteRecords("table btCondition\nrecord\nid 0x24000019\n");
     }
     void TearDown() override {
         info::unload_master_tables();
@@ -279,6 +286,62 @@ TEST_F(EnemyUnitTest, HeldItemRollDrawsTheBattleEngine) {
     for (const std::uint32_t flags : {unit::kBossFlag, unit::kMutantFlag, 0x04u, 0x08u})
         for (int k = 0; k < 8; ++k) EXPECT_TRUE(Enemy(1, flags)->status().carried.empty());
     for (int k = 0; k < 8; ++k) EXPECT_TRUE(Enemy(1, 0, kOneHpObject)->status().carried.empty());
+}
+
+TEST_F(EnemyUnitTest, AFormChangeIsSavedAsTheRaceOverride) {
+    const auto enemy = Enemy(3);
+    const info::unitinf_t blind = info::find_unitinf(kBlindRace);
+    EXPECT_FALSE(enemy->set_form(enemy->current_record(), false, false, 0)) << "nothing moved";
+    EXPECT_TRUE(enemy->set_form(blind, false, false, 0));
+    EXPECT_EQ(enemy->status().race_override, kBlindRace);
+    EXPECT_EQ(enemy->max_hp(), 40.0) << "the base record keeps the stats";
+
+    const auto restored = Restored(enemy->saved_status());
+    EXPECT_EQ(restored->current_record(), blind);
+    EXPECT_EQ(restored->base_record().id(), kEnemy);
+
+    EXPECT_TRUE(enemy->set_form(info::find_unitinf(kEnemy), true, false, 0));
+    EXPECT_EQ(enemy->status().race_override, 0) << "back to the base record";
+    EXPECT_NE(enemy->flags() & unit::kMutantFlag, 0u) << "flag A is the mutant flag";
+    EXPECT_TRUE(enemy->set_form(enemy->current_record(), false, false, 0));
+    EXPECT_EQ(enemy->flags() & unit::kMutantFlag, 0u);
+}
+
+TEST_F(EnemyUnitTest, SightIsTheConfiguredRadiusUnlessBlind) {
+    EXPECT_EQ(Enemy(1)->sight_radius(), (unit::sight_t{2, false})) << "no configuration";
+    EXPECT_EQ(Enemy(1, 0, kBlindRace)->sight_radius(), (unit::sight_t{0, true}));
+    std::vector<std::string> elements = data_test::ConfigElements(96);
+    elements[95] = data_test::Int(5);
+    WriteConfig(elements);
+    battle_config().unload();
+    const auto enemy = Enemy(1);
+    EXPECT_EQ(enemy->sight_radius(), (unit::sight_t{5, false}));
+    enemy->set_form(info::find_unitinf(kBlindRace), false, false, 0);
+    EXPECT_EQ(enemy->sight_radius(), (unit::sight_t{0, true})) << "the new form's passives";
+}
+
+TEST_F(EnemyUnitTest, TheMarkingConditionAnswersEveryRecordFlagQuery) {
+    struct case_t {
+        std::int32_t record;
+        bool marked;
+        bool record_flag;
+        bool marked_condition;
+        bool unexempt;
+    };
+    for (const case_t& c : {
+             case_t{kEnemy, false, false, false, false},
+             case_t{203, false, true, false, true},
+             case_t{kOneHpObject, false, true, false, false},  // exempt by byte 69
+             case_t{kEnemy, true, true, true, true},
+             case_t{kOneHpObject, true, true, true, true},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.record << " " << c.marked);
+        const auto enemy = Enemy(1, 0, c.record);
+        if (c.marked) enemy->add_passive(info::conditioninf_by_id(0x24000019), 3);
+        EXPECT_EQ(enemy->has_record_flag(), c.record_flag);
+        EXPECT_EQ(enemy->has_marked_condition(), c.marked_condition);
+        EXPECT_EQ(enemy->has_record_flag_unexempt(), c.unexempt);
+    }
 }
 
 }  // namespace

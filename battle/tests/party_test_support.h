@@ -45,6 +45,7 @@ protected:
         Unload();
     }
     void TearDown() override {
+        pushed_.clear();  // the records keep units alive
         vessik::battle::_BTL_Release();
         Unload();
         BattleTest::TearDown();

@@ -224,6 +224,28 @@ TEST_F(SpawnCellsTest, PlacementKeepsOffUnitsWallsAndExits) {
     EXPECT_FALSE(battle::can_place(system, {1, 1}, 200, 2, 1, false, 0)) << "a 2 x 2 on a unit";
 }
 
+TEST_F(SpawnCellsTest, AUnitPutDownNearACellTakesTheNearestBorderCell) {
+    battle::system_t& system = Floor(kOneRoom);
+    auto self = AddUnit(system, 200, 3, 3);
+    const struct {
+        point_t wanted;
+        battle::found_cell_t answer;
+    } cases[] = {
+        {{5, 5}, {{5, 5}, true}},  // free: taken as it is
+        {{3, 3}, {{3, 2}, true}},  // its own cell: four ties, the upper row wins
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(battle::logic::place_around(*self, c.wanted), c.answer)
+            << c.wanted.x << "," << c.wanted.y;
+    AddUnit(system, 200, 3, 2);
+    EXPECT_EQ(battle::logic::place_around(*self, {3, 3}), (battle::found_cell_t{{2, 3}, true}))
+        << "then the left of a row";
+    battle::_BTL_Release();
+    battle::system_t& closed = Floor({"###", "#1#", "###"});
+    auto alone = AddUnit(closed, 200, 1, 1);
+    EXPECT_EQ(battle::logic::place_around(*alone, {1, 1}), (battle::found_cell_t{{1, 1}, false}));
+}
+
 TEST(SpiralTest, TheSpiralFollowsTheFacing) {
     using battle::logic::spiral_offset;
     const std::vector<point_t> north = {

@@ -160,6 +160,23 @@ TEST_F(UnitStatsTest, StatBonusesAddToTheBaseAndTheCacheFollowsTheLevel) {
     EXPECT_DOUBLE_EQ(u.computed_stats()[0], 112.0 + 56.0 + 10.0);
 }
 
+TEST_F(UnitStatsTest, AFormChangeSwapsTheRecordInForceButNotTheBaseStats) {
+    test_unit_t u(100);
+    u.unit_level = 4;
+    EXPECT_EQ(u.basic_attack().skill_id, 0u);
+    const unit::unit_stats_t base = u.refresh_base_stats();
+    const info::unitinf_t other = info::find_unitinf(104);
+    EXPECT_FALSE(u.set_form(u.current_record(), false, false, 0)) << "nothing moved";
+    EXPECT_TRUE(u.set_form(other, false, false, 0));
+    EXPECT_EQ(u.current_record(), other);
+    EXPECT_EQ(u.base_record().id(), 100);
+    EXPECT_EQ(u.refresh_base_stats(), base) << "104 would give 200";
+    EXPECT_NE(base[0], 200.0);
+    EXPECT_EQ(u.basic_attack().skill_id, 7001u) << "the attack follows the record in force";
+    EXPECT_TRUE(u.set_form(other, false, true, 0)) << "the form flag alone";
+    EXPECT_TRUE(u.form_flag());
+}
+
 TEST_F(UnitStatsTest, TheBasicAttackComesFromTheMasterRecordByLevel) {
     struct case_t {
         std::int32_t record;

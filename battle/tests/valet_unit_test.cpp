@@ -126,4 +126,14 @@ TEST_F(ValetUnitTest, LevelsMoveOnTheValetRecord) {
     EXPECT_EQ(v->stored_status(), (data::level_t{1, 3, 0}));
 }
 
+TEST_F(ValetUnitTest, TheBaseRecordValueIsTheYourikiRankAndTheAltLevelTheBestLevel) {
+    auto v = valet();
+    EXPECT_EQ(v->base_record_value(), 0) << "no rank yet";
+    data::sections().ryriki.change()[kValet] = 4;
+    EXPECT_EQ(v->base_record_value(), 4);
+    v->gain_exp(350);
+    v->set_level(2);
+    EXPECT_EQ(v->alt_level(), 3) << "the best level, not the level";
+}
+
 }  // namespace

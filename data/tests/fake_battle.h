@@ -28,8 +28,9 @@ struct FakeBattle : vessik::data::running_battle_i {
         if (accept) active = id;
         return accept;
     }
-    void place_player(std::int32_t x, std::int32_t z, std::int32_t direction, bool) override {
+    bool place_player(std::int32_t x, std::int32_t z, std::int32_t direction, bool) override {
         placed = {x, z, direction};
+        return accept;
     }
     bool boss_alive() override { return boss; }
     void refresh_mp() override { ++mp_refreshes; }

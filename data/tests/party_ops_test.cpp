@@ -85,7 +85,7 @@ TEST_F(PartyOpsTest, PresentPlayersAndTheActiveOneWrapInIdOrder) {
     EXPECT_EQ(BTL_PrevActivePlayer(), 9) << "wraps to the last";
     EXPECT_EQ(BTL_NextActivePlayer(), 3) << "wraps to the first";
     EXPECT_TRUE(BTL_LeavePlayer(3));
-    EXPECT_TRUE(_BTL_SetPlayer(5, 0x80000000, 2, false));
+    EXPECT_FALSE(_BTL_SetPlayer(5, 0x80000000, 2, false)) << "no battle to place it in";
     EXPECT_EQ(BTL_GetActivePlayer(), 7) << "the first present player";
 
     set_running_battle(&battle_);
@@ -100,6 +100,8 @@ TEST_F(PartyOpsTest, PresentPlayersAndTheActiveOneWrapInIdOrder) {
     EXPECT_TRUE(_BTL_SetPlayer(2147483647, 2147483645, 2, false));
     EXPECT_EQ(battle_.placed, (std::array<std::int32_t, 3>{2147483647, 2147483647, 2}))
         << "the shift by 2 never overflows";
+    battle_.accept = false;
+    EXPECT_FALSE(_BTL_SetPlayer(1, 1, 2, false)) << "the set-up failed";
 }
 
 TEST_F(PartyOpsTest, LatestOutcomeAnswersZeroWhileABattleRunsWithoutOne) {

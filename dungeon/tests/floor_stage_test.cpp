@@ -53,6 +53,12 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
+// A 5 x 5 floor whose inner 3 x 3 cells are `middle` (rows north to south):
+// the centre cell (2, 2) sees exactly those eight neighbours.
+std::vector<std::string> Around(const std::vector<std::string>& middle) {
+    return {"#####", "#" + middle[0] + "#", "#" + middle[1] + "#", "#" + middle[2] + "#", "#####"};
+}
+
 class FloorStageTest : public graphics_testing::GraphicsTest {
 protected:
     void SetUp() override {
@@ -134,6 +140,21 @@ protected:
             if (p.x == cx && p.z == cz && p.y == -0.05f) out.push_back(p.piece);
         return out;
     }
+    // The eight neighbours of a centre cell (rows north to south, see
+    // Around) and the one piece that cell gets.
+    struct centre_case_t {
+        std::vector<std::string> middle;
+        std::string piece;
+    };
+    // Loads stage "st" on each case's floor and checks its centre cell.
+    void ExpectCentrePieces(const std::vector<centre_case_t>& cases) {
+        for (const centre_case_t& c : cases) {
+            Build(Around(c.middle));
+            EXPECT_TRUE(Load("st"));
+            EXPECT_EQ(At(2, 2), std::vector<std::string>{c.piece})
+                << c.middle[0] << "/" << c.middle[1] << "/" << c.middle[2];
+        }
+    }
     std::size_t Count(const std::string& piece) const {
         std::size_t n = 0;
         for (const placed_t& p : Placed()) n += p.piece == piece ? 1 : 0;
@@ -147,12 +168,6 @@ protected:
     std::vector<gpu::Ref<CModel>> models_;
     vessik::core::xorshift128_t saved_engine_;
 };
-
-// A 5 x 5 floor whose inner 3 x 3 cells are `middle` (rows north to south):
-// the centre cell (2, 2) sees exactly those eight neighbours.
-std::vector<std::string> Around(const std::vector<std::string>& middle) {
-    return {"#####", "#" + middle[0] + "#", "#" + middle[1] + "#", "#" + middle[2] + "#", "#####"};
-}
 
 TEST_F(FloorStageTest, StageNamesSplitIntoFolderAndNameAndFormTheKey) {
     struct {
@@ -198,10 +213,7 @@ TEST_F(FloorStageTest, ABareStageNameFindsItsFilesInItsOwnFolderAndItsRecordByTh
 TEST_F(FloorStageTest, WallsFollowTheWallTableByTheirFloorNeighbours) {
     WriteStage("st", kAllMain);
     WriteEnvironment("st");
-    struct {
-        std::vector<std::string> middle;
-        std::string piece;
-    } const cases[] = {
+    ExpectCentrePieces({
         {{"###", "###", "#1#"}, "02a"},  // S only
         {{"1#1", "###", "111"}, "02a"},  // S only, diagonals do not count
         {{"###", "##1", "###"}, "04a"},  // E only
@@ -220,22 +232,13 @@ TEST_F(FloorStageTest, WallsFollowTheWallTableByTheirFloorNeighbours) {
         {{"###", "1#1", "###"}, "14a"},  // E and W
         {{"#1#", "1#1", "###"}, "14a"},  // three
         {{"#1#", "1#1", "#1#"}, "14a"},  // four
-    };
-    for (const auto& c : cases) {
-        Build(Around(c.middle));
-        EXPECT_TRUE(Load("st"));
-        EXPECT_EQ(At(2, 2), std::vector<std::string>{c.piece})
-            << c.middle[0] << "/" << c.middle[1] << "/" << c.middle[2];
-    }
+    });
 }
 
 TEST_F(FloorStageTest, CorridorFloorsFollowTheCorridorTable) {
     WriteStage("st", kAllMain + kAllCorridor);
     WriteEnvironment("st");
-    struct {
-        std::vector<std::string> middle;
-        std::string piece;
-    } const cases[] = {
+    ExpectCentrePieces({
         {{"###", "+++", "###"}, "bg01a"},  // E and W, both corridors
         {{"###", "1+1", "###"}, "bg01a"},  // neither
         {{"###", "++1", "###"}, "bg01c"},  // only W
@@ -255,22 +258,13 @@ TEST_F(FloorStageTest, CorridorFloorsFollowTheCorridorTable) {
         {{"###", "#+#", "#1#"}, "bg05a"},  // one
         {{"###", "#+#", "###"}, "bg05a"},  // none
         {{"1##", "#1#", "###"}, "05a"},    // a room floor
-    };
-    for (const auto& c : cases) {
-        Build(Around(c.middle));
-        EXPECT_TRUE(Load("st"));
-        EXPECT_EQ(At(2, 2), std::vector<std::string>{c.piece})
-            << c.middle[0] << "/" << c.middle[1] << "/" << c.middle[2];
-    }
+    });
 }
 
 TEST_F(FloorStageTest, WallsBesideCorridorsFollowTheCorridorSideTable) {
     WriteStage("st", kAllMain + kAllCorridor);
     WriteEnvironment("st");
-    struct {
-        std::vector<std::string> middle;
-        std::string piece;
-    } const cases[] = {
+    ExpectCentrePieces({
         {{"###", "1##", "1+#"}, "06a"},  // W; S corridor meets SW room
         {{"1+#", "1##", "###"}, "06a"},  // W; N corridor meets NW room
         {{"###", "##1", "#+1"}, "04a"},  // E; S corridor meets SE room
@@ -283,13 +277,7 @@ TEST_F(FloorStageTest, WallsBesideCorridorsFollowTheCorridorSideTable) {
         {{"###", "##+", "###"}, "14a"},  // a corridor beside, no rule holds
         {{"###", "1##", "++#"}, "14a"},  // SW a corridor, not a room
         {{"+##", "###", "###"}, "14a"},  // only a diagonal corridor
-    };
-    for (const auto& c : cases) {
-        Build(Around(c.middle));
-        EXPECT_TRUE(Load("st"));
-        EXPECT_EQ(At(2, 2), std::vector<std::string>{c.piece})
-            << c.middle[0] << "/" << c.middle[1] << "/" << c.middle[2];
-    }
+    });
 }
 
 TEST_F(FloorStageTest, WithoutTheCorridorFillerCorridorsAreFloorsAndWallsFollowTheWallTable) {

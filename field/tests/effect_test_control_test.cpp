@@ -156,6 +156,21 @@ protected:
         process_->Update(t);
     }
     bool ScriptOnTop() const { return ProcessList().back() == script_; }
+    // A joystick with two axes and twelve buttons, chosen as the pad.
+    input::JoystickRecord& UsePad() {
+        auto joystick = std::make_shared<input::ScriptedPads::ScriptedJoystick>();
+        joystick->info.instance.bytes[0] = 7;
+        joystick->info.product_name = "Pad";
+        joystick->info.instance_name = "Pad 1";
+        joystick->info.caps.dev_type = input::kDi8DevTypeJoystick;
+        joystick->info.caps.axes = 2;
+        joystick->info.caps.buttons = 12;
+        joystick->record.axes = {0, 0};
+        joystick->record.buttons.assign(12, false);
+        pads_.joysticks.push_back(joystick);
+        EXPECT_EQ(input_->SetPadDevice(nullptr, input::kXInputUserCount), win::kSOk);
+        return joystick->record;
+    }
     void ResetFigure(float x, float z) {
         figure_->SetPosition(x, 0, z);
         figure_->calls.clear();
@@ -201,6 +216,46 @@ TEST_F(EffTestControlTest, RightClickLeavesOnlyWhenReleasedWithinTwoPixelsOfItsP
         EXPECT_EQ(g_soundThrottle.count("se001"), c.leaves ? 1u : 0u);
         EXPECT_EQ(figure_->calls.back(), "STAND loop") << "the player stands in both cases";
     }
+}
+
+TEST_F(EffTestControlTest, FramesRunFourTimesAsFastWithCtrlOrThePadsThirdButtonAndAtMostATwelfth) {
+    input::JoystickRecord& pad = UsePad();
+    struct case_t {
+        const char* held;
+        int key, button;
+        double frame, scene;
+    };
+    for (const case_t c : {case_t{"nothing", 0, -1, 0.01, 0.01},
+                           {"nothing, a long frame", 0, -1, 0.5, 1.0 / 12.0},
+                           {"Ctrl", 0x11, -1, 0.01, 0.04},
+                           {"Ctrl, a long frame", 0x11, -1, 0.5, 1.0 / 12.0},
+                           {"the third button", 0, 2, 0.01, 0.04},
+                           {"the second button", 0, 1, 0.01, 0.01}}) {
+        SCOPED_TRACE(c.held);
+        if (c.key != 0) Key(c.key, true);
+        if (c.button >= 0) pad.buttons[c.button] = true;
+        const double before = scene_->total_time;
+        Frame(c.frame);
+        EXPECT_NEAR(scene_->total_time - before, c.scene, 1e-12);
+        if (c.key != 0) Key(c.key, false);
+        if (c.button >= 0) pad.buttons[c.button] = false;
+        MoveProcessToTop(FindProcess("EffTest") - 1);
+        Frame(0.0);
+        Frame(0.0);
+    }
+}
+
+TEST_F(EffTestControlTest, ThePadsStickWalksAndItsSecondButtonLeaves) {
+    input::JoystickRecord& pad = UsePad();
+    pad.axes = {0, -32768};  // pushed up: away from the camera
+    Frame();
+    EXPECT_NEAR(figure_->GetPosition()[2], 24.0f * kFrame, 1e-4f);
+    EXPECT_NEAR(figure_->GetPosition()[0], 0.0f, 1e-4f);
+    pad.axes = {0, 0};
+    pad.buttons[1] = true;
+    Frame();
+    EXPECT_TRUE(ScriptOnTop());
+    EXPECT_EQ(GetScriptVar("Result"), 1);
 }
 
 TEST_F(EffTestControlTest, EscapeLeavesInTheFrameItIsPressed) {

@@ -142,4 +142,80 @@ TEST_F(FigureDrawTest, ASpriteFigureIsFortySpritePixelsToTheWorldUnit) {
     EXPECT_NEAR(bottom - top, feet.y - head.y, (feet.y - head.y) * 0.1f);
 }
 
+// A turn that only changes the direction number goes on at the animation's
+// time; another animation starts at its start; a negative frame time
+// advances nothing.
+TEST_F(FigureDrawTest, ATurnKeepsTheAnimationTimeAndANewAnimationRestarts) {
+    CPathTable::Init(L"");
+    const std::string path = CPathTable::Get(path_category::kSprite, "turner");
+    const std::string folder = path.substr(0, path.size() - 10);
+    sprite_tools::SpriteFileDesc desc;
+    desc.textures = {{"turner.png", 0}};
+    desc.frame_count = 4;
+    for (std::uint16_t frame = 0; frame < 4; ++frame)
+        desc.parts.push_back({0, frame, 0, 0, 2, 2, -1, -2});
+    desc.animations = {{"STAND_1", "s100p0-3"}, {"STAND_3", "s100p0-3"}, {"RUN_3", "s100p0-3"}};
+    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
+    AddFile(folder + "turner.png", Png(std::vector<std::uint32_t>(4, 0xFFFFFFFF), 2, 2));
+    const ObjectPtr object = CreateObject(kKindSprite, "turner");
+    ASSERT_NE(object, nullptr);
+    auto* figure = static_cast<CSpriteObj*>(object.get());
+    figure->direction_mode = 4;
+    figure->SetYaw(3.1415927f);  // facing the camera: direction 1
+    figure->SetAnimation("STAND_%d", 1, 0.0);
+    figure->Update(0.25);
+    ASSERT_EQ(figure->current_animation, "STAND_1");
+    figure->SetYaw(0.0f);  // facing away: direction 3
+    figure->Update(0.1);
+    EXPECT_EQ(figure->current_animation, "STAND_3");
+    EXPECT_NEAR(figure->sprite->animation_time, 0.35, 1e-9);
+    figure->SetAnimation("RUN_%d", 1, 0.0);
+    EXPECT_EQ(figure->current_animation, "RUN_3");
+    EXPECT_NEAR(figure->sprite->animation_time, 0.0, 1e-9);
+    figure->Update(0.15);
+    figure->Update(-0.5);
+    EXPECT_NEAR(figure->sprite->animation_time, 0.15, 1e-9);
+}
+
+// An opaque sprite draws in the sub-pass of its blend, a translucent one
+// only in sub-pass 1 (its opaque and blended parts there).
+TEST_F(FigureDrawTest, ATranslucentSpriteDrawsInSubPassOneOnly) {
+    CPathTable::Init(L"");
+    const std::string path = CPathTable::Get(path_category::kSprite, "glass");
+    const std::string folder = path.substr(0, path.size() - 9);
+    sprite_tools::SpriteFileDesc desc;
+    desc.textures = {{"glass.png", 0}};
+    desc.frame_count = 1;
+    desc.parts = {{0, 0, 0, 0, 2, 2, -1, -2}};
+    desc.animations = {{"STAND", "p0"}};
+    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
+    AddFile(folder + "glass.png", Png(std::vector<std::uint32_t>(4, 0xFFFFFFFF), 2, 2));
+    const ObjectPtr figure = CreateObject(kKindSprite, "glass");
+    ASSERT_NE(figure, nullptr);
+    figure->SetAnimation("STAND", 1, 0.0);
+    const gpu::Viewport viewport{0, 0, 64, 64, 0.0f, 1.0f};
+    D3D_SetViewport(&viewport);
+    D3D_SetView({0, 1, -20}, {0, 1, 0}, {0, 1, 0});
+    D3D_SetPerspective(0.8f, 1.0f, 0.1f, 100.0f);
+    D3D_UpdateCamera();
+    struct case_t {
+        float alpha;
+        std::vector<std::size_t> draws;  // by sub-pass 0 to 3
+    };
+    for (const case_t& c : {case_t{1.0f, {1, 0, 0, 0}}, case_t{0.5f, {0, 1, 0, 0}}}) {
+        SCOPED_TRACE(c.alpha);
+        figure->SetColor(1, 1, 1, c.alpha);
+        figure->Update(0.0);
+        std::vector<std::size_t> draws;
+        d3d_app->device->BeginScene();
+        for (int sub_pass = 0; sub_pass < 4; ++sub_pass) {
+            backend_->ClearRecords();
+            figure->Draw(sub_pass, 1);
+            draws.push_back(backend_->draws().size());
+        }
+        d3d_app->device->EndScene();
+        EXPECT_EQ(draws, c.draws);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "figure/articulated_part.h"
+#include "figure/tests/parts_fixture.h"
 #include "graphics/tests/articulated_fixture.h"
 
 namespace figure_testing {
@@ -16,13 +17,6 @@ using namespace articulated_testing;
 namespace puppet = vessik::puppet;
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-class plain_figure_t final : public puppet::render_param_t {
-public:
-    bool has_render_params() const override { return false; }
-    bool render_params(puppet::render_params_t&) override { return false; }
-    bool inverted() override { return false; }
-};
 
 class ArticulatedPartTest : public ArticulatedTest {
 protected:

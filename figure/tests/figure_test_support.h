@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/product.h"
 #include "figure/figure.h"
-#include "graphics/tests/graphics_fixture.h"
+#include "figure/tests/parts_fixture.h"
 #include "tools/doc_json_reader.h"
-#include "vlib/path_table.h"
 
 namespace figure_testing {
 
@@ -111,13 +109,8 @@ inline std::unique_ptr<puppet::locater_t> recording_part_t::make_frame_locater(
     return std::make_unique<fixed_locater_t>(found->second);
 }
 
-class FigureTest : public graphics_testing::GraphicsTest {
+class FigureTest : public PartsTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(product::kKeyPathW);
-    }
-
     // The figure data of the following figures: `json` encoded as the
     // "btPuppet" data file.
     void WritePuppet(const std::string& json) {

@@ -43,11 +43,7 @@ TEST_F(ModelPartTest, ALoadedModelIsLeftToThePartToDrawAndUpdate) {
     EXPECT_DOUBLE_EQ(part->motion_length_any("IDLE"), 2.0);
     EXPECT_EQ(part->motion_length("run"), 0.0);
     vessik::puppet::render_callback_param_t phase(1, false);
-    struct no_params_t : vessik::puppet::render_param_t {
-        bool has_render_params() const override { return false; }
-        bool render_params(vessik::puppet::render_params_t&) override { return false; }
-        bool inverted() override { return false; }
-    } figure;
+    figure_testing::plain_figure_t figure;
     part->draw(phase, 255, figure);
     EXPECT_NE(part->model()->flags & kModelDrawn, 0u);
     part->draw(phase, 0, figure);

@@ -185,15 +185,6 @@ TEST_F(SpritePartTest, AClonePlaysOnFromTheSameTime) {
     EXPECT_EQ(sprite_copy.sprite->current_frame, part.sprite->current_frame);
 }
 
-// A figure's render parameters as the draw sees them.
-class plain_figure_t final : public puppet::render_param_t {
-public:
-    bool has_render_params() const override { return false; }
-    bool render_params(puppet::render_params_t&) override { return false; }
-    bool inverted() override { return invert; }
-    bool invert = false;
-};
-
 TEST_F(SpritePartTest, TheMainImageDrawsOpaqueTexelsFirstThenTheRestAndRestoresTheStates) {
     puppet::sprite_t part("walker", 0);
     ASSERT_TRUE(part.play("WALK", false));

@@ -318,6 +318,51 @@ TEST_F(Sprite3D, GroundFittedPartsKeepTheirImageOnTheGroundLaterPartsInFront) {
     }
 }
 
+TEST_F(Sprite3D, TheDepthBiasBringsTheSpriteNearerWithoutMovingItOnTheScreen) {
+    struct Case {
+        const char* name;
+        bool orthographic;
+        gpu::Vector3 eye, position;
+        float bias;
+    };
+    const Case cases[] = {
+        {"far from the eye", false, {0, 6, -40}, {3, 0, 0}, 1},
+        {"near the eye, off the view axis", false, {0, 6, -8}, {2, 0, -3}, 1},
+        {"a few units off a near eye", false, {0, 6, -8}, {-2, 1, -4}, 4},
+        {"orthographic", true, {0, 6, -8}, {2, 0, -3}, 1},
+    };
+    auto sprite = Make(1);
+    sprite->depth_scale = 0;  // no lean: the quad keeps its point's depth
+    // Where the sprite's feet (the middle of the quad's bottom edge) land.
+    const auto feet = [&](float bias) {
+        sprite->depth_bias = bias;
+        const auto draws = Draw(*sprite);
+        EXPECT_EQ(draws.size(), 1u);
+        if (draws.empty()) return gpu::Vector3{};
+        const gpu::Vector3 left = VertexPosition(draws[0], 2, 28);
+        const gpu::Vector3 right = VertexPosition(draws[0], 3, 28);
+        return (left + right) * 0.5f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera(c.eye);
+        if (c.orthographic) {
+            d3d_app->projection = gpu::MatrixOrthoLH(40, 40, 1, 100);
+            D3D_UpdateCamera();
+        }
+        sprite->position[0] = c.position.x;
+        sprite->position[1] = c.position.y;
+        sprite->position[2] = c.position.z;
+        const gpu::Vector3 plain = feet(0);
+        const gpu::Vector3 biased = feet(c.bias);
+        EXPECT_NEAR(plain.x, Screen(c.position).x, 1e-3);
+        EXPECT_NEAR(plain.y, Screen(c.position).y, 1e-3);
+        EXPECT_NEAR(biased.x, plain.x, 1e-3);
+        EXPECT_NEAR(biased.y, plain.y, 1e-3);
+        EXPECT_LT(biased.z, plain.z);
+    }
+}
+
 // A texture of the device's texture cache, not owned.
 class CachedTexture : public SpriteTexture {
 public:

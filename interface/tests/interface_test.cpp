@@ -1,5 +1,6 @@
 // The battle's least interface: which container serves each role, and the
-// commands that run (waits, callbacks) against those that finish at once.
+// commands that run (waits, watches, callbacks) against those that finish at
+// once.
 #include "interface/interface.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,27 @@ TEST(InterfaceTest, AWaitHoldsItsSuccessorForItsSecondsAndOtherCommandsFinishAtO
     EXPECT_EQ(called, 0);
     ui.driver_a().drive(0.2);
     ui.driver_a().drive(0.2);
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(ui.driver_a().empty());
+}
+
+TEST(InterfaceTest, AWatchHoldsItsSuccessorUntilTheWatchedObjectHasExpired) {
+    vessik::advancer::container_t advancers;
+    Interface::interface_t ui(advancers);
+    int called = 0;
+    auto hold = std::make_shared<int>(1);
+    auto watch = ui.push(role_t::command, Interface::wait_watch_command(hold));
+    auto actor =
+        ui.push(role_t::command,
+                Interface::actor_command(Interface::command_kind_t::erase_actor, 7), watch);
+    ui.push(role_t::command, Interface::callback_command([&] { ++called; }), actor);
+    watch.reset();
+    actor.reset();
+    for (int frame = 0; frame < 3; ++frame) ui.driver_a().drive(1.0);
+    EXPECT_EQ(called, 0) << "held";
+    hold.reset();
+    ui.driver_a().drive(0.1);
+    ui.driver_a().drive(0.1);
     EXPECT_EQ(called, 1);
     EXPECT_TRUE(ui.driver_a().empty());
 }

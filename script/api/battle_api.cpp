@@ -1,11 +1,12 @@
 // Script functions of the battle: making, running, showing and ending a
 // battle, choosing and changing floors, loading a floor's layout and stage,
-// and the floor queries. Each is bound from its battle body's signature
+// placing the party, and the floor queries. Each is bound from its battle body's signature
 // (script/api/bound_function.h) or an adapter below.
 #include "battle/floor_change.h"
 #include "battle/floor_queries.h"
 #include "battle/lifecycle.h"
 #include "battle/system.h"
+#include "data/party_ops.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 
@@ -21,6 +22,12 @@ bool Initialize(bool init_flag) {
 // The fourth flag is checked and has no effect.
 bool NextFloor(bool first, bool second, bool third, bool) {
     return battle::_BTL_NextFloor(first, second, third);
+}
+
+// The script's cell is the grid's less 2 (shifted back by the party
+// operation); the companions keep their HP.
+bool SetPlayer(std::int32_t x, std::int32_t z, std::int32_t direction) {
+    return vessik::data::_BTL_SetPlayer(x, z, direction, /*flag=*/true);
 }
 
 bool LoadStratum(bool flag) {
@@ -46,6 +53,8 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_GetTerrain", &battle::_BTL_GetTerrain>(),
     bind<"_BTL_GetFloorName", &battle::_BTL_GetFloorName>(),
     bind<"_BTL_GetFloorNameEx", &battle::_BTL_GetFloorNameEx>(),
+    bind<"_Btl_GetOppositeDir", &battle::_Btl_GetOppositeDir>(),
+    bind<"_BTL_SetPlayer", &SetPlayer>(),
     bind<"BTL_Initialized", &battle::BTL_Initialized>(),
     bind<"BTL_ReserveZako", &battle::BTL_ReserveZako>(),
     bind<"BTL_ReserveMutant", &battle::BTL_ReserveMutant>(),

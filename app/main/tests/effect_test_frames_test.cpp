@@ -13,10 +13,14 @@
 #include "app/main/tests/effect_test_run.h"
 #include "effect/effect_list.h"
 #include "field/field_object.h"
+#include "field/figure_objects.h"
 #include "graphics/d3d_application.h"
+#include "graphics/field_map.h"
+#include "graphics/field_model.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 #include "platform/win/window_keys.h"
+#include "scenario/scenario_layers.h"
 #include "script/script_variables.h"
 
 namespace {
@@ -108,6 +112,53 @@ TEST_F(EffectTestRunTest, TheTitlesEffectTestShowsThePlayerAndTheSampleEffectsTh
             EXPECT_NE(title_screen(), nullptr);
             EXPECT_EQ(ombrel::EffTestProcess(), nullptr) << "the script released the scene";
         }
+        EXPECT_FALSE(Logged("File not found.")) << LogText();
+    });
+}
+
+// A script may open the scene with the sample model as the player: it
+// stands in the middle, Shift with 5 plays its "CAST" once, and a capture
+// keeps the scene as the layer "EffTest".
+TEST_F(EffectTestRunTest, TheModelPlayerStandsAndPlaysItsCastOnShiftFive) {
+    RunEffectTest(0, "", [&](double& at) {
+        CLuaScript* host = GetScriptHost();
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(luaL_dostring(host->state(),
+                                "assert(EFFTEST_Create('map\\\\sample', 'chara\\\\mage')) "
+                                "assert(EFFTEST_Begin())"),
+                  0)
+            << lua_tostring(host->state(), -1);
+        ombrel::CEffTest* scene = ombrel::EffTestScene();
+        ASSERT_NE(scene, nullptr);
+        const ombrel::ObjectPtr player = scene->player.lock();
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->kind, ombrel::kKindModel);
+        ClearAllEffects();
+        const app::captured_picture_t shown = FrameAt(at += 1.0 / 30);
+        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
+                                      "effect_test_model.png");
+        // The field draws the model with its other models: left out once.
+        std::uint32_t& model_flags =
+            static_cast<ombrel::CModelObj*>(player.get())->model->model->flags;
+        model_flags &= ~kModelDrawn;
+        const app::captured_picture_t empty = FrameAt(at);
+        model_flags |= kModelDrawn;
+        const float* feet = player->GetPosition();
+        const float body[3] = {feet[0], feet[1] + 3.0f, feet[2]};
+        EXPECT_GT(ChangedAround(shown, empty, OnScreen(body), 40), 300) << "the model is drawn";
+
+        RawKey(/*make_code=*/0x2A, win::kVkShift, /*released=*/false);
+        RawKey(/*make_code=*/0x06, '5', /*released=*/false);
+        FrameAt(at += 1.0 / 30);
+        RawKey(/*make_code=*/0x06, '5', /*released=*/true);
+        RawKey(/*make_code=*/0x2A, win::kVkShift, /*released=*/true);
+        FrameAt(at += 1.0 / 30);
+        EXPECT_TRUE(Logged("Animation : CAST : 1.000000")) << LogText();
+        EXPECT_GT(scene->motion_time_left, 0.0);
+
+        EXPECT_EQ(FindLayer("EffTest"), nullptr);
+        ASSERT_EQ(luaL_dostring(host->state(), "EFFTEST_Capture()"), 0);
+        EXPECT_NE(FindLayer("EffTest"), nullptr) << "the capture is the layer \"EffTest\"";
         EXPECT_FALSE(Logged("File not found.")) << LogText();
     });
 }

@@ -149,6 +149,7 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data io", "battle and camp"},
     {"scenario interface items", "screen interface"},
     {"data reset camp", "camp"},
+    {"battle camp switch", "camp"},
     {"data reset interface", "screen interface"},
     {"figure smoke puffs", "battle effects"},
     {"figure screen actors", "screen interface"},

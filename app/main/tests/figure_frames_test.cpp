@@ -108,10 +108,25 @@ std::size_t CoatPixels(const app::captured_picture_t& picture, int cx, int cy, i
     return count;
 }
 
+// The lowest row holding the runner's blue trousers (the sample picture's
+// #3050c0) within `half_width` columns of cx, from row `top` down; -1 when
+// there is none.
+int LowestTrouserRow(const app::captured_picture_t& picture, int cx, int top, int half_width) {
+    int lowest = -1;
+    for (int y = std::max(0, top); y < picture.height; ++y)
+        for (int x = std::max(0, cx - half_width); x < std::min(picture.width, cx + half_width);
+             ++x) {
+            const std::uint32_t c = picture.pixels[std::size_t(y) * picture.width + x];
+            const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), b = int(c & 255);
+            if (r < 90 && g < 120 && b > 150) lowest = y;
+        }
+    return lowest;
+}
+
 TEST_F(FigureFramesTest, TheSampleRunnerRunsAtItsProjectedPlace) {
     RunProgram([&] {
         RunnerProcess process;
-        ASSERT_TRUE(process.loaded) << solvenk::testing::ProgramLogText();
+        ASSERT_TRUE(process.loaded) << LogText();
         EXPECT_TRUE(process.played);
         // A shadow about three units across (the figure's scale is 100).
         puppet::set_shadow(*process.runner->raw, 0.03f, 100.0f, {});
@@ -131,6 +146,9 @@ TEST_F(FigureFramesTest, TheSampleRunnerRunsAtItsProjectedPlace) {
                                                    d3d_app->projection, d3d_app->view, identity);
         const int x = static_cast<int>(feet.x), y = static_cast<int>(feet.y);
         EXPECT_GT(CoatPixels(picture, x, y - 40, 60), 50u) << x << "," << y;
+        // Its trousers end at its feet: pulled up to the camera as figures
+        // are, it still stands where it is placed.
+        EXPECT_NEAR(LowestTrouserRow(picture, x, y - 100, 40), y, 6) << x << "," << y;
         // Nothing of it far to the side.
         EXPECT_EQ(CoatPixels(picture, x + 400, y - 40, 60), 0u);
         // The ground just in front of its feet lies in its shadow: the same

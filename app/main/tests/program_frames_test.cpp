@@ -43,6 +43,9 @@
 #include "audio_input/music_stream.h"
 #include "audio_input/scenario_voices.h"
 #include "audio_input/voice_sources.h"
+#include "battle/companion_line.h"
+#include "battle/player_unit.h"
+#include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "core/input_device.h"
 #include "core/log.h"
@@ -268,12 +271,6 @@ protected:
                    static_cast<std::streamsize>(bytes.size()));
     }
 
-    // The program's log (ASCII lines only).
-    static std::string LogText() {
-        const std::string text = solvenk::testing::ProgramLogText();
-        return text.empty() ? "(no log)" : text;
-    }
-
     static std::vector<std::uint8_t> Png(std::uint32_t argb, std::uint32_t width,
                                          std::uint32_t height) {
         const std::vector<std::uint32_t> pixels(std::size_t(width) * height, argb);
@@ -331,56 +328,12 @@ protected:
         return in_scene();
     }
 
-    // Handles every message waiting in the queue.
-    static void DispatchPending() {
-        win::Msg msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
-    }
-    // Puts the pointer at client position (x, y) of the main window.
-    static void PointerTo(int x, int y) {
-        win::Rect window;
-        win::GetWindowRect(app::main_window(), &window);
-        win::SetCursorPos(window.left + x, window.top + y);
-    }
-    // Mouse messages at client position (x, y), as the main window gets
-    // them, each handled at once.
-    static void MouseAt(int x, int y, std::initializer_list<win::Uint> messages) {
-        PointerTo(x, y);
-        for (const win::Uint message : messages) {
-            win::PostMessage(app::main_window(), message, 0, 0);
-            DispatchPending();
-        }
-    }
-    // A left click at client position (x, y), as the main window gets it.
-    static void ClickAt(int x, int y) { MouseAt(x, y, {win::kWmLButtonDown, win::kWmLButtonUp}); }
-    // A raw input report as the device sends it, handled at once.
-    static void PostRaw(const input::RawInput& report) {
-        win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
-        DispatchPending();
-    }
-    // A key pressed or released as the keyboard reports it, handled at once.
-    static void RawKey(std::uint16_t make_code, std::uint16_t virtual_key, bool released) {
-        input::RawInput report;
-        report.type = input::kRimTypeKeyboard;
-        report.size = input::kRawKeyboardSize;
-        report.keyboard.make_code = make_code;
-        report.keyboard.virtual_key = virtual_key;
-        report.keyboard.flags = released ? input::kRiKeyBreak : 0;
-        PostRaw(report);
-    }
-    // Whether the log holds `line`.
-    static bool Logged(const char* line) { return LogText().find(line) != std::string::npos; }
-
     // A left click on the message window: pressed and released over two
     // frames from clock time `at` on.
     void ClickMessageWindow(double& at) {
         PointerTo(640, 620);
-        input::RawInput report;
-        report.size = input::kRawMouseSize;
-        for (const std::uint16_t flags :
-             {input::kRiMouseButtonDown[0], input::kRiMouseButtonUp[0]}) {
-            report.mouse.button_flags = flags;
-            PostRaw(report);
+        for (const bool released : {false, true}) {
+            RawButton(0, released);
             FrameAt(at += 1.0 / 30);
         }
     }
@@ -1540,6 +1493,29 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         ASSERT_NE(system, nullptr);
         ASSERT_TRUE(system->floor_ready());
         EXPECT_EQ(system->floor_desc.serial, 1001);
+        // The party stands on the floor: the hero in a room, the fox and the
+        // slime each next to the one ahead of it.
+        EXPECT_TRUE(Logged("dungeon: party placed true, player 0x01000001")) << LogText();
+        // (The units are let go before the reset below unloads their tables.)
+        {
+            const auto hero = vessik::battle::active_player(*system);
+            ASSERT_NE(hero, nullptr);
+            EXPECT_GE(system->floor_holder().layout()->room_of(
+                          vessik::stratum::grid_index({hero->area().x0, hero->area().y0})),
+                      0);
+            EXPECT_EQ(hero->direction(), 4);
+            std::shared_ptr<vessik::battle::unit::unit_t> ahead = hero;
+            for (const std::int32_t id : {0x01000002, 0x01000101}) {
+                const auto companion = vessik::battle::find_companion(*system, id, true);
+                ASSERT_NE(companion, nullptr) << std::hex << id;
+                EXPECT_EQ(vessik::battle::companion_before(*system, *companion, true, true), ahead);
+                EXPECT_LE(std::max(std::abs(companion->area().x0 - hero->area().x0),
+                                   std::abs(companion->area().y0 - hero->area().y0)),
+                          1)
+                    << "beside the hero";
+                ahead = companion;
+            }
+        }
         const std::int32_t cells = system->floor_holder().layout()->count();
         EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
             << "the stage's pieces are in the field";

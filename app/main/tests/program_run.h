@@ -1,151 +1,23 @@
-// Running the program's own start-up in-process for a test: the program's
-// steps with the message loop replaced by the test's body, and the fixture
-// that starts the program off-screen on the sample content, runs its frames
-// on a test clock, feeds input through the window's message queue and reads
-// the frames back.
+// The shared program fixture with what tests that play the running program
+// need besides: its log, and the pointer, clicks, keys and mouse buttons fed
+// as the main window gets them.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <initializer_list>
+#include <cstdint>
 #include <string>
 
-#include "app/frame_function.h"
 #include "app/frame_hooks.h"
-#include "app/main/startup_wiring.h"
+#include "app/main/tests/program_run_fixture.h"
 #include "app/main/tests/test_output_files.h"
-#include "app/main_window.h"
-#include "app/settings_values.h"
-#include "app/startup.h"
-#include "core/log.h"
-#include "core/registry_values.h"
 #include "platform/input/raw_input.h"
-#include "platform/win/folders.h"
-#include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
-#include "platform/win/sdl_event_feed.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/slot_table.h"
-#include "tests/support/temp_home.h"
-#include "vlib/path_table.h"
 
 namespace program_run {
 
-// The program's steps with the message loop replaced by the test's body.
-class steps_t final : public app::startup_steps_i {
-public:
-    steps_t(app::startup_steps_i& program, std::function<void()> body)
-        : program_(program), body_(std::move(body)) {}
-
-    bool claim_single_instance() override { return program_.claim_single_instance(); }
-    void init_path_tables() override { program_.init_path_tables(); }
-    int emergency_dialog() override { return program_.emergency_dialog(); }
-    void start_fresh_log() override { program_.start_fresh_log(); }
-    void mount_packs() override { program_.mount_packs(); }
-    void compute_screen_size() override { program_.compute_screen_size(); }
-    void environment_report() override { program_.environment_report(); }
-    void log_header() override { program_.log_header(); }
-    bool nine_on_twelve_available() override { return program_.nine_on_twelve_available(); }
-    bool load_direct3d(bool use_9on12) override { return program_.load_direct3d(use_9on12); }
-    void read_settings() override { program_.read_settings(); }
-    int message_box(const char* caption, const char* text, win::Uint style) override {
-        return program_.message_box(caption, text, style);
-    }
-    void read_user_account() override { program_.read_user_account(); }
-    bool check_for_update() override { return program_.check_for_update(); }
-    int launcher() override { return program_.launcher(); }
-    void wait_for_packs() override { program_.wait_for_packs(); }
-    std::uint32_t cursor_table_bytes() override { return program_.cursor_table_bytes(); }
-    void set_cursor_image(std::int32_t image) override { program_.set_cursor_image(image); }
-    void load_message_font() override { program_.load_message_font(); }
-    bool create_main_window() override { return program_.create_main_window(); }
-    void apply_screen_mode() override { program_.apply_screen_mode(); }
-    void start_sound() override { program_.start_sound(); }
-    bool create_device() override { return program_.create_device(); }
-    void start_input() override { program_.start_input(); }
-    bool start_gdiplus() override { return program_.start_gdiplus(); }
-    void place_full_screen_window() override { program_.place_full_screen_window(); }
-    void prepare_scenario() override { program_.prepare_scenario(); }
-    void start_entry_script() override {
-        program_.start_entry_script();
-        started_ = true;
-    }
-    // The loop's normal end records the clean end, as the message loop does.
-    int run_loop() override {
-        body_();
-        write_registry_dword(0, L"main", "SafetyQuit");
-        return 0;
-    }
-    void reset_scenario() override { program_.reset_scenario(); }
-    void close_script_state() override { program_.close_script_state(); }
-    void set_quitting() override { program_.set_quitting(); }
-    void release_cursor() override { program_.release_cursor(); }
-    void release_fonts() override { program_.release_fonts(); }
-    void shutdown_gdiplus() override { program_.shutdown_gdiplus(); }
-    void raw_input_off() override { program_.raw_input_off(); }
-    void release_direct3d() override { program_.release_direct3d(); }
-    void release_sound() override { program_.release_sound(); }
-
-    bool started() const { return started_; }
-
-private:
-    app::startup_steps_i& program_;
-    std::function<void()> body_;
-    bool started_ = false;
-};
-
-// Starts the program off-screen with dummy audio on a copy of the built
-// sample pack, and leaves every process-wide setting as it found it.
-class ProgramRunTest : public ::testing::Test {
+class ProgramRunTest : public solvenk::testing::ProgramRunTest {
 protected:
-    void SetUp() override {
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/1);
-        setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/1);
-        const std::filesystem::path folder = solvenk::testing::TempHome() / "program";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, folder / "content.pak",
-                                   std::filesystem::copy_options::overwrite_existing);
-        win::OverrideProgramFolder(folder);
-        reset_path_tables_for_testing();
-        win::StartEventFeed();
-        app::WireProgram(std::chrono::steady_clock::now());
-        app::program_steps().init_path_tables();
-        app::set_frame_clock([this] { return now_; });
-    }
-    void TearDown() override {
-        app::set_frame_clock(nullptr);
-        app::set_startup_steps(nullptr);
-        win::StopEventFeed();
-        // The body stands in for the message loop, which ends only once the
-        // main window is gone: the next run makes its own.
-        app::reset_main_window_for_testing();
-        reset_log_for_testing();
-        win::ReleaseSingleInstance();
-        win::OverrideProgramFolder({});
-        reset_path_tables_for_testing();
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        reset_save_slots_for_testing();
-        reset_slot_table_for_testing();
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_AUDIODRIVER");
-    }
-
-    // Runs the program with `body` in place of the message loop.
-    void RunProgram(const std::function<void()>& body) {
-        steps_t steps(app::program_steps(), body);
-        app::RunProgram(steps);
-        ASSERT_TRUE(steps.started()) << "the program did not start:\n" << LogText();
-    }
-
     // The program's log (ASCII lines only).
     static std::string LogText() {
         const std::string text = solvenk::testing::ProgramLogText();
@@ -153,15 +25,6 @@ protected:
     }
     static bool Logged(const std::string& line) {
         return LogText().find(line) != std::string::npos;
-    }
-
-    // One advancing frame at clock time `at`, then the game picture.
-    app::captured_picture_t FrameAt(double at) {
-        now_ = at;
-        app::RunFrame(true);
-        app::captured_picture_t picture;
-        app::frame_device()->CaptureRenderTarget(app::content_rect(), picture);
-        return picture;
     }
 
     // Handles every message waiting in the queue.
@@ -175,16 +38,14 @@ protected:
         win::GetWindowRect(app::main_window(), &window);
         win::SetCursorPos(window.left + x, window.top + y);
     }
-    // Mouse messages at client position (x, y), each handled at once.
-    static void MouseAt(int x, int y, std::initializer_list<win::Uint> messages) {
+    // A left click at client position (x, y), as the main window gets it.
+    static void ClickAt(int x, int y) {
         PointerTo(x, y);
-        for (const win::Uint message : messages) {
+        for (const win::Uint message : {win::kWmLButtonDown, win::kWmLButtonUp}) {
             win::PostMessage(app::main_window(), message, 0, 0);
             DispatchPending();
         }
     }
-    // A left click at client position (x, y), as the main window gets it.
-    static void ClickAt(int x, int y) { MouseAt(x, y, {win::kWmLButtonDown, win::kWmLButtonUp}); }
     // A raw input report as the device sends it, handled at once.
     static void PostRaw(const input::RawInput& report) {
         win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
@@ -209,8 +70,6 @@ protected:
             released ? input::kRiMouseButtonUp[button] : input::kRiMouseButtonDown[button];
         PostRaw(report);
     }
-
-    double now_ = 10.0;
 };
 
 }  // namespace program_run

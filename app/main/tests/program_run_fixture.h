@@ -1,8 +1,9 @@
 // Running the program's own start-up wiring in-process, off-screen on the
 // OpenGL back end: the program starts as it does for a player (packs, window,
 // sound, device, input, script host, entry script), a test's body runs in
-// place of the message loop, reading frames at clock times of its choosing,
-// and the program shuts down.
+// place of the message loop, reading frames at clock times of its choosing
+// and feeding input through the main window's message queue, and the program
+// shuts down.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,9 +33,13 @@
 #include "graphics/field_model.h"
 #include "graphics/scene_3d_layer.h"
 #include "graphics/x_file_extend.h"
+#include "platform/input/raw_input.h"
 #include "platform/win/folders.h"
 #include "platform/win/instance_lock.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
+#include "platform/win/window_display.h"
+#include "platform/win/window_messages.h"
 #include "scenario/save_slot_file.h"
 #include "scenario/slot_table.h"
 #include "tests/support/temp_home.h"
@@ -150,7 +157,17 @@ protected:
     void RunProgram(const std::function<void()>& body) {
         loop_body_steps_t steps(app::program_steps(), body);
         app::RunProgram(steps);
-        ASSERT_TRUE(steps.started()) << "the program did not start:\n" << ProgramLogText();
+        ASSERT_TRUE(steps.started()) << "the program did not start:\n" << LogText();
+    }
+
+    // The program's log (ASCII lines only), "(no log)" before there is one.
+    static std::string LogText() {
+        const std::string text = ProgramLogText();
+        return text.empty() ? "(no log)" : text;
+    }
+    // Whether the log holds `line`.
+    static bool Logged(const std::string& line) {
+        return LogText().find(line) != std::string::npos;
     }
 
     // One advancing frame at clock time `at` (seconds), then the game picture.
@@ -160,6 +177,53 @@ protected:
         app::captured_picture_t picture;
         app::frame_device()->CaptureRenderTarget(app::content_rect(), picture);
         return picture;
+    }
+
+    // Handles every message waiting in the queue.
+    static void DispatchPending() {
+        win::Msg msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::kPmRemove)) win::DispatchMessage(&msg);
+    }
+    // Puts the pointer at client position (x, y) of the main window.
+    static void PointerTo(int x, int y) {
+        win::Rect window;
+        win::GetWindowRect(app::main_window(), &window);
+        win::SetCursorPos(window.left + x, window.top + y);
+    }
+    // Mouse messages at client position (x, y), as the main window gets
+    // them, each handled at once.
+    static void MouseAt(int x, int y, std::initializer_list<win::Uint> messages) {
+        PointerTo(x, y);
+        for (const win::Uint message : messages) {
+            win::PostMessage(app::main_window(), message, 0, 0);
+            DispatchPending();
+        }
+    }
+    // A left click at client position (x, y), as the main window gets it.
+    static void ClickAt(int x, int y) { MouseAt(x, y, {win::kWmLButtonDown, win::kWmLButtonUp}); }
+    // A raw input report as the device sends it, handled at once.
+    static void PostRaw(const input::RawInput& report) {
+        win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));
+        DispatchPending();
+    }
+    // A key pressed or released as the keyboard reports it, handled at once.
+    static void RawKey(std::uint16_t make_code, std::uint16_t virtual_key, bool released) {
+        input::RawInput report;
+        report.type = input::kRimTypeKeyboard;
+        report.size = input::kRawKeyboardSize;
+        report.keyboard.make_code = make_code;
+        report.keyboard.virtual_key = virtual_key;
+        report.keyboard.flags = released ? input::kRiKeyBreak : 0;
+        PostRaw(report);
+    }
+    // Mouse button `button` (0 left, 1 right) pressed or released as the
+    // mouse reports it, handled at once.
+    static void RawButton(int button, bool released) {
+        input::RawInput report;
+        report.size = input::kRawMouseSize;
+        report.mouse.button_flags =
+            released ? input::kRiMouseButtonUp[button] : input::kRiMouseButtonDown[button];
+        PostRaw(report);
     }
 
     // The program folder: the executable's folder as the run sees it.

@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "battle/battle_services.h"
 #include "battle/lifecycle.h"
 #include "battle/system.h"
 #include "core/process.h"
 #include "core/scene_core.h"
+#include "data/data_store.h"
 #include "data/game_style.h"
+#include "data/script_vars.h"
 #include "script/api/tests/data_api_fixture.h"
 #include "script/lua_script.h"
 
@@ -17,12 +20,13 @@ namespace {
 namespace battle = vessik::battle;
 
 const char* const kFunctions[] = {
-    "_BTL_Initialize", "_BTL_InitFloor",    "BTL_FindEntryFloorSerial",
-    "_BTL_NextFloor",  "_BTL_LoadStratum",  "_BTL_LoadRawStratum",
-    "_BTL_GetTerrain", "_BTL_GetFloorName", "_BTL_GetFloorNameEx",
-    "BTL_Initialized", "BTL_ReserveZako",   "BTL_ReserveMutant",
-    "_BTL_SetActive",  "BTL_SetVisible",    "BTL_IsVisible",
-    "BTL_IsActive",    "_BTL_Run",          "_BTL_Release"};
+    "_BTL_Initialize", "_BTL_InitFloor",     "BTL_FindEntryFloorSerial",
+    "_BTL_NextFloor",  "_BTL_LoadStratum",   "_BTL_LoadRawStratum",
+    "_BTL_GetTerrain", "_BTL_GetFloorName",  "_BTL_GetFloorNameEx",
+    "BTL_Initialized", "BTL_ReserveZako",    "BTL_ReserveMutant",
+    "_BTL_SetActive",  "BTL_SetVisible",     "BTL_IsVisible",
+    "BTL_IsActive",    "_BTL_Run",           "_BTL_Release",
+    "_BTL_SetPlayer",  "_Btl_GetOppositeDir"};
 
 class BattleApiTest : public script_testing::DataApiFixture {
 protected:
@@ -85,6 +89,21 @@ TEST_F(BattleApiTest, ABattleOutlivingItsLuaStateIsReleasedSafely) {
 TEST_F(BattleApiTest, AnUnknownFloorAnswersZero) {
     EXPECT_EQ(Eval("_BTL_InitFloor(0x7654321, 0, 1, false)"), "0");
     EXPECT_EQ(Eval("BTL_FindEntryFloorSerial(0x7654321)"), "0");
+}
+
+TEST_F(BattleApiTest, SetPlayerChoosesThePresentCharacterAndAnswersTheSetUp) {
+    vessik::data::set_running_battle(&battle::running_battle_service());
+    ASSERT_TRUE(Run("BTL_EnterPlayer(7) BTL_EnterPlayer(5)"));
+    vessik::data::set_ivalue(0, 9);
+    EXPECT_EQ(Eval("tostring(_BTL_SetPlayer(0, 0, 4))"), "false") << "no battle";
+    EXPECT_EQ(vessik::data::ivalue_at(0), 5) << "the smallest present character";
+    EXPECT_EQ(Eval("tostring(_Btl_GetOppositeDir(0, 0, 0))"), "4");
+    ASSERT_TRUE(Run("_BTL_Initialize(false)"));
+    EXPECT_EQ(Eval("tostring(_BTL_SetPlayer(0x80000000, 0x80000000, -1))"), "false")
+        << "no floor, no room to stand in";
+    EXPECT_NE(ErrorOf("_BTL_SetPlayer(1, 2, 3, 4)").find("_BTL_SetPlayer"), std::string::npos)
+        << "a fourth argument";
+    vessik::data::set_running_battle(nullptr);
 }
 
 }  // namespace

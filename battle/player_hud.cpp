@@ -1,0 +1,98 @@
+// The HUD set-up of a floor's first player.
+#include "battle/player_hud.h"
+
+#include <algorithm>
+
+#include "battle/player_unit.h"
+#include "battle/spawn_cells.h"
+#include "battle/system.h"
+#include "data/data_store.h"
+#include "data/deviltry.h"
+
+namespace vessik::battle {
+namespace {
+
+using Interface::command_kind_t;
+using Interface::role_t;
+
+Interface::command_t hud_command(command_kind_t kind) {
+    Interface::command_t command;
+    command.kind = kind;
+    return command;
+}
+
+// The largest rank of the deviltry table up to 99, built once.
+std::int32_t dp_maximum() {
+    static const std::int32_t maximum = info::build_deviltry(99).max_rank;
+    return maximum;
+}
+
+}  // namespace
+
+void show_player_hud(system_t& system, const std::shared_ptr<unit::player_unit_t>& player) {
+    Interface::interface_t& ui = system.ui();
+    if (player) {
+        const double max_hp = player->max_hp();
+        const std::int32_t max_mp = unit::player_mp_max();
+        const std::int32_t max_tp = unit::player_tp_max();
+        const std::int32_t max_dp = dp_maximum();
+        const double hp = player->hp() >= 1.0 ? std::min(player->hp(), max_hp) : 0.0;
+        const std::int32_t mp = unit::clamp_to_player_mp(max_mp);
+        const std::int32_t tp = unit::clamp_to_player_tp(max_tp);
+        const auto dp = static_cast<std::int32_t>(unit::clamp_to_player_dp(float(max_dp)));
+        const bool gained = std::exchange(system.mp_regenerated, false);
+
+        Interface::cockpit_t cockpit;
+        cockpit.record_id = player->current_record().id();
+        cockpit.level = data::pc_section().level;
+        cockpit.hp = hp;
+        cockpit.mp = gained ? mp - 1 : mp;
+        cockpit.tp = tp;
+        cockpit.dp = dp;
+        cockpit.max_hp = max_hp;
+        cockpit.max_mp = max_mp;
+        cockpit.max_tp = max_tp;
+        cockpit.max_dp = max_dp;
+        cockpit.floor = static_cast<std::int32_t>(system.floor_desc.word & 0xFFFFu);
+        cockpit.record_id_again = cockpit.record_id;
+        ui.fill_cockpit(cockpit);
+
+        Interface::command_t reveal = hud_command(command_kind_t::reveal_flags);
+        reveal.ints = {static_cast<std::int32_t>(system.floor_state.words[0])};
+        const driver::node_ptr revealed = ui.push(role_t::setup, std::move(reveal));
+        Interface::command_t actors = hud_command(command_kind_t::actor_switch);
+        actors.flag = (data::dungeon_instance().get().floor_value & 1u) != 0;
+        ui.push(role_t::setup, std::move(actors), revealed);
+
+        if (gained) {
+            driver::node_ptr node = ui.push(role_t::command, Interface::wait_command(0.25));
+            Interface::command_t gauge = hud_command(command_kind_t::show_mp);
+            gauge.ints = {mp, max_mp};
+            node = ui.push(role_t::command, std::move(gauge), node);
+            Interface::command_t mark = hud_command(command_kind_t::mp_gain_mark);
+            mark.ints = {mp - 1};
+            node = ui.push(role_t::command, std::move(mark), node);
+            Interface::command_t sound = hud_command(command_kind_t::sound);
+            sound.text = "sc299";
+            sound.reals = {1.0};
+            ui.push(role_t::command, std::move(sound), node);
+        }
+    }
+    show_party_gauges(system, role_t::setup);
+}
+
+void show_party_gauges(system_t& system, role_t role) {
+    Interface::interface_t& ui = system.ui();
+    driver::node_ptr dp_gauge;
+    if (active_player(system)) {
+        Interface::command_t dp = hud_command(command_kind_t::show_dp);
+        dp.ints = {static_cast<std::int32_t>(unit::player_dp_stored())};
+        dp.flag = true;
+        dp_gauge = ui.push(role, std::move(dp));
+    } else if (data::dvalet_section().empty()) {
+        return;
+    }
+    ui.push(role, hud_command(command_kind_t::cockpit_finish), dp_gauge);
+}
+
+}  // namespace vessik::battle

@@ -1,0 +1,435 @@
+// The party entering a floor: the player's cell and facing, HP carried over,
+// the companions beside it in order, the HUD, the condition refresh, the
+// character switch and the queries over the line of companions.
+#include "battle/player_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+#include "battle/companion_line.h"
+#include "battle/companion_placement.h"
+#include "battle/floor_queries.h"
+#include "battle/party_conditions.h"
+#include "battle/player_hud.h"
+#include "battle/spawn_cells.h"
+#include "battle/tests/party_test_support.h"
+#include "battle/unit_view.h"
+#include "battle/valet_unit.h"
+#include "data/data_store.h"
+#include "data/party_ops.h"
+#include "data/script_vars.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace unit = vessik::battle::unit;
+namespace data = vessik::data;
+namespace stratum = vessik::stratum;
+using Interface = vessik::Interface::command_kind_t;
+using stratum::point_t;
+
+const std::vector<std::string> kTwoRooms = {
+    "##############", "#11111+22222##", "#11111#22222##", "#11111#22222##", "##############",
+};
+constexpr std::int32_t kNone = stratum::grid_none;
+
+class PlayerSetupTest : public battle_test::PartyTest {
+protected:
+    void SetUp() override {
+        PartyTest::SetUp();
+        WriteRecords(
+            "table btUnit\n"
+            "record\nid 100\nkind 1\nsize 1\nbase_stat[0] 100\n"
+            "record\nid 101\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 102\nkind 1\nsize 1\nbase_stat[0] 200\n"
+            "record\nid 10\nkind 1\nsize 1\nmodel_id 0x21FFFFFF\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 30\n"
+            "record\nid 301\nkind 1\nsize 1\nbase_stat[0] 30\n"
+            "record\nid 500\nkind 1\nsize 2\n");
+        data::BTL_EnterPlayer(100);
+        data::set_ivalue(0, 100);
+    }
+    std::vector<battle_test::pushed_t> Of(Interface kind) const {
+        std::vector<battle_test::pushed_t> found;
+        for (const auto& record : pushed_)
+            if (record.kind == kind) found.push_back(record);
+        return found;
+    }
+    static void ActivateValets(std::initializer_list<std::int32_t> active,
+                               std::initializer_list<std::int32_t> with_records) {
+        for (const std::int32_t id : active) data::sections().avalet.change().insert(id);
+        for (const std::int32_t id : with_records) data::sections().dvalet.change()[id];
+    }
+    static point_t Cell(const unit::unit_t& u) { return {u.area().x0, u.area().y0}; }
+};
+
+TEST_F(PlayerSetupTest, WithoutACellThePlayerStandsAtTheCentreOfTheRoomTheEngineNames) {
+    battle::system_t& system = Floor(kTwoRooms);
+    auto next = system.rlocate;
+    const std::uint32_t draw = next.next();
+    const point_t centre = draw % 2 == 0 ? point_t{3, 2} : point_t{9, 2};
+    for (int call = 0; call < 2; ++call) {
+        ASSERT_TRUE(battle::place_party(kNone, kNone, -1, true)) << call;
+        const auto player = battle::active_player(system);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(Cell(*player), centre) << call;
+        EXPECT_EQ(player->direction(), 4) << "facing south";
+    }
+    std::size_t party = 0;
+    for (const auto& [id, object] : system.units)
+        party += (static_cast<const unit::unit_t&>(*object).flags() & 1u) != 0;
+    EXPECT_EQ(party, 1u) << "the second placement replaces the first unit";
+    EXPECT_EQ(system.player_cell, stratum::grid_index(centre));
+    EXPECT_EQ(system.ui().cockpit().record_id, 100) << "the first set-up fills the HUD";
+}
+
+TEST_F(PlayerSetupTest, AFloorWithoutRoomsFailsTheSetUpWithAnErrorLine) {
+    battle::system_t& system = Floor({"#####", "#+++#", "#####"});
+    EXPECT_FALSE(battle::set_player(system, 100, {kNone, 3}, 4, true).ok);
+    EXPECT_NE(LogLines().back().find("error"), std::string::npos);
+    EXPECT_TRUE(system.units.empty());
+    EXPECT_TRUE(battle::set_player(system, 100, {2, 1}, 4, true).ok)
+        << "a given cell needs no room";
+    EXPECT_FALSE(battle::set_player(system, 4242, {2, 1}, 4, true).ok) << "no unit record";
+}
+
+TEST_F(PlayerSetupTest, TheStoredHpIsCarriedOverWithinTheNewMaximum) {
+    battle::system_t& system = Floor(kTwoRooms);
+    data::BTL_EnterPlayer(101);
+    data::BTL_EnterPlayer(102);
+    data::status_instance().change().hp = 0.0;
+    ASSERT_TRUE(battle::set_player(system, 100, {2, 2}, 4, true).ok);
+    EXPECT_DOUBLE_EQ(data::status_instance().get().hp, 1.0) << "never below 1";
+    system.units.clear();
+    data::status_instance().change().hp = 1e9;
+    ASSERT_TRUE(battle::set_player(system, 100, {2, 2}, 4, true).ok);
+    const double full = battle::active_player(system)->max_hp();
+    ASSERT_EQ(full, 100.0);
+    EXPECT_DOUBLE_EQ(data::status_instance().get().hp, full) << "limited to the maximum";
+    data::status_instance().change().hp = 80.0;
+    ASSERT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 101));
+    EXPECT_DOUBLE_EQ(data::status_instance().get().hp, 50.0) << "a lower maximum lowers it";
+    ASSERT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 102));
+    EXPECT_DOUBLE_EQ(data::status_instance().get().hp, 50.0) << "a higher one keeps it";
+    EXPECT_EQ(data::ivalue_at(0), 102);
+}
+
+TEST(LevelResultListsTest, TheFormPassivesLeaveBeforeAndGainTheirMarksAfter) {
+    const struct {
+        std::vector<std::int32_t> ids, before, after;
+    } cases[] = {
+        {{7, 0x24000011, 0x24000035}, {7}, {7, 0x24000011, 0x24000035, 0x24800001, 0x24800003}},
+        {{0x24000012}, {}, {0x24000012, 0x24800002}},
+        {{7, 9}, {}, {}},  // the routine is not called
+    };
+    for (const auto& c : cases) {
+        const battle::level_result_lists_t lists = battle::level_result_lists(c.ids);
+        EXPECT_EQ(lists.before, c.before);
+        EXPECT_EQ(lists.after, c.after);
+    }
+}
+
+TEST_F(PlayerSetupTest, CompanionsWithRecordsComeFirstBesideTheLeader) {
+    battle::system_t& system = Floor(kTwoRooms);
+    ActivateValets({300, 301}, {301});
+    const auto result = battle::set_player(system, 100, {3, 2}, 0, true);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.companions.size(), 2u);
+    const auto first = battle::find_companion(system, 301, false);
+    const auto second = battle::find_companion(system, 300, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(battle::companion_order_key(system, *first), (battle::listener_key_t{0, false}));
+    EXPECT_EQ(battle::companion_order_key(system, *second), (battle::listener_key_t{1, false}));
+    EXPECT_EQ(Cell(*first), (point_t{4, 2})) << "the leader faces north: the search runs east";
+    EXPECT_EQ(Cell(*second), (point_t{3, 3})) << "then turned right again: south";
+    EXPECT_EQ(first->direction(), 0) << "companions face as the leader";
+
+    const auto player = battle::active_player(system);
+    EXPECT_EQ(battle::companion_before(system, *first, true, true), player);
+    EXPECT_EQ(battle::companion_before(system, *second, true, true), first);
+    EXPECT_EQ(battle::companion_after(system, *first, true), second);
+    EXPECT_EQ(battle::companion_after(system, *second, true), nullptr) << "the last";
+    EXPECT_EQ(battle::first_companion(system, true), first);
+    EXPECT_EQ(battle::last_living_companion(system), second);
+    EXPECT_EQ(battle::count_living_companions(system), 2);
+    EXPECT_EQ(battle::companion_order_key(system, *player),
+              (battle::listener_key_t{0xFFFFFFFF, false}));
+    const auto stranger = AddUnit(system, 300, 8, 2, /*flags=*/0x0100);
+    EXPECT_EQ(battle::companion_order_key(system, *stranger),
+              (battle::listener_key_t{0x7FFFFFFF, false}));
+    EXPECT_FALSE(battle::can_enter_companion(system, 301)) << "already on the floor";
+}
+
+TEST_F(PlayerSetupTest, AFallenCompanionIsAliveButNotLiving) {
+    battle::system_t& system = Floor(kTwoRooms);
+    ActivateValets({300, 301}, {});
+    ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 0, true).ok);
+    const auto fallen = battle::find_companion(system, 300, false);
+    const auto standing = battle::find_companion(system, 301, false);
+    ASSERT_NE(fallen, nullptr);
+    static_cast<unit::valet_unit_t&>(*fallen).set_hp_value(0.0);
+    EXPECT_TRUE(battle::is_unit_alive(system, 300, false));
+    EXPECT_FALSE(battle::is_unit_alive(system, 300, true));
+    EXPECT_EQ(battle::find_companion(system, 300, true), nullptr);
+    EXPECT_FALSE(battle::is_unit_alive(system, 0, false));
+    EXPECT_EQ(battle::count_living_companions(system), 1);
+    EXPECT_EQ(battle::companion_before(system, *standing, true, true),
+              battle::active_player(system))
+        << "the fallen one ahead is passed over";
+    EXPECT_EQ(battle::companion_before(system, *standing, true, false), fallen);
+    data::status_instance().change().hp = 0.5;
+    EXPECT_EQ(battle::companion_before(system, *fallen, true, true), nullptr)
+        << "the player below 1 HP does not lead";
+}
+
+TEST_F(PlayerSetupTest, TheSearchTurnsAQuarterFromTheLeadersFacing) {
+    const struct {
+        std::int32_t facing;
+        bool keep;
+        point_t cell;
+    } cases[] = {
+        {0, false, {4, 2}},
+        {7, false, {4, 1}},
+        {2, false, {3, 3}},
+        {2, true, {4, 2}},
+    };
+    for (const auto& c : cases) {
+        data::sections().avalet.change().clear();  // each round places its own
+        battle::system_t& system = Floor(kTwoRooms);
+        ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, c.facing, true).ok);
+        const auto placed = battle::place_companion(system, 300, 0, c.keep, nullptr, nullptr,
+                                                    nullptr, nullptr, false, true);
+        ASSERT_NE(placed.unit, nullptr) << c.facing << " " << c.keep;
+        EXPECT_EQ(Cell(*placed.unit), c.cell) << c.facing << " " << c.keep;
+        battle::_BTL_Release();
+    }
+}
+
+TEST_F(PlayerSetupTest, WithoutKeepHpACompanionEntersWhole) {
+    for (const bool keep : {false, true}) {
+        data::sections().avalet.change().clear();  // each round places its own
+        battle::system_t& system = Floor(kTwoRooms);
+        ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 0, true).ok);
+        data::status_instance().change().valets[300].change().hp = 0.0;
+        const auto placed = battle::place_companion(system, 300, 0, false, nullptr, nullptr,
+                                                    nullptr, nullptr, false, keep);
+        ASSERT_NE(placed.unit, nullptr) << keep;
+        EXPECT_DOUBLE_EQ(placed.unit->current_hp(), keep ? 1.0 : placed.unit->max_hp()) << keep;
+        battle::_BTL_Release();
+    }
+}
+
+TEST_F(PlayerSetupTest, TheCockpitWaitsForTheHoldAndTheSourceHidesTheActor) {
+    battle::system_t& system = Floor(kTwoRooms);
+    ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 0, true).ok);
+    pushed_.clear();
+    std::shared_ptr<const void> hold = std::make_shared<int>(1);
+    std::shared_ptr<const void> source = std::make_shared<int>(2);
+    const auto placed = battle::place_companion(system, 300, 0, false, &source, nullptr, &hold,
+                                                nullptr, false, true);
+    ASSERT_NE(placed.unit, nullptr);
+    const auto cockpits = Of(Interface::valet_cockpit);
+    ASSERT_EQ(cockpits.size(), 2u) << "the set-up view's and the hold's";
+    const auto& actor = pushed_[std::size_t(cockpits[0].after)];
+    EXPECT_EQ(actor.kind, Interface::add_actor);
+    const auto& wait = pushed_[std::size_t(cockpits[1].after)];
+    EXPECT_EQ(wait.kind, Interface::wait_watch);
+    EXPECT_EQ(wait.watch.lock(), hold);
+    const auto shows = Of(Interface::show_actors);
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_EQ(pushed_[std::size_t(shows[0].after)].kind, Interface::hide_actors);
+    EXPECT_EQ(shows[0].watch.lock(), source);
+}
+
+TEST_F(PlayerSetupTest, TheViewsFollowTheModeTheRecordAndTheFlags) {
+    battle::system_t& system = Floor(kTwoRooms);
+    ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 0, true).ok);
+    ActivateValets({}, {});
+    const auto placed = battle::place_companion(system, 300, 0, false, nullptr, nullptr, nullptr,
+                                                nullptr, false, true);
+    ASSERT_NE(placed.unit, nullptr);
+    for (const auto& [mode, cockpits] :
+         {std::pair{battle::kRestoreView, 1u}, std::pair{battle::kPresentationView, 0u}}) {
+        pushed_.clear();
+        battle::make_unit_actor(system, *placed.unit, mode, vessik::Interface::role_t::setup);
+        EXPECT_EQ(Of(Interface::valet_cockpit).size(), cockpits) << mode;
+        EXPECT_EQ(pushed_.back().kind, Interface::hp_gauge) << "the gauge after the cockpit";
+    }
+
+    const struct {
+        std::int32_t record;
+        std::vector<std::int32_t> parts;
+    } players[] = {{10, {0x2E000020, 0x30000020}}, {100, {0, 0}}};
+    for (const auto& p : players) {
+        pushed_.clear();
+        auto player = AddPlayer(system, p.record, 8, 2);
+        battle::make_unit_actor(system, *player, battle::kSetupView,
+                                vessik::Interface::role_t::setup);
+        std::vector<std::int32_t> parts;
+        for (const auto& record : Of(Interface::set_actor_part)) parts.push_back(record.ints[1]);
+        EXPECT_EQ(parts, p.parts) << p.record;
+    }
+
+    const auto marked = AddUnit(system, 300, 9, 2, /*flags=*/0x0400);
+    const auto init = battle::unit_actor_init(system, *marked);
+    EXPECT_EQ(init->appearance, 8);
+    EXPECT_EQ(init->aura_kind, 5);
+    EXPECT_EQ(init->npc_flag, 1);
+    const auto plain = battle::unit_actor_init(system, *AddUnit(system, 300, 10, 2));
+    EXPECT_EQ(plain->appearance, 0);
+    EXPECT_EQ(plain->aura_kind, 0);
+}
+
+TEST_F(PlayerSetupTest, TheHudShowsTheMpGainedAQuarterSecondLater) {
+    battle::system_t& system = Floor(kTwoRooms);
+    auto& vars = data::ivalue_section();
+    vars.resize(23, 0);
+    vars[14] = 9;
+    unit::set_player_mp(7);
+    auto player = AddPlayer(system, 100, 3, 2);
+    system.mp_regenerated = true;
+    battle::show_player_hud(system, player);
+    EXPECT_EQ(system.ui().cockpit().mp, 6);
+    EXPECT_EQ(system.ui().cockpit().max_mp, 9);
+    EXPECT_FALSE(system.mp_regenerated);
+    const auto waits = Of(Interface::wait);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_DOUBLE_EQ(waits[0].seconds, 0.25);
+    const auto gauges = Of(Interface::show_mp);
+    ASSERT_EQ(gauges.size(), 1u);
+    EXPECT_EQ(gauges[0].ints, (std::vector<std::int32_t>{7, 9}));
+    const auto marks = Of(Interface::mp_gain_mark);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].ints, (std::vector<std::int32_t>{6}));
+    const auto sounds = Of(Interface::sound);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].text, "sc299");
+
+    pushed_.clear();
+    data::status_instance().change().hp = 0.5;
+    battle::show_player_hud(system, player);
+    EXPECT_EQ(system.ui().cockpit().mp, 7) << "no gain this time";
+    EXPECT_EQ(system.ui().cockpit().hp, 0.0) << "below 1 shows 0";
+    EXPECT_TRUE(Of(Interface::sound).empty());
+}
+
+TEST_F(PlayerSetupTest, TheGaugesNeedAPlayerOrCompanions) {
+    battle::system_t& system = Floor(kTwoRooms);
+    const auto kinds = [&] {
+        std::vector<Interface> found;
+        for (const auto& record : pushed_) found.push_back(record.kind);
+        return found;
+    };
+    battle::show_party_gauges(system, vessik::Interface::role_t::setup);
+    EXPECT_TRUE(kinds().empty()) << "neither";
+    ActivateValets({}, {300});
+    battle::show_party_gauges(system, vessik::Interface::role_t::setup);
+    EXPECT_EQ(kinds(), (std::vector<Interface>{Interface::cockpit_finish}));
+    pushed_.clear();
+    AddPlayer(system, 100, 3, 2);
+    battle::show_party_gauges(system, vessik::Interface::role_t::setup);
+    EXPECT_EQ(kinds(), (std::vector<Interface>{Interface::show_dp, Interface::cockpit_finish}));
+    EXPECT_EQ(pushed_[1].after, 0) << "the finish follows the DP gauge";
+}
+
+TEST_F(PlayerSetupTest, TheCarryOverIsConsumedOnceAndAbsentCompanionsLoseTheirEntries) {
+    battle::system_t& system = Floor(kTwoRooms);
+    auto& vars = data::ivalue_section();
+    vars.resize(23, 0);
+    vars[22] = 1;
+    ActivateValets({300}, {300});
+    data::status_instance().change().valets[301].change().conditions.entries.push_back({7, 0});
+    ASSERT_TRUE(battle::place_party(2, 0, 4, true));
+    EXPECT_EQ(data::ivalue_at(22), -1) << "consumed though nothing was dropped";
+    EXPECT_TRUE(data::status_instance().get().valets[301].get().conditions.entries.empty())
+        << "301 did not come onto the floor";
+    vars[22] = 1;
+    battle::refresh_party_conditions(system, nullptr, nullptr);
+    EXPECT_EQ(data::ivalue_at(22), -1);
+}
+
+TEST_F(PlayerSetupTest, TheCarryOverGivesBackADroppedConditionAndKeepsThePersistentOnes) {
+    constexpr std::int32_t kDropped = 0x24000050, kKept = 0x24000051;
+    WriteRecords(
+        "table btPassive\n"
+        "record\nid 0x24000050\nkind 40\nflags 1\n"
+        "record\nid 0x24000051\nkind 41\n");
+    WriteRecords("table btCondition\nrecord\nid 0x24000050\nrecord\nid 0x24000051\n");
+    WriteRecords(
+        "table btSkill\nrecord\nid 0x1000055\n"
+        "record\nid 0x1800055\neffect_kind 4\nparam[0] 0x24000050\nparam[1] 3\n");
+    const auto ids = [](const unit::unit_t& u) {
+        std::set<std::int32_t> found;
+        for (const auto& [kind, entry] : *u.conditions()) found.insert(entry.id);
+        return found;
+    };
+    for (const bool carry : {false, true}) {
+        battle::system_t& system = Floor(kTwoRooms);
+        auto& vars = data::ivalue_section();
+        vars.resize(23, 0);
+        vars[22] = carry ? 1 : 0;
+        data::status_instance().change().conditions.entries = {{kDropped, 0}, {kKept, 0}};
+        pushed_.clear();
+        ASSERT_TRUE(battle::place_party(2, 0, 4, true));
+        const auto player = battle::active_player(system);
+        EXPECT_EQ(ids(*player), carry ? (std::set<std::int32_t>{kDropped, kKept})
+                                      : (std::set<std::int32_t>{kKept}))
+            << carry;
+        EXPECT_EQ(data::ivalue_at(22), carry ? -1 : 0);
+        const auto icons = Of(Interface::actor_condition);
+        ASSERT_EQ(icons.size(), 1u) << "the drop shows";
+        EXPECT_EQ(icons[0].actor, player->id());
+        battle::_BTL_Release();
+    }
+}
+
+TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
+    EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 77)) << "no battle";
+    EXPECT_EQ(data::ivalue_at(0), 77);
+    battle::system_t& system = Floor(kTwoRooms);
+    data::BTL_EnterPlayer(101);
+    ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 6, true).ok);
+    const auto old = battle::active_player(system);
+    pushed_.clear();
+    ASSERT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 101));
+    const auto now = battle::active_player(system);
+    ASSERT_NE(now, old);
+    EXPECT_FALSE(system.units.contains(old->id()));
+    EXPECT_EQ(Cell(*now), (point_t{3, 2}));
+    EXPECT_EQ(now->direction(), 6);
+    const auto erases = Of(Interface::erase_actor);
+    ASSERT_EQ(erases.size(), 1u);
+    EXPECT_EQ(erases[0].actor, old->id());
+    const auto& wait = pushed_[std::size_t(erases[0].after)];
+    EXPECT_EQ(wait.kind, Interface::wait);
+    EXPECT_DOUBLE_EQ(wait.seconds, 1.0 / 6.0);
+    const auto& hold = pushed_[std::size_t(wait.after)];
+    EXPECT_EQ(hold.kind, Interface::wait_watch);
+    EXPECT_FALSE(hold.watch.expired()) << "the hold lives until its callback has run";
+    EXPECT_EQ(Of(Interface::swap_actor).size(), 2u);
+}
+
+TEST_F(PlayerSetupTest, TheOppositeDirectionLooksAtThePlayersCentre) {
+    EXPECT_EQ(battle::_Btl_GetOppositeDir(0, 0, 0), 4) << "no battle";
+    battle::system_t& system = Floor(kTwoRooms);
+    EXPECT_EQ(battle::_Btl_GetOppositeDir(0, 0, 0), 4) << "no player";
+    AddPlayer(system, 100, 5, 2);  // script cell (3, 0)
+    const struct {
+        std::int32_t x, z, unit;
+        std::int32_t dir;
+    } cases[] = {
+        {1, 0, 0, 2},       // west of the player: look east
+        {3, -2, 0, 4},      // north: look south
+        {3, 0, 0, -1},      // on the centre
+        {3, -1, 0, 4},      // straight north
+        {3, -1, 500, 5},    // a 2 x 2 there is centred half a cell east
+        {kNone, 0, 0, -1},  // none
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(battle::_Btl_GetOppositeDir(c.x, c.z, c.unit), c.dir) << c.x << "," << c.z;
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// A fire shot's smoke trail drawn on the OpenGL back end off-screen: half
+// way through its flight the trail's head shows at the projected point,
+// its after-images behind it, and nothing ahead of it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "effect/fire_shots.h"
+#include "effect/tests/effect_pixel_fixture.h"
+#include "graphics/d3d_application.h"
+
+namespace {
+
+class FireShotPixelTest : public effect_testing::EffectPixelTest {
+protected:
+    static bool Lit(std::uint32_t pixel) {
+        return ((pixel >> 16) & 0xFF) > 0x20 || ((pixel >> 8) & 0xFF) > 0x20;
+    }
+};
+
+TEST_F(FireShotPixelTest, HalfWayTheTrailShowsAtItsPointWithAfterImagesBehind) {
+    // From (-5, 0, 10) to (5, 0, 10) in 1 s; half sizes 4 shrinking to 0.
+    const float at[3] = {-5, 0, 11};
+    auto shot = std::make_unique<efEffect::CFireShoot>(at, 0xc8c85032, 10.0f, 1.0, 0.0f, false, 0.0,
+                                                       1.0f, 4.0f);
+    shot->Update(0);
+    UpdateAllEffects(0);
+    for (int i = 0; i < 10; ++i) {
+        shot->time += 0.05;
+        shot->Update(0.05);
+        UpdateAllEffects(0.05);
+    }
+    // The shot's trail tests depth.
+    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
+                           0);
+    d3d_app->device->BeginScene();
+    DrawEffectPass(5, 0xFFFFFFFFu);
+    d3d_app->device->EndScene();
+    // 3.2 pixels a unit at depth 10: x = 0 at column 32.
+    EXPECT_TRUE(Lit(Pixel(32, 32))) << "the head at x = 0";
+    EXPECT_TRUE(Lit(Pixel(26, 32))) << "an after-image at x = -2";
+    EXPECT_FALSE(Lit(Pixel(48, 32))) << "x = 5, where it has not been yet";
+    EXPECT_FALSE(Lit(Pixel(32, 6))) << "far above the path";
+}
+
+}  // namespace
