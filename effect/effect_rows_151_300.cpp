@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/random_engine.h"
+#include "effect/arrow.h"
 #include "effect/combo_burst.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -193,6 +194,36 @@ CEffect* SimpleHealRow(const EffectRequest& r) {
     return new efEffect::CSimpleHeal(r.position.data(), r.scale);
 }
 
+// A charged shot from the position to the second point; a nonzero height,
+// or a fixed switch, picks blue.
+template <void (*kSpawn)(const float*, const float*, float, std::uint8_t, double), int kBlue>
+CEffect* ChargedShotRow(const EffectRequest& r) {
+    const std::uint8_t blue = kBlue >= 0 ? std::uint8_t(kBlue) : (r.height != 0 ? 1 : 0);
+    kSpawn(r.position.data(), r.secondPoint.data(), r.scale, blue, ValueOf(r));
+    return nullptr;
+}
+
+// An arched shot over the midpoint raised by the height.
+template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
+          std::uint8_t kWeaponHit>
+CEffect* ArchedShotRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
+    return nullptr;
+}
+// An arrow over the midpoint raised by the height with the given beam,
+// trail, impact level and colour; `kSwitch` sets its one-byte switch.
+template <int kBeamTenths, int kTrailTenths, int kLevel, std::uint8_t kBlue, bool kSwitch>
+CEffect* ArrowRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float* q = r.secondPoint.data();
+    const float apex[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2 + r.height, (p[2] + q[2]) / 2};
+    auto* arrow =
+        new efEffect::CArrow(p, apex, q, r.scale, r.scale * float(kBeamTenths) / 10,
+                             r.scale * float(kTrailTenths) / 10, 0, kLevel, kBlue, ValueOf(r));
+    if (kSwitch) arrow->weaponHit = 1;
+    return nullptr;
+}
+
 CEffect* StraightFireShootRow(const EffectRequest& r) {
     SpawnShineFlash(r.position.data(), 0xc86496, r.scale * 2, 0x643296, 0.5, 0);
     return CreateFireShoot(r, 0xc8643296, false, false);
@@ -233,6 +264,22 @@ constexpr std::array kRows{
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
     EffectRowEntry{218, FireBreathJetsRow<0xc8969632>},
     EffectRowEntry{219, FireBreathJetsRow<0xc832c832>},
+    EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
+    EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
+    EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
+    EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
+    EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
+    EffectRowEntry{266, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{267, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{271, ArrowRow<2, 0, 1, 1, false>},
+    EffectRowEntry{272, ArrowRow<3, 0, 2, 1, false>},
+    EffectRowEntry{273, ArrowRow<4, 30, 3, 1, false>},
+    EffectRowEntry{274, ChargedShotRow<SpawnEffect069, 1>},
+    EffectRowEntry{275, ChargedShotRow<SpawnEffect070, 1>},
+    EffectRowEntry{276, ChargedShotRow<SpawnEffect071, 1>},
     EffectRowEntry{281, SimpleHealRow},
     EffectRowEntry{290, KindGlitterRow},
     EffectRowEntry{291, SlashHitRow},

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
 #include "effect/concentrate.h"
@@ -17,9 +18,12 @@
 #include "effect/ice_needles.h"
 #include "effect/ice_spikes.h"
 #include "effect/lightning.h"
+#include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
+#include "effect/railgun.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
 #include "effect/wind_effects.h"
 #include "graphics/d3d_application.h"
@@ -196,6 +200,39 @@ CEffect* IcePillarRow(const EffectRequest& r) {
     return CreateIceSpecial(r);
 }
 
+// A strike at the point's ground level, a little towards the camera.
+template <std::uint8_t kBlue>
+CEffect* GroundThunderVoltRow(const EffectRequest& r) {
+    const float at[3] = {r.position[0], 0.3f, r.position[2] - 1};
+    return new efEffect::CThunderVolt(at, r.scale, kBlue, ValueOf(r), r.startTime);
+}
+
+// The lightning fan; its volt is handed back unregistered.
+CEffect* LightningFanRow(const EffectRequest& r) {
+    return SpawnEffect103(r, 0);
+}
+
+CEffect* RailgunRow(const EffectRequest& r) {
+    return SpawnEffect104(r);
+}
+
+// A charged shot from the position to the second point; a nonzero height,
+// or a fixed switch, picks blue.
+template <void (*kSpawn)(const float*, const float*, float, std::uint8_t, double), int kBlue>
+CEffect* ChargedShotRow(const EffectRequest& r) {
+    const std::uint8_t blue = kBlue >= 0 ? std::uint8_t(kBlue) : (r.height != 0 ? 1 : 0);
+    kSpawn(r.position.data(), r.secondPoint.data(), r.scale, blue, ValueOf(r));
+    return nullptr;
+}
+
+// An arched shot over the midpoint raised by the height.
+template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
+          std::uint8_t kWeaponHit>
+CEffect* ArchedShotRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{6, VariantRingPuffsRow},
@@ -207,12 +244,21 @@ constexpr std::array kRows{
     EffectRowEntry{57, WindSonicRow},
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
+    EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
+    EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
+    EffectRowEntry{71, ChargedShotRow<SpawnEffect071, -1>},
+    EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
+    EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
     EffectRowEntry{98, FireRainRow},
     EffectRowEntry{99, IceNeedleRow},
     EffectRowEntry{100, HeldBlizzardRow},
     EffectRowEntry{101, LookAtGlaciationRow},
+    EffectRowEntry{102, GroundThunderVoltRow<0>},
+    EffectRowEntry{103, LightningFanRow},
+    EffectRowEntry{104, RailgunRow},
     EffectRowEntry{107, BlackHoleRow},
     EffectRowEntry{110, FireBallRow<0xc8c85032>},
     EffectRowEntry{111, FireBallRow<0xc86464c8>},
@@ -231,6 +277,7 @@ constexpr std::array kRows{
     EffectRowEntry{124, FireBurstRow<0xc8969632>},
     EffectRowEntry{125, FireBurstRow<0xc8643296>},
     EffectRowEntry{126, GroundFlameRow<0xc8643296, false>},
+    EffectRowEntry{127, GroundThunderVoltRow<1>},
     EffectRowEntry{128, OrbSphereRow},
     EffectRowEntry{129, ChantAuraRow},
     EffectRowEntry{139, DriftingSmokeRow},

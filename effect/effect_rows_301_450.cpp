@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "effect/arrow.h"
 #include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -11,7 +12,9 @@
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
+#include "effect/railgun.h"
 #include "effect/sound_effect.h"
+#include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
 #include "effect/wind_effects.h"
 
@@ -128,6 +131,48 @@ CEffect* SmallGlaciationRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* ThunderVoltRow(const EffectRequest& r) {
+    new efEffect::CThunderVolt(r.position.data(), r.scale * 2 / 3, 0, ValueOf(r), r.startTime);
+    return nullptr;
+}
+
+// A thunder volt over an impact in the colours of kind 4.
+CEffect* ThunderImpactRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float size = r.scale * 5 / 3;
+    const double delay = ValueOf(r);
+    std::uint32_t c1 = 0, c2 = 0, c3 = 0;
+    KindPaletteC(4, &c1, &c2, &c3, nullptr);
+    SpawnPlainImpactFlash(p, c3, size, delay);
+    SpawnBallSparks(p, c1, 0.15f, size * 1.1f, 8, 0.6, delay);
+    SpawnDoubleRing(p, c2, size * 0.8f, delay);
+    PlaySoundEffect("ef933", 100, delay);
+    PlaySoundEffect("ef931", 100, delay);
+    return ThunderVoltRow(r);
+}
+
+CEffect* RailgunRow(const EffectRequest& r) {
+    SpawnEffect104(r);
+    return nullptr;
+}
+
+// A charged shot from the position to the second point; a nonzero height,
+// or a fixed switch, picks blue.
+template <void (*kSpawn)(const float*, const float*, float, std::uint8_t, double), int kBlue>
+CEffect* ChargedShotRow(const EffectRequest& r) {
+    const std::uint8_t blue = kBlue >= 0 ? std::uint8_t(kBlue) : (r.height != 0 ? 1 : 0);
+    kSpawn(r.position.data(), r.secondPoint.data(), r.scale, blue, ValueOf(r));
+    return nullptr;
+}
+
+// An arched shot over the midpoint raised by the height.
+template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
+          std::uint8_t kWeaponHit>
+CEffect* ArchedShotRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
+    return nullptr;
+}
+
 CEffect* WindSonicRow(const EffectRequest& r) {
     CreateWindSonic(r.position.data(), r.scale);
     return nullptr;
@@ -154,6 +199,12 @@ constexpr std::array kRows{
     EffectRowEntry{318, SpiralHealRow<0xc828c828>},
     EffectRowEntry{319, SpiralHealRow<0xc85014f0>},
     EffectRowEntry{320, RingWavesRow},
+    EffectRowEntry{324, ArchedShotRow<SpawnEffect074, 0>},
+    EffectRowEntry{325, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{326, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{327, ChargedShotRow<SpawnEffect069, 0>},
+    EffectRowEntry{328, ChargedShotRow<SpawnEffect070, 0>},
+    EffectRowEntry{329, ChargedShotRow<SpawnEffect071, 0>},
     EffectRowEntry{331, KindComboRow},
     EffectRowEntry{332, ChantAuraRow},
     EffectRowEntry{336, IceClusterRow},
@@ -162,10 +213,14 @@ constexpr std::array kRows{
     EffectRowEntry{339, WindSonicRow},
     EffectRowEntry{340, WindSonicStrongRow},
     EffectRowEntry{341, MoveTornadoRow},
+    EffectRowEntry{342, ThunderVoltRow},
+    EffectRowEntry{343, ThunderImpactRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{382, FireRainRow},
+    EffectRowEntry{384, RailgunRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
     EffectRowEntry{437, PurpleHitRow},

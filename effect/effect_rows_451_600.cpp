@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/random_engine.h"
+#include "effect/arrow.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -19,6 +20,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/status_marks.h"
+#include "effect/thunder_strikes.h"
 #include "effect/wave_models.h"
 
 namespace {
@@ -215,6 +217,36 @@ CEffect* HalfGlaciationRow(const EffectRequest& r) {
     return nullptr;
 }
 
+template <int kSize>
+CEffect* ThunderBallStrikeRow(const EffectRequest& r) {
+    SpawnEffect489(r.position.data(), kSize > 0 ? float(kSize) : r.scale);
+    return nullptr;
+}
+
+// The area thunder; the larger ones add thunder sounds.
+template <int kSounds>
+CEffect* ThunderStrikesRow(const EffectRequest& r) {
+    static constexpr const char* kSoundNames[] = {"ef153", "ef931", "ef930", "ef803"};
+    static constexpr float kScales[][2] = {{0.65f, 0.65f}, {0.9f, 0.95f}, {1.25f, 1.35f}};
+    for (int i = 0; i < kSounds; ++i) PlaySoundEffect(kSoundNames[i], 100, 0);
+    new efEffect::CThunder(r.position.data(), kScales[kSounds - 2][0], kScales[kSounds - 2][1], 40);
+    return nullptr;
+}
+
+// An arrow over the midpoint raised by the height with the given beam,
+// trail, impact level and colour; `kSwitch` sets its one-byte switch.
+template <int kBeamTenths, int kTrailTenths, int kLevel, std::uint8_t kBlue, bool kSwitch>
+CEffect* ArrowRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float* q = r.secondPoint.data();
+    const float apex[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2 + r.height, (p[2] + q[2]) / 2};
+    auto* arrow =
+        new efEffect::CArrow(p, apex, q, r.scale, r.scale * float(kBeamTenths) / 10,
+                             r.scale * float(kTrailTenths) / 10, 0, kLevel, kBlue, ValueOf(r));
+    if (kSwitch) arrow->weaponHit = 1;
+    return nullptr;
+}
+
 CEffect* FireBreathFanRow(const EffectRequest& r) {
     SpawnFireBreathFan(r.position.data(), r.secondPoint.data(), r.scale, r.variant, ValueOf(r));
     return nullptr;
@@ -233,6 +265,7 @@ constexpr std::array kRows{
     EffectRowEntry{486, ExplosionRow<0xc8643296, 130, 2>},
     EffectRowEntry{487, ExplosionRow<0xc8c85032, 40, 0>},
     EffectRowEntry{488, IceSpikeFanRow},
+    EffectRowEntry{489, ThunderBallStrikeRow<3>},
     EffectRowEntry{490, ExplosionRow<0xc8969632, 35, 0>},
     EffectRowEntry{491, ExplosionRow<0xc8969632, 60, 1>},
     EffectRowEntry{493, StatusBurstRow<0xa032c832, 0x7832c832>},
@@ -250,12 +283,16 @@ constexpr std::array kRows{
     EffectRowEntry{505, BlueGlitterFlashRow},
     EffectRowEntry{506, GlitterFlashArcsRow<0xc8c86432>},
     EffectRowEntry{507, GlitterFlashArcsRow<0xc86464c8>},
+    EffectRowEntry{510, ThunderBallStrikeRow<0>},
     EffectRowEntry{511, VariantSkillRow},
     EffectRowEntry{512, BlueSkillRow},
     EffectRowEntry{513, MagicSquaresRow},
     EffectRowEntry{535, IceLineRow<45, 45>},
     EffectRowEntry{536, IceLineRow<60, 55>},
     EffectRowEntry{537, IceLineRow<75, 65>},
+    EffectRowEntry{538, ThunderStrikesRow<2>},
+    EffectRowEntry{539, ThunderStrikesRow<3>},
+    EffectRowEntry{540, ThunderStrikesRow<4>},
     EffectRowEntry{560, StarFlashRow<0xc8ff4646>},
     EffectRowEntry{561, StarFlashRow<0xc8dcdc28>},
     EffectRowEntry{562, StarFlashRow<0xc8648cff>},
@@ -270,6 +307,7 @@ constexpr std::array kRows{
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
+    EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/random_engine.h"
+#include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
 #include "effect/effect_resources.h"
@@ -15,9 +16,11 @@
 #include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
+#include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
+#include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
 
 namespace {
@@ -147,6 +150,38 @@ CEffect* QuietBlizzardRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Sixteen thunder volts on a disc of radius 5 s from a fixed random state,
+// so the pattern is the same on every call; the caller's random state is
+// put back afterwards.
+CEffect* ThunderVoltFieldRow(const EffectRequest& r) {
+    using vessik::core::global_random_state;
+    const vessik::core::xorshift128_t saved = global_random_state();
+    global_random_state() = {0xfad6a65a, 0x63f57762, 0x9e769a2e, 0x74c68950};
+    const double delay = ValueOf(r);
+    for (int i = 0; i < 16; ++i) {
+        const float theta = particle_recipe::U() * particle_recipe::kTwoPi;
+        const float radius = 5 * r.scale * std::sqrt(particle_recipe::U());
+        const float at[3] = {r.position[0] + radius * std::cos(theta), r.position[1],
+                             r.position[2] + radius * std::sin(theta)};
+        auto* volt = new efEffect::CThunderVolt(at, r.scale * 2 / 3, 0, delay, 0);
+        const double lag = 1.2 * RandomUnit();
+        volt->time = -lag;
+        PlaySoundEffect("ef933", 100, delay + lag);
+        PlaySoundEffect("ef931", 100, delay + lag);
+    }
+    PlaySoundEffect("ef930", 100, delay);
+    global_random_state() = saved;
+    return nullptr;
+}
+
+// An arched shot over the midpoint raised by the height.
+template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
+          std::uint8_t kWeaponHit>
+CEffect* ArchedShotRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
+    return nullptr;
+}
+
 // Twenty explosion sheets scattered ever wider and later, then three
 // explosions at the point.
 CEffect* ExplosionClusterRow(const EffectRequest& r) {
@@ -174,6 +209,7 @@ CEffect* SpecialFireRow(const EffectRequest& r) {
 constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
+    EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
@@ -183,6 +219,7 @@ constexpr std::array kRows{
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
+    EffectRowEntry{677, ThunderVoltFieldRow},
     EffectRowEntry{678, VortexRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
     EffectRowEntry{682, StormRow<SpawnBlizzard2>},

@@ -212,7 +212,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // ice, storms and orbs
         "circle_19", "ice_00", "ice_01",
         // wind, fire and stone
-        "circle_10", "explo_16", "stone_01"};
+        "circle_10", "explo_16", "stone_01",
+        // thunder and the railgun
+        "beam_00", "beam_02"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -235,7 +237,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
         "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940",
         // wind, fire and stone
-        "ef147", "ef148", "ef810"};
+        "ef147", "ef148", "ef810",
+        // thunder and the railgun
+        "ef930", "ef925b", "ef925c", "ef077c", "ef077d", "ef082", "ef037", "ef703"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);

@@ -190,6 +190,13 @@ Matrix MatrixTranslation(float x, float y, float z) {
     return m;
 }
 
+Matrix MatrixTransformation(const Vector3& scaling, const Quaternion& rotation,
+                            const Vector3& translation) {
+    return MatrixMultiply(MatrixMultiply(MatrixScaling(scaling.x, scaling.y, scaling.z),
+                                         MatrixRotationQuaternion(rotation)),
+                          MatrixTranslation(translation.x, translation.y, translation.z));
+}
+
 Matrix MatrixScaling(float x, float y, float z) {
     Matrix m;
     m.m[0][0] = x;

@@ -80,6 +80,10 @@ Matrix MatrixPerspectiveFovLH(float fov_y, float aspect, float near_z, float far
 Matrix MatrixOrthoLH(float width, float height, float near_z, float far_z);
 Matrix MatrixOrthoOffCenterLH(float left, float right, float bottom, float top, float near_z,
                               float far_z);
+// scaling * rotation * translation. A stand-in for the full transformation
+// builder: it has no scaling centre, scaling rotation or rotation centre.
+Matrix MatrixTransformation(const Vector3& scaling, const Quaternion& rotation,
+                            const Vector3& translation);
 // Splits scale * rotation * translation; false when a scale is zero.
 bool MatrixDecompose(Vector3* scale, Quaternion* rotation, Vector3* translation, const Matrix& m);
 

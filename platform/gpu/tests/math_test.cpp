@@ -57,6 +57,16 @@ TEST(MathTest, RotationsAreLeftHanded) {
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(axis.m[i][j], z.m[i][j], 1e-6f);
 }
 
+TEST(MathTest, TransformationScalesThenRotatesThenTranslates) {
+    const Matrix m = MatrixTransformation({2, 2, 2}, QuaternionRotationAxis({0, 1, 0}, kPi / 2),
+                                          {1, 2, 3});
+    // (1, 0, 0) -> (2, 0, 0) -> (0, 0, -2) -> (1, 2, 1).
+    const Vector3 moved = Vec3TransformCoord({1, 0, 0}, m);
+    EXPECT_NEAR(moved.x, 1, 1e-5f);
+    EXPECT_NEAR(moved.y, 2, 1e-5f);
+    EXPECT_NEAR(moved.z, 1, 1e-5f);
+}
+
 TEST(MathTest, YawPitchRollMatchesItsQuaternion) {
     const Matrix m = MatrixRotationYawPitchRoll(0.3f, -0.7f, 1.1f);
     const Matrix expected = MatrixMultiply(
