@@ -58,8 +58,8 @@ TEST(MathTest, RotationsAreLeftHanded) {
 }
 
 TEST(MathTest, TransformationScalesThenRotatesThenTranslates) {
-    const Matrix m = MatrixTransformation({2, 2, 2}, QuaternionRotationAxis({0, 1, 0}, kPi / 2),
-                                          {1, 2, 3});
+    const Matrix m =
+        MatrixTransformation({2, 2, 2}, QuaternionRotationAxis({0, 1, 0}, kPi / 2), {1, 2, 3});
     // (1, 0, 0) -> (2, 0, 0) -> (0, 0, -2) -> (1, 2, 1).
     const Vector3 moved = Vec3TransformCoord({1, 0, 0}, m);
     EXPECT_NEAR(moved.x, 1, 1e-5f);
