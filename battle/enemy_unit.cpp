@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "data/config.h"
+#include "data/master_tables.h"
 #include "data/random_picks.h"
+#include "data/unit_passives.h"
 
 namespace vessik::battle::unit {
 namespace {
@@ -15,8 +17,11 @@ namespace {
 constexpr std::int32_t kDangerShareLow = 28;   // btConfig: threshold at level 1
 constexpr std::int32_t kDangerShareHigh = 29;  // btConfig: threshold at level 100
 constexpr std::int32_t kHeldItemChance = 126;  // btConfig: chance of a held item
+constexpr std::int32_t kSight = 95;            // btConfig: sight radius
 constexpr double kMeansMaximum = 99999.0;
+constexpr info::passive kBlindSight = 29;
 constexpr std::uint32_t kStatOptionFlags = 0x0C;
+constexpr std::uint32_t kDefaultPassiveFlags = kMutantFlag | kStatOptionFlags;
 
 bool is_object_unit(const info::unitinf_t& record) {
     return (record.flags70() & 0x02) != 0;
@@ -33,7 +38,7 @@ std::int32_t positive_or_zero(std::int32_t value) {
 
 enemy_unit_t::enemy_unit_t(const unit_args_t& args, const enemy_creation_t& creation,
                            engine64_t& item_engine)
-    : unit_t(args) {
+    : npc_unit_t(args) {
     if (creation.fresh) {
         reseed();
         enemy_status_t& status = changed();
@@ -46,7 +51,40 @@ enemy_unit_t::enemy_unit_t(const unit_args_t& args, const enemy_creation_t& crea
         bytes_ = creation.status_bytes;
         bytes_valid_ = true;
         changed().level.fix_exp(0);
+        const std::int32_t race = status().race_override;
+        if (race != 0) {
+            const info::unitinf_t record = info::find_unitinf(race);
+            if (record) set_form(record, false, false, 0);
+        }
     }
+    start_visibility();
+}
+
+bool enemy_unit_t::is_present() const {
+    return ((flags() & kOrdinaryEnemyFlag) != 0 || area().x0 >= 0) && !controller_flag();
+}
+
+bool enemy_unit_t::set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                            std::int32_t extra) {
+    bool changed_any = npc_unit_t::set_form(record, flag_a, form_flag, extra);
+    if (flag_a != ((flags() & kMutantFlag) != 0)) {
+        set_flags(flag_a ? (flags() | kMutantFlag) : (flags() & ~kMutantFlag));
+        invalidate_caches();
+        changed_any = true;
+    }
+    if (!changed_any) return false;
+    const bool base = current_record().id() == base_record().id();
+    changed().race_override = base ? 0 : current_record().id();
+    return true;
+}
+
+const data::unordered_multimap_ex* enemy_unit_t::static_passives() const {
+    // The records that hang on a condition id are left out: which ids the
+    // unit's best level selects is not known yet.
+    if (!own_passives_)
+        data::passives_of(own_passives_, current_record(), {},
+                          (flags() & kDefaultPassiveFlags) != 0);
+    return own_passives_.get();
 }
 
 void enemy_unit_t::roll_held_item(engine64_t& engine) {
@@ -123,6 +161,12 @@ bool enemy_unit_t::is_in_danger() const {
     return ratio <= threshold;
 }
 
+sight_t enemy_unit_t::sight_radius() const {
+    if (has_passive(kBlindSight)) return {0, true};
+    if (sight_cache_ == 0) sight_cache_ = ::battle_config().get_int(kSight, 2);
+    return {sight_cache_, false};
+}
+
 std::int32_t enemy_unit_t::stock(std::int32_t full) const {
     const enemy_status_t& status = this->status();
     return status.stock_set ? positive_or_zero(status.stock) : full;
@@ -169,6 +213,12 @@ std::deque<data::item_t> enemy_unit_t::take_carried() {
 
 data::timed_passives_t* enemy_unit_t::conditions_mutable() {
     return &changed().passives;
+}
+
+void enemy_unit_t::invalidate_caches() {
+    own_passives_.reset();
+    sight_cache_ = 0;
+    npc_unit_t::invalidate_caches();
 }
 
 const std::vector<std::uint8_t>& enemy_unit_t::saved_status() {

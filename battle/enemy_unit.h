@@ -1,17 +1,14 @@
 // An enemy on the floor, bosses included. It keeps its values in its own
 // status record, decoded lazily from saved bytes and encoded again only when
 // a write has changed it.
-//
-// Not here yet: the computer-unit layer shared with companions (controller
-// flag, visibility change, passive table built from the unit record); the
-// enemy derives from unit_t until that layer exists.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "battle/enemy_status_record.h"
-#include "battle/unit_object.h"
+#include "battle/npc_unit.h"
 
 namespace vessik::battle::unit {
 
@@ -28,7 +25,7 @@ struct enemy_creation_t {
     std::vector<std::uint8_t> status_bytes;
 };
 
-class enemy_unit_t final : public unit_t {
+class enemy_unit_t final : public npc_unit_t {
 public:
     // `item_engine` is the battle's engine of held-item rolls.
     enemy_unit_t(const unit_args_t& args, const enemy_creation_t& creation,
@@ -39,9 +36,13 @@ public:
 
     std::int32_t level() const override { return status().level.level; }
     std::int32_t skill_level() const override { return status().level.best; }
+    std::int32_t level_cap() const override { return kEnemyLevelCap; }
     std::int32_t reward_level() const { return status().reward_level; }
     // Moves the reward level by the same amount as the level.
-    data::level_t::change_t set_level(std::int32_t level);
+    data::level_t::change_t set_level(std::int32_t level) override;
+    // Enemies gain no experience.
+    data::level_t::change_t gain_exp(std::int32_t /*amount*/) override { return {}; }
+    void normalise_exp(std::int32_t /*reset*/) override {}
 
     double hp() const override { return status().hp; }
     // An object unit has 1.0 (one-HP object) or its computed maximum; any
@@ -51,11 +52,13 @@ public:
     // 99999 or more means the maximum. With `raise_only`, a value above the
     // HP raises it to at most the maximum and answers false; otherwise the
     // value is stored and the answer says whether it exceeds the maximum.
-    bool set_hp_direct(double value, bool raise_only);
-    bool set_hp(double value, bool raise_only, double max);
+    bool set_hp_direct(double value, bool raise_only) override;
+    bool set_hp(double value, bool raise_only, double max) override;
     // A boss by the unit rule; others by a threshold from btConfig 28 (level
     // 1) to btConfig 29 (level 100).
     bool is_in_danger() const override;
+    // Blind with a kind-29 passive; otherwise btConfig 95 (default 2).
+    sight_t sight_radius() const override;
 
     // The takeable stock: `full` is the amount the stock skill grants at
     // the enemy's level.
@@ -66,8 +69,26 @@ public:
     void carry(const data::item_t& item);
     std::deque<data::item_t> take_carried();
 
+    // Present when it is an ordinary enemy or stands on the floor, and the
+    // turn logic does not keep it hidden.
+    bool is_present() const override;
+    // Flag A is kept in flag bit 10 (the mutant flag). A change of form or
+    // flag stores the record in force as the race override (0 for the base
+    // record).
+    bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                  std::int32_t extra) override;
+    // The enemies' rule belongs to the turn logic, which is not built yet:
+    // until then an enemy never changes visibility by itself.
+    visibility_change_t visibility_change(bool /*flag*/) override {
+        return visibility_change_t::none;
+    }
+
+    // Built on first use from the current record; the default passive
+    // joins when flag bit 10, 2 or 3 is set.
+    const data::unordered_multimap_ex* static_passives() const override;
     const data::timed_passives_t* conditions() const override { return &status().passives; }
     data::timed_passives_t* conditions_mutable() override;
+    void invalidate_caches() override;
 
     // The saved "npc" bytes, encoded when a write changed the record.
     const std::vector<std::uint8_t>& saved_status();
@@ -80,6 +101,8 @@ private:
     mutable bool decoded_ = false;
     std::vector<std::uint8_t> bytes_;
     bool bytes_valid_ = false;
+    mutable std::shared_ptr<data::unordered_multimap_ex> own_passives_;
+    mutable std::int32_t sight_cache_ = 0;
 };
 
 }  // namespace vessik::battle::unit

@@ -187,4 +187,8 @@ bool system_t::load_stratum_by_size(std::int32_t x, std::int32_t z,
     return load_stage_field(name, ver, flag);
 }
 
+bool system_t::create_layout(const stratum::layout_builder_t& builder) {
+    return floor_holder_.create(&seed, &draw_tree(), &advancers(), builder);
+}
+
 }  // namespace vessik::battle

@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint32_t kNoDeathBit = 0x04;  // difficulty flag byte
 constexpr std::uint32_t kFormFlag = 0x0004;  // unit flags: passive 0x24000012 held
 constexpr std::int32_t kFormPassive = 0x24000012;
+constexpr std::int32_t kFormFlagPassive = 0x24000035;
 constexpr std::int32_t kFlaggedMark = 0x2400001E;
 constexpr std::uint32_t kMarkBattleFlag = 0x0400;  // battle flags word
 constexpr std::size_t kMpMaxVariable = 14;
@@ -141,10 +142,26 @@ data::level_t::change_t set_player_level(std::int32_t level, std::int32_t reset)
 }
 
 player_unit_t::player_unit_t(const unit_args_t& args) : unit_t(args) {
-    // The form passive sets the flag the base stats read; the form change
-    // that goes with it belongs to the form operation.
-    const bool form = has_passive_id(kFormPassive);
-    set_flags(form ? (flags() | kFormFlag) : (flags() & ~kFormFlag));
+    const bool form_flag = has_passive_id(kFormFlagPassive);
+    if (has_passive_id(kFormPassive)) {
+        set_flags(flags() | kFormFlag);
+        set_form(current_record(), true, form_flag, 0);
+    } else {
+        set_flags(flags() & ~kFormFlag);
+        if (form_flag) set_form(current_record(), false, true, 0);
+    }
+    if (!controllers().pc) controllers().pc = std::make_shared<logic::pc_t>();
+}
+
+bool player_unit_t::set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                             std::int32_t extra) {
+    bool changed = false;
+    if (flag_a != ((flags() & kFormFlag) != 0)) {
+        set_flags(flag_a ? (flags() | kFormFlag) : (flags() & ~kFormFlag));
+        drop_caches();
+        changed = true;
+    }
+    return unit_t::set_form(record, flag_a, form_flag, extra) || changed;
 }
 
 player_unit_t::~player_unit_t() {
@@ -155,10 +172,14 @@ double player_unit_t::hp() const {
     return status().get().hp;
 }
 
-bool player_unit_t::set_hp(double hp) {
+bool player_unit_t::set_hp(double hp, bool /*raise_only*/, double /*max*/) {
     const system_t* owner = system() ? system() : current_system();
     status_changed().hp = owner ? hp_under_rule(owner->difficulty, hp) : hp;
     return false;
+}
+
+bool player_unit_t::set_hp_direct(double hp, bool raise_only) {
+    return set_hp(hp, raise_only, 0.0);
 }
 
 std::int32_t player_unit_t::level() const {

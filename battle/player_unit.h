@@ -47,12 +47,6 @@ std::int32_t player_tp_max();
 // Sets the pc record's level within the player's cap.
 data::level_t::change_t set_player_level(std::int32_t level, std::int32_t reset);
 
-struct sight_t {
-    std::int32_t radius = 0;
-    bool blind = false;
-    bool operator==(const sight_t&) const = default;
-};
-
 class player_unit_t : public unit_t {
 public:
     explicit player_unit_t(const unit_args_t& args);
@@ -60,22 +54,29 @@ public:
 
     double hp() const override;
     // Both store as set_player_hp does under this battle's difficulty.
-    bool set_hp(double hp);
-    bool set_hp_direct(double hp) { return set_hp(hp); }
+    bool set_hp(double hp, bool raise_only, double max) override;
+    bool set_hp_direct(double hp, bool raise_only) override;
 
     std::int32_t level() const override;
     std::int32_t skill_level() const override;
-    std::int32_t level_cap() const;
-    data::level_t::change_t gain_exp(std::int32_t amount);
-    void normalise_exp(std::int32_t reset);
+    std::int32_t level_cap() const override;
+    // The party's level moves by experience only (set_player_level).
+    data::level_t::change_t set_level(std::int32_t /*level*/) override { return {}; }
+    data::level_t::change_t gain_exp(std::int32_t amount) override;
+    void normalise_exp(std::int32_t reset) override;
 
-    sight_t sight_radius() const;
+    sight_t sight_radius() const override;
     std::int32_t marker_bits() const;
 
     // Kind-1 passives, then the dungeon HP bonus on the maximum HP.
     unit_stats_t passive_stat_bonus(const unit_stats_t& base) const override;
     unit_stats_t equipment_bonus(const unit_stats_t& base) const;
     void adjust_stats(unit_stats_t& result, const unit_stats_t& base) const override;
+
+    // Flag A is kept in flag bit 2; a change drops the bonus cache and the
+    // item views with the unit's caches.
+    bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                  std::int32_t extra) override;
 
     const data::unordered_multimap_ex* static_passives() const override;
     const data::timed_passives_t* conditions() const override;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "battle/distributer.h"
@@ -26,6 +28,9 @@
 namespace vessik::battle {
 
 class main_t;
+namespace unit {
+class player_unit_t;
+}
 
 // The enemy-kind distributer.
 class race_distributer_t final : public hitcheck_distributer_t<std::int32_t> {};
@@ -66,6 +71,9 @@ public:
     bool load_stratum_by_size(std::int32_t x, std::int32_t z, const basic_string_t<char>& name,
                               std::int32_t ver, bool flag);
     bool load_stage_field(const basic_string_t<char>& name, std::int32_t ver, bool flag);
+    // A layout made by `builder` (a saved or drawn map), without a stage;
+    // false keeps the layout held before.
+    bool create_layout(const stratum::layout_builder_t& builder);
 
     // The floor opening every _BTL_Run plays.
     void open_floor();
@@ -117,6 +125,16 @@ public:
     // Held by the turn logic's first shared working holder; released by
     // the fast-forward factor when the driver is idle.
     mutable std::shared_ptr<void> turn_holder;
+    // The last active player found; only a live one answers.
+    std::weak_ptr<unit::player_unit_t> active_player_cache;
+    // The player's cell number in the turn record; -1 for none.
+    std::int32_t player_cell = -1;
+    // Sorted cell numbers (compared unsigned) of the object-like units and
+    // of the stops that block; absent until first asked for.
+    std::optional<std::vector<stratum::grid_no>> object_cells_cache;
+    std::optional<std::vector<stratum::grid_no>> stop_cells_cache;
+    // Owner of every floor object that is not a unit, with its cell.
+    std::vector<std::pair<stratum::grid_no, std::shared_ptr<unit::lower_t>>> lowers;
 
 private:
     core::scene_3d_t scene_3d_;

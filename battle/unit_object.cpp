@@ -62,6 +62,7 @@ unit_t::unit_t(const unit_args_t& args)
       area_{args.cell.x, args.cell.y, args.cell.x + size_, args.cell.y + size_},
       direction_(args.direction),
       flags_(args.flags),
+      controllers_(args.controllers),
       general_(args.general) {
     seeds = args.seeds;
 }

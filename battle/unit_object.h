@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "battle/seeding.h"
+#include "battle/unit_controllers.h"
 #include "battle/unit_values.h"
 #include "data/append_conditions.h"
+#include "data/table_queries.h"
 #include "data/unit_record.h"
 
 namespace vessik::battle {
@@ -131,6 +133,7 @@ struct unit_args_t : object_args_t {
     std::int32_t direction = 4;
     engine64_t seeds;
     std::uint32_t flags = 0;
+    unit_controllers_t controllers;
     std::int32_t general = 0;
 };
 
@@ -148,14 +151,41 @@ public:
 
     // The raw HP as the kind stores it.
     virtual double hp() const = 0;
+    // Stores a new raw HP. `raise_only` and `max` are the enemies': with
+    // `raise_only` a value above the HP only raises it, to at most `max`.
+    // The party kinds ignore both and answer false.
+    virtual bool set_hp(double value, bool raise_only, double max) = 0;
+    // set_hp against the unit's own maximum.
+    virtual bool set_hp_direct(double value, bool raise_only) = 0;
+    virtual sight_t sight_radius() const = 0;
     // Field 4 of the current record.
     virtual std::uint32_t figure_id() const { return current_record_.figure_id(); }
     virtual std::int32_t level() const { return 1; }
     // The level the learnt skills are chosen by.
     virtual std::int32_t skill_level() const { return level(); }
+    virtual std::int32_t level_cap() const = 0;
+    // Levels and experience live where the kind keeps them (the party
+    // records, a companion's valet record, an enemy's status record); each
+    // answers what the level record did.
+    virtual data::level_t::change_t set_level(std::int32_t level) = 0;
+    virtual data::level_t::change_t gain_exp(std::int32_t amount) = 0;
+    // Clamps the experience into the level's band (after setting it to 0
+    // when `reset` is 1) and raises the best level to the level.
+    virtual void normalise_exp(std::int32_t reset) = 0;
     // Drops the derived data (basic attack, appended conditions); the base
     // stats rebuild themselves by level and flags.
     virtual void invalidate_caches();
+    // A form change: stores the record in force and the form flag, and drops
+    // the derived data when either moved (the base stats keep to the base
+    // record). The party kinds and enemies keep `flag_a` in a flag bit of
+    // their own; `extra` is unused.
+    virtual bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                          std::int32_t extra);
+    bool form_flag() const { return form_flag_; }
+    // Whether the turn logic has hidden the unit from the player.
+    virtual bool controller_flag() const { return false; }
+    unit_controllers_t& controllers() { return controllers_; }
+    const unit_controllers_t& controllers() const { return controllers_; }
 
     std::int32_t size() const { return size_; }
     const area_t& area() const { return area_; }
@@ -232,7 +262,9 @@ private:
     area_t area_;
     std::int32_t direction_;
     std::uint32_t flags_;
+    unit_controllers_t controllers_;
     std::int32_t general_;
+    bool form_flag_ = false;
     mutable std::optional<base_cache_t> base_cache_;
     mutable std::optional<basic_attack_t> attack_cache_;
     mutable bool attack_cache_flag_ = false;

@@ -161,6 +161,15 @@ void unit_t::invalidate_caches() {
     append_conditions_.reset();
 }
 
+bool unit_t::set_form(const info::unitinf_t& record, bool /*flag_a*/, bool form_flag,
+                      std::int32_t /*extra*/) {
+    if (record == current_record_ && form_flag == form_flag_) return false;
+    current_record_ = record;
+    form_flag_ = form_flag;
+    invalidate_caches();
+    return true;
+}
+
 double hp_scaled_chance(const hp_chance_record_t& record, std::int32_t id, std::int32_t attempt,
                         double hp, double max_hp) {
     const double t = ::battle_config().get_real(kDangerShare, 0.2);

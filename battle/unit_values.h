@@ -12,6 +12,13 @@
 
 namespace vessik::battle::unit {
 
+// How far a unit sees, and whether it is blind (then the radius is 0).
+struct sight_t {
+    std::int32_t radius = 0;
+    bool blind = false;
+    bool operator==(const sight_t&) const = default;
+};
+
 // Index 0 the maximum HP; 1 to 3 the further stats in the order of the
 // master record's base values.
 using unit_stats_t = std::array<double, 4>;

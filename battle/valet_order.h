@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle/npc_unit.h"
 #include "battle/system.h"
-#include "battle/unit_object.h"
 
 namespace vessik::battle {
 
@@ -17,9 +17,9 @@ namespace unit {
 
 // A unit that stands in the companions' order: its order key and its
 // companion id (the id of the btUnit record it was made from).
-class ordered_unit_t : public unit_t {
+class ordered_unit_t : public npc_unit_t {
 public:
-    using unit_t::unit_t;
+    using npc_unit_t::npc_unit_t;
     listener_key_t order_key;
     std::int32_t companion_id() const { return base_record() ? base_record().id() : 0; }
 };

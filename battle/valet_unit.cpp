@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::uint32_t kFormFlag = 0x0008;  // unit flags: passive 0x24000012 held
 constexpr std::int32_t kFormPassive = 0x24000012;
+constexpr std::int32_t kFormFlagPassive = 0x24000035;
+constexpr std::uint32_t kDefaultPassiveFlags = 0x0400 | 0x0004 | 0x0008;
 constexpr info::passive kBlindSight = 29;
 constexpr std::int32_t kValetSight = 95;  // btConfig
 constexpr double kFullHp = std::numeric_limits<double>::max();
@@ -74,10 +76,26 @@ valet_unit_t::valet_unit_t(const unit_args_t& args, const valet_extension_t& ext
         active_ = true;
         data::set_valet_active(id, true);
     }
-    // The form passive sets the flag the base stats read; the form change
-    // that goes with it belongs to the form operation.
-    const bool form = has_passive_id(kFormPassive);
-    set_flags(form ? (flags() | kFormFlag) : (flags() & ~kFormFlag));
+    const bool form_flag = has_passive_id(kFormFlagPassive);
+    if (has_passive_id(kFormPassive)) {
+        set_flags(flags() | kFormFlag);
+        set_form(current_record(), true, form_flag, 0);
+    } else {
+        set_flags(flags() & ~kFormFlag);
+        if (form_flag) set_form(current_record(), false, true, 0);
+    }
+    start_visibility();
+}
+
+bool valet_unit_t::set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                            std::int32_t extra) {
+    bool changed = false;
+    if (flag_a != ((flags() & kFormFlag) != 0)) {
+        set_flags(flag_a ? (flags() | kFormFlag) : (flags() & ~kFormFlag));
+        invalidate_caches();
+        changed = true;
+    }
+    return ordered_unit_t::set_form(record, flag_a, form_flag, extra) || changed;
 }
 
 valet_unit_t::~valet_unit_t() {
@@ -108,6 +126,10 @@ std::int32_t valet_unit_t::level() const {
 
 std::int32_t valet_unit_t::skill_level() const {
     return stored_status().best;
+}
+
+std::int32_t valet_unit_t::level_cap() const {
+    return data::max_valet_level();
 }
 
 data::level_t valet_unit_t::stored_status() const {
@@ -154,9 +176,11 @@ sight_t valet_unit_t::sight_radius() const {
 }
 
 const data::unordered_multimap_ex* valet_unit_t::static_passives() const {
-    // The unit's own records with the default passive; the level- and
-    // youriki-dependent selection of the own table is not applied here yet.
-    if (!own_passives_) data::passives_of(own_passives_, current_record(), {}, true);
+    // The records that hang on a condition id are left out: which ids the
+    // companion's best level and youriki rank select is not known yet.
+    if (!own_passives_)
+        data::passives_of(own_passives_, current_record(), {},
+                          (flags() & kDefaultPassiveFlags) != 0);
     return own_passives_.get();
 }
 

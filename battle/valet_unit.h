@@ -33,22 +33,34 @@ public:
     // Stores the HP in the companion's entry (0.0 as the smallest normal
     // double, below 1.0 as 1.0 under the no-death rule); false.
     bool set_hp_value(double hp);
-    bool set_hp(double hp) { return set_hp_value(hp); }
-    bool set_hp_direct(double hp) { return set_hp_value(hp); }
+    bool set_hp(double hp, bool /*raise_only*/, double /*max*/) override {
+        return set_hp_value(hp);
+    }
+    bool set_hp_direct(double hp, bool /*raise_only*/) override { return set_hp_value(hp); }
 
     std::int32_t level() const override;
     std::int32_t skill_level() const override;
+    std::int32_t level_cap() const override;
     // The valet record's level record; {1, 1, 0} without a record.
     data::level_t stored_status() const;
     // A lower level drops the experience to the level's minimum.
-    data::level_t::change_t set_level(std::int32_t level);
-    data::level_t::change_t gain_exp(std::int32_t amount);
-    // Clamps the experience into the level's band (0 first when `reset`
-    // is 1) and raises the best level to the level.
-    void normalise_exp(std::int32_t reset);
+    data::level_t::change_t set_level(std::int32_t level) override;
+    data::level_t::change_t gain_exp(std::int32_t amount) override;
+    void normalise_exp(std::int32_t reset) override;
 
-    sight_t sight_radius() const;
+    sight_t sight_radius() const override;
 
+    // Flag A is kept in flag bit 3.
+    bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
+                  std::int32_t extra) override;
+    // The companions' rule belongs to the turn logic, which is not built
+    // yet: until then a companion never changes visibility by itself.
+    visibility_change_t visibility_change(bool /*flag*/) override {
+        return visibility_change_t::none;
+    }
+
+    // Built on first use from the current record; the default passive
+    // joins when flag bit 10, 2 or 3 is set.
     const data::unordered_multimap_ex* static_passives() const override;
     const data::timed_passives_t* conditions() const override;
     data::timed_passives_t* conditions_mutable() override;

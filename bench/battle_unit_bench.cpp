@@ -52,7 +52,14 @@ public:
         }
     }
     double hp() const override { return 100.0; }
+    bool set_hp(double /*value*/, bool /*raise_only*/, double /*max*/) override { return false; }
+    bool set_hp_direct(double /*value*/, bool /*raise_only*/) override { return false; }
     std::int32_t level() const override { return 30; }
+    std::int32_t level_cap() const override { return 99; }
+    data::level_t::change_t set_level(std::int32_t /*level*/) override { return {}; }
+    data::level_t::change_t gain_exp(std::int32_t /*amount*/) override { return {}; }
+    void normalise_exp(std::int32_t /*reset*/) override {}
+    unit::sight_t sight_radius() const override { return {2, false}; }
     const data::unordered_multimap_ex* static_passives() const override { return &statics_; }
     const data::timed_passives_t* conditions() const override { return &conditions_; }
     data::timed_passives_t* conditions_mutable() override { return &conditions_; }

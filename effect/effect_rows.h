@@ -39,4 +39,8 @@ struct KindRingParts {
 };
 void KindRing(const EffectRequest& request, const KindRingParts& parts);
 
+// A combo burst with its sound, built under the hold flag, which is cleared
+// (not restored) afterwards; then "ef109".
+void HeldCombo(const EffectRequest& request, std::uint32_t colourA, std::uint32_t colourB);
+
 }  // namespace effect_rows

@@ -4,13 +4,17 @@
 #include <cstdint>
 
 #include "core/random_engine.h"
+#include "effect/combo_burst.h"
 #include "effect/effect_rows.h"
+#include "effect/enchant.h"
+#include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
 
 namespace {
 
+using effect_rows::HeldCombo;
 using effect_rows::KindRing;
 using effect_rows::ValueOf;
 using vessik::core::kUnitFloatRange;
@@ -171,6 +175,21 @@ CEffect* RingB1Row(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* StarFlashRow(const EffectRequest& r) {
+    SpawnEffect177(r.position.data(), 0xc8ffffff, r.scale);
+    return nullptr;
+}
+
+template <std::uint32_t ColourA, std::uint32_t ColourB>
+CEffect* HeldComboRow(const EffectRequest& r) {
+    HeldCombo(r, ColourA, ColourB);
+    return nullptr;
+}
+
+CEffect* SimpleHealRow(const EffectRequest& r) {
+    return new efEffect::CSimpleHeal(r.position.data(), r.scale);
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{160, PresetRow<SpawnOrangeGlitterBurst>},
@@ -188,6 +207,10 @@ constexpr std::array kRows{
     EffectRowEntry{172, GlitterFlashRow},
     EffectRowEntry{173, PresetRow<SpawnBloodSplash>},
     EffectRowEntry{174, PresetRow<SpawnBloodBurst>},
+    EffectRowEntry{177, StarFlashRow},
+    EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
+    EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{281, SimpleHealRow},
     EffectRowEntry{290, KindGlitterRow},
     EffectRowEntry{291, SlashHitRow},
     EffectRowEntry{292, KindImpactRow},
@@ -202,6 +225,13 @@ constexpr std::array kRows{
 };
 
 }  // namespace
+
+void effect_rows::HeldCombo(const EffectRequest& r, std::uint32_t colourA, std::uint32_t colourB) {
+    g_effectHold = 1;
+    new efEffect::CCombo(r.position.data(), r.scale, colourA, colourB, 1, 5);
+    g_effectHold = 0;
+    PlaySoundEffect("ef109", 100, 0);
+}
 
 void effect_rows::KindRing(const EffectRequest& r, const KindRingParts& parts) {
     std::uint32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;

@@ -1,8 +1,12 @@
 // The wired rows of effect numbers 301 to 450.
 #include <array>
+#include <cstdint>
 
+#include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
+#include "effect/enchant.h"
 #include "effect/glaciation.h"
+#include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
@@ -11,7 +15,9 @@
 
 namespace {
 
+using effect_rows::HeldCombo;
 using effect_rows::KindRing;
+using effect_rows::ValueOf;
 
 CEffect* RingB2Row(const EffectRequest& r) {
     KindRing(r, {KindPaletteB, 1, false, 1});
@@ -59,6 +65,50 @@ CEffect* PurpleHitRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The spiral's radius is the height, 1 standing in for a height of 0.
+float HealRadius(const EffectRequest& r) {
+    return r.height != 0 ? r.height : 1.0f;
+}
+
+template <std::uint32_t Colour>
+CEffect* SpiralHealRow(const EffectRequest& r) {
+    new efEffect::CHeal(r.position.data(), HealRadius(r), r.scale, Colour, 0, 0);
+    return nullptr;
+}
+
+template <std::uint32_t Colour>
+CEffect* BigHealRow(const EffectRequest& r) {
+    return new efEffect::CHeal(r.position.data(), HealRadius(r), r.scale, Colour,
+                               static_cast<std::int32_t>(ValueOf(r)), 1);
+}
+
+// Combo colours (A, B) by the value's kind.
+CEffect* KindComboRow(const EffectRequest& r) {
+    struct Colours {
+        std::uint32_t a, b;
+    };
+    static constexpr std::array<Colours, 6> kByKind{{{0x64c86432, 0x78c83232},
+                                                     {0x646464c8, 0x783232c8},
+                                                     {0x6464fa14, 0x78145014},
+                                                     {0x64969632, 0x78502814},
+                                                     {0x64643296, 0x7828143c},
+                                                     {0x64c86432, 0x78502814}}};
+    const auto kind = static_cast<std::int32_t>(ValueOf(r));
+    const Colours c = kind >= 1 && kind <= 6 ? kByKind[static_cast<std::size_t>(kind - 1)]
+                                             : Colours{0x646464c8, 0x786464c8};
+    HeldCombo(r, c.a, c.b);
+    return nullptr;
+}
+
+CEffect* ChantAuraRow(const EffectRequest& r) {
+    return SpawnEffect129(r);
+}
+
+CEffect* ColourBurstRow(const EffectRequest& r) {
+    SpawnEffect407(r.position.data(), r.variant);
+    return nullptr;
+}
+
 // Ice rows.
 
 CEffect* IceClusterRow(const EffectRequest& r) {
@@ -77,10 +127,22 @@ CEffect* SmallGlaciationRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
-    EffectRowEntry{301, RingB2Row},          EffectRowEntry{302, RingB3Row},
-    EffectRowEntry{320, RingWavesRow},       EffectRowEntry{336, IceClusterRow},
-    EffectRowEntry{337, LargeIceClusterRow}, EffectRowEntry{338, SmallGlaciationRow},
-    EffectRowEntry{373, WhiteArcFlashRow},   EffectRowEntry{437, PurpleHitRow},
+    EffectRowEntry{301, RingB2Row},
+    EffectRowEntry{302, RingB3Row},
+    EffectRowEntry{318, SpiralHealRow<0xc828c828>},
+    EffectRowEntry{319, SpiralHealRow<0xc85014f0>},
+    EffectRowEntry{320, RingWavesRow},
+    EffectRowEntry{331, KindComboRow},
+    EffectRowEntry{332, ChantAuraRow},
+    EffectRowEntry{336, IceClusterRow},
+    EffectRowEntry{337, LargeIceClusterRow},
+    EffectRowEntry{338, SmallGlaciationRow},
+    EffectRowEntry{348, BigHealRow<0xc85050f0>},
+    EffectRowEntry{349, BigHealRow<0xc89664f0>},
+    EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{407, ColourBurstRow},
+    EffectRowEntry{408, ColourBurstRow},
+    EffectRowEntry{437, PurpleHitRow},
 };
 
 }  // namespace

@@ -1,17 +1,24 @@
 // The wired rows of effect numbers 451 to 600.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "core/random_engine.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
+#include "effect/enchant.h"
+#include "effect/explosion.h"
 #include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
 #include "effect/ice_spikes.h"
+#include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
+#include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
+#include "effect/status_marks.h"
+#include "effect/wave_models.h"
 
 namespace {
 
@@ -103,6 +110,79 @@ CEffect* CrossStarRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// An explosion of a size in tenths, then the first `Sounds` of "ef073" and
+// "ef803".
+template <std::uint32_t Colour, int Tenths, int Sounds>
+CEffect* ExplosionRow(const EffectRequest& r) {
+    SpawnExplosion(r.position.data(), Colour, float(Tenths) / 10);
+    if (Sounds >= 1) PlaySoundEffect("ef073", 100, 0);
+    if (Sounds >= 2) PlaySoundEffect("ef803", 100, 0);
+    return nullptr;
+}
+
+template <std::uint32_t Smoke, std::uint32_t Bubble>
+CEffect* StatusBurstRow(const EffectRequest& r) {
+    SpawnStatusBurst(r.position.data(), Smoke, r.scale / 3, r.scale, Bubble, 5);
+    return nullptr;
+}
+
+template <void (*Spawn)(const float*, float)>
+CEffect* StatusPresetRow(const EffectRequest& r) {
+    Spawn(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* VariantSkillRow(const EffectRequest& r) {
+    static constexpr std::array<std::uint32_t, 7> kByVariant = {
+        0xc8c85032, 0xc86464c8, 0xa064fa14, 0xc8969632, 0xc8643296, 0xc8c86432, 0xc86464c8};
+    const std::uint32_t colour = r.variant >= 1 && r.variant <= 7
+                                     ? kByVariant[static_cast<std::size_t>(r.variant - 1)]
+                                     : 0xc8ffffffu;
+    const float z = std::max(3.0f, r.scale);
+    PlaySoundEffect("ef802", 100, 0);
+    new efEffect::CSkill(r.position.data(), z, z * 4, colour, 1.2);
+    return nullptr;
+}
+
+CEffect* BlueSkillRow(const EffectRequest& r) {
+    const float z = std::max(3.0f, r.scale);
+    PlaySoundEffect("ef107", 100, 0);
+    new efEffect::CSkill(r.position.data(), z, z * 4, 0x6464c8, 1);
+    return nullptr;
+}
+
+CEffect* MagicSquaresRow(const EffectRequest& r) {
+    PlaySoundEffect("ef805", 100, 0);
+    new efEffect::CMagicSquare(r.position.data(), r.scale * 1.3f, 0x286464c8, -1, 1);
+    new efEffect::CMagicSquare(r.position.data(), r.scale, 0x506464c8, 1, 1);
+    return nullptr;
+}
+
+template <std::uint32_t Colour>
+CEffect* StarFlashRow(const EffectRequest& r) {
+    SpawnEffect177(r.position.data(), Colour, r.scale);
+    return nullptr;
+}
+
+CEffect* WaveSmokeRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float wave[3] = {p[0], p[1] + 0.3f, p[2]};
+    SpawnWaveModel(wave, 0xa06464c8, r.scale * 3, 0xc8c85032, 1, 0.7);
+    const float smoke[3] = {p[0], p[1] + 3, p[2]};
+    SpawnSmokeBurst(smoke, 0xa0c8c8c8, r.scale);
+    PlaySoundEffect("sb006", 100, 0);
+    return nullptr;
+}
+
+CEffect* DarkVioletStatusRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnStatusBurst(p, 0x78000000, r.scale / 3, r.scale, 0x5a000000, 2);
+    SpawnStatusBurst(p, 0x78643296, r.scale / 3, r.scale, 0x5a643296, 5);
+    for (const char* sound : {"ef807z", "ef063", "ef064", "ef098", "ef103"})
+        PlaySoundEffect(sound, 100, 0);
+    return nullptr;
+}
+
 // Ice rows.
 
 CEffect* IceSpikeFanRow(const EffectRequest& r) {
@@ -138,19 +218,50 @@ constexpr std::array kRows{
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
     EffectRowEntry{461, VariantGlitterRow},
+    EffectRowEntry{481, ExplosionRow<0xc8c85032, 40, 0>},
+    EffectRowEntry{482, ExplosionRow<0xc8c85032, 80, 1>},
+    EffectRowEntry{483, ExplosionRow<0xc8c85032, 130, 2>},
+    EffectRowEntry{484, ExplosionRow<0xc8643296, 40, 0>},
+    EffectRowEntry{485, ExplosionRow<0xc8643296, 80, 1>},
+    EffectRowEntry{486, ExplosionRow<0xc8643296, 130, 2>},
+    EffectRowEntry{487, ExplosionRow<0xc8c85032, 40, 0>},
     EffectRowEntry{488, IceSpikeFanRow},
+    EffectRowEntry{490, ExplosionRow<0xc8969632, 35, 0>},
+    EffectRowEntry{491, ExplosionRow<0xc8969632, 60, 1>},
+    EffectRowEntry{493, StatusBurstRow<0xa032c832, 0x7832c832>},
+    EffectRowEntry{494, StatusBurstRow<0xa0c86496, 0x78c86496>},
+    EffectRowEntry{495, StatusBurstRow<0xa0c86432, 0x78c86432>},
+    EffectRowEntry{496, StatusBurstRow<0x78ffffff, 0x5affffff>},
+    EffectRowEntry{497, StatusBurstRow<0xa0643296, 0x78643296>},
+    EffectRowEntry{498, StatusBurstRow<0xa0505050, 0x78505050>},
+    EffectRowEntry{499, StatusBurstRow<0xa0c83232, 0x78c83232>},
+    EffectRowEntry{500, StatusPresetRow<SpawnDarkStatus>},
+    EffectRowEntry{501, StatusPresetRow<SpawnOliveStatus>},
+    EffectRowEntry{502, StatusBurstRow<0xa0c85032, 0x78c85032>},
+    EffectRowEntry{503, StatusBurstRow<0xa03232c8, 0x783232c8>},
+    EffectRowEntry{504, StatusPresetRow<SpawnAllStatus>},
     EffectRowEntry{505, BlueGlitterFlashRow},
     EffectRowEntry{506, GlitterFlashArcsRow<0xc8c86432>},
     EffectRowEntry{507, GlitterFlashArcsRow<0xc86464c8>},
+    EffectRowEntry{511, VariantSkillRow},
+    EffectRowEntry{512, BlueSkillRow},
+    EffectRowEntry{513, MagicSquaresRow},
     EffectRowEntry{535, IceLineRow<45, 45>},
     EffectRowEntry{536, IceLineRow<60, 55>},
     EffectRowEntry{537, IceLineRow<75, 65>},
+    EffectRowEntry{560, StarFlashRow<0xc8ff4646>},
+    EffectRowEntry{561, StarFlashRow<0xc8dcdc28>},
+    EffectRowEntry{562, StarFlashRow<0xc8648cff>},
+    EffectRowEntry{563, StarFlashRow<0xc8a028ff>},
+    EffectRowEntry{564, StarFlashRow<0xc8c8c8c8>},
     EffectRowEntry{565, HalfGlaciationRow},
     EffectRowEntry{570, SprayRow<SpawnFireSpray>},
     EffectRowEntry{571, SprayRow<SpawnDustSpray>},
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
     EffectRowEntry{573, SprayRow<SpawnDeepDustSpray>},
     EffectRowEntry{574, ElementSprayRow},
+    EffectRowEntry{580, WaveSmokeRow},
+    EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
 };
 

@@ -5,7 +5,9 @@
 
 #include "core/random_engine.h"
 #include "effect/blizzard.h"
+#include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
+#include "effect/enchant.h"
 #include "effect/glaciation.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
@@ -16,6 +18,8 @@
 namespace {
 
 using effect_rows::ValueOf;
+using vessik::core::kUnitFloatRange;
+using vessik::core::random_uniform_float;
 
 CEffect* CrossSlashRow(const EffectRequest& r) {
     SpawnCrossSlashHit(r.position.data(), r.scale, ValueOf(r));
@@ -63,6 +67,25 @@ constexpr HueHit kGreenHeavy{0xc864fa14, 0x64fa14, 0x32c832, 0xf032c832, 0xf064f
 
 CEffect* ElementSprayLightRow(const EffectRequest& r) {
     SpawnElementSprayLight(r.position.data(), r.scale, ValueOf(r), r.variant);
+    return nullptr;
+}
+
+CEffect* ChantAuraColourRow(const EffectRequest& r) {
+    return SpawnEffect662(r.position.data(), r.variant, r.scale, double(ValueOf(r)));
+}
+
+// Two enchant sparks and six spray balls around a ring of the scale.
+CEffect* EnchantSparksRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float v = ValueOf(r);
+    SpawnEffect687(p, 0x64c86432, r.scale, v);
+    SpawnEffect687(p, 0x64969632, r.scale, v);
+    for (int i = 0; i < 6; ++i) {
+        const float theta = random_uniform_float(kUnitFloatRange) * 6.2831853f;
+        const float at[3] = {p[0] + r.scale * std::cos(theta), p[1],
+                             p[2] + r.scale * std::sin(theta)};
+        SpawnSprayBall(at, v * 0.5f, i % 2 == 0 ? 0x5ac86432 : 0x3c969632, 0, 5, 1);
+    }
     return nullptr;
 }
 
@@ -126,6 +149,7 @@ constexpr std::array kRows{
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{662, ChantAuraColourRow},
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
@@ -133,6 +157,7 @@ constexpr std::array kRows{
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
     EffectRowEntry{682, StormRow<SpawnBlizzard2>},
     EffectRowEntry{686, IceRocksRow},
+    EffectRowEntry{687, EnchantSparksRow},
     EffectRowEntry{688, OrbRingRow},
     EffectRowEntry{697, QuietBlizzardRow},
     EffectRowEntry{698, StormRow<SpawnBlizzard3>},

@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/process.h"
+#include "field/object_shadow.h"
 #include "graphics/field_environment.h"
 #include "script/lua_script.h"
 #include "script/script_value_list.h"
@@ -129,6 +130,10 @@ bool CObject::HasAnimation(const char*) {
     return false;
 }
 void CObject::Draw(int, int) {}
+
+void CObject::DrawShadow() {
+    DrawObjectShadow(*this);
+}
 
 void CObject::StepOwnTrack(double step) {
     if (!(step > 0.0)) return;

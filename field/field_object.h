@@ -90,9 +90,8 @@ public:
     // Advances by frame time × speed: runs the object's motion track.
     virtual void Update(double frame_time);
     virtual void Draw(int sub_pass, int group);
-    // The ground shadow. Nothing sets the shared shadow texture, so no
-    // object draws a shadow; the call is kept where the phases ask for it.
-    virtual void DrawShadow() {}
+    // The ground shadow with the shared shadow picture (object_shadow.h).
+    virtual void DrawShadow();
     virtual void SaveState() {}
     virtual void RestoreState() {}
 

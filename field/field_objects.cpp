@@ -91,6 +91,7 @@ CFieldObj::~CFieldObj() {
 
 void CFieldObj::Unload() {
     models.clear();
+    screen_copy.Release();
 }
 
 bool CFieldObj::Load(const char* name) {
@@ -132,8 +133,7 @@ void CFieldObj::Update(double frame_time) {
     BindEffectCameraAndLights();
     UpdateAllEffects(step);
     if (EffectCamera().cameraValid) ClearCameraChange();
-    // The trail (a zoomed copy of the last frame) stays off: nothing sets
-    // its strength above 0.
+    screen_copy.Advance(step, trail_strength, &field_flags);
 }
 
 bool CFieldObj::OnPhase(int, std::uint32_t, CFieldMap*) {
@@ -274,6 +274,7 @@ void CFieldObj::RenderScene(const gpu::Rect* view, CFieldMap* argument) {
     full.width = screen.back_buffer_width;
     full.height = screen.back_buffer_height;
     D3D_SetViewport(&full);
+    screen_copy.Draw(trail_strength, trail_zoom, trail_centre, &field_flags);
 }
 
 int FieldPhaseCallback(int phase, std::uint32_t phase_flags, CFieldMap* map) {

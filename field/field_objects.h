@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "field/field_object.h"
+#include "field/screen_trail.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 
@@ -54,6 +55,7 @@ public:
     float trail_zoom = 1.02f;
     float trail_strength = 0.0f;  // alpha of the trail; 0 off
     float trail_centre[2] = {0.5f, 0.5f};
+    CScreenTrail screen_copy;  // made when the trail is first on
 };
 
 // Reads "<model>_env.txt" beside the model into the field environment

@@ -1,5 +1,5 @@
-// The battle's least screen interface: waits and callbacks run, every other
-// command finishes at once.
+// The battle's least screen interface: waits, watches and callbacks run,
+// every other command finishes at once.
 #include "interface/interface.h"
 
 #include <utility>
@@ -25,6 +25,18 @@ public:
 private:
     double remaining_;
     bool first_drive_ = true;
+};
+
+// Completes once the watched object has expired.
+class watch_node_t final : public driver::node_t, public driver::has_on_drive_t {
+public:
+    explicit watch_node_t(std::weak_ptr<const void> watched) : watched_(std::move(watched)) {}
+    void on_drive(const advance_info_t&) override {
+        if (watched_.expired()) complete(true);
+    }
+
+private:
+    std::weak_ptr<const void> watched_;
 };
 
 // Runs its function when reached, then completes.
@@ -91,6 +103,20 @@ command_t nothing_command() {
     return {};
 }
 
+command_t actor_command(command_kind_t kind, std::uint32_t actor) {
+    command_t command;
+    command.kind = kind;
+    command.actor = actor;
+    return command;
+}
+
+command_t wait_watch_command(std::weak_ptr<const void> watched) {
+    command_t command;
+    command.kind = command_kind_t::wait_watch;
+    command.watch = std::move(watched);
+    return command;
+}
+
 interface_t::interface_t(advancer::container_t& advancers) {
     ptr_container::push_weak(advancers, driver_a_.detail());
     ptr_container::push_weak(advancers, driver_b_.detail());
@@ -108,6 +134,8 @@ driver::node_ptr interface_t::make_node(command_t command) {
             return std::make_shared<wait_node_t>(command.seconds);
         case command_kind_t::callback:
             return std::make_shared<callback_node_t>(std::move(command.callback));
+        case command_kind_t::wait_watch:
+            return std::make_shared<watch_node_t>(std::move(command.watch));
         default:
             return std::make_shared<accepted_node_t>(std::move(command));
     }

@@ -3,10 +3,11 @@
 // presentation, follow-up) mapped onto them, and the commands it pushes.
 //
 // This is the least interface the battle needs to run: a wait counts its
-// seconds down and a callback runs when reached; every other command
-// (captions, indicators, actors, markers) is accepted by kind and finishes at
-// once without drawing anything. The screen presentation replaces those
-// commands in place.
+// seconds down, a watch waits until what it watches has expired, and a
+// callback runs when reached; every other command (captions, indicators,
+// actors and their views, gauges, the cockpit, sounds, markers) is accepted
+// by kind with its arguments and finishes at once without drawing anything.
+// The screen presentation replaces those commands in place.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,37 @@ enum class command_kind_t : std::uint8_t {
     alert,       // the alert indicator, flag
     anacoustic,  // the anacoustic indicator, flag
     nothing,     // finishes at once
+    wait_watch,  // finishes once `watch` has expired
+    // Actors; `actor` is the object id the actor shows.
+    add_actor,        // data: the actor-creation record (unit_actor_init_t)
+    erase_actor,      //
+    hide_actors,      // ints: option pairs {a, b, c, d}, value; seconds; watch: binding
+    show_actors,      // ints: option pairs {a, b, c, d}, value; watch: binding
+    swap_actor,       // ints: flag; reals: target x, y; seconds; watch: the swap hold
+    modify_actor,     // ints: model id, 0, 0; reals: second scale, first scale
+    actor_condition,  // ints: condition marks; reals: effect marks (kind, value pairs)
+    change_aura,      // ints: aura kind; reals: the two factors
+    set_actor_part,   // ints: slot, item number
+    fade_actor,       // flag: fade in; ints: 1
+    footer,           // text: the name
+    hp_gauge,         // text: the name; flag: in danger; reals: HP, maximum HP
+    current_actor,    // the actor becomes the interface's current actor
+    player_image,     // ints: the record id the HUD's player image shows
+    keep_alive,       // data: the objects kept alive until it runs
+    marker,           // ints: the unit ids whose markers changed
+    hug_restart,      // ints: held id, holder id
+    end_hug,          // ints: held id
+    // The HUD.
+    valet_cockpit,   // ints: record id, level, order number, group; reals: HP, maximum HP
+    show_hp,         // reals: shown, maximum, speed
+    show_mp,         // ints: MP, maximum; flag
+    show_dp,         // ints: DP; flag
+    unit_display,    // ints: TP, maximum TP, 0
+    mp_gain_mark,    // ints: the pip
+    sound,           // text: the sound's name; reals: volume
+    reveal_flags,    // ints: the floor's reveal flags
+    actor_switch,    // flag: the map-reveal bit
+    cockpit_finish,  //
 };
 
 struct command_t {
@@ -40,6 +72,52 @@ struct command_t {
     std::string text;
     std::shared_ptr<int> cell;
     std::function<void()> callback;
+    std::uint32_t actor = 0;
+    std::vector<std::int32_t> ints;
+    std::vector<double> reals;
+    std::shared_ptr<const void> data;
+    std::weak_ptr<const void> watch;
+};
+
+// The record an actor is created from; the screen presentation reads it.
+struct unit_actor_init_t {
+    std::uint32_t object_id = 0;
+    std::uint8_t unit = 0;
+    std::uint8_t party = 0;
+    std::uint32_t model_id = 0;
+    std::int32_t appearance = 0;
+    std::int32_t size = 1;
+    double stage_scale = 1.0;
+    float second_scale = 1.0f;
+    float first_scale = 1.0f;
+    std::uint8_t object_flag = 0;
+    std::uint8_t unit_flag = 0;
+    std::int32_t aura_kind = 0;
+    float aura_factors[2] = {1.0f, 1.0f};
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t facing = 4;
+    std::uint8_t record_flag = 0;
+    std::uint8_t npc_flag = 0;
+};
+
+// The cockpit as the HUD set-up fills it directly: the record id, the party
+// level, HP, MP, TP and DP shown, their maxima, the floor number, and the
+// record id again.
+struct cockpit_t {
+    std::int32_t record_id = 0;
+    std::int32_t level = 0;
+    double hp = 0.0;
+    std::int32_t mp = 0;
+    std::int32_t tp = 0;
+    std::int32_t dp = 0;
+    double max_hp = 0.0;
+    std::int32_t max_mp = 0;
+    std::int32_t max_tp = 0;
+    std::int32_t max_dp = 0;
+    std::int32_t floor = 0;
+    std::int32_t record_id_again = 0;
+    bool operator==(const cockpit_t&) const = default;
 };
 
 // The commands, made whole (every field set).
@@ -49,6 +127,10 @@ command_t caption_command(std::string text, std::shared_ptr<int> cell);
 // The alert or anacoustic indicator.
 command_t indicator_command(command_kind_t kind, bool on);
 command_t nothing_command();
+// A command of `kind` for an actor, its other fields left for the caller.
+command_t actor_command(command_kind_t kind, std::uint32_t actor);
+// A wait that finishes once `watched` has expired.
+command_t wait_watch_command(std::weak_ptr<const void> watched);
 
 class interface_t {
 public:
@@ -76,6 +158,10 @@ public:
     void radar(std::int32_t value) { radar_ = value; }
     std::int32_t radar_value() const { return radar_; }
 
+    // The cockpit, filled directly by the HUD set-up.
+    virtual void fill_cockpit(const cockpit_t& cockpit) { cockpit_ = cockpit; }
+    const cockpit_t& cockpit() const { return cockpit_; }
+
 protected:
     static driver::node_ptr make_node(command_t command);
 
@@ -83,6 +169,7 @@ private:
     driver::container_t driver_a_;
     driver::container_t driver_b_;
     std::int32_t radar_ = 0;
+    cockpit_t cockpit_;
 };
 
 // Makes the battle's interface over the scene's advancer list. Tests give a

@@ -8,6 +8,7 @@
 
 #include "battle/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
+#include "battle/tests/unit_double.h"
 #include "battle/unit_chain.h"
 #include "data/data_store.h"
 
@@ -28,18 +29,17 @@ struct companion_bytes_t {
     std::array<std::uint8_t, 48> passive_bytes{};
 };
 
-class companion_t final : private companion_bytes_t, public unit::unit_t {
+class companion_t final : private companion_bytes_t,
+                          public battle_test::unit_double_t<unit::unit_t> {
 public:
     companion_t(std::uint32_t id, std::int32_t unit_id, double hp, std::int32_t passive_kind,
                 unit::cell_t cell = {})
-        : companion_bytes_t(unit_id, passive_kind),
-          unit_t(args_for(id, unit_bytes, cell)),
-          hp_(hp) {
+        : companion_bytes_t(unit_id, passive_kind), unit_double_t(args_for(id, unit_bytes, cell)) {
+        raw_hp = hp;
         statics_.emplace(
             passive_kind,
             std::pair{data::passive_t{0, 0, info::passiveinf_t(passive_bytes.data())}, 1u});
     }
-    double hp() const override { return hp_; }
     const data::unordered_multimap_ex* static_passives() const override { return &statics_; }
 
 private:
@@ -51,7 +51,6 @@ private:
         args.record = info::unitinf_t(bytes.data());
         return args;
     }
-    double hp_;
     data::unordered_multimap_ex statics_;
 };
 

@@ -70,7 +70,7 @@ TEST_F(PlayerUnitTest, NoDeathRuleStoresOneBelowOne) {
          {std::tuple{0x04u, 0.5, 1.0}, std::tuple{0x04u, -10.0, 1.0}, std::tuple{0x04u, 7.0, 7.0},
           std::tuple{0x00u, 0.5, 0.5}, std::tuple{0x00u, -10.0, -10.0}}) {
         std::memcpy(record.data() + 192, &flags, sizeof flags);
-        EXPECT_FALSE(p->set_hp(hp));
+        EXPECT_FALSE(p->set_hp(hp, false, 0.0));
         EXPECT_DOUBLE_EQ(p->hp(), stored) << flags << " " << hp;
         EXPECT_DOUBLE_EQ(data::status_instance().get().hp, stored);
         EXPECT_FALSE(unit::set_player_hp(hp));

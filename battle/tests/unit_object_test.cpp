@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/battle_test_support.h"
+#include "battle/tests/unit_double.h"
 #include "platform/win/clock.h"
 
 namespace {
@@ -24,11 +25,7 @@ public:
     win::Dword ticks = 0;
 };
 
-class test_unit_t final : public unit::unit_t {
-public:
-    using unit_t::unit_t;
-    double hp() const override { return 1.0; }
-};
+using test_unit_t = battle_test::unit_double_t<unit::unit_t>;
 
 using UnitObjectTest = battle_test::BattleTest;
 

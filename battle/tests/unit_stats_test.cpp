@@ -5,6 +5,7 @@
 #include "battle/battle_services.h"
 #include "battle/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
+#include "battle/tests/unit_double.h"
 #include "battle/unit_object.h"
 #include "data/config.h"
 #include "data/data_store.h"
@@ -22,13 +23,11 @@ constexpr std::int32_t kMarked = 0x24000050;
 constexpr std::int32_t kLasting = 0x24000051;
 
 // A unit kind with its own tables, level and raw HP.
-class test_unit_t final : public unit::unit_t {
+class test_unit_t final : public battle_test::unit_double_t<unit::unit_t> {
 public:
     explicit test_unit_t(std::int32_t record_id, std::uint32_t flags = 0,
                          battle::system_t* system = nullptr)
-        : unit_t(args_for(record_id, flags, system)) {}
-    double hp() const override { return raw_hp; }
-    std::int32_t level() const override { return unit_level; }
+        : unit_double_t(args_for(record_id, flags, system)) {}
     const data::unordered_multimap_ex* static_passives() const override { return &statics; }
     const data::timed_passives_t* conditions() const override {
         return with_conditions ? &table : nullptr;
@@ -37,8 +36,6 @@ public:
         return with_conditions ? &table : nullptr;
     }
 
-    double raw_hp = 100.0;
-    std::int32_t unit_level = 1;
     bool with_conditions = true;
     data::unordered_multimap_ex statics;
     data::timed_passives_t table;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/listener_walk.h"
+#include "battle/tests/unit_double.h"
 
 namespace {
 
@@ -25,13 +26,14 @@ struct record_bytes_t {
     std::array<std::uint8_t, 128> bytes{};
 };
 
-class test_valet_t final : private record_bytes_t, public unit::ordered_unit_t {
+class test_valet_t final : private record_bytes_t,
+                           public battle_test::npc_double_t<unit::ordered_unit_t> {
 public:
     test_valet_t(std::uint32_t id, std::int32_t companion_id, listener_key_t key, double hp)
-        : record_bytes_t(companion_id), ordered_unit_t(args_for(id, bytes)), hp_(hp) {
+        : record_bytes_t(companion_id), npc_double_t(args_for(id, bytes)) {
         order_key = key;
+        raw_hp = hp;
     }
-    double hp() const override { return hp_; }
 
 private:
     static unit::unit_args_t args_for(std::uint32_t id,
@@ -41,7 +43,6 @@ private:
         args.record = info::unitinf_t(bytes.data());
         return args;
     }
-    double hp_;
 };
 
 struct maps_t {

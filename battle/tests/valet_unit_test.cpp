@@ -55,12 +55,12 @@ protected:
 TEST_F(ValetUnitTest, ZeroHpIsStoredAsTheSmallestNormalDouble) {
     auto v = valet();
     const std::uint32_t before = unit::valet_roster_counter();
-    EXPECT_FALSE(v->set_hp(0.0));
+    EXPECT_FALSE(v->set_hp(0.0, false, 0.0));
     EXPECT_EQ(data::valet_hp(kValet), 2.2250738585072014e-308);
     EXPECT_EQ(v->hp(), 2.2250738585072014e-308);
     EXPECT_EQ(v->current_hp(), 0.0) << "dead";
     EXPECT_EQ(unit::valet_roster_counter(), before + 1) << "alive to dead";
-    v->set_hp(-3.0);
+    v->set_hp(-3.0, false, 0.0);
     EXPECT_EQ(v->hp(), 0.0) << "never below 0";
     EXPECT_EQ(unit::valet_roster_counter(), before + 1) << "still dead";
 }
@@ -82,13 +82,13 @@ TEST_F(ValetUnitTest, PlacementTakesTheStoredHpAtLeastOne) {
 TEST_F(ValetUnitTest, ReleaseOfADeadCompanionLeavesTheActiveSetWhole) {
     {
         auto alive = valet();
-        alive->set_hp(20.0);
+        alive->set_hp(20.0, false, 0.0);
         alive->release();
         EXPECT_TRUE(in_active_set()) << "released alive";
         EXPECT_EQ(data::valet_hp(kValet), 20.0);
     }
     auto dead = valet();
-    dead->set_hp(0.5);
+    dead->set_hp(0.5, false, 0.0);
     dead->release();
     EXPECT_FALSE(in_active_set());
     EXPECT_EQ(data::valet_hp(kValet), kLargest);

@@ -198,14 +198,20 @@ TEST_F(SampleContent, TheSampleFieldEnvironmentReadsWhole) {
     EXPECT_EQ(environment.glare_integers[0], 4);
 }
 
-// The effect engine's pictures and sounds: each is where the engine looks it
-// up by name, decodes, and is not blank or silent.
+// The effects' pictures and sounds: each is where the effects look it up by
+// name, decodes, and is not blank or silent; no two sounds are the same.
 TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
-    for (const char* name :
-         {"ball_03",  "blood_00", "circle_01",  "circle_11",  "circle_18",  "circle_30",
-          "cross_00", "cross_01", "effect06",   "hit1",       "hit2",       "shine_00",
-          "smoke",    "smoke_00", "spark_ball", "thunder_00", "thunder_04", "thunder_10",
-          "twinkle",  "wind_00",  "wind_03"}) {
+    const std::vector<const char*> pictures = {
+        // the engine and its toolkit
+        "ball_03", "blood_00", "circle_01", "circle_11", "circle_18", "circle_30", "cross_00",
+        "cross_01", "effect06", "hit1", "hit2", "shine_00", "smoke", "smoke_00", "spark_ball",
+        "thunder_00", "thunder_04", "thunder_10", "twinkle", "wind_00", "wind_03",
+        // bursts, marks and auras
+        "ball_05", "bubble_00", "circle_02", "circle_04", "circle_17", "effect09", "explo_00",
+        "ring00", "s_ring0",
+        // ice, storms and orbs
+        "circle_19", "ice_00", "ice_01"};
+    for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
         ASSERT_GT(picture.width, 0);
@@ -216,37 +222,18 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         }
         EXPECT_TRUE(drawn);
     }
+    const std::vector<const char*> sound_names = {
+        // the engine and its toolkit
+        "ef014", "ef044", "ef098", "ef109b", "ef153", "ef70z2", "ef933", "sb000", "sb002", "sb005",
+        "sb006", "sb020", "sb021", "sb023", "sb024", "sc015",
+        // bursts, marks and auras
+        "ef060", "ef061", "ef063", "ef064", "ef071", "ef072", "ef073", "ef103", "ef107", "ef108",
+        "ef109", "ef802", "ef803", "ef805", "ef807z", "ef906",
+        // ice, storms and orbs
+        "ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
+        "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940"};
     std::vector<std::vector<std::uint8_t>> sounds;
-    for (const char* name :
-         {"ef014", "ef044", "ef098", "ef109b", "ef153", "ef70z2", "ef933", "sb000", "sb002",
-          "sb005", "sb006", "sb020", "sb021", "sb023", "sb024", "sc015"}) {
-        SCOPED_TRACE(name);
-        const std::vector<std::uint8_t> wave = Load(CPathTable::Get(path_category::kSound, name));
-        ASSERT_GT(wave.size(), 44u);
-        EXPECT_EQ(win::ReadLe16(&wave[20]), 1);   // PCM
-        EXPECT_EQ(win::ReadLe16(&wave[34]), 16);  // bits
-        EXPECT_TRUE(std::any_of(wave.begin() + 44, wave.end(), [](auto b) { return b != 0; }));
-        for (const auto& other : sounds) EXPECT_NE(other, wave);
-        sounds.push_back(wave);
-    }
-}
-
-// The ice, storm and orb effects' pictures and sounds.
-TEST_F(SampleContent, IceAndStormPicturesAndSoundsAreWhereTheEffectsLook) {
-    for (const char* name : {"circle_19", "ice_00", "ice_01"}) {
-        SCOPED_TRACE(name);
-        const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
-        ASSERT_GT(picture.width, 0);
-        bool drawn = false;
-        for (int y = 0; y < picture.height && !drawn; ++y) {
-            for (int x = 0; x < picture.width && !drawn; ++x) drawn = picture.Alpha(x, y) > 0;
-        }
-        EXPECT_TRUE(drawn);
-    }
-    std::vector<std::vector<std::uint8_t>> sounds;
-    for (const char* name :
-         {"ef048", "ef075", "ef075b", "ef077", "ef077b", "ef095", "ef112", "ef117c", "ef121",
-          "ef146b", "ef228", "ef376", "ef806", "ef931", "ef940"}) {
+    for (const char* name : sound_names) {
         SCOPED_TRACE(name);
         const std::vector<std::uint8_t> wave = Load(CPathTable::Get(path_category::kSound, name));
         ASSERT_GT(wave.size(), 44u);

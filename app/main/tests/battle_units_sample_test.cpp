@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "battle/script_callbacks.h"
+#include "battle/tests/unit_double.h"
 #include "battle/unit_object.h"
 #include "data/master_tables.h"
 #include "platform/win/folders.h"
@@ -19,12 +20,12 @@ namespace {
 namespace unit = vessik::battle::unit;
 namespace logic = vessik::battle::logic;
 
-class sample_unit_t final : public unit::unit_t {
+class sample_unit_t final : public battle_test::unit_double_t<unit::unit_t> {
 public:
-    sample_unit_t(std::int32_t record_id, std::int32_t unit_level)
-        : unit_t(args_for(record_id)), unit_level_(unit_level) {}
-    double hp() const override { return 10.0; }
-    std::int32_t level() const override { return unit_level_; }
+    sample_unit_t(std::int32_t record_id, std::int32_t level) : unit_double_t(args_for(record_id)) {
+        raw_hp = 10.0;
+        unit_level = level;
+    }
     const vessik::data::timed_passives_t* conditions() const override { return &table_; }
     vessik::data::timed_passives_t* conditions_mutable() override { return &table_; }
 
@@ -35,7 +36,6 @@ private:
         args.record = info::find_unitinf(id);
         return args;
     }
-    std::int32_t unit_level_;
     vessik::data::timed_passives_t table_;
 };
 

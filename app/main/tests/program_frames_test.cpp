@@ -26,6 +26,7 @@
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
+#include "app/main/tests/program_run_fixture.h"
 #include "app/main/tests/test_output_files.h"
 #include "app/main_window.h"
 #include "app/memo.h"
@@ -131,69 +132,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
-
-// The program's steps with the message loop replaced by the test's body.
-class test_run_steps_t final : public app::startup_steps_i {
-public:
-    test_run_steps_t(app::startup_steps_i& program, std::function<void()> body)
-        : program_(program), body_(std::move(body)) {}
-
-    bool claim_single_instance() override { return program_.claim_single_instance(); }
-    void init_path_tables() override { program_.init_path_tables(); }
-    int emergency_dialog() override { return program_.emergency_dialog(); }
-    void start_fresh_log() override { program_.start_fresh_log(); }
-    void mount_packs() override { program_.mount_packs(); }
-    void compute_screen_size() override { program_.compute_screen_size(); }
-    void environment_report() override { program_.environment_report(); }
-    void log_header() override { program_.log_header(); }
-    bool nine_on_twelve_available() override { return program_.nine_on_twelve_available(); }
-    bool load_direct3d(bool use_9on12) override { return program_.load_direct3d(use_9on12); }
-    void read_settings() override { program_.read_settings(); }
-    int message_box(const char* caption, const char* text, win::Uint style) override {
-        return program_.message_box(caption, text, style);
-    }
-    void read_user_account() override { program_.read_user_account(); }
-    bool check_for_update() override { return program_.check_for_update(); }
-    int launcher() override { return program_.launcher(); }
-    void wait_for_packs() override { program_.wait_for_packs(); }
-    std::uint32_t cursor_table_bytes() override { return program_.cursor_table_bytes(); }
-    void set_cursor_image(std::int32_t image) override { program_.set_cursor_image(image); }
-    void load_message_font() override { program_.load_message_font(); }
-    bool create_main_window() override { return program_.create_main_window(); }
-    void apply_screen_mode() override { program_.apply_screen_mode(); }
-    void start_sound() override { program_.start_sound(); }
-    bool create_device() override { return program_.create_device(); }
-    void start_input() override { program_.start_input(); }
-    bool start_gdiplus() override { return program_.start_gdiplus(); }
-    void place_full_screen_window() override { program_.place_full_screen_window(); }
-    void prepare_scenario() override { program_.prepare_scenario(); }
-    void start_entry_script() override {
-        program_.start_entry_script();
-        started_ = true;
-    }
-    // The loop's normal end records the clean end, as the message loop does.
-    int run_loop() override {
-        body_();
-        write_registry_dword(0, L"main", "SafetyQuit");
-        return 0;
-    }
-    void reset_scenario() override { program_.reset_scenario(); }
-    void close_script_state() override { program_.close_script_state(); }
-    void set_quitting() override { program_.set_quitting(); }
-    void release_cursor() override { program_.release_cursor(); }
-    void release_fonts() override { program_.release_fonts(); }
-    void shutdown_gdiplus() override { program_.shutdown_gdiplus(); }
-    void raw_input_off() override { program_.raw_input_off(); }
-    void release_direct3d() override { program_.release_direct3d(); }
-    void release_sound() override { program_.release_sound(); }
-
-    bool started() const { return started_; }
-
-private:
-    app::startup_steps_i& program_;
-    std::function<void()> body_;
-    bool started_ = false;
-};
 
 // A top process that fills the back buffer with red when it draws.
 class RedProcess final : public CProcess {
@@ -319,51 +257,8 @@ public:
     int draws = 0;
 };
 
-class ProgramFramesTest : public ::testing::Test {
+class ProgramFramesTest : public solvenk::testing::ProgramRunTest {
 protected:
-    void SetUp() override {
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/1);
-        setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/1);
-        program_folder_ = solvenk::testing::TempHome() / "program";
-        fs::create_directories(program_folder_);
-        fs::copy_file(SOLVENK_CONTENT_PAK, program_folder_ / "content.pak");
-        win::OverrideProgramFolder(program_folder_);
-        reset_path_tables_for_testing();
-        win::StartEventFeed();
-        app::WireProgram(std::chrono::steady_clock::now());
-        // The fixtures name their files through the path tables.
-        app::program_steps().init_path_tables();
-        app::set_frame_clock([this] { return now_; });
-    }
-    void TearDown() override {
-        app::set_frame_clock(nullptr);
-        app::set_startup_steps(nullptr);
-        win::StopEventFeed();
-        // The test's body stands in for the message loop, which ends only
-        // once the main window is gone: the next run makes its own.
-        app::reset_main_window_for_testing();
-        reset_log_for_testing();
-        win::ReleaseSingleInstance();
-        win::OverrideProgramFolder({});
-        reset_path_tables_for_testing();
-        reset_registry_values_for_testing();
-        reset_settings_values_for_testing();
-        // The slot table the run read stays with the run's user folder.
-        reset_save_slots_for_testing();
-        reset_slot_table_for_testing();
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_AUDIODRIVER");
-    }
-
-    // Runs the program with `body` in place of the message loop.
-    void RunProgram(const std::function<void()>& body) {
-        test_run_steps_t steps(app::program_steps(), body);
-        app::RunProgram(steps);
-        ASSERT_TRUE(steps.started()) << "the program did not start:\n" << LogText();
-    }
-
     // Writes a loose file of the program folder, named by its system path.
     static void WriteFile(const std::string& system_path, const std::vector<std::uint8_t>& bytes) {
         const fs::path path = win::ToHostPath(std::string_view(system_path));
@@ -386,15 +281,6 @@ protected:
         gpu::EncodeImage(gpu::ImageFileFormat::kPng, pixels.data(), width, height,
                          /*alpha=*/true, &bytes);
         return bytes;
-    }
-
-    // One advancing frame at clock time `at`, then the game picture.
-    app::captured_picture_t FrameAt(double at) {
-        now_ = at;
-        app::RunFrame(true);
-        app::captured_picture_t picture;
-        app::frame_device()->CaptureRenderTarget(app::content_rect(), picture);
-        return picture;
     }
 
     // The leftmost column holding a pixel of `colour` (RGB only), or -1.
@@ -513,9 +399,6 @@ protected:
         for (std::uint32_t pixel : picture.pixels) count += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
         return count;
     }
-
-    fs::path program_folder_;
-    double now_ = 10.0;
 };
 
 // Draws the sample figure walking beside the sample crate, lit, as a scene's
@@ -586,15 +469,7 @@ public:
 class FieldProcess final : public CProcess {
 public:
     FieldProcess() : CProcess("Field") {
-        loaded = layer.load_field([](vessik::core::scene_record_t& scene,
-                                     vessik::core::scene_field_t& field, auto& models) {
-            const char* model = CPathTable::Get(path_category::kMapMesh, "sample");
-            const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(model);
-            CModel* loaded_model = field.map->Load(model, extend.get(), nullptr, nullptr, false, 0);
-            if (loaded_model == nullptr) return false;
-            models.push_back(gpu::Ref<CModel>::Share(loaded_model));
-            return LoadFieldEnvironment(&scene.loaded, "mesh\\map\\sample_env.txt");
-        });
+        loaded = solvenk::testing::LoadSampleField(layer);
         // The camera follows its target at once.
         layer.scene().working.camera_smoothing.fill(1.0f);
     }

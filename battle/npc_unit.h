@@ -1,0 +1,74 @@
+// The computer-unit layer under companions and enemies: whether the unit
+// takes part in the visibility updates that hide it from the player or show
+// it again, the list of units waiting for their first update, and presence
+// while the turn logic keeps the unit hidden.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/unit_object.h"
+
+namespace vessik::battle::unit {
+
+class npc_unit_t;
+
+// Where the visibility updates put their hide and show acts (the turn
+// logic's act list). `viewer` is the unit the update is made for, or none.
+class visibility_acts_i {
+public:
+    virtual ~visibility_acts_i() = default;
+    virtual void hide(npc_unit_t& unit, const unit_t* viewer) = 0;
+    virtual void show(npc_unit_t& unit, const unit_t* viewer) = 0;
+    // The batched twins: gathered and emitted together by the act list.
+    virtual void hide_batched(npc_unit_t& unit) = 0;
+    virtual void show_batched(npc_unit_t& unit) = 0;
+};
+
+// Answers of npc_unit_t::visibility_change.
+enum class visibility_change_t : std::int32_t { none = 0, hidden = 1, shown = 2 };
+
+class npc_unit_t : public unit_t {
+public:
+    explicit npc_unit_t(const unit_args_t& args) : unit_t(args) {}
+
+    // Whether the unit became hidden from or shown to the player since the
+    // last update; `flag` is the update's.
+    virtual visibility_change_t visibility_change(bool flag) = 0;
+    virtual double npc_value() const { return 0.0; }
+
+    // Tracked and hidden by its AI controller.
+    bool controller_flag() const override;
+    bool is_present() const override { return !controller_flag(); }
+
+    // A tracked unit not yet enlisted enters the pending list once. A unit
+    // that no shared pointer owns cannot be referenced and stays out.
+    void enlist();
+    // Untracked units do nothing (and are not asked). Otherwise enlist, ask
+    // visibility_change(flag) and emit the hide or show acts it answers.
+    void update_visibility(visibility_acts_i& acts, bool flag, const unit_t* viewer);
+    // The same, always asking with flag true and emitting batched acts.
+    void update_visibility_batched(visibility_acts_i& acts);
+
+    // Compared by the hide and show emissions with the unit's current
+    // value; 1.0 once a companion or enemy is made.
+    double visibility_value = 0.0;
+    // Only tracked units take part in the visibility updates.
+    bool tracked = false;
+    // Negative: waiting to be enlisted; positive: enlisted or untracked.
+    std::int32_t enlist_state = 0;
+    // Made by the hide emission; the hidden actor lives while it does.
+    std::shared_ptr<std::int32_t> hide_token;
+
+protected:
+    // The companion and enemy constructors: tracked when the unit has a
+    // kind-91 passive, shown, and waiting to be enlisted when tracked.
+    void start_visibility();
+};
+
+// The npc units waiting for their first visibility update, in the order
+// they were enlisted; the turn logic's view update reads it.
+std::vector<std::weak_ptr<npc_unit_t>>& pending_npc_units();
+
+}  // namespace vessik::battle::unit

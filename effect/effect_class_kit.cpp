@@ -1,0 +1,31 @@
+#include "effect/effect_class_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::int64_t EmissionTicks(double time, double dt, double interval) {
+    if (!(interval > 0)) return 0;
+    return static_cast<std::int64_t>(std::trunc(time / interval) -
+                                     std::trunc((time - dt) / interval));
+}
+
+void LoadTextureList(SEffectResources& list, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        gpu::Ref<D3DTexture> texture;
+        if (GetEffectTexture(texture, name)) list.textures.push_back(texture.Detach());
+    }
+}
+
+namespace efEffect {
+
+CPointEffect::CPointEffect(const float* point, std::int32_t layer, std::int32_t updateMask,
+                           std::int32_t drawMask, double startTime, std::int32_t mode)
+    : CEffect(layer, updateMask, drawMask, startTime, mode) {
+    std::copy_n(point, 3, position.begin());
+}
+
+void CPointEffect::SetPosition(const float* point) {
+    std::copy_n(point, 3, position.begin());
+}
+
+}  // namespace efEffect

@@ -1,0 +1,36 @@
+// What the battle effect classes share: the emission clock that turns a
+// frame into a count of due emissions, the texture list that keeps an
+// effect's pictures loaded while it lives, and the base of the effects
+// whose holder moves them by handing a new point.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+#include "effect/effect_list.h"
+#include "effect/effect_resources.h"
+
+// Emissions due in an update that brought the effect's time to `time` over
+// `dt`: trunc(time / interval) - trunc((time - dt) / interval). An interval
+// of 0 (or below) emits nothing.
+std::int64_t EmissionTicks(double time, double dt, double interval);
+
+// Loads each named effect texture into `list` (one counted reference each,
+// released with the list); a picture that does not load is skipped.
+void LoadTextureList(SEffectResources& list, std::initializer_list<const char*> names);
+
+namespace efEffect {
+
+// An effect whose first own field is its position: SetPosition copies the
+// point there. Layer, groups and registration are the subclass's choice.
+class CPointEffect : public CEffect {
+public:
+    CPointEffect(const float* point, std::int32_t layer, std::int32_t updateMask,
+                 std::int32_t drawMask, double startTime, std::int32_t mode);
+    void SetPosition(const float* point) override;
+
+    std::array<float, 3> position;
+};
+
+}  // namespace efEffect
