@@ -1,0 +1,78 @@
+// The glaciation in the running program, off-screen: the sample title's
+// effect test starts effect 49 beside the player, its spikes burst out of
+// the floor and show in the game picture where the camera projects them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/main/tests/effect_test_run.h"
+#include "effect/effect_list.h"
+#include "effect/effect_model.h"
+#include "effect/glaciation.h"
+#include "graphics/d3d_application.h"
+#include "platform/gpu/math.h"
+
+namespace {
+
+using program_run::EffectTestRunTest;
+
+gpu::Vector3 OnScreen(const float* point) {
+    return gpu::Vec3Project({point[0], point[1], point[2]}, d3d_app->viewport, d3d_app->projection,
+                            d3d_app->view, gpu::MatrixIdentity());
+}
+
+// Pixels within `radius` of the screen point that differ clearly between
+// two pictures of the same size.
+int ChangedAround(const app::captured_picture_t& a, const app::captured_picture_t& b,
+                  const gpu::Vector3& at, int radius) {
+    int count = 0;
+    for (int y = std::max(0, int(at.y) - radius); y < std::min(a.height, int(at.y) + radius); ++y)
+        for (int x = std::max(0, int(at.x) - radius); x < std::min(a.width, int(at.x) + radius);
+             ++x) {
+            const std::uint32_t p = a.pixels[std::size_t(y) * a.width + x];
+            const std::uint32_t q = b.pixels[std::size_t(y) * b.width + x];
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference += std::abs(int(p >> shift & 255) - int(q >> shift & 255));
+            count += difference > 48;
+        }
+    return count;
+}
+
+TEST_F(EffectTestRunTest, EffectFortyNineShowsAGlaciationsSpikesBesideThePlayer) {
+    // Ten units to the player's right, on the floor.
+    RunEffectTest(49, "10, 0, 0, 1, false", [&](double& at) {
+        const efEffect::CGlaciation* glaciation = nullptr;
+        for (const CEffect* effect : g_effects)
+            if (auto* found = dynamic_cast<const efEffect::CGlaciation*>(effect))
+                glaciation = found;
+        ASSERT_NE(glaciation, nullptr);
+        const std::array<float, 3> point = glaciation->position;
+
+        // Spikes come one per 0.01 s and reach their length by 15 % of their
+        // life; the burst shatters at 0.6 s.
+        app::captured_picture_t shown;
+        for (int frame = 0; frame < 10; ++frame) shown = FrameAt(at += 1.0 / 30);
+        std::size_t spikes = 0;
+        for (const CEffect* effect : g_effects)
+            spikes += dynamic_cast<const CEffectModel*>(effect) != nullptr;
+        EXPECT_GE(spikes, 20u) << "the burst's spikes stand";
+        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
+                                      "effect_49_glaciation.png");
+
+        // The same frame without the effects: what the burst drew changes.
+        const float upright[3] = {point[0], point[1] + 12, point[2]};
+        const float aside[3] = {point[0] - 40, point[1] + 40, point[2]};
+        ClearAllEffects();
+        const app::captured_picture_t bare = FrameAt(at);
+        EXPECT_GT(ChangedAround(shown, bare, OnScreen(upright), 30), 300)
+            << "the upright spike above the point";
+        EXPECT_LT(ChangedAround(shown, bare, OnScreen(aside), 20), 20)
+            << "far beside the burst nothing changed";
+        EXPECT_FALSE(Logged("File not found.")) << LogText();
+    });
+}
+
+}  // namespace
