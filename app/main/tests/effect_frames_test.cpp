@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main/tests/program_run.h"
+#include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
 #include "effect/effect_dispatcher.h"
 #include "graphics/d3d_application.h"
@@ -61,11 +61,11 @@ public:
     bool loaded = false;
 };
 
-class EffectFramesTest : public program_run::ProgramRunTest {
+class EffectFramesTest : public solvenk::testing::ProgramRunTest {
 protected:
     void TearDown() override {
         vessik::render::shared_view_record() = {};
-        program_run::ProgramRunTest::TearDown();
+        solvenk::testing::ProgramRunTest::TearDown();
     }
 };
 

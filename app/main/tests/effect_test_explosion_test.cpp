@@ -15,30 +15,13 @@
 
 namespace {
 
+using program_run::ChangedNear;
 using program_run::EffectTestRunTest;
 
 efEffect::CExplode* FindExplode() {
     for (CEffect* effect : g_effects)
         if (auto* explode = dynamic_cast<efEffect::CExplode*>(effect)) return explode;
     return nullptr;
-}
-
-// Pixels in the square of `radius` around (x, y) that differ clearly
-// between two pictures of one size.
-int ChangedNear(const app::captured_picture_t& a, const app::captured_picture_t& b, int x, int y,
-                int radius) {
-    int count = 0;
-    for (int row = std::max(0, y - radius); row < std::min(a.height, y + radius); ++row)
-        for (int column = std::max(0, x - radius); column < std::min(a.width, x + radius);
-             ++column) {
-            const std::size_t i = std::size_t(row) * std::size_t(a.width) + std::size_t(column);
-            int difference = 0;
-            for (int shift : {0, 8, 16})
-                difference +=
-                    std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
-            count += difference > 48;
-        }
-    return count;
 }
 
 TEST_F(EffectTestRunTest, EffectNumber482ExplodesBesideThePlayer) {

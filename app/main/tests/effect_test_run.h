@@ -5,14 +5,20 @@
 // effect by number through the scene's own script function.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include <lua.hpp>
 
-#include "app/main/tests/program_run.h"
+#include "app/frame_hooks.h"
+#include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
 #include "field/effect_test_scene.h"
+#include "graphics/d3d_application.h"
+#include "platform/gpu/math.h"
 #include "scenario/scenario_host.h"
 #include "scenario/title_screen.h"
 #include "script/lua_script.h"
@@ -20,7 +26,38 @@
 
 namespace program_run {
 
-class EffectTestRunTest : public ProgramRunTest {
+// Where a world point shows in the game picture (its top left the back
+// buffer's), with the device's camera of the last frame.
+inline gpu::Vector3 OnScreen(const float* point) {
+    return gpu::Vec3Project({point[0], point[1], point[2]}, d3d_app->viewport, d3d_app->projection,
+                            d3d_app->view, gpu::MatrixIdentity());
+}
+
+// Pixels in the square of `radius` around (x, y) that differ clearly
+// between two pictures of one size.
+inline int ChangedNear(const app::captured_picture_t& a, const app::captured_picture_t& b, int x,
+                       int y, int radius) {
+    int count = 0;
+    for (int row = std::max(0, y - radius); row < std::min(a.height, y + radius); ++row)
+        for (int column = std::max(0, x - radius); column < std::min(a.width, x + radius);
+             ++column) {
+            const std::size_t i = std::size_t(row) * std::size_t(a.width) + std::size_t(column);
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference +=
+                    std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
+            count += difference > 48;
+        }
+    return count;
+}
+
+// The same around a projected point.
+inline int ChangedAround(const app::captured_picture_t& a, const app::captured_picture_t& b,
+                         const gpu::Vector3& at, int radius) {
+    return ChangedNear(a, b, int(at.x), int(at.y), radius);
+}
+
+class EffectTestRunTest : public solvenk::testing::ProgramRunTest {
 protected:
     // The frames after the click until the scene runs, at most.
     static constexpr int kOpeningFrames = 60;

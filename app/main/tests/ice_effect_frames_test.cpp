@@ -16,30 +16,9 @@
 
 namespace {
 
+using program_run::ChangedAround;
 using program_run::EffectTestRunTest;
-
-gpu::Vector3 OnScreen(const float* point) {
-    return gpu::Vec3Project({point[0], point[1], point[2]}, d3d_app->viewport, d3d_app->projection,
-                            d3d_app->view, gpu::MatrixIdentity());
-}
-
-// Pixels within `radius` of the screen point that differ clearly between
-// two pictures of the same size.
-int ChangedAround(const app::captured_picture_t& a, const app::captured_picture_t& b,
-                  const gpu::Vector3& at, int radius) {
-    int count = 0;
-    for (int y = std::max(0, int(at.y) - radius); y < std::min(a.height, int(at.y) + radius); ++y)
-        for (int x = std::max(0, int(at.x) - radius); x < std::min(a.width, int(at.x) + radius);
-             ++x) {
-            const std::uint32_t p = a.pixels[std::size_t(y) * a.width + x];
-            const std::uint32_t q = b.pixels[std::size_t(y) * b.width + x];
-            int difference = 0;
-            for (int shift : {0, 8, 16})
-                difference += std::abs(int(p >> shift & 255) - int(q >> shift & 255));
-            count += difference > 48;
-        }
-    return count;
-}
+using program_run::OnScreen;
 
 TEST_F(EffectTestRunTest, EffectFortyNineShowsAGlaciationsSpikesBesideThePlayer) {
     // Ten units to the player's right, on the floor.
