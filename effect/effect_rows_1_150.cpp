@@ -21,6 +21,7 @@
 #include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
 #include "effect/railgun.h"
+#include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
@@ -30,6 +31,8 @@
 
 namespace {
 
+using effect_rows::ArchedShotRow;
+using effect_rows::ChargedShotRow;
 using effect_rows::ValueOf;
 
 CEffect* GlitterRingRow(const EffectRequest& r) {
@@ -214,23 +217,6 @@ CEffect* LightningFanRow(const EffectRequest& r) {
 
 CEffect* RailgunRow(const EffectRequest& r) {
     return SpawnEffect104(r);
-}
-
-// A charged shot from the position to the second point; a nonzero height,
-// or a fixed switch, picks blue.
-template <void (*kSpawn)(const float*, const float*, float, std::uint8_t, double), int kBlue>
-CEffect* ChargedShotRow(const EffectRequest& r) {
-    const std::uint8_t blue = kBlue >= 0 ? std::uint8_t(kBlue) : (r.height != 0 ? 1 : 0);
-    kSpawn(r.position.data(), r.secondPoint.data(), r.scale, blue, ValueOf(r));
-    return nullptr;
-}
-
-// An arched shot over the midpoint raised by the height.
-template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
-          std::uint8_t kWeaponHit>
-CEffect* ArchedShotRow(const EffectRequest& r) {
-    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
-    return nullptr;
 }
 
 constexpr std::array kRows{

@@ -16,6 +16,7 @@
 #include "effect/ice_spikes.h"
 #include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
+#include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using effect_rows::ArrowRow;
 using effect_rows::ValueOf;
 using vessik::core::kUnitFloatRange;
 using vessik::core::random_uniform_float;
@@ -230,20 +232,6 @@ CEffect* ThunderStrikesRow(const EffectRequest& r) {
     static constexpr float kScales[][2] = {{0.65f, 0.65f}, {0.9f, 0.95f}, {1.25f, 1.35f}};
     for (int i = 0; i < kSounds; ++i) PlaySoundEffect(kSoundNames[i], 100, 0);
     new efEffect::CThunder(r.position.data(), kScales[kSounds - 2][0], kScales[kSounds - 2][1], 40);
-    return nullptr;
-}
-
-// An arrow over the midpoint raised by the height with the given beam,
-// trail, impact level and colour; `kSwitch` sets its one-byte switch.
-template <int kBeamTenths, int kTrailTenths, int kLevel, std::uint8_t kBlue, bool kSwitch>
-CEffect* ArrowRow(const EffectRequest& r) {
-    const float* p = r.position.data();
-    const float* q = r.secondPoint.data();
-    const float apex[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2 + r.height, (p[2] + q[2]) / 2};
-    auto* arrow =
-        new efEffect::CArrow(p, apex, q, r.scale, r.scale * float(kBeamTenths) / 10,
-                             r.scale * float(kTrailTenths) / 10, 0, kLevel, kBlue, ValueOf(r));
-    if (kSwitch) arrow->weaponHit = 1;
     return nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "effect/ice_spikes.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
+#include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/thunder_volt.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using effect_rows::ArchedShotRow;
 using effect_rows::ValueOf;
 using vessik::core::kUnitFloatRange;
 using vessik::core::random_uniform_float;
@@ -171,14 +173,6 @@ CEffect* ThunderVoltFieldRow(const EffectRequest& r) {
     }
     PlaySoundEffect("ef930", 100, delay);
     global_random_state() = saved;
-    return nullptr;
-}
-
-// An arched shot over the midpoint raised by the height.
-template <void (*kSpawn)(const float*, const float*, float, float, std::uint8_t, double),
-          std::uint8_t kWeaponHit>
-CEffect* ArchedShotRow(const EffectRequest& r) {
-    kSpawn(r.position.data(), r.secondPoint.data(), r.height, r.scale, kWeaponHit, ValueOf(r));
     return nullptr;
 }
 
