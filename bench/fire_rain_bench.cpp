@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/effect_bench_scene.h"
 #include "bench/recording_device_folder.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_list.h"
@@ -23,31 +24,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr int kFrames = 192;  // 3.2 s
 
-// The camera, and small pictures under every name the spell loads, so that
-// each loads once and is shared as in the running program.
-void PrepareScene(RecordingDeviceFolder& folder) {
-    D3D_SetView({0, 20, -60}, {0, 0, 0}, {0, 1, 0});
-    D3D_SetPerspective(1.0f, 16.0f / 9.0f, 1.0f, 1000.0f);
-    tools::PictureCanvas canvas(16, 16);
-    canvas.Fill({255, 255, 255, 128});
-    const std::vector<std::uint8_t> png = tools::EncodePng(canvas);
-    const std::filesystem::path pictures = folder.folder() / "bmp" / "effect";
-    std::filesystem::create_directories(pictures);
-    for (const char* name : {"smoke", "explo_16", "explo_00", "ball_02", "ball_05", "circle_02",
-                             "circle_10", "stone_01"}) {
-        std::ofstream out(pictures / (std::string(name) + ".png"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
-}
-
-std::size_t LiveParticles() {
-    std::size_t count = 0;
-    for (const CVertexMgr* manager : g_vertexMgrs)
-        if (manager != nullptr)
-            for (const CBillboard* b : manager->billboards()) count += b != nullptr;
-    return count;
-}
-
 // Arg 1 also writes the particles' vertices (the passes of layers 2, 5 and
 // 16) every frame.
 void BM_FireRainWholeSpell(benchmark::State& state) {
@@ -56,7 +32,9 @@ void BM_FireRainWholeSpell(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    PrepareScene(folder);
+    PrepareEffectScene(folder, {0, 20, -60},
+                       {"smoke", "explo_16", "explo_00", "ball_02", "ball_05", "circle_02",
+                        "circle_10", "stone_01"});
     const bool draw = state.range(0) != 0;
     gpu::Device* device = d3d_app->device;
     std::size_t peak = 0;

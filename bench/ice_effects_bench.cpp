@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/effect_bench_scene.h"
 #include "bench/recording_device_folder.h"
 #include "effect/blizzard.h"
 #include "effect/effect_camera.h"
@@ -24,31 +25,6 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-
-// The camera, and small pictures under every name the effects load, so
-// that each loads once and is shared as in the running program.
-void PrepareScene(RecordingDeviceFolder& folder) {
-    D3D_SetView({0, 0, -40}, {0, 0, 0}, {0, 1, 0});
-    D3D_SetPerspective(1.0f, 16.0f / 9.0f, 1.0f, 1000.0f);
-    tools::PictureCanvas canvas(16, 16);
-    canvas.Fill({255, 255, 255, 128});
-    const std::vector<std::uint8_t> png = tools::EncodePng(canvas);
-    const std::filesystem::path pictures = folder.folder() / "bmp" / "effect";
-    std::filesystem::create_directories(pictures);
-    for (const char* name : {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
-                             "circle_01", "circle_11", "spark_ball"}) {
-        std::ofstream out(pictures / (std::string(name) + ".png"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
-}
-
-std::size_t LiveParticles() {
-    std::size_t count = 0;
-    for (const CVertexMgr* manager : g_vertexMgrs)
-        if (manager != nullptr)
-            for (const CBillboard* b : manager->billboards()) count += b != nullptr;
-    return count;
-}
 
 std::size_t Models() {
     std::size_t count = 0;
@@ -65,7 +41,9 @@ void BM_Blizzard2ThreeSeconds(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    PrepareScene(folder);
+    PrepareEffectScene(folder, {0, 0, -40},
+                       {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
+                        "circle_01", "circle_11", "spark_ball"});
     const bool draw = state.range(0) != 0;
     gpu::Device* device = d3d_app->device;
     const float at[3] = {0, 0, 0};
@@ -112,7 +90,9 @@ void BM_IceLineBuildFrame(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    PrepareScene(folder);
+    PrepareEffectScene(folder, {0, 0, -40},
+                       {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
+                        "circle_01", "circle_11", "spark_ball"});
     const float at[3] = {0, 0, 0}, along[3] = {0, 0, 1};
     std::size_t meshes = 0;
     for (auto _ : state) {
@@ -141,7 +121,9 @@ void BM_GlaciationBurstFrames(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    PrepareScene(folder);
+    PrepareEffectScene(folder, {0, 0, -40},
+                       {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
+                        "circle_01", "circle_11", "spark_ball"});
     const float at[3] = {0, 0, 0};
     std::size_t meshes = 0;
     constexpr int kFrames = 18;
