@@ -63,7 +63,12 @@ public:
     void log_header() override { program_.log_header(); }
     bool nine_on_twelve_available() override { return program_.nine_on_twelve_available(); }
     bool load_direct3d(bool use_9on12) override { return program_.load_direct3d(use_9on12); }
-    void read_settings() override { program_.read_settings(); }
+    // The pointer stays where the test puts it: menus do not glide it to
+    // their items, whose glide runs on the frames' real time.
+    void read_settings() override {
+        program_.read_settings();
+        settings_values().CursorAutoMove = 0;
+    }
     int message_box(const char* caption, const char* text, win::Uint style) override {
         return program_.message_box(caption, text, style);
     }
