@@ -1411,6 +1411,17 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             const double s = app::screen_scale();
             return picture.pixels[std::size_t(y * s) * picture.width + std::size_t(x * s)];
         };
+        // The colour most of the 15 x 15 block around (x, y) has: the title's
+        // fireflies drift at random and may cover a single pixel.
+        const auto area = [&pixel](const app::captured_picture_t& picture, int x, int y) {
+            std::map<std::uint32_t, int> counts;
+            for (int dy = -7; dy <= 7; ++dy)
+                for (int dx = -7; dx <= 7; ++dx) ++counts[pixel(picture, x + dx, y + dy)];
+            return std::max_element(
+                       counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+        };
         double at = 20.0;
         app::captured_picture_t picture;
         for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
@@ -1421,10 +1432,10 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
         {
             SCOPED_TRACE("the logo and the buttons are drawn");
             EXPECT_GT(pixel(picture, 640, 190) & 0xFF, 0xA0u) << "the logo's blue band, in place";
-            EXPECT_LT(pixel(picture, 640, 60) & 0xFF, 0x60u) << "the background above it";
-            EXPECT_EQ(pixel(picture, 540, 340) & 0xFFFFFF, 0x2E8B57u) << "start";
-            EXPECT_EQ(pixel(picture, 540, 430) & 0xFFFFFF, 0xD2781Eu) << "load";
-            EXPECT_EQ(pixel(picture, 540, 520) & 0xFFFFFF, 0x7A4FC2u) << "gallery";
+            EXPECT_LT(area(picture, 640, 60) & 0xFF, 0x60u) << "the background above it";
+            EXPECT_EQ(area(picture, 540, 340) & 0xFFFFFF, 0x2E8B57u) << "start";
+            EXPECT_EQ(area(picture, 540, 430) & 0xFFFFFF, 0xD2781Eu) << "load";
+            EXPECT_EQ(area(picture, 540, 520) & 0xFFFFFF, 0x7A4FC2u) << "gallery";
         }
         const auto centre = [](const TitleItem& item) {
             return win::Point{(item.hit.left + item.hit.right) / 2,
