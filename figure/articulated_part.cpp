@@ -52,20 +52,19 @@ double articulated_t::motion_length(const std::string& name) {
 
 double articulated_t::motion_length_any(const std::string& name) {
     if (player_raw == nullptr) return 0.0;
-    return first_variant_length(name, name_style, named_lengths());
+    return first_variant_length(name, name_style);
 }
 
-named_length_t articulated_t::named_lengths() const {
-    return [player = player_raw](const std::string& name) -> std::optional<double> {
-        const articulated::motion_t found = player->FindMotion(name);
-        if (found.second == nullptr) return std::nullopt;
-        return length_of(found);
-    };
+std::optional<double> articulated_t::named_length(const std::string& name) const {
+    if (player_raw == nullptr) return std::nullopt;
+    const articulated::motion_t found = player_raw->FindMotion(name);
+    if (found.second == nullptr) return std::nullopt;
+    return length_of(found);
 }
 
 articulated::motion_t articulated_t::look_up(const std::string& name) {
     if (player_raw == nullptr) return {};
-    return player_raw->FindMotion(look_up_variant(name, name_style, named_lengths()));
+    return player_raw->FindMotion(look_up_variant(name, name_style));
 }
 
 bool articulated_t::start(articulated::motion_t found, double start_time, bool loop) {
@@ -74,8 +73,7 @@ bool articulated_t::start(articulated::motion_t found, double start_time, bool l
     return player_raw->SetMotion(found, start_time, loop);
 }
 
-bool articulated_t::play_looped(const std::string& name,
-                                const std::function<double(double length)>& start_at) {
+bool articulated_t::play_looped(const std::string& name, std::optional<double> from) {
     const articulated::motion_t found = look_up(name);
     if (found.second == nullptr) {
         stop();
@@ -83,19 +81,15 @@ bool articulated_t::play_looped(const std::string& name,
     }
     playing = true;
     player_raw->end_hook = nullptr;
-    return start(found, start_at(length_of(found)), true);
+    return start(found, looped_play_start(length_of(found), from), true);
 }
 
 bool articulated_t::play(const std::string& name, bool random_start) {
-    return play_looped(name, [random_start](double length) {
-        const bool anywhere = random_start && length > 0 && std::isfinite(length);
-        return (anywhere ? random_start_fraction() : 0.0) * length;
-    });
+    return play_looped(name, random_start ? std::nullopt : std::optional<double>(0.0));
 }
 
 bool articulated_t::play_from(const std::string& name, double start_time) {
-    return play_looped(name,
-                       [start_time](double length) { return looped_start(length, start_time); });
+    return play_looped(name, start_time);
 }
 
 void articulated_t::on_pass_end(articulated::CArticulated& p, double over, void* user) {

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,9 +49,9 @@ private:
     // Finds the variants of `name`, selects the direction and gives the
     // animation to play (null when the player has none).
     articulated::motion_t look_up(const std::string& name);
-    named_length_t named_lengths() const;
+    std::optional<double> named_length(const std::string& name) const override;
     // Looks `name` up and plays it looped from start_at(its length).
-    bool play_looped(const std::string& name, const std::function<double(double length)>& start_at);
+    bool play_looped(const std::string& name, std::optional<double> from);
     bool start(articulated::motion_t motion, double start, bool loop);
     // The player's render in the figure's 3D space.
     void render();

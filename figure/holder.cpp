@@ -127,19 +127,18 @@ std::string variant_name(const std::string& motion, std::int32_t name_style, std
     return name;
 }
 
-double first_variant_length(const std::string& motion, std::int32_t name_style,
-                            const named_length_t& length) {
+double holder_t::first_variant_length(const std::string& motion, std::int32_t name_style) const {
     for (const std::int32_t digit : {1, 2, 3, 4, 0})
-        if (const std::optional<double> seconds = length(variant_name(motion, name_style, digit)))
+        if (const std::optional<double> seconds =
+                named_length(variant_name(motion, name_style, digit)))
             return *seconds;
     return 0.0;
 }
 
-std::string holder_t::look_up_variant(const std::string& name, std::int32_t name_style,
-                                      const named_length_t& length) {
+std::string holder_t::look_up_variant(const std::string& name, std::int32_t name_style) {
     std::array<bool, 5> exists{};
     for (std::int32_t digit = 0; digit < 5; ++digit)
-        exists[digit] = length(variant_name(name, name_style, digit)).has_value();
+        exists[digit] = named_length(variant_name(name, name_style, digit)).has_value();
     const std::int32_t mode = variant_mode_of(exists);
     if (mode != variant_mode) {
         variant_mode = mode;
@@ -236,6 +235,12 @@ double random_start_fraction() {
 double looped_start(double length, double start) {
     if (!(length > 0) || !std::isfinite(length)) return 0.0;
     return start < DBL_MAX ? std::fmod(start, length) : length;
+}
+
+double looped_play_start(double length, std::optional<double> start) {
+    if (start) return looped_start(length, *start);
+    const bool anywhere = length > 0 && std::isfinite(length);
+    return anywhere ? random_start_fraction() * length : 0.0;
 }
 
 void normalise_passes(double length, double& start, std::int32_t& count) {

@@ -152,14 +152,6 @@ private:
 std::int32_t variant_mode_of(const std::array<bool, 5>& exists);
 // The name of a variant: style 0 "%s_0", style 1 "%s_00" with the digit last.
 std::string variant_name(const std::string& motion, std::int32_t name_style, std::int32_t digit);
-// Seconds of a motion of a part's data by its full name; empty when the data
-// has no such motion.
-using named_length_t = std::function<std::optional<double>(const std::string&)>;
-// Seconds of the first existing direction variant of `motion` (digits 1, 2,
-// 3, 4, 0); 0.0 when none exists.
-double first_variant_length(const std::string& motion, std::int32_t name_style,
-                            const named_length_t& length);
-
 // The random start point of a looped motion, r in [0, 0.75): the figure
 // layer's own engine, seeded on first use.
 double random_start_fraction();
@@ -167,6 +159,10 @@ double random_start_fraction();
 // 0 when the length is not positive or not finite, `start` modulo the length
 // when `start` is below DBL_MAX, else the length itself.
 double looped_start(double length, double start);
+// Where a looped play begins in a motion of `length` seconds: from `start`
+// as looped_start does, or without one at a random point of its first three
+// quarters (at 0 when the length is not positive or not finite).
+double looped_play_start(double length, std::optional<double> start);
 // A counted play's start and count with a motion of `length` seconds: a
 // length that is not positive or not finite starts at 0; a start of DBL_MAX
 // or more (or not a number) starts at the end with no pass; else whole
@@ -228,8 +224,10 @@ public:
     // `name` exist in the part's data, updates `variant_mode` (a new mode
     // resets `direction`) and `motion`, and selects the direction; the name
     // to play.
-    std::string look_up_variant(const std::string& name, std::int32_t name_style,
-                                const named_length_t& length);
+    std::string look_up_variant(const std::string& name, std::int32_t name_style);
+    // Seconds of the first existing direction variant of `motion` (digits 1,
+    // 2, 3, 4, 0); 0.0 when none exists.
+    double first_variant_length(const std::string& motion, std::int32_t name_style) const;
     // The name to play for `motion` in the selected direction (the plain name
     // in mode 0).
     std::string current_variant(std::int32_t name_style) const;
@@ -251,6 +249,11 @@ public:
     bool flip = false;                           // the figure asks for a horizontal flip
     bool computed_mirror = false;
     bool mirrored = false;  // flip XOR computed_mirror
+
+protected:
+    // Seconds of a motion of the part's data by its full name; empty when the
+    // data has no such motion (the flat parts' variant lookups ask it).
+    virtual std::optional<double> named_length(const std::string&) const { return std::nullopt; }
 };
 
 }  // namespace vessik::puppet

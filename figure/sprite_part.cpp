@@ -127,20 +127,19 @@ double sprite_t::motion_length(const std::string& name) {
 
 double sprite_t::motion_length_any(const std::string& name) {
     if (sprite == nullptr) return 0.0;
-    return first_variant_length(name, name_style, named_lengths());
+    return first_variant_length(name, name_style);
 }
 
-named_length_t sprite_t::named_lengths() const {
-    return [played = sprite](const std::string& name) -> std::optional<double> {
-        const SpriteAnimation* entry = played->FindAnimationEntry(name);
-        if (entry == nullptr) return std::nullopt;
-        return length_of(entry);
-    };
+std::optional<double> sprite_t::named_length(const std::string& name) const {
+    if (sprite == nullptr) return std::nullopt;
+    const SpriteAnimation* entry = sprite->FindAnimationEntry(name);
+    if (entry == nullptr) return std::nullopt;
+    return length_of(entry);
 }
 
 const SpriteAnimation* sprite_t::look_up(const std::string& name) {
     if (sprite == nullptr) return nullptr;
-    return sprite->FindAnimationEntry(look_up_variant(name, name_style, named_lengths()));
+    return sprite->FindAnimationEntry(look_up_variant(name, name_style));
 }
 
 bool sprite_t::start(const SpriteAnimation* entry, double start_time, bool loop) {
@@ -157,8 +156,7 @@ bool sprite_t::start(const SpriteAnimation* entry, double start_time, bool loop)
     return started;
 }
 
-bool sprite_t::play_looped(const std::string& name,
-                           const std::function<double(double length)>& start_at) {
+bool sprite_t::play_looped(const std::string& name, std::optional<double> from) {
     const SpriteAnimation* entry = look_up(name);
     if (entry == nullptr) {
         stop();
@@ -166,19 +164,15 @@ bool sprite_t::play_looped(const std::string& name,
     }
     playing = true;
     sprite->on_end = nullptr;
-    return start(entry, start_at(length_of(entry)), true);
+    return start(entry, looped_play_start(length_of(entry), from), true);
 }
 
 bool sprite_t::play(const std::string& name, bool random_start) {
-    return play_looped(name, [random_start](double length) {
-        const bool anywhere = random_start && length > 0 && std::isfinite(length);
-        return (anywhere ? random_start_fraction() : 0.0) * length;
-    });
+    return play_looped(name, random_start ? std::nullopt : std::optional<double>(0.0));
 }
 
 bool sprite_t::play_from(const std::string& name, double start_time) {
-    return play_looped(name,
-                       [start_time](double length) { return looped_start(length, start_time); });
+    return play_looped(name, start_time);
 }
 
 bool sprite_t::play_times(const std::string& name, double start_time, std::int32_t count) {

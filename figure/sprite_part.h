@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,9 +51,9 @@ private:
     // Finds the variants of `name`, selects the direction and gives the
     // entry to play (null when the sprite has none).
     const SpriteAnimation* look_up(const std::string& name);
-    named_length_t named_lengths() const;
+    std::optional<double> named_length(const std::string& name) const override;
     // Looks `name` up and plays it looped from start_at(its length).
-    bool play_looped(const std::string& name, const std::function<double(double length)>& start_at);
+    bool play_looped(const std::string& name, std::optional<double> from);
     bool start(const SpriteAnimation* entry, double start, bool loop);
     // The end callbacks of a counted play: one that stops the motion after
     // `passes_left` passes, and one that stops it at its first end.
