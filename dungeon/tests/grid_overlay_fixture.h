@@ -11,12 +11,14 @@
 
 #include "app/frame_hooks.h"
 #include "core/node.h"
+#include "core/product.h"
 #include "dungeon/grid_boxes.h"
 #include "dungeon/grid_lines.h"
 #include "dungeon/layout.h"
 #include "dungeon/tests/dungeon_test_support.h"
 #include "graphics/scene_3d_layer.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "vlib/path_table.h"
 
 namespace dungeon_test {
 
@@ -24,6 +26,7 @@ class GridOverlayTest : public graphics_testing::GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
+        CPathTable::Init(product::kKeyPathW);
         saved_scale_ = app::screen_scale();
         saved_area_ = app::content_rect();
         saved_view_ = vessik::render::shared_view_record();
