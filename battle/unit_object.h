@@ -57,6 +57,15 @@ struct object_args_t {
     cell_t cell;
 };
 
+// What an object answers for a script event: its current record's id, 0,
+// and the event type.
+struct trigger_entry_t {
+    std::int32_t record_id = 0;
+    std::int32_t zero = 0;
+    std::int32_t event_type = 0;
+    bool operator==(const trigger_entry_t&) const = default;
+};
+
 class object_t : public std::enable_shared_from_this<object_t> {
 public:
     explicit object_t(const object_args_t& args);
@@ -70,6 +79,8 @@ public:
     // The name text, or "R(%d)" of the base record's id when it is empty.
     virtual std::string log_name() const;
     virtual bool is_present() const { return true; }
+    // Whether the object answers events of this type.
+    virtual bool accepts_trigger(std::int32_t /*event_type*/) const { return true; }
 
     system_t* system() const { return system_; }
     std::uint32_t id() const { return id_; }
@@ -104,13 +115,15 @@ inline constexpr std::int32_t kUnlimitedTurns = 2147483647;
 // A trap or zone.
 class ltrap_t : public lower_t {
 public:
-    ltrap_t(const object_args_t& args, std::int32_t no, bool hidden, std::int32_t rem)
-        : lower_t(args), hidden(hidden), rem(rem), no(no) {}
+    ltrap_t(const object_args_t& args, std::int32_t no, bool ext, std::int32_t rem)
+        : lower_t(args), ext(ext), rem(rem), no(no) {}
     // The name, followed by the remaining turns in parentheses when they
     // are limited.
     std::string display_name() const override;
 
-    bool hidden;
+    // Set while the trap is hidden from view; revealing the floor's traps
+    // clears it.
+    bool ext;
     std::int32_t rem;
     std::int32_t no;
 };
@@ -199,6 +212,10 @@ public:
     virtual bool has_marked_condition() const { return false; }
     // has_record_flag, unless the base record is exempt (byte 69 bit 0x40).
     virtual bool has_record_flag_unexempt() const;
+    // Types 16 and 17 are asked even of a fallen unit; every other type
+    // needs HP of at least 1.0, and then type 22 is accepted at once while
+    // the others are refused under condition 0x24000005.
+    bool accepts_trigger(std::int32_t event_type) const override;
     // Whether the turn logic has hidden the unit from the player.
     virtual bool controller_flag() const { return false; }
     unit_controllers_t& controllers() { return controllers_; }
