@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class system_t;
 }
 
 namespace vessik::battle::unit {
+
+struct hug_t;
+struct released_hold_t;
 
 // Object ids: the battle's serial (its low 24 bits) with 0x20000000; the
 // first object of a battle is 0x20000001.
@@ -135,6 +139,8 @@ struct unit_args_t : object_args_t {
     std::uint32_t flags = 0;
     unit_controllers_t controllers;
     std::int32_t general = 0;
+    // The hold the unit makes: its predecessor's, or one read back.
+    std::shared_ptr<hug_t> hug;
 };
 
 // A fighting unit; its kinds supply the rest.
@@ -257,6 +263,34 @@ public:
     std::pair<float, float> actor_factors() const;
     std::vector<effect_mark_t> effect_marks() const;
 
+    // Holds (unit_hold.cpp). A unit makes at most one hold and is held by
+    // at most one; it may do both at once.
+    // The unit this one holds; empty when none or when it has gone.
+    std::shared_ptr<unit_t> hug_target() const;
+    // The holder of the live hold on this unit, or empty.
+    std::shared_ptr<unit_t> hugged_by() const;
+    std::shared_ptr<hug_t> holding_hug() const { return hugged_by_.lock(); }
+    // The hold this unit makes, whether or not its held unit lives.
+    const std::shared_ptr<hug_t>& own_hug() const { return hug_; }
+    bool in_hug() const;
+    // 1 while a live hold holds the unit; else -1 while it makes a hold;
+    // else 0.
+    std::int32_t hug_state() const;
+    // The area moved to the last live position override (expired ones are
+    // dropped on the way); the area itself without one.
+    area_t effective_rect() const;
+    void push_position_override(std::weak_ptr<const cell_t> cell);
+    void reset_hug_link();
+    // After a restore or a change of player: translates the ids of the hold
+    // this unit makes and binds it anew to its held unit in the battle's
+    // unit map, keeping its geometry; a hold whose held unit is missing is
+    // dropped. False as well for a unit that makes no hold or is held.
+    bool relink_hug(const std::map<std::uint32_t, std::uint32_t>& new_ids);
+    // A holder that already holds moves its hold to `held` unchanged in
+    // geometry; else a new hold starts.
+    static void hold(unit_t& holder, unit_t& held);
+    static released_hold_t release_hold(unit_t& holder);
+
     added_passive_t add_passive(const info::conditioninf_t& condition, std::int32_t duration);
     passive_change_t remove_condition(std::int32_t id);
     passive_change_t remove_flagged_conditions();
@@ -270,6 +304,8 @@ protected:
     void set_flags(std::uint32_t flags) { flags_ = flags; }
 
 private:
+    friend struct hug_t;
+
     struct base_cache_t {
         std::uint32_t flags = 0;
         std::int32_t level = 0;
@@ -287,6 +323,10 @@ private:
     mutable std::optional<basic_attack_t> attack_cache_;
     mutable bool attack_cache_flag_ = false;
     mutable std::shared_ptr<const data::append_conditions_t> append_conditions_;
+    // Released in reverse: the overrides, the held link, then the own hold.
+    std::shared_ptr<hug_t> hug_;
+    std::weak_ptr<hug_t> hugged_by_;
+    mutable std::vector<std::weak_ptr<const cell_t>> position_overrides_;
 };
 
 // Drops the process-wide cache of appended conditions (the floor state
