@@ -10,11 +10,9 @@ namespace {
 
 constexpr info::passive kPassiveTotalsKind = 86;
 
-// The hold byte of a battle unit.
-bool is_held(const unit::unit_t& /*unit*/) {
-    // Stand-in: the battle unit keeps no hold link yet, so no unit counts
-    // as held until the holds land.
-    return false;
+// The hold byte of a battle unit: a live hold holds it.
+bool is_held(const unit::unit_t& unit) {
+    return unit.hug_state() == 1;
 }
 
 // The concealment query: a computer unit the turn logic hid; never the
