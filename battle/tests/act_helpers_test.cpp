@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -165,6 +166,54 @@ TEST(ActTiming, EachTimingKindTakesItsMoment) {
     EXPECT_EQ(act::timing_delay(times, -1), 0.0);
     EXPECT_EQ(times.after_hit, 3.0);
     EXPECT_EQ(times.follow_span, 1.0);
+}
+
+TEST_F(ActHelpersTest, TheUserMovesHalfASecondPerFiveCells) {
+    act::user_t user(*Unit(), false, false);
+    user.cell = {0, 0, 1, 1};
+    user.home = {3, 4, 4, 5};
+    const act::action_t moving(nullptr, {}, 0, 0, user, false);
+    EXPECT_DOUBLE_EQ(act::user_move_time(moving), 0.5);
+    user.home = user.cell;
+    const act::action_t still(nullptr, {}, 0, 0, user, false);
+    EXPECT_EQ(act::user_move_time(still), 0.0);
+}
+
+TEST(ActRecords, SkillFlagQueriesAndTheThreeFlagByte) {
+    std::array<std::uint8_t, 88> bytes{};
+    const auto set_word = [&](std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) bytes[80 + i] = static_cast<std::uint8_t>(word >> (8 * i));
+    };
+    const auto set_range = [&](std::uint32_t id) {
+        for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<std::uint8_t>(id >> (8 * i));
+    };
+    const info::skillinf_t skill(bytes.data());
+    const struct {
+        std::uint64_t word;
+        bool bit_39_or_6;
+        std::int32_t code;
+    } words[] = {
+        {0, false, 0},
+        {std::uint64_t{1} << 6, true, 0},
+        {std::uint64_t{1} << 39, true, 0},
+        {std::uint64_t{1} << 36, false, 1},
+        {std::uint64_t{1} << 37, false, 2},
+        {std::uint64_t{3} << 36, false, 3},
+    };
+    for (const auto& w : words) {
+        set_word(w.word);
+        EXPECT_EQ(act::skill_bit_39_or_6(skill), w.bit_39_or_6) << std::hex << w.word;
+        EXPECT_EQ(act::skill_two_bit_code(skill), w.code) << std::hex << w.word;
+    }
+    for (const auto& [range, read] :
+         {std::pair{0x220000F6u, 0x220000F0u}, std::pair{0x220000F7u, 0x220000F0u},
+          std::pair{0x220000FDu, 0x220000F0u}, std::pair{0x220000F5u, 0x220000F5u}}) {
+        set_range(range);
+        EXPECT_EQ(act::skill_range_id(skill), read) << std::hex << range;
+    }
+    EXPECT_EQ(act::set_three_flags(0xF0, true, false), 0xF3);
+    EXPECT_EQ(act::set_three_flags(0xFF, false, true), 0xFD);
+    EXPECT_EQ(act::set_three_flags(0x00, false, false), 0x01);
 }
 
 class DefeatTextTest : public battle_test::ActTest {
