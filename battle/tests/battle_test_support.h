@@ -12,11 +12,15 @@
 
 #include "battle/lifecycle.h"
 #include "battle/system.h"
+#include "battle/unit_object.h"
 #include "core/process.h"
 #include "core/scene_core.h"
+#include "data/config.h"
 #include "data/data_store.h"
 #include "data/game_style.h"
+#include "data/master_tables.h"
 #include "data/text_table.h"
+#include "data/unit_passives.h"
 #include "dungeon/tests/dungeon_test_support.h"
 #include "interface/interface.h"
 #include "script/script_variables.h"
@@ -104,6 +108,28 @@ protected:
 
 private:
     vessik::Interface::factory_t old_factory_;
+};
+
+// A battle test that writes its own unit, passive and configuration
+// records: the tables, the caches built from them and the floor's appended
+// conditions start empty and are dropped again at the end.
+class UnitTablesTest : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        UnloadUnitTables();
+    }
+    void TearDown() override {
+        UnloadUnitTables();
+        BattleTest::TearDown();
+    }
+
+    static void UnloadUnitTables() {
+        vessik::data::release_passive_caches();
+        info::unload_master_tables();
+        battle_config().unload();
+        vessik::battle::unit::append_conditions_reset();
+    }
 };
 
 }  // namespace battle_test
