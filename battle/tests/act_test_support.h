@@ -9,7 +9,6 @@
 #include "battle/npc_unit.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
-#include "data/config.h"
 #include "data/master_tables.h"
 
 namespace battle_test {
@@ -23,15 +22,14 @@ public:
     vessik::data::timed_passives_t table;
 };
 
-class ActTest : public BattleTest {
+class ActTest : public UnitTablesTest {
 protected:
     static constexpr std::int32_t kPlainKind = 200;
     static constexpr std::int32_t kLootKind = 201;  // byte 0x46 bit 0x02
     static constexpr std::int32_t kSilencing = 0x24000005;
 
     void SetUp() override {
-        BattleTest::SetUp();
-        Unload();
+        UnitTablesTest::SetUp();
         WriteRecords(
             "table btUnit\n"
             "record\nid 200\nkind 1\nsize 1\nbase_stat[0] 40\n"
@@ -40,16 +38,6 @@ protected:
         WriteRecords("table btCondition\nrecord\nid 0x24000005\n");
         WriteRecords("table btPassive\nrecord\nid 0x24000005\nkind 60\n");
     }
-    void TearDown() override {
-        Unload();
-        BattleTest::TearDown();
-    }
-    static void Unload() {
-        info::unload_master_tables();
-        battle_config().unload();
-        vessik::battle::unit::append_conditions_reset();
-    }
-
     // A computer unit of `kind` on (x, y) facing `facing`; `hidden` marks it
     // hidden by the turn logic.
     static std::shared_ptr<act_unit_double_t> Unit(std::int32_t kind = kPlainKind,
