@@ -224,6 +224,12 @@ public:
     std::int32_t size() const { return size_; }
     const area_t& area() const { return area_; }
     std::int32_t direction() const { return direction_; }
+    // Stands the unit on `area` facing `direction`, as the act layer does for
+    // a moment to create an actor where the unit stood earlier.
+    void place(const area_t& area, std::int32_t direction) {
+        area_ = area;
+        direction_ = direction;
+    }
     std::uint32_t flags() const { return flags_; }
     std::int32_t general() const { return general_; }
     void set_general(std::int32_t value) { general_ = value; }
