@@ -10,6 +10,7 @@
 #include "battle/tests/party_test_support.h"
 #include "data/tests/data_test_support.h"
 #include "platform/win/clock.h"
+#include "tools/doc_json_reader.h"
 
 namespace battle_test {
 
@@ -55,6 +56,17 @@ protected:
         for (const auto& [id, value] : values) elements[id] = value;
         WriteLoose("data/btConfig.dat", data_test::Array(elements));
         battle_config().unload();
+    }
+
+    // The text table from JSON: {"group": {"id": "text", ...}, ...}.
+    void Texts(const std::string& json) {
+        std::vector<std::uint8_t> texts;
+        std::string error;
+        json_to_doc_options_t options;
+        options.keep_utf8 = true;
+        ASSERT_TRUE(json_to_doc(json, options, texts, error)) << error;
+        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+        vessik::data::text_table().unload();
     }
 
     // A battle over `rows` standing on the btFloor record `serial` at
