@@ -18,6 +18,7 @@
 #include "battle/unit_controllers.h"
 #include "battle/unit_values.h"
 #include "data/append_conditions.h"
+#include "data/item.h"
 #include "data/table_queries.h"
 #include "data/unit_record.h"
 
@@ -126,6 +127,14 @@ public:
     bool ext;
     std::int32_t rem;
     std::int32_t no;
+};
+
+// An item lying on the floor.
+class litem_t : public lower_t {
+public:
+    litem_t(const object_args_t& args, const data::item_t& item) : lower_t(args), item(item) {}
+
+    data::item_t item;
 };
 
 // The reseed of any 64-bit state; shares the counter with has_seeds_t.

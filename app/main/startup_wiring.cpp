@@ -52,6 +52,7 @@
 #include "battle/battle_services.h"
 #include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
+#include "battle/status_mark.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/environment_report.h"
@@ -414,6 +415,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::data_io_seam(),
         // The battle's.
         &vessik::battle::camp_switch_seam(),
+        &vessik::battle::status_mark_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),

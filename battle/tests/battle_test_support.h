@@ -47,8 +47,15 @@ struct pushed_t {
 // Records every push, then pushes as the plain interface does.
 class recording_interface_t final : public vessik::Interface::interface_t {
 public:
-    recording_interface_t(vessik::advancer::container_t& advancers, std::vector<pushed_t>& records)
-        : interface_t(advancers), records_(records) {}
+    recording_interface_t(vessik::advancer::container_t& advancers, std::vector<pushed_t>& records,
+                          const std::map<std::uint32_t, double>& dead_times)
+        : interface_t(advancers), records_(records), dead_times_(dead_times) {}
+
+    // The "DEAD" times the test set by actor id; 0.0 for the others.
+    double actor_extent(std::uint32_t actor, const std::string& motion) const override {
+        const auto found = dead_times_.find(actor);
+        return motion == "DEAD" && found != dead_times_.end() ? found->second : 0.0;
+    }
 
     vessik::driver::node_ptr push(vessik::Interface::role_t role,
                                   vessik::Interface::command_t command,
@@ -76,6 +83,7 @@ public:
 
 private:
     std::vector<pushed_t>& records_;
+    const std::map<std::uint32_t, double>& dead_times_;
     std::map<const vessik::driver::node_t*, int> index_;
 };
 
@@ -86,7 +94,7 @@ protected:
         Forget();
         old_factory_ = vessik::Interface::set_interface_factory(
             [this](vessik::advancer::container_t& advancers) {
-                return std::make_shared<recording_interface_t>(advancers, pushed_);
+                return std::make_shared<recording_interface_t>(advancers, pushed_, dead_times_);
             });
     }
     void TearDown() override {
@@ -105,6 +113,8 @@ protected:
     }
 
     std::vector<pushed_t> pushed_;
+    // "DEAD" motion times by actor id, answered by the recording interface.
+    std::map<std::uint32_t, double> dead_times_;
 
 private:
     vessik::Interface::factory_t old_factory_;
