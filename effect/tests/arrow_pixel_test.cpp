@@ -12,6 +12,7 @@
 #include "effect/effect_pass.h"
 #include "graphics/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/backend.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -41,6 +42,9 @@ protected:
     void TearDown() override {
         reset_effect_list_for_testing();
         EffectCamera() = {};
+        // The device and its states go with the test.
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
         GraphicsTest::TearDown();
     }
     static bool Lit(int x, int y) {

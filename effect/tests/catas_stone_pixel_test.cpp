@@ -12,6 +12,7 @@
 #include "graphics/field_model.h"
 #include "graphics/field_scene.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/backend.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 
@@ -39,6 +40,9 @@ protected:
     }
     void TearDown() override {
         reset_effect_list_for_testing();
+        // The device and its states go with the test.
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
         GraphicsTest::TearDown();
     }
     static void Render() {
