@@ -20,6 +20,7 @@
 #include "effect/lightning.h"
 #include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
+#include "effect/planet_thunder.h"
 #include "effect/railgun.h"
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
@@ -219,6 +220,14 @@ CEffect* RailgunRow(const EffectRequest& r) {
     return SpawnEffect104(r);
 }
 
+// The planet thunder over the camera's look-at point, handed back
+// unregistered.
+CEffect* PlanetThunderRow(const EffectRequest& r) {
+    const gpu::Vector3 lookAt = d3d_app != nullptr ? d3d_app->at : gpu::Vector3{};
+    const float at[3] = {lookAt.x, lookAt.y, r.position[2] - 1};
+    return new efEffect::CPlanetThunderSpark(at, r.startTime);
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{6, VariantRingPuffsRow},
@@ -245,6 +254,7 @@ constexpr std::array kRows{
     EffectRowEntry{102, GroundThunderVoltRow<0>},
     EffectRowEntry{103, LightningFanRow},
     EffectRowEntry{104, RailgunRow},
+    EffectRowEntry{105, PlanetThunderRow},
     EffectRowEntry{107, BlackHoleRow},
     EffectRowEntry{110, FireBallRow<0xc8c85032>},
     EffectRowEntry{111, FireBallRow<0xc86464c8>},

@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -235,6 +236,17 @@ CEffect* ThunderStrikesRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The plain cut-in of picture `kPicture`; 0 takes the picture number from
+// the request's value, stored there as an int32.
+template <std::int32_t kPicture>
+CEffect* CutInRow(const EffectRequest& r) {
+    const std::int32_t picture = kPicture != 0 ? kPicture : static_cast<std::int32_t>(r.value);
+    const float at[3] = {0, 0, 0};
+    const float scales[2] = {1, 1};
+    new efEffect::CCutIn(picture, -1, 0, 1, at, scales, /*mirror=*/0, /*sound=*/0);
+    return nullptr;
+}
+
 CEffect* FireBreathFanRow(const EffectRequest& r) {
     SpawnFireBreathFan(r.position.data(), r.secondPoint.data(), r.scale, r.variant, ValueOf(r));
     return nullptr;
@@ -281,6 +293,9 @@ constexpr std::array kRows{
     EffectRowEntry{538, ThunderStrikesRow<2>},
     EffectRowEntry{539, ThunderStrikesRow<3>},
     EffectRowEntry{540, ThunderStrikesRow<4>},
+    EffectRowEntry{557, CutInRow<10>},
+    EffectRowEntry{558, CutInRow<20>},
+    EffectRowEntry{559, CutInRow<0>},
     EffectRowEntry{560, StarFlashRow<0xc8ff4646>},
     EffectRowEntry{561, StarFlashRow<0xc8dcdc28>},
     EffectRowEntry{562, StarFlashRow<0xc8648cff>},

@@ -7,6 +7,7 @@
 #include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
+#include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -195,6 +196,20 @@ CEffect* ExplosionClusterRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The lettered cut-in with its second picture in the height, mirrored when
+// the yaw is negative; it joins the held group. The hold flag is cleared
+// afterwards, not restored.
+CEffect* HeldCutInRow(const EffectRequest& r) {
+    const float at[3] = {0, 0, 0};
+    const float scales[2] = {r.scale, r.scale};
+    const std::uint8_t mirror = static_cast<std::int32_t>(r.angles[0]) < 0 ? 1 : 0;
+    g_effectHold = 1;
+    new efEffect::CCutIn(static_cast<std::int32_t>(ValueOf(r)), 0,
+                         static_cast<std::int32_t>(r.height), 1, at, scales, mirror, /*sound=*/0);
+    g_effectHold = 0;
+    return nullptr;
+}
+
 CEffect* SpecialFireRow(const EffectRequest& r) {
     new efEffect::CSpecialFire(r.position, r.scale, ValueOf(r));
     return nullptr;
@@ -213,6 +228,7 @@ constexpr std::array kRows{
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
+    EffectRowEntry{670, HeldCutInRow},
     EffectRowEntry{677, ThunderVoltFieldRow},
     EffectRowEntry{678, VortexRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/random_engine.h"
 #include "effect/fire_shots.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
@@ -13,9 +14,24 @@ namespace {
 
 class FireShotPixelTest : public effect_testing::EffectPixelTest {
 protected:
+    // The rising smoke puffs drift by random draws, now and then as far as
+    // the side ahead of the shot: a pinned engine keeps the picture the same
+    // on every run.
+    void SetUp() override {
+        EffectPixelTest::SetUp();
+        saved_ = vessik::core::global_random_state();
+        vessik::core::global_random_state() = vessik::core::xorshift128_t::seed({2, 7, 1, 8});
+    }
+    void TearDown() override {
+        vessik::core::global_random_state() = saved_;
+        EffectPixelTest::TearDown();
+    }
     static bool Lit(std::uint32_t pixel) {
         return ((pixel >> 16) & 0xFF) > 0x20 || ((pixel >> 8) & 0xFF) > 0x20;
     }
+
+private:
+    vessik::core::xorshift128_t saved_;
 };
 
 TEST_F(FireShotPixelTest, HalfWayTheTrailShowsAtItsPointWithAfterImagesBehind) {
