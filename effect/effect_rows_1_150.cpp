@@ -26,6 +26,7 @@
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
+#include "effect/weapon_fire_rows.h"
 #include "effect/wind_effects.h"
 #include "graphics/d3d_application.h"
 
@@ -219,17 +220,36 @@ CEffect* RailgunRow(const EffectRequest& r) {
     return SpawnEffect104(r);
 }
 
+// Smoke puffs, the smoke column, the fire bomb and the burning patch.
+CEffect* SmokePuffsRow(const EffectRequest& r) {
+    SpawnSmokePuffsDefault(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* SmokeColumnRow(const EffectRequest& r) {
+    SpawnSmokeColumn(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* BlueFirePatchRow(const EffectRequest& r) {
+    return effect_rows::StartFirePatch(r, 0xa06464c8, 0xc83232c8, "ef064", "ef228");
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
+    EffectRowEntry{2, SmokePuffsRow},
+    EffectRowEntry{3, SmokeColumnRow},
     EffectRowEntry{6, VariantRingPuffsRow},
     EffectRowEntry{11, GlitterRingRow},
     EffectRowEntry{12, RedGlitterBurstRow},
     EffectRowEntry{18, RedSparkRingRow},
     EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
     EffectRowEntry{49, GlaciationRow},
     EffectRowEntry{57, WindSonicRow},
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
+    EffectRowEntry{60, BlueFirePatchRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
     EffectRowEntry{71, ChargedShotRow<SpawnEffect071, -1>},

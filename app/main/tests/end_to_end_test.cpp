@@ -151,7 +151,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data reset camp", "camp"},
     {"battle camp switch", "camp"},
     {"data reset interface", "screen interface"},
-    {"figure smoke puffs", "battle effects"},
     {"figure screen actors", "screen interface"},
 };
 
