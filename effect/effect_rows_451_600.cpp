@@ -11,6 +11,7 @@
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
 #include "effect/glaciation.h"
+#include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
 #include "effect/ice_spikes.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using effect_rows::ArrowRow;
+using effect_rows::HealingRow;
 using effect_rows::ValueOf;
 using vessik::core::kUnitFloatRange;
 using vessik::core::random_uniform_float;
@@ -275,6 +277,18 @@ constexpr std::array kRows{
     EffectRowEntry{511, VariantSkillRow},
     EffectRowEntry{512, BlueSkillRow},
     EffectRowEntry{513, MagicSquaresRow},
+    EffectRowEntry{515, HealingRow<true, 9, 0xc8969632, 0, false>},
+    EffectRowEntry{516, HealingRow<true, 10, 0xc8969632, 4, false>},
+    EffectRowEntry{517, HealingRow<true, 10, 0xc8969632, 6, true>},
+    EffectRowEntry{518, HealingRow<true, 9, 0xc86464c8, 0, false>},
+    EffectRowEntry{519, HealingRow<true, 10, 0xc86464c8, 4, false>},
+    EffectRowEntry{520, HealingRow<true, 10, 0xc86464c8, 6, true>},
+    EffectRowEntry{521, HealingRow<true, 9, 0xc8643296, 0, false>},
+    EffectRowEntry{522, HealingRow<true, 10, 0xc8643296, 4, false>},
+    EffectRowEntry{523, HealingRow<true, 10, 0xc8643296, 6, true>},
+    EffectRowEntry{524, HealingRow<true, 9, 0xc8c83296, 0, false>},
+    EffectRowEntry{525, HealingRow<true, 10, 0xc8c83296, 4, false>},
+    EffectRowEntry{526, HealingRow<true, 10, 0xc8c83296, 6, true>},
     EffectRowEntry{535, IceLineRow<45, 45>},
     EffectRowEntry{536, IceLineRow<60, 55>},
     EffectRowEntry{537, IceLineRow<75, 65>},
