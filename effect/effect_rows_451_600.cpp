@@ -11,6 +11,7 @@
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
 #include "effect/glaciation.h"
+#include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
 #include "effect/ice_spikes.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using effect_rows::ArrowRow;
+using effect_rows::HealingRow;
 using effect_rows::ValueOf;
 using vessik::core::kUnitFloatRange;
 using vessik::core::random_uniform_float;
@@ -329,6 +331,18 @@ constexpr std::array kRows{
     EffectRowEntry{511, VariantSkillRow},
     EffectRowEntry{512, BlueSkillRow},
     EffectRowEntry{513, MagicSquaresRow},
+    EffectRowEntry{515, HealingRow<true, 9, 0xc8969632, 0, false>},
+    EffectRowEntry{516, HealingRow<true, 10, 0xc8969632, 4, false>},
+    EffectRowEntry{517, HealingRow<true, 10, 0xc8969632, 6, true>},
+    EffectRowEntry{518, HealingRow<true, 9, 0xc86464c8, 0, false>},
+    EffectRowEntry{519, HealingRow<true, 10, 0xc86464c8, 4, false>},
+    EffectRowEntry{520, HealingRow<true, 10, 0xc86464c8, 6, true>},
+    EffectRowEntry{521, HealingRow<true, 9, 0xc8643296, 0, false>},
+    EffectRowEntry{522, HealingRow<true, 10, 0xc8643296, 4, false>},
+    EffectRowEntry{523, HealingRow<true, 10, 0xc8643296, 6, true>},
+    EffectRowEntry{524, HealingRow<true, 9, 0xc8c83296, 0, false>},
+    EffectRowEntry{525, HealingRow<true, 10, 0xc8c83296, 4, false>},
+    EffectRowEntry{526, HealingRow<true, 10, 0xc8c83296, 6, true>},
     EffectRowEntry{527, MoveFireRow<0xa0c85032>},
     EffectRowEntry{528, MoveFireRow<0x786464c8>},
     EffectRowEntry{529, effect_rows::MolotovRow<SpawnMolotovSmall, 20>},

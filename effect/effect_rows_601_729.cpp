@@ -14,6 +14,7 @@
 #include "effect/fire_hits.h"
 #include "effect/fire_rain.h"
 #include "effect/glaciation.h"
+#include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
 #include "effect/particle_recipe.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using effect_rows::ArchedShotRow;
+using effect_rows::HealingRow;
 using effect_rows::ValueOf;
 using vessik::core::kUnitFloatRange;
 using vessik::core::random_uniform_float;
@@ -235,6 +237,8 @@ constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
     EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
+    EffectRowEntry{618, HealingRow<false, 10, 0xc8a050f0, 4, false>},
+    EffectRowEntry{619, HealingRow<false, 10, 0xc8a050f0, 6, true>},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
@@ -255,6 +259,9 @@ constexpr std::array kRows{
     EffectRowEntry{686, IceRocksRow},
     EffectRowEntry{687, EnchantSparksRow},
     EffectRowEntry{688, OrbRingRow},
+    EffectRowEntry{694, HealingRow<false, 9, 0xc850c810, 0, false>},
+    EffectRowEntry{695, HealingRow<false, 10, 0xc850c810, 4, false>},
+    EffectRowEntry{696, HealingRow<false, 10, 0xc850c810, 6, true>},
     EffectRowEntry{697, QuietBlizzardRow},
     EffectRowEntry{698, StormRow<SpawnBlizzard3>},
     EffectRowEntry{699, ElementSprayLightRow},

@@ -5,17 +5,32 @@
 
 #include <memory>
 
+#include "core/random_engine.h"
 #include "effect/fire_shots.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 
 namespace {
 
+// The smoke puffs drift at random: the engine starts from a pinned state,
+// so that the picture does not depend on the tests run before.
 class FireShotPixelTest : public effect_testing::EffectPixelTest {
 protected:
+    void SetUp() override {
+        EffectPixelTest::SetUp();
+        saved_ = vessik::core::global_random_state();
+        vessik::core::global_random_state() = vessik::core::xorshift128_t::seed({3, 1, 4, 1});
+    }
+    void TearDown() override {
+        vessik::core::global_random_state() = saved_;
+        EffectPixelTest::TearDown();
+    }
     static bool Lit(std::uint32_t pixel) {
         return ((pixel >> 16) & 0xFF) > 0x20 || ((pixel >> 8) & 0xFF) > 0x20;
     }
+
+private:
+    vessik::core::xorshift128_t saved_;
 };
 
 TEST_F(FireShotPixelTest, HalfWayTheTrailShowsAtItsPointWithAfterImagesBehind) {
