@@ -213,6 +213,46 @@ TEST_F(FireAndSmokeTest, BombsSizeTheirMolotovByScale) {
     }
 }
 
+// 2 and 3: the light grey puffs and column; 527 and 528: flames to the
+// second point over the value's seconds; 532: the small blue bomb.
+TEST_F(FireAndSmokeTest, SmokeFlameAndBombRowsBuildTheirEffects) {
+    const float to[3] = {6, 0, 8};
+    EffectRequest request = MakeEffectRequest(2, kAt, 2, to);
+    request.value = std::bit_cast<std::uint32_t>(0.75f);
+    EXPECT_EQ(CreateEffectById(request), nullptr);
+    EXPECT_EQ(AllParticles(), 2u);
+
+    reset_effect_list_for_testing();
+    request.id = 3;
+    EXPECT_EQ(CreateEffectById(request), nullptr);
+    ASSERT_EQ(EffectsOf<efEffect::CSmoke>().size(), 1u);
+    EXPECT_EQ(EffectsOf<efEffect::CSmoke>()[0]->time, 0.4);
+
+    for (const auto& [id, colour] : {std::pair{527, 0xa0c85032u}, std::pair{528, 0x786464c8u}}) {
+        SCOPED_TRACE(id);
+        reset_effect_list_for_testing();
+        request.id = id;
+        EXPECT_EQ(CreateEffectById(request), nullptr);
+        const auto flames = EffectsOf<efEffect::CMoveFire>();
+        ASSERT_EQ(flames.size(), 1u);
+        EXPECT_EQ(flames[0]->colour, colour);
+        EXPECT_DOUBLE_EQ(flames[0]->duration, 0.75);
+        EXPECT_EQ(flames[0]->end, (std::array<float, 3>{6, 0, 8}));
+        EXPECT_FLOAT_EQ(flames[0]->scale, 2);
+    }
+
+    reset_effect_list_for_testing();
+    request.id = 532;
+    EXPECT_EQ(CreateEffectById(request), nullptr);
+    const auto bombs = EffectsOf<efEffect::CMolotov>();
+    ASSERT_EQ(bombs.size(), 1u);
+    EXPECT_FLOAT_EQ(bombs[0]->ringSize, 1.8f);
+    EXPECT_EQ(bombs[0]->ballCount, 12);
+    EXPECT_EQ(bombs[0]->smokeColour, 0x786464c8u);
+    EXPECT_TRUE(g_soundThrottle.contains("ef063"));
+    EXPECT_FALSE(g_soundThrottle.contains("ef704"));
+}
+
 // The flame appears at 0.01 s with its sounds; smoke every 0.025 s along
 // the way, the last at the end point, where the effect ends. With no
 // duration it arrives at its first smoke tick (the frame reaching 0.025 s).
