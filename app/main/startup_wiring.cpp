@@ -70,6 +70,7 @@
 #include "dungeon/field_reset.h"
 #include "effect/effect_engine.h"
 #include "effect/figure_effect_engine.h"
+#include "effect/figure_smoke_puffs.h"
 #include "figure/figure_services.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
@@ -581,6 +582,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::core::set_scene_effects(&effect_engine());
     // The figures' effect parts start and hold their effects in the engine.
     vessik::puppet::set_effect_engine(&figure_effect_engine());
+    // Their smoke events throw the battle effects' smoke.
+    vessik::puppet::set_smoke_puffs(&figure_smoke_puffs());
 }
 
 }  // namespace app

@@ -152,7 +152,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"battle camp switch", "camp"},
     {"battle status mark", "battle presentation"},
     {"data reset interface", "screen interface"},
-    {"figure smoke puffs", "battle effects"},
     {"figure screen actors", "screen interface"},
 };
 
