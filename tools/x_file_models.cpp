@@ -303,6 +303,23 @@ std::string CrateModelX() {
     return out;
 }
 
+std::string ArrowModelX() {
+    Box box;
+    AddBox(box, -0.06, -2.0, -0.06, 0.06, 1.4, 0.06);   // shaft
+    AddBox(box, -0.2, 1.4, -0.2, 0.2, 2.0, 0.2);        // head
+    AddBox(box, -0.25, -2.0, -0.02, 0.25, -1.4, 0.02);  // flights
+    std::string out = "xof 0303txt 0032\n";
+    out += "Frame Arrow {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh ArrowMesh {\n" + MeshBody(box);
+    out += "    MeshMaterialList {\n      3;\n      18;\n      ";
+    for (int f = 0; f < 18; ++f) out += std::to_string(f / 6) + (f == 17 ? ";;\n" : ",");
+    out += Material("", 0.6, 0.4, 0.2, nullptr);
+    out += Material("", 0.8, 0.8, 0.85, nullptr);
+    out += Material("", 1.0, 1.0, 1.0, nullptr);
+    out += "    }\n  }\n}\n";
+    return out;
+}
+
 std::string FieldModelX() {
     // Every subset is its own flat piece, so that each material gets its
     // own vertices: a quad is a box of no height (its top face shows).

@@ -16,6 +16,10 @@ std::string WalkerModelX();
 std::string MageModelX();
 // content/pack/mesh/obj/crate.x
 std::string CrateModelX();
+// content/pack/mesh/obj/arrow01.x, the arrow the projectiles fly: a shaft
+// along +y from -2 to 1.4 with a wide head up to 2 and flights at its foot,
+// untextured.
+std::string ArrowModelX();
 // content/pack/mesh/obj/crate.txt, the crate's model extension file.
 std::string CrateExtensionText();
 // content/pack/mesh/map/sample.x, the sample field, and its extension file.
