@@ -16,6 +16,9 @@
 #include "effect/explosion.h"
 #include "effect/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "graphics/d3d_object.h"
+#include "tools/x_file_models.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -231,6 +234,56 @@ TEST_F(ProjectileTest, AFlightWithoutADurationArrivesAtOnce) {
             EXPECT_FALSE(effects_alive(p, serial));
         }
     }
+}
+
+// With the sample arrow loaded: every projectile shares it, the mesh draws
+// at the world matrix with the lighting off, the glow over everything, and
+// both states come back.
+TEST_F(ProjectileTest, TheMeshDrawsUnlitAtItsWorldAndTheGlowOverEverything) {
+    CPathTable::Init(L"");
+    const std::string x = tools::ArrowModelX();
+    AddFile("mesh\\obj\\arrow01.x", std::vector<std::uint8_t>(x.begin(), x.end()));
+    gpu::Device* device = d3d_app->device;
+    device->SetRenderState(gpu::kRsLighting, 1);
+    device->SetRenderState(gpu::kRsZEnable, 1);
+    auto* p = new CProjectile(CProjectile::kGlowing, kOrigin, kMiddle, kEnd, 1, 1.0);
+    auto* other = new CProjectile(CProjectile::kImpact, kOrigin, kMiddle, kEnd, 1, 1.0);
+    ASSERT_NE(p->mesh, nullptr);
+    EXPECT_EQ(other->mesh, p->mesh) << "one shared mesh";
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.25);
+    backend_->ClearRecords();
+    device->BeginScene();
+    EXPECT_TRUE(p->Draw());
+    device->EndScene();
+    const auto& draws = backend_->draws();
+    ASSERT_GE(draws.size(), 2u);
+    for (std::size_t i = 0; i + 1 < draws.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(draws[i].state.render[gpu::kRsLighting], 0u);
+        EXPECT_EQ(draws[i].state.render[gpu::kRsZEnable], 1u);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(draws[i].state.world.m[r][c], p->world.m[r][c]);
+    }
+    EXPECT_EQ(draws.back().call.fvf, CBillboard::kFvf) << "the glow last";
+    EXPECT_EQ(draws.back().state.render[gpu::kRsZEnable], 0u);
+    std::uint32_t lighting = 0, zEnable = 0;
+    device->GetRenderState(gpu::kRsLighting, &lighting);
+    device->GetRenderState(gpu::kRsZEnable, &zEnable);
+    EXPECT_EQ(lighting, 1u);
+    EXPECT_EQ(zEnable, 1u);
+    const gpu::Vector3 origin = At(*p, {0, 0, 0});
+    ExpectNear({p->glow->position[0], p->glow->position[1], p->glow->position[2]}, origin);
+
+    // A lighting state that cannot be read is left alone.
+    backend_->refuse_render_state_read(gpu::kRsLighting, true);
+    backend_->ClearRecords();
+    device->BeginScene();
+    p->Draw();
+    device->EndScene();
+    backend_->refuse_render_state_read(gpu::kRsLighting, false);
+    EXPECT_EQ(backend_->draws().front().state.render[gpu::kRsLighting], 1u);
 }
 
 TEST_F(ProjectileTest, RowsStartTheirProjectiles) {
