@@ -37,6 +37,7 @@ struct Host {
     Menu* base_menu = nullptr;        // the bar while the window has no menu of its own
     std::shared_ptr<Menu> own_menu;   // the window's menu the bar shows
     bool held = false;                // the window system's window is inside the area
+    bool focus_released = false;      // given back, it takes the keyboard once shown
     std::vector<std::uint32_t> icon;  // the icon last shown
 };
 Host* g_host = nullptr;
@@ -138,19 +139,29 @@ void Hold() {
     XMapWindow(XDisplay(), g_host->sdl_xid);
     XSync(XDisplay(), False);
     g_host->held = true;
+    g_host->focus_released = false;
 }
 
 // Gives the window system's window back to the screen, where the window
-// system shows it (full screen) at `rect`.
-void Release(const Rect& rect) {
+// system shows it (full screen) at `rect`. An exclusive full screen lies at
+// its display's corner, where the window system counts it from: without a
+// window manager to place it nothing else would move it there.
+void Release(const Rect& rect, WindowFrame frame) {
     if (!g_host->held) return;
-    if (SDL_Window* sdl = SDL_GetWindowFromID(g_host->sdl_id)) SDL_HideWindow(sdl);
+    SDL_Window* sdl = SDL_GetWindowFromID(g_host->sdl_id);
+    if (sdl != nullptr) SDL_HideWindow(sdl);
+    Point at{rect.left, rect.top};
+    SDL_Rect bounds;
+    if (frame == WindowFrame::kExclusive && sdl != nullptr &&
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &bounds) == 0)
+        at = {bounds.x, bounds.y};
     XUnmapWindow(XDisplay(), g_host->sdl_xid);
     XReparentWindow(XDisplay(), g_host->sdl_xid,
-                    gdk_x11_window_get_xid(gdk_get_default_root_window()), rect.left, rect.top);
+                    gdk_x11_window_get_xid(gdk_get_default_root_window()), at.x, at.y);
     XSync(XDisplay(), False);
     gtk_widget_hide(g_host->top);
     g_host->held = false;
+    g_host->focus_released = true;
 }
 
 void ShowIcon(const HostedDisplay& display) {
@@ -178,7 +189,7 @@ void ShowIcon(const HostedDisplay& display) {
 bool ShowHosted(std::uint32_t sdl_window_id, const HostedDisplay& display) {
     if (g_host == nullptr || sdl_window_id != g_host->sdl_id) return false;
     if (display.frame != WindowFrame::kWindowed) {
-        Release(display.rect);
+        Release(display.rect, display.frame);
         return false;
     }
     if (!g_host->held) Hold();
@@ -254,7 +265,7 @@ void EndWindowHost() {
     SetWindowDisplayHost(nullptr);
     Rect rect;
     GetWindowRect(g_host->window, &rect);
-    Release(rect);
+    Release(rect, GetWindowFrame(g_host->window));
     EndToolkitMenuBar();
     gtk_widget_destroy(g_host->top);
     const Hwnd window = g_host->window;
@@ -300,8 +311,28 @@ void SyncHostMenu() {
     gtk_widget_show_all(g_host->bar);
 }
 
+// The keyboard went with the top level that held the window; without a
+// window manager to give it back, the window given to the screen takes it
+// once the window system has shown it there.
+void FocusReleasedWindow() {
+    if (!g_host->focus_released) return;
+    XWindowAttributes attributes;
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    const bool viewable = XGetWindowAttributes(XDisplay(), g_host->sdl_xid, &attributes) != 0 &&
+                          attributes.map_state == IsViewable;
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (!viewable) return;
+    FocusXWindow(g_host->sdl_xid);
+    g_host->focus_released = false;
+}
+
 void PassOnHostFocus() {
-    if (g_host == nullptr || !g_host->held) return;
+    if (g_host == nullptr) return;
+    if (!g_host->held) {
+        FocusReleasedWindow();
+        return;
+    }
     SyncHostMenu();
     ::Window focus = 0;
     int revert = 0;

@@ -46,6 +46,15 @@ bool Drawn(const std::string& window) {
     return colours.size() > 4 && light > picture.pixels.size() / 2;
 }
 
+// The newest visible window that is not among `before` (a menu's, not the
+// one-pixel window it opens beside); empty when there is none.
+std::string NewWindow(const std::vector<std::string>& before) {
+    std::string found;
+    for (const std::string& window : AllWindows())
+        if (std::find(before.begin(), before.end(), window) == before.end()) found = window;
+    return found;
+}
+
 TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
     Program program;
@@ -57,11 +66,7 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     // Help, where "a" is the version dialog.
     GameKeys(game, "Alt_L");
     std::string popup;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const std::string& window : AllWindows())
-            if (std::find(before.begin(), before.end(), window) == before.end()) popup = window;
-        return !popup.empty();
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return !(popup = NewWindow(before)).empty(); }));
     {
         SCOPED_TRACE("the pop-up over the game draws its items");
         EXPECT_TRUE(WaitUntil([&] { return Drawn(popup); })) << "a blank pop-up";
@@ -104,6 +109,82 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
 }
+
+// Starts the window manager for a test's run with one, where installed;
+// false when the test should skip.
+bool ManagedAsAsked(bool managed, std::optional<solvenk::testing::WindowManager>& manager) {
+    if (!managed) return true;
+    if (!solvenk::testing::WindowManagerInstalled()) return false;
+    manager.emplace();
+    return true;
+}
+
+// Alt+Enter gives the game's window the whole screen, out of its top level
+// with the menu bar; there Alt alone opens the pop-up menu, which draws its
+// items over the game and closes on Escape. With and without a window
+// manager.
+class DesktopFullScreenTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    std::optional<solvenk::testing::WindowManager> manager;
+    if (!ManagedAsAsked(GetParam(), manager))
+        GTEST_SKIP() << "needs openbox for the run with a window manager";
+    if (manager) {
+        ASSERT_TRUE(manager->running()) << "the window manager did not start";
+    }
+    Program program;
+    const std::string game = StartGame(program);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
+    const std::vector<unsigned long> inside =
+        solvenk::testing::ClassedWindowsInside(std::stoul(game));
+    ASSERT_EQ(inside.size(), 1u) << "the game's own window is not in its top level";
+    const std::string screen = std::to_string(inside[0]);
+    XDo("mousemove --window " + game + " 100 100");
+    GameKeys(game, "alt+Return");
+    // Full screen, the window lies at the screen's corner, out of the top
+    // level, which goes.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> shown = AllWindows();
+        const Geometry at = GeometryOf(screen);
+        return std::find(shown.begin(), shown.end(), game) == shown.end() &&
+               std::find(shown.begin(), shown.end(), screen) != shown.end() && at.x == 0 &&
+               at.y == 0;
+    })) << "the game did not go full screen";
+    // The keyboard goes with it.
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }))
+        << "the full screen has no keyboard";
+    // The pointer in the middle, away from the top edge, which opens the
+    // pop-up as well.
+    const Geometry full = GeometryOf(screen);
+    PointerTo(full.width / 2, full.height / 2);
+    // The window system hands its window the keyboard a moment after the
+    // server does, dropping keys until then: Alt is pressed again until the
+    // pop-up shows.
+    const std::vector<std::string> before = AllWindows();
+    std::string popup;
+    int polls = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (polls++ % 40 == 0) XDo("key Alt_L");
+        popup = NewWindow(before);
+        return !popup.empty();
+    })) << "Alt alone opened no pop-up";
+    EXPECT_TRUE(WaitUntil([&] { return Drawn(popup); })) << "a blank pop-up";
+    const solvenk::testing::ScreenPicture picture = solvenk::testing::GrabScreen();
+    solvenk::testing::SaveTestPng(
+        picture.pixels.data(), picture.width, picture.height,
+        GetParam() ? "full_screen_popup_managed.png" : "full_screen_popup.png");
+    XDo("key Escape");
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> now = AllWindows();
+        return std::find(now.begin(), now.end(), popup) == now.end();
+    })) << "the pop-up stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAWindowManager, DesktopFullScreenTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Managed" : "Bare";
+                         });
 
 // Presses the settings dialog's close button (at 387..471, 373..396).
 void CloseSettings(const std::string& dialog) {
