@@ -13,3 +13,8 @@ double doc_value_to_double(const doc_node_t& cell, double fallback) {
     if (type == doc::kTypeTrue) return 1.0;
     return fallback;
 }
+
+bool doc_next_bool(doc_cell_cursor_t& cursor, bool fallback) {
+    if (cursor.next >= cursor.row.size()) return fallback;
+    return doc_get_bool(cursor.row.at(cursor.next++)).value_or(fallback);
+}

@@ -52,4 +52,19 @@ TEST(DocValue, AbsentOrContainerCellGivesFallback) {
     EXPECT_EQ(doc_value_to_double(root.at(1), 4.5), 4.5);
 }
 
+TEST(DocValue, NextBoolWalksTheRowAndFallsBackAtItsEnd) {
+    // An array of true, int 0, null and false.
+    static const Bytes bytes = {0x08, 0x03, 0x14, 0x00, 0x01, 0x02, 0x80};
+    const std::uint8_t* pos = bytes.data();
+    doc_cell_cursor_t cursor{doc_open(pos, bytes.data() + bytes.size(), false)};
+    ASSERT_EQ(cursor.row.size(), 4u);
+    EXPECT_TRUE(doc_next_bool(cursor, false));
+    EXPECT_FALSE(doc_next_bool(cursor, true)) << "an int reads as a boolean";
+    EXPECT_TRUE(doc_next_bool(cursor, true)) << "null has no boolean value";
+    EXPECT_FALSE(doc_next_bool(cursor, true));
+    EXPECT_EQ(cursor.next, 4u);
+    EXPECT_TRUE(doc_next_bool(cursor, true)) << "past the end";
+    EXPECT_EQ(cursor.next, 4u);
+}
+
 }  // namespace
