@@ -148,7 +148,7 @@ void held_item_step(system_t& system, unit::enemy_unit_t& enemy, const driver::n
     if (!mark) return;
     enemy.status_mark = std::move(mark);
     const info::unitinf_t& record = enemy.current_record();
-    const std::uint32_t type = record.figure_id();
+    const std::uint32_t type = record.model_id();
     const auto display = static_cast<std::int32_t>(
         type == 0x21FFFFFFu ? static_cast<std::uint32_t>(record.id()) : type);
     Interface::command_t modify =

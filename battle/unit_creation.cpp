@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/floor_objects.h"
 #include "battle/system.h"
 #include "battle/unit_view.h"
 #include "data/config.h"
@@ -110,7 +111,7 @@ creation_result_t create_unit(system_t& system, const info::unitinf_t& record, u
 
     driver::node_ptr chain;
     if (!request.no_actor) {
-        chain = create_actor(system, *made);
+        chain = create_queued_actor(system, *made, request.visibility_source != nullptr);
         if (request.visibility_source) chain = hide_behind_source(system, *made, chain, request);
     }
     if ((flags & unit::kBossFlag) != 0) {

@@ -201,6 +201,10 @@ std::vector<std::uint32_t> drop_plain_candidates(std::int32_t difficulty, std::i
     return candidates(difficulty, level, kKind00);
 }
 
+std::vector<std::uint32_t> drop_stop_candidates(std::int32_t difficulty, std::int32_t level) {
+    return candidates(difficulty, level, [](std::uint32_t id) { return kind_of(id) == 0x26; });
+}
+
 drop_weights_t drop_list(std::int32_t difficulty, std::int32_t level) {
     return weights(difficulty, level, kKind01);
 }

@@ -41,6 +41,8 @@ bool drop_available(const droppedinf_t& record, const vessik::data::game_style_t
 std::vector<std::uint32_t> drop_candidates(std::int32_t difficulty, std::int32_t level);
 std::vector<std::uint32_t> drop_other_candidates(std::int32_t difficulty, std::int32_t level);
 std::vector<std::uint32_t> drop_plain_candidates(std::int32_t difficulty, std::int32_t level);
+// The fixed stops: ids of kind 0x26 (the low 24 bits a unit id).
+std::vector<std::uint32_t> drop_stop_candidates(std::int32_t difficulty, std::int32_t level);
 
 using drop_weights_t = vessik::Xorshift::weighted_list_t<std::uint32_t>;
 // Ids with a positive weight at `level`: kind 0x01, the other kinds, kind

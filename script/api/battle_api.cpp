@@ -1,11 +1,16 @@
 // Script functions of the battle: making, running, showing and ending a
 // battle, choosing and changing floors, loading a floor's layout and stage,
-// placing the party, and the floor queries. Each is bound from its battle body's signature
+// placing the party, the floor queries, and filling the floor with units,
+// enemies, traps, stops and items. Each is bound from its battle body's signature
 // (script/api/bound_function.h) or an adapter below.
+#include "battle/enemy_spawning.h"
 #include "battle/floor_change.h"
+#include "battle/floor_objects.h"
 #include "battle/floor_queries.h"
+#include "battle/initial_items.h"
 #include "battle/lifecycle.h"
 #include "battle/system.h"
+#include "battle/unit_creation.h"
 #include "data/party_ops.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
@@ -43,6 +48,13 @@ bool LoadRawStratum(std::int32_t rank, const std::string& name, bool flag) {
     return system->load_stratum_by_rank(0, rank, stage, 2, flag);
 }
 
+// The script's order (x, z, id); the last two numbers are checked and
+// have no effect.
+double AddAnyUnit(std::int32_t x, std::int32_t z, std::int32_t id, std::int32_t direction,
+                  std::int32_t level, std::int32_t options, std::int32_t, std::int32_t) {
+    return battle::_BTL_AddAnyUnit(id, x, z, direction, level, options);
+}
+
 constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_Initialize", &Initialize>(),
     bind<"_BTL_InitFloor", &battle::_BTL_InitFloor>(),
@@ -64,6 +76,13 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"BTL_IsActive", &battle::BTL_IsActive>(),
     bind<"_BTL_Run", &battle::_BTL_Run>(),
     bind<"_BTL_Release", &battle::_BTL_Release>(),
+    bind<"_BTL_AddAnyUnit", &AddAnyUnit>(),
+    bind<"BTL_GetDeadTime", &battle::BTL_GetDeadTime>(),
+    bind<"_BTL_AddInitialEnemy", &battle::_BTL_AddInitialEnemy>(),
+    bind<"_BTL_AddInitialRescueEnemy", &battle::_BTL_AddInitialRescueEnemy>(),
+    bind<"_BTL_AddInitialTrap", &battle::_BTL_AddInitialTrap>(),
+    bind<"BTL_AddInitialStop", &battle::BTL_AddInitialStop>(),
+    bind<"BTL_AddInitialItem", &battle::BTL_AddInitialItem>(),
 };
 
 }  // namespace

@@ -19,14 +19,33 @@ namespace {
 
 namespace battle = vessik::battle;
 
-const char* const kFunctions[] = {
-    "_BTL_Initialize", "_BTL_InitFloor",     "BTL_FindEntryFloorSerial",
-    "_BTL_NextFloor",  "_BTL_LoadStratum",   "_BTL_LoadRawStratum",
-    "_BTL_GetTerrain", "_BTL_GetFloorName",  "_BTL_GetFloorNameEx",
-    "BTL_Initialized", "BTL_ReserveZako",    "BTL_ReserveMutant",
-    "_BTL_SetActive",  "BTL_SetVisible",     "BTL_IsVisible",
-    "BTL_IsActive",    "_BTL_Run",           "_BTL_Release",
-    "_BTL_SetPlayer",  "_Btl_GetOppositeDir"};
+const char* const kFunctions[] = {"_BTL_Initialize",
+                                  "_BTL_InitFloor",
+                                  "BTL_FindEntryFloorSerial",
+                                  "_BTL_NextFloor",
+                                  "_BTL_LoadStratum",
+                                  "_BTL_LoadRawStratum",
+                                  "_BTL_GetTerrain",
+                                  "_BTL_GetFloorName",
+                                  "_BTL_GetFloorNameEx",
+                                  "BTL_Initialized",
+                                  "BTL_ReserveZako",
+                                  "BTL_ReserveMutant",
+                                  "_BTL_SetActive",
+                                  "BTL_SetVisible",
+                                  "BTL_IsVisible",
+                                  "BTL_IsActive",
+                                  "_BTL_Run",
+                                  "_BTL_Release",
+                                  "_BTL_SetPlayer",
+                                  "_Btl_GetOppositeDir",
+                                  "_BTL_AddAnyUnit",
+                                  "BTL_GetDeadTime",
+                                  "_BTL_AddInitialEnemy",
+                                  "_BTL_AddInitialRescueEnemy",
+                                  "_BTL_AddInitialTrap",
+                                  "BTL_AddInitialStop",
+                                  "BTL_AddInitialItem"};
 
 class BattleApiTest : public script_testing::DataApiFixture {
 protected:
@@ -41,6 +60,18 @@ protected:
 TEST_F(BattleApiTest, EveryFunctionIsRegisteredAndChecksItsArguments) {
     ExpectRegisteredAndChecked(kFunctions);
     EXPECT_NE(ErrorOf("_BTL_SetActive(1, false)").find("'boolean' expected"), std::string::npos);
+}
+
+TEST_F(BattleApiTest, FloorContentFunctionsAnswerTheirDefaultsWithoutABattle) {
+    EXPECT_EQ(Eval("tostring(_BTL_AddAnyUnit(0, 0, 100, 4, 1, 0, 0, 0))"), "0");
+    EXPECT_EQ(Eval("tostring(BTL_GetDeadTime())"), "0");
+    EXPECT_EQ(Eval("tostring(_BTL_AddInitialEnemy(0, 3))"), "false");
+    EXPECT_EQ(Eval("tostring(_BTL_AddInitialTrap(nil, 0))"), "false");
+    EXPECT_EQ(Eval("tostring(BTL_AddInitialStop())"), "false");
+    EXPECT_EQ(Eval("tostring(BTL_AddInitialItem())"), "false");
+    EXPECT_NE(ErrorOf("BTL_GetDeadTime(1)").find("'[no object]' expected"), std::string::npos);
+    EXPECT_NE(ErrorOf("_BTL_AddAnyUnit(0, 0, 100, 4, 1, 0)").find("argument #7"), std::string::npos)
+        << "the last two are checked";
 }
 
 TEST_F(BattleApiTest, AScriptMakesRunsAndReleasesABattle) {

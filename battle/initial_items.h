@@ -1,0 +1,30 @@
+// A floor's initial items: how many of each category (from the item
+// reference floor), which ones (the level's item lottery per category), two
+// rare draws and the level's fixed items.
+#pragma once
+
+#include <cstdint>
+
+#include "data/item.h"
+#include "data/unit_record.h"
+
+namespace vessik::battle {
+
+class system_t;
+
+// The item category 1 to 13 of an item record (13: no lottery lays it).
+std::int32_t item_category(const info::unitinf_t& record);
+
+// The four equipment engines of a floor roll are the battle's four
+// acquisition engines in order (append, mark, seal, identification).
+data::equipment_engines_t acquisition_engines(const system_t& system);
+void store_acquisition_engines(system_t& system, const data::equipment_engines_t& engines);
+
+// Scatters the floor's items; `every_item` lays one of every listed item
+// whose category has a count. True when an item was laid.
+bool add_initial_items(system_t& system, bool every_item);
+
+// The script function.
+bool BTL_AddInitialItem();
+
+}  // namespace vessik::battle
