@@ -14,6 +14,7 @@
 #include "effect/fire_shots.h"
 #include "effect/glaciation.h"
 #include "effect/ground_flames.h"
+#include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
 #include "effect/ice_spikes.h"
@@ -21,12 +22,15 @@
 #include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
 #include "effect/planet_thunder.h"
+#include "effect/projectile.h"
 #include "effect/railgun.h"
+#include "effect/ring_hits.h"
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
+#include "effect/weapon_fire_rows.h"
 #include "effect/wind_effects.h"
 #include "graphics/d3d_application.h"
 
@@ -34,6 +38,7 @@ namespace {
 
 using effect_rows::ArchedShotRow;
 using effect_rows::ChargedShotRow;
+using effect_rows::HealingRow;
 using effect_rows::ValueOf;
 
 CEffect* GlitterRingRow(const EffectRequest& r) {
@@ -228,23 +233,88 @@ CEffect* PlanetThunderRow(const EffectRequest& r) {
     return new efEffect::CPlanetThunderSpark(at, r.startTime);
 }
 
+// Smoke puffs, the smoke column, the fire bomb and the burning patch.
+CEffect* SmokePuffsRow(const EffectRequest& r) {
+    SpawnSmokePuffsDefault(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* SmokeColumnRow(const EffectRequest& r) {
+    SpawnSmokeColumn(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* BlueFirePatchRow(const EffectRequest& r) {
+    return effect_rows::StartFirePatch(r, 0xa06464c8, 0xc83232c8, "ef064", "ef228");
+}
+
+// Ring hits turned by the request's value.
+template <void (*kSpawn)(const float*, float, float)>
+CEffect* RingHitRow(const EffectRequest& r) {
+    kSpawn(r.position.data(), r.scale, ValueOf(r));
+    return nullptr;
+}
+
+CEffect* RedRingHitRow(const EffectRequest& r) {
+    SpawnRedRingHit(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* ComboHitRow(const EffectRequest& r) {
+    SpawnComboHit(r.position.data(), r.variant, r.scale);
+    return nullptr;
+}
+
+// A projectile over the midpoint raised by the height, 1.5 x the scale,
+// flying for the request's value in seconds.
+template <std::int32_t kKind>
+CEffect* ProjectileRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float* q = r.secondPoint.data();
+    const float middle[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2 + r.height, (p[2] + q[2]) / 2};
+    new efEffect::CProjectile(kKind, p, middle, q, r.scale * 1.5f, ValueOf(r));
+    return nullptr;
+}
+
+CEffect* GlowingProjectileRow(const EffectRequest& r) {
+    efEffect::CProjectile::CreateBetween(r.position.data(), r.secondPoint.data(), r.scale,
+                                         ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
+    EffectRowEntry{2, SmokePuffsRow},
+    EffectRowEntry{3, SmokeColumnRow},
+    EffectRowEntry{5, ComboHitRow},
     EffectRowEntry{6, VariantRingPuffsRow},
     EffectRowEntry{11, GlitterRingRow},
     EffectRowEntry{12, RedGlitterBurstRow},
+    EffectRowEntry{13, RingHitRow<SpawnBlueRingHit>},
+    EffectRowEntry{14, RingHitRow<SpawnBlueDoubleRingHit>},
+    EffectRowEntry{15, RingHitRow<SpawnFireRingHit>},
+    EffectRowEntry{16, RingHitRow<SpawnFireDoubleRingHit>},
+    EffectRowEntry{17, RedRingHitRow},
     EffectRowEntry{18, RedSparkRingRow},
+    EffectRowEntry{19, ProjectileRow<efEffect::CProjectile::kPlain>},
+    EffectRowEntry{21, HealingRow<false, 10, 0xc86464c8, 4, false>},
+    EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
     EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
     EffectRowEntry{49, GlaciationRow},
     EffectRowEntry{57, WindSonicRow},
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
+    EffectRowEntry{60, BlueFirePatchRow},
+    EffectRowEntry{68, GlowingProjectileRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
     EffectRowEntry{71, ChargedShotRow<SpawnEffect071, -1>},
+    EffectRowEntry{73, ProjectileRow<efEffect::CProjectile::kImpact>},
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
     EffectRowEntry{98, FireRainRow},

@@ -15,6 +15,7 @@
 #include "effect/fire_hits.h"
 #include "effect/fire_rain.h"
 #include "effect/glaciation.h"
+#include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
 #include "effect/particle_recipe.h"
@@ -24,10 +25,12 @@
 #include "effect/spray_spawners.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
+#include "effect/weapon_fire_rows.h"
 
 namespace {
 
 using effect_rows::ArchedShotRow;
+using effect_rows::HealingRow;
 using effect_rows::ValueOf;
 using vessik::core::kUnitFloatRange;
 using vessik::core::random_uniform_float;
@@ -215,10 +218,42 @@ CEffect* SpecialFireRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Hit sparks 0.1 s late, then a smoke swirl, two ice shard bursts or bolt
+// sparks.
+CEffect* SparksAndSmokeSwirlRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, 0xc8c83232, 0.1f, 0.7f * r.scale, 1.0, 0.1);
+    SpawnSmokeSwirl(p, 0xc8dc4669, r.scale, 0, 1.5f * r.scale, 0.1);
+    return nullptr;
+}
+
+CEffect* SparksAndIceShardsRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, 0xc85a5ae6, 0.1f, 0.7f * r.scale, 1.0, 0.1);
+    for (int i = 0; i < 2; ++i) SpawnIceShards(p, r.scale, 0.1 * i);
+    return nullptr;
+}
+
+CEffect* SparksAndBoltsRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, 0xc8ffd700, 0.1f, 0.7f * r.scale, 1.0, 0.1);
+    SpawnBoltSparks(p, r.scale, 0.1, 0.1);
+    return nullptr;
+}
+
+CEffect* HeavyWeaponHitRow(const EffectRequest& r) {
+    SpawnHeavyWeaponHit(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
+    EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
+    EffectRowEntry{609, effect_rows::UnswungWeaponHitRow<false, 3>},
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
     EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
+    EffectRowEntry{618, HealingRow<false, 10, 0xc8a050f0, 4, false>},
+    EffectRowEntry{619, HealingRow<false, 10, 0xc8a050f0, 6, true>},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
@@ -229,6 +264,9 @@ constexpr std::array kRows{
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
     EffectRowEntry{670, HeldCutInRow},
+    EffectRowEntry{673, SparksAndSmokeSwirlRow},
+    EffectRowEntry{674, SparksAndIceShardsRow},
+    EffectRowEntry{675, SparksAndBoltsRow},
     EffectRowEntry{677, ThunderVoltFieldRow},
     EffectRowEntry{678, VortexRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
@@ -237,9 +275,23 @@ constexpr std::array kRows{
     EffectRowEntry{686, IceRocksRow},
     EffectRowEntry{687, EnchantSparksRow},
     EffectRowEntry{688, OrbRingRow},
+    EffectRowEntry{694, HealingRow<false, 9, 0xc850c810, 0, false>},
+    EffectRowEntry{695, HealingRow<false, 10, 0xc850c810, 4, false>},
+    EffectRowEntry{696, HealingRow<false, 10, 0xc850c810, 6, true>},
     EffectRowEntry{697, QuietBlizzardRow},
     EffectRowEntry{698, StormRow<SpawnBlizzard3>},
     EffectRowEntry{699, ElementSprayLightRow},
+
+    EffectRowEntry{700, effect_rows::PopupTextRow<efEffect::CPopup::kMissText>},
+    EffectRowEntry{701, effect_rows::PopupTextRow<efEffect::CPopup::kLevelUpText>},
+    EffectRowEntry{702, effect_rows::PopupNumberRow<0>},
+    EffectRowEntry{703, effect_rows::PopupNumberRow<3>},
+    EffectRowEntry{704, effect_rows::PopupNumberRow<0>},
+    EffectRowEntry{705, effect_rows::PopupNumberRow<1>},
+    EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
+    EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
+    EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{729, HeavyWeaponHitRow},
 };
 
 }  // namespace

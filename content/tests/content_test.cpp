@@ -216,7 +216,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // thunder and the railgun
         "beam_00", "beam_02",
         // cut-ins
-        "cut010", "cut020"};
+        "cut010", "cut020",
+        // pop-up numbers and texts
+        "bt_number", "bt_miss", "B_lvup"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -243,7 +245,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // thunder and the railgun
         "ef930", "ef925b", "ef925c", "ef077c", "ef077d", "ef082", "ef037", "ef703",
         // cut-ins
-        "ef720", "ef907"};
+        "ef720", "ef907",
+        // weapon hits and burning ground
+        "ef704", "ef909"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);

@@ -16,18 +16,11 @@ namespace {
 
 using efEffect::CArrow;
 using effect_testing::AllParticles;
+using effect_testing::Listed;
 
 constexpr float kStart[3] = {0, 0, 10};
 constexpr float kApex[3] = {5, 8, 12};
 constexpr float kTarget[3] = {10, 0, 14};
-
-template <typename T>
-std::vector<T*> Listed() {
-    std::vector<T*> out;
-    for (CEffect* effect : g_effects)
-        if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
-    return out;
-}
 
 class ArrowTest : public effect_testing::EffectDeviceTest {};
 
