@@ -169,8 +169,11 @@ float Distance(const EffectPoint& a, const std::array<float, 3>& b) {
 }
 
 TEST_F(PlanetThunderTest, BombCrawlsArcsOnItsSphereAndShootsBoltsOutwards) {
+    g_soundThrottle.clear();
     auto* bomb = new CThunderBomb(kAt, 2);
     EXPECT_EQ(bomb->layer, 16);
+    for (const char* sound : {"ef153", "ef931", "ef933", "ef060", "ef073"})
+        EXPECT_TRUE(g_soundThrottle.contains(sound)) << "with its shock wave: " << sound;
     UpdateAllEffects(0);
     for (CEffect* effect : Listed<CLightningRun>()) delete effect;
     // Ticks from 0.5 s: the sphere has grown to 0.4 + 0.6 x 0.5 / 0.7 of
