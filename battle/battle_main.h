@@ -3,13 +3,16 @@
 // going while it lives.
 //
 // This driver has no turns yet: it holds the floor on screen with the party
-// unit and reports itself idle. The turn loop, the key bindings and the
+// unit, and is idle unless a presentation node it holds open still runs.
+// The turn loop, the key bindings, the pending screen commands and the
 // hand-back to the script come with the driver's own work.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "battle/unit_object.h"
+#include "core/driver.h"
 #include "core/node.h"
 
 namespace vessik::battle {
@@ -20,12 +23,19 @@ class main_t final : public advancer::node_t {
 public:
     main_t(system_t& system, std::shared_ptr<unit::object_t> party_unit);
     void advance(const advance_info_t& info) override;
+
+    // Keeps the driver busy while `node` lives; false for a dead node. (The
+    // full driver also queues the node on the scene and plays "se001".)
+    bool hold_open(const driver::node_ptr& node);
+    // True while a node held open still lives.
+    bool is_busy();
     // Waiting for input, no turn in progress.
-    bool idle() const { return true; }
+    bool idle() { return !is_busy(); }
 
 private:
     system_t& system_;
     std::weak_ptr<unit::object_t> party_unit_;
+    std::vector<std::weak_ptr<driver::node_t>> open_;
 };
 
 }  // namespace vessik::battle

@@ -117,6 +117,17 @@ listener_key_t companion_order_key(const system_t& system, const unit::unit_t& u
     return found != system.listener_keys.end() ? found->second : kNoKey;
 }
 
+std::vector<unit::trigger_entry_t> active_player_triggers(system_t& system,
+                                                          std::int32_t event_type) {
+    constexpr std::uint8_t kTriggerFlag = 0x20;  // byte 70 of the unit record
+    const auto player = active_player(system);
+    if (!player) return {};
+    const info::unitinf_t& record = player->current_record();
+    if (!record || (record.flags70() & kTriggerFlag) == 0 || !player->accepts_trigger(event_type))
+        return {};
+    return {{record.id(), 0, event_type}};
+}
+
 void show_unit_actor(system_t& system, const unit::unit_t& unit,
                      const std::shared_ptr<const void>& source) {
     Interface::command_t show =

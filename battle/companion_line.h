@@ -37,6 +37,11 @@ std::shared_ptr<unit::unit_t> first_companion(system_t& system, bool living);
 // false} for anything else. The battle logic compares the number signed,
 // so the party unit comes first.
 listener_key_t companion_order_key(const system_t& system, const unit::unit_t& unit);
+// The active player's entry for a script event: none without a player,
+// when it does not accept the type, or when its record lacks the trigger
+// flag (bit 0x20 of byte 70).
+std::vector<unit::trigger_entry_t> active_player_triggers(system_t& system,
+                                                          std::int32_t event_type);
 // A new chain in the command container that shows the unit's actor again
 // once `source` has expired.
 void show_unit_actor(system_t& system, const unit::unit_t& unit,

@@ -95,6 +95,9 @@ public:
     data::timed_passives_t* conditions_mutable() override;
     void invalidate_caches() override;
 
+    // The status mark shown over the unit (a held item's); empty for none.
+    std::shared_ptr<const void> status_mark;
+
     // The saved "npc" bytes, encoded when a write changed the record.
     const std::vector<std::uint8_t>& saved_status();
 

@@ -7,7 +7,6 @@
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "data/data_store.h"
-#include "data/deviltry.h"
 
 namespace vessik::battle {
 namespace {
@@ -21,38 +20,28 @@ Interface::command_t hud_command(command_kind_t kind) {
     return command;
 }
 
-// The largest rank of the deviltry table up to 99, built once.
-std::int32_t dp_maximum() {
-    static const std::int32_t maximum = info::build_deviltry(99).max_rank;
-    return maximum;
-}
-
 }  // namespace
 
 void show_player_hud(system_t& system, const std::shared_ptr<unit::player_unit_t>& player) {
     Interface::interface_t& ui = system.ui();
     if (player) {
-        const double max_hp = player->max_hp();
-        const std::int32_t max_mp = unit::player_mp_max();
-        const std::int32_t max_tp = unit::player_tp_max();
-        const std::int32_t max_dp = dp_maximum();
-        const double hp = player->hp() >= 1.0 ? std::min(player->hp(), max_hp) : 0.0;
-        const std::int32_t mp = unit::clamp_to_player_mp(max_mp);
-        const std::int32_t tp = unit::clamp_to_player_tp(max_tp);
-        const auto dp = static_cast<std::int32_t>(unit::clamp_to_player_dp(float(max_dp)));
+        const unit::player_maxima_t maxima = unit::player_maxima(*player);
+        const unit::player_maxima_t current = unit::player_values_within(*player, maxima);
+        const std::int32_t mp = current.mp;
+        const std::int32_t max_mp = maxima.mp;
         const bool gained = std::exchange(system.mp_regenerated, false);
 
         Interface::cockpit_t cockpit;
         cockpit.record_id = player->current_record().id();
         cockpit.level = data::pc_section().level;
-        cockpit.hp = hp;
+        cockpit.hp = current.max_hp;  // the HP within its maximum
         cockpit.mp = gained ? mp - 1 : mp;
-        cockpit.tp = tp;
-        cockpit.dp = dp;
-        cockpit.max_hp = max_hp;
+        cockpit.tp = current.tp;
+        cockpit.dp = static_cast<std::int32_t>(current.dp);
+        cockpit.max_hp = maxima.max_hp;
         cockpit.max_mp = max_mp;
-        cockpit.max_tp = max_tp;
-        cockpit.max_dp = max_dp;
+        cockpit.max_tp = maxima.tp;
+        cockpit.max_dp = static_cast<std::int32_t>(maxima.dp);
         cockpit.floor = static_cast<std::int32_t>(system.floor_desc.word & 0xFFFFu);
         cockpit.record_id_again = cockpit.record_id;
         ui.fill_cockpit(cockpit);
@@ -61,6 +50,8 @@ void show_player_hud(system_t& system, const std::shared_ptr<unit::player_unit_t
         reveal.ints = {static_cast<std::int32_t>(system.floor_state.words[0])};
         const driver::node_ptr revealed = ui.push(role_t::setup, std::move(reveal));
         Interface::command_t actors = hud_command(command_kind_t::actor_switch);
+        // The expedition record keeps the floor's reveal flags as its floor
+        // value; bit 0 reveals the floor map.
         actors.flag = (data::dungeon_instance().get().floor_value & 1u) != 0;
         ui.push(role_t::setup, std::move(actors), revealed);
 

@@ -14,6 +14,7 @@
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "battle/turn_entries.h"
+#include "battle/unit_hold.h"
 #include "battle/unit_view.h"
 #include "battle/valet_unit.h"
 #include "core/log.h"
@@ -77,14 +78,17 @@ placed_player_t place_player(system_t& system, std::int32_t character, stratum::
 
     const std::shared_ptr<unit::player_unit_t> previous = active_player(system);
     const double h0 = previous ? previous->current_hp() : std::numeric_limits<double>::max();
+    const std::uint32_t previous_id = previous ? previous->id() : 0;
+    std::shared_ptr<unit::hug_t> previous_hold = previous ? previous->own_hug() : nullptr;
 
-    // The new unit takes over the old one's attachment and general value;
-    // its controllers and hold come with the turn logic and the holds.
+    // The new unit takes over the old one's attachment, general value and
+    // hold; its controllers come with the turn logic.
     unit::unit_args_t args = unit::unit_t::args_new(&system, system.serial_counter, record,
                                                     {cell.x, cell.y}, facing, system.seed, 0x0001);
     if (previous) {
         args.attachment = previous->attachment();
         args.general = previous->general();
+        args.hug = previous_hold;
     }
     auto player = std::make_shared<unit::player_unit_t>(args);
 
@@ -114,6 +118,24 @@ placed_player_t place_player(system_t& system, std::int32_t character, stratum::
     Interface::command_t image = actor(command_kind_t::player_image, player->id());
     image.ints = {record.id()};
     after_actor(std::move(image));
+
+    // The hold taken over is the new unit's once its holder id is; it is
+    // dropped when its held unit has left the floor, whose pose then ends.
+    if (player->own_hug()) {
+        player->relink_hug({{previous_id, player->id()}});
+        if (const auto held = player->hug_target()) {
+            Interface::command_t restart = actor(command_kind_t::hug_restart, held->id());
+            restart.ints = {static_cast<std::int32_t>(held->id()),
+                            static_cast<std::int32_t>(player->id())};
+            after_actor(std::move(restart));
+            previous_hold.reset();
+        }
+    }
+    if (previous_hold) {
+        Interface::command_t end = actor(command_kind_t::end_hug, previous_hold->held.id);
+        end.ints = {static_cast<std::int32_t>(previous_hold->held.id)};
+        after_actor(std::move(end));
+    }
 
     const level_result_lists_t lists = level_result_lists(own_condition_ids(*player));
     if (!lists.after.empty()) {

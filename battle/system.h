@@ -8,14 +8,17 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "battle/distributer.h"
 #include "battle/floor_records.h"
+#include "battle/lower_index.h"
 #include "battle/seeding.h"
 #include "battle/unit_object.h"
 #include "core/process_owner.h"
@@ -133,8 +136,30 @@ public:
     // of the stops that block; absent until first asked for.
     std::optional<std::vector<stratum::grid_no>> object_cells_cache;
     std::optional<std::vector<stratum::grid_no>> stop_cells_cache;
-    // Owner of every floor object that is not a unit, with its cell.
-    std::vector<std::pair<stratum::grid_no, std::shared_ptr<unit::lower_t>>> lowers;
+    // Owner of every floor object that is not a unit, by cell.
+    lower_index_t lowers;
+
+    // Floor contents. The bosses made on this system, in creation order;
+    // the longest "DEAD" motion among them (NaN until the first boss).
+    std::vector<std::weak_ptr<unit::unit_t>> bosses;
+    double boss_death_time = std::numeric_limits<double>::quiet_NaN();
+    // The stop weighting factor of type 1014, NaN until first computed.
+    double stop_factor = std::numeric_limits<double>::quiet_NaN();
+    // The reference floors (item, trap, third, fourth), fixed once resolved.
+    std::array<info::floorinf_t, 4> floor_lookups{};
+    // Gates of the defeat checks: kotodama, youkon, youriki, each for
+    // normal then special enemies; the script cancellers clear them.
+    std::array<std::uint8_t, 6> defeat_gates{1, 1, 1, 1, 1, 1};
+    // The reward level index of the configured rewards; -1 for none.
+    std::int32_t reward_level_index = -1;
+    // Groups already counted as the last of their family: the reward path,
+    // then the youriki path.
+    std::set<std::int32_t> counted_groups;
+    std::set<std::int32_t> youriki_groups;
+    // Kept while a look's focus effect lasts; the camera was moved by a
+    // long look and the field's angles are due back.
+    std::shared_ptr<std::int32_t> look_token;
+    bool camera_moved = false;
 
 private:
     core::scene_3d_t scene_3d_;

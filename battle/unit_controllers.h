@@ -3,12 +3,16 @@
 // replace another takes over its three controllers.
 //
 // Only the state that the units read is here: the AI controller's hidden
-// mark, which the hide emission of the turn logic sets. The turn logic's own
+// mark, which the hide emission of the turn logic sets, and the roller of
+// an enemy's held item. The turn logic's own
 // state (speed toggle, AI list, floor counter, scan set) and the saved "ai"
 // and "pc" records are not built yet.
 #pragma once
 
 #include <memory>
+#include <optional>
+
+#include "battle/seeding.h"
 
 namespace vessik::battle::logic {
 
@@ -21,6 +25,8 @@ class ai_t : public log_t {
 public:
     // The unit is hidden from the player.
     bool hidden = false;
+    // The roller of the unit's held item, made on first use.
+    std::optional<engine64_t> held_item_roller;
 };
 
 class pc_t : public log_t {};

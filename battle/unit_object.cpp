@@ -63,7 +63,8 @@ unit_t::unit_t(const unit_args_t& args)
       direction_(args.direction),
       flags_(args.flags),
       controllers_(args.controllers),
-      general_(args.general) {
+      general_(args.general),
+      hug_(args.hug) {
     seeds = args.seeds;
 }
 

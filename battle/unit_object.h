@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "battle/unit_controllers.h"
 #include "battle/unit_values.h"
 #include "data/append_conditions.h"
+#include "data/item.h"
 #include "data/table_queries.h"
 #include "data/unit_record.h"
 
@@ -25,6 +27,9 @@ class system_t;
 }
 
 namespace vessik::battle::unit {
+
+struct hug_t;
+struct released_hold_t;
 
 // Object ids: the battle's serial (its low 24 bits) with 0x20000000; the
 // first object of a battle is 0x20000001.
@@ -53,6 +58,15 @@ struct object_args_t {
     cell_t cell;
 };
 
+// What an object answers for a script event: its current record's id, 0,
+// and the event type.
+struct trigger_entry_t {
+    std::int32_t record_id = 0;
+    std::int32_t zero = 0;
+    std::int32_t event_type = 0;
+    bool operator==(const trigger_entry_t&) const = default;
+};
+
 class object_t : public std::enable_shared_from_this<object_t> {
 public:
     explicit object_t(const object_args_t& args);
@@ -66,6 +80,8 @@ public:
     // The name text, or "R(%d)" of the base record's id when it is empty.
     virtual std::string log_name() const;
     virtual bool is_present() const { return true; }
+    // Whether the object answers events of this type.
+    virtual bool accepts_trigger(std::int32_t /*event_type*/) const { return true; }
 
     system_t* system() const { return system_; }
     std::uint32_t id() const { return id_; }
@@ -100,15 +116,25 @@ inline constexpr std::int32_t kUnlimitedTurns = 2147483647;
 // A trap or zone.
 class ltrap_t : public lower_t {
 public:
-    ltrap_t(const object_args_t& args, std::int32_t no, bool hidden, std::int32_t rem)
-        : lower_t(args), hidden(hidden), rem(rem), no(no) {}
+    ltrap_t(const object_args_t& args, std::int32_t no, bool ext, std::int32_t rem)
+        : lower_t(args), ext(ext), rem(rem), no(no) {}
     // The name, followed by the remaining turns in parentheses when they
     // are limited.
     std::string display_name() const override;
 
-    bool hidden;
+    // Set while the trap is hidden from view; revealing the floor's traps
+    // clears it.
+    bool ext;
     std::int32_t rem;
     std::int32_t no;
+};
+
+// An item lying on the floor.
+class litem_t : public lower_t {
+public:
+    litem_t(const object_args_t& args, const data::item_t& item) : lower_t(args), item(item) {}
+
+    data::item_t item;
 };
 
 // The reseed of any 64-bit state; shares the counter with has_seeds_t.
@@ -135,6 +161,8 @@ struct unit_args_t : object_args_t {
     std::uint32_t flags = 0;
     unit_controllers_t controllers;
     std::int32_t general = 0;
+    // The hold the unit makes: its predecessor's, or one read back.
+    std::shared_ptr<hug_t> hug;
 };
 
 // A fighting unit; its kinds supply the rest.
@@ -193,6 +221,10 @@ public:
     virtual bool has_marked_condition() const { return false; }
     // has_record_flag, unless the base record is exempt (byte 69 bit 0x40).
     virtual bool has_record_flag_unexempt() const;
+    // Types 16 and 17 are asked even of a fallen unit; every other type
+    // needs HP of at least 1.0, and then type 22 is accepted at once while
+    // the others are refused under condition 0x24000005.
+    bool accepts_trigger(std::int32_t event_type) const override;
     // Whether the turn logic has hidden the unit from the player.
     virtual bool controller_flag() const { return false; }
     unit_controllers_t& controllers() { return controllers_; }
@@ -201,6 +233,12 @@ public:
     std::int32_t size() const { return size_; }
     const area_t& area() const { return area_; }
     std::int32_t direction() const { return direction_; }
+    // Stands the unit on `area` facing `direction`, as the act layer does for
+    // a moment to create an actor where the unit stood earlier.
+    void place(const area_t& area, std::int32_t direction) {
+        area_ = area;
+        direction_ = direction;
+    }
     std::uint32_t flags() const { return flags_; }
     std::int32_t general() const { return general_; }
     void set_general(std::int32_t value) { general_ = value; }
@@ -251,6 +289,34 @@ public:
     std::pair<float, float> actor_factors() const;
     std::vector<effect_mark_t> effect_marks() const;
 
+    // Holds (unit_hold.cpp). A unit makes at most one hold and is held by
+    // at most one; it may do both at once.
+    // The unit this one holds; empty when none or when it has gone.
+    std::shared_ptr<unit_t> hug_target() const;
+    // The holder of the live hold on this unit, or empty.
+    std::shared_ptr<unit_t> hugged_by() const;
+    std::shared_ptr<hug_t> holding_hug() const { return hugged_by_.lock(); }
+    // The hold this unit makes, whether or not its held unit lives.
+    const std::shared_ptr<hug_t>& own_hug() const { return hug_; }
+    bool in_hug() const;
+    // 1 while a live hold holds the unit; else -1 while it makes a hold;
+    // else 0.
+    std::int32_t hug_state() const;
+    // The area moved to the last live position override (expired ones are
+    // dropped on the way); the area itself without one.
+    area_t effective_rect() const;
+    void push_position_override(std::weak_ptr<const cell_t> cell);
+    void reset_hug_link();
+    // After a restore or a change of player: translates the ids of the hold
+    // this unit makes and binds it anew to its held unit in the battle's
+    // unit map, keeping its geometry; a hold whose held unit is missing is
+    // dropped. False as well for a unit that makes no hold or is held.
+    bool relink_hug(const std::map<std::uint32_t, std::uint32_t>& new_ids);
+    // A holder that already holds moves its hold to `held` unchanged in
+    // geometry; else a new hold starts.
+    static void hold(unit_t& holder, unit_t& held);
+    static released_hold_t release_hold(unit_t& holder);
+
     added_passive_t add_passive(const info::conditioninf_t& condition, std::int32_t duration);
     passive_change_t remove_condition(std::int32_t id);
     passive_change_t remove_flagged_conditions();
@@ -264,6 +330,8 @@ protected:
     void set_flags(std::uint32_t flags) { flags_ = flags; }
 
 private:
+    friend struct hug_t;
+
     struct base_cache_t {
         std::uint32_t flags = 0;
         std::int32_t level = 0;
@@ -281,6 +349,10 @@ private:
     mutable std::optional<basic_attack_t> attack_cache_;
     mutable bool attack_cache_flag_ = false;
     mutable std::shared_ptr<const data::append_conditions_t> append_conditions_;
+    // Released in reverse: the overrides, the held link, then the own hold.
+    std::shared_ptr<hug_t> hug_;
+    std::weak_ptr<hug_t> hugged_by_;
+    mutable std::vector<std::weak_ptr<const cell_t>> position_overrides_;
 };
 
 // Drops the process-wide cache of appended conditions (the floor state

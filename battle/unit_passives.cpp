@@ -20,6 +20,8 @@ constexpr info::passive kActorFactors = 119;
 constexpr std::int32_t kCountdownCondition = 0x24000015;
 // The condition whose effects an anacoustic floor appends to every unit.
 constexpr std::int32_t kAnacousticCondition = 0x2400002F;
+// A unit under this condition answers only events 16, 17 and 22.
+constexpr std::int32_t kTriggerBlockingCondition = 0x24000005;
 // Byte 70 of a master record: the unit ignores the floor's appended conditions.
 constexpr std::uint8_t kIgnoresAppended = 0x02;
 
@@ -89,6 +91,17 @@ bool unit_t::has_passive_id(std::int32_t id) const {
     const auto* k = conditions();
     return k != nullptr && std::any_of(k->begin(), k->end(), [&](const auto& entry) {
                return entry.second.record && entry.second.record.id() == id;
+           });
+}
+
+bool unit_t::accepts_trigger(std::int32_t event_type) const {
+    if (event_type != 16 && event_type != 17) {
+        if (hp() < 1.0) return false;
+        if (event_type == 22) return true;
+    }
+    const auto* k = conditions();
+    return k == nullptr || std::none_of(k->begin(), k->end(), [](const auto& entry) {
+               return entry.second.id == kTriggerBlockingCondition;
            });
 }
 

@@ -243,6 +243,16 @@ void append_unit_view(system_t& system, const driver::node_ptr& after, const uni
 // hidden trap's fade is left to the traps' own entry onto the floor.
 void append_lower_view(system_t& system, const driver::node_ptr& after, const unit::lower_t& object,
                        std::int32_t mode) {
+    // A trap that can hide fades: out while it is hidden, in once it is
+    // not; a difficulty that reveals everything shows it as it stands.
+    const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object);
+    const bool reveal_all = system.difficulty && (system.difficulty.flags() & 0x01u) != 0;
+    if (trap != nullptr && !reveal_all && (trap->current_record().flags71() & 0x01u) != 0) {
+        Interface::command_t fade = command(command_kind_t::fade_actor, object.id());
+        fade.flag = !trap->ext;
+        fade.ints = {1};
+        system.ui().push(role_t::command, std::move(fade), after);
+    }
     Interface::command_t footer = command(command_kind_t::footer, object.id());
     footer.text = object.display_name();
     system.ui().push(role_t::command, std::move(footer), after);

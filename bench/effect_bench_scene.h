@@ -1,8 +1,12 @@
 // What the effect benchmarks share: a camera looking at the origin, small
 // pictures under every name an effect loads (each loads once and is shared
-// as in the running program), and the count of live particles.
+// as in the running program), the count of live particles, and a frame
+// clock that tells the update's time from the vertex writing's.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +16,9 @@
 #include <vector>
 
 #include "bench/recording_device_folder.h"
+#include "effect/effect_camera.h"
+#include "effect/effect_list.h"
+#include "effect/effect_pass.h"
 #include "effect/vertex_mgr.h"
 #include "graphics/d3d_application.h"
 #include "tools/png_encoder.h"
@@ -38,3 +45,57 @@ inline std::size_t LiveParticles() {
             for (const CBillboard* b : manager->billboards()) count += b != nullptr;
     return count;
 }
+
+// Prepares the scene, or marks the benchmark skipped when no device started.
+inline bool StartEffectScene(benchmark::State& state, RecordingDeviceFolder& folder,
+                             const gpu::Vector3& eye, std::initializer_list<const char*> pictures) {
+    if (!folder.started()) {
+        state.SkipWithError("no device");
+        return false;
+    }
+    PrepareEffectScene(folder, eye, pictures);
+    return true;
+}
+
+// Leaves no effect and no camera record behind for the next benchmark.
+inline void EndEffectScene() {
+    reset_effect_list_for_testing();
+    EffectCamera() = {};
+}
+
+// Runs effect frames of 1/60 s and, when `draw` is set, the passes of the
+// given layers after each, keeping the two times apart.
+class effect_frame_clock_t {
+public:
+    effect_frame_clock_t(RecordingDeviceFolder& folder, bool draw) : folder_(folder), draw_(draw) {}
+
+    void Frame(std::initializer_list<std::int32_t> layers) {
+        const auto start = std::chrono::steady_clock::now();
+        UpdateAllEffects(1.0 / 60);
+        const auto updated = std::chrono::steady_clock::now();
+        if (draw_) {
+            d3d_app->device->BeginScene();
+            for (const std::int32_t layer : layers) DrawEffectPass(layer, 0xFFFFFFFFu);
+            d3d_app->device->EndScene();
+            folder_.backend().ClearRecords();
+        }
+        update_seconds_ += std::chrono::duration<double>(updated - start).count();
+        draw_seconds_ +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - updated).count();
+        ++frames_;
+    }
+
+    // The per-frame times as counters, and which of them the run measured.
+    void Report(benchmark::State& state) const {
+        state.counters["update_us_per_frame"] = update_seconds_ / double(frames_) * 1e6;
+        if (draw_)
+            state.counters["vertex_write_us_per_frame"] = draw_seconds_ / double(frames_) * 1e6;
+        state.SetLabel(draw_ ? "update and vertex writing" : "update");
+    }
+
+private:
+    RecordingDeviceFolder& folder_;
+    bool draw_;
+    double update_seconds_ = 0, draw_seconds_ = 0;
+    std::int64_t frames_ = 0;
+};

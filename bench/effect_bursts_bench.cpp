@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bench/effect_bench_scene.h"
 #include "bench/recording_device_folder.h"
 #include "effect/chant_aura.h"
 #include "effect/effect_camera.h"
@@ -69,8 +70,7 @@ void BM_BigHealAndChantAura60Hz(benchmark::State& state) {
     const double effectSeconds = double(frames) * kFrame;
     state.counters["particles_per_effect_s"] = double(born) / effectSeconds;
     state.counters["frames"] = double(frames);
-    reset_effect_list_for_testing();
-    EffectCamera() = {};
+    EndEffectScene();
 }
 BENCHMARK(BM_BigHealAndChantAura60Hz)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 // billboards on one layer, and registering and unregistering effects.
 #include <benchmark/benchmark.h>
 
+#include "bench/effect_bench_scene.h"
 #include "bench/recording_device_folder.h"
 #include "effect/billboard.h"
 #include "effect/effect_camera.h"
@@ -45,8 +46,7 @@ void BM_EffectUpdateAndPasses200(benchmark::State& state) {
         folder.backend().ClearRecords();
     }
     state.SetItemsProcessed(state.iterations() * 200);
-    reset_effect_list_for_testing();
-    EffectCamera() = {};
+    EndEffectScene();
 }
 BENCHMARK(BM_EffectUpdateAndPasses200)->Unit(benchmark::kMicrosecond);
 
@@ -87,8 +87,7 @@ void BM_Billboards5000(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 5000);
     state.SetLabel(update && draw ? "update and draw" : update ? "update" : "draw");
-    reset_effect_list_for_testing();
-    EffectCamera() = {};
+    EndEffectScene();
 }
 BENCHMARK(BM_Billboards5000)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 

@@ -5,26 +5,24 @@
 // glaciation's frames over its spike burst.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <vector>
+#include <algorithm>
 
 #include "bench/effect_bench_scene.h"
-#include "bench/recording_device_folder.h"
 #include "effect/blizzard.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
 #include "effect/effect_model.h"
-#include "effect/effect_pass.h"
 #include "effect/glaciation.h"
 #include "effect/ice_line.h"
-#include "effect/vertex_mgr.h"
-#include "tools/png_encoder.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+
+// The camera 40 units in front of the origin, and the ice effects' pictures.
+bool StartIceScene(benchmark::State& state, RecordingDeviceFolder& folder) {
+    return StartEffectScene(state, folder, {0, 0, -40},
+                            {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
+                             "circle_01", "circle_11", "spark_ball"});
+}
 
 std::size_t Models() {
     std::size_t count = 0;
@@ -37,62 +35,29 @@ std::size_t Models() {
 // (the passes of layers 5 and 16) every frame. Times are per frame.
 void BM_Blizzard2ThreeSeconds(benchmark::State& state) {
     RecordingDeviceFolder folder("ice_blizzard");
-    if (!folder.started()) {
-        state.SkipWithError("no device");
-        return;
-    }
-    PrepareEffectScene(folder, {0, 0, -40},
-                       {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
-                        "circle_01", "circle_11", "spark_ball"});
-    const bool draw = state.range(0) != 0;
-    gpu::Device* device = d3d_app->device;
+    if (!StartIceScene(state, folder)) return;
+    effect_frame_clock_t clock(folder, state.range(0) != 0);
     const float at[3] = {0, 0, 0};
     std::size_t peak = 0;
-    double updateSeconds = 0, drawSeconds = 0;
-    std::int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         reset_effect_list_for_testing();
         SpawnBlizzard2(at, 1);
         UpdateAllEffects(0);
         state.ResumeTiming();
-        for (int frame = 0; frame < 180; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            UpdateAllEffects(kFrame);
-            const auto updated = std::chrono::steady_clock::now();
-            if (draw) {
-                device->BeginScene();
-                DrawEffectPass(5, 0xFFFFFFFFu);
-                DrawEffectPass(16, 0xFFFFFFFFu);
-                device->EndScene();
-                folder.backend().ClearRecords();
-            }
-            updateSeconds += std::chrono::duration<double>(updated - start).count();
-            drawSeconds +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - updated).count();
-            if (frame == 179) peak = std::max(peak, LiveParticles());
-        }
-        frames += 180;
+        for (int frame = 0; frame < 180; ++frame) clock.Frame({5, 16});
+        peak = std::max(peak, LiveParticles());
     }
-    state.counters["update_us_per_frame"] = updateSeconds / double(frames) * 1e6;
-    if (draw) state.counters["vertex_write_us_per_frame"] = drawSeconds / double(frames) * 1e6;
+    clock.Report(state);
     state.counters["live_particles_at_3s"] = double(peak);
-    state.SetLabel(draw ? "update and vertex writing" : "update");
-    reset_effect_list_for_testing();
-    EffectCamera() = {};
+    EndEffectScene();
 }
 BENCHMARK(BM_Blizzard2ThreeSeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One CIce frame of 0.06 s: all six steps, 72 spike meshes and 288 swirls.
 void BM_IceLineBuildFrame(benchmark::State& state) {
     RecordingDeviceFolder folder("ice_line");
-    if (!folder.started()) {
-        state.SkipWithError("no device");
-        return;
-    }
-    PrepareEffectScene(folder, {0, 0, -40},
-                       {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
-                        "circle_01", "circle_11", "spark_ball"});
+    if (!StartIceScene(state, folder)) return;
     const float at[3] = {0, 0, 0}, along[3] = {0, 0, 1};
     std::size_t meshes = 0;
     for (auto _ : state) {
@@ -108,8 +73,7 @@ void BM_IceLineBuildFrame(benchmark::State& state) {
     }
     state.counters["meshes_per_frame"] = double(meshes);
     state.SetItemsProcessed(state.iterations() * std::int64_t(meshes));
-    reset_effect_list_for_testing();
-    EffectCamera() = {};
+    EndEffectScene();
 }
 BENCHMARK(BM_IceLineBuildFrame)->Unit(benchmark::kMicrosecond);
 
@@ -117,13 +81,7 @@ BENCHMARK(BM_IceLineBuildFrame)->Unit(benchmark::kMicrosecond);
 // or two a frame; the time is per frame.
 void BM_GlaciationBurstFrames(benchmark::State& state) {
     RecordingDeviceFolder folder("ice_glaciation");
-    if (!folder.started()) {
-        state.SkipWithError("no device");
-        return;
-    }
-    PrepareEffectScene(folder, {0, 0, -40},
-                       {"ice_00", "ice_01", "cross_00", "cross_01", "wind_00", "ball_02",
-                        "circle_01", "circle_11", "spark_ball"});
+    if (!StartIceScene(state, folder)) return;
     const float at[3] = {0, 0, 0};
     std::size_t meshes = 0;
     constexpr int kFrames = 18;
@@ -142,8 +100,7 @@ void BM_GlaciationBurstFrames(benchmark::State& state) {
     state.counters["us_per_frame"] =
         benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate |
                                                 benchmark::Counter::kInvert);
-    reset_effect_list_for_testing();
-    EffectCamera() = {};
+    EndEffectScene();
 }
 BENCHMARK(BM_GlaciationBurstFrames)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 // record, the exploration marks and the saved layout block.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -161,6 +162,43 @@ public:
     // Writes the block plan and the cell raster to the log.
     void dump_grid();
 
+    // Grid overlays (grid_lines.h, grid_boxes.h). Each request answers the
+    // live object of an equal earlier request, else a new one; the caller's
+    // reference is the only strong one, and the overlay shows while it is
+    // held.
+    template <int K>
+    class base_line_t;
+    class grid_line_t;
+    class raw_grid_pts_t;
+    class raw_grid_dir_t;
+    class grid_dir_t;
+    class grid_oblique_t;
+    class base_box_n;
+    class base_box_t;
+    class raw_grid_box_t;
+    class grid_enclosed_t;
+    using segment_t = std::array<gpu::Vector3, 2>;
+
+    // The edges of the walkable cells, in white.
+    std::shared_ptr<grid_line_t> get_grid_line();
+    // Square outlines around the cells in the colour (ARGB). A new object
+    // takes the list over (left empty); a reused one leaves it alone.
+    std::shared_ptr<raw_grid_pts_t> get_raw_grid_pts(std::vector<point_t>& cells,
+                                                     std::uint32_t colour);
+    // The outlined cells from the one after start in the direction (0 to 7)
+    // up to the first wall or the grid's edge.
+    std::shared_ptr<raw_grid_dir_t> get_raw_grid_dir(point_t start, std::int32_t direction,
+                                                     std::uint32_t colour);
+    // Rays in the direction from the rectangle's side (or corner) facing it.
+    std::shared_ptr<grid_dir_t> get_grid_dir(const rect_t& rect, std::int32_t direction);
+    // The four diagonal rays from the rectangle's corners.
+    std::shared_ptr<grid_oblique_t> get_grid_oblique(const rect_t& rect);
+    // Pulsing translucent squares over the cells; takes the list over as
+    // get_raw_grid_pts does.
+    std::shared_ptr<raw_grid_box_t> get_raw_grid_box(std::vector<point_t>& cells);
+    // The textured frame around the rectangle's cells.
+    std::shared_ptr<grid_enclosed_t> get_grid_enclosed(const rect_t& rect);
+
     ROGUE::CRogueMap& map() { return *map_; }
     const ROGUE::CRogueMap& map() const { return *map_; }
     std::int32_t width() const { return width_; }
@@ -201,6 +239,22 @@ private:
     cells_view_t cells_view_;
     rooms_view_t rooms_view_;
     marks_view_t marks_view_;
+
+    struct rect_less {
+        bool operator()(const rect_t& a, const rect_t& b) const {
+            return std::array{a.x0, a.y0, a.x1, a.y1} < std::array{b.x0, b.y0, b.x1, b.y1};
+        }
+    };
+    // The overlays' caches: weak references, an expired one erased when a
+    // lookup walks over it (the enclosures when a new one is made).
+    std::shared_ptr<const std::vector<segment_t>> grid_segments_;
+    std::weak_ptr<grid_line_t> grid_line_;
+    std::vector<std::weak_ptr<grid_oblique_t>> obliques_;
+    std::vector<std::weak_ptr<raw_grid_pts_t>> outlines_;
+    std::vector<std::weak_ptr<raw_grid_box_t>> boxes_;
+    std::vector<std::weak_ptr<raw_grid_dir_t>> rays_;
+    std::vector<std::weak_ptr<grid_dir_t>> fans_;
+    std::map<rect_t, std::weak_ptr<grid_enclosed_t>, rect_less> enclosures_;
 };
 
 // The room index of the cell at a point of the current grid, or -1: the

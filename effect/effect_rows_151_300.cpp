@@ -16,6 +16,7 @@
 #include "effect/particle_spawners.h"
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
+#include "effect/weapon_fire_rows.h"
 
 namespace {
 
@@ -213,6 +214,16 @@ CEffect* FireBreathJetsRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The red burning patch and the slash hits.
+CEffect* RedFirePatchRow(const EffectRequest& r) {
+    return effect_rows::StartFirePatch(r, 0xa0c85032, 0xc8f0321f, "ef063", "ef064");
+}
+
+CEffect* LightSlashAt162Row(const EffectRequest& r) {
+    SpawnSlashHit(r.position.data(), false, r.scale, 162, 0, 1.0f, 0, false, false);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{158, StraightFireShootRow},
@@ -234,6 +245,10 @@ constexpr std::array kRows{
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
+    EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
+    EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
+    EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
     EffectRowEntry{218, FireBreathJetsRow<0xc8969632>},
@@ -245,9 +260,14 @@ constexpr std::array kRows{
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
+    EffectRowEntry{252, LightSlashAt162Row},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{266, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{267, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{268, effect_rows::DownwardHeavySlashRow},
+    EffectRowEntry{269, effect_rows::DownwardHeavySlashRow},
+    EffectRowEntry{270, effect_rows::DownwardHeavySlashRow},
     EffectRowEntry{271, ArrowRow<2, 0, 1, 1, false>},
     EffectRowEntry{272, ArrowRow<3, 0, 2, 1, false>},
     EffectRowEntry{273, ArrowRow<4, 30, 3, 1, false>},

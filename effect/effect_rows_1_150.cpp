@@ -21,6 +21,7 @@
 #include "effect/lightning.h"
 #include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
+#include "effect/planet_thunder.h"
 #include "effect/projectile.h"
 #include "effect/railgun.h"
 #include "effect/ring_hits.h"
@@ -29,6 +30,7 @@
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
+#include "effect/weapon_fire_rows.h"
 #include "effect/wind_effects.h"
 #include "graphics/d3d_application.h"
 
@@ -223,6 +225,29 @@ CEffect* RailgunRow(const EffectRequest& r) {
     return SpawnEffect104(r);
 }
 
+// The planet thunder over the camera's look-at point, handed back
+// unregistered.
+CEffect* PlanetThunderRow(const EffectRequest& r) {
+    const gpu::Vector3 lookAt = d3d_app != nullptr ? d3d_app->at : gpu::Vector3{};
+    const float at[3] = {lookAt.x, lookAt.y, r.position[2] - 1};
+    return new efEffect::CPlanetThunderSpark(at, r.startTime);
+}
+
+// Smoke puffs, the smoke column, the fire bomb and the burning patch.
+CEffect* SmokePuffsRow(const EffectRequest& r) {
+    SpawnSmokePuffsDefault(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* SmokeColumnRow(const EffectRequest& r) {
+    SpawnSmokeColumn(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* BlueFirePatchRow(const EffectRequest& r) {
+    return effect_rows::StartFirePatch(r, 0xa06464c8, 0xc83232c8, "ef064", "ef228");
+}
+
 // Ring hits turned by the request's value.
 template <void (*kSpawn)(const float*, float, float)>
 CEffect* RingHitRow(const EffectRequest& r) {
@@ -259,6 +284,8 @@ CEffect* GlowingProjectileRow(const EffectRequest& r) {
 
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
+    EffectRowEntry{2, SmokePuffsRow},
+    EffectRowEntry{3, SmokeColumnRow},
     EffectRowEntry{5, ComboHitRow},
     EffectRowEntry{6, VariantRingPuffsRow},
     EffectRowEntry{11, GlitterRingRow},
@@ -273,10 +300,12 @@ constexpr std::array kRows{
     EffectRowEntry{21, HealingRow<false, 10, 0xc86464c8, 4, false>},
     EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
     EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
     EffectRowEntry{49, GlaciationRow},
     EffectRowEntry{57, WindSonicRow},
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
+    EffectRowEntry{60, BlueFirePatchRow},
     EffectRowEntry{68, GlowingProjectileRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
@@ -295,6 +324,7 @@ constexpr std::array kRows{
     EffectRowEntry{102, GroundThunderVoltRow<0>},
     EffectRowEntry{103, LightningFanRow},
     EffectRowEntry{104, RailgunRow},
+    EffectRowEntry{105, PlanetThunderRow},
     EffectRowEntry{107, BlackHoleRow},
     EffectRowEntry{110, FireBallRow<0xc8c85032>},
     EffectRowEntry{111, FireBallRow<0xc86464c8>},

@@ -17,6 +17,7 @@
 #include "effect/sound_effect.h"
 #include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
+#include "effect/weapon_fire_rows.h"
 #include "effect/wind_effects.h"
 
 namespace {
@@ -179,12 +180,27 @@ CEffect* FireRainRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The wide blue slash swung straight down, with screen rings.
+CEffect* BlueRingSlashRow(const EffectRequest& r) {
+    SpawnSlashHit(r.position.data(), false, r.scale, 180, 0, 3.0f, 0, true, true);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
+    EffectRowEntry{305, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
+    EffectRowEntry{306, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
+    EffectRowEntry{307, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
+    EffectRowEntry{308, effect_rows::IceSlashRow<effect_rows::kLightHit>},
+    EffectRowEntry{309, effect_rows::IceSlashRow<effect_rows::kMediumHit>},
+    EffectRowEntry{310, effect_rows::IceSlashRow<effect_rows::kHeavyHit>},
     EffectRowEntry{318, SpiralHealRow<0xc828c828>},
     EffectRowEntry{319, SpiralHealRow<0xc85014f0>},
     EffectRowEntry{320, RingWavesRow},
+    EffectRowEntry{321, effect_rows::WeaponHitRow<effect_rows::kLightHit>},
+    EffectRowEntry{322, effect_rows::WeaponHitRow<effect_rows::kMediumHit>},
+    EffectRowEntry{323, effect_rows::WeaponHitRow<effect_rows::kHeavyHit>},
     EffectRowEntry{324, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{325, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{326, ArchedShotRow<SpawnEffect076, 0>},
@@ -193,6 +209,9 @@ constexpr std::array kRows{
     EffectRowEntry{329, ChargedShotRow<SpawnEffect071, 0>},
     EffectRowEntry{331, KindComboRow},
     EffectRowEntry{332, ChantAuraRow},
+    EffectRowEntry{333, effect_rows::MolotovRow<SpawnMolotovSmall, 0>},
+    EffectRowEntry{334, effect_rows::MolotovRow<SpawnMolotovMedium, 0>},
+    EffectRowEntry{335, effect_rows::MolotovRow<SpawnMolotovLarge, 0>},
     EffectRowEntry{336, IceClusterRow},
     EffectRowEntry{337, LargeIceClusterRow},
     EffectRowEntry{338, SmallGlaciationRow},
@@ -209,6 +228,7 @@ constexpr std::array kRows{
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
+    EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{437, PurpleHitRow},
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -24,6 +25,7 @@
 #include "effect/status_marks.h"
 #include "effect/thunder_strikes.h"
 #include "effect/wave_models.h"
+#include "effect/weapon_fire_rows.h"
 
 namespace {
 
@@ -237,8 +239,71 @@ CEffect* ThunderStrikesRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The plain cut-in of picture `kPicture`; 0 takes the picture number from
+// the request's value, stored there as an int32.
+template <std::int32_t kPicture>
+CEffect* CutInRow(const EffectRequest& r) {
+    const std::int32_t picture = kPicture != 0 ? kPicture : static_cast<std::int32_t>(r.value);
+    const float at[3] = {0, 0, 0};
+    const float scales[2] = {1, 1};
+    new efEffect::CCutIn(picture, -1, 0, 1, at, scales, /*mirror=*/0, /*sound=*/0);
+    return nullptr;
+}
+
 CEffect* FireBreathFanRow(const EffectRequest& r) {
     SpawnFireBreathFan(r.position.data(), r.secondPoint.data(), r.scale, r.variant, ValueOf(r));
+    return nullptr;
+}
+
+// Travelling flames, duration in the value; fixed fire bombs.
+template <std::uint32_t kColour>
+CEffect* MoveFireRow(const EffectRequest& r) {
+    new efEffect::CMoveFire(r.position.data(), r.secondPoint.data(), kColour, ValueOf(r), r.scale);
+    return nullptr;
+}
+
+// A fire bomb of fixed sizes in blue flames with its sounds.
+struct FixedMolotov {
+    float smoke, ring, ball, hop;
+    std::int32_t count;
+    double interval, ballLife;
+};
+
+template <const FixedMolotov& kBomb>
+void StartFixedMolotov(const EffectRequest& r) {
+    new efEffect::CMolotov(r.position.data(), kBomb.smoke, kBomb.ring, kBomb.ball, kBomb.hop,
+                           kBomb.count, 0x786464c8, 0xc83232c8, 0, kBomb.interval, kBomb.ballLife);
+    PlaySoundEffect("ef063", 100, 0);
+    PlaySoundEffect("ef064", 100, 0);
+}
+
+constexpr FixedMolotov kSmallBlueBomb{2.0f, 1.8f, 0.4f, 6.0f, 12, 0.04, 1.2};
+constexpr FixedMolotov kMediumBlueBomb{3.0f, 3.0f, 0.45f, 9.0f, 15, 0.035, 1.4};
+constexpr FixedMolotov kLargeBlueBomb{4.0f, 4.0f, 0.5f, 12.0f, 18, 0.03, 1.6};
+
+CEffect* SmallBlueBombRow(const EffectRequest& r) {
+    StartFixedMolotov<kSmallBlueBomb>(r);
+    return nullptr;
+}
+
+CEffect* MediumBlueBombRow(const EffectRequest& r) {
+    StartFixedMolotov<kMediumBlueBomb>(r);
+    PlaySoundEffect("ef704", 100, 0);
+    return nullptr;
+}
+
+// Two blue ground puffs and a white one, 0.1 s and 0.18 s late, under the
+// large bomb.
+CEffect* LargeBlueBombRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    for (const double late : {0.1, 0.18})
+        if (CBillboard* puff = SpawnPrimitivePuff("circle_11", p, 0.4, 16.8f, 0x646464c8, nullptr))
+            puff->time = -late;
+    if (CBillboard* puff = SpawnPrimitivePuff("circle_04", p, 0.4, 24, 0x64ffffff, nullptr))
+        puff->time = -0.1;
+    StartFixedMolotov<kLargeBlueBomb>(r);
+    PlaySoundEffect("ef704", 100, 0);
+    PlaySoundEffect("ef703", 100, 0);
     return nullptr;
 }
 
@@ -247,6 +312,7 @@ constexpr std::array kRows{
     EffectRowEntry{455, ImpactVolleyRow},
     EffectRowEntry{461, VariantGlitterRow},
     EffectRowEntry{462, FireBreathFanRow},
+    EffectRowEntry{468, effect_rows::UnswungWeaponHitRow<true, 4>},
     EffectRowEntry{481, ExplosionRow<0xc8c85032, 40, 0>},
     EffectRowEntry{482, ExplosionRow<0xc8c85032, 80, 1>},
     EffectRowEntry{483, ExplosionRow<0xc8c85032, 130, 2>},
@@ -289,12 +355,23 @@ constexpr std::array kRows{
     EffectRowEntry{524, HealingRow<true, 9, 0xc8c83296, 0, false>},
     EffectRowEntry{525, HealingRow<true, 10, 0xc8c83296, 4, false>},
     EffectRowEntry{526, HealingRow<true, 10, 0xc8c83296, 6, true>},
+    EffectRowEntry{527, MoveFireRow<0xa0c85032>},
+    EffectRowEntry{528, MoveFireRow<0x786464c8>},
+    EffectRowEntry{529, effect_rows::MolotovRow<SpawnMolotovSmall, 20>},
+    EffectRowEntry{530, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
+    EffectRowEntry{531, effect_rows::MolotovRow<SpawnMolotovLarge, 40>},
+    EffectRowEntry{532, SmallBlueBombRow},
+    EffectRowEntry{533, MediumBlueBombRow},
+    EffectRowEntry{534, LargeBlueBombRow},
     EffectRowEntry{535, IceLineRow<45, 45>},
     EffectRowEntry{536, IceLineRow<60, 55>},
     EffectRowEntry{537, IceLineRow<75, 65>},
     EffectRowEntry{538, ThunderStrikesRow<2>},
     EffectRowEntry{539, ThunderStrikesRow<3>},
     EffectRowEntry{540, ThunderStrikesRow<4>},
+    EffectRowEntry{557, CutInRow<10>},
+    EffectRowEntry{558, CutInRow<20>},
+    EffectRowEntry{559, CutInRow<0>},
     EffectRowEntry{560, StarFlashRow<0xc8ff4646>},
     EffectRowEntry{561, StarFlashRow<0xc8dcdc28>},
     EffectRowEntry{562, StarFlashRow<0xc8648cff>},

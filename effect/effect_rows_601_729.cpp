@@ -7,6 +7,7 @@
 #include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
+#include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -24,6 +25,7 @@
 #include "effect/spray_spawners.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
+#include "effect/weapon_fire_rows.h"
 
 namespace {
 
@@ -197,12 +199,56 @@ CEffect* ExplosionClusterRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The lettered cut-in with its second picture in the height, mirrored when
+// the yaw is negative; it joins the held group. The hold flag is cleared
+// afterwards, not restored.
+CEffect* HeldCutInRow(const EffectRequest& r) {
+    const float at[3] = {0, 0, 0};
+    const float scales[2] = {r.scale, r.scale};
+    const std::uint8_t mirror = static_cast<std::int32_t>(r.angles[0]) < 0 ? 1 : 0;
+    g_effectHold = 1;
+    new efEffect::CCutIn(static_cast<std::int32_t>(ValueOf(r)), 0,
+                         static_cast<std::int32_t>(r.height), 1, at, scales, mirror, /*sound=*/0);
+    g_effectHold = 0;
+    return nullptr;
+}
+
 CEffect* SpecialFireRow(const EffectRequest& r) {
     new efEffect::CSpecialFire(r.position, r.scale, ValueOf(r));
     return nullptr;
 }
 
+// Hit sparks 0.1 s late, then a smoke swirl, two ice shard bursts or bolt
+// sparks.
+CEffect* SparksAndSmokeSwirlRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, 0xc8c83232, 0.1f, 0.7f * r.scale, 1.0, 0.1);
+    SpawnSmokeSwirl(p, 0xc8dc4669, r.scale, 0, 1.5f * r.scale, 0.1);
+    return nullptr;
+}
+
+CEffect* SparksAndIceShardsRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, 0xc85a5ae6, 0.1f, 0.7f * r.scale, 1.0, 0.1);
+    for (int i = 0; i < 2; ++i) SpawnIceShards(p, r.scale, 0.1 * i);
+    return nullptr;
+}
+
+CEffect* SparksAndBoltsRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnHitSparks(p, 0xc8ffd700, 0.1f, 0.7f * r.scale, 1.0, 0.1);
+    SpawnBoltSparks(p, r.scale, 0.1, 0.1);
+    return nullptr;
+}
+
+CEffect* HeavyWeaponHitRow(const EffectRequest& r) {
+    SpawnHeavyWeaponHit(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
+    EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
+    EffectRowEntry{609, effect_rows::UnswungWeaponHitRow<false, 3>},
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
     EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
@@ -217,6 +263,10 @@ constexpr std::array kRows{
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
+    EffectRowEntry{670, HeldCutInRow},
+    EffectRowEntry{673, SparksAndSmokeSwirlRow},
+    EffectRowEntry{674, SparksAndIceShardsRow},
+    EffectRowEntry{675, SparksAndBoltsRow},
     EffectRowEntry{677, ThunderVoltFieldRow},
     EffectRowEntry{678, VortexRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
@@ -231,6 +281,17 @@ constexpr std::array kRows{
     EffectRowEntry{697, QuietBlizzardRow},
     EffectRowEntry{698, StormRow<SpawnBlizzard3>},
     EffectRowEntry{699, ElementSprayLightRow},
+
+    EffectRowEntry{700, effect_rows::PopupTextRow<efEffect::CPopup::kMissText>},
+    EffectRowEntry{701, effect_rows::PopupTextRow<efEffect::CPopup::kLevelUpText>},
+    EffectRowEntry{702, effect_rows::PopupNumberRow<0>},
+    EffectRowEntry{703, effect_rows::PopupNumberRow<3>},
+    EffectRowEntry{704, effect_rows::PopupNumberRow<0>},
+    EffectRowEntry{705, effect_rows::PopupNumberRow<1>},
+    EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
+    EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
+    EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{729, HeavyWeaponHitRow},
 };
 
 }  // namespace

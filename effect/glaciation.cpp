@@ -8,6 +8,7 @@
 #include "core/random_engine.h"
 #include "effect/billboard_variants.h"
 #include "effect/cross_flash.h"
+#include "effect/effect_class_kit.h"
 #include "effect/effect_model.h"
 #include "effect/growth_curves.h"
 #include "effect/particle_recipe.h"
@@ -26,12 +27,6 @@ constexpr double kWindUntil = 0.6;
 constexpr double kWindTick = 0.1;
 constexpr double kSpikeTick = 0.01;
 constexpr double kAfterLife = 1.9;  // the shards and darts run out by then
-
-// Ticks of `interval` that the step from `prev` to `now` crossed.
-std::int64_t TicksCrossed(double now, double prev, double interval) {
-    return static_cast<std::int64_t>(std::trunc(now / interval)) -
-           static_cast<std::int64_t>(std::trunc(prev / interval));
-}
 
 std::array<std::array<float, 3>, CGlaciation::kSpikeCount> FillSpikeDirections() {
     std::array<std::array<float, 3>, CGlaciation::kSpikeCount> table{};
@@ -94,7 +89,7 @@ bool CGlaciation::Update(double dt) {
     const double t = time, prev = t - d;
 
     if (prev < kWindUntil) {
-        for (std::int64_t n = TicksCrossed(t, prev, kWindTick); n > 0; --n) {
+        for (std::int64_t n = EmissionTicks(t, d, kWindTick); n > 0; --n) {
             const double swirlLife = 0.7 + 0.2 * U();
             const float s = scale * 23.8f * (0.8f + 0.4f * U());
             SpawnWindSwirl(swirlLife, position.data(), 0.4f * s, s, 0xc8ffffff, 2);
@@ -102,7 +97,7 @@ bool CGlaciation::Update(double dt) {
         }
     }
     if (spikeCount < kSpikeCount) {
-        for (std::int64_t n = TicksCrossed(t, prev, kSpikeTick); n > 0 && spikeCount < kSpikeCount;
+        for (std::int64_t n = EmissionTicks(t, d, kSpikeTick); n > 0 && spikeCount < kSpikeCount;
              --n)
             MakeSpike(spikeCount++);
     }

@@ -1,17 +1,19 @@
 // Entry points of the hit effects that a flying shot's impact sets off and
-// that the neighbouring battle effects build. Until they are built each
-// makes nothing; the shot calls them with their final arguments.
+// that the neighbouring battle effects build. Those not built yet make
+// nothing; the shot calls them with their final arguments.
 #pragma once
 
 #include <cstdint>
 
 #include "effect/effect_list.h"
 
-// The weapon hit at `position`; makes nothing yet (its effect class is not
-// built).
-void SpawnWeaponHit(const float* position, std::int32_t kind, float size, float angleA,
-                    float angleB, float spread, float reach, std::int32_t count,
-                    std::int32_t variant, double delay);
+// The weapon hit at `position` (effect/weapon_hits.h has the family):
+// without a swing when `angle` is FLT_MAX (the facing is then not read);
+// `heavy` and `rings` add their sounds and screen rings; `extra` above 0 adds
+// bolt sparks; `kind` 3 is green, any other gold; everything starts `delay`
+// seconds later, except the first sound of each group.
+void SpawnWeaponHit(const float* position, bool heavy, float size, float angle, float facing,
+                    float spread, float extra, bool rings, std::int32_t kind, double delay);
 // The maple-leaf hit at `position`; makes nothing yet.
 void SpawnMapleHit(const float* position, float size);
 

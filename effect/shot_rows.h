@@ -27,8 +27,9 @@ CEffect* ArchedShotRow(const EffectRequest& r) {
 }
 
 // An arrow over the midpoint raised by the height with the given beam,
-// trail, impact level and colour; `kSwitch` sets its one-byte switch.
-template <int kBeamTenths, int kTrailTenths, int kLevel, std::uint8_t kBlue, bool kSwitch>
+// trail, impact level and colour; `kMapleHit` adds the maple-leaf hit to its
+// impact.
+template <int kBeamTenths, int kTrailTenths, int kLevel, std::uint8_t kBlue, bool kMapleHit>
 CEffect* ArrowRow(const EffectRequest& r) {
     const float* p = r.position.data();
     const float* q = r.secondPoint.data();
@@ -36,7 +37,7 @@ CEffect* ArrowRow(const EffectRequest& r) {
     auto* arrow =
         new efEffect::CArrow(p, apex, q, r.scale, r.scale * float(kBeamTenths) / 10,
                              r.scale * float(kTrailTenths) / 10, 0, kLevel, kBlue, ValueOf(r));
-    if (kSwitch) arrow->weaponHit = 1;
+    if (kMapleHit) arrow->mapleHit = 1;
     return nullptr;
 }
 

@@ -63,6 +63,22 @@ enum class command_kind_t : std::uint8_t {
     reveal_flags,    // ints: the floor's reveal flags
     actor_switch,    // flag: the map-reveal bit
     cockpit_finish,  //
+    // Floor contents.
+    preload,        // ints: the ids whose resources are prepared
+    lift_actor,     // reals: the height in world units
+    subside,        // seconds: the fall to the floor
+    follow_source,  // watch: the source whose position the actor follows
+    pop_any,        // ints: the id popped up; reals: the cell x, y
+    pop_any_at,     // ints: the variant; reals: the cell x, y
+    log,            // text: the line, shown in both standard log targets
+    // The battle camera.
+    camera_stop,    //
+    look_at,        // reals: target x, y, z; actor: the unit id or 0; seconds
+    lens,           // reals: field of view, second lens value; seconds
+    field_of_view,  // reals: field of view; seconds
+    view,           // reals: yaw, pitch, distance; seconds (short)
+    view_motion,    // reals: yaw, pitch, distance; seconds (long)
+    focus_effect,   // data: the 26-word parameter record; watch: the look token; reals
 };
 
 struct command_t {
@@ -153,6 +169,12 @@ public:
     // every current tail). Returns the node.
     virtual driver::node_ptr push(role_t role, command_t command,
                                   const driver::node_ptr& after = nullptr);
+
+    // The time of an actor's motion (the length of "DEAD"); 0.0 when the
+    // actor or the motion is unknown. The least interface draws no actors.
+    virtual double actor_extent(std::uint32_t /*actor*/, const std::string& /*motion*/) const {
+        return 0.0;
+    }
 
     // The radar value the floor opening hands over.
     void radar(std::int32_t value) { radar_ = value; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -27,12 +28,13 @@ std::string Translation(double x, double y, double z) {
     return Matrix(m);
 }
 
-// A box from (x0, y0, z0) to (x1, y1, z1) as 24 vertices (4 a side, so each
-// side has its own normal and texture corners) and 6 quads.
+// A mesh of flat faces, each with vertices of its own (so each face has its
+// own normal and texture corners). AddBox adds a box from (x0, y0, z0) to
+// (x1, y1, z1) as 24 vertices (4 a side) and 6 quads.
 struct Box {
     std::vector<std::array<double, 3>> positions, normals;
     std::vector<std::array<double, 2>> uvs;
-    std::vector<std::array<int, 4>> faces;
+    std::vector<std::vector<int>> faces;
 };
 
 void AddBox(Box& box, double x0, double y0, double z0, double x1, double y1, double z1) {
@@ -60,14 +62,15 @@ void AddBox(Box& box, double x0, double y0, double z0, double x1, double y1, dou
     }
 }
 
-// The quads of the box as a face list, each line indented by `indent`.
+// The faces of the mesh as a face list, each line indented by `indent`.
 std::string FaceList(const Box& box, const std::string& indent) {
     std::string out = indent + std::to_string(box.faces.size()) + ";\n";
     for (std::size_t i = 0; i < box.faces.size(); ++i) {
         const auto& f = box.faces[i];
-        out += indent + "4;" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
-               std::to_string(f[2]) + "," + std::to_string(f[3]) +
-               (i + 1 == box.faces.size() ? ";;\n" : ";,\n");
+        out += indent + std::to_string(f.size()) + ";";
+        for (std::size_t v = 0; v < f.size(); ++v)
+            out += std::to_string(f[v]) + (v + 1 == f.size() ? "" : ",");
+        out += i + 1 == box.faces.size() ? ";;\n" : ";,\n";
     }
     return out;
 }
@@ -304,18 +307,106 @@ std::string CrateModelX() {
 }
 
 std::string ArrowModelX() {
+    // Tip at the origin, the shaft back along -y: the flight turns +y onto
+    // the heading and places the origin on the flight point.
+    struct Part {
+        int material;  // 0 head, 1 shaft, 2 fletching
+        double x0, y0, z0, x1, y1, z1;
+    };
+    const Part parts[] = {
+        {0, -0.08, -0.25, -0.08, 0.08, 0.0, 0.08},    // point
+        {0, -0.18, -0.55, -0.18, 0.18, -0.25, 0.18},  // head
+        {1, -0.05, -2.9, -0.05, 0.05, -0.55, 0.05},   // shaft
+        {2, -0.3, -2.9, -0.02, 0.3, -2.3, 0.02},      // vane across x
+        {2, -0.02, -2.9, -0.3, 0.02, -2.3, 0.3},      // vane across z
+    };
     Box box;
-    AddBox(box, -0.06, -2.0, -0.06, 0.06, 1.4, 0.06);   // shaft
-    AddBox(box, -0.2, 1.4, -0.2, 0.2, 2.0, 0.2);        // head
-    AddBox(box, -0.25, -2.0, -0.02, 0.25, -1.4, 0.02);  // flights
+    std::vector<int> face_material;
+    for (const Part& p : parts) {
+        AddBox(box, p.x0, p.y0, p.z0, p.x1, p.y1, p.z1);
+        for (int f = 0; f < 6; ++f) face_material.push_back(p.material);
+    }
     std::string out = "xof 0303txt 0032\n";
     out += "Frame Arrow {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
     out += "  Mesh ArrowMesh {\n" + MeshBody(box);
-    out += "    MeshMaterialList {\n      3;\n      18;\n      ";
-    for (int f = 0; f < 18; ++f) out += std::to_string(f / 6) + (f == 17 ? ";;\n" : ",");
-    out += Material("", 0.6, 0.4, 0.2, nullptr);
-    out += Material("", 0.8, 0.8, 0.85, nullptr);
-    out += Material("", 1.0, 1.0, 1.0, nullptr);
+    out += "    MeshMaterialList {\n      3;\n      " + std::to_string(face_material.size()) +
+           ";\n      ";
+    for (std::size_t f = 0; f < face_material.size(); ++f)
+        out += std::to_string(face_material[f]) + (f + 1 == face_material.size() ? ";;\n" : ",");
+    out += Material("Head", 0.75, 0.78, 0.82, nullptr);
+    out += Material("Shaft", 0.55, 0.38, 0.2, nullptr);
+    out += Material("Fletching", 0.95, 0.92, 0.85, nullptr) + "    }\n";
+    out += "  }\n}\n";
+    return out;
+}
+
+std::string StoneModelX(int variant) {
+    // An octahedron cut once into 32 triangles, its corners pushed in and
+    // out by a fixed pattern so that the rock is lumpy; variant 1 is flatter
+    // and pushed by another pattern. About 2 units across around its centre.
+    using V = std::array<double, 3>;
+    auto normalised = [](V v) {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return V{v[0] / length, v[1] / length, v[2] / length};
+    };
+    auto middle = [&](const V& a, const V& b) {
+        return normalised({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+    };
+    const V corners[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const int octahedron[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0},
+                                  {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
+    // The lump of a unit direction: its distance from the centre.
+    auto lump = [variant](const V& d) {
+        const double k = variant == 0 ? 1.0 : 1.7;
+        return 1.0 + 0.18 * std::sin(3.1 * d[0] * k + 1.3) * std::cos(2.3 * d[2] + 0.4 * k) +
+               0.1 * std::sin(5.0 * d[1] * k);
+    };
+    const double height = variant == 0 ? 0.85 : 0.6;
+    auto place = [&](const V& d) {
+        const double r = lump(d);
+        return V{d[0] * r, d[1] * r * height, d[2] * r};
+    };
+    Box box;
+    auto addTriangle = [&](const V& a, V b, V c) {
+        V n = {(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+               (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+               (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])};
+        const V centre = {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
+        // Front faces wind clockwise seen from outside: the normal points out.
+        if (n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2] < 0) {
+            std::swap(b, c);
+            n = {-n[0], -n[1], -n[2]};
+        }
+        const int first = int(box.positions.size());
+        const V unit = normalised(n);
+        const double uv[3][2] = {{0.5, 0}, {1, 1}, {0, 1}};
+        const V points[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            box.positions.push_back(points[i]);
+            box.normals.push_back(unit);
+            box.uvs.push_back({uv[i][0], uv[i][1]});
+        }
+        box.faces.push_back({first, first + 1, first + 2});
+    };
+    for (const auto& f : octahedron) {
+        const V& a = corners[f[0]];
+        const V& b = corners[f[1]];
+        const V& c = corners[f[2]];
+        const V ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+        addTriangle(place(a), place(ab), place(ca));
+        addTriangle(place(ab), place(b), place(bc));
+        addTriangle(place(ca), place(bc), place(c));
+        addTriangle(place(ab), place(bc), place(ca));
+    }
+    std::string out = "xof 0303txt 0032\n";
+    out += "Frame Stone {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh StoneMesh {\n" + MeshBody(box);
+    out +=
+        "    MeshMaterialList {\n      1;\n      " + std::to_string(box.faces.size()) + ";\n      ";
+    for (std::size_t f = 0; f < box.faces.size(); ++f)
+        out += f + 1 == box.faces.size() ? "0;;\n" : "0,";
+    out += variant == 0 ? Material("Rock", 0.55, 0.42, 0.32, nullptr)
+                        : Material("Rock", 0.42, 0.4, 0.45, nullptr);
     out += "    }\n  }\n}\n";
     return out;
 }

@@ -1,6 +1,6 @@
 // The sample models as text X files: a three-bone walking figure with two
-// animation sets, an event block and a transform block, and a crate with
-// named materials. Written by solvenk_xfile.
+// animation sets, an event block and a transform block, a crate with named
+// materials, an arrow and two stones. Written by solvenk_xfile.
 #pragma once
 
 #include <string>
@@ -16,10 +16,14 @@ std::string WalkerModelX();
 std::string MageModelX();
 // content/pack/mesh/obj/crate.x
 std::string CrateModelX();
-// content/pack/mesh/obj/arrow01.x, the arrow the projectiles fly: a shaft
-// along +y from -2 to 1.4 with a wide head up to 2 and flights at its foot,
-// untextured.
+// content/pack/mesh/obj/arrow01.x, the flying arrow of the shot effects: a
+// metal head with its point at the origin, a shaft back along -y about 3
+// units long and two crossed vanes.
 std::string ArrowModelX();
+// content/pack/mesh/effect/space_stone01.x (variant 0) and space_stone02.x
+// (variant 1), the rocks of the meteor spells: lumpy stones of 32 flat
+// triangles, about 2 units across around their centre.
+std::string StoneModelX(int variant);
 // content/pack/mesh/obj/crate.txt, the crate's model extension file.
 std::string CrateExtensionText();
 // content/pack/mesh/map/sample.x, the sample field, and its extension file.

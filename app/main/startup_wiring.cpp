@@ -52,6 +52,7 @@
 #include "battle/battle_services.h"
 #include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
+#include "battle/status_mark.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/environment_report.h"
@@ -69,6 +70,7 @@
 #include "dungeon/field_reset.h"
 #include "effect/effect_engine.h"
 #include "effect/figure_effect_engine.h"
+#include "effect/figure_smoke_puffs.h"
 #include "figure/figure_services.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"
@@ -414,6 +416,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::data::data_io_seam(),
         // The battle's.
         &vessik::battle::camp_switch_seam(),
+        &vessik::battle::status_mark_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),
@@ -579,6 +582,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::core::set_scene_effects(&effect_engine());
     // The figures' effect parts start and hold their effects in the engine.
     vessik::puppet::set_effect_engine(&figure_effect_engine());
+    // Their smoke events throw the battle effects' smoke.
+    vessik::puppet::set_smoke_puffs(&figure_smoke_puffs());
 }
 
 }  // namespace app

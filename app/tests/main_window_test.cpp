@@ -448,6 +448,12 @@ TEST_F(MainWindowTest, AltPressedAndReleasedAloneOpensTheMenu) {
          false,
          {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyDown, 0x0D}, {win::kWmKeyUp, alt}},
          false},
+        // The accelerator takes Enter's press; the window sees its release,
+        // and Alt's comes once the screen is full.
+        {"alt+enter through the accelerator",
+         true,
+         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyUp, 0x0D}, {win::kWmSysKeyUp, alt}},
+         false},
         {"alt then click",
          true,
          {{win::kWmSysKeyDown, alt}, {win::kWmLButtonDown, 0}, {win::kWmSysKeyUp, alt}},

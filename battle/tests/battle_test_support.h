@@ -12,11 +12,15 @@
 
 #include "battle/lifecycle.h"
 #include "battle/system.h"
+#include "battle/unit_object.h"
 #include "core/process.h"
 #include "core/scene_core.h"
+#include "data/config.h"
 #include "data/data_store.h"
 #include "data/game_style.h"
+#include "data/master_tables.h"
 #include "data/text_table.h"
+#include "data/unit_passives.h"
 #include "dungeon/tests/dungeon_test_support.h"
 #include "interface/interface.h"
 #include "script/script_variables.h"
@@ -43,8 +47,15 @@ struct pushed_t {
 // Records every push, then pushes as the plain interface does.
 class recording_interface_t final : public vessik::Interface::interface_t {
 public:
-    recording_interface_t(vessik::advancer::container_t& advancers, std::vector<pushed_t>& records)
-        : interface_t(advancers), records_(records) {}
+    recording_interface_t(vessik::advancer::container_t& advancers, std::vector<pushed_t>& records,
+                          const std::map<std::uint32_t, double>& dead_times)
+        : interface_t(advancers), records_(records), dead_times_(dead_times) {}
+
+    // The "DEAD" times the test set by actor id; 0.0 for the others.
+    double actor_extent(std::uint32_t actor, const std::string& motion) const override {
+        const auto found = dead_times_.find(actor);
+        return motion == "DEAD" && found != dead_times_.end() ? found->second : 0.0;
+    }
 
     vessik::driver::node_ptr push(vessik::Interface::role_t role,
                                   vessik::Interface::command_t command,
@@ -72,6 +83,7 @@ public:
 
 private:
     std::vector<pushed_t>& records_;
+    const std::map<std::uint32_t, double>& dead_times_;
     std::map<const vessik::driver::node_t*, int> index_;
 };
 
@@ -82,7 +94,7 @@ protected:
         Forget();
         old_factory_ = vessik::Interface::set_interface_factory(
             [this](vessik::advancer::container_t& advancers) {
-                return std::make_shared<recording_interface_t>(advancers, pushed_);
+                return std::make_shared<recording_interface_t>(advancers, pushed_, dead_times_);
             });
     }
     void TearDown() override {
@@ -101,9 +113,33 @@ protected:
     }
 
     std::vector<pushed_t> pushed_;
+    // "DEAD" motion times by actor id, answered by the recording interface.
+    std::map<std::uint32_t, double> dead_times_;
 
 private:
     vessik::Interface::factory_t old_factory_;
+};
+
+// A battle test that writes its own unit, passive and configuration
+// records: the tables, the caches built from them and the floor's appended
+// conditions start empty and are dropped again at the end.
+class UnitTablesTest : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        UnloadUnitTables();
+    }
+    void TearDown() override {
+        UnloadUnitTables();
+        BattleTest::TearDown();
+    }
+
+    static void UnloadUnitTables() {
+        vessik::data::release_passive_caches();
+        info::unload_master_tables();
+        battle_config().unload();
+        vessik::battle::unit::append_conditions_reset();
+    }
 };
 
 }  // namespace battle_test

@@ -35,13 +35,12 @@ protected:
                 {x, y}};
     }
     static void AddStop(battle::system_t& system, std::int32_t record, int x, int y) {
-        system.lowers.emplace_back(stratum::grid_index({x, y}),
-                                   std::make_shared<unit::lower_t>(Args(system, record, x, y)));
+        system.lowers.add(std::make_shared<unit::lower_t>(Args(system, record, x, y)));
     }
     static void AddZone(battle::system_t& system, std::int32_t record, std::uint32_t code) {
         auto zone = std::make_shared<unit::ltrap_t>(Args(system, record, 1, 1),
                                                     static_cast<std::int32_t>(code), false, 1);
-        system.lowers.emplace_back(stratum::grid_index({1, 1}), zone);
+        system.lowers.add(zone);
     }
 };
 
@@ -98,7 +97,7 @@ TEST_F(BlockingCellsTest, TheStrongerZoneDecidesTheResult) {
             EXPECT_EQ(result.record, start) << "unchanged";
         } else {
             EXPECT_EQ(result.record, (battle::result_record_t{4, c.value, 5, 1}));
-            EXPECT_EQ(result.source, system.lowers[c.source + 1].second);
+            EXPECT_EQ(result.source, system.lowers.entries()[c.source + 1].second);
         }
         battle::_BTL_Release();
     }

@@ -28,13 +28,10 @@ constexpr std::int32_t kBlindRace = 202;    // another form, with a kind-29 pass
 constexpr std::int32_t kSword = 300;        // equipment
 constexpr std::int32_t kHerb = 301;         // a stacking item
 
-class EnemyUnitTest : public battle_test::BattleTest {
+class EnemyUnitTest : public battle_test::UnitTablesTest {
 protected:
     void SetUp() override {
-        BattleTest::SetUp();
-        info::unload_master_tables();
-        battle_config().unload();
-        unit::append_conditions_reset();
+        UnitTablesTest::SetUp();
         WriteRecords(
             "table btUnit\n"
             "record\nid 200\nkind 1\nbase_stat[0] 40\n"
@@ -47,12 +44,6 @@ protected:
             "table btPassive\nrecord\nid 202\nkind 29\n"
             "record\nid 0x24000019\nkind 40\n");
         WriteRecords("table btCondition\nrecord\nid 0x24000019\n");
-    }
-    void TearDown() override {
-        info::unload_master_tables();
-        battle_config().unload();
-        unit::append_conditions_reset();
-        BattleTest::TearDown();
     }
 
     std::unique_ptr<enemy_unit_t> Enemy(std::int32_t level, std::uint32_t flags = 0,

@@ -40,13 +40,10 @@ public:
     std::vector<std::string> acts;
 };
 
-class NpcUnitTest : public battle_test::BattleTest {
+class NpcUnitTest : public battle_test::UnitTablesTest {
 protected:
     void SetUp() override {
-        BattleTest::SetUp();
-        info::unload_master_tables();
-        battle_config().unload();
-        unit::append_conditions_reset();
+        UnitTablesTest::SetUp();
         unit::pending_npc_units().clear();
         WriteRecords(
             "table btUnit\n"
@@ -59,10 +56,7 @@ protected:
     }
     void TearDown() override {
         unit::pending_npc_units().clear();
-        info::unload_master_tables();
-        battle_config().unload();
-        unit::append_conditions_reset();
-        BattleTest::TearDown();
+        UnitTablesTest::TearDown();
     }
 
     static unit::unit_args_t Args(std::int32_t record, std::uint32_t flags = 0,

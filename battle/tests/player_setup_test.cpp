@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <set>
 
+#include "battle/battle_main.h"
+#include "battle/camp_switch.h"
 #include "battle/companion_line.h"
 #include "battle/companion_placement.h"
 #include "battle/floor_queries.h"
@@ -17,6 +20,7 @@
 #include "battle/tests/party_test_support.h"
 #include "battle/unit_view.h"
 #include "battle/valet_unit.h"
+#include "core/driver.h"
 #include "data/data_store.h"
 #include "data/party_ops.h"
 #include "data/script_vars.h"
@@ -283,6 +287,47 @@ TEST_F(PlayerSetupTest, TheViewsFollowTheModeTheRecordAndTheFlags) {
     EXPECT_EQ(plain->aura_kind, 0);
 }
 
+TEST_F(PlayerSetupTest, AHidingTrapFadesOutWhileHiddenAndInOnceFound) {
+    WriteRecords(
+        "table btUnit\n"
+        "record\nid 2100\nkind 3\nflags71 1\n"
+        "record\nid 2101\nkind 3\n");
+    battle::system_t& system = Floor(kTwoRooms);
+    std::array<std::uint8_t, info::difficultyinf_t::kRecordSize> difficulty{};
+    system.difficulty = info::difficultyinf_t(difficulty.data());
+    enum class fade_t { none, in, out };
+    const struct {
+        std::int32_t record;
+        bool ext;
+        std::uint8_t difficulty_flags;
+        fade_t fade;
+    } cases[] = {
+        {2100, true, 0, fade_t::out},
+        {2100, false, 0, fade_t::in},
+        {2100, true, 1, fade_t::none},  // the difficulty reveals everything
+        {2101, true, 0, fade_t::none},  // a trap that never hides
+    };
+    for (const auto& c : cases) {
+        difficulty[192] = c.difficulty_flags;
+        pushed_.clear();
+        const unit::ltrap_t trap({&system,
+                                  unit::next_object_id(system.serial_counter),
+                                  info::find_unitinf(c.record),
+                                  nullptr,
+                                  {2, 2}},
+                                 0, c.ext, unit::kUnlimitedTurns);
+        battle::make_lower_actor(system, trap, battle::kSetupView,
+                                 vessik::Interface::role_t::setup);
+        const auto fades = Of(Interface::fade_actor);
+        ASSERT_EQ(fades.size(), c.fade == fade_t::none ? 0u : 1u) << c.record << c.ext;
+        if (fades.empty()) continue;
+        EXPECT_EQ(fades[0].flag, c.fade == fade_t::in) << c.record << c.ext;
+        EXPECT_EQ(fades[0].actor, trap.id());
+        EXPECT_EQ(pushed_[std::size_t(fades[0].after)].kind, Interface::add_actor);
+        EXPECT_EQ(pushed_.back().kind, Interface::footer) << "the footer follows the fade";
+    }
+}
+
 TEST_F(PlayerSetupTest, TheHudShowsTheMpGainedAQuarterSecondLater) {
     battle::system_t& system = Floor(kTwoRooms);
     auto& vars = data::ivalue_section();
@@ -314,6 +359,24 @@ TEST_F(PlayerSetupTest, TheHudShowsTheMpGainedAQuarterSecondLater) {
     EXPECT_EQ(system.ui().cockpit().mp, 7) << "no gain this time";
     EXPECT_EQ(system.ui().cockpit().hp, 0.0) << "below 1 shows 0";
     EXPECT_TRUE(Of(Interface::sound).empty());
+}
+
+TEST_F(PlayerSetupTest, TheHudsDpIsHeldWithinTheLargestDeviltryRank) {
+    WriteRecords(
+        "table btSkill\nrecord\nid 0x10000001\nrank 10\nrecord\nid 0x10000002\nrank 20\n"
+        "record\nid 0x10000003\nrank 30\n");
+    WriteRecords(
+        "table btDeviltry\nrecord\nid 0x10000001\nneed 5\ntarget 0x10000001\n"
+        "record\nid 0x10000002\nneed 99\ntarget 0x10000002\n"
+        "record\nid 0x10000003\nneed 100\ntarget 0x10000003\n");
+    battle::system_t& system = Floor(kTwoRooms);
+    auto player = AddPlayer(system, 100, 3, 2);
+    for (const auto& [stored, shown] : {std::pair{25.0f, 20}, std::pair{12.5f, 12}}) {
+        unit::set_player_dp(stored);
+        battle::show_player_hud(system, player);
+        EXPECT_EQ(system.ui().cockpit().max_dp, 20) << "need 100 is out of reach";
+        EXPECT_EQ(system.ui().cockpit().dp, shown) << stored;
+    }
 }
 
 TEST_F(PlayerSetupTest, TheGaugesNeedAPlayerOrCompanions) {
@@ -410,6 +473,77 @@ TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
     EXPECT_EQ(hold.kind, Interface::wait_watch);
     EXPECT_FALSE(hold.watch.expired()) << "the hold lives until its callback has run";
     EXPECT_EQ(Of(Interface::swap_actor).size(), 2u);
+}
+
+// A camp whose process runs, registered for the test's length.
+class running_camp_t final : public battle::camp_switch_i {
+public:
+    running_camp_t() { battle::set_camp_switch(this); }
+    ~running_camp_t() override { battle::set_camp_switch(nullptr); }
+    bool camp_running() override { return true; }
+    void player_switched(std::int32_t) override {}
+};
+
+TEST_F(PlayerSetupTest, ABusyDriverRefusesTheSwitchUnlessForcedOrTheCampRuns) {
+    battle::system_t& system = Floor(kTwoRooms);
+    data::BTL_EnterPlayer(101);
+    ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 4, true).ok);
+    system.create_driver(battle::active_player(system));
+    const auto driver = system.driver.lock();
+    ASSERT_NE(driver, nullptr);
+    auto presentation = std::make_shared<vessik::driver::stopper_t>(
+        std::vector<std::weak_ptr<vessik::driver::node_t>>{});
+    ASSERT_TRUE(driver->hold_open(presentation));
+    EXPECT_FALSE(driver->hold_open(nullptr));
+    EXPECT_FALSE(system.driver_idle());
+
+    EXPECT_FALSE(battle::switch_player(battle::kSwitchPlacement, false, 101));
+    EXPECT_EQ(data::ivalue_at(0), 100) << "nothing changed";
+    {
+        const running_camp_t camp;
+        EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 101));
+    }
+    EXPECT_EQ(battle::active_player(system)->current_record().id(), 101);
+    EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, true, 100)) << "forced";
+    EXPECT_EQ(data::ivalue_at(0), 100);
+
+    presentation.reset();
+    EXPECT_TRUE(system.driver_idle());
+    EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 101));
+    EXPECT_EQ(data::ivalue_at(0), 101);
+}
+
+TEST_F(PlayerSetupTest, ThePlayersTriggerNeedsTheFlagAndAUnitThatAnswersTheType) {
+    WriteRecords("table btUnit\nrecord\nid 103\nkind 1\nsize 1\nbase_stat[0] 100\nflags70 32\n");
+    WriteRecords("table btPassive\nrecord\nid 0x24000005\nkind 7\n");
+    battle::system_t& system = Floor(kTwoRooms);
+    EXPECT_TRUE(battle::active_player_triggers(system, 1).empty()) << "no player";
+    const struct {
+        std::int32_t record;
+        double hp;
+        bool blocked;  // under condition 0x24000005
+        std::int32_t type;
+        bool answers;
+    } cases[] = {
+        {103, 50.0, false, 1, true},  {100, 50.0, false, 1, false},  // no trigger flag
+        {103, 0.5, false, 1, false},  {103, 0.5, false, 16, true},   // fallen
+        {103, 0.5, false, 17, true},  {103, 0.5, false, 22, false},  //
+        {103, 50.0, true, 1, false},  {103, 50.0, true, 22, true},   // blocked
+        {103, 50.0, true, 16, false}, {103, 0.5, true, 17, false},
+    };
+    for (const auto& c : cases) {
+        system.units.clear();
+        data::status_instance().change().hp = c.hp;
+        data::status_instance().change().conditions.entries.clear();
+        if (c.blocked)
+            data::status_instance().change().conditions.entries.push_back({0x24000005, 1});
+        AddPlayer(system, c.record, 3, 2);
+        const auto entries = battle::active_player_triggers(system, c.type);
+        const auto expected = c.answers ? std::vector<unit::trigger_entry_t>{{c.record, 0, c.type}}
+                                        : std::vector<unit::trigger_entry_t>{};
+        EXPECT_EQ(entries, expected)
+            << c.record << " " << c.hp << " " << c.blocked << " " << c.type;
+    }
 }
 
 TEST_F(PlayerSetupTest, TheOppositeDirectionLooksAtThePlayersCentre) {

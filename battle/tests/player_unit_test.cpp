@@ -27,13 +27,10 @@ constexpr std::int32_t kPlayer = 100;
 constexpr std::int32_t kAxe = 0x21000002;
 constexpr std::int32_t kBlindPassive = 0x24000060;
 
-class PlayerUnitTest : public battle_test::BattleTest {
+class PlayerUnitTest : public battle_test::UnitTablesTest {
 protected:
     void SetUp() override {
-        BattleTest::SetUp();
-        info::unload_master_tables();
-        battle_config().unload();
-        data::release_passive_caches();
+        UnitTablesTest::SetUp();
         WriteRecords(
             "table btUnit\nrecord\nid 100\nfigure_id 0x55\nbase_stat[0] 100\nbase_stat[1] 20\n"
             "record\nid 0x21000002\nkind 7\nfigure_id 0x1234\n");
@@ -47,12 +44,6 @@ protected:
             "record\nid 0x24000012\nkind 50\nrecord\nid 0x24000035\nkind 51\n"
             // a range by equipment while the axe is worn
             "record\nid 0x24000070\nkind 58\nparam[0] 0x21000002\nparam[3] 0x22000077\n");
-    }
-    void TearDown() override {
-        data::release_passive_caches();
-        info::unload_master_tables();
-        battle_config().unload();
-        BattleTest::TearDown();
     }
     static std::shared_ptr<unit::player_unit_t> player(battle::system_t* system = nullptr) {
         unit::unit_args_t args;

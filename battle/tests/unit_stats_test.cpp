@@ -51,13 +51,10 @@ private:
     }
 };
 
-class UnitStatsTest : public battle_test::BattleTest {
+class UnitStatsTest : public battle_test::UnitTablesTest {
 protected:
     void SetUp() override {
-        BattleTest::SetUp();
-        info::unload_master_tables();
-        battle_config().unload();
-        unit::append_conditions_reset();
+        UnitTablesTest::SetUp();
         WriteRecords(
             "table btUnit\n"
             // 100: HP 100 growing by 10 % of level 1 and 1 per level.
@@ -97,12 +94,6 @@ protected:
             "record\nid 0x24000051\nkind 60\n"
             // the floor's appended condition: marker 3.
             "record\nid 0x2400002F\nkind 50\nparam[0] 3\n");
-    }
-    void TearDown() override {
-        unit::append_conditions_reset();
-        info::unload_master_tables();
-        battle_config().unload();
-        BattleTest::TearDown();
     }
     static info::conditioninf_t condition(std::int32_t id) { return info::conditioninf_by_id(id); }
 };

@@ -22,25 +22,16 @@ constexpr std::int32_t kValet = 300;
 constexpr std::int32_t kFormPassive = 0x24000012;
 constexpr double kLargest = std::numeric_limits<double>::max();
 
-class ValetUnitTest : public battle_test::BattleTest {
+class ValetUnitTest : public battle_test::UnitTablesTest {
 protected:
     void SetUp() override {
-        BattleTest::SetUp();
-        info::unload_master_tables();
-        battle_config().unload();
-        data::release_passive_caches();
+        UnitTablesTest::SetUp();
         WriteRecords("table btUnit\nrecord\nid 300\nbase_stat[0] 100\n");
         WriteRecords(
             "table btLevel\nrecord\nexp 0\nrecord\nexp 0\nrecord\nexp 100\n"
             "record\nexp 300\nrecord\nexp 600\n");
         WriteRecords("table btPassive\nrecord\nid 0x24000012\nkind 50\n");
         data::sections().dvalet.change()[kValet] = data::valet_record_t{};
-    }
-    void TearDown() override {
-        data::release_passive_caches();
-        info::unload_master_tables();
-        battle_config().unload();
-        BattleTest::TearDown();
     }
     static std::unique_ptr<unit::valet_unit_t> valet() {
         unit::unit_args_t args;

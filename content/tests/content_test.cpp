@@ -214,7 +214,11 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // wind, fire and stone
         "circle_10", "explo_16", "stone_01",
         // thunder and the railgun
-        "beam_00", "beam_02"};
+        "beam_00", "beam_02",
+        // cut-ins
+        "cut010", "cut020",
+        // pop-up numbers and texts
+        "bt_number", "bt_miss", "B_lvup"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -239,7 +243,11 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // wind, fire and stone
         "ef147", "ef148", "ef810",
         // thunder and the railgun
-        "ef930", "ef925b", "ef925c", "ef077c", "ef077d", "ef082", "ef037", "ef703"};
+        "ef930", "ef925b", "ef925c", "ef077c", "ef077d", "ef082", "ef037", "ef703",
+        // cut-ins
+        "ef720", "ef907",
+        // weapon hits and burning ground
+        "ef704", "ef909"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);

@@ -16,18 +16,11 @@ namespace {
 
 using efEffect::CArrow;
 using effect_testing::AllParticles;
+using effect_testing::Listed;
 
 constexpr float kStart[3] = {0, 0, 10};
 constexpr float kApex[3] = {5, 8, 12};
 constexpr float kTarget[3] = {10, 0, 14};
-
-template <typename T>
-std::vector<T*> Listed() {
-    std::vector<T*> out;
-    for (CEffect* effect : g_effects)
-        if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
-    return out;
-}
 
 class ArrowTest : public effect_testing::EffectDeviceTest {};
 
@@ -108,11 +101,13 @@ TEST_F(ArrowTest, RowsBuildTheirArrows) {
     struct Case {
         std::int32_t id;
         std::int32_t charge, level;
-        std::uint8_t blue, weaponHit;
+        std::uint8_t blue, weaponHit, mapleHit;
     };
-    const Case cases[] = {{69, 1, 0, 1, 0},  {71, 3, 0, 1, 0},  {76, 0, 3, 0, 0},
-                          {239, 3, 0, 0, 0}, {273, 0, 3, 1, 0}, {276, 3, 0, 1, 0},
-                          {593, 0, 2, 0, 1}, {615, 0, 3, 0, 1}};
+    // 593 is the maple arrow among the maple-leaf rows: a level-2 impact with
+    // the maple hit; 615 hits through the weapon hit instead of its level.
+    const Case cases[] = {{69, 1, 0, 1, 0, 0},  {71, 3, 0, 1, 0, 0},  {76, 0, 3, 0, 0, 0},
+                          {239, 3, 0, 0, 0, 0}, {273, 0, 3, 1, 0, 0}, {276, 3, 0, 1, 0, 0},
+                          {593, 0, 2, 0, 0, 1}, {615, 0, 3, 0, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         reset_effect_list_for_testing();
@@ -130,6 +125,7 @@ TEST_F(ArrowTest, RowsBuildTheirArrows) {
         EXPECT_EQ(arrows[0]->impactLevel, c.level);
         EXPECT_EQ(arrows[0]->blue, c.blue);
         EXPECT_EQ(arrows[0]->weaponHit, c.weaponHit);
+        EXPECT_EQ(arrows[0]->mapleHit, c.mapleHit);
         EXPECT_DOUBLE_EQ(arrows[0]->life, 0.5);
     }
 }

@@ -54,6 +54,15 @@ inline std::size_t AllParticles() {
     return count;
 }
 
+// The effects of type T in the running list, in the list's order.
+template <typename T>
+std::vector<T*> Listed() {
+    std::vector<T*> out;
+    for (CEffect* effect : g_effects)
+        if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
+    return out;
+}
+
 // The device fixture with the process-wide random engine started from a
 // pinned state, so recipes that draw replay exactly; the engine is put back
 // afterwards.

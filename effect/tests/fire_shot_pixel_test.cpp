@@ -12,14 +12,15 @@
 
 namespace {
 
-// The smoke puffs drift at random: the engine starts from a pinned state,
-// so that the picture does not depend on the tests run before.
 class FireShotPixelTest : public effect_testing::EffectPixelTest {
 protected:
+    // The rising smoke puffs drift by random draws, now and then as far as
+    // the side ahead of the shot: a pinned engine keeps the picture the same
+    // on every run.
     void SetUp() override {
         EffectPixelTest::SetUp();
         saved_ = vessik::core::global_random_state();
-        vessik::core::global_random_state() = vessik::core::xorshift128_t::seed({3, 1, 4, 1});
+        vessik::core::global_random_state() = vessik::core::xorshift128_t::seed({2, 7, 1, 8});
     }
     void TearDown() override {
         vessik::core::global_random_state() = saved_;

@@ -19,15 +19,8 @@
 namespace {
 
 using efEffect::CRailgun;
+using effect_testing::Listed;
 using effect_testing::Particles;
-
-template <typename T>
-std::vector<T*> Listed() {
-    std::vector<T*> out;
-    for (CEffect* effect : g_effects)
-        if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
-    return out;
-}
 
 std::size_t Rings() {
     std::size_t count = 0;

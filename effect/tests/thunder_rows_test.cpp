@@ -19,14 +19,7 @@ namespace {
 
 using efEffect::CThunder;
 using efEffect::CThunderVolt;
-
-template <typename T>
-std::vector<T*> Listed() {
-    std::vector<T*> out;
-    for (CEffect* effect : g_effects)
-        if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
-    return out;
-}
+using effect_testing::Listed;
 
 EffectRequest Request(std::int32_t id, float value = 0.25f) {
     EffectRequest request;

@@ -17,20 +17,13 @@
 namespace {
 
 using efEffect::CThunder;
+using effect_testing::Listed;
 using effect_testing::Particles;
 
 constexpr float kAt[3] = {100, 7, -50};
 // A hair over 0.01 s, so each update crosses exactly one hundredth despite
 // rounding in the summed time.
 constexpr double kOneTick = 0.010001;
-
-template <typename T>
-std::vector<T*> Listed() {
-    std::vector<T*> out;
-    for (CEffect* effect : g_effects)
-        if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
-    return out;
-}
 
 class ThunderStrikesTest : public effect_testing::PinnedEffectTest {
 protected:

@@ -14,17 +14,10 @@
 namespace {
 
 using efEffect::CThunderVolt;
+using effect_testing::Listed;
 using effect_testing::Particles;
 
 constexpr float kAt[3] = {2, 0, 10};
-
-template <typename T>
-std::vector<T*> Listed() {
-    std::vector<T*> out;
-    for (CEffect* effect : g_effects)
-        if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
-    return out;
-}
 
 CPrimitive* Glow() {
     for (CBillboard* particle : Particles(5))

@@ -94,29 +94,45 @@ protected:
         SpriteData::reset_registry_for_testing();
         GraphicsTest::TearDown();
     }
+
+    // Writes sprite file `name` with `desc`'s parts and animations over one
+    // all-white picture of `width` x `height`, and makes a figure of it.
+    ObjectPtr MakeWhiteSprite(const std::string& name, sprite_tools::SpriteFileDesc desc, int width,
+                              int height) {
+        CPathTable::Init(L"");
+        const std::string path = CPathTable::Get(path_category::kSprite, name.c_str());
+        const std::string folder = path.substr(0, path.size() - name.size() - 4);
+        desc.textures = {{name + ".png", 0}};
+        AddFile(path, *sprite_tools::WriteSpriteFile(desc));
+        AddFile(
+            folder + name + ".png",
+            Png(std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFFFFFFFF),
+                width, height));
+        return CreateObject(kKindSprite, name.c_str());
+    }
+
+    // A 64 x 64 view from 20 units in front of the figure, at its chest.
+    static gpu::Viewport LookFromTwentyUnitsAway() {
+        const gpu::Viewport viewport{0, 0, 64, 64, 0.0f, 1.0f};
+        D3D_SetViewport(&viewport);
+        D3D_SetView({0, 1, -20}, {0, 1, 0}, {0, 1, 0});
+        D3D_SetPerspective(0.8f, 1.0f, 0.1f, 100.0f);
+        D3D_UpdateCamera();
+        return viewport;
+    }
 };
 
 TEST_F(FigureDrawTest, ASpriteFigureIsFortySpritePixelsToTheWorldUnit) {
-    CPathTable::Init(L"");
-    const std::string path = CPathTable::Get(path_category::kSprite, "pole");
-    const std::string folder = path.substr(0, path.size() - 8);
     sprite_tools::SpriteFileDesc desc;
-    desc.textures = {{"pole.png", 0}};
     desc.frame_count = 1;
     // 8 x 80 pixels standing on the figure's feet.
     desc.parts = {{0, 0, 0, 0, 8, 80, -4, -80}};
     desc.animations = {{"STAND", "p0"}};
-    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
-    AddFile(folder + "pole.png", Png(std::vector<std::uint32_t>(8 * 80, 0xFFFFFFFF), 8, 80));
-    const ObjectPtr figure = CreateObject(kKindSprite, "pole");
+    const ObjectPtr figure = MakeWhiteSprite("pole", desc, 8, 80);
     ASSERT_NE(figure, nullptr);
     figure->SetAnimation("STAND", 1, 0.0);
 
-    const gpu::Viewport viewport{0, 0, 64, 64, 0.0f, 1.0f};
-    D3D_SetViewport(&viewport);
-    D3D_SetView({0, 1, -20}, {0, 1, 0}, {0, 1, 0});
-    D3D_SetPerspective(0.8f, 1.0f, 0.1f, 100.0f);
-    D3D_UpdateCamera();
+    const gpu::Viewport viewport = LookFromTwentyUnitsAway();
     backend_->ClearRecords();
     d3d_app->device->BeginScene();
     for (int sub_pass = 0; sub_pass < 4; ++sub_pass) figure->Draw(sub_pass, 1);
@@ -146,18 +162,12 @@ TEST_F(FigureDrawTest, ASpriteFigureIsFortySpritePixelsToTheWorldUnit) {
 // time; another animation starts at its start; a negative frame time
 // advances nothing.
 TEST_F(FigureDrawTest, ATurnKeepsTheAnimationTimeAndANewAnimationRestarts) {
-    CPathTable::Init(L"");
-    const std::string path = CPathTable::Get(path_category::kSprite, "turner");
-    const std::string folder = path.substr(0, path.size() - 10);
     sprite_tools::SpriteFileDesc desc;
-    desc.textures = {{"turner.png", 0}};
     desc.frame_count = 4;
     for (std::uint16_t frame = 0; frame < 4; ++frame)
         desc.parts.push_back({0, frame, 0, 0, 2, 2, -1, -2});
     desc.animations = {{"STAND_1", "s100p0-3"}, {"STAND_3", "s100p0-3"}, {"RUN_3", "s100p0-3"}};
-    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
-    AddFile(folder + "turner.png", Png(std::vector<std::uint32_t>(4, 0xFFFFFFFF), 2, 2));
-    const ObjectPtr object = CreateObject(kKindSprite, "turner");
+    const ObjectPtr object = MakeWhiteSprite("turner", desc, 2, 2);
     ASSERT_NE(object, nullptr);
     auto* figure = static_cast<CSpriteObj*>(object.get());
     figure->direction_mode = 4;
@@ -180,24 +190,14 @@ TEST_F(FigureDrawTest, ATurnKeepsTheAnimationTimeAndANewAnimationRestarts) {
 // An opaque sprite draws in the sub-pass of its blend, a translucent one
 // only in sub-pass 1 (its opaque and blended parts there).
 TEST_F(FigureDrawTest, ATranslucentSpriteDrawsInSubPassOneOnly) {
-    CPathTable::Init(L"");
-    const std::string path = CPathTable::Get(path_category::kSprite, "glass");
-    const std::string folder = path.substr(0, path.size() - 9);
     sprite_tools::SpriteFileDesc desc;
-    desc.textures = {{"glass.png", 0}};
     desc.frame_count = 1;
     desc.parts = {{0, 0, 0, 0, 2, 2, -1, -2}};
     desc.animations = {{"STAND", "p0"}};
-    AddFile(path, *sprite_tools::WriteSpriteFile(desc));
-    AddFile(folder + "glass.png", Png(std::vector<std::uint32_t>(4, 0xFFFFFFFF), 2, 2));
-    const ObjectPtr figure = CreateObject(kKindSprite, "glass");
+    const ObjectPtr figure = MakeWhiteSprite("glass", desc, 2, 2);
     ASSERT_NE(figure, nullptr);
     figure->SetAnimation("STAND", 1, 0.0);
-    const gpu::Viewport viewport{0, 0, 64, 64, 0.0f, 1.0f};
-    D3D_SetViewport(&viewport);
-    D3D_SetView({0, 1, -20}, {0, 1, 0}, {0, 1, 0});
-    D3D_SetPerspective(0.8f, 1.0f, 0.1f, 100.0f);
-    D3D_UpdateCamera();
+    LookFromTwentyUnitsAway();
     struct case_t {
         float alpha;
         std::vector<std::size_t> draws;  // by sub-pass 0 to 3

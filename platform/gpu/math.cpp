@@ -75,6 +75,30 @@ Vector3 Vec3Project(const Vector3& v, const Viewport& viewport, const Matrix& pr
             viewport.min_z + p.z * (viewport.max_z - viewport.min_z)};
 }
 
+Vector3* Vec3ProjectArray(Vector3* out, std::size_t out_stride, const Vector3* in,
+                          std::size_t in_stride, const Viewport& viewport, const Matrix* projection,
+                          const Matrix* view, const Matrix* world, std::size_t count) {
+    const Matrix identity = MatrixIdentity();
+    const Matrix m =
+        MatrixMultiply(MatrixMultiply(world ? *world : identity, view ? *view : identity),
+                       projection ? *projection : identity);
+    const float depth = viewport.max_z - viewport.min_z;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* source = reinterpret_cast<const Vector3*>(
+            reinterpret_cast<const unsigned char*>(in) + i * in_stride);
+        auto* target =
+            reinterpret_cast<Vector3*>(reinterpret_cast<unsigned char*>(out) + i * out_stride);
+        // Through w so that a NaN coordinate stays NaN instead of the w = 0
+        // guard of Vec3TransformCoord.
+        const Vector4 r = Vec3Transform(*source, m);
+        const Vector3 p{r.x / r.w, r.y / r.w, r.z / r.w};
+        *target = {float(viewport.x) + (1.0f + p.x) * float(viewport.width) * 0.5f,
+                   float(viewport.y) + (1.0f - p.y) * float(viewport.height) * 0.5f,
+                   viewport.min_z + p.z * depth};
+    }
+    return out;
+}
+
 Vector3 Vec3Unproject(const Vector3& v, const Viewport& viewport, const Matrix& projection,
                       const Matrix& view, const Matrix& world) {
     Matrix inverse;

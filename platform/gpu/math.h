@@ -51,6 +51,11 @@ Vector2 Vec2TransformCoord(const Vector2& v, const Matrix& m);
 // Object space to viewport pixels and depth through world, view and projection.
 Vector3 Vec3Project(const Vector3& v, const Viewport& viewport, const Matrix& projection,
                     const Matrix& view, const Matrix& world);
+// Vec3Project over `count` points read and written at byte strides; a null
+// matrix is the identity. A NaN coordinate projects to NaN. Returns `out`.
+Vector3* Vec3ProjectArray(Vector3* out, std::size_t out_stride, const Vector3* in,
+                          std::size_t in_stride, const Viewport& viewport, const Matrix* projection,
+                          const Matrix* view, const Matrix* world, std::size_t count);
 // The inverse of Vec3Project; a singular combined matrix gives (0, 0, 0).
 Vector3 Vec3Unproject(const Vector3& v, const Viewport& viewport, const Matrix& projection,
                       const Matrix& view, const Matrix& world);

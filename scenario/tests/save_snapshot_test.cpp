@@ -24,7 +24,6 @@ namespace {
 class SaveSnapshotTest : public ScenarioDeviceTest {
 protected:
     void TearDown() override {
-        release_save_snapshot();
         ResetPageFunctions();
         reset_system_flags_for_testing();
         reset_save_slots_for_testing();

@@ -16,6 +16,7 @@
 #include "platform/gpu/resource.h"
 #include "scenario/layer_command.h"
 #include "scenario/picture_functions.h"
+#include "scenario/save_snapshot.h"
 #include "scenario/scenario_host.h"
 #include "scenario/scenario_layers.h"
 #include "scenario/scene_draw.h"
@@ -47,6 +48,8 @@ protected:
         RemoveLayers(nullptr);
         scenario_functions::reset_picture_functions_for_testing();
         reset_scene_draw_for_testing();
+        // A drawn curtain holds the save snapshot back for the next frame.
+        release_save_snapshot();
         reset_scenario_host_for_testing();
         command_duration_total() = 0;
         app::content_rect() = {};

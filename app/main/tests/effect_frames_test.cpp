@@ -8,20 +8,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
 #include "effect/effect_dispatcher.h"
 #include "graphics/d3d_application.h"
-#include "graphics/field_environment.h"
-#include "graphics/field_map.h"
-#include "graphics/field_model.h"
 #include "graphics/scene_3d_layer.h"
-#include "graphics/x_file_extend.h"
 #include "platform/gpu/math.h"
-#include "vlib/path_table.h"
 
 namespace {
 
@@ -31,15 +25,7 @@ namespace {
 class EffectViewProcess final : public CProcess {
 public:
     EffectViewProcess() : CProcess("EffectView") {
-        loaded = layer.load_field([](vessik::core::scene_record_t& scene,
-                                     vessik::core::scene_field_t& field, auto& models) {
-            const char* model = CPathTable::Get(path_category::kMapMesh, "sample");
-            const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(model);
-            CModel* loaded_model = field.map->Load(model, extend.get(), nullptr, nullptr, false, 0);
-            if (loaded_model == nullptr) return false;
-            models.push_back(gpu::Ref<CModel>::Share(loaded_model));
-            return LoadFieldEnvironment(&scene.loaded, "mesh\\map\\sample_env.txt");
-        });
+        loaded = solvenk::testing::LoadSampleField(layer);
         layer.scene().working.camera_smoothing.fill(1.0f);
     }
     int Update(double dt) override {
@@ -84,17 +70,6 @@ std::size_t RedderPixels(const app::captured_picture_t& with,
     return count;
 }
 
-std::size_t ChangedPixels(const app::captured_picture_t& a, const app::captured_picture_t& b,
-                          int cx, int cy, int radius) {
-    std::size_t count = 0;
-    for (int y = std::max(0, cy - radius); y < std::min(a.height, cy + radius); ++y)
-        for (int x = std::max(0, cx - radius); x < std::min(a.width, cx + radius); ++x) {
-            const std::size_t i = std::size_t(y) * a.width + x;
-            count += a.pixels[i] != b.pixels[i] ? 1 : 0;
-        }
-    return count;
-}
-
 // Each effect starts three units above the point the camera looks at and
 // runs a few frames; the same frame drawn again once every effect is gone
 // differs from it around the point's projection and nowhere far from it.
@@ -130,9 +105,10 @@ TEST_F(EffectFramesTest, EffectsByNumberShowWhereTheirPointIsProjected) {
             const int x = static_cast<int>(on_screen.x), y = static_cast<int>(on_screen.y);
             vessik::core::scene_effects()->clear_all_effects();
             const app::captured_picture_t without = FrameAt(at);
-            EXPECT_GT(ChangedPixels(with, without, x, y, 120), c.changed_near) << x << "," << y;
-            EXPECT_EQ(ChangedPixels(with, without, x + 500, y, 100), 0u);
-            EXPECT_EQ(ChangedPixels(with, without, x - 500, y, 100), 0u);
+            EXPECT_GT(solvenk::testing::ChangedPixels(with, without, x, y, 120), c.changed_near)
+                << x << "," << y;
+            EXPECT_EQ(solvenk::testing::ChangedPixels(with, without, x + 500, y, 100), 0u);
+            EXPECT_EQ(solvenk::testing::ChangedPixels(with, without, x - 500, y, 100), 0u);
             // The sparks are orange (0xc86432) over the field.
             if (c.number == 164) {
                 EXPECT_GT(RedderPixels(with, without, x, y, 120), 100u);

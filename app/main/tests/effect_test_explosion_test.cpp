@@ -15,14 +15,10 @@
 
 namespace {
 
-using program_run::ChangedNear;
+using program_run::ChangedAround;
 using program_run::EffectTestRunTest;
-
-efEffect::CExplode* FindExplode() {
-    for (CEffect* effect : g_effects)
-        if (auto* explode = dynamic_cast<efEffect::CExplode*>(effect)) return explode;
-    return nullptr;
-}
+using program_run::FindEffect;
+using program_run::OnScreen;
 
 TEST_F(EffectTestRunTest, EffectNumber482ExplodesBesideThePlayer) {
     RunEffectTest(0, "", [&](double& at) {
@@ -30,21 +26,17 @@ TEST_F(EffectTestRunTest, EffectNumber482ExplodesBesideThePlayer) {
         for (int frame = 0; frame < 3; ++frame) before = FrameAt(at += 1.0 / 30);
         // 14 units to the player's left, away from the scene's own effects.
         ASSERT_TRUE(StartEffect(482, "-14, 0, 0, 1, false")) << LogText();
-        const efEffect::CExplode* explode = FindExplode();
+        const efEffect::CExplode* explode = FindEffect<efEffect::CExplode>();
         ASSERT_NE(explode, nullptr) << "the dispatcher built the explosion";
         EXPECT_FLOAT_EQ(explode->puffScale, 5.6f);
         EXPECT_DOUBLE_EQ(explode->duration, 0.8);
         const auto centre = explode->position;
-        app::captured_picture_t shown;
-        for (int frame = 0; frame < 8; ++frame) shown = FrameAt(at += 1.0 / 30);
-        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
-                                      "effect_482.png");
-        const gpu::Vector3 on =
-            gpu::Vec3Project({centre[0], centre[1] + 2, centre[2]}, d3d_app->viewport,
-                             d3d_app->projection, d3d_app->view, gpu::MatrixIdentity());
+        const app::captured_picture_t shown = ShowFrames(at, 8, "effect_482.png");
+        const float above[3] = {centre[0], centre[1] + 2, centre[2]};
+        const gpu::Vector3 on = OnScreen(above);
         EXPECT_GT(on.x, 0);
         EXPECT_LT(on.x, float(shown.width));
-        EXPECT_GT(ChangedNear(before, shown, int(on.x), int(on.y), 60), 500)
+        EXPECT_GT(ChangedAround(before, shown, on, 60), 500)
             << "fire, smoke and shock waves where the explosion stands";
         EXPECT_FALSE(Logged("File not found.")) << LogText();
     });

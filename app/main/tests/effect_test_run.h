@@ -16,6 +16,7 @@
 #include "app/frame_hooks.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
+#include "effect/effect_list.h"
 #include "field/effect_test_scene.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
@@ -48,6 +49,23 @@ inline int ChangedNear(const app::captured_picture_t& a, const app::captured_pic
                     std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
             count += difference > 48;
         }
+    return count;
+}
+
+// The last effect of type T in the running list, or null.
+template <typename T>
+T* FindEffect() {
+    T* found = nullptr;
+    for (CEffect* effect : g_effects)
+        if (auto* typed = dynamic_cast<T*>(effect)) found = typed;
+    return found;
+}
+
+// How many effects of type T the running list holds.
+template <typename T>
+int CountEffects() {
+    int count = 0;
+    for (CEffect* effect : g_effects) count += dynamic_cast<T*>(effect) != nullptr;
     return count;
 }
 
@@ -103,6 +121,15 @@ protected:
         const bool started = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
         return started;
+    }
+
+    // Runs `frames` frames of 1/30 s on from clock time `at` and answers the
+    // last, kept as the test picture `png_name` for a person to look at.
+    app::captured_picture_t ShowFrames(double& at, int frames, const char* png_name) {
+        app::captured_picture_t shown;
+        for (int frame = 0; frame < frames; ++frame) shown = FrameAt(at += 1.0 / 30);
+        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height, png_name);
+        return shown;
     }
 
     // Starts the program, opens the effect test, starts effect `number`

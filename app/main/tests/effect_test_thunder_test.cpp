@@ -16,40 +16,30 @@
 
 namespace {
 
-using program_run::ChangedNear;
+using program_run::ChangedAround;
+using program_run::CountEffects;
 using program_run::EffectTestRunTest;
-
-template <typename T>
-int CountListed() {
-    int count = 0;
-    for (CEffect* effect : g_effects) count += dynamic_cast<T*>(effect) != nullptr;
-    return count;
-}
+using program_run::FindEffect;
+using program_run::OnScreen;
 
 TEST_F(EffectTestRunTest, EffectNumber538StrikesTheFieldAroundItsPoint) {
     RunEffectTest(0, "", [&](double& at) {
         app::captured_picture_t before;
         for (int frame = 0; frame < 3; ++frame) before = FrameAt(at += 1.0 / 30);
-        const int ballsBefore = CountListed<CThunderBall>();
+        const int ballsBefore = CountEffects<CThunderBall>();
         ASSERT_TRUE(StartEffect(538, "-14, 0, 0, 1, false")) << LogText();
-        efEffect::CThunder* thunder = nullptr;
-        for (CEffect* effect : g_effects)
-            if (auto* found = dynamic_cast<efEffect::CThunder*>(effect)) thunder = found;
+        const efEffect::CThunder* thunder = FindEffect<efEffect::CThunder>();
         ASSERT_NE(thunder, nullptr) << "the dispatcher built the thunder";
         EXPECT_FLOAT_EQ(thunder->boltScale, 0.65f);
         const auto centre = thunder->position;
-        app::captured_picture_t shown;
-        for (int frame = 0; frame < 6; ++frame) shown = FrameAt(at += 1.0 / 30);
-        EXPECT_GT(CountListed<CThunderBall>() - ballsBefore, 10) << "strikes with their balls";
-        EXPECT_GT(CountListed<CLightningVolt>(), 30) << "three bolts a strike";
-        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
-                                      "effect_538.png");
-        const gpu::Vector3 on =
-            gpu::Vec3Project({centre[0], centre[1] + 10, centre[2]}, d3d_app->viewport,
-                             d3d_app->projection, d3d_app->view, gpu::MatrixIdentity());
+        const app::captured_picture_t shown = ShowFrames(at, 6, "effect_538.png");
+        EXPECT_GT(CountEffects<CThunderBall>() - ballsBefore, 10) << "strikes with their balls";
+        EXPECT_GT(CountEffects<CLightningVolt>(), 30) << "three bolts a strike";
+        const float above[3] = {centre[0], centre[1] + 10, centre[2]};
+        const gpu::Vector3 on = OnScreen(above);
         EXPECT_GT(on.x, 0);
         EXPECT_LT(on.x, float(shown.width));
-        EXPECT_GT(ChangedNear(before, shown, int(on.x), int(on.y), 80), 500)
+        EXPECT_GT(ChangedAround(before, shown, on, 80), 500)
             << "bolts, balls and rings over the struck field";
         EXPECT_FALSE(Logged("File not found.")) << LogText();
     });

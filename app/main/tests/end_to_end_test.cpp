@@ -150,8 +150,8 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"scenario interface items", "screen interface"},
     {"data reset camp", "camp"},
     {"battle camp switch", "camp"},
+    {"battle status mark", "battle presentation"},
     {"data reset interface", "screen interface"},
-    {"figure smoke puffs", "battle effects"},
     {"figure screen actors", "screen interface"},
 };
 

@@ -83,18 +83,6 @@ std::uint64_t Brightness(const app::captured_picture_t& picture, int x0, int y0,
     return sum;
 }
 
-// How many pixels within `radius` of (cx, cy) differ between two pictures.
-std::size_t ChangedPixels(const app::captured_picture_t& a, const app::captured_picture_t& b,
-                          int cx, int cy, int radius) {
-    std::size_t count = 0;
-    for (int y = std::max(0, cy - radius); y < std::min(a.height, cy + radius); ++y)
-        for (int x = std::max(0, cx - radius); x < std::min(a.width, cx + radius); ++x) {
-            const std::size_t i = std::size_t(y) * a.width + x;
-            count += a.pixels[i] != b.pixels[i] ? 1 : 0;
-        }
-    return count;
-}
-
 // The runner's red coat (the sample picture's #d04030) within `radius`
 // pixels of (cx, cy).
 std::size_t CoatPixels(const app::captured_picture_t& picture, int cx, int cy, int radius) {
@@ -172,8 +160,9 @@ TEST_F(FigureFramesTest, TheSampleRunnerRunsAtItsProjectedPlace) {
         const int wx = static_cast<int>(walker_feet.x), wy = static_cast<int>(walker_feet.y);
         process.walker.reset();
         const app::captured_picture_t alone = FrameAt(10.0 + 11 / 20.0);
-        EXPECT_GT(ChangedPixels(unshaded, alone, wx, wy, 80), 50u) << wx << "," << wy;
-        EXPECT_EQ(ChangedPixels(unshaded, alone, wx - 400, wy, 80), 0u);
+        EXPECT_GT(solvenk::testing::ChangedPixels(unshaded, alone, wx, wy, 80), 50u)
+            << wx << "," << wy;
+        EXPECT_EQ(solvenk::testing::ChangedPixels(unshaded, alone, wx - 400, wy, 80), 0u);
     });
 }
 

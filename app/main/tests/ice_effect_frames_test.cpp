@@ -17,29 +17,22 @@
 namespace {
 
 using program_run::ChangedAround;
+using program_run::CountEffects;
 using program_run::EffectTestRunTest;
+using program_run::FindEffect;
 using program_run::OnScreen;
 
 TEST_F(EffectTestRunTest, EffectFortyNineShowsAGlaciationsSpikesBesideThePlayer) {
     // Ten units to the player's right, on the floor.
     RunEffectTest(49, "10, 0, 0, 1, false", [&](double& at) {
-        const efEffect::CGlaciation* glaciation = nullptr;
-        for (const CEffect* effect : g_effects)
-            if (auto* found = dynamic_cast<const efEffect::CGlaciation*>(effect))
-                glaciation = found;
+        const efEffect::CGlaciation* glaciation = FindEffect<efEffect::CGlaciation>();
         ASSERT_NE(glaciation, nullptr);
         const std::array<float, 3> point = glaciation->position;
 
         // Spikes come one per 0.01 s and reach their length by 15 % of their
         // life; the burst shatters at 0.6 s.
-        app::captured_picture_t shown;
-        for (int frame = 0; frame < 10; ++frame) shown = FrameAt(at += 1.0 / 30);
-        std::size_t spikes = 0;
-        for (const CEffect* effect : g_effects)
-            spikes += dynamic_cast<const CEffectModel*>(effect) != nullptr;
-        EXPECT_GE(spikes, 20u) << "the burst's spikes stand";
-        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
-                                      "effect_49_glaciation.png");
+        const app::captured_picture_t shown = ShowFrames(at, 10, "effect_49_glaciation.png");
+        EXPECT_GE(CountEffects<CEffectModel>(), 20) << "the burst's spikes stand";
 
         // The same frame without the effects: what the burst drew changes.
         const float upright[3] = {point[0], point[1] + 12, point[2]};

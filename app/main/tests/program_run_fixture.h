@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -237,6 +239,19 @@ protected:
 private:
     double now_ = 10.0;
 };
+
+// How many pixels within `radius` of (cx, cy) differ at all between two
+// pictures of one size.
+inline std::size_t ChangedPixels(const app::captured_picture_t& a, const app::captured_picture_t& b,
+                                 int cx, int cy, int radius) {
+    std::size_t count = 0;
+    for (int y = std::max(0, cy - radius); y < std::min(a.height, cy + radius); ++y)
+        for (int x = std::max(0, cx - radius); x < std::min(a.width, cx + radius); ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(a.width) + std::size_t(x);
+            count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+        }
+    return count;
+}
 
 // Loads the sample field (its map mesh with its extension and environment)
 // into `layer` as a scene loads it; whether it loaded.

@@ -18,24 +18,20 @@ namespace {
 
 using program_run::ChangedAround;
 using program_run::EffectTestRunTest;
+using program_run::FindEffect;
 using program_run::OnScreen;
 
 TEST_F(EffectTestRunTest, EffectFiftyNineShowsATornadoBesideThePlayer) {
     // Ten units to the player's right, on the floor.
     RunEffectTest(59, "10, 0, 0, 1, false", [&](double& at) {
-        const efEffect::CTornado* tornado = nullptr;
-        for (const CEffect* effect : g_effects)
-            if (auto* found = dynamic_cast<const efEffect::CTornado*>(effect)) tornado = found;
+        const efEffect::CTornado* tornado = FindEffect<efEffect::CTornado>();
         ASSERT_NE(tornado, nullptr);
         const std::array<float, 3> centre = tornado->centre;
         EXPECT_FLOAT_EQ(tornado->height, 36);
 
         // The swirls rise from the foot over about 0.58 s; after a third of
         // a second the lower half of the column stands.
-        app::captured_picture_t shown;
-        for (int frame = 0; frame < 10; ++frame) shown = FrameAt(at += 1.0 / 30);
-        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
-                                      "effect_59_tornado.png");
+        const app::captured_picture_t shown = ShowFrames(at, 10, "effect_59_tornado.png");
 
         const float lower[3] = {centre[0], centre[1] - 9, centre[2]};
         const float aside[3] = {centre[0] - 60, centre[1] + 40, centre[2]};

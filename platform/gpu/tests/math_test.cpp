@@ -143,6 +143,29 @@ TEST(MathTest, ProjectAndUnprojectThroughTheViewport) {
     EXPECT_NEAR(back.z, point.z, 1e-3f);
 }
 
+TEST(MathTest, ProjectArrayMatchesProjectAtItsStridesAndKeepsNaN) {
+    const Viewport viewport{10, 20, 640, 480, 0.0f, 1.0f};
+    const Matrix view = MatrixLookAtLH({0, 3, -10}, {0, 0, 0}, {0, 1, 0});
+    const Matrix projection = MatrixPerspectiveFovLH(kPi / 3, 4.0f / 3.0f, 1.0f, 100.0f);
+    const Matrix view_projection = MatrixMultiply(view, projection);
+    const float nan = std::nanf("");
+    // Points four floats apart in, written two vectors apart out.
+    const float in[3][4] = {{1.5f, -2.0f, 4.0f, 99}, {nan, 0, 0, 99}, {-3, 1, 2, 99}};
+    Vector3 out[6];
+    out[1] = out[3] = out[5] = {7, 7, 7};
+    Vec3ProjectArray(out, 2 * sizeof(Vector3), reinterpret_cast<const Vector3*>(in), sizeof(in[0]),
+                     viewport, nullptr, nullptr, &view_projection, 3);
+    for (int i : {0, 2}) {
+        const Vector3 expected = Vec3Project({in[i][0], in[i][1], in[i][2]}, viewport, projection,
+                                             view, MatrixIdentity());
+        EXPECT_NEAR(out[2 * i].x, expected.x, 1e-3f);
+        EXPECT_NEAR(out[2 * i].y, expected.y, 1e-3f);
+        EXPECT_NEAR(out[2 * i].z, expected.z, 1e-5f);
+    }
+    EXPECT_TRUE(std::isnan(out[2].x) && std::isnan(out[2].y) && std::isnan(out[2].z));
+    EXPECT_EQ(out[1].x, 7.0f) << "the stride's gap is not written";
+}
+
 TEST(MathTest, BoundingSphereOfStridedPositions) {
     struct Vertex {
         float x, y, z;

@@ -78,6 +78,27 @@ TEST_F(PartyApiTest, ScriptsChangeThePartyThroughTheGameData) {
     }
 }
 
+// Without a battle the switch only moves "ivalue" 0: from an absent id
+// forwards to the smallest and backwards to the largest; a lone character
+// has no neighbour.
+TEST_F(PartyApiTest, AnAbsentCharacterStepsToAnEndAndALoneOneNowhere) {
+    struct Case {
+        const char* chunk;
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"BTL_EnterPlayer(4)", "BTL_NextActivePlayer()", "4"},
+        {"", "BTL_NextActivePlayer() .. ',' .. BTL_PrevActivePlayer()", "0,0"},
+        {"BTL_EnterPlayer(2) BTL_EnterPlayer(6) BTL_LeavePlayer(4)",
+         "BTL_PrevActivePlayer() .. ',' .. BTL_GetActivePlayer()", "6,6"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Run(c.chunk)) << c.chunk;
+        EXPECT_EQ(Eval(c.expression), c.value) << c.chunk;
+    }
+}
+
 // The float value of the player's test set-up is truncated with the
 // binding's checks: NaN and numbers beyond the 32-bit range give
 // -2147483648.

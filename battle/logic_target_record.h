@@ -1,0 +1,79 @@
+// logic::target_record_t: what the skill resolver keeps of one unit a use
+// touches: a snapshot of its fighting values taken when it becomes a
+// target, and the working state the resolver's actions fill in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/unit_values.h"
+
+namespace vessik::battle::unit {
+class unit_t;
+}
+
+namespace vessik::battle::logic {
+
+class target_record_t {
+public:
+    // Reads the unit in this order: maximum HP, base stats, the passive
+    // bonus on them, the derived stats, the footer flag, the steps-in test.
+    explicit target_record_t(const std::shared_ptr<unit::unit_t>& unit);
+    static target_record_t make(const std::shared_ptr<unit::unit_t>& unit) {
+        return target_record_t(unit);
+    }
+    target_record_t(target_record_t&&) noexcept = default;
+    target_record_t& operator=(target_record_t&&) noexcept = default;
+    // The members go in reverse order of declaration: keep_b, marks,
+    // keep_a, extra_b, extra_a, attached, then unit_ref.
+    ~target_record_t() = default;
+
+    // Either of the two marks of `flags` (bytes 3 and 4).
+    bool is_marked() const { return flags[3] != 0 || flags[4] != 0; }
+    // Sets the unit's HP against `hp_ceiling`; when the value was above it,
+    // the ceiling becomes the unit's maximum HP.
+    void apply_hp(double hp);
+    // HP below 1.0.
+    bool is_down() const;
+    // 0 below 1 HP, else the HP up to hp_ceiling.
+    double current_hp() const;
+
+    struct attached_t {
+        std::map<std::int32_t, std::int32_t> values;
+    };
+    struct extra_t {
+        std::vector<std::int32_t> values;
+    };
+
+    std::shared_ptr<unit::unit_t> unit_ref;  // keeps the target alive
+    double hp_ceiling = 0.0;
+    std::array<std::uint8_t, 10> small_state{};
+    std::unique_ptr<attached_t> attached;
+    unit::unit_t* unit = nullptr;
+    std::int32_t hostile = 0;  // 1 when the hostile flag byte is not 0
+    // 2 for a boss (hostile bit 1), else 1 when hostile, else 0.
+    std::int32_t side = 0;
+    unit::unit_stats_t base_stats{};
+    unit::unit_stats_t stats{};
+    unit::unit_stats_t derived{};
+    double damage = 0.0;
+    std::unique_ptr<extra_t> extra_a;
+    std::unique_ptr<extra_t> extra_b;
+    // Byte 1 the processed mark; bytes 3 and 4 the marks of is_marked.
+    std::array<std::uint8_t, 8> flags{};
+    std::shared_ptr<void> keep_a;
+    std::map<std::int32_t, std::int32_t> marks;
+    std::shared_ptr<void> keep_b;
+    bool flag_c = false;
+    bool op28_flag = false;
+    bool steps_in = false;
+    bool flag_d = false;
+    bool flag_e = false;
+    std::int32_t count_a = 0;
+    std::int32_t count_b = 0;
+};
+
+}  // namespace vessik::battle::logic

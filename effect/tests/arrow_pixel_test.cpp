@@ -1,0 +1,79 @@
+// An arrow's beam drawn on the OpenGL back end off-screen: half way through
+// the flight it trails behind the projected flight point for its last
+// 0.2 s, and shows neither ahead of the arrow nor where the trail expired.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effect/arrow.h"
+#include "effect/effect_camera.h"
+#include "effect/effect_pass.h"
+#include "graphics/d3d_application.h"
+#include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/backend.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+constexpr int kSize = 64;
+
+class ArrowPixelTest : public graphics_testing::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        CPathTable::Init(L"");
+        // A white beam; the head glows get clear pictures so that only the
+        // beam itself shows.
+        AddFile(CPathTable::Get(path_category::kEffectPicture, "beam_00"),
+                Png(std::vector<std::uint32_t>(16, 0xFFFFFFFFu), 4, 4));
+        for (const char* glow : {"shine_00", "ball_02"})
+            AddFile(CPathTable::Get(path_category::kEffectPicture, glow), Png({0u}, 1, 1));
+        reset_effect_list_for_testing();
+        reset_d3d_application_for_testing();
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
+        // Looking down +z with a right angle of view: at depth 10 the
+        // screen spans -10 to 10, 3.2 pixels a unit.
+        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
+    }
+    void TearDown() override {
+        reset_effect_list_for_testing();
+        EffectCamera() = {};
+        // The device and its states go with the test.
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+        GraphicsTest::TearDown();
+    }
+    static bool Lit(int x, int y) {
+        return (graphics_testing::BackBufferPixel(x, y) & 0xFFFFFF) != 0;
+    }
+};
+
+TEST_F(ArrowPixelTest, HalfWayTheBeamTrailsBehindTheFlightPoint) {
+    // Blue (no model), straight from x -8 to x 8 at depth 10 in 1 s.
+    const float start[3] = {-8, 0, 10}, apex[3] = {0, 0, 10}, target[3] = {8, 0, 10};
+    new efEffect::CArrow(start, apex, target, 1, /*beamWidth=*/2, /*trailWidth=*/0, /*charge=*/0,
+                         /*impactLevel=*/0, /*blue=*/1, 1.0);
+    UpdateAllEffects(0);
+    for (int frame = 0; frame < 10; ++frame) UpdateAllEffects(0.05);
+    gpu::Device& device = *d3d_app->device;
+    // Blended by alpha, as the field's effect passes draw.
+    device.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+    device.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1, 0);
+    device.BeginScene();
+    DrawEffectPass(5, 0xFFFFFFFFu);
+    device.EndScene();
+    // The flight point at x 0 (column 32); the beam keeps the points of
+    // the last 0.2 s, from x -3.2 on, narrowing with age.
+    EXPECT_TRUE(Lit(30, 32)) << "x -0.6, just behind the flight point";
+    EXPECT_FALSE(Lit(13, 32)) << "x -6, where the trail has expired";
+    EXPECT_FALSE(Lit(45, 32)) << "x 4, ahead of the arrow";
+    EXPECT_FALSE(Lit(30, 12)) << "y 6, off the path";
+}
+
+}  // namespace
