@@ -1,0 +1,95 @@
+// What a battle shows first, on the recording device: ten strong healings,
+// ten heavy weapon hits, ten glowing arrows of 2 s and twenty pop-up numbers
+// started together and run for 2 s at 60 frames a second: the update's and
+// the drawing's time per frame, the live particles and the draw calls of
+// every layer's pass.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/effect_bench_scene.h"
+#include "effect/healing.h"
+#include "effect/popup.h"
+#include "effect/projectile.h"
+#include "effect/shot_impacts.h"
+#include "tools/x_file_models.h"
+
+namespace {
+
+constexpr int kFrames = 120;
+
+// The camera 60 units in front of the origin, the sample arrow, and every
+// picture the four families load.
+bool StartBattleScene(benchmark::State& state, RecordingDeviceFolder& folder) {
+    const std::filesystem::path meshes = folder.folder() / "mesh" / "obj";
+    std::filesystem::create_directories(meshes);
+    std::ofstream(meshes / "arrow01.x", std::ios::binary) << tools::ArrowModelX();
+    return StartEffectScene(state, folder, {0, 10, -60},
+                            {"cross_00",   "cross_01",  "circle_01",  "circle_02", "circle_04",
+                             "circle_11",  "circle_18", "circle_30",  "ball_02",   "ball_03",
+                             "ball_05",    "explo_00",  "hit1",       "hit2",      "shine_00",
+                             "smoke",      "smoke_00",  "spark_ball", "effect06",  "effect09",
+                             "thunder_04", "ice_01",    "bt_number",  "bt_miss",   "B_lvup"});
+}
+
+void StartBattleEffects() {
+    for (int i = 0; i < 10; ++i) {
+        const float x = float(i - 5) * 6;
+        const float unit[3] = {x, 0, 0};
+        new efEffect::CHealing(unit, 1, 2, 1, 0xc86464c8, 6, 3.6f);
+        const float struck[3] = {x, 0, 10};
+        SpawnWeaponHit(struck, /*heavy=*/true, 1, /*angle=*/30, /*facing=*/1, /*spread=*/3,
+                       /*extra=*/2, /*rings=*/true, /*kind=*/4, /*delay=*/0);
+        const float from[3] = {x, 2, -20}, to[3] = {x, 2, 20};
+        efEffect::CProjectile::CreateBetween(from, to, 1, 2.0);
+    }
+    for (int i = 0; i < 20; ++i) {
+        const float over[3] = {float(i - 10) * 3, 8, 0};
+        new efEffect::CPopup(over, 100 + 37 * i, i % 5, std::uint8_t(i % 4 == 0));
+    }
+}
+
+// Times are per frame; the counters give the busiest frame's particles and
+// the draw calls per frame.
+void BM_FirstBattleEffectsTwoSeconds(benchmark::State& state) {
+    RecordingDeviceFolder folder("first_battle");
+    if (!StartBattleScene(state, folder)) return;
+    double update_seconds = 0, draw_seconds = 0;
+    std::size_t peak_particles = 0, draws = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_effect_list_for_testing();
+        StartBattleEffects();
+        UpdateAllEffects(0);
+        state.ResumeTiming();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            UpdateAllEffects(1.0 / 60);
+            const auto updated = std::chrono::steady_clock::now();
+            d3d_app->device->BeginScene();
+            for (std::int32_t layer = 0; layer <= 16; ++layer) DrawEffectPass(layer, 0xFFFFFFFFu);
+            d3d_app->device->EndScene();
+            const auto drawn = std::chrono::steady_clock::now();
+            update_seconds += std::chrono::duration<double>(updated - start).count();
+            draw_seconds += std::chrono::duration<double>(drawn - updated).count();
+            state.PauseTiming();
+            peak_particles = std::max(peak_particles, LiveParticles());
+            draws += folder.backend().draws().size();
+            folder.backend().ClearRecords();
+            state.ResumeTiming();
+            ++frames;
+        }
+    }
+    state.counters["update_us_per_frame"] = update_seconds / double(frames) * 1e6;
+    state.counters["draw_us_per_frame"] = draw_seconds / double(frames) * 1e6;
+    state.counters["peak_live_particles"] = double(peak_particles);
+    state.counters["draw_calls_per_frame"] = double(draws) / double(frames);
+    EndEffectScene();
+}
+BENCHMARK(BM_FirstBattleEffectsTwoSeconds)->Unit(benchmark::kMillisecond);
+
+}  // namespace
