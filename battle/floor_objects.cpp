@@ -220,7 +220,7 @@ std::shared_ptr<unit::lower_t> add_lower_object(system_t& system, const info::un
         auto made = std::make_shared<unit::ltrap_t>(
             args, no != 0 ? no : record.trap_no(), hidden_default,
             record.subtype() == kTriggerTimed ? record.grow_id() : unit::kUnlimitedTurns);
-        if (hidden != 0) made->hidden = hidden_default && hidden < 0;
+        if (hidden != 0) made->ext = hidden_default && hidden < 0;
         object = std::move(made);
     } else {
         object = std::make_shared<unit::lower_t>(args);

@@ -75,7 +75,7 @@ TEST_F(FloorObjectsTest, TheRecordDecidesWhatIsMade) {
     EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(make(0x01000001, 9, 0, 3))->no, 9);
     const auto timed = std::dynamic_pointer_cast<unit::ltrap_t>(make(0x01000005, 0, 0, 4));
     EXPECT_EQ(timed->rem, 4) << "trigger 5 counts its turns";
-    EXPECT_TRUE(timed->hidden);
+    EXPECT_TRUE(timed->ext);
     const struct {
         std::int32_t record, hidden;
         bool ext;
@@ -83,7 +83,7 @@ TEST_F(FloorObjectsTest, TheRecordDecidesWhatIsMade) {
     int x = 5;
     for (const auto& c : cases)
         EXPECT_EQ(
-            std::dynamic_pointer_cast<unit::ltrap_t>(make(c.record, 0, c.hidden, x++))->hidden,
+            std::dynamic_pointer_cast<unit::ltrap_t>(make(c.record, 0, c.hidden, x++))->ext,
             c.ext)
             << c.record << " " << c.hidden;
     EXPECT_FALSE(std::dynamic_pointer_cast<unit::ltrap_t>(make(1012, 0, 0, 1)) == nullptr)
