@@ -122,6 +122,8 @@ public:
     bool zako_reserved = false;
     std::int32_t mutant_reserved = 0;
     bool init_flag;
+    // Set by the scripts (BTL_DisableSave): the battle's saves do nothing.
+    bool save_disabled = false;
     // Held by the turn logic's first shared working holder; released by
     // the fast-forward factor when the driver is idle.
     mutable std::shared_ptr<void> turn_holder;
