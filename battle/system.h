@@ -16,6 +16,7 @@
 
 #include "battle/distributer.h"
 #include "battle/floor_records.h"
+#include "battle/miasma.h"
 #include "battle/seeding.h"
 #include "battle/unit_object.h"
 #include "core/process_owner.h"
@@ -124,6 +125,7 @@ public:
     bool init_flag;
     // Set by the scripts (BTL_DisableSave): the battle's saves do nothing.
     bool save_disabled = false;
+    miasma_state_t miasma;
     // Held by the turn logic's first shared working holder; released by
     // the fast-forward factor when the driver is idle.
     mutable std::shared_ptr<void> turn_holder;

@@ -63,6 +63,8 @@ enum class command_kind_t : std::uint8_t {
     reveal_flags,    // ints: the floor's reveal flags
     actor_switch,    // flag: the map-reveal bit
     cockpit_finish,  //
+    log,             // text: the message log's line; ints: the log style pair
+    miasma,          // ints: the miasma level; flag: shown by a restore
 };
 
 struct command_t {
