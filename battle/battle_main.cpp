@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/miasma.h"
 #include "battle/system.h"
 
 namespace vessik::battle {
@@ -11,7 +12,9 @@ namespace vessik::battle {
 main_t::main_t(system_t& system, std::shared_ptr<unit::object_t> party_unit)
     : system_(system), party_unit_(std::move(party_unit)) {}
 
-void main_t::advance(const advance_info_t&) {}
+void main_t::advance(const advance_info_t&) {
+    if (system_.miasma.turns_checked != system_.miasma.player_turns) check_miasma(system_, false);
+}
 
 bool main_t::hold_open(const driver::node_ptr& node) {
     if (!node) return false;

@@ -4,9 +4,11 @@
 #include <lua.hpp>
 
 #include "app/settings_values.h"
+#include "battle/auto_save.h"
 #include "battle/battle_main.h"
 #include "battle/companion_walks.h"
 #include "battle/floor_queries.h"
+#include "battle/save_services.h"
 #include "core/input_device.h"
 #include "data/battle_resource_backup.h"
 #include "data/data_store.h"
@@ -58,6 +60,7 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
     data::set_ivalue(19, static_cast<std::int32_t>(0x80000000u));
     data::set_ivalue(20, static_cast<std::int32_t>(0x80000000u));
     data::set_ivalue(21, 4);
+    location_text() = save_services().auto_save_label();
 
     scene_3d_.scene().camera = std::make_shared<graphic::raw_camera_t>(
         graphic::raw_camera_t{11.0f, 11.0f, 11.0f, 11.0f, 11.0f, 11.0f});

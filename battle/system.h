@@ -19,6 +19,7 @@
 #include "battle/distributer.h"
 #include "battle/floor_records.h"
 #include "battle/lower_index.h"
+#include "battle/miasma.h"
 #include "battle/seeding.h"
 #include "battle/unit_object.h"
 #include "core/process_owner.h"
@@ -125,6 +126,9 @@ public:
     bool zako_reserved = false;
     std::int32_t mutant_reserved = 0;
     bool init_flag;
+    // Set by the scripts (BTL_DisableSave): the battle's saves do nothing.
+    bool save_disabled = false;
+    miasma_state_t miasma;
     // Held by the turn logic's first shared working holder; released by
     // the fast-forward factor when the driver is idle.
     mutable std::shared_ptr<void> turn_holder;

@@ -70,7 +70,8 @@ enum class command_kind_t : std::uint8_t {
     follow_source,  // watch: the source whose position the actor follows
     pop_any,        // ints: the id popped up; reals: the cell x, y
     pop_any_at,     // ints: the variant; reals: the cell x, y
-    log,            // text: the line, shown in both standard log targets
+    log,            // text: the line, shown in both standard log targets; ints: the
+                    // style pair, when given
     // The battle camera.
     camera_stop,    //
     look_at,        // reals: target x, y, z; actor: the unit id or 0; seconds
@@ -79,6 +80,8 @@ enum class command_kind_t : std::uint8_t {
     view,           // reals: yaw, pitch, distance; seconds (short)
     view_motion,    // reals: yaw, pitch, distance; seconds (long)
     focus_effect,   // data: the 26-word parameter record; watch: the look token; reals
+    // Miasma.
+    miasma,  // ints: the miasma level; flag: shown by a restore
 };
 
 struct command_t {

@@ -52,6 +52,7 @@
 #include "battle/battle_services.h"
 #include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
+#include "battle/save_services.h"
 #include "battle/status_mark.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
@@ -97,9 +98,13 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "scenario/page_functions.h"
+#include "scenario/save_game.h"
+#include "scenario/save_slot_file.h"
 #include "scenario/save_snapshot.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_services.h"
+#include "scenario/system_flags.h"
 #include "scenario/toplevel_services.h"
 #include "script/api/script_api.h"
 #include "script/core_script_host.h"
@@ -417,6 +422,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The battle's.
         &vessik::battle::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
+        &vessik::battle::save_services_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),
@@ -438,6 +444,18 @@ void LogEmptySeams() {
 
 // The program's start-up and shut-down steps, each a direct call into the
 // subsystem that owns it.
+// The battle's saves go through the scenario's save writer.
+class battle_saves_t final : public vessik::battle::save_services_i {
+public:
+    std::int32_t save_game(const char* caption, const char* label, bool write_now,
+                           bool overwrite_allowed, bool interrupt) override {
+        return SaveGame(caption, label, write_now, overwrite_allowed, interrupt);
+    }
+    void request_snapshot_for_save() override { RequestSnapshotForSave(); }
+    bool saving_allowed_outside_battle() override { return _GetSystemFlag(1); }
+    std::string auto_save_label() override { return main_save_data().header.label; }
+};
+
 class program_steps_t final : public startup_steps_i {
 public:
     bool claim_single_instance() override { return win::ClaimSingleInstance(); }
@@ -577,6 +595,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // game data reset.
     vessik::data::set_running_battle(&vessik::battle::running_battle_service());
     vessik::data::set_battle_reset(&vessik::battle::battle_reset_service());
+    static battle_saves_t battle_saves;
+    vessik::battle::set_save_services(&battle_saves);
     register_settings_devices();
     // The 3D scene layers update and draw the effects through the engine.
     vessik::core::set_scene_effects(&effect_engine());
