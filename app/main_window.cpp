@@ -276,8 +276,8 @@ void RefitFrame(win::Hwnd window) {
 // Alt pressed and released alone opens the menu: in full screen the pop-up,
 // windowed the main menu at the window's top-left corner (its chosen command
 // arrives as a posted WM_COMMAND). Alt+F4, Alt+Enter and F10 keep their
-// accelerators, since any other key in between cancels: its release too,
-// as the accelerator takes the key's press before the window sees it.
+// accelerators, since any other key in between cancels: a key whose press
+// an accelerator took comes to the window as the accelerator's command.
 void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
     const bool alt = wparam == static_cast<win::WParam>(win::kVkMenu);
     switch (message) {
@@ -288,6 +288,9 @@ void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win:
             }
             if (!alt) g_state.alt_alone = false;
             return;
+        case win::kWmCommand:
+            if (win::HiWord(wparam) == 1) g_state.alt_alone = false;
+            return;
         case win::kWmKeyDown:
         case win::kWmLButtonDown:
         case win::kWmRButtonDown:
@@ -296,7 +299,6 @@ void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win:
             return;
         case win::kWmSysKeyUp:
         case win::kWmKeyUp:
-            if (!alt) g_state.alt_alone = false;
             if (!alt || !g_state.alt_alone) return;
             g_state.alt_alone = false;
             if (FullScreen()) {

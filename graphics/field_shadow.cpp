@@ -169,13 +169,25 @@ void SetMatrix(gpu::Effect* effect, const char* name, const gpu::Matrix& m) {
     if (effect != nullptr) effect->SetMatrix(name, &m);
 }
 
+// Whether the device renders to textures of `format`.
+bool RendersTo(gpu::Format format) {
+    return d3d_app != nullptr && d3d_app->d3d != nullptr &&
+           gpu::Succeeded(d3d_app->d3d->CheckDeviceFormat(
+               d3d_app->adapter, d3d_app->device_type,
+               d3d_app->present_parameters.back_buffer_format, gpu::kUsageRenderTarget,
+               gpu::ResourceType::kTexture, format));
+}
+
 }  // namespace
 
 gpu::Hresult CreateShadowMapTargets(FieldShadowRecord* record, std::uint32_t edge) {
     if (FieldDevice() == nullptr || record == nullptr) return gpu::kErrFail;
     D3DTexture* map = nullptr;
-    gpu::Hresult hr = CreateEmptyTexture(&map, edge, edge, gpu::kUsageRenderTarget, gpu::kFmtR16F,
-                                         gpu::Pool::kDefault);
+    // The device is asked first: a texture it refuses logs the failure.
+    gpu::Hresult hr = gpu::kErrNotAvailable;
+    if (RendersTo(gpu::kFmtR16F))
+        hr = CreateEmptyTexture(&map, edge, edge, gpu::kUsageRenderTarget, gpu::kFmtR16F,
+                                gpu::Pool::kDefault);
     if (gpu::Failed(hr))
         hr = CreateEmptyTexture(&map, edge, edge, gpu::kUsageRenderTarget, gpu::kFmtR32F,
                                 gpu::Pool::kDefault);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/mouse_cursor.h"
 #include "app/tests/shell_fakes.h"
 #include "core/log.h"
 #include "platform/ui/dialog_messages.h"
@@ -22,6 +23,9 @@ protected:
     void TearDown() override {
         win::reset_dialogs_for_testing();
         app::reset_dialog_box_mode_for_testing();
+        // Entering and leaving dialog box mode updates the cursor.
+        app::reset_mouse_cursor_for_testing();
+        win::reset_window_display_for_testing();
     }
 };
 

@@ -448,11 +448,14 @@ TEST_F(MainWindowTest, AltPressedAndReleasedAloneOpensTheMenu) {
          false,
          {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyDown, 0x0D}, {win::kWmKeyUp, alt}},
          false},
-        // The accelerator takes Enter's press; the window sees its release,
-        // and Alt's comes once the screen is full.
+        // The accelerator takes Enter's press, and the window sees its
+        // command; Alt's release may come before Enter's.
         {"alt+enter through the accelerator",
-         true,
-         {{win::kWmSysKeyDown, alt}, {win::kWmSysKeyUp, 0x0D}, {win::kWmSysKeyUp, alt}},
+         false,
+         {{win::kWmSysKeyDown, alt},
+          {win::kWmCommand, win::MakeWParam(41004, 1)},
+          {win::kWmSysKeyUp, alt},
+          {win::kWmSysKeyUp, 0x0D}},
          false},
         {"alt then click",
          true,
@@ -475,8 +478,9 @@ TEST_F(MainWindowTest, AltPressedAndReleasedAloneOpensTheMenu) {
             return m.message == win::kWmCommand &&
                    m.wparam == static_cast<win::WParam>(app::kCommandShowPopup);
         });
-        // Windowed, the main menu's first level is asked at once.
-        const bool opened = c.full_screen ? popup : !asked.empty();
+        // Windowed, the main menu's first level is asked at once; a case
+        // may change the screen on its way.
+        const bool opened = popup || !asked.empty();
         EXPECT_EQ(opened, c.opens) << c.name;
         if (!c.full_screen && c.opens) {
             EXPECT_EQ(asked[0], ":ファイル(F)") << c.name;

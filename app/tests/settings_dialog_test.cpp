@@ -10,6 +10,7 @@
 #include "app/dialog_box_mode.h"
 #include "app/frame_hooks.h"
 #include "app/menu_commands.h"
+#include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "app/tests/shell_fakes.h"
 #include "core/registry_values.h"
@@ -41,6 +42,9 @@ protected:
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
         app::reset_dialog_box_mode_for_testing();
+        // Entering and leaving dialog box mode updates the cursor.
+        app::reset_mouse_cursor_for_testing();
+        win::reset_window_display_for_testing();
     }
     static win::LResult Record(win::Hwnd, win::Uint message, win::WParam, win::LParam) {
         g_posted.push_back(message);

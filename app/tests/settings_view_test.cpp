@@ -18,6 +18,7 @@
 #include "app/dialog_box_mode.h"
 #include "app/font_chooser.h"
 #include "app/font_offset_dialog.h"
+#include "app/mouse_cursor.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
 #include "app/voice_page.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/toolkit_view.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/window_display.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -111,6 +113,9 @@ protected:
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
         app::reset_dialog_box_mode_for_testing();
+        // Entering and leaving dialog box mode updates the cursor.
+        app::reset_mouse_cursor_for_testing();
+        win::reset_window_display_for_testing();
         on_x_server_.reset();
     }
     // Waits for dialog `id`, saves it as `name` and presses its button

@@ -127,6 +127,9 @@ TEST_F(FieldShadowTest, TheShadowMapIsR32FWhenR16FIsRefusedAndHalvedByTheReducti
         EXPECT_FLOAT_EQ(shadow->strength, 0.6f);
         EXPECT_FLOAT_EQ(shadow->bias, 0.02f);
     }
+    // The refused format is no failure of the field's.
+    for (const std::string& line : LogLines())
+        EXPECT_EQ(line.find("D3DTexture::Create"), std::string::npos) << line;
     // Strength 0 turns shadows off for the field.
     environment_.shadow_map_values[0] = 0;
     PrepareFieldTargets(environment_, map_);

@@ -181,7 +181,7 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
     })) << "the pop-up stayed";
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAWindowManager, DesktopFullScreenTest, ::testing::Values(true),
+INSTANTIATE_TEST_SUITE_P(WithoutAWindowManager, DesktopFullScreenTest, ::testing::Values(false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Managed" : "Bare";
                          });
