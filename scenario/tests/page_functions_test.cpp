@@ -27,6 +27,7 @@ class PageFunctionsTest : public graphics_testing::GraphicsTest {
 protected:
     void TearDown() override {
         ResetPageFunctions();
+        scenario_frame_state() = {};
         RemoveLayers(nullptr);
         ClearTypingQueue();
         message_page() = {};
