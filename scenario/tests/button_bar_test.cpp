@@ -57,6 +57,8 @@ class ButtonBarTest : public graphics_testing::GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
+        // Any page of another test refreshes the buttons' enabled marks.
+        reset_button_bar_for_testing();
         settings_values().AdvEffectEnable = 0;
         app::content_rect() = {};
         app::set_title_menus(&menus_);

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "scenario/backlog.h"
+#include "scenario/button_bar.h"
 #include "scenario/message_font.h"
 #include "scenario/message_layout.h"
 #include "scenario/message_line.h"
@@ -27,7 +28,9 @@ class PageFunctionsTest : public graphics_testing::GraphicsTest {
 protected:
     void TearDown() override {
         ResetPageFunctions();
+        // A page refreshes the frame buttons and leaves a click wait.
         scenario_frame_state() = {};
+        reset_button_bar_for_testing();
         RemoveLayers(nullptr);
         ClearTypingQueue();
         message_page() = {};
