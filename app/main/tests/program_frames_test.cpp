@@ -1411,12 +1411,13 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             const double s = app::screen_scale();
             return picture.pixels[std::size_t(y * s) * picture.width + std::size_t(x * s)];
         };
-        // The colour most of the 15 x 15 block around (x, y) has: the title's
-        // fireflies drift at random and may cover a single pixel.
+        // The colour most of the 81 x 15 strip from 15 pixels left of (x, y)
+        // has: the title's fireflies drift at random, and a glow may cover a
+        // small block whole, but its shaded pixels differ from one another.
         const auto area = [&pixel](const app::captured_picture_t& picture, int x, int y) {
             std::map<std::uint32_t, int> counts;
             for (int dy = -7; dy <= 7; ++dy)
-                for (int dx = -7; dx <= 7; ++dx) ++counts[pixel(picture, x + dx, y + dy)];
+                for (int dx = -15; dx <= 65; ++dx) ++counts[pixel(picture, x + dx, y + dy)];
             return std::max_element(
                        counts.begin(), counts.end(),
                        [](const auto& a, const auto& b) { return a.second < b.second; })
