@@ -1,8 +1,9 @@
 // Script functions of the battle: making, running, showing and ending a
 // battle, choosing and changing floors, loading a floor's layout and stage,
 // placing the party, the floor queries, and filling the floor with units,
-// enemies, traps, stops and items. Each is bound from its battle body's signature
-// (script/api/bound_function.h) or an adapter below.
+// enemies, traps, stops and items, the defeat gates and popups. Each is bound from its battle
+// body's signature (script/api/bound_function.h) or an adapter below.
+#include "battle/defeat_checks.h"
 #include "battle/enemy_spawning.h"
 #include "battle/floor_change.h"
 #include "battle/floor_objects.h"
@@ -83,6 +84,12 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_AddInitialTrap", &battle::_BTL_AddInitialTrap>(),
     bind<"BTL_AddInitialStop", &battle::BTL_AddInitialStop>(),
     bind<"BTL_AddInitialItem", &battle::BTL_AddInitialItem>(),
+    bind<"_BTL_ZakoKotodamaCanceller", &battle::_BTL_ZakoKotodamaCanceller>(),
+    bind<"_BTL_ZakoYoukonCanceller", &battle::_BTL_ZakoYoukonCanceller>(),
+    bind<"_BTL_ZakoYourikiCanceller", &battle::_BTL_ZakoYourikiCanceller>(),
+    bind<"_BTL_BossGrabCanceller", &battle::_BTL_BossGrabCanceller>(),
+    bind<"_BTL_PopupKotodama", &battle::_BTL_PopupKotodama>(),
+    bind<"_BTL_PopupYoukon", &battle::_BTL_PopupYoukon>(),
 };
 
 }  // namespace

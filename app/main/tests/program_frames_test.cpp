@@ -1528,6 +1528,24 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                 ahead = companion;
             }
         }
+        // The floor's contents: two to four cave rats, the level's fixed pit
+        // and one or two drawn ones, and the items of the floor's lottery.
+        EXPECT_TRUE(Logged("dungeon: enemies true, traps true, items true")) << LogText();
+        {
+            std::size_t rats = 0, pits = 0, items = 0;
+            for (const auto& [id, object] : system->units)
+                rats += object->base_record().id() == 0x01000104;
+            for (const auto& [cell, object] : system->lowers) {
+                pits += object->base_record().id() == 0x01000003;
+                items +=
+                    dynamic_cast<const vessik::battle::unit::litem_t*>(object.get()) != nullptr;
+            }
+            EXPECT_GE(rats, 2u);
+            EXPECT_LE(rats, 4u);
+            EXPECT_GE(pits, 2u);
+            EXPECT_LE(pits, 3u);
+            EXPECT_GE(items, 1u);
+        }
         const std::int32_t cells = system->floor_holder().layout()->count();
         EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
             << "the stage's pieces are in the field";

@@ -69,6 +69,8 @@ TEST_F(BattleApiTest, FloorContentFunctionsAnswerTheirDefaultsWithoutABattle) {
     EXPECT_EQ(Eval("tostring(_BTL_AddInitialTrap(nil, 0))"), "false");
     EXPECT_EQ(Eval("tostring(BTL_AddInitialStop())"), "false");
     EXPECT_EQ(Eval("tostring(BTL_AddInitialItem())"), "false");
+    EXPECT_EQ(Eval("tostring(_BTL_BossGrabCanceller())"), "false");
+    EXPECT_TRUE(Run("_BTL_PopupKotodama(123, 1, true) _BTL_PopupYoukon(2, nil)"));
     EXPECT_NE(ErrorOf("BTL_GetDeadTime(1)").find("'[no object]' expected"), std::string::npos);
     EXPECT_NE(ErrorOf("_BTL_AddAnyUnit(0, 0, 100, 4, 1, 0)").find("argument #7"), std::string::npos)
         << "the last two are checked";
