@@ -82,9 +82,8 @@ TEST_F(FloorObjectsTest, TheRecordDecidesWhatIsMade) {
     } cases[] = {{0x01000005, -1, true}, {0x01000005, 1, false}, {0x01000001, -1, false}};
     int x = 5;
     for (const auto& c : cases)
-        EXPECT_EQ(
-            std::dynamic_pointer_cast<unit::ltrap_t>(make(c.record, 0, c.hidden, x++))->ext,
-            c.ext)
+        EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(make(c.record, 0, c.hidden, x++))->ext,
+                  c.ext)
             << c.record << " " << c.hidden;
     EXPECT_FALSE(std::dynamic_pointer_cast<unit::ltrap_t>(make(1012, 0, 0, 1)) == nullptr)
         << "kind 12 is a trap";
