@@ -46,6 +46,19 @@ std::int32_t dungeon_kind_of(std::int32_t dungeon) {
     }
 }
 
+std::int32_t dungeon_rank_of(std::uint32_t serial) {
+    switch (serial) {
+        case 0x25100008u:
+            return 1;
+        case 0x25100009u:
+            return 2;
+        case 0x2510000Au:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
 floor_effect_t draw_floor_effect(const floor_desc_t& desc) {
     floor_effect_t effect;
     if (floor_type(desc.word) == kRestFloor || desc.dungeon_kind == 3 || !desc.record)

@@ -54,6 +54,11 @@ struct floor_desc_t {
 // The dungeon kind of a dungeon id.
 std::int32_t dungeon_kind_of(std::int32_t dungeon);
 
+// The rank of the three ranked dungeons (1 to 3) by their serial, 0 for
+// every other: it picks the style's rank, the item lotteries' selector and
+// the byte of a difficulty band's offset word.
+std::int32_t dungeon_rank_of(std::uint32_t serial);
+
 // The floor's drawn special state, one word saved whole: byte 0 the drawn
 // kind (1 or 2); byte 1 bit 0 the kind happened for the first time in this
 // game, bit 1 kind 1 in force, bit 2 kind 2 drawn.

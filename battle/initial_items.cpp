@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/floor_items.h"
+#include "battle/floor_records.h"
 #include "battle/reference_floors.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
@@ -32,19 +33,6 @@ std::uint32_t uniform_below(engine64_t& engine, std::uint32_t m) {
     for (;;) {
         const std::uint32_t v = engine.next();
         if (v / m < q / m || q % m == m - 1) return v % m;
-    }
-}
-
-std::uint32_t selector_of(const info::floorinf_t& floor) {
-    switch (floor.serial()) {
-        case 0x25100008u:
-            return 1;
-        case 0x25100009u:
-            return 2;
-        case 0x2510000Au:
-            return 3;
-        default:
-            return 0;
     }
 }
 
@@ -231,7 +219,7 @@ bool add_initial_items(system_t& system, bool every_item) {
     }
 
     placer_t placer{system, floor, pick_spawn_cell(system, 1, false, false, true, std::nullopt)};
-    const std::uint32_t selector = selector_of(floor);
+    const auto selector = static_cast<std::uint32_t>(dungeon_rank_of(floor.serial()));
     rare_draw(system, placer, system.difficulty.first_rare_chance(selector), 0,
               kFirstRareTable.data(), kFirstRareTable.size());
     rare_draw(system, placer, system.difficulty.second_rare_chance(selector), 1,

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include "battle/floor_change.h"
+#include "battle/floor_records.h"
 #include "battle/system.h"
 #include "core/log.h"
 #include "core/pre_shared.h"
@@ -56,19 +57,6 @@ std::int32_t mode_of_dungeon(std::uint32_t dungeon) {
     }
 }
 
-std::int32_t rank_of_dungeon(std::uint32_t dungeon) {
-    switch (dungeon) {
-        case 0x25100008u:
-            return 1;
-        case 0x25100009u:
-            return 2;
-        case 0x2510000Au:
-            return 3;
-        default:
-            return 0;
-    }
-}
-
 bool is_dungeon_serial(std::int32_t id) {
     return (static_cast<std::uint32_t>(id) >> 24) == 0x25u;
 }
@@ -107,7 +95,7 @@ std::int32_t _BTL_InitFloor(std::int32_t id, std::int32_t use_mode, std::int32_t
                              << std::dec << log_endl;
         return 0;
     }
-    if (mode != 0) data::set_game_style(mode, rank_of_dungeon(record.serial()), level, flag);
+    if (mode != 0) data::set_game_style(mode, dungeon_rank_of(record.serial()), level, flag);
     return enter_floor_record(record) ? static_cast<std::int32_t>(record.serial()) : 0;
 }
 

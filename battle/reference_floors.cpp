@@ -2,6 +2,7 @@
 // records of the same dungeon, cached in the battle.
 #include "battle/reference_floors.h"
 
+#include "battle/floor_records.h"
 #include "battle/system.h"
 #include "data/master_tables.h"
 
@@ -30,16 +31,7 @@ std::int32_t group_offset(const system_t& system, std::uint32_t group) {
 std::uint32_t serial_selector(const system_t& system) {
     const info::floorinf_t& record = system.floor_desc.record;
     if (!record) return 0;
-    switch (record.serial()) {
-        case 0x25100008u:
-            return 1;
-        case 0x25100009u:
-            return 2;
-        case 0x2510000Au:
-            return 3;
-        default:
-            return 0;
-    }
+    return static_cast<std::uint32_t>(dungeon_rank_of(record.serial()));
 }
 
 info::floorinf_t floor_at_offset(const system_t& system, std::int32_t n) {
