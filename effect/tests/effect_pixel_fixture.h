@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/random_engine.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_list.h"
 #include "effect/effect_pass.h"
@@ -36,6 +37,15 @@ protected:
         EffectCamera() = {};
         reset_d3d_application_for_testing();
         gpu::SetBackendFactory({});
+        if (pinned_) vessik::core::global_random_state() = saved_random_;
+    }
+    // Starts the process-wide random engine from `state`, so that effects
+    // that draw at random make the same picture on every run; the engine is
+    // put back when the test ends.
+    void PinRandom(vessik::core::xorshift128_t state) {
+        if (!pinned_) saved_random_ = vessik::core::global_random_state();
+        pinned_ = true;
+        vessik::core::global_random_state() = state;
     }
     // Draws the test's layer of every registered effect after one update.
     static void UpdateAndDrawLayer() {
@@ -45,6 +55,10 @@ protected:
         d3d_app->device->EndScene();
     }
     static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
+
+private:
+    bool pinned_ = false;
+    vessik::core::xorshift128_t saved_random_;
 };
 
 }  // namespace effect_testing

@@ -19,19 +19,11 @@ protected:
     // on every run.
     void SetUp() override {
         EffectPixelTest::SetUp();
-        saved_ = vessik::core::global_random_state();
-        vessik::core::global_random_state() = vessik::core::xorshift128_t::seed({2, 7, 1, 8});
-    }
-    void TearDown() override {
-        vessik::core::global_random_state() = saved_;
-        EffectPixelTest::TearDown();
+        PinRandom(vessik::core::xorshift128_t::seed({2, 7, 1, 8}));
     }
     static bool Lit(std::uint32_t pixel) {
         return ((pixel >> 16) & 0xFF) > 0x20 || ((pixel >> 8) & 0xFF) > 0x20;
     }
-
-private:
-    vessik::core::xorshift128_t saved_;
 };
 
 TEST_F(FireShotPixelTest, HalfWayTheTrailShowsAtItsPointWithAfterImagesBehind) {

@@ -16,12 +16,7 @@ class HealingPixelTest : public effect_testing::EffectPixelTest {
 protected:
     void SetUp() override {
         EffectPixelTest::SetUp();
-        saved_ = vessik::core::global_random_state();
-        vessik::core::global_random_state() = vessik::core::xorshift128_t::seed({2, 2, 5, 20});
-    }
-    void TearDown() override {
-        vessik::core::global_random_state() = saved_;
-        EffectPixelTest::TearDown();
+        PinRandom(vessik::core::xorshift128_t::seed({2, 2, 5, 20}));
     }
     static bool Lit(std::uint32_t pixel) {
         return ((pixel >> 16) & 0xFF) > 0x10 || ((pixel >> 8) & 0xFF) > 0x10 ||
@@ -41,9 +36,6 @@ protected:
             for (int x = x0; x <= x1; ++x) lit += Lit(Pixel(x, y)) ? 1 : 0;
         return lit;
     }
-
-private:
-    vessik::core::xorshift128_t saved_;
 };
 
 TEST_F(HealingPixelTest, TheSpiralShowsInItsColumnAndTheBurstLightsItsMiddle) {

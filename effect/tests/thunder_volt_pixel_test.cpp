@@ -15,12 +15,7 @@ class ThunderVoltPixelTest : public effect_testing::EffectPixelTest {
 protected:
     void SetUp() override {
         EffectPixelTest::SetUp();
-        saved_ = vessik::core::global_random_state();
-        vessik::core::global_random_state() = vessik::core::xorshift128_t::seed({7, 3, 7, 3});
-    }
-    void TearDown() override {
-        vessik::core::global_random_state() = saved_;
-        EffectPixelTest::TearDown();
+        PinRandom(vessik::core::xorshift128_t::seed({7, 3, 7, 3}));
     }
     static bool Lit(int x, int y) { return (Pixel(x, y) & 0xFFFFFF) != 0; }
     static int LitIn(int x0, int y0, int x1, int y1) {
@@ -29,9 +24,6 @@ protected:
             for (int x = x0; x < x1; ++x) lit += Lit(x, y) ? 1 : 0;
         return lit;
     }
-
-private:
-    vessik::core::xorshift128_t saved_;
 };
 
 TEST_F(ThunderVoltPixelTest, BoltsFallOnTheProjectedPoint) {
