@@ -25,6 +25,7 @@
 #include "effect/projectile.h"
 #include "effect/railgun.h"
 #include "effect/ring_hits.h"
+#include "effect/ring_thrust_rows.h"
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
@@ -314,6 +315,7 @@ constexpr std::array kRows{
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{84, effect_rows::BlueRotateRingRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
@@ -346,10 +348,13 @@ constexpr std::array kRows{
     EffectRowEntry{127, GroundThunderVoltRow<1>},
     EffectRowEntry{128, OrbSphereRow},
     EffectRowEntry{129, ChantAuraRow},
+    EffectRowEntry{137, effect_rows::SparkThrustRow},
+    EffectRowEntry{138, effect_rows::IceThrustRow},
     EffectRowEntry{139, DriftingSmokeRow},
     EffectRowEntry{140, DriftingSmokeEffectRow},
     EffectRowEntry{142, FireShootFlashRow},
     EffectRowEntry{143, GroundFlameRow<0xc8c85032, true>},
+    EffectRowEntry{144, effect_rows::SlashThrustFlareRow},
     EffectRowEntry{145, IceNeedleRow},
     EffectRowEntry{146, NearGlaciationRow},
     EffectRowEntry{147, NearGlaciationRow},
