@@ -221,8 +221,9 @@ TEST_F(ThrustHitTest, TheHitEndsAtItsDuration) {
 
 TEST_F(ThrustHitTest, RowsPassTheYawAsAnUnnormalisedThrust) {
     // 137 and 138 thrust along (yaw, 0, 0) at half the scale; a yaw of 2
-    // starts the cones twice as far back as a yaw of 1, and 0 leaves the
-    // hit without a direction (every vertex still a point).
+    // starts the cones twice as far back and sends the rings twice as far as
+    // a yaw of 1, and 0 leaves the hit without a direction (every vertex
+    // still a point).
     struct Case {
         std::int32_t id;
         float yaw;
@@ -244,6 +245,9 @@ TEST_F(ThrustHitTest, RowsPassTheYawAsAnUnnormalisedThrust) {
         const std::vector<CEffectModel*> cones = Cones();
         ASSERT_EQ(cones.size(), 2u);
         EXPECT_FLOAT_EQ(kAt[0] - cones[0]->param.position[0], 2.25f * c.yaw);
+        const float k = 0.34f / 0.35f;
+        for (const CEffectModel* ring : Rings())
+            EXPECT_NEAR(ring->param.position[0] - kAt[0], c.yaw * 3 * (scale / 2) * k, 1e-4f);
         EXPECT_TRUE(effect_testing::AllVerticesFinite());
     }
 }
