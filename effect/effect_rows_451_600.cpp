@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/crush_rows.h"
 #include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
@@ -369,6 +370,7 @@ constexpr std::array kRows{
     EffectRowEntry{538, ThunderStrikesRow<2>},
     EffectRowEntry{539, ThunderStrikesRow<3>},
     EffectRowEntry{540, ThunderStrikesRow<4>},
+    EffectRowEntry{545, effect_rows::BallBurstPairRow},
     EffectRowEntry{557, CutInRow<10>},
     EffectRowEntry{558, CutInRow<20>},
     EffectRowEntry{559, CutInRow<0>},

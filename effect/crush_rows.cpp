@@ -1,0 +1,45 @@
+#include "effect/crush_rows.h"
+
+#include "effect/ball_bursts.h"
+#include "effect/crush.h"
+#include "effect/sound_effect.h"
+
+namespace effect_rows {
+
+CEffect* CrushRockRow(const EffectRequest& r) {
+    const float s = r.scale;
+    SpawnBallBurst(r.position.data(), /*depthTest=*/1, 0.4f * s, 0.8f * s, /*red=*/0, 0.3, 0);
+    efEffect::SpawnCrushRock(r.position.data(), 1.25f * s / 12);
+    PlaySoundEffect("ef060", 100, 0);
+    PlaySoundEffect("ef061", 100, 0);
+    return nullptr;
+}
+
+CEffect* CrushCrossRow(const EffectRequest& r) {
+    SpawnCrushCross(r.position.data(), r.scale, 0.0);
+    for (const char* sound : {"ef073", "ef810", "ef803", "ef806"}) PlaySoundEffect(sound, 100, 0);
+    return nullptr;
+}
+
+CEffect* CrushDiamondRow(const EffectRequest& r) {
+    SpawnCrushDiamond(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* CrushFieldRow(const EffectRequest& r) {
+    SpawnCrushField(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* BallGridRotateHitRow(const EffectRequest& r) {
+    SpawnBallGridRotateHit(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* BallBurstPairRow(const EffectRequest& r) {
+    for (int k = 0; k < 2; ++k)
+        SpawnBallBurst(r.position.data(), /*depthTest=*/0, 3.0f, 6.0f, /*red=*/0, 0.3, -0.02 * k);
+    return nullptr;
+}
+
+}  // namespace effect_rows
