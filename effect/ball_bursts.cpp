@@ -90,3 +90,17 @@ void SpawnBallGridRotateHit(const float* position, float size) {
     efEffect::NewRotateHit(position, 0xc8c85032, /*life=*/0.3, 1.2f * size);
     for (const char* sound : {"ef060", "ef061", "ef073", "ef810"}) PlaySoundEffect(sound, 100, 0);
 }
+
+void SpawnRingRotateHit(const float* position, bool red) {
+    // The eight cells around the centre, one cell (5 units) apart, anticlockwise
+    // from +x seen from above.
+    constexpr float kNeighbours[8][2] = {{5, 0},  {5, -5}, {0, -5}, {-5, -5},
+                                         {-5, 0}, {-5, 5}, {0, 5},  {5, 5}};
+    for (int i = 0; i < 16; ++i) {
+        const float* offset = kNeighbours[i % 8];
+        const float at[3] = {position[0] + offset[0], position[1], position[2] + offset[1]};
+        SpawnBallBurst(at, /*depthTest=*/0, 3.0f, 6.0f, red ? 1 : 0, 0.3, -0.02 * i);
+    }
+    for (const char* sound : {"ef060", "ef061", "ef073", "ef810"}) PlaySoundEffect(sound, 100, 0);
+    efEffect::NewRotateHit(position, red ? 0xc8c86432 : 0xc86464c8, /*life=*/0.3, 12.0f);
+}

@@ -1,7 +1,8 @@
 // The ball burst, the small impact of a blow that strikes the floor (a flash
 // column, a ring pop, eight glowing balls thrown under gravity and a fainter
 // second ring), and the grids of bursts laid out on the diamond of cells
-// around a point. Fire-and-forget: nothing here keeps what it makes.
+// around a point, or on the cells around it with a spinning ring hit.
+// Fire-and-forget: nothing here keeps what it makes.
 #pragma once
 
 #include <cstdint>
@@ -46,3 +47,8 @@ void SpawnBallBurstGrid(const float* position, std::int32_t n, float size, doubl
 
 // Thirteen bursts, a spinning ring hit of 1.2 x `size` and the impact sounds.
 void SpawnBallGridRotateHit(const float* position, float size);
+
+// Sixteen small bursts (orange, or red with `red` set) on the eight cells
+// around `position`, twice round, 0.02 s apart; the impact sounds; a
+// spinning ring hit of size 12 (blue, or orange with `red` set).
+void SpawnRingRotateHit(const float* position, bool red);

@@ -42,4 +42,28 @@ CEffect* BallBurstPairRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* RingRotateHitRow(const EffectRequest& r) {
+    SpawnRingRotateHit(r.position.data(), false);
+    return nullptr;
+}
+
+CEffect* RedRingRotateHitRow(const EffectRequest& r) {
+    SpawnRingRotateHit(r.position.data(), true);
+    return nullptr;
+}
+
+CEffect* CircledRingRotateHitRow(const EffectRequest& r) {
+    // The square's edge from (10, 0, 0) round through -z, 5 units a step.
+    constexpr float kRing[16][2] = {
+        {10, 0},  {10, -5}, {10, -10}, {5, -10}, {0, -10}, {-5, -10}, {-10, -10}, {-10, -5},
+        {-10, 0}, {-10, 5}, {-10, 10}, {-5, 10}, {0, 10},  {5, 10},   {10, 10},   {10, 5}};
+    const float* p = r.position.data();
+    for (int k = 0; k < 32; ++k) {
+        const float at[3] = {p[0] + kRing[k % 16][0], p[1], p[2] + kRing[k % 16][1]};
+        SpawnBallBurst(at, /*depthTest=*/0, 3.0f, 6.0f, /*red=*/0, 0.3, -0.016 * k - 0.04);
+    }
+    SpawnRingRotateHit(p, false);
+    return nullptr;
+}
+
 }  // namespace effect_rows

@@ -16,5 +16,11 @@ CEffect* CrushFieldRow(const EffectRequest& r);
 CEffect* BallGridRotateHitRow(const EffectRequest& r);
 // Two small bursts 0.02 s apart.
 CEffect* BallBurstPairRow(const EffectRequest& r);
+// The bursts round the cells around the point and a spinning ring hit, in
+// orange and blue or red and orange; the circled row first lays 32 more
+// bursts twice round a square of 16 points 10 units out.
+CEffect* RingRotateHitRow(const EffectRequest& r);
+CEffect* RedRingRotateHitRow(const EffectRequest& r);
+CEffect* CircledRingRotateHitRow(const EffectRequest& r);
 
 }  // namespace effect_rows

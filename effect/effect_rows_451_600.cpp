@@ -370,6 +370,7 @@ constexpr std::array kRows{
     EffectRowEntry{538, ThunderStrikesRow<2>},
     EffectRowEntry{539, ThunderStrikesRow<3>},
     EffectRowEntry{540, ThunderStrikesRow<4>},
+    EffectRowEntry{544, effect_rows::RingRotateHitRow},
     EffectRowEntry{545, effect_rows::BallBurstPairRow},
     EffectRowEntry{557, CutInRow<10>},
     EffectRowEntry{558, CutInRow<20>},
@@ -386,9 +387,11 @@ constexpr std::array kRows{
     EffectRowEntry{573, SprayRow<SpawnDeepDustSpray>},
     EffectRowEntry{574, ElementSprayRow},
     EffectRowEntry{580, WaveSmokeRow},
+    EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
+    EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 
 }  // namespace

@@ -162,4 +162,27 @@ TEST_F(BallBurstTest, AGridHasOneBurstPerCellOfItsDiamondRowByRow) {
     }
 }
 
+// The eight cells round the point, from +x through -z, twice round, each
+// burst 0.02 s after the one before; red bursts with the red switch.
+TEST_F(BallBurstTest, TheRingRotateHitCirclesTheNeighbourCellsTwice) {
+    const float neighbours[8][2] = {{5, 0},  {5, -5}, {0, -5}, {-5, -5},
+                                    {-5, 0}, {-5, 5}, {0, 5},  {5, 5}};
+    for (const bool red : {false, true}) {
+        SCOPED_TRACE(red);
+        reset_effect_list_for_testing();
+        SpawnRingRotateHit(kAt, red);
+        const std::vector<CBillboard*> columns = Columns();
+        ASSERT_EQ(columns.size(), 16u);
+        for (std::size_t i = 0; i < 16; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(columns[i]->position[0], kAt[0] + neighbours[i % 8][0]);
+            EXPECT_FLOAT_EQ(columns[i]->position[2], kAt[2] + neighbours[i % 8][1]);
+            EXPECT_NEAR(columns[i]->time, -0.02 * double(i), 1e-12);
+            EXPECT_FLOAT_EQ(columns[i]->halfSize[0], 6);  // 2 x 3
+            EXPECT_EQ(columns[i]->zEnable, 0);
+            EXPECT_EQ(columns[i]->colour, red ? 0x64c83232u : 0x64c86432u);
+        }
+    }
+}
+
 }  // namespace

@@ -365,6 +365,9 @@ TEST_F(CrushTest, TheDispatcherBuildsRocksAndBurstsByNumber) {
         {410, 5, 5, {"ef073", "ef803", "ef806", "ef810"}},
         {411, 13, 0, {"ef073", "ef803", "ef806", "ef810"}},
         {545, 0, 2, {}},
+        {544, 0, 16, {"ef060", "ef061", "ef073", "ef810"}},
+        {582, 0, 48, {"ef060", "ef061", "ef073", "ef810"}},
+        {600, 0, 16, {"ef060", "ef061", "ef073", "ef810"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -382,6 +385,28 @@ TEST_F(CrushTest, TheDispatcherBuildsRocksAndBurstsByNumber) {
 
 // Effect 409 at scale 12: a depth-tested burst of size 4.8 and one rock of
 // size 1.25 standing that far below the point, holding the model.
+// Effect 582 lays 32 bursts twice round the square of 16 points 10 units
+// out, 0.016 s apart after 0.04 s, before the ring hit's 16.
+TEST_F(CrushTest, TheCircledRingHitLaysItsSquareOfBurstsFirst) {
+    const float at[3] = {0, 2, 0};
+    StartEffect(582, at, 1);
+    std::vector<const CBillboard*> columns;
+    for (const CBillboard* b : Particles(5))
+        if (b->anchor[1] == 1.0f) columns.push_back(b);
+    ASSERT_EQ(columns.size(), 48u);
+    const float ring[16][2] = {{10, 0},    {10, -5},  {10, -10}, {5, -10}, {0, -10},  {-5, -10},
+                               {-10, -10}, {-10, -5}, {-10, 0},  {-10, 5}, {-10, 10}, {-5, 10},
+                               {0, 10},    {5, 10},   {10, 10},  {10, 5}};
+    for (std::size_t k = 0; k < 32; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(columns[k]->position[0], ring[k % 16][0]);
+        EXPECT_FLOAT_EQ(columns[k]->position[2], ring[k % 16][1]);
+        EXPECT_NEAR(columns[k]->time, -0.016 * double(k) - 0.04, 1e-12);
+    }
+    EXPECT_FLOAT_EQ(columns[32]->position[0], 5) << "then the ring hit's first cell";
+    EXPECT_EQ(columns[32]->time, 0);
+}
+
 TEST_F(CrushTest, TheSingleRockNumberStandsItsRockUnderTheBurst) {
     AddModel();
     const float at[3] = {4, 2, -1};
