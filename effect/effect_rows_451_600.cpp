@@ -19,6 +19,7 @@
 #include "effect/ice_spikes.h"
 #include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
+#include "effect/ring_thrust_rows.h"
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
@@ -372,6 +373,11 @@ constexpr std::array kRows{
     EffectRowEntry{540, ThunderStrikesRow<4>},
     EffectRowEntry{544, effect_rows::RingRotateHitRow},
     EffectRowEntry{545, effect_rows::BallBurstPairRow},
+    EffectRowEntry{546, effect_rows::BlueRotateHitRow},
+    EffectRowEntry{549, effect_rows::RedRotateHitRow},
+    EffectRowEntry{550, effect_rows::LargeRedRotateHitRow},
+    EffectRowEntry{551, effect_rows::ThrustConesRow},
+    EffectRowEntry{554, effect_rows::ConeBlastRow},
     EffectRowEntry{557, CutInRow<10>},
     EffectRowEntry{558, CutInRow<20>},
     EffectRowEntry{559, CutInRow<0>},
@@ -386,6 +392,8 @@ constexpr std::array kRows{
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
     EffectRowEntry{573, SprayRow<SpawnDeepDustSpray>},
     EffectRowEntry{574, ElementSprayRow},
+    EffectRowEntry{575, effect_rows::YawThrustRow},
+    EffectRowEntry{576, effect_rows::BlueYawThrustRow},
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{584, DarkVioletStatusRow},

@@ -219,8 +219,8 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "cut010", "cut020",
         // pop-up numbers and texts
         "bt_number", "bt_miss", "B_lvup",
-        // crushing rocks and ball bursts
-        "ball_02"};
+        // ring hits and thrusts
+        "effect01", "ball_02"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
