@@ -6,6 +6,7 @@
 #include "effect/arrow.h"
 #include "effect/blizzard.h"
 #include "effect/concentrate.h"
+#include "effect/crush_rows.h"
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
@@ -291,6 +292,8 @@ constexpr std::array kRows{
     EffectRowEntry{36, ThunderBallRow},
     EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
     EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{55, effect_rows::BallGridRotateHitRow},
+    EffectRowEntry{56, effect_rows::CrushFieldRow},
     EffectRowEntry{57, WindSonicRow},
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},

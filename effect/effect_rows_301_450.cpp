@@ -4,6 +4,7 @@
 
 #include "effect/arrow.h"
 #include "effect/chant_aura.h"
+#include "effect/crush_rows.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
@@ -213,10 +214,15 @@ constexpr std::array kRows{
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{380, effect_rows::CrushFieldRow},
+    EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{382, FireRainRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
+    EffectRowEntry{409, effect_rows::CrushRockRow},
+    EffectRowEntry{410, effect_rows::CrushCrossRow},
+    EffectRowEntry{411, effect_rows::CrushDiamondRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{437, PurpleHitRow},
 };

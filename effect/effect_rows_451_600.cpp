@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/crush_rows.h"
 #include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
@@ -370,6 +371,8 @@ constexpr std::array kRows{
     EffectRowEntry{538, ThunderStrikesRow<2>},
     EffectRowEntry{539, ThunderStrikesRow<3>},
     EffectRowEntry{540, ThunderStrikesRow<4>},
+    EffectRowEntry{544, effect_rows::RingRotateHitRow},
+    EffectRowEntry{545, effect_rows::BallBurstPairRow},
     EffectRowEntry{546, effect_rows::BlueRotateHitRow},
     EffectRowEntry{549, effect_rows::RedRotateHitRow},
     EffectRowEntry{550, effect_rows::LargeRedRotateHitRow},
@@ -392,9 +395,11 @@ constexpr std::array kRows{
     EffectRowEntry{575, effect_rows::YawThrustRow},
     EffectRowEntry{576, effect_rows::BlueYawThrustRow},
     EffectRowEntry{580, WaveSmokeRow},
+    EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
+    EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 
 }  // namespace
