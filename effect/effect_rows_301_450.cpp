@@ -5,6 +5,7 @@
 #include "effect/arrow.h"
 #include "effect/chant_aura.h"
 #include "effect/crush_rows.h"
+#include "effect/cut_in.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
@@ -176,6 +177,14 @@ CEffect* BlueRingSlashRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The spawned cut-in: pictures by the value (as a float) and the height,
+// the scale both ways, mirrored by the yaw's sign.
+CEffect* SpawnedCutInRow(const EffectRequest& r) {
+    SpawnCutIn(static_cast<std::int32_t>(ValueOf(r)), static_cast<std::int32_t>(r.height), r.scale,
+               static_cast<std::int32_t>(r.angles[0]), /*voices=*/false);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -218,6 +227,7 @@ constexpr std::array kRows{
     EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{382, FireRainRow},
     EffectRowEntry{384, RailgunRow},
+    EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
     EffectRowEntry{409, effect_rows::CrushRockRow},
