@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/big_explosion_rows.h"
 #include "effect/chant_aura.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -225,6 +226,7 @@ constexpr std::array kRows{
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{382, FireRainRow},
+    EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
