@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/big_explosion_rows.h"
 #include "effect/chant_aura.h"
 #include "effect/crush_rows.h"
 #include "effect/cut_in.h"
@@ -226,6 +227,7 @@ constexpr std::array kRows{
     EffectRowEntry{380, effect_rows::CrushFieldRow},
     EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{382, FireRainRow},
+    EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},

@@ -249,7 +249,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // cut-ins
         "ef720", "ef907",
         // weapon hits and burning ground
-        "ef704", "ef909"};
+        "ef704", "ef909",
+        // the big explosion
+        "ef929b", "ef078b", "ef079"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
