@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effect/billboard_variants.h"
+#include "effect/effect_resources.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {
@@ -127,6 +128,38 @@ TEST_F(BallBurstTest, TheRedSwitchChangesOnlyTheColours) {
         EXPECT_EQ(o.zEnable, r.zEnable);
         EXPECT_EQ(o.positionChannel.argA, r.positionChannel.argA);
         EXPECT_EQ(o.sizeChannel.argA, r.sizeChannel.argA);
+    }
+}
+
+// Saved battles replay effects from the engine's state: each ball takes
+// its size, alpha, life, two angles, speed, spread and lift in that order.
+TEST_F(BallBurstTest, EachBallDrawsInTheOrderItNamesItsValues) {
+    using namespace vessik::core;
+    const xorshift128_t start = global_random_state();
+    SpawnBallBurst(kAt, 0, 2, 9, 0, 0.5, 0);
+    const std::vector<CBillboard*> made = Particles(5);
+    ASSERT_EQ(made.size(), 11u);
+    global_random_state() = start;
+    const auto r = [] { return random_uniform_float(kUnitFloatRange); };
+    for (std::size_t i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const float size = (0.1f + 0.4f * r()) * 2;
+        const std::uint32_t alpha = 140 + random_u32() % 115;
+        const double life = 0.8 + 0.3999999999999999 * RandomUnit();
+        const float azimuth = 6.2831853f * r();
+        const float elevation = 6.2831853f * r();
+        float d[3];
+        DirectionFromAngles(azimuth, elevation, d);
+        const float speed = 5 - 4 * r();
+        const float spread = (1 + r()) * 9 / 18;
+        const float lift = (20 + 20 * r()) * 9 / 18;
+        const CBillboard& ball = *made[i];
+        EXPECT_FLOAT_EQ(ball.halfSize[0], size);
+        EXPECT_EQ(ball.colour >> 24, alpha);
+        EXPECT_DOUBLE_EQ(ball.life, life);
+        EXPECT_NEAR(ball.positionChannel.argA[0], speed * spread * d[0], 1e-4f);
+        EXPECT_NEAR(ball.positionChannel.argA[1], lift + speed * d[1], 1e-4f);
+        EXPECT_NEAR(ball.positionChannel.argA[2], speed * spread * d[2], 1e-4f);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/effect_dispatcher.h"
 #include "effect/effect_model.h"
+#include "effect/effect_resources.h"
 #include "effect/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/d3d_mesh.h"
@@ -204,6 +205,50 @@ TEST_F(CrushTest, OneLongFrameThrowsBothShowersInOrder) {
     DrawRock(*rock);
     EXPECT_EQ(Particles(5).size(), thrown) << "each shower once";
     EXPECT_GT(std::abs(chunk->combined.m[3][0] - rest.m[3][0]), 0.01f);
+}
+
+// Saved battles replay effects from the engine's state: the rock draws its
+// spin, then each tube its own; a fragment of the first shower its disc
+// point, ring offset, size, alpha, life, two angles, speed, spread and lift
+// in that order.
+TEST_F(CrushTest, TheRockAndItsFragmentsDrawInTheOrderTheyNameTheirValues) {
+    using namespace vessik::core;
+    AddModel();
+    const xorshift128_t start = global_random_state();
+    CCrush* rock = efEffect::SpawnCrushRock(kFoot, 1);
+    const auto r = [] { return random_uniform_float(kUnitFloatRange); };
+    global_random_state() = start;
+    const float kTwoPi = 6.2831853f;
+    EXPECT_FLOAT_EQ(rock->spin, kTwoPi * r());
+    const std::vector<CEffectModel*> tubes = Listed<CEffectModel>();
+    ASSERT_EQ(tubes.size(), 3u);
+    for (const CEffectModel* tube : tubes) EXPECT_FLOAT_EQ(tube->param.angle, kTwoPi * r());
+
+    RunTo(0.2);
+    const std::size_t before = Particles(5).size();
+    const xorshift128_t shower = global_random_state();
+    DrawRock(*rock);
+    const CBillboard& p = *Particles(5)[before];
+    global_random_state() = shower;
+    const float sx = 2;
+    const float theta = kTwoPi * r();
+    const float distance = r() * sx;
+    const float phi = kTwoPi * r();
+    EXPECT_NEAR(p.position[0], 1 + distance * std::cos(theta) + 1.6f * sx * std::cos(phi), 1e-4f);
+    EXPECT_NEAR(p.position[2], 3 + distance * std::sin(theta) + 1.6f * sx * std::sin(phi), 1e-4f);
+    EXPECT_FLOAT_EQ(p.halfSize[0], (0.15f + 0.35f * r()) * sx);
+    EXPECT_EQ(p.colour >> 24, 140 + random_u32() % 115);
+    EXPECT_DOUBLE_EQ(p.life, 0.8 + 0.3999999999999999 * RandomUnit());
+    const float azimuth = kTwoPi * r();
+    const float elevation = kTwoPi * r();
+    float d[3];
+    DirectionFromAngles(azimuth, elevation, d);
+    const float k = 1.8f - 1.4f * r();
+    const float m = 1 + r();
+    const float lift = sx * (6 + 6 * r() + k * d[1]);
+    EXPECT_NEAR(p.positionChannel.argA[0], sx * k * d[0] * m, 1e-4f);
+    EXPECT_NEAR(p.positionChannel.argA[1], lift, 1e-4f);
+    EXPECT_NEAR(p.positionChannel.argA[2], sx * k * d[2] * m, 1e-4f);
 }
 
 TEST_F(CrushTest, OnlyTheFadeBlendsAndEveryStateComesBack) {
