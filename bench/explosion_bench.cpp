@@ -68,7 +68,7 @@ void BM_TenExplosionsCourse(benchmark::State& state) {
     RecordingDeviceFolder folder("explosion_course");
     if (!StartExplosionScene(state, folder)) return;
     effect_frame_clock_t clock(folder, state.range(0) != 0);
-    std::size_t peakParticles = 0, peakMeshes = 0;
+    std::size_t meshes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         reset_effect_list_for_testing();
@@ -78,15 +78,13 @@ void BM_TenExplosionsCourse(benchmark::State& state) {
             clock.Frame({2, 5});
             if (frame == 45) {  // 0.75 s: every swirl made, every mesh alive
                 state.PauseTiming();
-                peakParticles = std::max(peakParticles, LiveParticles());
-                peakMeshes = std::max(peakMeshes, Models());
+                meshes = Models();
                 state.ResumeTiming();
             }
         }
     }
     clock.Report(state);
-    state.counters["live_particles_at_0_75s"] = double(peakParticles);
-    state.counters["live_meshes_at_0_75s"] = double(peakMeshes);
+    state.counters["live_meshes_at_0_75s"] = double(meshes);
     EndEffectScene();
 }
 BENCHMARK(BM_TenExplosionsCourse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
