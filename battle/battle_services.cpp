@@ -7,6 +7,7 @@
 #include "battle/lifecycle.h"
 #include "battle/player_setup.h"
 #include "battle/system.h"
+#include "data/deviltry.h"
 #include "data/item_ops.h"
 
 namespace vessik::battle {
@@ -55,7 +56,8 @@ class battle_reset_t final : public data::battle_reset_i {
 public:
     // The reset ends the battle as _BTL_Release does.
     void drop_scene() override { _BTL_Release(); }
-    void release_caches() override {}
+    // The companions' unlock table, built again on its next use.
+    void release_caches() override { info::battle_deviltry().reset(); }
 };
 
 }  // namespace
