@@ -1,8 +1,10 @@
 // Script functions of the battle: making, running, showing and ending a
 // battle, choosing and changing floors, loading a floor's layout and stage,
 // placing the party, the floor queries, and filling the floor with units,
-// enemies, traps, stops, items and rewards, the defeat gates and popups. Each is bound from its
-// battle body's signature (script/api/bound_function.h) or an adapter below.
+// enemies, traps, stops, items and rewards, the defeat gates and popups, the
+// summons announcement and the camera looks. Each is bound from its battle
+// body's signature (script/api/bound_function.h) or an adapter below.
+#include "battle/camera_looks.h"
 #include "battle/defeat_checks.h"
 #include "battle/enemy_spawning.h"
 #include "battle/floor_change.h"
@@ -13,10 +15,13 @@
 #include "battle/reward_items.h"
 #include "battle/system.h"
 #include "battle/unit_creation.h"
+#include "battle/valet_unlocks.h"
 #include "data/party_ops.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
+
+#include <cmath>
 
 #include <lua.hpp>
 
@@ -75,6 +80,32 @@ int AddRewardItem(lua_State* state) {
     return script_binding::push_number(state, result);
 }
 
+// (time); a missing time is 0.
+int LookPlayer(lua_State* state) {
+    script_binding::check_args(state, "_BTL_LookPlayer", {arg_t::optional_number});
+    return script_binding::push_boolean(
+        state, battle::_BTL_LookPlayer(script_binding::number_arg(state, 1)));
+}
+
+// (mode, x, height, z, yaw, pitch, distance, fov, focus, time): the last six
+// may be left out (0); yaw, pitch and the field of view come in degrees.
+int LookBoss(lua_State* state) {
+    script_binding::check_args(
+        state, "_BTL_LookBoss",
+        {arg_t::number, arg_t::number, arg_t::number, arg_t::number, arg_t::optional_number,
+         arg_t::optional_number, arg_t::optional_number, arg_t::optional_number,
+         arg_t::optional_number, arg_t::optional_number});
+    const auto value = [state](int index) { return script_binding::float_arg(state, index); };
+    const auto radians = [&value](int index) {
+        const float degrees = value(index);
+        return std::isnan(degrees) ? degrees : degrees * 0.017453292f;
+    };
+    return script_binding::push_boolean(
+        state,
+        battle::_BTL_LookBoss(script_binding::int_arg(state, 1), value(2), value(3), value(4),
+                              radians(5), radians(6), value(7), radians(8), value(9), value(10)));
+}
+
 constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_Initialize", &Initialize>(),
     bind<"_BTL_InitFloor", &battle::_BTL_InitFloor>(),
@@ -110,6 +141,9 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_BossGrabCanceller", &battle::_BTL_BossGrabCanceller>(),
     bind<"_BTL_PopupKotodama", &battle::_BTL_PopupKotodama>(),
     bind<"_BTL_PopupYoukon", &battle::_BTL_PopupYoukon>(),
+    bind<"BTL_AddedSummons", &battle::BTL_AddedSummons>(),
+    {"_BTL_LookPlayer", &LookPlayer},
+    {"_BTL_LookBoss", &LookBoss},
 };
 
 }  // namespace
