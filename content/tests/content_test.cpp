@@ -218,7 +218,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // cut-ins
         "cut010", "cut020",
         // pop-up numbers and texts
-        "bt_number", "bt_miss", "B_lvup"};
+        "bt_number", "bt_miss", "B_lvup",
+        // the cut-in's light bands
+        "cutin"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
