@@ -220,7 +220,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // pop-up numbers and texts
         "bt_number", "bt_miss", "B_lvup",
         // ring hits and thrusts
-        "effect01", "ball_02"};
+        "effect01", "ball_02",
+        // the cut-in's light bands
+        "cutin"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
