@@ -5,7 +5,6 @@
 
 #include "effect/arrow.h"
 #include "effect/blizzard.h"
-#include "effect/chant_aura.h"
 #include "effect/concentrate.h"
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
@@ -37,9 +36,12 @@
 namespace {
 
 using effect_rows::ArchedShotRow;
+using effect_rows::ChantAuraRow;
 using effect_rows::ChargedShotRow;
 using effect_rows::HealingRow;
 using effect_rows::ValueOf;
+using effect_rows::WindSonicRow;
+using effect_rows::WindSonicStrongRow;
 
 CEffect* GlitterRingRow(const EffectRequest& r) {
     SpawnBallGlitter(r.position.data(), 0xc8c86432, r.scale * 1.5f);
@@ -62,16 +64,6 @@ CEffect* ThunderBallRow(const EffectRequest& r) {
     CThunderBall::Create(r.position.data(), r.scale * 1.1f + 7, 0.7f, 1, 0.5);
     PlaySoundEffect("ef153", 100, 0);
     PlaySoundEffect("ef098", 100, 0);
-    return nullptr;
-}
-
-CEffect* WindSonicRow(const EffectRequest& r) {
-    CreateWindSonic(r.position.data(), r.scale);
-    return nullptr;
-}
-
-CEffect* WindSonicStrongRow(const EffectRequest& r) {
-    CreateWindSonicStrong(r.position.data(), r.scale);
     return nullptr;
 }
 
@@ -154,10 +146,6 @@ CEffect* VariantRingPuffsRow(const EffectRequest& r) {
         lines->time = -late;
     }
     return nullptr;
-}
-
-CEffect* ChantAuraRow(const EffectRequest& r) {
-    return SpawnEffect129(r);
 }
 
 CEffect* DriftingSmokeEffectRow(const EffectRequest& r) {

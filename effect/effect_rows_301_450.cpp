@@ -23,10 +23,13 @@
 namespace {
 
 using effect_rows::ArchedShotRow;
+using effect_rows::ChantAuraRow;
 using effect_rows::ChargedShotRow;
 using effect_rows::HeldCombo;
 using effect_rows::KindRing;
 using effect_rows::ValueOf;
+using effect_rows::WindSonicRow;
+using effect_rows::WindSonicStrongRow;
 
 CEffect* RingB2Row(const EffectRequest& r) {
     KindRing(r, {KindPaletteB, 1, false, 1});
@@ -109,10 +112,6 @@ CEffect* KindComboRow(const EffectRequest& r) {
     return nullptr;
 }
 
-CEffect* ChantAuraRow(const EffectRequest& r) {
-    return SpawnEffect129(r);
-}
-
 CEffect* ColourBurstRow(const EffectRequest& r) {
     SpawnEffect407(r.position.data(), r.variant);
     return nullptr;
@@ -157,16 +156,6 @@ CEffect* ThunderImpactRow(const EffectRequest& r) {
 
 CEffect* RailgunRow(const EffectRequest& r) {
     SpawnEffect104(r);
-    return nullptr;
-}
-
-CEffect* WindSonicRow(const EffectRequest& r) {
-    CreateWindSonic(r.position.data(), r.scale);
-    return nullptr;
-}
-
-CEffect* WindSonicStrongRow(const EffectRequest& r) {
-    CreateWindSonicStrong(r.position.data(), r.scale);
     return nullptr;
 }
 
@@ -233,6 +222,20 @@ constexpr std::array kRows{
 };
 
 }  // namespace
+
+CEffect* effect_rows::WindSonicRow(const EffectRequest& r) {
+    CreateWindSonic(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* effect_rows::WindSonicStrongRow(const EffectRequest& r) {
+    CreateWindSonicStrong(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* effect_rows::ChantAuraRow(const EffectRequest& r) {
+    return SpawnEffect129(r);
+}
 
 std::span<const EffectRowEntry> EffectRows301To450() {
     return kRows;
