@@ -225,4 +225,48 @@ TEST_F(LogicDefeatTest, ADefeatAfterASaveAndALoadGivesTheSameActs) {
     EXPECT_EQ(defeat(), first);
 }
 
+// The loot drop draws from the expedition's s1 and the rare drop from the
+// battle's item engine: the picks and the engines after them are pinned.
+TEST_F(LogicDefeatTest, LootAndRareDropsFollowTheirEngines) {
+    WriteRecords(
+        "table btUnit\n"
+        "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+        "record\nid 300\nkind 1\nsize 1\n"
+        "record\nid 310\nkind 1\nsize 1\nflags70 2\n"
+        "record\nid 0x0A000001\nkind 10\nsize 1\nquantity 1\nflags69 8\n"
+        "record\nid 0x0A000002\nkind 6\nsize 1\nquantity 1\nflags69 8\n"
+        "record\nid 0x0A000003\nkind 10\nsize 1\nquantity 1\n");
+    std::string drops = "table btDropped\n";
+    for (const char* id : {"0x0A000001", "0x0A000002", "0x0A000003"})
+        drops += std::string("record\nid ") + id +
+                 "\nweight_lo[0] 1\nweight_hi[0] 99\nweight_from[0] 100\nweight_to[0] 100\n"
+                 "style_bits 1\n";
+    WriteRecords(drops);
+    WriteDifficulty("rare_chance[0] 1\n");
+    std::map<std::uint32_t, std::string> config = {{161, data_test::Double(1.0)},
+                                                   {162, data_test::Int(3)}};
+    for (std::uint32_t k = 0; k < 4; ++k) {  // the rare table: four ids, weight 1 each
+        config[145 + 2 * k] = data_test::Double(1.0);
+        config[146 + 2 * k] = data_test::Int(k % 2 == 0 ? 0x0A000001 : 0x0A000003);
+    }
+    Config(config);
+    data::dungeon_instance().change().stream(1) = {};
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    system.ritem = {};
+    const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+    const auto loot = Npc(system, kLootKind, 0x0100, 3, 2);
+    const auto rare = Npc(system, 300, 0x0400, 5, 2);
+    act::act_list_t list;
+    logic::defeat_orders(list, player.get(), *loot, 0, nullptr, 0, false);
+    logic::defeat_orders(list, player.get(), *rare, 0, nullptr, 0, false);
+    std::vector<std::int32_t> dropped;
+    for (const auto& order : list)
+        if (const auto* pop = dynamic_cast<const act::pop_item_t*>(order.get()))
+            dropped.push_back(pop->kind);
+    // The kind-6 candidate weighs three times as much and wins the loot pick.
+    EXPECT_EQ(dropped, (std::vector<std::int32_t>{0x0A000002, 0x0A000001}));
+    EXPECT_EQ(data::dungeon_instance().get().stream(1).x, 2008045182u);
+    EXPECT_EQ(system.ritem.low, 201397313u);
+}
+
 }  // namespace
