@@ -141,6 +141,11 @@ bool gives_dp(const unit::unit_t* killer, const unit::unit_t& defeated,
 
 }  // namespace
 
+// Not settled here yet, for want of the records they touch: handing the
+// fallen unit's attachments to its actor, releasing a loot object's owned
+// list record, the battle's "a unit fell" flag, and the capture step
+// (companion or floor-state entry into the floor record) with its AI-record
+// exemption.
 void process_defeat(system_t& system, unit::unit_t* killer, unit::unit_t& defeated,
                     const info::skillinf_t* skill, std::int32_t cause,
                     defeat_callbacks_i& callbacks) {
