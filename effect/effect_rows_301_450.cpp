@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/big_explosion_rows.h"
 #include "effect/chant_aura.h"
+#include "effect/crush_rows.h"
+#include "effect/cut_in.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
@@ -175,6 +178,14 @@ CEffect* BlueRingSlashRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The spawned cut-in: pictures by the value (as a float) and the height,
+// the scale both ways, mirrored by the yaw's sign.
+CEffect* SpawnedCutInRow(const EffectRequest& r) {
+    SpawnCutIn(static_cast<std::int32_t>(ValueOf(r)), static_cast<std::int32_t>(r.height), r.scale,
+               static_cast<std::int32_t>(r.angles[0]), /*voices=*/false);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -213,10 +224,17 @@ constexpr std::array kRows{
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{380, effect_rows::CrushFieldRow},
+    EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{382, FireRainRow},
+    EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
+    EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
+    EffectRowEntry{409, effect_rows::CrushRockRow},
+    EffectRowEntry{410, effect_rows::CrushCrossRow},
+    EffectRowEntry{411, effect_rows::CrushDiamondRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{437, PurpleHitRow},
 };
