@@ -339,7 +339,12 @@ void record_player_defeat(system_t& system, const unit::unit_t* killer, const un
     if (result.result != -1) return;
     data::result_record_t record = result;
     record.result = 3;
-    record.flag = any_boss_alive(system) ? 1 : 0;
+    record.flag = 0;
+    for (const auto& [id, object] : system.units) {
+        const auto* unit = dynamic_cast<const unit::unit_t*>(object.get());
+        if (unit != nullptr && (unit->flags() & kBossBit) != 0 && unit->hp() >= 1.0)
+            record.flag = 1;
+    }
     std::uint32_t first = 0, second = 0;
     // The floor flag the battle mirrors into integer variable 25.
     if (data::ivalue_at(kFloorFlagVar) != 0) second |= 0x02;

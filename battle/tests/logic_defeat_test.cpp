@@ -161,6 +161,7 @@ TEST_F(LogicDefeatTest, ThePlayersDefeatIsRecordedOnceWithItsCauseAndKiller) {
         const auto killer = Npc(system, c.killer_kind, c.killer_flags, 3, 2);
         logic::record_player_defeat(system, killer.get(), *player, c.cause, nullptr);
         const data::result_record_t& result = data::sections().result.get();
+        EXPECT_EQ(result.flag, (c.killer_flags & 0x0200) != 0 ? 1 : 0) << "a boss lives";
         EXPECT_EQ(result.result, 3) << c.cause << " " << c.killer_kind;
         EXPECT_EQ(result.value, c.value) << c.cause << " " << c.killer_kind;
         EXPECT_EQ(result.flags, c.flags) << c.cause << " " << c.killer_kind;
