@@ -1,0 +1,386 @@
+// Defeat processing and its two callback bundles.
+#include "battle/logic_defeat.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "battle/act_orders.h"
+#include "battle/defeat_checks.h"
+#include "battle/enemy_unit.h"
+#include "battle/floor_records.h"
+#include "battle/logic_config.h"
+#include "battle/logic_dp.h"
+#include "battle/logic_log.h"
+#include "battle/logic_services.h"
+#include "battle/object_names.h"
+#include "battle/player_unit.h"
+#include "battle/spawn_cells.h"
+#include "battle/system.h"
+#include "data/data_store.h"
+#include "data/game_mode.h"
+#include "data/master_tables.h"
+#include "data/random_picks.h"
+#include "data/script_vars.h"
+#include "data/text_markup.h"
+#include "data/text_table.h"
+
+namespace vessik::battle::logic {
+namespace {
+
+constexpr std::uint32_t kPartyByte = 0x00FF;    // flag byte 84
+constexpr std::uint32_t kHostileByte = 0xFF00;  // flag byte 85
+constexpr std::uint32_t kPlayerBit = 0x0001;
+constexpr std::uint32_t kSpecialPartyBits = 0x000C;
+constexpr std::uint32_t kCapturableBit = 0x0100;
+constexpr std::uint32_t kBossBit = 0x0200;
+constexpr std::uint32_t kRareBit = 0x0400;
+
+constexpr std::uint8_t kLootCandidate = 0x08;  // btUnit byte 0x45
+constexpr std::uint8_t kNoKillRecord = 0x40;   // btUnit byte 0x45
+constexpr std::uint8_t kLootObject = 0x02;     // btUnit byte 0x46
+constexpr std::uint8_t kNoSecondDrop = 0x40;   // btUnit byte 0x49
+constexpr std::uint32_t kNoDpSkill = 6;        // skill flag byte 0x52, bit 0
+
+constexpr std::int32_t kLootMode = 4;
+constexpr std::int32_t kCarriedMode = 5;
+constexpr std::int32_t kLootKindWeighted = 6;
+constexpr std::uint32_t kDefeatXVar = 19, kDefeatYVar = 20, kDefeatFacingVar = 21;
+constexpr std::uint32_t kFloorFlagVar = 25;
+
+constexpr std::int32_t kExpText = 20;
+constexpr std::int32_t kYoukonText = 198;
+constexpr std::int32_t kStockText = 219;
+
+bool is_loot_object(const unit::unit_t& unit) {
+    return (unit.base_record().flags70() & kLootObject) != 0;
+}
+
+// A loot object's drop: with btConfig real 161 by the expedition's loot
+// engine (s1), one loot candidate of the floor's drop list by weight.
+void drop_loot(system_t& system, unit::unit_t& defeated, defeat_callbacks_i& callbacks) {
+    data::dungeon_t& dungeon = data::dungeon_instance().change();
+    auto& engine = dungeon.stream(1);
+    const logic_config_t& config = logic_config();
+    if (!Xorshift::chance(engine, config.loot_chance)) return;
+    std::vector<weighted_value_t<std::int32_t>> kept;
+    double total = 0.0;
+    const auto list = info::drop_list_for(system.difficulty.id(), system.floor_desc.level);
+    for (const auto& entry : list.entries) {
+        const info::unitinf_t record = info::find_unitinf(static_cast<std::int32_t>(entry.value));
+        if (!record || (record.flags69() & kLootCandidate) == 0) continue;
+        double weight = entry.weight;
+        if (record.kind() == kLootKindWeighted) weight *= config.loot_kind6_weight;
+        kept.push_back({weight, record.id()});
+        total += weight;
+    }
+    for (std::size_t i = kept.size(); i > 1; --i) {
+        const auto j =
+            static_cast<std::size_t>(Xorshift::canonical(engine) * static_cast<double>(i));
+        std::swap(kept[i - 1], kept[std::min(j, i - 1)]);
+    }
+    const std::int32_t* picked = weighted_pick_total(engine, kept, total);
+    if (picked == nullptr) return;
+    const info::unitinf_t record = info::find_unitinf(*picked);
+    drop_item(system, defeated, data::item_t::make(record.bytes(), 0), kLootMode, callbacks);
+}
+
+void drop_carried(system_t& system, unit::unit_t& defeated, defeat_callbacks_i& callbacks) {
+    auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&defeated);
+    if (enemy == nullptr) return;
+    for (const data::item_t& item : enemy->take_carried())
+        if (item.id != 0) drop_item(system, defeated, item, kCarriedMode, callbacks);
+}
+
+// A rare unit's item: the difficulty's rare chance for the dungeon's rank,
+// drawn with the battle's item engine from the configured rare table.
+void drop_rare(system_t& system, unit::unit_t& defeated, defeat_callbacks_i& callbacks) {
+    const info::floorinf_t& floor = system.floor_desc.record;
+    const auto rank = static_cast<std::uint32_t>(dungeon_rank_of(floor ? floor.serial() : 0u));
+    if (!Xorshift::chance(system.ritem, system.difficulty.rare_chance(rank))) return;
+    const info::unitinf_t record =
+        info::find_unitinf(data::config_weighted_pick(system.ritem, true));
+    if (!record) return;
+    drop_item(system, defeated, data::item_t::make(record.bytes(), 0), kLootMode, callbacks);
+}
+
+// Passive kind 125 of the fallen unit: each record names a race (param 0) and
+// a condition (param 1) that every unit of the race on the floor receives.
+void apply_death_passives(system_t& system, unit::unit_t& defeated, defeat_callbacks_i& callbacks) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> passives;
+    defeated.visit_passives(kDeathPassive, [&](const auto& record) {
+        const info::passiveinf_t view(record);
+        passives.emplace_back(view.param(0), view.param(1));
+        return false;
+    });
+    for (const auto& [race, condition] : passives) {
+        std::vector<std::shared_ptr<unit::unit_t>> targets;
+        for (const auto& [id, object] : system.units)
+            if (auto unit = std::dynamic_pointer_cast<unit::unit_t>(object))
+                if (unit.get() != &defeated && unit->base_record().id() == race)
+                    targets.push_back(std::move(unit));
+        for (const auto& target : targets) {
+            condition_lists_t lists = apply_condition(*target, condition);
+            if (!lists.changed()) continue;
+            callbacks.conditions_changed({&defeated,
+                                          target.get(),
+                                          {info::conditioninf_by_id(condition)},
+                                          std::move(lists.before),
+                                          std::move(lists.after)});
+        }
+    }
+}
+
+bool gives_dp(const unit::unit_t* killer, const unit::unit_t& defeated,
+              const info::skillinf_t* skill) {
+    if (skill != nullptr && *skill && (skill->flag_byte(kNoDpSkill) & 0x01) != 0) return false;
+    if ((defeated.flags() & kHostileByte) == 0) return false;
+    if (killer != nullptr && (killer->flags() & kPartyByte) == 0) return false;
+    const info::unitinf_t& record = defeated.base_record();
+    return (record.flags69() & kNoKillRecord) == 0 && (record.flags70() & kLootObject) == 0;
+}
+
+}  // namespace
+
+// Not settled here yet, for want of the records they touch: handing the
+// fallen unit's attachments to its actor, releasing a loot object's owned
+// list record, the battle's "a unit fell" flag, and the capture step
+// (companion or floor-state entry into the floor record) with its AI-record
+// exemption.
+void process_defeat(system_t& system, unit::unit_t* killer, unit::unit_t& defeated,
+                    const info::skillinf_t* skill, std::int32_t cause,
+                    defeat_callbacks_i& callbacks) {
+    if (defeated.has_passive(kDarkKeeperPassive)) callbacks.darkness_lifted();
+    const info::unitinf_t& record = defeated.base_record();
+    const std::uint32_t flags = defeated.flags();
+    const bool boss = (flags & kBossBit) != 0;
+
+    if (is_loot_object(defeated)) {
+        if (cause != kRemovalCause && (record.flags69() & kNoKillRecord) == 0)
+            drop_loot(system, defeated, callbacks);
+        return;
+    }
+    if (boss || floor_type(system.floor_desc.word) == kRescueFloor) {
+        const unit::area_t& area = defeated.area();
+        data::set_ivalue(kDefeatXVar, (area.x0 + area.x1) / 2 - 2);
+        data::set_ivalue(kDefeatYVar, (area.y0 + area.y1) / 2 - 2);
+        data::set_ivalue(kDefeatFacingVar, defeated.direction());
+    }
+    if (cause != kRemovalCause) {
+        if (!boss) data::sections().kill.change().insert(record.id());
+        if (cause < 3) {
+            double value = defeat_exp(system, defeated);
+            if (value > 0.0) {
+                double multiplier = 1.0;
+                if (const auto player = active_player(system))
+                    add_passive_values(multiplier, *player, kExpBonusPassive);
+                add_registry_passives(system, multiplier);
+                grant_defeat_exp(system, defeated, killer, value * multiplier, callbacks);
+            }
+            if (killer != nullptr && (killer->flags() & kPartyByte) != 0)
+                grant_youkon(system, defeated, *killer, callbacks);
+            take_enemy_stock(defeated, callbacks);
+        }
+        if (gives_dp(killer, defeated, skill)) {
+            std::int32_t id = 49;
+            if ((flags & kRareBit) == 0 && (flags & kSpecialPartyBits) == 0)
+                id = last_of_group(system, system.counted_groups, defeated) ? 50 : 48;
+            if (const std::int32_t gain = reward_for_config(system, id); gain != 0)
+                callbacks.dp_changed(gain);
+        }
+        drop_carried(system, defeated, callbacks);
+        if ((record.flags73() & kNoSecondDrop) == 0) {
+            drop_carried(system, defeated, callbacks);
+            if ((flags & kRareBit) != 0) drop_rare(system, defeated, callbacks);
+        }
+    }
+    apply_death_passives(system, defeated, callbacks);
+}
+
+namespace {
+
+act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::int32_t number) {
+    data::text_builder_t builder = data::text_table().plain(text);
+    return unit::append_colored_name(builder, unit).set_number(number).to_text();
+}
+
+act::text_t youkon_line(std::int32_t companion, std::int32_t number) {
+    return data::text_table()
+        .plain(kYoukonText)
+        .set_unit_by_kind(companion)
+        .set_number(number)
+        .to_text();
+}
+
+// The order flavour: every consequence becomes an order of the turn's list.
+class order_callbacks_t final : public defeat_callbacks_i {
+public:
+    order_callbacks_t(system_t& system, act::act_list_t& list, const unit::unit_t* source,
+                      bool instant)
+        : system_(system), list_(list), source_(source), instant_(instant) {}
+
+    void exp_gained(const unit::unit_t& receiver, const unit::unit_t&,
+                    std::int32_t amount) override {
+        if (amount != 0) line(receiver, unit_number_line(kExpText, receiver, amount));
+    }
+    void youkon_gained(std::int32_t companion, const unit::unit_t& holder,
+                       std::int32_t amount) override {
+        if (amount != 0) line(holder, youkon_line(companion, amount));
+    }
+    void stock_gained(const unit::unit_t& unit, std::int32_t amount) override {
+        if (amount != 0) line(unit, unit_number_line(kStockText, unit, amount));
+    }
+    void level_changed(const unit::unit_t& unit, const unit::unit_t& other,
+                       const level_result_t& result, std::int32_t level_before,
+                       bool first) override {
+        on_level_result(list_, source_, unit, other, result, level_before, first);
+    }
+    // The drop is shown by the floor item's pop-up order at its cell.
+    void item_dropped(const unit::unit_t& unit, const added_item_t& item) override {
+        auto pop = std::make_shared<act::pop_item_t>();
+        pop->unit = unit.id();
+        pop->kind = item.record ? item.record.id() : 0;
+        pop->cell = {item.object->cell().x, item.object->cell().y};
+        list_.push_back(std::move(pop));
+    }
+    void dp_changed(std::int32_t gain) override {
+        if (const auto player = active_player(system_))
+            emit_dp_change(*player, list_, gain, source_);
+    }
+    void conditions_changed(const condition_report_t& report) override {
+        condition_orders(list_, report);
+    }
+    void darkness_lifted() override { clear_darkness(system_, 0, list_, instant_); }
+
+private:
+    void line(const unit::unit_t& unit, const act::text_t& text) {
+        list_.push_back(make_unit_log_act(unit, source_, text));
+    }
+
+    system_t& system_;
+    act::act_list_t& list_;
+    const unit::unit_t* source_;
+    bool instant_;
+};
+
+// The sub-order flavour: every consequence becomes a sub-order of the action.
+class suborder_callbacks_t final : public defeat_callbacks_i {
+public:
+    suborder_callbacks_t(system_t& system, act::action_t& action, const stratum::point_t* cell)
+        : system_(system), action_(action), cell_(cell) {}
+
+    void exp_gained(const unit::unit_t& receiver, const unit::unit_t&,
+                    std::int32_t amount) override {
+        if (amount != 0) push_show_log<8>(action_, unit_number_line(kExpText, receiver, amount));
+    }
+    void youkon_gained(std::int32_t companion, const unit::unit_t&, std::int32_t amount) override {
+        if (amount != 0) push_show_log<8>(action_, youkon_line(companion, amount));
+    }
+    void stock_gained(const unit::unit_t& unit, std::int32_t amount) override {
+        if (amount != 0) push_show_log<8>(action_, unit_number_line(kStockText, unit, amount));
+    }
+    void level_changed(const unit::unit_t& unit, const unit::unit_t& other,
+                       const level_result_t& result, std::int32_t level_before,
+                       bool first) override {
+        on_level_result_so(action_, cell_, unit, other, result, level_before, first);
+    }
+    void item_dropped(const unit::unit_t&, const added_item_t& item) override {
+        drop_item_actor(system_, item.node, *item.object, nullptr, 0.0);
+    }
+    void dp_changed(std::int32_t gain) override { emit_dp_change_so(action_, gain); }
+    void conditions_changed(const condition_report_t& report) override {
+        condition_suborders(action_, report);
+    }
+    void darkness_lifted() override { clear_darkness_so(action_); }
+
+private:
+    system_t& system_;
+    act::action_t& action_;
+    const stratum::point_t* cell_;
+};
+
+}  // namespace
+
+void defeat_orders(act::act_list_t& list, unit::unit_t* killer, unit::unit_t& defeated,
+                   std::int32_t cause, const unit::unit_t* source, std::int32_t reason,
+                   bool instant) {
+    system_t* system = defeated.system();
+    if (system == nullptr) return;
+    order_callbacks_t callbacks(*system, list, source, instant);
+    process_defeat(*system, killer, defeated, nullptr, cause, callbacks);
+    auto hide = std::make_shared<act::dead_to_hide_t>();
+    if (!instant && cause != kRemovalCause) {
+        hide->wait_for_actors = false;
+    } else {
+        hide->unit = defeated.id();
+        hide->wait_for_actors = true;
+    }
+    hide->target = defeated.id();
+    hide->kind = defeated.base_record().id();
+    hide->rect = act::rect_of(defeated);
+    hide->no_event = (defeated.flags() & kPartyByte) != 0;
+    hide->event_result = (defeated.flags() & kRareBit) != 0;
+    hide->quick = false;
+    hide->reason = reason;
+    list.push_back(std::move(hide));
+}
+
+void defeat_suborders(act::action_t& action, unit::unit_t* killer, unit::unit_t& defeated,
+                      const info::skillinf_t* skill, std::int32_t cause,
+                      const stratum::point_t* cell) {
+    system_t* system = defeated.system();
+    if (system == nullptr) return;
+    suborder_callbacks_t callbacks(*system, action, cell);
+    process_defeat(*system, killer, defeated, skill, cause, callbacks);
+}
+
+void record_player_defeat(system_t& system, const unit::unit_t* killer, const unit::unit_t& player,
+                          std::int32_t cause, const info::unitinf_t* killer_kind) {
+    data::result_record_t& result = data::sections().result.get();
+    if (result.result != -1) return;
+    data::result_record_t record = result;
+    record.result = 3;
+    record.flag = 0;
+    for (const auto& [id, object] : system.units) {
+        const auto* unit = dynamic_cast<const unit::unit_t*>(object.get());
+        if (unit != nullptr && (unit->flags() & kBossBit) != 0 && unit->hp() >= 1.0)
+            record.flag = 1;
+    }
+    std::uint32_t first = 0, second = 0;
+    // The floor flag the battle mirrors into integer variable 25.
+    if (data::ivalue_at(kFloorFlagVar) != 0) second |= 0x02;
+    std::int32_t race = 0;
+    if (killer != nullptr) {
+        race = killer->base_record().id();
+        if (killer == &player) first |= 0x40;
+        first |= killer->flags() & 0x03;
+        first |= ((killer->flags() >> 8) & 0x07) << 2;
+    } else if (killer_kind != nullptr && *killer_kind) {
+        race = killer_kind->id();
+    }
+    if (race == 10 || race == 20 || race == 30) {
+        race = 0;
+        first |= 0x40;
+    }
+    switch (cause) {
+        case 1:
+            first = (first | 0x20) & ~0x40u;
+            break;
+        case 3:
+            first |= 0x40;
+            break;
+        case 4:
+            first = (first | 0x80) & ~0x40u;
+            break;
+        case 5:
+            second |= 0x01;
+            first &= ~0x40u;
+            break;
+        default:
+            break;
+    }
+    record.value = race;
+    record.flags = first | second << 8;
+    data::sections().result.change() = record;
+}
+
+}  // namespace vessik::battle::logic
