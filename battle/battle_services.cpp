@@ -5,6 +5,7 @@
 
 #include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
+#include "battle/logic_config.h"
 #include "battle/player_setup.h"
 #include "battle/system.h"
 #include "data/item_ops.h"
@@ -55,7 +56,7 @@ class battle_reset_t final : public data::battle_reset_i {
 public:
     // The reset ends the battle as _BTL_Release does.
     void drop_scene() override { _BTL_Release(); }
-    void release_caches() override {}
+    void release_caches() override { logic::release_logic_config(); }
 };
 
 }  // namespace
