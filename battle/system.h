@@ -160,6 +160,9 @@ public:
     // then the youriki path.
     std::set<std::int32_t> counted_groups;
     std::set<std::int32_t> youriki_groups;
+    // The companion roster counter the shared unlock table was last checked
+    // at; none before the first check.
+    std::optional<std::uint32_t> valet_unlock_stamp;
     // Kept while a look's focus effect lasts; the camera was moved by a
     // long look and the field's angles are due back.
     std::shared_ptr<std::int32_t> look_token;
