@@ -1,8 +1,10 @@
 // Script functions of the battle: making, running, showing and ending a
 // battle, choosing and changing floors, loading a floor's layout and stage,
 // placing the party, the floor queries, and filling the floor with units,
-// enemies, traps, stops and items, the defeat gates and popups. Each is bound from its battle
+// enemies, traps, stops and items, the defeat gates and popups, and the restore
+// of a saved battle. Each is bound from its battle
 // body's signature (script/api/bound_function.h) or an adapter below.
+#include "battle/battle_restore.h"
 #include "battle/defeat_checks.h"
 #include "battle/enemy_spawning.h"
 #include "battle/floor_change.h"
@@ -90,6 +92,8 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_BossGrabCanceller", &battle::_BTL_BossGrabCanceller>(),
     bind<"_BTL_PopupKotodama", &battle::_BTL_PopupKotodama>(),
     bind<"_BTL_PopupYoukon", &battle::_BTL_PopupYoukon>(),
+    bind<"BTL_HasRestore", &battle::BTL_HasRestore>(),
+    bind<"BTL_RestoreData", &battle::BTL_RestoreData>(),
 };
 
 }  // namespace
