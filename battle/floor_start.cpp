@@ -140,4 +140,11 @@ void show_mp(system_t& system) {
     system.ui().push(role_t::presentation, std::move(gauge));
 }
 
+int active_player_record_id() {
+    system_t* system = current_system();
+    if (system == nullptr) return 0;
+    const auto player = active_player(*system);
+    return player && player->current_record() ? player->current_record().id() : 0;
+}
+
 }  // namespace vessik::battle

@@ -29,4 +29,8 @@ void show_start_markers(system_t& system);
 // pending chain.
 void show_mp(system_t& system);
 
+// The id of the active player's current btUnit record; 0 without a battle
+// or an active player.
+int active_player_record_id();
+
 }  // namespace vessik::battle

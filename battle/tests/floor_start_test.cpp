@@ -167,7 +167,9 @@ TEST_F(FloorStartTest, MarkersFollowTheRevealFlags) {
 }
 
 TEST_F(FloorStartTest, TheMpGaugeShowsTheStoredMpWithinItsMaximum) {
+    EXPECT_EQ(battle::active_player_record_id(), 0) << "no battle";
     battle::system_t& system = Battle();
+    EXPECT_EQ(battle::active_player_record_id(), kPlayer);
     data::set_ivalue(14, 5);  // the maximum
     for (const auto& [stored, shown] : {std::pair{3, 3}, {9, 5}, {-2, 0}}) {
         data::status_instance().change().first = stored;
