@@ -1,9 +1,9 @@
-// The battle's services to the game data. The save of a battle and the
-// floor-start steps answer as without a battle until the battle save
-// exists.
+// The battle's services to the game data.
 #include "battle/battle_services.h"
 
+#include "battle/battle_record.h"
 #include "battle/camp_switch.h"
+#include "battle/floor_start.h"
 #include "battle/lifecycle.h"
 #include "battle/logic_config.h"
 #include "battle/player_setup.h"
@@ -20,7 +20,11 @@ public:
         const system_t* system = current_system();
         return system != nullptr && system->floor_ready();
     }
-    bool write_save(data::packer_t&) override { return false; }
+    // The store asks only while the floor is set up.
+    bool write_save(data::packer_t& map_scope) override {
+        system_t* system = current_system();
+        return system != nullptr && write_record(*system, map_scope);
+    }
     bool exists() override { return current_system() != nullptr; }
     // The switch in mode 1; the camp's listeners learn the new character.
     bool set_active_player(std::int32_t id) override {
@@ -43,13 +47,21 @@ public:
         }
         return false;
     }
-    void refresh_mp() override {}
+    void refresh_mp() override {
+        if (system_t* system = current_system()) show_mp(*system);
+    }
     // The floor's combined reveal flags.
     std::uint32_t floor_value() override {
         const system_t* system = current_system();
         return system != nullptr ? system->floor_state.words[0] : 0;
     }
-    void start_floor() override {}
+    // The two steps of BTL_OnInitializedFloor.
+    void start_floor() override {
+        system_t* system = current_system();
+        if (system == nullptr) return;
+        change_items_at_floor_start(*system);
+        show_start_markers(*system);
+    }
     data::equipment_engines_t& equipment_engines() override { return data::auto_roll_engines(); }
 };
 

@@ -56,17 +56,6 @@ void remove_last(std::vector<stratum::grid_no>& cells, stratum::grid_no cell) {
     }
 }
 
-// The resources of every race with a weight are prepared once per floor.
-void preload_races(system_t& system, race_distributer_t& races) {
-    if (system.renew_enemies == 0) return;
-    system.renew_enemies = 0;
-    Interface::command_t preload;
-    preload.kind = Interface::command_kind_t::preload;
-    for (const auto& [weight, id] : races.entries)
-        if (weight > 0.0) preload.ints.push_back(id);
-    system.ui().push(Interface::role_t::setup, std::move(preload));
-}
-
 // What one call of the initial enemies decides about mutants.
 struct mutant_filter_t {
     std::int32_t forced = 0;
@@ -165,13 +154,27 @@ void held_item_step(system_t& system, unit::enemy_unit_t& enemy, const driver::n
 
 }  // namespace
 
-race_distributer_t& race_distributer(system_t& system) {
+race_distributer_t& made_race_distributer(system_t& system) {
     if (!system.renemy) {
         system.renemy = std::make_unique<race_distributer_t>();
         make_seeded_engine(system.renemy->engine, system.seed, kRaceSelector, kRaceSkip);
         make_seeded_engine(system.renemy->hit_engine, system.seed, kRaceHitSelector, kRaceHitSkip);
     }
-    race_distributer_t& races = *system.renemy;
+    return *system.renemy;
+}
+
+void preload_races(system_t& system, race_distributer_t& races) {
+    if (system.renew_enemies == 0) return;
+    system.renew_enemies = 0;
+    Interface::command_t preload;
+    preload.kind = Interface::command_kind_t::preload;
+    for (const auto& [weight, id] : races.entries)
+        if (weight > 0.0) preload.ints.push_back(id);
+    system.ui().push(Interface::role_t::setup, std::move(preload));
+}
+
+race_distributer_t& race_distributer(system_t& system) {
+    race_distributer_t& races = made_race_distributer(system);
     const info::floorinf_t& floor = system.floor_desc.record;
     if (races.entries.empty() && floor) {
         const info::floorinf_t header = info::floorinf_by_id(kRaceHeader);

@@ -19,6 +19,11 @@ class race_distributer_t;
 // record (the race header 0x80000000 names each column's unit id) while it
 // holds no entries.
 race_distributer_t& race_distributer(system_t& system);
+// The race lottery, made over the battle seed when there is none, unfilled.
+race_distributer_t& made_race_distributer(system_t& system);
+// While the floor's races are due (renew_enemies, then cleared): the
+// resources of every race with a weight are prepared.
+void preload_races(system_t& system, race_distributer_t& races);
 
 // The initial enemies: `mode` 1 makes the first one a mutant, 2 all or none;
 // `count` -2147483648 asks for the floor's own count. True when at least one

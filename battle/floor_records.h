@@ -76,6 +76,25 @@ struct floor_effect_t {
 // always succeeds. Draws from the dungeon record's own engine.
 floor_effect_t draw_floor_effect(const floor_desc_t& desc);
 
+// The floor records the screen shows while they exist: the alert and
+// anacoustic indicators, the loss display, the darkness and the stw
+// presentation (whose handle is never saved).
+struct indicator_record_t {
+    std::int32_t level = 1;
+    float factor = 1.0f;
+    std::int32_t extra = 0;
+};
+struct loss_record_t {
+    std::int32_t level = 1;
+};
+struct darkness_record_t {
+    float darkness = 0.0f;
+};
+struct stw_record_t {
+    std::int32_t level = 1;
+    std::shared_ptr<const void> presentation;
+};
+
 // The reveal flags (bit 0 map, 1 units, 2 portals, 3 traps, 4 fountains,
 // 5 items, 6 with the others by the difficulty): word 0 the combination of
 // words 1 (difficulty), 2 (items and skills), 3 (the active player's state)
@@ -89,10 +108,34 @@ struct floor_state_t {
 
     std::array<std::uint32_t, 5> words{};
     std::vector<std::pair<std::int32_t, std::uint32_t>> entries;
+    // Values the turn logic keeps for the floor, saved in this order.
+    std::int32_t first_value = 0;
+    bool byte_value = false;
+    std::int32_t second_value = 0;
     // The floor effect records of the turn logic; the floor opening shows
     // the alert and anacoustic indicators while they exist.
-    std::shared_ptr<const void> alert;
-    std::shared_ptr<const void> anacoustic;
+    std::shared_ptr<const indicator_record_t> alert;
+    std::shared_ptr<const indicator_record_t> anacoustic;
+    std::shared_ptr<const loss_record_t> loss;
+    std::shared_ptr<darkness_record_t> darkness;
+    std::shared_ptr<stw_record_t> stw;
+};
+
+// The battle's turn record: the counters and flags the turn logic advances
+// and the values it keeps for the battle driver.
+struct turn_record_t {
+    std::uint32_t first_counter = 1;
+    std::uint32_t second_counter = 1;
+    bool first_flag = true;
+    bool second_flag = true;
+    std::array<std::uint32_t, 2> driver_counters{};
+    // The byte of the turn timing the driver reads: 1 on the first round.
+    std::uint8_t timing = 0;
+    std::int32_t driver_flag = 0;
+    // Accumulates towards a battle configuration limit.
+    std::int32_t gauge_counter = 0;
+    // Set by the unit logic.
+    bool event_flag = false;
 };
 
 // How the current layout was made, saved under "stratum".

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -163,6 +164,18 @@ public:
     // The companion roster counter the shared unlock table was last checked
     // at; none before the first check.
     std::optional<std::uint32_t> valet_unlock_stamp;
+    // The battle's flags: bit 10 (kKeepItemsAtFloorStart) keeps the party's
+    // items as they are at floor start. Not saved.
+    std::uint32_t battle_flags = 0;
+    // Saved state of the turn logic: the turn record; the queue of object
+    // ids the view logic fills (absent until made); the two sets of race
+    // family keys of the last-of-family checks.
+    turn_record_t turn;
+    std::unique_ptr<std::deque<std::int32_t>> hi;
+    std::set<std::int32_t> lyki;
+    std::set<std::int32_t> lyriki;
+    // The units that carry a screen marker; null until a restore makes it.
+    std::shared_ptr<std::set<std::uint32_t>> marked_units;
     // Kept while a look's focus effect lasts; the camera was moved by a
     // long look and the field's angles are due back.
     std::shared_ptr<std::int32_t> look_token;

@@ -175,7 +175,10 @@ std::pair<float, float> unit_t::actor_factors() const {
 std::vector<effect_mark_t> unit_t::effect_marks() const {
     std::vector<effect_mark_t> marks;
     if (!has_passive(kEffectMarks)) return marks;
-    const auto [f1, f2] = actor_factors();
+    // Plain copies: a lambda cannot capture structured bindings in every
+    // compiler the tree is built with.
+    const std::pair<float, float> factors = actor_factors();
+    const float f1 = factors.first, f2 = factors.second;
     visit_passives(kEffectMarks, [&](const info::passiveinf_t& record) {
         if (record.param(0) != 0)
             marks.push_back({static_cast<std::uint32_t>(record.param(0)), f1, f2});

@@ -15,6 +15,10 @@ packer_t::packer_t(root_t root)
 
 packer_t::packer_t(packer_t& parent) : writer_(parent.writer_, doc_writer::container_t::array) {}
 
+packer_t::packer_t(packer_t& parent, root_t kind)
+    : writer_(parent.writer_, kind == root_t::array ? doc_writer::container_t::array
+                                                    : doc_writer::container_t::object) {}
+
 void packer_t::put_unsigned_signed_width(std::int32_t value) {
     unsigned size_class = 3;
     if (value == 0)

@@ -30,6 +30,8 @@ public:
     explicit packer_t(root_t root = root_t::array);
     // A child array in `parent`'s document.
     explicit packer_t(packer_t& parent);
+    // A child array or map in `parent`'s document.
+    packer_t(packer_t& parent, root_t kind);
     packer_t(const packer_t&) = delete;
     packer_t& operator=(const packer_t&) = delete;
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/node.h"
+#include "vlib/doc_reader.h"
+#include "vlib/doc_writer.h"
 
 namespace vessik::Interface {
 namespace {
@@ -51,6 +53,21 @@ public:
 
 private:
     std::function<void()> callback_;
+};
+
+// Hands the stw presentation's handle over when reached. The least
+// interface draws nothing, so the handle is a token of its own.
+class present_node_t final : public driver::node_t, public driver::has_on_drive_t {
+public:
+    explicit present_node_t(std::function<void(std::shared_ptr<const void>)> present)
+        : present_(std::move(present)) {}
+    void on_drive(const advance_info_t&) override {
+        if (present_) std::exchange(present_, {})(std::make_shared<int>(0));
+        complete(true);
+    }
+
+private:
+    std::function<void(std::shared_ptr<const void>)> present_;
 };
 
 // A command shown by the presentation, which this interface does not draw:
@@ -136,16 +153,57 @@ driver::node_ptr interface_t::make_node(command_t command) {
             return std::make_shared<callback_node_t>(std::move(command.callback));
         case command_kind_t::wait_watch:
             return std::make_shared<watch_node_t>(std::move(command.watch));
+        case command_kind_t::stw:
+            return std::make_shared<present_node_t>(std::move(command.present));
         default:
             return std::make_shared<accepted_node_t>(std::move(command));
     }
 }
 
 driver::node_ptr interface_t::push(role_t role, command_t command, const driver::node_ptr& after) {
+    if (command.kind == command_kind_t::marker) {
+        for (const std::int32_t id : command.ints) marked_.insert(static_cast<std::uint32_t>(id));
+        marker_stale_ = true;
+    }
     driver::node_ptr node = make_node(std::move(command));
     if (after) return after->push(node);
     if (role == role_t::presentation) return container(role).push_after_all(node);
     return container(role).push(node);
+}
+
+driver::node_ptr interface_t::push_after_both(role_t role, command_t command,
+                                              const driver::node_ptr& first,
+                                              const driver::node_ptr& second) {
+    const driver::node_t* a = first.get();
+    const driver::node_t* b = second.get();
+    return container(role).push_after_if(
+        make_node(std::move(command)),
+        [a, b](const driver::node_t& node) { return &node == a || &node == b; });
+}
+
+void interface_t::write_marker(doc_writer& object_scope) {
+    if (marker_stale_) {
+        doc_writer ids(doc_writer::container_t::array);
+        for (const std::uint32_t id : marked_) ids.put_int(static_cast<std::int32_t>(id));
+        ids.finish(marker_bytes_);
+        marker_stale_ = false;
+    }
+    object_scope.put_string("marker");
+    object_scope.put_binary(marker_bytes_.data(), marker_bytes_.data() + marker_bytes_.size());
+}
+
+std::set<std::uint32_t> interface_t::read_marker(const doc_node_t& record) {
+    std::set<std::uint32_t> ids;
+    const auto bytes = doc_get_binary(record.member("marker"));
+    if (!bytes) return ids;
+    marker_bytes_.assign(bytes->first, bytes->second);
+    marker_stale_ = false;
+    const std::uint8_t* pos = marker_bytes_.data();
+    const doc_node_t root = doc_open(pos, marker_bytes_.data() + marker_bytes_.size(), false);
+    if (!root.is_array()) return ids;
+    for (std::size_t k = 0; k < root.size(); ++k)
+        if (const auto id = doc_get_int(root.at(k))) ids.insert(static_cast<std::uint32_t>(*id));
+    return ids;
 }
 
 std::shared_ptr<interface_t> make_interface(advancer::container_t& advancers) {

@@ -13,11 +13,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/driver.h"
 #include "core/node.h"
+
+class doc_writer;
+class doc_node_t;
 
 namespace vessik::Interface {
 
@@ -82,6 +87,12 @@ enum class command_kind_t : std::uint8_t {
     focus_effect,   // data: the 26-word parameter record; watch: the look token; reals
     // Miasma.
     miasma,  // ints: the miasma level; flag: shown by a restore
+    // The restore of a saved battle.
+    tracked_actor,  // the actor becomes the one the interface tracks
+    begin_hug,      // actor: the held unit; ints: the holder's id
+    loss,           // ints: 1, 1 (shown, at once)
+    darkness,       // reals: the darkness; flag: at once
+    stw,            // present: receives the stw presentation's handle
 };
 
 struct command_t {
@@ -96,6 +107,8 @@ struct command_t {
     std::vector<double> reals;
     std::shared_ptr<const void> data;
     std::weak_ptr<const void> watch;
+    // Handed the handle of the presentation the command creates.
+    std::function<void(std::shared_ptr<const void>)> present;
 };
 
 // The record an actor is created from; the screen presentation reads it.
@@ -173,6 +186,12 @@ public:
     virtual driver::node_ptr push(role_t role, command_t command,
                                   const driver::node_ptr& after = nullptr);
 
+    // Pushes the command into the role's container so that it starts once
+    // every chain through `first` and every chain through `second` ended.
+    virtual driver::node_ptr push_after_both(role_t role, command_t command,
+                                             const driver::node_ptr& first,
+                                             const driver::node_ptr& second);
+
     // The time of an actor's motion (the length of "DEAD"); 0.0 when the
     // actor or the motion is unknown. The least interface draws no actors.
     virtual double actor_extent(std::uint32_t /*actor*/, const std::string& /*motion*/) const {
@@ -187,6 +206,22 @@ public:
     virtual void fill_cockpit(const cockpit_t& cockpit) { cockpit_ = cockpit; }
     const cockpit_t& cockpit() const { return cockpit_; }
 
+    // The units that carry a marker: those a marker command named.
+    const std::set<std::uint32_t>& marked_units() const { return marked_; }
+    // The marker record of a battle save: the key "marker" and the bytes of
+    // a document whose root array holds the marked ids in ascending order,
+    // encoded again only after the set changed.
+    void write_marker(doc_writer& object_scope);
+    // Takes the saved bytes under "marker" as the interface's own and
+    // answers the ids they hold; empty when the key is absent or unreadable.
+    std::set<std::uint32_t> read_marker(const doc_node_t& record);
+    // Replaces the marked set (the restore's translated ids), so that the
+    // next save writes the ids the units carry now.
+    void set_marked_units(std::set<std::uint32_t> ids) {
+        marked_ = std::move(ids);
+        marker_stale_ = true;
+    }
+
 protected:
     static driver::node_ptr make_node(command_t command);
 
@@ -195,6 +230,9 @@ private:
     driver::container_t driver_b_;
     std::int32_t radar_ = 0;
     cockpit_t cockpit_;
+    std::set<std::uint32_t> marked_;
+    std::vector<std::uint8_t> marker_bytes_;
+    bool marker_stale_ = true;
 };
 
 // Makes the battle's interface over the scene's advancer list. Tests give a

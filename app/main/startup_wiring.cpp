@@ -53,6 +53,7 @@
 #include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
 #include "battle/save_services.h"
+#include "battle/screen_settle.h"
 #include "battle/status_mark.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
@@ -423,6 +424,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::battle::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
         &vessik::battle::save_services_seam(),
+        &vessik::battle::screen_settle_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),

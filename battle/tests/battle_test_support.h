@@ -36,6 +36,8 @@ struct pushed_t {
     std::string text;
     double seconds = 0.0;
     int after = -1;
+    // The second chain a joined push waits for (-1: none).
+    int after_also = -1;
     std::uint32_t actor = 0;
     bool flag = false;
     std::vector<std::int32_t> ints;
@@ -65,6 +67,7 @@ public:
                         command.text,
                         command.seconds,
                         -1,
+                        -1,
                         command.actor,
                         command.flag,
                         command.ints,
@@ -81,7 +84,34 @@ public:
         return node;
     }
 
+    vessik::driver::node_ptr push_after_both(vessik::Interface::role_t role,
+                                             vessik::Interface::command_t command,
+                                             const vessik::driver::node_ptr& first,
+                                             const vessik::driver::node_ptr& second) override {
+        pushed_t record{&container(role) == &driver_a() ? "a" : "b",
+                        command.kind,
+                        command.text,
+                        command.seconds,
+                        IndexOf(first),
+                        IndexOf(second),
+                        command.actor,
+                        command.flag,
+                        command.ints,
+                        command.reals,
+                        command.data,
+                        command.watch};
+        auto node = interface_t::push_after_both(role, std::move(command), first, second);
+        index_[node.get()] = static_cast<int>(records_.size());
+        records_.push_back(record);
+        return node;
+    }
+
 private:
+    int IndexOf(const vessik::driver::node_ptr& node) const {
+        const auto found = index_.find(node.get());
+        return found != index_.end() ? found->second : -1;
+    }
+
     std::vector<pushed_t>& records_;
     const std::map<std::uint32_t, double>& dead_times_;
     std::map<const vessik::driver::node_t*, int> index_;

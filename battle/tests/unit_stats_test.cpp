@@ -227,7 +227,7 @@ TEST_F(UnitStatsTest, HpScaledChance) {
 TEST_F(UnitStatsTest, SearchesGoStaticThenConditionsThenAppendedStoppingAtTheFirstTrue) {
     ASSERT_TRUE(battle::_BTL_Initialize(false, true));
     battle::system_t* system = battle::current_system();
-    system->floor_state.anacoustic = std::make_shared<int>(1);
+    system->floor_state.anacoustic = std::make_shared<vessik::battle::indicator_record_t>();
     test_unit_t u(100, 0, system);
     u.statics.add_passive_records(0x2C000100, 1);
     ASSERT_TRUE(u.add_passive(condition(kMarked), 3).exists);
@@ -258,7 +258,7 @@ TEST_F(UnitStatsTest, SearchesGoStaticThenConditionsThenAppendedStoppingAtTheFir
 TEST_F(UnitStatsTest, AppendedConditionsAreSharedUntilResetAndIgnoredByMarkedRecords) {
     ASSERT_TRUE(battle::_BTL_Initialize(false, true));
     battle::system_t* system = battle::current_system();
-    system->floor_state.anacoustic = std::make_shared<int>(1);
+    system->floor_state.anacoustic = std::make_shared<vessik::battle::indicator_record_t>();
     test_unit_t first(100, 0, system);
     test_unit_t second(100, 0, system);
     test_unit_t deaf(102, 0, system);

@@ -2,8 +2,10 @@
 // battle, choosing and changing floors, loading a floor's layout and stage,
 // placing the party, the floor queries, and filling the floor with units,
 // enemies, traps, stops, items and rewards, the defeat gates and popups, the
-// summons announcement and the camera looks. Each is bound from its battle
-// body's signature (script/api/bound_function.h) or an adapter below.
+// summons announcement, the camera looks and the restore of a saved battle.
+// Each is bound from its battle body's signature (script/api/bound_function.h)
+// or an adapter below.
+#include "battle/battle_restore.h"
 #include "battle/camera_looks.h"
 #include "battle/defeat_checks.h"
 #include "battle/enemy_spawning.h"
@@ -144,6 +146,8 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"BTL_AddedSummons", &battle::BTL_AddedSummons>(),
     {"_BTL_LookPlayer", &LookPlayer},
     {"_BTL_LookBoss", &LookBoss},
+    bind<"BTL_HasRestore", &battle::BTL_HasRestore>(),
+    bind<"BTL_RestoreData", &battle::BTL_RestoreData>(),
 };
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include "core/log.h"
 #include "core/process.h"
 #include "core/registry_values.h"
+#include "data/data_store.h"
 #include "data/game_data_reset.h"
 #include "data/script_vars.h"
 #include "graphics/articulated.h"
@@ -1590,6 +1591,50 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
 
         vessik::data::reset_game_data();
         EXPECT_EQ(vessik::battle::current_system(), nullptr) << "the reset releases the battle";
+    });
+}
+
+// The cave's floor saved with the game data and loaded again: the global
+// script's load_init rebuilds the same floor with its party and contents,
+// and the label entered after it shows the battle again.
+TEST_F(ProgramFramesTest, TheCavesFloorSurvivesASaveAndALoad) {
+    RunProgram([&] {
+        double at = 20.0;
+        for (int frame = 0; frame < 20; ++frame) FrameAt(at += 0.1);
+        ASSERT_NE(title_process(), nullptr) << LogText();
+        const TitleItem* dungeon = nullptr;
+        for (const auto& item : title_screen()->items)
+            if (item->left_result == 4) dungeon = item.get();
+        ASSERT_NE(dungeon, nullptr);
+        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
+                (dungeon->hit.top + dungeon->hit.bottom) / 2);
+        for (int frame = 0; frame < 30; ++frame) FrameAt(at += 1.0 / 30);
+        vessik::battle::system_t* system = vessik::battle::current_system();
+        ASSERT_NE(system, nullptr) << LogText();
+        ASSERT_TRUE(system->floor_ready());
+        const std::vector<std::uint8_t> block = system->floor_holder().layout()->saved_block();
+        const std::size_t units = system->units.size();
+        const std::size_t lowers = system->lowers.size();
+        const auto hero = vessik::battle::active_player(*system);
+        ASSERT_NE(hero, nullptr);
+        const auto hero_area = hero->area();
+
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(vessik::data::data_save_writer(bytes));
+        ASSERT_TRUE(vessik::data::data_save_reader(bytes.data(), bytes.data() + bytes.size()));
+        EXPECT_EQ(vessik::battle::current_system(), nullptr) << "the load releases the battle";
+        GetScriptHost()->CallGlobalFunction("load_init", nullptr, 0, nullptr);
+        EXPECT_TRUE(Logged("_global: battle restored true")) << LogText();
+        system = vessik::battle::current_system();
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->floor_desc.serial, 1001);
+        EXPECT_EQ(system->floor_holder().layout()->saved_block(), block) << "the same floor";
+        EXPECT_EQ(system->units.size(), units);
+        EXPECT_EQ(system->lowers.size(), lowers);
+        const auto restored_hero = vessik::battle::active_player(*system);
+        ASSERT_NE(restored_hero, nullptr);
+        EXPECT_EQ(restored_hero->area(), hero_area);
+        vessik::data::reset_game_data();
     });
 }
 

@@ -48,7 +48,9 @@ const char* const kFunctions[] = {"_BTL_Initialize",
                                   "BTL_AddInitialItem",
                                   "_BTL_AddRewardItem",
                                   "BTL_AddedSummons",
-                                  "_BTL_LookPlayer"};
+                                  "_BTL_LookPlayer",
+                                  "BTL_HasRestore",
+                                  "BTL_RestoreData"};
 
 class BattleApiTest : public script_testing::DataApiFixture {
 protected:
@@ -152,6 +154,24 @@ TEST_F(BattleApiTest, SetPlayerChoosesThePresentCharacterAndAnswersTheSetUp) {
     EXPECT_NE(ErrorOf("_BTL_SetPlayer(1, 2, 3, 4)").find("_BTL_SetPlayer"), std::string::npos)
         << "a fourth argument";
     vessik::data::set_running_battle(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleApiTest, TheRestoreFunctionsAnswerWhetherASavedBattleWaitsAndWasRebuilt) {
+    EXPECT_EQ(Eval("tostring(BTL_HasRestore())"), "false");
+    EXPECT_EQ(Eval("tostring(BTL_RestoreData())"), "false") << "nothing held";
+    vessik::data::sections().battle = {0x01, 0x02};
+    EXPECT_EQ(Eval("tostring(BTL_HasRestore())"), "true");
+    EXPECT_EQ(Eval("tostring(BTL_RestoreData())"), "false") << "no record";
+    EXPECT_EQ(Eval("tostring(BTL_HasRestore())"), "false") << "taken all the same";
+    EXPECT_EQ(battle::current_system(), nullptr);
+    EXPECT_NE(ErrorOf("BTL_RestoreData(1)")
+                  .find("error in function 'BTL_RestoreData'.\n     argument #1 is 'number'; "
+                        "'[no object]' expected."),
+              std::string::npos);
 }
 
 }  // namespace
