@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -67,6 +68,16 @@ int CountEffects() {
     int count = 0;
     for (CEffect* effect : g_effects) count += dynamic_cast<T*>(effect) != nullptr;
     return count;
+}
+
+// Deletes every effect of type T in the running list (each unregisters
+// itself), so that a test sees the others without it.
+template <typename T>
+void RemoveEffects() {
+    std::vector<CEffect*> found;
+    for (CEffect* effect : g_effects)
+        if (dynamic_cast<T*>(effect) != nullptr) found.push_back(effect);
+    for (CEffect* effect : found) delete effect;
 }
 
 // The same around a projected point.

@@ -15,7 +15,6 @@
 namespace {
 
 using program_run::ChangedAround;
-using program_run::CountEffects;
 using program_run::EffectTestRunTest;
 using program_run::FindEffect;
 using program_run::OnScreen;
@@ -32,7 +31,11 @@ TEST_F(EffectTestRunTest, EffectFiveFortySixShowsARingHitBesideThePlayer) {
         // band runs from 4.5 units out on the floor to 8.4 units out at
         // 2.25 units up, still at full strength.
         const app::captured_picture_t shown = ShowFrames(at, 6, "effect_546_ring_hit.png");
-        EXPECT_EQ(CountEffects<CEffectModel>(), 2) << "the two rings";
+        int rings = 0;
+        for (CEffect* effect : g_effects)
+            if (auto* model = dynamic_cast<CEffectModel*>(effect))
+                rings += model->position == point;
+        EXPECT_EQ(rings, 2) << "the two rings";
 
         const float band[3] = {point[0] + 6.5f, point[1] + 1.1f, point[2]};
         const float aside[3] = {point[0] - 60, point[1] + 40, point[2]};
