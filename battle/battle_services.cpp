@@ -5,8 +5,10 @@
 #include "battle/camp_switch.h"
 #include "battle/floor_start.h"
 #include "battle/lifecycle.h"
+#include "battle/logic_config.h"
 #include "battle/player_setup.h"
 #include "battle/system.h"
+#include "data/deviltry.h"
 #include "data/item_ops.h"
 
 namespace vessik::battle {
@@ -67,7 +69,12 @@ class battle_reset_t final : public data::battle_reset_i {
 public:
     // The reset ends the battle as _BTL_Release does.
     void drop_scene() override { _BTL_Release(); }
-    void release_caches() override {}
+    // The configuration read once per run and the companions' unlock table,
+    // each built again on its next use.
+    void release_caches() override {
+        logic::release_logic_config();
+        info::battle_deviltry().reset();
+    }
 };
 
 }  // namespace

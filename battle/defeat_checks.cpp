@@ -15,6 +15,7 @@
 #include "data/script_vars.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
+#include "data/valet_records.h"
 #include "script/lua_script.h"
 
 namespace vessik::battle {
@@ -27,6 +28,12 @@ constexpr std::int32_t kKotodamaChance = 43;    // btConfig real
 constexpr std::int32_t kBossRewardFactor = 52;  // btConfig real
 constexpr std::int32_t kYoukonLimit = 185;      // btConfig integer
 constexpr std::uint32_t kYoukonVar = 4;         // the party's youkon
+// The dungeon record's streams of the kotodama, youkon and youriki rolls.
+constexpr std::size_t kKotodamaStream = 1;
+constexpr std::size_t kYoukonStream = 2;
+constexpr std::size_t kYourikiStream = 3;
+// Unit flags that make a defeated enemy special: a mutant, or bits 2, 3.
+constexpr std::uint32_t kSpecialFlags = 0x0400 | 0x0004 | 0x0008;
 constexpr double kWaitBeforeLog = 0.25;
 
 bool clear_gates(std::initializer_list<std::size_t> gates) {
@@ -89,7 +96,7 @@ std::int32_t kotodama_check(system_t& system, std::int32_t base_id, bool special
     if (data::text_table().get(1, id).c_str()[0] == '\0') return 0;
     if (special) return system.defeat_gates[kKotodamaGate + 1] != 0 ? id : 0;
     if (system.defeat_gates[kKotodamaGate] == 0) return 0;
-    auto& engine = data::dungeon_instance().change().stream(1);
+    auto& engine = data::dungeon_instance().change().stream(kKotodamaStream);
     const auto before = engine;
     if (!Xorshift::chance(engine, ::battle_config().get_real(kKotodamaChance, 0.0))) return 0;
     info::unitinf_t record = info::find_unitinf(group);
@@ -109,7 +116,8 @@ std::int32_t youkon_check(system_t& system, bool special, bool second) {
     if (!floor) return 0;
     const double rate = (special ? 100.0 : floor.drop_rate(second ? 1 : 0)) * 0.01;
     data::dungeon_t& dungeon = data::dungeon_instance().change();
-    const bool yes = rate >= 1.0 || (rate > 0.0 && Xorshift::canonical(dungeon.stream(2)) < rate);
+    const bool yes =
+        rate >= 1.0 || (rate > 0.0 && Xorshift::canonical(dungeon.stream(kYoukonStream)) < rate);
     return yes ? (special ? 2 : 1) : 0;
 }
 
@@ -118,6 +126,24 @@ std::int32_t youkon_amount(system_t& system, std::int32_t kind) {
     const info::floorinf_t floor = reference_floor_3(system);
     if (!floor) return 1;
     return floor.youkon(kind == 2 ? 1 : 0);
+}
+
+std::int32_t youriki_check(system_t& system, std::int32_t record_id, const unit::unit_t& unit,
+                           bool second) {
+    if (record_id == 0) return 0;
+    const info::unitinf_t record = info::find_unitinf(record_id);
+    if (!record || (record.flags73() & 0x04) != 0) return 0;
+    if (data::valet_youriki(record_id) >= data::youriki_limit()) return 0;
+    const bool special =
+        (unit.flags() & kSpecialFlags) != 0 || last_of_group(system, system.youriki_groups, unit);
+    if (system.defeat_gates[kYourikiGate + (special ? 1 : 0)] == 0) return 0;
+    const info::floorinf_t floor = reference_floor_4(system);
+    if (!floor) return 0;
+    const double rate = (special ? 100.0 : floor.drop_rate(second ? 1 : 0)) * 0.01;
+    data::dungeon_t& dungeon = data::dungeon_instance().change();
+    const bool yes =
+        rate >= 1.0 || (rate > 0.0 && Xorshift::canonical(dungeon.stream(kYourikiStream)) < rate);
+    return yes ? (special ? 2 : 1) : 0;
 }
 
 bool last_of_group(system_t& system, std::set<std::int32_t>& counted, const unit::unit_t& unit) {

@@ -1,5 +1,5 @@
 // What the battle answers when an enemy is defeated: whether it yields a
-// kotodama (a collectable word) or a youkon (a soul), whether it was the
+// kotodama (a collectable word), a youkon (a soul) or youriki, whether it was the
 // last living member of its family, how large a configured reward is, and
 // whether any boss is still alive; and the two script functions that pop a
 // kotodama or a youkon up at the player. The checks only decide; the
@@ -37,6 +37,11 @@ std::int32_t kotodama_check(system_t& system, std::int32_t base_id, bool special
 // 0 none, 1 normal, 2 special.
 std::int32_t youkon_check(system_t& system, bool special, bool second);
 std::int32_t youkon_amount(system_t& system, std::int32_t kind);
+// Whether the enemy of `record_id` yields youriki (a companion's power) to
+// `unit`'s killer: 0 none, 1 normal, 2 special (a mutant or marked enemy,
+// or the last of its boss family, counted in the system's youriki groups).
+std::int32_t youriki_check(system_t& system, std::int32_t record_id, const unit::unit_t& unit,
+                           bool second);
 // True when the unit is the last living member of its boss family; marks
 // the family as counted in `counted`.
 bool last_of_group(system_t& system, std::set<std::int32_t>& counted, const unit::unit_t& unit);

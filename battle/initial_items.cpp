@@ -22,8 +22,6 @@ namespace {
 using counts_t = std::array<std::int32_t, 14>;
 using lottery_t = Xorshift::weighted_list_t<info::unitinf_t>;
 
-constexpr std::array<std::int32_t, 8> kFirstRareTable = {
-    0x06300001, 0x06300002, 0x06300003, 0x06300004, 0x06300005, 0x06300006, 0x06300007, 0x06300008};
 constexpr std::array<std::int32_t, 2> kSecondRareTable = {0x0620000A, 0x0620000B};
 
 // A uniform index below m from the engine's 32-bit values, redrawing the
@@ -221,7 +219,7 @@ bool add_initial_items(system_t& system, bool every_item) {
     placer_t placer{system, floor, pick_spawn_cell(system, 1, false, false, true, std::nullopt)};
     const auto selector = static_cast<std::uint32_t>(dungeon_rank_of(floor.serial()));
     rare_draw(system, placer, system.difficulty.first_rare_chance(selector), 0,
-              kFirstRareTable.data(), kFirstRareTable.size());
+              kFirstRareItems.data(), kFirstRareItems.size());
     rare_draw(system, placer, system.difficulty.second_rare_chance(selector), 1,
               kSecondRareTable.data(), kSecondRareTable.size());
 

@@ -3,6 +3,7 @@
 // rare draws and the level's fixed items.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "data/item.h"
@@ -11,6 +12,10 @@
 namespace vessik::battle {
 
 class system_t;
+
+// The rare items of the first rare draw, also the rare rewards.
+inline constexpr std::array<std::int32_t, 8> kFirstRareItems = {
+    0x06300001, 0x06300002, 0x06300003, 0x06300004, 0x06300005, 0x06300006, 0x06300007, 0x06300008};
 
 // The item category 1 to 13 of an item record (13: no lottery lays it).
 std::int32_t item_category(const info::unitinf_t& record);

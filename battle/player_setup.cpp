@@ -8,6 +8,7 @@
 #include "battle/auto_save.h"
 #include "battle/camp_switch.h"
 #include "battle/companion_placement.h"
+#include "battle/logic_condition_emitters.h"
 #include "battle/party_conditions.h"
 #include "battle/player_hud.h"
 #include "battle/player_unit.h"
@@ -139,7 +140,8 @@ placed_player_t place_player(system_t& system, std::int32_t character, stratum::
 
     const level_result_lists_t lists = level_result_lists(own_condition_ids(*player));
     if (!lists.after.empty()) {
-        auto orders = logic::apply_level_results(*player, lists.before, lists.after);
+        act::act_list_t orders;
+        logic::emit_condition_change(orders, *player, lists.before, lists.after, {}, nullptr, 0);
         // Playing presentation orders comes with the presentation; the
         // command keeps them alive until it runs.
         if (!orders.empty())

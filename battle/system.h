@@ -173,6 +173,9 @@ public:
     std::set<std::int32_t> lyriki;
     // The units that carry a screen marker; null until a restore makes it.
     std::shared_ptr<std::set<std::uint32_t>> marked_units;
+    // The companion roster counter the shared unlock table was last checked
+    // at; none before the first check.
+    std::optional<std::uint32_t> valet_unlock_stamp;
     // Kept while a look's focus effect lasts; the camera was moved by a
     // long look and the field's angles are due back.
     std::shared_ptr<std::int32_t> look_token;

@@ -21,12 +21,6 @@ scan_result_t scan_all_targets(system_t&, const unit::unit_t&, std::int32_t) {
 
 void update_markers(system_t&, const unit::unit_t&) {}
 
-std::vector<std::shared_ptr<const void>> apply_level_results(unit::unit_t&,
-                                                             const std::vector<std::int32_t>&,
-                                                             const std::vector<std::int32_t>&) {
-    return {};
-}
-
 bool add_condition(unit::unit_t& unit, const info::conditioninf_t& condition, std::int32_t value) {
     return unit.add_passive(condition, value).exists;
 }

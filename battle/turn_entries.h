@@ -2,8 +2,7 @@
 // the party's entry onto a floor calls. These are their least bodies until
 // the turn logic, the targeting and the presentation of results exist: no
 // unit has a floor counter yet (every test of the floor under a unit says
-// no), a scan sees nothing, the markers need no refresh, and a change of
-// passives reports nothing to present.
+// no), a scan sees nothing and the markers need no refresh.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +48,6 @@ scan_result_t scan_targets_in(system_t& system, const unit::unit_t& player, std:
 scan_result_t scan_all_targets(system_t& system, const unit::unit_t& player, std::int32_t radius);
 // Least body: nothing to refresh.
 void update_markers(system_t& system, const unit::unit_t& player);
-
-// The presentation objects that report a unit's passives changing from
-// `before` to `after` (sorted ids). Least body: none.
-std::vector<std::shared_ptr<const void>> apply_level_results(
-    unit::unit_t& unit, const std::vector<std::int32_t>& before,
-    const std::vector<std::int32_t>& after);
 
 // Adds a condition to the unit with the value for its rank, with no
 // source; whether the unit's conditions changed. Least body: the unit's own

@@ -9,6 +9,7 @@
 // and "pc" records are not built yet.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@ public:
     bool hidden = false;
     // The roller of the unit's held item, made on first use.
     std::optional<engine64_t> held_item_roller;
+    // The btUnit id the unit is disguised as while it holds its item
+    // (condition 0x24000019); 0 for none.
+    std::int32_t disguise_id = 0;
 };
 
 class pc_t : public log_t {};

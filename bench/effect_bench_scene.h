@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -64,38 +65,61 @@ inline void EndEffectScene() {
 }
 
 // Runs effect frames of 1/60 s and, when `draw` is set, the passes of the
-// given layers after each, keeping the two times apart.
+// given layers after each, keeping the two times apart; it also counts the
+// draw calls and the busiest frame's live particles.
 class effect_frame_clock_t {
 public:
     effect_frame_clock_t(RecordingDeviceFolder& folder, bool draw) : folder_(folder), draw_(draw) {}
 
     void Frame(std::initializer_list<std::int32_t> layers) {
+        Run([&] {
+            for (const std::int32_t layer : layers) DrawEffectPass(layer, 0xFFFFFFFFu);
+        });
+    }
+
+    // A frame drawing every layer from 0 to `last`.
+    void FrameThroughLayer(std::int32_t last) {
+        Run([&] {
+            for (std::int32_t layer = 0; layer <= last; ++layer) DrawEffectPass(layer, 0xFFFFFFFFu);
+        });
+    }
+
+    // The per-frame figures as counters, and which of them the run measured.
+    void Report(benchmark::State& state) const {
+        state.counters["update_us_per_frame"] = update_seconds_ / double(frames_) * 1e6;
+        state.counters["peak_live_particles"] = double(peak_particles_);
+        if (draw_) {
+            state.counters["vertex_write_us_per_frame"] = draw_seconds_ / double(frames_) * 1e6;
+            state.counters["draw_calls_per_frame"] = double(draw_calls_) / double(frames_);
+        }
+        state.SetLabel(draw_ ? "update and vertex writing" : "update");
+    }
+
+private:
+    template <typename DrawLayers>
+    void Run(const DrawLayers& draw_layers) {
         const auto start = std::chrono::steady_clock::now();
         UpdateAllEffects(1.0 / 60);
         const auto updated = std::chrono::steady_clock::now();
         if (draw_) {
             d3d_app->device->BeginScene();
-            for (const std::int32_t layer : layers) DrawEffectPass(layer, 0xFFFFFFFFu);
+            draw_layers();
             d3d_app->device->EndScene();
+        }
+        const auto drawn = std::chrono::steady_clock::now();
+        update_seconds_ += std::chrono::duration<double>(updated - start).count();
+        draw_seconds_ += std::chrono::duration<double>(drawn - updated).count();
+        if (draw_) {
+            draw_calls_ += folder_.backend().draws().size();
             folder_.backend().ClearRecords();
         }
-        update_seconds_ += std::chrono::duration<double>(updated - start).count();
-        draw_seconds_ +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - updated).count();
+        peak_particles_ = std::max(peak_particles_, LiveParticles());
         ++frames_;
     }
 
-    // The per-frame times as counters, and which of them the run measured.
-    void Report(benchmark::State& state) const {
-        state.counters["update_us_per_frame"] = update_seconds_ / double(frames_) * 1e6;
-        if (draw_)
-            state.counters["vertex_write_us_per_frame"] = draw_seconds_ / double(frames_) * 1e6;
-        state.SetLabel(draw_ ? "update and vertex writing" : "update");
-    }
-
-private:
     RecordingDeviceFolder& folder_;
     bool draw_;
     double update_seconds_ = 0, draw_seconds_ = 0;
+    std::size_t draw_calls_ = 0, peak_particles_ = 0;
     std::int64_t frames_ = 0;
 };

@@ -4,7 +4,6 @@
 // writing of its layers. Times are per frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 #include "bench/effect_bench_scene.h"
 #include "effect/fire_rain.h"
@@ -22,7 +21,6 @@ void BM_FireRainWholeSpell(benchmark::State& state) {
                            "circle_10", "stone_01"}))
         return;
     effect_frame_clock_t clock(folder, state.range(0) != 0);
-    std::size_t peak = 0;
     std::int32_t hits = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -33,11 +31,9 @@ void BM_FireRainWholeSpell(benchmark::State& state) {
         for (int frame = 0; frame < kFrames; ++frame) {
             if (frame == kFrames - 2) hits = rain->count;
             clock.Frame({2, 5, 16});
-            peak = std::max(peak, LiveParticles());
         }
     }
     clock.Report(state);
-    state.counters["peak_live_particles"] = double(peak);
     state.counters["fire_hits"] = double(hits);
     EndEffectScene();
 }

@@ -5,8 +5,6 @@
 // every layer's pass.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -52,42 +50,19 @@ void StartBattleEffects() {
     }
 }
 
-// Times are per frame; the counters give the busiest frame's particles and
-// the draw calls per frame.
 void BM_FirstBattleEffectsTwoSeconds(benchmark::State& state) {
     RecordingDeviceFolder folder("first_battle");
     if (!StartBattleScene(state, folder)) return;
-    double update_seconds = 0, draw_seconds = 0;
-    std::size_t peak_particles = 0, draws = 0;
-    std::int64_t frames = 0;
+    effect_frame_clock_t clock(folder, /*draw=*/true);
     for (auto _ : state) {
         state.PauseTiming();
         reset_effect_list_for_testing();
         StartBattleEffects();
         UpdateAllEffects(0);
         state.ResumeTiming();
-        for (int frame = 0; frame < kFrames; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            UpdateAllEffects(1.0 / 60);
-            const auto updated = std::chrono::steady_clock::now();
-            d3d_app->device->BeginScene();
-            for (std::int32_t layer = 0; layer <= 16; ++layer) DrawEffectPass(layer, 0xFFFFFFFFu);
-            d3d_app->device->EndScene();
-            const auto drawn = std::chrono::steady_clock::now();
-            update_seconds += std::chrono::duration<double>(updated - start).count();
-            draw_seconds += std::chrono::duration<double>(drawn - updated).count();
-            state.PauseTiming();
-            peak_particles = std::max(peak_particles, LiveParticles());
-            draws += folder.backend().draws().size();
-            folder.backend().ClearRecords();
-            state.ResumeTiming();
-            ++frames;
-        }
+        for (int frame = 0; frame < kFrames; ++frame) clock.FrameThroughLayer(16);
     }
-    state.counters["update_us_per_frame"] = update_seconds / double(frames) * 1e6;
-    state.counters["draw_us_per_frame"] = draw_seconds / double(frames) * 1e6;
-    state.counters["peak_live_particles"] = double(peak_particles);
-    state.counters["draw_calls_per_frame"] = double(draws) / double(frames);
+    clock.Report(state);
     EndEffectScene();
 }
 BENCHMARK(BM_FirstBattleEffectsTwoSeconds)->Unit(benchmark::kMillisecond);

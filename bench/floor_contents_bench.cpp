@@ -1,7 +1,8 @@
 // Filling a floor: the initial items of a 62 x 62 room (a total of 30 over
 // twelve categories of 2 to 4 items each, so the counts are reduced, and an
 // item lottery of 48 records), the battle made afresh outside the timing for
-// every run; and the initial enemies (ten over one race).
+// every run; the initial enemies (ten over one race); and a reward of rank 3
+// whose bins are filled from 240 drop records of a few percent each.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,10 +10,12 @@
 #include "battle/enemy_spawning.h"
 #include "battle/initial_items.h"
 #include "battle/lifecycle.h"
+#include "battle/reward_items.h"
 #include "battle/system.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"
+#include "data/script_vars.h"
 #include "dungeon/rogue_map.h"
 #include "tools/record_recipe.h"
 
@@ -44,9 +47,33 @@ void OneRoom(CRogueMap& map) {
     map.room_rects = map.rooms;
 }
 
+// A reward's drop table: 240 records of 1 to 6 percent: weapons of the three
+// lead units' types, armour, accessories, the three reward consumables, and
+// items no bin takes.
+void AddRewardRecords(std::string& units, std::string& drops) {
+    for (int lead = 1; lead <= 3; ++lead)
+        units += "record\nid " + std::to_string(10 * lead) + "\nkind 1\nsize 1\nsubtype " +
+                 std::to_string(1 << lead) + "\n";
+    for (int k = 0; k < 240; ++k) {
+        const int group = k % 8;
+        int kind = 6, equip = 0, model = 0x21000050;
+        if (group < 3) kind = 7, equip = 2 << group;
+        if (group == 3) kind = 8;
+        if (group == 4) kind = 9;
+        if (group == 5) kind = 10, model = 0x21000060 + k % 3;
+        const int id = ((kind == 6 ? 6 : 2) << 24) + 0x1000 + k;
+        units += "record\nid " + std::to_string(id) + "\nkind " + std::to_string(kind) +
+                 "\nsize 1\nequip_type " + std::to_string(equip) + "\nmodel_id " +
+                 std::to_string(model) + "\nquantity 1\n";
+        drops += "record\nid " + std::to_string(id) +
+                 "\nweight_lo[0] 1\nweight_hi[0] 99\nweight_from[0] " + std::to_string(1 + k % 6) +
+                 "\nweight_to[0] " + std::to_string(1 + k % 6) + "\nstyle_bits 1\n";
+    }
+}
+
 struct floor_fixture_t {
     DataFolder folder;
-    floor_fixture_t() {
+    explicit floor_fixture_t(bool rewards = false) {
         std::string units = "table btUnit\nrecord\nid 300\nkind 1\nsize 1\nbase_stat[0] 30\n";
         std::string drops = "table btDropped\n";
         std::string floor =
@@ -69,6 +96,11 @@ struct floor_fixture_t {
                          "\nweight_lo[0] 1\nweight_hi[0] 99\nweight_from[0] " +
                          std::to_string(100 + k * 50) + "\nweight_to[0] 100\nstyle_bits 1\n";
             }
+        if (rewards) {
+            units = "table btUnit\nrecord\nid 300\nkind 1\nsize 1\n";
+            drops = "table btDropped\n";
+            AddRewardRecords(units, drops);
+        }
         std::string error;
         for (const std::string* recipe : {&units, &drops, &floor}) {
             const auto bytes = tools::WriteRecordRecipe(*recipe, error);
@@ -123,5 +155,22 @@ void BM_InitialEnemies(benchmark::State& state) {
     state.counters["enemies"] = static_cast<double>(made);
 }
 BENCHMARK(BM_InitialEnemies)->Unit(benchmark::kMicrosecond);
+
+void BM_RewardItems(benchmark::State& state) {
+    floor_fixture_t fixture(/*rewards=*/true);
+    vessik::data::set_ivalue(13, 3);
+    std::size_t laid = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        battle::system_t* system = fixture.Fresh();
+        state.ResumeTiming();
+        if (system == nullptr) return state.SkipWithError("no floor");
+        benchmark::DoNotOptimize(
+            battle::_BTL_AddRewardItem(INT32_MIN, INT32_MIN, 4, 1.0f, 0, false));
+        laid = system->lowers.size();
+    }
+    state.counters["items"] = static_cast<double>(laid);
+}
+BENCHMARK(BM_RewardItems)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,22 +5,16 @@
 // draw calls), the live particles and the draw calls.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cfloat>
-#include <chrono>
 
 #include "bench/effect_bench_scene.h"
-#include "bench/recording_device_folder.h"
 #include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
 #include "effect/fire_and_smoke.h"
 #include "effect/popup.h"
 #include "effect/weapon_hits.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
 constexpr int kFrames = 120;
 
 void StartExchange() {
@@ -40,46 +34,22 @@ void StartExchange() {
 
 void BM_PopupsWeaponHitsAndFiresTwoSeconds(benchmark::State& state) {
     RecordingDeviceFolder folder("popup_weapon_hits");
-    if (!folder.started()) {
-        state.SkipWithError("no device");
+    if (!StartEffectScene(
+            state, folder, {0, 10, -40},
+            {"bt_number", "spark_ball", "hit1", "hit2", "circle_11", "circle_04", "effect06",
+             "thunder_04", "smoke_00", "ball_03", "circle_18", "effect09", "smoke"}))
         return;
-    }
-    PrepareEffectScene(
-        folder, {0, 10, -40},
-        {"bt_number", "spark_ball", "hit1", "hit2", "circle_11", "circle_04", "effect06",
-         "thunder_04", "smoke_00", "ball_03", "circle_18", "effect09", "smoke"});
-    gpu::Device* device = d3d_app->device;
-    double updateSeconds = 0, drawSeconds = 0;
-    std::size_t peakParticles = 0, drawCalls = 0;
-    std::int64_t frames = 0;
+    effect_frame_clock_t clock(folder, /*draw=*/true);
     for (auto _ : state) {
         state.PauseTiming();
         reset_effect_list_for_testing();
         UpdateEffectCamera();
         StartExchange();
         state.ResumeTiming();
-        for (int frame = 0; frame < kFrames; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            UpdateAllEffects(kFrame);
-            const auto updated = std::chrono::steady_clock::now();
-            device->BeginScene();
-            for (std::int32_t pass = 0; pass <= 8; ++pass) DrawEffectPass(pass, 0xFFFFFFFFu);
-            device->EndScene();
-            const auto drawn = std::chrono::steady_clock::now();
-            updateSeconds += std::chrono::duration<double>(updated - start).count();
-            drawSeconds += std::chrono::duration<double>(drawn - updated).count();
-            drawCalls += folder.backend().draws().size();
-            folder.backend().ClearRecords();
-            peakParticles = std::max(peakParticles, LiveParticles());
-        }
-        frames += kFrames;
+        for (int frame = 0; frame < kFrames; ++frame) clock.FrameThroughLayer(8);
     }
-    state.counters["update_us_per_frame"] = updateSeconds / double(frames) * 1e6;
-    state.counters["draw_us_per_frame"] = drawSeconds / double(frames) * 1e6;
-    state.counters["draw_calls_per_frame"] = double(drawCalls) / double(frames);
-    state.counters["peak_live_particles"] = double(peakParticles);
-    reset_effect_list_for_testing();
-    EffectCamera() = {};
+    clock.Report(state);
+    EndEffectScene();
 }
 BENCHMARK(BM_PopupsWeaponHitsAndFiresTwoSeconds)->Unit(benchmark::kMillisecond);
 

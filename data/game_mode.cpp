@@ -193,6 +193,12 @@ std::vector<std::uint32_t> drop_candidates(std::int32_t difficulty, std::int32_t
     return candidates(difficulty, level, kKind01);
 }
 
+std::vector<droppedinf_t> admitted_drop_records(std::int32_t difficulty) {
+    std::vector<droppedinf_t> records;
+    merged_scan(difficulty, [&](const droppedinf_t& record) { records.push_back(record); });
+    return records;
+}
+
 std::vector<std::uint32_t> drop_other_candidates(std::int32_t difficulty, std::int32_t level) {
     return candidates(difficulty, level, is_other_kind);
 }

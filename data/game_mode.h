@@ -37,6 +37,10 @@ droppedinf_t dropped_for_difficulty_find(std::uint32_t id, std::int32_t difficul
 // Whether a difficulty-table record takes part under the style.
 bool drop_available(const droppedinf_t& record, const vessik::data::game_style_t& style);
 
+// Every record a fill pass walks: the available difficulty-table records,
+// then the style-table records of ids not met before, in table order.
+std::vector<droppedinf_t> admitted_drop_records(std::int32_t difficulty);
+
 // Ids whose level window holds `level`: kind 0x01, the other kinds, kind 0x00.
 std::vector<std::uint32_t> drop_candidates(std::int32_t difficulty, std::int32_t level);
 std::vector<std::uint32_t> drop_other_candidates(std::int32_t difficulty, std::int32_t level);

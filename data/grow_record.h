@@ -32,11 +32,15 @@ public:
     using record_view_t::record_view_t;
     static constexpr std::uint32_t kRecordSize = 12;
 
+    // Bytes 0-7: the experience a defeated enemy adds when it stands this
+    // many levels above its floor's band.
+    static constexpr record_field_t kDefeatExp{"defeat_exp", 0, field_kind_t::f64};
     // The experience at which the level begins.
     static constexpr record_field_t kExp{"exp", 8, field_kind_t::i32};
 
-    static constexpr const record_field_t* kFields[] = {&kExp};
+    static constexpr const record_field_t* kFields[] = {&kDefeatExp, &kExp};
 
+    double defeat_exp() const { return get<kDefeatExp>(); }
     std::int32_t exp() const { return get<kExp>(); }
 };
 

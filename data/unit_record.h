@@ -42,6 +42,10 @@ public:
     // A unit's growth record id; a trap's turn count.
     static constexpr record_field_t kGrowId{"grow_id", 40, field_kind_t::i32};
     static constexpr record_field_t kBaseStat{"base_stat", 44, field_kind_t::f32, 4, 4};
+    // The experience a defeat of the unit is worth, and how many times it is
+    // halved (signed).
+    static constexpr record_field_t kExp{"exp", 60, field_kind_t::f32};
+    static constexpr record_field_t kExpHalvings{"exp_halvings", 75, field_kind_t::i8};
     static constexpr record_field_t kListOrder{"list_order", 64, field_kind_t::u32};
     // Flag bytes 68 to 74; each caller names the bits it tests. Byte 72 is
     // also read as a signed byte (negative: a race for the stop weighting).
@@ -54,9 +58,10 @@ public:
     static constexpr record_field_t kFlags74{"flags74", 74, field_kind_t::u8};
 
     static constexpr const record_field_t* kFields[] = {
-        &kId,        &kFigureId, &kModelId, &kKind,          &kSize,    &kSubtype,  &kIconFlags,
-        &kEquipType, &kQuantity, &kTrapNo,  &kValetMinLevel, &kGrowId,  &kBaseStat, &kListOrder,
-        &kFlags68,   &kFlags69,  &kFlags70, &kFlags71,       &kFlags72, &kFlags73,  &kFlags74};
+        &kId,        &kFigureId,  &kModelId,  &kKind,    &kSize,          &kSubtype,
+        &kIconFlags, &kEquipType, &kQuantity, &kTrapNo,  &kValetMinLevel, &kGrowId,
+        &kBaseStat,  &kListOrder, &kFlags68,  &kFlags69, &kFlags70,       &kFlags71,
+        &kFlags72,   &kFlags73,   &kFlags74,  &kExp,     &kExpHalvings};
 
     std::int32_t id() const { return get<kId>(); }
     std::uint32_t figure_id() const { return get<kFigureId>(); }
@@ -72,6 +77,8 @@ public:
     std::int32_t grow_id() const { return get<kGrowId>(); }
     // Stat `index` (0 to 3).
     float base_stat(std::uint32_t index) const { return get<kBaseStat>(index); }
+    float exp() const { return get<kExp>(); }
+    std::int8_t exp_halvings() const { return get<kExpHalvings>(); }
     std::uint32_t list_order() const { return get<kListOrder>(); }
     std::uint8_t flags68() const { return get<kFlags68>(); }
     std::uint8_t flags69() const { return get<kFlags69>(); }

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "app/frame_hooks.h"
+#include "effect/effect_class_kit.h"
 #include "effect/particle_recipe.h"
 #include "effect/sound_effect.h"
 #include "effect/vertex_mgr.h"
 #include "graphics/d3d_application.h"
+#include "graphics/device_state_records.h"
 #include "platform/win/path.h"
 #include "vlib/path_table.h"
 
@@ -37,8 +39,16 @@ Vec3 Scaled(const Vec3& v, float k) {
     return {v[0] * k, v[1] * k, v[2] * k};
 }
 
+// A fraction as a colour byte: 1 and above 255, 0 and below 0, else
+// rounded.
 std::uint32_t ColourByte(float fraction) {
     return static_cast<std::uint32_t>(std::clamp(fraction, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
+// A value meant to lie in 0 to 255 as a byte, truncated; beyond the range
+// (an opacity above 1) it saturates rather than wrapping round.
+std::uint32_t TruncatedByte(float alpha) {
+    return static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 255.0f));
 }
 
 gpu::Viewport DeviceViewport() {
@@ -124,11 +134,169 @@ void CCutIn::LoadPicture(const std::string& name, gpu::Ref<D3DTexture>& slot) {
     GetEffectTexture(slot, path.c_str());
 }
 
-bool CCutIn::Update(double) {
-    // The sweep, the after-image history and the drawing are not built yet:
-    // end at once rather than hold the effect list with a picture that is
-    // never shown.
-    return false;
+CCutIn::~CCutIn() {
+    for (auto& band : bands) band.reset();
+    for (auto& object : owned) object.reset();
+    keyDurations = {};
+    keyCurves = {};
+    positionKeys1 = {};
+    positionKeys2 = {};
+    offsetKeys = {};
+    alphaRow1 = {};
+    alphaRow2 = {};
+    picture1.Reset();
+    picture2.Reset();
+    for (auto& texture : furtherTextures) texture.Reset();
+    resources.Clear();
+}
+
+std::size_t CCutIn::UsedSlots() const {
+    return std::size_t(std::clamp<std::int32_t>(afterImageCount, 0, std::int32_t(kTrackSlots)));
+}
+
+bool CCutIn::Update(double dt) {
+    if (!keyDurations.empty()) {
+        double start = 0;
+        for (std::size_t i = 0; i < keyDurations.size(); ++i) {
+            const double length = keyDurations[i];
+            const EaseFunction curve = i < keyCurves.size() ? keyCurves[i] : nullptr;
+            if (curve == nullptr) {
+                if (time >= start + length) return false;
+                HoldKey(i);
+                break;
+            }
+            if (start + length > time) {
+                MoveBetweenKeys(i, curve, static_cast<float>((time - start) / length));
+                break;
+            }
+            start += length;
+        }
+    }
+
+    for (auto& band : bands) {
+        if (!band) continue;
+        band->time += dt;
+        if (band->time >= 0 && !band->Update(dt)) band.reset();
+    }
+
+    // Once every used slot has taken the current image, more shifts change
+    // nothing: a huge frame costs no more than a full trail.
+    const std::int64_t ticks =
+        std::min<std::int64_t>(EmissionTicks(time, dt, afterImageStep), std::int64_t(UsedSlots()));
+    for (std::int64_t tick = 0; tick < ticks; ++tick) {
+        for (std::size_t k = UsedSlots() - 1; k > 0; --k) {
+            track1[k] = track1[k - 1];
+            track2[k] = track2[k - 1];
+            scales1[k] = scales1[k - 1];
+            scales2[k] = scales2[k - 1];
+        }
+    }
+    return true;
+}
+
+void CCutIn::HoldKey(std::size_t i) {
+    if (i < positionKeys1.size()) track1[0] = positionKeys1[i];
+    if (i < positionKeys2.size()) track2[0] = positionKeys2[i];
+    if (i < alphaRow1.size()) flash = alphaRow1[i];
+}
+
+void CCutIn::MoveBetweenKeys(std::size_t i, EaseFunction curve, float u) {
+    // Each picture calls the curve itself, as a curve may draw at random.
+    const auto between = [&](const std::vector<Vec3>& keys, Vec3& out) {
+        if (i >= keys.size()) return;
+        const Vec3& from = keys[i];
+        const Vec3& to = keys[std::min(i + 1, keys.size() - 1)];
+        const float c = curve(u);
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            out[axis] = from[axis] + (to[axis] - from[axis]) * c;
+    };
+    between(positionKeys1, track1[0]);
+    between(positionKeys2, track2[0]);
+    if (i < alphaRow1.size()) {
+        const float from = alphaRow1[i];
+        const float to = alphaRow1[std::min(i + 1, alphaRow1.size() - 1)];
+        flash = from + (to - from) * u;
+    }
+}
+
+bool CCutIn::Draw() {
+    gpu::Device* device = d3d_app != nullptr ? d3d_app->device : nullptr;
+    if (scaleArgument == 0 || !picture1 || device == nullptr) return true;
+
+    // The pictures lie at the band depth in front of the camera's look-at
+    // point; nothing depends on it with depth testing and writing off.
+    const float savedDepth = D3D_QuadDepth;
+    const gpu::Vector3 reference{d3d_app->at.x, d3d_app->at.y, bandDepth};
+    D3D_QuadDepth = gpu::Vec3TransformCoord(reference, d3d_app->camera).z;
+    gpu::Viewport viewport;
+    device->GetViewport(&viewport);
+    const float centre[2] = {
+        float(d3d_app->present_parameters.back_buffer_width) / 2 + float(viewport.x),
+        float(d3d_app->present_parameters.back_buffer_height) / 2 + float(viewport.y)};
+
+    {
+        vessik::graphic::state_stack_t states;
+        states.stage(0, gpu::kTssColorOp, gpu::kTopModulate);
+        states.render(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        states.render(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        states.render(gpu::kRsZEnable, 0);
+        states.render(gpu::kRsZWriteEnable, 0);
+
+        for (auto& band : bands) {
+            if (!band) continue;
+            vessik::graphic::state_stack_t additive;
+            additive.sampler(0, gpu::kSampAddressU, gpu::kTAddressWrap);
+            additive.sampler(0, gpu::kSampAddressV, gpu::kTAddressWrap);
+            additive.render(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+            additive.render(gpu::kRsDestBlend, gpu::kBlendOne);
+            band->position[2] = D3D_QuadDepth;
+            band->DrawAlone();
+        }
+
+        // A mirrored picture negates the source width; through the aspect
+        // the destination's edges change places too.
+        const std::int32_t width = std::int32_t(picture1->image_width);
+        const std::int32_t height = std::int32_t(picture1->image_height);
+        const gpu::Rect source{0, 0, mirror != 0 ? -width : width, height};
+        const float aspect = height != 0 ? float(source.right) / float(height) : 0;
+        if (picture2) DrawTrail(*picture2, source, aspect, track2, scales2, /*factor=*/2, centre);
+        DrawTrail(*picture1, source, aspect, track1, scales1, /*factor=*/0, centre);
+    }
+    D3D_QuadDepth = savedDepth;
+    return true;
+}
+
+void CCutIn::DrawTrail(D3DTexture& picture, const gpu::Rect& source, float aspect,
+                       const std::array<std::array<float, 3>, kTrackSlots>& positions,
+                       const std::array<std::array<float, 2>, kTrackSlots>& sizes,
+                       std::size_t factor, const float* centre) const {
+    const std::size_t used = UsedSlots();
+    const float fade = flash < 0.5f ? 1.0f : 2 - 2 * flash;
+    const std::uint32_t white = TruncatedByte(std::min(flash, 1.0f) * 255) * 0x010101u;
+    for (std::size_t k = used; k-- > 0;) {
+        const float sx = sizes[k][0] * pictureFactors[factor] * screenScale;
+        const float sy = sizes[k][1] * pictureFactors[factor + 1] * screenScale;
+        const float px = positions[k][0], py = positions[k][1];
+        const auto moveX = std::int32_t(sx * pictureOffsets[factor] + centre[0]);
+        const auto moveY = std::int32_t(sy * pictureOffsets[factor + 1] + centre[1]);
+        const gpu::Rect dest{
+            std::int32_t(px - 512 * sx * aspect) + moveX, std::int32_t(py - 512 * sy) + moveY,
+            std::int32_t(px + 512 * sx * aspect) + moveX, std::int32_t(py + 512 * sy) + moveY};
+
+        const float f = float(used - k) / float(used);
+        const float older = k == 0 ? 1.0f : 0.4f;
+        const std::uint32_t alpha = TruncatedByte(fade * scaleArgument * f * older * 255);
+        const std::uint32_t colour = alpha << 24 | ColourByte(tint[0] + f * (1 - tint[0])) << 16 |
+                                     ColourByte(tint[1] + f * (1 - tint[1])) << 8 |
+                                     ColourByte(tint[2] + f * (1 - tint[2]));
+        picture.DrawQuadRect(dest, &source, colour, 0);
+        if (flash > 0) {
+            vessik::graphic::state_stack_t burn;
+            burn.stage(0, gpu::kTssColorOp, gpu::kTopModulate4x);
+            burn.render(gpu::kRsDestBlend, gpu::kBlendOne);
+            picture.DrawQuadRect(dest, &source, alpha << 24 | white, 0);
+        }
+    }
 }
 
 void CCutIn::SetSweep(const float* direction, const float* exit, const float* offset) {
@@ -196,3 +364,13 @@ void CCutIn::MakeFlash(const float* centre, float diagonal, float angle) {
 }
 
 }  // namespace efEffect
+
+void SpawnCutIn(std::int32_t picture, std::int32_t secondPicture, float size, std::int32_t facing,
+                bool voices) {
+    const float at[3] = {0, 0, 0};
+    const float sizes[2] = {size, size};
+    g_effectHold = 1;
+    new efEffect::CCutIn(picture, /*variant=*/0, secondPicture, /*opacity=*/1, at, sizes,
+                         facing < 0 ? 1 : 0, voices ? 1 : 0);
+    g_effectHold = 0;
+}

@@ -43,4 +43,9 @@ void KindRing(const EffectRequest& request, const KindRingParts& parts);
 // (not restored) afterwards; then "ef109".
 void HeldCombo(const EffectRequest& request, std::uint32_t colourA, std::uint32_t colourB);
 
+// Rows that two numbers share, one in each of two ranges.
+CEffect* WindSonicRow(const EffectRequest& request);
+CEffect* WindSonicStrongRow(const EffectRequest& request);
+CEffect* ChantAuraRow(const EffectRequest& request);
+
 }  // namespace effect_rows

@@ -6,6 +6,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/big_explosion_rows.h"
 #include "effect/combo_burst.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -262,6 +263,7 @@ constexpr std::array kRows{
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
     EffectRowEntry{252, LightSlashAt162Row},
+    EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{266, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{267, ArchedShotRow<SpawnEffect076, 0>},
@@ -275,6 +277,10 @@ constexpr std::array kRows{
     EffectRowEntry{275, ChargedShotRow<SpawnEffect070, 1>},
     EffectRowEntry{276, ChargedShotRow<SpawnEffect071, 1>},
     EffectRowEntry{281, SimpleHealRow},
+    EffectRowEntry{285, effect_rows::SmokingFireHitRow<false>},
+    EffectRowEntry{286, effect_rows::SmokingFireHitRow<true>},
+    EffectRowEntry{288, effect_rows::FireBlastRow<SpawnFireBlast>},
+    EffectRowEntry{289, effect_rows::FireBlastRow<SpawnFireBlastArcs>},
     EffectRowEntry{290, KindGlitterRow},
     EffectRowEntry{291, SlashHitRow},
     EffectRowEntry{292, KindImpactRow},

@@ -5,8 +5,8 @@
 
 #include "effect/arrow.h"
 #include "effect/blizzard.h"
-#include "effect/chant_aura.h"
 #include "effect/concentrate.h"
+#include "effect/crush_rows.h"
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
@@ -25,6 +25,7 @@
 #include "effect/projectile.h"
 #include "effect/railgun.h"
 #include "effect/ring_hits.h"
+#include "effect/ring_thrust_rows.h"
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
@@ -37,9 +38,12 @@
 namespace {
 
 using effect_rows::ArchedShotRow;
+using effect_rows::ChantAuraRow;
 using effect_rows::ChargedShotRow;
 using effect_rows::HealingRow;
 using effect_rows::ValueOf;
+using effect_rows::WindSonicRow;
+using effect_rows::WindSonicStrongRow;
 
 CEffect* GlitterRingRow(const EffectRequest& r) {
     SpawnBallGlitter(r.position.data(), 0xc8c86432, r.scale * 1.5f);
@@ -62,16 +66,6 @@ CEffect* ThunderBallRow(const EffectRequest& r) {
     CThunderBall::Create(r.position.data(), r.scale * 1.1f + 7, 0.7f, 1, 0.5);
     PlaySoundEffect("ef153", 100, 0);
     PlaySoundEffect("ef098", 100, 0);
-    return nullptr;
-}
-
-CEffect* WindSonicRow(const EffectRequest& r) {
-    CreateWindSonic(r.position.data(), r.scale);
-    return nullptr;
-}
-
-CEffect* WindSonicStrongRow(const EffectRequest& r) {
-    CreateWindSonicStrong(r.position.data(), r.scale);
     return nullptr;
 }
 
@@ -154,10 +148,6 @@ CEffect* VariantRingPuffsRow(const EffectRequest& r) {
         lines->time = -late;
     }
     return nullptr;
-}
-
-CEffect* ChantAuraRow(const EffectRequest& r) {
-    return SpawnEffect129(r);
 }
 
 CEffect* DriftingSmokeEffectRow(const EffectRequest& r) {
@@ -302,6 +292,8 @@ constexpr std::array kRows{
     EffectRowEntry{36, ThunderBallRow},
     EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
     EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{55, effect_rows::BallGridRotateHitRow},
+    EffectRowEntry{56, effect_rows::CrushFieldRow},
     EffectRowEntry{57, WindSonicRow},
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
@@ -314,6 +306,7 @@ constexpr std::array kRows{
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{84, effect_rows::BlueRotateRingRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
@@ -346,10 +339,13 @@ constexpr std::array kRows{
     EffectRowEntry{127, GroundThunderVoltRow<1>},
     EffectRowEntry{128, OrbSphereRow},
     EffectRowEntry{129, ChantAuraRow},
+    EffectRowEntry{137, effect_rows::SparkThrustRow},
+    EffectRowEntry{138, effect_rows::IceThrustRow},
     EffectRowEntry{139, DriftingSmokeRow},
     EffectRowEntry{140, DriftingSmokeEffectRow},
     EffectRowEntry{142, FireShootFlashRow},
     EffectRowEntry{143, GroundFlameRow<0xc8c85032, true>},
+    EffectRowEntry{144, effect_rows::SlashThrustFlareRow},
     EffectRowEntry{145, IceNeedleRow},
     EffectRowEntry{146, NearGlaciationRow},
     EffectRowEntry{147, NearGlaciationRow},

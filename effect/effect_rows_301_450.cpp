@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/big_explosion_rows.h"
 #include "effect/chant_aura.h"
+#include "effect/crush_rows.h"
+#include "effect/cut_in.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
@@ -23,10 +26,13 @@
 namespace {
 
 using effect_rows::ArchedShotRow;
+using effect_rows::ChantAuraRow;
 using effect_rows::ChargedShotRow;
 using effect_rows::HeldCombo;
 using effect_rows::KindRing;
 using effect_rows::ValueOf;
+using effect_rows::WindSonicRow;
+using effect_rows::WindSonicStrongRow;
 
 CEffect* RingB2Row(const EffectRequest& r) {
     KindRing(r, {KindPaletteB, 1, false, 1});
@@ -109,10 +115,6 @@ CEffect* KindComboRow(const EffectRequest& r) {
     return nullptr;
 }
 
-CEffect* ChantAuraRow(const EffectRequest& r) {
-    return SpawnEffect129(r);
-}
-
 CEffect* ColourBurstRow(const EffectRequest& r) {
     SpawnEffect407(r.position.data(), r.variant);
     return nullptr;
@@ -160,16 +162,6 @@ CEffect* RailgunRow(const EffectRequest& r) {
     return nullptr;
 }
 
-CEffect* WindSonicRow(const EffectRequest& r) {
-    CreateWindSonic(r.position.data(), r.scale);
-    return nullptr;
-}
-
-CEffect* WindSonicStrongRow(const EffectRequest& r) {
-    CreateWindSonicStrong(r.position.data(), r.scale);
-    return nullptr;
-}
-
 CEffect* MoveTornadoRow(const EffectRequest& r) {
     new efEffect::CMoveTornado(r.position.data(), 0, r.scale * 9 * 0.25f, 5, r.startTime);
     return nullptr;
@@ -183,6 +175,14 @@ CEffect* FireRainRow(const EffectRequest& r) {
 // The wide blue slash swung straight down, with screen rings.
 CEffect* BlueRingSlashRow(const EffectRequest& r) {
     SpawnSlashHit(r.position.data(), false, r.scale, 180, 0, 3.0f, 0, true, true);
+    return nullptr;
+}
+
+// The spawned cut-in: pictures by the value (as a float) and the height,
+// the scale both ways, mirrored by the yaw's sign.
+CEffect* SpawnedCutInRow(const EffectRequest& r) {
+    SpawnCutIn(static_cast<std::int32_t>(ValueOf(r)), static_cast<std::int32_t>(r.height), r.scale,
+               static_cast<std::int32_t>(r.angles[0]), /*voices=*/false);
     return nullptr;
 }
 
@@ -224,15 +224,36 @@ constexpr std::array kRows{
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{380, effect_rows::CrushFieldRow},
+    EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{382, FireRainRow},
+    EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
+    EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
+    EffectRowEntry{409, effect_rows::CrushRockRow},
+    EffectRowEntry{410, effect_rows::CrushCrossRow},
+    EffectRowEntry{411, effect_rows::CrushDiamondRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{437, PurpleHitRow},
 };
 
 }  // namespace
+
+CEffect* effect_rows::WindSonicRow(const EffectRequest& r) {
+    CreateWindSonic(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* effect_rows::WindSonicStrongRow(const EffectRequest& r) {
+    CreateWindSonicStrong(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* effect_rows::ChantAuraRow(const EffectRequest& r) {
+    return SpawnEffect129(r);
+}
 
 std::span<const EffectRowEntry> EffectRows301To450() {
     return kRows;

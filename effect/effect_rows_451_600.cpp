@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/crush_rows.h"
 #include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
@@ -18,6 +19,7 @@
 #include "effect/ice_spikes.h"
 #include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
+#include "effect/ring_thrust_rows.h"
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
@@ -369,6 +371,13 @@ constexpr std::array kRows{
     EffectRowEntry{538, ThunderStrikesRow<2>},
     EffectRowEntry{539, ThunderStrikesRow<3>},
     EffectRowEntry{540, ThunderStrikesRow<4>},
+    EffectRowEntry{544, effect_rows::RingRotateHitRow},
+    EffectRowEntry{545, effect_rows::BallBurstPairRow},
+    EffectRowEntry{546, effect_rows::BlueRotateHitRow},
+    EffectRowEntry{549, effect_rows::RedRotateHitRow},
+    EffectRowEntry{550, effect_rows::LargeRedRotateHitRow},
+    EffectRowEntry{551, effect_rows::ThrustConesRow},
+    EffectRowEntry{554, effect_rows::ConeBlastRow},
     EffectRowEntry{557, CutInRow<10>},
     EffectRowEntry{558, CutInRow<20>},
     EffectRowEntry{559, CutInRow<0>},
@@ -383,10 +392,14 @@ constexpr std::array kRows{
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
     EffectRowEntry{573, SprayRow<SpawnDeepDustSpray>},
     EffectRowEntry{574, ElementSprayRow},
+    EffectRowEntry{575, effect_rows::YawThrustRow},
+    EffectRowEntry{576, effect_rows::BlueYawThrustRow},
     EffectRowEntry{580, WaveSmokeRow},
+    EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
+    EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 
 }  // namespace

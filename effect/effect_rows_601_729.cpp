@@ -246,7 +246,16 @@ CEffect* HeavyWeaponHitRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The spawned cut-in: pictures by the value (as a float) and the height,
+// the scale both ways, mirrored by the yaw's sign, with the voices.
+CEffect* VoicedSpawnedCutInRow(const EffectRequest& r) {
+    SpawnCutIn(static_cast<std::int32_t>(ValueOf(r)), static_cast<std::int32_t>(r.height), r.scale,
+               static_cast<std::int32_t>(r.angles[0]), /*voices=*/true);
+    return nullptr;
+}
+
 constexpr std::array kRows{
+    EffectRowEntry{603, VoicedSpawnedCutInRow},
     EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
     EffectRowEntry{609, effect_rows::UnswungWeaponHitRow<false, 3>},
     EffectRowEntry{613, CrossSlashRow},

@@ -1,11 +1,13 @@
 #include "effect/shot_impacts.h"
 
+#include "effect/rotate_hit.h"
+
 void SpawnMapleHit(const float*, float) {}
 
 namespace efEffect {
 
-CEffect* NewRotateHit(const float*, std::uint32_t, double, float) {
-    return nullptr;
+CEffect* NewRotateHit(const float* position, std::uint32_t colour, double life, float size) {
+    return new CRotateHit(position, size, colour, life);
 }
 
 }  // namespace efEffect

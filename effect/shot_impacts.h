@@ -18,7 +18,8 @@ void SpawnWeaponHit(const float* position, bool heavy, float size, float angle, 
 void SpawnMapleHit(const float* position, float size);
 
 namespace efEffect {
-// The spinning ring hit at `position` in `colour`; makes nothing and gives
-// null until its class is built.
+// A registered spinning ring hit (effect/rotate_hit.h) at `position` with
+// rings in `colour`, emitting streaks for `life` seconds; the effect list
+// owns it.
 CEffect* NewRotateHit(const float* position, std::uint32_t colour, double life, float size);
 }  // namespace efEffect

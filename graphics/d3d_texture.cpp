@@ -3,6 +3,7 @@
 
 #include <map>
 #include <unordered_set>
+#include <utility>
 
 #include "app/settings_values.h"
 #include "core/log.h"
@@ -518,10 +519,22 @@ gpu::Hresult D3DTexture::DrawQuadList(const std::vector<QuadVertex>& triangles) 
 
 gpu::Hresult D3DTexture::DrawQuadRect(const gpu::Rect& dest, const gpu::Rect* source,
                                       gpu::Color colour, float rotation) {
-    const FRect d{float(dest.left), float(dest.top), float(dest.right), float(dest.bottom)};
-    const FRect s = source ? FRect{float(source->left), float(source->top), float(source->right),
-                                   float(source->bottom)}
-                           : FRect{0, 0, float(content_width), float(content_height)};
+    FRect d{float(dest.left), float(dest.top), float(dest.right), float(dest.bottom)};
+    FRect s = source ? FRect{float(source->left), float(source->top), float(source->right),
+                             float(source->bottom)}
+                     : FRect{0, 0, float(content_width), float(content_height)};
+    if (s.right < s.left) {
+        // A negative source width asks for the columns from `left` on, as
+        // wide as the width says, flipped left to right. The caller may
+        // also have swapped the destination's edges: the quad covers the
+        // rectangle the edges span either way, and the flip lies in u alone,
+        // so the picture comes out mirrored at the same place whatever the
+        // texture addressing.
+        const float width = s.left - s.right;
+        s.right = s.left;
+        s.left += width;
+        if (d.right < d.left) std::swap(d.left, d.right);
+    }
     return DrawQuad(d, &s, colour, rotation);
 }
 

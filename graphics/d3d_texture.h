@@ -84,6 +84,10 @@ public:
                     std::vector<QuadVertex>* triangles) const;
     // Draws a list of triangles made by AppendQuad with this texture.
     gpu::Hresult DrawQuadList(const std::vector<QuadVertex>& triangles);
+    // DrawQuad with integer rectangles; no source is the whole picture. A
+    // source with a negative width (right < left) draws its columns flipped
+    // left to right over the rectangle the destination's edges span, in
+    // whichever order they come.
     gpu::Hresult DrawQuadRect(const gpu::Rect& dest, const gpu::Rect* source, gpu::Color colour,
                               float rotation);
 

@@ -11,10 +11,12 @@ namespace {
 const char* Expected(arg_t type) {
     switch (type) {
         case arg_t::number:
+        case arg_t::optional_number:
             return "number";
         case arg_t::string:
             return "string";
         case arg_t::boolean:
+        case arg_t::optional_boolean:
             return "boolean";
         case arg_t::table:
             return "table";
@@ -32,6 +34,10 @@ bool Matches(lua_State* state, int index, arg_t type) {
             return lua_isnil(state, index) || lua_isboolean(state, index);
         case arg_t::table:
             return lua_istable(state, index);
+        case arg_t::optional_number:
+            return lua_isnoneornil(state, index) || lua_isnumber(state, index);
+        case arg_t::optional_boolean:
+            return lua_isnoneornil(state, index) || lua_isboolean(state, index);
     }
     return false;
 }

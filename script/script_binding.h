@@ -21,6 +21,8 @@ enum class arg_t {
     string,   // a string, a number or nil
     boolean,  // a boolean or nil
     table,
+    optional_number,   // a number, nil or nothing (read as 0)
+    optional_boolean,  // a boolean, nil or nothing (read as false)
 };
 
 // Checks arguments 1..n against `types`, then that there is no argument n+1.

@@ -1,7 +1,8 @@
 // solvenk_xfile: writes the sample models and converts X files.
 //   solvenk_xfile models <folder>     writes <folder>/mesh/enemy/walker.x,
 //                                     <folder>/mesh/obj/crate.x (text), the
-//                                     arrow mesh/obj/arrow01.x, the stones
+//                                     arrow mesh/obj/arrow01.x, the rock
+//                                     mesh/obj/crush_break.x, the stones
 //                                     mesh/effect/space_stone01.x and 02, the
 //                                     model player mesh/chara/mage.x and the
 //                                     crate's extension file crate.txt, and
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         const bool ok = Write(folder / "mesh/enemy/walker.x", tools::WalkerModelX()) &&
                         Write(folder / "mesh/obj/crate.x", tools::CrateModelX()) &&
                         Write(folder / "mesh/obj/arrow01.x", tools::ArrowModelX()) &&
+                        Write(folder / "mesh/obj/crush_break.x", tools::CrushBreakModelX()) &&
                         Write(folder / "mesh/effect/space_stone01.x", tools::StoneModelX(0)) &&
                         Write(folder / "mesh/effect/space_stone02.x", tools::StoneModelX(1)) &&
                         Write(folder / "mesh/chara/mage.x", tools::MageModelX()) &&

@@ -1,6 +1,7 @@
 // The sample models, built as text.
 #include "tools/x_file_models.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -408,6 +409,54 @@ std::string StoneModelX(int variant) {
     out += variant == 0 ? Material("Rock", 0.55, 0.42, 0.32, nullptr)
                         : Material("Rock", 0.42, 0.4, 0.45, nullptr);
     out += "    }\n  }\n}\n";
+    return out;
+}
+
+std::string CrushBreakModelX() {
+    // Four chunks, one a quadrant of the block and each its own frame about
+    // the block's foot; one animation set ("break", 1.5 s) tips each chunk
+    // outwards, pushes it away and lets it sink.
+    const double heights[4] = {1.0, 0.85, 0.95, 0.8};
+    const int signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    std::string out = "xof 0303txt 0032\n";
+    out += "AnimTicksPerSecond { 30; }\n";
+    out += "Frame Rock {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    for (int c = 0; c < 4; ++c) {
+        const double sx = signs[c][0], sz = signs[c][1];
+        Box box;
+        AddBox(box, std::min(0.04 * sx, 0.95 * sx), 0.0, std::min(0.04 * sz, 0.95 * sz),
+               std::max(0.04 * sx, 0.95 * sx), heights[c], std::max(0.04 * sz, 0.95 * sz));
+        out += "  Frame Chunk" + std::to_string(c) + " {\n    FrameTransformMatrix { " +
+               Translation(0, 0, 0) + " }\n";
+        out += "  Mesh ChunkMesh" + std::to_string(c) + " {\n" + MeshBody(box);
+        out += "    MeshMaterialList {\n      1;\n      6;\n      0,0,0,0,0,0;;\n";
+        out += Material("Rock", 0.58 - 0.04 * c, 0.44, 0.3 + 0.03 * c, nullptr) + "    }\n";
+        out += "  }\n  }\n";
+    }
+    out += "}\n";
+    out += "AnimationSet break {\n";
+    const int ticks[4] = {0, 9, 24, 45};
+    const double tilt[4] = {0, 20, 38, 45};        // degrees, top outwards
+    const double push[4] = {0, 0.25, 0.45, 0.55};  // outwards
+    const double sink[4] = {0, 0.05, -0.3, -0.9};  // up, then into the floor
+    for (int c = 0; c < 4; ++c) {
+        const double ox = signs[c][0] / std::sqrt(2.0), oz = signs[c][1] / std::sqrt(2.0);
+        out += "  Animation {\n    { Chunk" + std::to_string(c) +
+               " }\n      AnimationKey {\n        0;\n        4;\n";
+        for (int k = 0; k < 4; ++k) {
+            // About the horizontal axis across the outward direction.
+            const double half = tilt[k] * M_PI / 360;
+            out += "        " + std::to_string(ticks[k]) + ";4;" + Num(std::cos(half)) + "," +
+                   Num(oz * std::sin(half)) + ",0.000000," + Num(-ox * std::sin(half)) + ";;" +
+                   (k == 3 ? ";\n" : ",\n");
+        }
+        out += "      }\n      AnimationKey {\n        2;\n        4;\n";
+        for (int k = 0; k < 4; ++k)
+            out += "        " + std::to_string(ticks[k]) + ";3;" + Num(ox * push[k]) + "," +
+                   Num(sink[k]) + "," + Num(oz * push[k]) + ";;" + (k == 3 ? ";\n" : ",\n");
+        out += "      }\n  }\n";
+    }
+    out += "}\n";
     return out;
 }
 

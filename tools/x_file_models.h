@@ -24,6 +24,11 @@ std::string ArrowModelX();
 // (variant 1), the rocks of the meteor spells: lumpy stones of 32 flat
 // triangles, about 2 units across around their centre.
 std::string StoneModelX(int variant);
+// content/pack/mesh/obj/crush_break.x, the bursting rock: a block 1.9
+// units square and up to 1 unit tall standing on its foot at the origin, cut
+// into four chunks (frames "Chunk0" to "Chunk3") that its one animation set
+// ("break", 1.5 s) tips outwards and sinks into the floor.
+std::string CrushBreakModelX();
 // content/pack/mesh/obj/crate.txt, the crate's model extension file.
 std::string CrateExtensionText();
 // content/pack/mesh/map/sample.x, the sample field, and its extension file.

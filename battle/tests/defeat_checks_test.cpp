@@ -8,6 +8,7 @@
 #include "data/data_store.h"
 #include "data/game_mode.h"
 #include "data/script_vars.h"
+#include "data/valet_records.h"
 #include "script/lua_script.h"
 
 #include <lua.hpp>
@@ -131,6 +132,51 @@ TEST_F(DefeatChecksTest, YoukonStopsAtTheLimitAndFollowsTheFloorsRates) {
     data::set_ivalue(4, 0);
     ASSERT_TRUE(battle::_BTL_ZakoYoukonCanceller());
     EXPECT_EQ(battle::youkon_check(system, false, false), 0);
+}
+
+TEST_F(DefeatChecksTest, YourikiNeedsRoomAnOpenGateAndTheFloorsRate) {
+    WriteRecords("table btFloor\nrecord\nid 1001\ndrop_rate[0] 100\ndrop_rate[1] 50\n");
+    WriteRecords(
+        "table btUnit\n"
+        "record\nid 700\nkind 1\nsize 1\nflags71 0x20\n"
+        "record\nid 710\nkind 1\nsize 1\n"
+        "record\nid 730\nkind 1\nsize 1\nflags73 0x04\n");
+    // One youriki rank, reached at 10.
+    Config({{196, data_test::Double(1.0)}, {197, data_test::Double(10.0)}});
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto plain = AddUnit(system, 710, 1, 1, 0x0100);
+    const auto mutant = AddUnit(system, 710, 2, 1, 0x0C00);
+    const auto boss = AddUnit(system, 710, 3, 1, 0x0200);
+    const struct {
+        const char* name;
+        std::int32_t record;
+        const battle::unit::unit_t* unit;
+        std::int32_t expected;
+    } cases[] = {
+        {"no record id", 0, plain.get(), 0},
+        {"no record", 999, plain.get(), 0},
+        {"a companion's record", 730, plain.get(), 0},
+        {"a normal enemy", 710, plain.get(), 1},
+        {"a mutant", 710, mutant.get(), 2},
+        {"a lone boss, the last of its family", 710, boss.get(), 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(battle::youriki_check(system, c.record, *c.unit, false), c.expected) << c.name;
+
+    // The second rate (0.5) rolls on the youriki stream, two steps a roll.
+    auto streams = data::dungeon_instance().get().streams;
+    battle::youriki_check(system, 710, *plain, true);
+    streams[2].discard(2);
+    EXPECT_EQ(data::dungeon_instance().get().streams, streams);
+
+    ASSERT_TRUE(battle::_BTL_ZakoYourikiCanceller());
+    EXPECT_EQ(battle::youriki_check(system, 710, *plain, false), 0) << "the normal gate is shut";
+    EXPECT_EQ(battle::youriki_check(system, 710, *mutant, false), 2);
+    data::set_valet_youriki(710, 10);
+    EXPECT_EQ(battle::youriki_check(system, 710, *mutant, false), 0) << "at the limit";
+    data::set_valet_youriki(710, 0);
+    ASSERT_TRUE(battle::_BTL_BossGrabCanceller());
+    EXPECT_EQ(battle::youriki_check(system, 710, *mutant, false), 0) << "the special gate";
 }
 
 TEST_F(DefeatChecksTest, PopupsNeedAVariantACountAndAPlayer) {

@@ -6,6 +6,8 @@
 
 #include "battle/tests/floor_contents_support.h"
 #include "data/data_store.h"
+#include "data/item_rules.h"
+#include "data/script_vars.h"
 
 namespace {
 
@@ -124,6 +126,35 @@ TEST_F(InitialItemsTest, EveryItemLaysEachListedItemOnceButNeverCategory13) {
             EXPECT_TRUE(item.is_equipment());
         }
     }
+}
+
+// Equipment found on a floor rolls its appends, mark, seal and
+// identification on the battle's four acquisition engines in that order.
+// The states are those of the engines seeded from word 0 of the battle seed
+// rotated by 16, after 7, 11, 13 and 17 steps (worked out apart from the
+// code), for the game seed 0x11111111 to 0x44444444 on floor 1002.
+TEST_F(InitialItemsTest, TheEquipmentEnginesAreTheAcquisitionEnginesInOrder) {
+    data::set_ivalue(6, 0x00030005);
+    data::set_ivalue(7, 1002);
+    for (std::uint32_t k = 0; k < 4; ++k)
+        data::set_ivalue(8 + k, static_cast<std::int32_t>(0x11111111u * (k + 1)));
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const data::equipment_engines_t engines = battle::acquisition_engines(system);
+    using engine_t = battle::engine64_t;
+    EXPECT_EQ(engines.append, (engine_t{0xd2ff492cu, 0x295e1e16u}));
+    EXPECT_EQ(engines.mark, (engine_t{0x70cbb8fcu, 0x3bd658a3u}));
+    EXPECT_EQ(engines.seal, (engine_t{0x31c990ecu, 0x05513da5u}));
+    EXPECT_EQ(engines.identify, (engine_t{0x8cef4a88u, 0x8c3f0043u}));
+
+    // What a roll draws goes back to the engine it came from.
+    data::equipment_engines_t drawn = engines;
+    drawn.mark.next();
+    drawn.identify.discard(2);
+    battle::store_acquisition_engines(system, drawn);
+    EXPECT_EQ(system.racqs[0], engines.append);
+    EXPECT_EQ(system.racqs[1], drawn.mark);
+    EXPECT_EQ(system.racqs[2], engines.seal);
+    EXPECT_EQ(system.racqs[3], drawn.identify);
 }
 
 }  // namespace

@@ -218,7 +218,11 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // cut-ins
         "cut010", "cut020",
         // pop-up numbers and texts
-        "bt_number", "bt_miss", "B_lvup"};
+        "bt_number", "bt_miss", "B_lvup",
+        // ring hits and thrusts
+        "effect01", "ball_02",
+        // the cut-in's light bands
+        "cutin"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -247,7 +251,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // cut-ins
         "ef720", "ef907",
         // weapon hits and burning ground
-        "ef704", "ef909"};
+        "ef704", "ef909",
+        // the big explosion
+        "ef929b", "ef078b", "ef079"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);

@@ -1,7 +1,8 @@
-// The cut-in's construction: the picture names by number and letter, the
+// The cut-in: its construction (the picture names by number and letter, the
 // loaded pictures and their release, the sweep preset that only picture 10
-// gets (keys, bands, flash), the after-images of the others, the start
-// sounds, and the dispatcher's cut-in rows.
+// gets, the after-images of the others, the start sounds), its motion along
+// the track with the after-image history, its drawing on the recording
+// device, the spawner and the dispatcher's cut-in rows.
 #include "effect/cut_in.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "effect/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_texture.h"
+#include "platform/gpu/math.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -228,6 +231,18 @@ TEST_F(CutInTest, RowsBuildTheirCutIns) {
          2,
          {2, 2}},
         {670, std::bit_cast<std::uint32_t>(7.0f), 0, -0.5f, "cutin07a.png", nullptr, 0, 2, {2, 2}},
+        // The spawned cut-ins: the value as a float, the height the second
+        // picture, the yaw's sign the mirror.
+        {406,
+         std::bit_cast<std::uint32_t>(7.9f),
+         3.5f,
+         -1.2f,
+         "cutin07a.png",
+         "cutin03a.png",
+         1,
+         2,
+         {2, 2}},
+        {603, std::bit_cast<std::uint32_t>(7.0f), 0, 0.5f, "cutin07a.png", nullptr, 0, 2, {2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -249,6 +264,293 @@ TEST_F(CutInTest, RowsBuildTheirCutIns) {
         EXPECT_EQ(made[0]->updateMask, c.updateMask);
         EXPECT_EQ(made[0]->scales1[9], c.scales);
     }
+}
+
+// The motion and drawing: a 2 x 4 picture (aspect 0.5), at screen scale
+// 1/32 so that a size of 1 is 16 pixels each side of its point in height
+// and 8 in width; the 64 x 32 back buffer's centre is (32, 16).
+class CutInDrawTest : public CutInTest {
+protected:
+    void SetUp() override {
+        CutInTest::SetUp();
+        AddFile("bmp\\effect\\cut030.png", Png(std::vector<std::uint32_t>(8, 0xFFFFFFFFu), 2, 4));
+    }
+    // A cut-in of picture 30 at (3, 4) with size (1, 1), scale 1/32.
+    static CCutIn* Still(float opacity = 1, std::uint8_t mirror = 0) {
+        const float at[3] = {3, 4, 0}, size[2] = {1, 1};
+        auto* cut = new CCutIn(30, -1, 0, opacity, at, size, mirror, 0);
+        cut->screenScale = 1.0f / 32;
+        return cut;
+    }
+    // Advances the effect's time by dt, as the effect list does, then
+    // updates it.
+    static bool Step(CCutIn& cut, double dt) {
+        cut.time += dt;
+        return cut.Update(dt);
+    }
+    static bool StepTo(CCutIn& cut, double time) { return Step(cut, time - cut.time); }
+
+    struct Quad {
+        float left, top, right, bottom, z;
+        std::uint32_t colour;
+        float leftU, rightU;
+        gpu::DeviceState state;
+    };
+    // The recorded draws of screen quads, in order.
+    std::vector<Quad> Quads() const {
+        std::vector<Quad> out;
+        for (const auto& draw : backend_->draws()) {
+            if (draw.vertices.size() != 4 * sizeof(D3DTexture::QuadVertex)) continue;
+            D3DTexture::QuadVertex v[4];
+            std::memcpy(v, draw.vertices.data(), sizeof v);
+            out.push_back(
+                {v[0].x, v[0].y, v[3].x, v[3].y, v[0].z, v[0].colour, v[0].u, v[1].u, draw.state});
+        }
+        return out;
+    }
+    static void Draw(CCutIn& cut) {
+        d3d_app->device->BeginScene();
+        EXPECT_TRUE(cut.Draw());
+        d3d_app->device->EndScene();
+    }
+};
+
+TEST_F(CutInDrawTest, OpacityZeroDrawsNothingButKeepsUpdating) {
+    CCutIn* cut = Still(/*opacity=*/0);
+    ASSERT_NE(cut->picture1, nullptr);
+    cut->track1[0] = {9, 9, 0};
+    for (int frame = 0; frame < 30; ++frame) ASSERT_TRUE(Step(*cut, 0.1));
+    EXPECT_EQ(cut->track1[1], (Vec3{9, 9, 0})) << "the history still shifts";
+    Draw(*cut);
+    EXPECT_TRUE(backend_->draws().empty());
+}
+
+// Without a track every after-image lies on the point: ten quads on one
+// rectangle, oldest first, each older one at 0.4 of its share of alpha,
+// its colour running from the tint to white.
+TEST_F(CutInDrawTest, WithoutATrackTheTenAfterImagesStackOnOneSpot) {
+    CCutIn* cut = Still();
+    cut->tint = {0, 0.5f, 1, 1};
+    Draw(*cut);
+    const std::vector<Quad> quads = Quads();
+    ASSERT_EQ(quads.size(), 10u);
+    for (const Quad& q : quads) {
+        // x 3 - 8 .. 3 + 8 and y 4 - 16 .. 4 + 16, moved to the centre; the
+        // half-pixel rule takes 0.5 off.
+        EXPECT_EQ(q.left, 26.5f);
+        EXPECT_EQ(q.top, 3.5f);
+        EXPECT_EQ(q.right, 42.5f);
+        EXPECT_EQ(q.bottom, 35.5f);
+        EXPECT_EQ(q.leftU, 0);
+        EXPECT_EQ(q.state.stage[0][gpu::kTssColorOp], std::uint32_t(gpu::kTopModulate));
+        EXPECT_EQ(q.state.render[gpu::kRsDestBlend], std::uint32_t(gpu::kBlendInvSrcAlpha));
+        EXPECT_EQ(q.state.render[gpu::kRsZEnable], 0u);
+        EXPECT_EQ(q.state.render[gpu::kRsZWriteEnable], 0u);
+    }
+    struct Expected {
+        std::size_t draw;  // 0 the oldest (k = 9), 9 the current (k = 0)
+        std::uint32_t colour;
+    };
+    const Expected expected[] = {
+        {0, 0x0A1A8CFF},  // f 0.1: alpha trunc(0.1 x 0.4 x 255), red 0.1, green 0.55
+        {5, 0x3D99CCFF},  // f 0.6: alpha trunc(0.6 x 0.4 x 255), red 0.6, green 0.8
+        {9, 0xFFFFFFFF},  // the current image: full alpha, white
+    };
+    for (const Expected& e : expected) EXPECT_EQ(quads[e.draw].colour, e.colour) << e.draw;
+}
+
+TEST_F(CutInDrawTest, AMirroredCutInDrawsItsPictureFlippedOnTheSameRectangle) {
+    CCutIn* plain = Still();
+    CCutIn* mirrored = Still(1, /*mirror=*/1);
+    Draw(*plain);
+    Draw(*mirrored);
+    const std::vector<Quad> quads = Quads();
+    ASSERT_EQ(quads.size(), 20u);
+    const Quad& a = quads[9];
+    const Quad& b = quads[19];
+    EXPECT_EQ((std::array{a.left, a.top, a.right, a.bottom}),
+              (std::array{b.left, b.top, b.right, b.bottom}));
+    EXPECT_EQ(a.leftU, 0);
+    EXPECT_EQ(a.rightU, 1);
+    EXPECT_EQ(b.leftU, 1) << "the picture's right edge on the left";
+    EXPECT_EQ(b.rightU, 0);
+}
+
+// From a flash of 0.5 on the images fade (alpha factor 2 - 2 x flash)
+// while a white overlay of the same alpha burns over each: MODULATE4X on
+// stage 0, added onto the screen.
+TEST_F(CutInDrawTest, TheFlashFadesTheImagesUnderAWhiteOverlay) {
+    struct Case {
+        float flash;
+        std::uint32_t imageColour, overlayColour;  // of the current image
+    };
+    const Case cases[] = {
+        {0.75f, 0x7FFFFFFF, 0x7FBFBFBF},  // alpha 255 x 0.5, white 191
+        {0.25f, 0xFFFFFFFF, 0xFF3F3F3F},  // below 0.5 no fading
+        {1.0f, 0x00FFFFFF, 0x00FFFFFF},   // vanished
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flash);
+        backend_->ClearRecords();
+        CCutIn* cut = Still();
+        cut->flash = c.flash;
+        Draw(*cut);
+        const std::vector<Quad> quads = Quads();
+        ASSERT_EQ(quads.size(), 20u) << "image and overlay for each of the ten";
+        const Quad& image = quads[18];
+        const Quad& overlay = quads[19];
+        EXPECT_EQ(image.colour, c.imageColour);
+        EXPECT_EQ(overlay.colour, c.overlayColour);
+        EXPECT_EQ((std::array{image.left, image.top}), (std::array{overlay.left, overlay.top}));
+        EXPECT_EQ(image.state.stage[0][gpu::kTssColorOp], std::uint32_t(gpu::kTopModulate));
+        EXPECT_EQ(overlay.state.stage[0][gpu::kTssColorOp], std::uint32_t(gpu::kTopModulate4x));
+        EXPECT_EQ(overlay.state.render[gpu::kRsDestBlend], std::uint32_t(gpu::kBlendOne));
+        EXPECT_EQ(overlay.state.render[gpu::kRsSrcBlend], std::uint32_t(gpu::kBlendSrcAlpha));
+        delete cut;
+    }
+}
+
+TEST_F(CutInDrawTest, ALongFrameShiftsTheHistorySeveralTimes) {
+    CCutIn* cut = Still();
+    const Vec3 start = cut->track1[0];
+    cut->track1[0] = {-7, 2, 0};
+    cut->scales2[0] = {3, 3};
+    ASSERT_TRUE(Step(*cut, 0.25)) << "three intervals of 1/15 s";
+    for (std::size_t k : {1u, 2u, 3u}) {
+        EXPECT_EQ(cut->track1[k], (Vec3{-7, 2, 0})) << k;
+        EXPECT_EQ(cut->scales2[k], (std::array<float, 2>{3, 3})) << k;
+    }
+    EXPECT_EQ(cut->track1[4], start);
+    ASSERT_TRUE(Step(*cut, 0.01)) << "no interval crossed (0.26 s)";
+    EXPECT_EQ(cut->track1[4], start);
+    ASSERT_TRUE(Step(*cut, 1e9)) << "a huge frame fills the trail";
+    EXPECT_EQ(cut->track1[9], (Vec3{-7, 2, 0}));
+}
+
+// Picture 10's track: in along (1, 4) over 4/15 s, an 80-pixel drift
+// through the centre over 0.6 s, out along (-5, 1) over 4/15 s on a square
+// curve while the flash rises linearly, then the after-images' hold of
+// 10/15 s with the flash full; the cut-in ends after 1.8 s.
+TEST_F(CutInDrawTest, PictureTenFollowsItsSweepAndEndsAfterOnePointEightSeconds) {
+    gpu::Viewport viewport;
+    d3d_app->device->GetViewport(&viewport);
+    const float diagonal = std::hypot(float(viewport.width), float(viewport.height));
+    const float in = 1 / std::sqrt(17.0f), out = 1 / std::sqrt(26.0f);
+    const Vec3 drift = {40 * in, 160 * in, 0};
+    const Vec3 exit = {-10 * diagonal * out, 2 * diagonal * out, 0};
+    const float at[3] = {0, 0, 0}, size[2] = {1, 1};
+    auto* cut = new CCutIn(10, -1, 0, 1, at, size, 0, 0);
+    const auto near = [](const Vec3& a, const Vec3& b) {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > 1e-2f) return false;
+        return true;
+    };
+
+    ASSERT_TRUE(StepTo(*cut, 4.0 / 15 + 0.3));
+    EXPECT_TRUE(near(cut->track1[0], Vec3{0, 0, 0})) << "half way through the drift";
+    EXPECT_TRUE(near(cut->track2[0], Vec3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(cut->flash, 0);
+
+    ASSERT_TRUE(StepTo(*cut, 4.0 / 15 + 0.6 + 2.0 / 15));
+    const Vec3 quarter = {drift[0] + (exit[0] - drift[0]) / 4, drift[1] + (exit[1] - drift[1]) / 4,
+                          0};
+    EXPECT_TRUE(near(cut->track1[0], quarter)) << "square curve at half the way out";
+    EXPECT_NEAR(cut->flash, 0.5f, 1e-4f) << "the flash rises linearly";
+
+    ASSERT_TRUE(StepTo(*cut, 1.5));
+    EXPECT_TRUE(near(cut->track1[0], exit)) << "holding the last key";
+    EXPECT_FLOAT_EQ(cut->flash, 1);
+    ASSERT_TRUE(StepTo(*cut, 1.79));
+    EXPECT_FALSE(StepTo(*cut, 1.81));
+}
+
+// The bands live 1.13 s; the second started 0.1 s ahead and goes first.
+TEST_F(CutInDrawTest, TheBandsRunOutAndAreDeleted) {
+    const float at[3] = {0, 0, 0}, size[2] = {1, 1};
+    auto* cut = new CCutIn(10, -1, 0, 1, at, size, 0, 0);
+    ASSERT_TRUE(StepTo(*cut, 1.05));
+    EXPECT_NE(cut->bands[0], nullptr);
+    EXPECT_EQ(cut->bands[1], nullptr);
+    ASSERT_TRUE(StepTo(*cut, 1.2));
+    EXPECT_EQ(cut->bands[0], nullptr);
+}
+
+// The draw sets its states and the quad depth for itself and gives back
+// every one; the bands are drawn first, added onto the screen with the
+// texture wrapped, at the quad depth: the z the camera gives the look-at
+// point's x and y at the band depth 5.
+TEST_F(CutInDrawTest, EveryStateAndTheQuadDepthComeBack) {
+    const float at[3] = {0, 0, 0}, size[2] = {1, 1};
+    auto* cut = new CCutIn(10, -1, 0, 1, at, size, 0, 0);
+    ASSERT_TRUE(StepTo(*cut, 0.5));
+    cut->flash = 0.75f;
+    d3d_app->at = {1, 2, 3};
+    d3d_app->camera = gpu::MatrixScaling(1, 1, 0.1f);
+    gpu::Device& device = *d3d_app->device;
+    const std::pair<std::uint32_t, std::uint32_t> renders[] = {{gpu::kRsSrcBlend, gpu::kBlendOne},
+                                                               {gpu::kRsDestBlend, gpu::kBlendZero},
+                                                               {gpu::kRsZEnable, 1},
+                                                               {gpu::kRsZWriteEnable, 1}};
+    for (auto [state, value] : renders) device.SetRenderState(state, value);
+    device.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
+    device.SetSamplerState(0, gpu::kSampAddressU, gpu::kTAddressClamp);
+    device.SetSamplerState(0, gpu::kSampAddressV, gpu::kTAddressMirror);
+    D3D_QuadDepth = 0.125f;
+
+    Draw(*cut);
+
+    std::uint32_t value = 0;
+    for (auto [state, expected] : renders) {
+        device.GetRenderState(state, &value);
+        EXPECT_EQ(value, expected) << "render state " << state;
+    }
+    device.GetTextureStageState(0, gpu::kTssColorOp, &value);
+    EXPECT_EQ(value, std::uint32_t(gpu::kTopSelectArg1));
+    device.GetSamplerState(0, gpu::kSampAddressU, &value);
+    EXPECT_EQ(value, std::uint32_t(gpu::kTAddressClamp));
+    device.GetSamplerState(0, gpu::kSampAddressV, &value);
+    EXPECT_EQ(value, std::uint32_t(gpu::kTAddressMirror));
+    EXPECT_EQ(D3D_QuadDepth, 0.125f);
+
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), 2u + 20u) << "two bands, ten images and their overlays";
+    for (std::size_t band = 0; band < 2; ++band) {
+        SCOPED_TRACE(band);
+        const gpu::DeviceState& state = draws[band].state;
+        EXPECT_EQ(draws[band].call.fvf, CBillboard::kFvf);
+        EXPECT_EQ(state.render[gpu::kRsSrcBlend], std::uint32_t(gpu::kBlendSrcAlpha));
+        EXPECT_EQ(state.render[gpu::kRsDestBlend], std::uint32_t(gpu::kBlendOne));
+        EXPECT_EQ(state.sampler[0][gpu::kSampAddressU], std::uint32_t(gpu::kTAddressWrap));
+        EXPECT_EQ(state.sampler[0][gpu::kSampAddressV], std::uint32_t(gpu::kTAddressWrap));
+        float z = 0;
+        std::memcpy(&z, draws[band].vertices.data() + 8, sizeof z);
+        EXPECT_FLOAT_EQ(z, 0.5f);
+    }
+    for (const Quad& q : Quads()) EXPECT_FLOAT_EQ(q.z, 0.5f);
+    EXPECT_EQ(draws[2].state.sampler[0][gpu::kSampAddressU], std::uint32_t(gpu::kTAddressClamp))
+        << "the pictures keep the addressing they found";
+}
+
+TEST_F(CutInTest, SpawnCutInMakesAGroupTwoCutInAndClearsTheHold) {
+    g_effectHold = 1;
+    SpawnCutIn(7, 3, 2, -1, /*voices=*/true);
+    EXPECT_EQ(g_effectHold, 0) << "cleared, not restored";
+    const std::vector<CCutIn*> made = Listed<CCutIn>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->updateMask, 2u);
+    EXPECT_EQ(made[0]->layer, 8);
+    EXPECT_TRUE(EndsWith(made[0]->picture1.Get(), "cutin07a.png"));
+    EXPECT_TRUE(EndsWith(made[0]->picture2.Get(), "cutin03a.png"));
+    EXPECT_EQ(made[0]->mirror, 1);
+    EXPECT_FLOAT_EQ(made[0]->scaleArgument, 1);
+    EXPECT_EQ(made[0]->scales1[0], (std::array<float, 2>{2, 2}));
+    EXPECT_EQ(made[0]->track1[0], (Vec3{0, 0, 0}));
+    EXPECT_TRUE(g_soundThrottle.contains("ef70z2")) << "the voiced start";
+
+    g_soundThrottle.clear();
+    SpawnCutIn(7, 0, 1, 0, /*voices=*/false);
+    EXPECT_EQ(Listed<CCutIn>().back()->mirror, 0) << "facing 0 is not mirrored";
+    EXPECT_TRUE(g_soundThrottle.contains("ef720"));
 }
 
 }  // namespace

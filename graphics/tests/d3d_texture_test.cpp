@@ -233,6 +233,43 @@ TEST_F(D3DTextureTest, DrawQuadUsesTheHalfPixelRuleAndRotatesAboutTheCentre) {
     texture->Release();
 }
 
+// A negative source width mirrors the picture over the same rectangle,
+// whichever way the destination's edges come; a positive one keeps the
+// edges as given.
+TEST_F(D3DTextureTest, DrawQuadRectFlipsANegativeSourceWidthInPlace) {
+    D3DTexture* texture = nullptr;
+    GetTextureByName("data\\Face.png", &texture, 0, 0, gpu::kFmtUnknown, gpu::Pool::kManaged);
+    struct Case {
+        const char* what;
+        gpu::Rect dest, source;
+        float leftX, leftU, rightX, rightU;  // the top edge's two corners
+    };
+    const Case cases[] = {
+        {"plain", {10, 20, 30, 40}, {0, 0, 2, 2}, 9.5f, 0, 29.5f, 1},
+        {"mirrored pair", {30, 20, 10, 40}, {0, 0, -2, 2}, 9.5f, 1, 29.5f, 0},
+        {"negative width alone", {10, 20, 30, 40}, {0, 0, -2, 2}, 9.5f, 1, 29.5f, 0},
+        {"half from column 1", {10, 20, 30, 40}, {1, 0, 0, 2}, 9.5f, 1, 29.5f, 0.5f},
+        {"swapped edges alone", {30, 20, 10, 40}, {0, 0, 2, 2}, 29.5f, 0, 9.5f, 1},
+    };
+    d3d_app->device->BeginScene();
+    for (const Case& c : cases)
+        ASSERT_EQ(texture->DrawQuadRect(c.dest, &c.source, 0xFFFFFFFF, 0.0f), gpu::kOk) << c.what;
+    d3d_app->device->EndScene();
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        float corner[2][7];
+        std::memcpy(corner, draws[i].vertices.data(), sizeof corner);
+        EXPECT_EQ(corner[0][0], cases[i].leftX);
+        EXPECT_EQ(corner[0][5], cases[i].leftU);
+        EXPECT_EQ(corner[1][0], cases[i].rightX);
+        EXPECT_EQ(corner[1][5], cases[i].rightU);
+        EXPECT_EQ(corner[0][1], 19.5f);
+    }
+    texture->Release();
+}
+
 TEST_F(D3DTextureTest, LoadAtAndPreloadedPages) {
     D3DTexture* canvas = nullptr;
     ASSERT_EQ(CreateEmptyTexture(&canvas, 8, 8, 0, gpu::kFmtA8R8G8B8, gpu::Pool::kManaged),

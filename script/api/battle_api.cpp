@@ -1,10 +1,12 @@
 // Script functions of the battle: making, running, showing and ending a
 // battle, choosing and changing floors, loading a floor's layout and stage,
 // placing the party, the floor queries, and filling the floor with units,
-// enemies, traps, stops and items, the defeat gates and popups, and the restore
-// of a saved battle. Each is bound from its battle
-// body's signature (script/api/bound_function.h) or an adapter below.
+// enemies, traps, stops, items and rewards, the defeat gates and popups, the
+// summons announcement and the camera looks, and the restore of a saved
+// battle. Each is bound from its battle body's signature
+// (script/api/bound_function.h) or an adapter below.
 #include "battle/battle_restore.h"
+#include "battle/camera_looks.h"
 #include "battle/defeat_checks.h"
 #include "battle/enemy_spawning.h"
 #include "battle/floor_change.h"
@@ -12,11 +14,18 @@
 #include "battle/floor_queries.h"
 #include "battle/initial_items.h"
 #include "battle/lifecycle.h"
+#include "battle/reward_items.h"
 #include "battle/system.h"
 #include "battle/unit_creation.h"
+#include "battle/valet_unlocks.h"
 #include "data/party_ops.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
+#include "script/script_binding.h"
+
+#include <cmath>
+
+#include <lua.hpp>
 
 namespace {
 
@@ -58,6 +67,47 @@ double AddAnyUnit(std::int32_t x, std::int32_t z, std::int32_t id, std::int32_t 
     return battle::_BTL_AddAnyUnit(id, x, z, direction, level, options);
 }
 
+using script_binding::arg_t;
+
+// (x, y, direction, rare switch, enemy id, exclude flag); the last two may
+// be left out.
+int AddRewardItem(lua_State* state) {
+    script_binding::check_args(state, "_BTL_AddRewardItem",
+                               {arg_t::number, arg_t::number, arg_t::number, arg_t::number,
+                                arg_t::optional_number, arg_t::optional_boolean});
+    const double result = battle::_BTL_AddRewardItem(
+        script_binding::int_arg(state, 1), script_binding::int_arg(state, 2),
+        script_binding::int_arg(state, 3), script_binding::float_arg(state, 4),
+        script_binding::int_arg(state, 5), script_binding::boolean_arg(state, 6));
+    return script_binding::push_number(state, result);
+}
+
+// (time); a missing time is 0.
+int LookPlayer(lua_State* state) {
+    script_binding::check_args(state, "_BTL_LookPlayer", {arg_t::optional_number});
+    return script_binding::push_boolean(
+        state, battle::_BTL_LookPlayer(script_binding::number_arg(state, 1)));
+}
+
+// (mode, x, height, z, yaw, pitch, distance, fov, focus, time): the last six
+// may be left out (0); yaw, pitch and the field of view come in degrees.
+int LookBoss(lua_State* state) {
+    script_binding::check_args(
+        state, "_BTL_LookBoss",
+        {arg_t::number, arg_t::number, arg_t::number, arg_t::number, arg_t::optional_number,
+         arg_t::optional_number, arg_t::optional_number, arg_t::optional_number,
+         arg_t::optional_number, arg_t::optional_number});
+    const auto value = [state](int index) { return script_binding::float_arg(state, index); };
+    const auto radians = [&value](int index) {
+        const float degrees = value(index);
+        return std::isnan(degrees) ? degrees : degrees * 0.017453292f;
+    };
+    return script_binding::push_boolean(
+        state,
+        battle::_BTL_LookBoss(script_binding::int_arg(state, 1), value(2), value(3), value(4),
+                              radians(5), radians(6), value(7), radians(8), value(9), value(10)));
+}
+
 constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_Initialize", &Initialize>(),
     bind<"_BTL_InitFloor", &battle::_BTL_InitFloor>(),
@@ -86,12 +136,16 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_AddInitialTrap", &battle::_BTL_AddInitialTrap>(),
     bind<"BTL_AddInitialStop", &battle::BTL_AddInitialStop>(),
     bind<"BTL_AddInitialItem", &battle::BTL_AddInitialItem>(),
+    {"_BTL_AddRewardItem", &AddRewardItem},
     bind<"_BTL_ZakoKotodamaCanceller", &battle::_BTL_ZakoKotodamaCanceller>(),
     bind<"_BTL_ZakoYoukonCanceller", &battle::_BTL_ZakoYoukonCanceller>(),
     bind<"_BTL_ZakoYourikiCanceller", &battle::_BTL_ZakoYourikiCanceller>(),
     bind<"_BTL_BossGrabCanceller", &battle::_BTL_BossGrabCanceller>(),
     bind<"_BTL_PopupKotodama", &battle::_BTL_PopupKotodama>(),
     bind<"_BTL_PopupYoukon", &battle::_BTL_PopupYoukon>(),
+    bind<"BTL_AddedSummons", &battle::BTL_AddedSummons>(),
+    {"_BTL_LookPlayer", &LookPlayer},
+    {"_BTL_LookBoss", &LookBoss},
     bind<"BTL_HasRestore", &battle::BTL_HasRestore>(),
     bind<"BTL_RestoreData", &battle::BTL_RestoreData>(),
 };

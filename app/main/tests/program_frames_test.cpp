@@ -1547,6 +1547,14 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             EXPECT_LE(pits, 3u);
             EXPECT_GE(items, 1u);
         }
+        // The reward: the charm every reward draws, and the camera on the hero.
+        EXPECT_TRUE(Logged("dungeon: reward 0, look true")) << LogText();
+        {
+            std::size_t charms = 0;
+            for (const auto& [cell, object] : system->lowers)
+                charms += object->base_record().id() == 0x02000201;
+            EXPECT_EQ(charms, 1u);
+        }
         const std::int32_t cells = system->floor_holder().layout()->count();
         EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
             << "the stage's pieces are in the field";

@@ -46,6 +46,9 @@ const char* const kFunctions[] = {"_BTL_Initialize",
                                   "_BTL_AddInitialTrap",
                                   "BTL_AddInitialStop",
                                   "BTL_AddInitialItem",
+                                  "_BTL_AddRewardItem",
+                                  "BTL_AddedSummons",
+                                  "_BTL_LookPlayer",
                                   "BTL_HasRestore",
                                   "BTL_RestoreData"};
 
@@ -71,6 +74,18 @@ TEST_F(BattleApiTest, FloorContentFunctionsAnswerTheirDefaultsWithoutABattle) {
     EXPECT_EQ(Eval("tostring(_BTL_AddInitialTrap(nil, 0))"), "false");
     EXPECT_EQ(Eval("tostring(BTL_AddInitialStop())"), "false");
     EXPECT_EQ(Eval("tostring(BTL_AddInitialItem())"), "false");
+    EXPECT_EQ(Eval("tostring(_BTL_AddRewardItem(0, 0, 4, 1.0, 701, false))"), "0");
+    EXPECT_EQ(Eval("tostring(_BTL_AddRewardItem(0, 0, 4, 1.0))"), "0") << "id and flag optional";
+    EXPECT_NE(ErrorOf("_BTL_AddRewardItem(0, 0, 4)").find("argument #4"), std::string::npos);
+    EXPECT_EQ(Eval("tostring(_BTL_LookPlayer())"), "false");
+    EXPECT_EQ(Eval("tostring(_BTL_LookBoss(1, 0, 0, 0))"), "false") << "six optional numbers";
+    EXPECT_NE(ErrorOf("_BTL_LookBoss(1, 0, 0)").find("argument #4"), std::string::npos);
+    EXPECT_NE(ErrorOf("_BTL_LookBoss(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)").find("argument #11"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("_BTL_LookBoss(1, 0, 0, 0, 'a')").find("argument #5"), std::string::npos);
+    ASSERT_TRUE(Run("BTL_AddedSummons()"));
+    EXPECT_NE(ErrorOf("_BTL_AddRewardItem(0, 0, 4, 1, 'x')").find("argument #5"),
+              std::string::npos);
     EXPECT_EQ(Eval("tostring(_BTL_BossGrabCanceller())"), "false");
     EXPECT_TRUE(Run("_BTL_PopupKotodama(123, 1, true) _BTL_PopupYoukon(2, nil)"));
     EXPECT_NE(ErrorOf("BTL_GetDeadTime(1)").find("'[no object]' expected"), std::string::npos);

@@ -1,0 +1,48 @@
+// The turn logic's log constructors: log-line orders for the act list and
+// log-line sub-orders pushed onto the skill action being resolved. Every
+// line is stamped with the show-log counter when it is made, so that lines
+// of one turn keep their order.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "battle/act_action.h"
+#include "battle/act_orders.h"
+#include "battle/act_suborders.h"
+
+namespace vessik::battle::unit {
+class unit_t;
+}
+
+namespace vessik::battle::logic {
+
+// A log line about no unit: no subject, no unit ids, neither flag set (it
+// neither chains by unit nor waits for actors). The text is shared.
+std::unique_ptr<act::log_t> make_log_act(const act::text_t& text);
+
+// A log line about `unit`. With a partner: no subject, the ids [unit,
+// partner], neither flag set. Without one (`partner` null): the unit is the
+// subject, the id list is empty and the line waits for the unit's actor.
+std::shared_ptr<act::log_t> make_unit_log_act(const unit::unit_t& unit, const unit::unit_t* partner,
+                                              const act::text_t& text);
+
+// Appends a log line at timing N to the action's sub-orders, taking the text
+// (the caller's handle is left empty); returns the new sub-order, which the
+// action owns.
+template <int N>
+act::show_log_t<N>* push_show_log(act::action_t& action, act::text_t&& text) {
+    auto line = std::make_unique<act::show_log_t<N>>(std::move(text), std::weak_ptr<void>());
+    auto* raw = line.get();
+    action.suborders.push_back(std::move(line));
+    return raw;
+}
+
+// The same, sharing the text (the caller keeps its handle).
+template <int N>
+act::show_log_t<N>* push_show_log_copy(act::action_t& action, const act::text_t& text) {
+    act::text_t shared = text;
+    return push_show_log<N>(action, std::move(shared));
+}
+
+}  // namespace vessik::battle::logic

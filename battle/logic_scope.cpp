@@ -1,0 +1,99 @@
+#include "battle/logic_scope.h"
+
+#include <utility>
+
+#include "battle/act_orders.h"
+#include "battle/logic_floor_entries.h"
+#include "battle/logic_log.h"
+#include "battle/unit_object.h"
+#include "data/text_markup.h"
+#include "data/text_table.h"
+
+namespace vessik::battle::logic {
+
+namespace {
+
+constexpr std::int32_t kNewEffectsText = 285;
+
+// The id-mark flag of the expedition record forces the marker refresh; the
+// record does not keep that flag yet, so the refresh is never forced.
+bool id_mark_flag() {
+    return false;
+}
+
+}  // namespace
+
+void emit_scope_suborders(act::action_t& action, scoped_t& scoped, bool hide, std::int32_t blind,
+                          bool force) {
+    if (!scoped.leaving.empty()) {
+        auto hides = std::make_unique<act::hides_so<5>>();
+        hides->entries = std::move(scoped.leaving);
+        hides->fade_opt_a = hide;
+        hides->fade_opt_b = false;
+        hides->fade_arg = -1;
+        action.suborders.push_back(std::move(hides));
+        scoped.leaving.clear();
+    }
+    if (!scoped.discards.empty()) {
+        action.suborders.push_back(
+            std::make_unique<act::discard_objects_t<4>>(std::move(scoped.discards)));
+        scoped.discards.clear();
+    }
+    if (scoped.shared != nullptr) {
+        if (blind != scoped.shared->blind) {
+            scoped.shared->blind = blind;
+            if (blind != 0) {
+                auto state = std::make_unique<act::marker_blind_so>();
+                state->blind = blind == 1;
+                action.suborders.push_back(std::move(state));
+            }
+        }
+        if (scoped.markers.empty())
+            scoped.shared->shown_ids.clear();
+        else if (force || scoped.markers != scoped.shared->shown_ids)
+            scoped.markers_dirty = true;
+    }
+    if (scoped.markers_dirty) {
+        scoped.markers_dirty = false;
+        auto markers = std::make_unique<act::marker_so>();
+        markers->units = std::move(scoped.markers);
+        markers->early = scoped.marker_flag != 0;
+        action.suborders.push_back(std::move(markers));
+    }
+    scoped.markers.clear();
+}
+
+void report_new_floor_effects(const std::uint32_t* now, const std::uint32_t* before,
+                              const std::function<void(const act::text_t&)>& report) {
+    const std::uint32_t started =
+        (now != nullptr ? *now : 0u) & ~(before != nullptr ? *before : 0u);
+    const act::text_t names = floor_effect_names(started);
+    if (names.empty()) return;
+    const act::text_t line =
+        data::text_table().plain(kNewEffectsText).set_text(data::kSlotText, names).to_text();
+    if (!line.empty()) report(line);
+}
+
+void emit_marker_update(act::act_list_t& acts, const unit::unit_t& unit, const std::uint32_t* now,
+                        const std::uint32_t* before, const std::int32_t* mode,
+                        const unit::unit_t* source) {
+    report_new_floor_effects(now, before, [&](const act::text_t& line) {
+        acts.push_back(make_unit_log_act(unit, source, line));
+    });
+    auto update = std::make_shared<act::upd_marker_t>();
+    update->chain_by_unit = false;
+    update->lane = 0;
+    if (source != nullptr) {
+        update->units = {unit.id(), source->id()};
+        update->wait_for_actors = false;
+    } else {
+        update->unit = unit.id();
+        update->wait_for_actors = true;
+    }
+    update->set_mode = true;
+    update->mode_value = mode != nullptr ? *mode : 0;
+    update->force = id_mark_flag();
+    acts.push_back(std::move(update));
+}
+
+}  // namespace vessik::battle::logic

@@ -1,0 +1,62 @@
+// What the player can see and which markers the map shows, as acts: the
+// scope emitter turns one result of the turn logic's visibility scan into
+// sub-orders of the skill action being built; the marker emitter appends
+// the order that refreshes the markers at the end of a unit's turn, after a
+// log line for the floor effects that have just started.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "battle/act_action.h"
+#include "battle/act_order.h"
+#include "battle/act_suborders.h"
+#include "interface/game_id.h"
+
+namespace vessik::battle::unit {
+class unit_t;
+}
+
+namespace vessik::battle::logic {
+
+// The visibility scan's state kept between scans.
+struct scope_state_t {
+    std::int32_t blind = 0;               // 0 none; any other value a blind state of the markers
+    std::set<gameid::UNIT_ID> shown_ids;  // the ids last shown
+};
+
+// One result of the visibility scan, handed over by move.
+struct scoped_t {
+    std::vector<std::shared_ptr<void>> discards;  // floor objects to discard
+    std::set<gameid::UNIT_ID> markers;            // the units to mark
+    bool markers_dirty = false;
+    scope_state_t* shared = nullptr;         // the scan's state; not owned
+    std::uint8_t marker_flag = 0;            // handed to the marker sub-order
+    std::vector<act::hide_entry_t> leaving;  // units that leave the player's sight
+};
+
+// Appends to the action, in order: the hides of the leaving units (`hide`
+// the fade option), the discards, the markers' blind state when `blind`
+// changed to a state other than 0, and the marker set when it differs from
+// the one last shown or `force` is set. The scope's leaving, discards and
+// markers end empty. The remembered set is cleared by an empty marker set
+// and is never assigned here.
+void emit_scope_suborders(act::action_t& action, scoped_t& scoped, bool hide, std::int32_t blind,
+                          bool force);
+
+// Calls `report` with text 285 naming the floor effects set in `now` and
+// not in `before` (null reads as none), when there are any.
+void report_new_floor_effects(const std::uint32_t* now, const std::uint32_t* before,
+                              const std::function<void(const act::text_t&)>& report);
+
+// At the end of `unit`'s turn: the line of the floor effects that started,
+// then the marker refresh with `mode` (null reads as 0). The acts are about
+// the unit, or over the pair of the unit and `source`.
+void emit_marker_update(act::act_list_t& acts, const unit::unit_t& unit, const std::uint32_t* now,
+                        const std::uint32_t* before, const std::int32_t* mode,
+                        const unit::unit_t* source);
+
+}  // namespace vessik::battle::logic

@@ -1,0 +1,111 @@
+// Services of the turn logic, the targeting and the actions that the DP,
+// level and defeat logic calls. Each is the least body of an entry point
+// whose own rules belong to a later part of the battle logic; what a body
+// leaves out is said at the body.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/act_action.h"
+#include "battle/act_order.h"
+#include "core/basic_string.h"
+#include "core/random_engine.h"
+#include "data/condition_record.h"
+#include "data/random_picks.h"
+#include "data/skill_record.h"
+
+namespace vessik::battle {
+class system_t;
+namespace unit {
+class unit_t;
+}
+}  // namespace vessik::battle
+
+namespace vessik::battle::logic {
+
+// The passive kinds these services and their callers test.
+inline constexpr std::int32_t kExpBonusPassive = 15;
+inline constexpr std::int32_t kDarkKeeperPassive = 131;
+inline constexpr std::int32_t kDpBoundPassive = 134;
+inline constexpr std::int32_t kDeathPassive = 125;
+
+// Whether `unit` can use `skill` now; `ignore_cost` leaves the points out.
+// Least body: a skill with a "btDeviltry" record needs the party's DP
+// (within its bounds) to reach the skill's DP cost; every other skill is
+// usable. The passives, seals and cooldowns that forbid a skill are not
+// tested yet.
+bool is_skill_usable(const unit::unit_t& unit, const info::skillinf_t& skill, bool ignore_cost);
+
+// The registered units: the computer-driven units (companions included) of
+// the battle's unit map, in id order.
+std::vector<std::shared_ptr<unit::unit_t>> registered_units(system_t& system);
+// A registered unit with HP of at least 1.0 that lives on DP (passive kind
+// 134). The DP-bound flag byte of the turn logic's controllers is not kept
+// yet, so the passive alone marks such a unit.
+bool dp_bound_alive(system_t& system);
+std::vector<std::shared_ptr<unit::unit_t>> collect_dp_bound(system_t& system);
+
+// Adds the value (first amount) of every passive effect of `kind` on the
+// unit to `sum`.
+void add_passive_values(double& sum, const unit::unit_t& unit, std::int32_t kind);
+// Adds the experience-bonus values (kind 15) of every live registered unit.
+void add_registry_passives(system_t& system, double& sum);
+
+// A flash order (sub-order) for every registered unit.
+void flash_registered(system_t& system, act::act_list_t& list);
+void flash_registered_so(act::action_t& action);
+
+// Lifts the floor's darkness once nothing keeps it up. Least body: the
+// floor darkness of the upkeep is not kept yet, so nothing is lifted and
+// no darkness order is appended.
+void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list, bool instant);
+void clear_darkness_so(act::action_t& action);
+
+// The log text of a condition change (a condition record, the after and
+// before id lists, 1, and whether its id is in each). Least body: the
+// actions' condition texts are not built yet; empty (no line).
+basic_string_t<char> condition_text(const info::conditioninf_t& condition,
+                                    const std::vector<std::int32_t>& after,
+                                    const std::vector<std::int32_t>& before, std::int32_t flag,
+                                    bool in_before, bool in_after);
+
+// The actions' condition operation: gives the unit condition `id` and
+// answers the condition ids before and after (sorted, distinct). Least
+// body: the unit's own passive add for one turn, without the resistances
+// of the actions' condition add.
+struct condition_lists_t {
+    std::vector<std::int32_t> before;
+    std::vector<std::int32_t> after;
+    bool changed() const { return before != after; }
+};
+condition_lists_t apply_condition(unit::unit_t& unit, std::int32_t id);
+// The unit's condition ids, sorted and distinct.
+std::vector<std::int32_t> condition_ids(const unit::unit_t& unit);
+
+// One weighted candidate of a pick.
+template <typename Value>
+struct weighted_value_t {
+    double weight = 0.0;
+    Value value{};
+};
+// d = a uniform draw in [0, 1) (Xorshift::canonical) times `total`; the first entry whose weight
+// is at least the remaining d, else the last; null for an empty list (no
+// draw).
+template <typename Value>
+const Value* weighted_pick_total(Xorshift::xorshift_t<32>& engine,
+                                 const std::vector<weighted_value_t<Value>>& list, double total);
+template <typename Value>
+const Value* weighted_pick_total(Xorshift::xorshift_t<32>& engine,
+                                 const std::vector<weighted_value_t<Value>>& list, double total) {
+    if (list.empty()) return nullptr;
+    double d = Xorshift::canonical(engine) * total;
+    for (const auto& entry : list) {
+        if (d <= entry.weight) return &entry.value;
+        d -= entry.weight;
+    }
+    return &list.back().value;
+}
+
+}  // namespace vessik::battle::logic

@@ -1,0 +1,62 @@
+// Reading back what the effect models and world quads would put on screen:
+// a model's mesh colours ring by ring, and whether every vertex of every
+// listed model and world quad is a finite point.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "effect/billboard_variants.h"
+#include "effect/effect_model.h"
+#include "effect/tests/effect_fixture.h"
+
+namespace effect_testing {
+
+inline std::vector<SModelVertex> MeshVertices(const C3DModel& mesh) {
+    void* data = nullptr;
+    EXPECT_TRUE(gpu::Succeeded(mesh.buffers->vertices->Lock(0, 0, &data, gpu::kLockReadOnly)));
+    const auto* first = static_cast<const SModelVertex*>(data);
+    std::vector<SModelVertex> out(first, first + mesh.buffers->vertexCount);
+    mesh.buffers->vertices->Unlock();
+    return out;
+}
+
+// The diffuse of the first vertex of each ring.
+inline std::vector<std::uint32_t> RingColours(const C3DModel& mesh) {
+    const std::vector<SModelVertex> vertices = MeshVertices(mesh);
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t k = 0; k <= mesh.rings; ++k)
+        out.push_back(vertices[k * (mesh.segments + 1)].diffuse);
+    return out;
+}
+
+// Every listed model's mesh placed by its world matrix, and every world quad
+// of every layer, lands on finite coordinates.
+inline bool AllVerticesFinite() {
+    const auto finite = [](float x, float y, float z) {
+        return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+    };
+    for (CEffectModel* model : Listed<CEffectModel>()) {
+        const gpu::Matrix world = model->WorldMatrix();
+        for (const SModelVertex& v : MeshVertices(model->mesh)) {
+            const gpu::Vector3 p = gpu::Vec3TransformCoord({v.x, v.y, v.z}, world);
+            if (!finite(p.x, p.y, p.z)) return false;
+        }
+    }
+    for (std::size_t layer = 0; layer < g_vertexMgrs.size(); ++layer) {
+        for (CBillboard* b : Particles(static_cast<std::int32_t>(layer))) {
+            auto* quad = dynamic_cast<CPrimitive*>(b);
+            if (quad == nullptr) continue;
+            SWorldVertex out[4];
+            if (quad->WriteVertices(reinterpret_cast<std::uint8_t*>(out)) == 0) continue;
+            for (const SWorldVertex& v : out)
+                if (!finite(v.x, v.y, v.z)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace effect_testing
