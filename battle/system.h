@@ -161,9 +161,6 @@ public:
     // then the youriki path.
     std::set<std::int32_t> counted_groups;
     std::set<std::int32_t> youriki_groups;
-    // The companion roster counter the shared unlock table was last checked
-    // at; none before the first check.
-    std::optional<std::uint32_t> valet_unlock_stamp;
     // The battle's flags: bit 10 (kKeepItemsAtFloorStart) keeps the party's
     // items as they are at floor start. Not saved.
     std::uint32_t battle_flags = 0;
@@ -176,6 +173,9 @@ public:
     std::set<std::int32_t> lyriki;
     // The units that carry a screen marker; null until a restore makes it.
     std::shared_ptr<std::set<std::uint32_t>> marked_units;
+    // The companion roster counter the shared unlock table was last checked
+    // at; none before the first check.
+    std::optional<std::uint32_t> valet_unlock_stamp;
     // Kept while a look's focus effect lasts; the camera was moved by a
     // long look and the field's angles are due back.
     std::shared_ptr<std::int32_t> look_token;
