@@ -17,6 +17,7 @@
 #include "effect/particle_spawners.h"
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
+#include "effect/sword_skill_rows.h"
 #include "effect/weapon_fire_rows.h"
 
 namespace {
@@ -246,6 +247,9 @@ constexpr std::array kRows{
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{194, effect_rows::SwordSkillRow},
+    EffectRowEntry{195, effect_rows::StrongSwordSkillRow},
+    EffectRowEntry{196, effect_rows::CoolPillarRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},

@@ -18,6 +18,7 @@
 #include "effect/railgun.h"
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
+#include "effect/sword_skill_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
@@ -220,6 +221,7 @@ constexpr std::array kRows{
     EffectRowEntry{341, MoveTornadoRow},
     EffectRowEntry{342, ThunderVoltRow},
     EffectRowEntry{343, ThunderImpactRow},
+    EffectRowEntry{344, effect_rows::DelayedWarmPillarRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},

@@ -23,6 +23,7 @@
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
+#include "effect/sword_skill_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
@@ -265,6 +266,8 @@ constexpr std::array kRows{
     EffectRowEntry{619, HealingRow<false, 10, 0xc8a050f0, 6, true>},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
+    EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
+    EffectRowEntry{630, effect_rows::PillarFiveRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
     EffectRowEntry{662, ChantAuraColourRow},
