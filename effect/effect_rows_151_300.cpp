@@ -250,6 +250,7 @@ constexpr std::array kRows{
     EffectRowEntry{194, effect_rows::SwordSkillRow},
     EffectRowEntry{195, effect_rows::StrongSwordSkillRow},
     EffectRowEntry{196, effect_rows::CoolPillarRow},
+    EffectRowEntry{197, effect_rows::BeamSwordSkillRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},

@@ -36,6 +36,11 @@ CEffect* StrongSwordSkillRow(const EffectRequest& r) {
     return new efEffect::CSwordSkill(r.position.data(), r.scale, r.scale * 2.5f, r.angles[0], 1);
 }
 
+CEffect* BeamSwordSkillRow(const EffectRequest& r) {
+    PillarPuffs(r, 2 * r.scale, 0x64c85032, 4 * r.scale);
+    return new efEffect::CSwordSkill04(r.position.data(), r.scale);
+}
+
 CEffect* CoolPillarRow(const EffectRequest& r) {
     return new efEffect::CPillarSkill7(r.position.data(), r.scale, 1, 0);
 }

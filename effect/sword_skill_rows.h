@@ -10,6 +10,8 @@ namespace effect_rows {
 // strikes with lightning.
 CEffect* SwordSkillRow(const EffectRequest& r);
 CEffect* StrongSwordSkillRow(const EffectRequest& r);
+// Puffs and the beam skill of the request's size.
+CEffect* BeamSwordSkillRow(const EffectRequest& r);
 // A cool pillar of the request's size.
 CEffect* CoolPillarRow(const EffectRequest& r);
 // A warm pillar 1.75 times the size, it and its parts the request's value

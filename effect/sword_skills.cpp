@@ -44,7 +44,7 @@ CEffectModel* NewFlaredTube(const SEffectModelParam& param) {
 
 // One expanding, turning ring of the pillars' column.
 void SpawnPillarRing(const std::array<float, 3>& position, float size, std::uint32_t colour,
-                     std::uint8_t depthTest) {
+                     std::uint8_t depthTest = 1) {
     SEffectModelParam param;
     param.position = position;
     param.scale = {0.3f * size, 1.2f * size, 0.3f * size};
@@ -131,6 +131,19 @@ void SpawnPillarPuffs(const std::array<float, 3>& position, float glowSize, std:
 }
 
 }  // namespace
+
+CBillboard* SpawnRisingSmokePuff(const float* position, std::uint32_t colour, double life,
+                                 float size, float rise, float heightFactor) {
+    const float s = (0.4f + 0.2f * U()) * size;
+    auto* puff =
+        Register("smoke_00", new CBillboard(life, Start(position, s, 0, colour), kPartLayer));
+    if (puff == nullptr) return nullptr;
+    SetChannel(puff->positionChannel, TweenVec3To, EaseLinear,
+               {position[0], position[1] + rise, position[2]});
+    SetChannel(puff->sizeChannel, TweenVec2To, EaseLinear, {2.4f * s, 2.4f * s * heightFactor});
+    Envelope(*puff, 0.2f, 0.6f);
+    return puff;
+}
 
 float CurveRiseHoldFall(double x) {
     if (x < 0.05) return static_cast<float>(x / 0.05);
@@ -324,6 +337,32 @@ bool CGreatPillar::Update(double dt) {
             if (spark != nullptr) spark->zEnable = 0;
         }
         if (++tickCount >= 20) return false;
+    }
+    return true;
+}
+
+CSwordSkill04::CSwordSkill04(const float* position_, float size_)
+    : CEffect(/*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0, /*mode=*/1),
+      size(size_) {
+    std::copy_n(position_, 3, position.begin());
+    const float h = 0.5f * size;
+    SpawnLightBeam(position, {"beam_02", 0.5f * h, UvHeight(10, h), duration, 0, 1});
+    SpawnPillarGlows(position, size, 1.2f, 0xa0c85032, duration, 0, 1);
+    PlaySounds({"ef909", "ef077", "ef933", "ef931", "ef803", "ef063", "ef064", "ef072"});
+}
+
+bool CSwordSkill04::Update(double dt) {
+    for (std::int64_t n = EmissionTicks(time, dt, 0.1); n > 0; --n) {
+        SpawnPillarRing(position, size, 0x78c85032);
+        if (++tubesMade >= 6) return false;
+    }
+    for (std::int64_t n = EmissionTicks(time, dt, 0.01); n > 0; --n) {
+        const float w = (0.4f + 0.1f * U()) * 0.8f * size;
+        const float b = kTwoPi * U();
+        const float e = w * (0.5f + 0.5f * U());
+        const float at[3] = {position[0] + std::cos(b) * e, position[1],
+                             position[2] + std::sin(b) * e};
+        SpawnRisingSmokePuff(at, 0x64c83232, 0.4, w / 3, 4 * size, 10);
     }
     return true;
 }

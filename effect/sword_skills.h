@@ -15,6 +15,14 @@
 // 0.7, then down to 0 at 1.
 float CurveRiseHoldFall(double x);
 
+class CBillboard;
+
+// One tall smoke wisp on layer 5: it rises by `rise` over its life while
+// it widens 2.4 times and stretches `heightFactor` times taller. Null when
+// its layer refuses it.
+CBillboard* SpawnRisingSmokePuff(const float* position, std::uint32_t colour, double life,
+                                 float size, float rise, float heightFactor);
+
 namespace efEffect {
 
 class CSwordSkill final : public CEffect {
@@ -64,6 +72,22 @@ public:
     std::array<float, 3> position;
     float size;
     std::uint32_t tickCount = 0;
+};
+
+// The beam skill: a light beam from the target's feet, glowing discs on
+// the ground, flared tubes stacking up and a ring of tall smoke wisps.
+class CSwordSkill04 final : public CEffect {
+public:
+    // Layer 16, registered at once; beam, discs and sounds at once.
+    CSwordSkill04(const float* position, float size);
+    // A tube every 0.1 s (false on the sixth, the frame's smoke skipped),
+    // a smoke wisp every 0.01 s.
+    bool Update(double dt) override;
+
+    double duration = 1.0;
+    std::array<float, 3> position;
+    float size;
+    std::int32_t tubesMade = 0;
 };
 
 }  // namespace efEffect

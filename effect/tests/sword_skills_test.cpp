@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "effect/billboard_variants.h"
@@ -21,6 +22,7 @@ namespace {
 using efEffect::CGreatPillar;
 using efEffect::CPillarSkill7;
 using efEffect::CSwordSkill;
+using efEffect::CSwordSkill04;
 using effect_testing::Listed;
 using effect_testing::Particles;
 
@@ -154,6 +156,42 @@ TEST_F(SwordSkillsTest, PillarsOfSizeZeroStillStandWithFiniteTextureRepeats) {
         for (const float v : b->uvRect) EXPECT_TRUE(std::isfinite(v));
 }
 
+std::set<CBillboard*> SmokeWisps() {
+    std::set<CBillboard*> wisps;
+    for (CBillboard* b : Particles(5))
+        if (dynamic_cast<CPrimitive*>(b) == nullptr) wisps.insert(b);
+    return wisps;
+}
+
+TEST_F(SwordSkillsTest, TheBeamSkillStacksSixTubesAndTheFrameOfTheSixthMakesNoSmoke) {
+    auto* skill = new CSwordSkill04(kAt, 4);
+    UpdateAllEffects(0);
+    EXPECT_EQ(SmokeWisps().size(), 0u);
+    UpdateAllEffects(0.055);
+    EXPECT_EQ(SmokeWisps().size(), 5u);  // one wisp per 0.01 s
+    EXPECT_EQ(Models(), 0u);
+    UpdateAllEffects(0.3);  // to 0.355 s: three tubes
+    EXPECT_EQ(skill->tubesMade, 3);
+    EXPECT_EQ(SmokeWisps().size(), 35u);
+    // One long frame past 0.6 s: the sixth tube ends it, the seventh and
+    // the frame's smoke are skipped.
+    const std::set<CBillboard*> before = SmokeWisps();
+    UpdateAllEffects(0.4);
+    EXPECT_TRUE(Listed<CSwordSkill04>().empty());
+    EXPECT_EQ(Models(), 6u);
+    for (CBillboard* wisp : SmokeWisps()) EXPECT_TRUE(before.count(wisp) == 1);
+}
+
+TEST_F(SwordSkillsTest, ABeamSkillOfSizeZeroHasAFiniteTextureRepeat) {
+    new CSwordSkill04(kAt, 0);
+    std::size_t beams = 0;
+    for (CBillboard* b : Particles(5)) {
+        for (const float v : b->uvRect) EXPECT_TRUE(std::isfinite(v));
+        beams += b->halfSize[1] == 40 ? 1 : 0;
+    }
+    EXPECT_EQ(beams, 1u);
+}
+
 TEST(CurveRiseHoldFall, RisesHoldsAndFalls) {
     const struct {
         double x;
@@ -169,8 +207,8 @@ TEST_F(SwordSkillsTest, DispatcherNumbersBuildTheSwingsAndPillars) {
         std::size_t swings, pillars, greats;
     };
     const Case cases[] = {{194, 2, 1, 0, 0}, {195, 2, 1, 0, 0}, {196, 2, 0, 1, 0},
-                          {344, 2, 0, 1, 0}, {463, 2, 0, 8, 0}, {548, 2, 0, 0, 1},
-                          {629, 0, 0, 0, 1}, {630, 0, 0, 6, 0}};
+                          {197, 2, 0, 0, 0}, {344, 2, 0, 1, 0}, {463, 2, 0, 8, 0},
+                          {548, 2, 0, 0, 1}, {629, 0, 0, 0, 1}, {630, 0, 0, 6, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         reset_effect_list_for_testing();
@@ -184,6 +222,11 @@ TEST_F(SwordSkillsTest, DispatcherNumbersBuildTheSwingsAndPillars) {
         EXPECT_EQ(Listed<CPillarSkill7>().size(), c.pillars);
         EXPECT_EQ(Listed<CGreatPillar>().size(), c.greats);
     }
+    reset_effect_list_for_testing();
+    EffectRequest beam;
+    beam.id = 197;
+    beam.scale = 2;
+    EXPECT_NE(dynamic_cast<CSwordSkill04*>(CreateEffectById(beam)), nullptr);
     // 195 reaches higher and strikes; 629 of size 0 is a pillar of 6.
     reset_effect_list_for_testing();
     EffectRequest strong;
