@@ -16,6 +16,7 @@
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
 #include "effect/shot_rows.h"
+#include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
 #include "effect/weapon_fire_rows.h"
 
@@ -225,6 +226,44 @@ CEffect* LightSlashAt162Row(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* SkillHitColumnRow(const EffectRequest& r) {
+    SpawnSkillHitColumn(r.position.data(), r.scale, 0);
+    return nullptr;
+}
+
+// The column with a red double puff and a white one.
+CEffect* PuffedSkillHitColumnRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnSkillHitColumn(p, r.scale, 0);
+    for (int i = 0; i < 2; ++i)
+        if (CBillboard* puff =
+                SpawnPrimitivePuff("circle_11", p, 0.4, 2 * r.scale, 0x64c86432, nullptr))
+            puff->time = -0.08 * i;
+    SpawnPrimitivePuff("circle_04", p, 0.4, 4 * r.scale, 0x64ffffff, nullptr);
+    return nullptr;
+}
+
+// The column with six small loud bursts around it.
+CEffect* SkillHitColumnCrownRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnSkillHitColumn(p, r.scale, 0);
+    constexpr float kUp[3] = {0, 1, 0};
+    for (int i = 0; i < 6; ++i) {
+        const float a = float(i) * 1.0471976f;
+        const float at[3] = {p[0] + 0.8f * r.scale * std::cos(a), p[1],
+                             p[2] + 0.8f * r.scale * std::sin(a)};
+        new efEffect::CSkillHit10(at, kUp, 0.06f * r.scale, 1);
+    }
+    PlaySoundEffect("ef078c", 100, 0);
+    PlaySoundEffect("ef079", 100, 0);
+    return nullptr;
+}
+
+CEffect* SkillHitColumnRingRow(const EffectRequest& r) {
+    SpawnSkillHitColumnRing(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{158, StraightFireShootRow},
@@ -246,6 +285,8 @@ constexpr std::array kRows{
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{181, SkillHitColumnRow},
+    EffectRowEntry{184, SkillHitColumnCrownRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
@@ -254,6 +295,8 @@ constexpr std::array kRows{
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
     EffectRowEntry{218, FireBreathJetsRow<0xc8969632>},
     EffectRowEntry{219, FireBreathJetsRow<0xc832c832>},
+    EffectRowEntry{223, PuffedSkillHitColumnRow},
+    EffectRowEntry{224, SkillHitColumnRingRow},
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},
