@@ -15,6 +15,7 @@
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
+#include "effect/ring_columns.h"
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
@@ -264,6 +265,20 @@ CEffect* SkillHitColumnRingRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// A ring column of "s_ring0" with ten motes rising through it.
+CEffect* MotedRingColumnRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnRingColumn(p, "s_ring0", r.scale, 9.0f);
+    for (int i = 0; i < 10; ++i) SpawnColumnMote(p, r.scale, 9.0f, r.scale / 6, 0.05 * i);
+    for (const char* sound : {"ef805", "ef071", "ef108"}) PlaySoundEffect(sound, 100, 0);
+    return nullptr;
+}
+
+CEffect* RingColumnCircleRow(const EffectRequest& r) {
+    SpawnRingColumnCircle(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{158, StraightFireShootRow},
@@ -300,12 +315,15 @@ constexpr std::array kRows{
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{234, MotedRingColumnRow},
+    EffectRowEntry{236, RingColumnCircleRow},
     EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
     EffectRowEntry{252, LightSlashAt162Row},
+    EffectRowEntry{263, RingColumnCircleRow},
     EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{266, ArchedShotRow<SpawnEffect075, 0>},

@@ -16,6 +16,7 @@
 #include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
 #include "effect/railgun.h"
+#include "effect/ring_columns.h"
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
@@ -187,6 +188,11 @@ CEffect* SpawnedCutInRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* RingColumnCircleRow(const EffectRequest& r) {
+    SpawnRingColumnCircle(r.position.data(), r.scale);
+    return nullptr;
+}
+
 CEffect* SkillHitColumnRingRow(const EffectRequest& r) {
     SpawnSkillHitColumnRing(r.position.data(), r.scale);
     return nullptr;
@@ -235,6 +241,7 @@ constexpr std::array kRows{
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{374, SkillHitColumnRingRow},
+    EffectRowEntry{377, RingColumnCircleRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{380, effect_rows::CrushFieldRow},
     EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
