@@ -255,7 +255,10 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the big explosion
         "ef929b", "ef078b", "ef079",
         // sword swings and light pillars
-        "ef908", "ef930b"};
+        "ef908", "ef930b",
+
+        // skill hit columns
+        "se910", "se911", "ef078c"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
