@@ -18,6 +18,7 @@
 #include "effect/rotate_attack.h"
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
+#include "effect/thrust_rows.h"
 #include "effect/thunder_beam.h"
 #include "effect/weapon_fire_rows.h"
 
@@ -257,6 +258,8 @@ constexpr std::array kRows{
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
     EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
+    EffectRowEntry{189, effect_rows::RedThrustRow},
+    EffectRowEntry{191, effect_rows::BlueThrustRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
@@ -269,6 +272,9 @@ constexpr std::array kRows{
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{231, effect_rows::RedThrustRow},
+    EffectRowEntry{232, effect_rows::BlueThrustRow},
+    EffectRowEntry{233, effect_rows::LightningThrustRow},
     EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
@@ -277,9 +283,13 @@ constexpr std::array kRows{
     EffectRowEntry{242, ThunderWhirlRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
+    EffectRowEntry{249, effect_rows::RedThrustFlurryRow},
     EffectRowEntry{252, LightSlashAt162Row},
     EffectRowEntry{256, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{257, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{259, effect_rows::RedThrustRow},
+    EffectRowEntry{260, effect_rows::BlueThrustRow},
+    EffectRowEntry{261, effect_rows::LightningThrustRow},
     EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{266, ArchedShotRow<SpawnEffect075, 0>},
