@@ -256,7 +256,6 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "ef929b", "ef078b", "ef079",
         // sword swings and light pillars
         "ef908", "ef930b",
-
         // skill hit columns
         "se910", "se911", "ef078c"};
     std::vector<std::vector<std::uint8_t>> sounds;
