@@ -5,6 +5,7 @@
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
 #include "effect/sword_skills.h"
+#include "effect/sword_spiral.h"
 
 namespace {
 
@@ -39,6 +40,12 @@ CEffect* StrongSwordSkillRow(const EffectRequest& r) {
 CEffect* BeamSwordSkillRow(const EffectRequest& r) {
     PillarPuffs(r, 2 * r.scale, 0x64c85032, 4 * r.scale);
     return new efEffect::CSwordSkill04(r.position.data(), r.scale);
+}
+
+CEffect* SpiralSwordSkillRow(const EffectRequest& r) {
+    SpawnSwordSkill05(r.position.data(), r.scale);
+    PlaySoundEffect("ef077", 100, 0);
+    return nullptr;
 }
 
 CEffect* CoolPillarRow(const EffectRequest& r) {

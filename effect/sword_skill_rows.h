@@ -12,6 +12,8 @@ CEffect* SwordSkillRow(const EffectRequest& r);
 CEffect* StrongSwordSkillRow(const EffectRequest& r);
 // Puffs and the beam skill of the request's size.
 CEffect* BeamSwordSkillRow(const EffectRequest& r);
+// The spiral skill, then "ef077".
+CEffect* SpiralSwordSkillRow(const EffectRequest& r);
 // A cool pillar of the request's size.
 CEffect* CoolPillarRow(const EffectRequest& r);
 // A warm pillar 1.75 times the size, it and its parts the request's value

@@ -15,6 +15,8 @@
 #include "effect/effect_dispatcher.h"
 #include "effect/effect_model.h"
 #include "effect/lightning.h"
+#include "effect/rotate_attack.h"
+#include "effect/sword_spiral.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {
@@ -192,6 +194,25 @@ TEST_F(SwordSkillsTest, ABeamSkillOfSizeZeroHasAFiniteTextureRepeat) {
     EXPECT_EQ(beams, 1u);
 }
 
+TEST_F(SwordSkillsTest, TheSpiralMakesTwoHundredStepsASecondAtAnyFrameRateThenEnds) {
+    for (const int frames : {1, 8, 24, 60}) {
+        SCOPED_TRACE(frames);
+        reset_effect_list_for_testing();
+        auto* spiral = new efEffect::CSwordSkill05(kAt, 4);
+        UpdateAllEffects(0);
+        // 0.4 s of effect time is 80 steps of two puffs each.
+        for (int i = 0; i < frames; ++i) UpdateAllEffects(0.4 / frames + 1e-9);
+        EXPECT_EQ(spiral->stepsMade, 80);
+    }
+    reset_effect_list_for_testing();
+    new efEffect::CSwordSkill05(kAt, 4);
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.99);
+    EXPECT_EQ(Listed<efEffect::CSwordSkill05>().size(), 1u);
+    UpdateAllEffects(0.02);
+    EXPECT_TRUE(Listed<efEffect::CSwordSkill05>().empty());
+}
+
 TEST(CurveRiseHoldFall, RisesHoldsAndFalls) {
     const struct {
         double x;
@@ -227,6 +248,15 @@ TEST_F(SwordSkillsTest, DispatcherNumbersBuildTheSwingsAndPillars) {
     beam.id = 197;
     beam.scale = 2;
     EXPECT_NE(dynamic_cast<CSwordSkill04*>(CreateEffectById(beam)), nullptr);
+    for (const std::int32_t id : {198, 253, 254}) {
+        reset_effect_list_for_testing();
+        EffectRequest spiral;
+        spiral.id = id;
+        spiral.scale = 2;
+        CreateEffectById(spiral);
+        EXPECT_EQ(Listed<efEffect::CSwordSkill05>().size(), 1u) << id;
+        EXPECT_EQ(Listed<efEffect::CRotateAttack>().size(), 1u) << id;
+    }
     // 195 reaches higher and strikes; 629 of size 0 is a pillar of 6.
     reset_effect_list_for_testing();
     EffectRequest strong;
