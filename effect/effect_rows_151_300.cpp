@@ -15,8 +15,14 @@
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
+#include "effect/ring_columns.h"
+#include "effect/rotate_attack.h"
 #include "effect/shot_rows.h"
+#include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
+#include "effect/sword_skill_rows.h"
+#include "effect/thrust_rows.h"
+#include "effect/thunder_beam.h"
 #include "effect/weapon_fire_rows.h"
 
 namespace {
@@ -52,6 +58,14 @@ CEffect* SlashFlurryRow(const EffectRequest& r) {
         SpawnKindSlashFlash(flash, 0.05 * k);
         PlaySoundEffect("sb024", 100, 0.05 * k);
     }
+    return nullptr;
+}
+
+// The double whirlwind inside a spiral of two thunder beams, with sounds.
+CEffect* ThunderWhirlRow(const EffectRequest& r) {
+    SpawnRotateAttackDouble(r.position.data(), r.scale);
+    new efEffect::CThunderBeam(r.position.data(), 0.35f, r.scale * 20 / 14, 0, 1, 1, 1);
+    for (const char* name : {"ef146b", "ef153", "ef931", "ef803"}) PlaySoundEffect(name, 100, 0);
     return nullptr;
 }
 
@@ -225,6 +239,58 @@ CEffect* LightSlashAt162Row(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* SkillHitColumnRow(const EffectRequest& r) {
+    SpawnSkillHitColumn(r.position.data(), r.scale, 0);
+    return nullptr;
+}
+
+// The column with a red double puff and a white one.
+CEffect* PuffedSkillHitColumnRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnSkillHitColumn(p, r.scale, 0);
+    for (int i = 0; i < 2; ++i)
+        if (CBillboard* puff =
+                SpawnPrimitivePuff("circle_11", p, 0.4, 2 * r.scale, 0x64c86432, nullptr))
+            puff->time = -0.08 * i;
+    SpawnPrimitivePuff("circle_04", p, 0.4, 4 * r.scale, 0x64ffffff, nullptr);
+    return nullptr;
+}
+
+// The column with six small loud bursts around it.
+CEffect* SkillHitColumnCrownRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnSkillHitColumn(p, r.scale, 0);
+    constexpr float kUp[3] = {0, 1, 0};
+    for (int i = 0; i < 6; ++i) {
+        const float a = float(i) * 1.0471976f;
+        const float at[3] = {p[0] + 0.8f * r.scale * std::cos(a), p[1],
+                             p[2] + 0.8f * r.scale * std::sin(a)};
+        new efEffect::CSkillHit10(at, kUp, 0.06f * r.scale, 1);
+    }
+    PlaySoundEffect("ef078c", 100, 0);
+    PlaySoundEffect("ef079", 100, 0);
+    return nullptr;
+}
+
+CEffect* SkillHitColumnRingRow(const EffectRequest& r) {
+    SpawnSkillHitColumnRing(r.position.data(), r.scale);
+    return nullptr;
+}
+
+// A ring column of "s_ring0" with ten motes rising through it.
+CEffect* MotedRingColumnRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnRingColumn(p, "s_ring0", r.scale, 9.0f);
+    for (int i = 0; i < 10; ++i) SpawnColumnMote(p, r.scale, 9.0f, r.scale / 6, 0.05 * i);
+    for (const char* sound : {"ef805", "ef071", "ef108"}) PlaySoundEffect(sound, 100, 0);
+    return nullptr;
+}
+
+CEffect* RingColumnCircleRow(const EffectRequest& r) {
+    SpawnRingColumnCircle(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{158, StraightFireShootRow},
@@ -246,23 +312,53 @@ constexpr std::array kRows{
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{181, SkillHitColumnRow},
+    EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
+    EffectRowEntry{184, SkillHitColumnCrownRow},
+    EffectRowEntry{189, effect_rows::RedThrustRow},
+    EffectRowEntry{191, effect_rows::BlueThrustRow},
+    EffectRowEntry{194, effect_rows::SwordSkillRow},
+    EffectRowEntry{195, effect_rows::StrongSwordSkillRow},
+    EffectRowEntry{196, effect_rows::CoolPillarRow},
+    EffectRowEntry{197, effect_rows::BeamSwordSkillRow},
+    EffectRowEntry{198, effect_rows::SpiralSwordSkillRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
+    EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
     EffectRowEntry{218, FireBreathJetsRow<0xc8969632>},
     EffectRowEntry{219, FireBreathJetsRow<0xc832c832>},
+    EffectRowEntry{223, PuffedSkillHitColumnRow},
+    EffectRowEntry{224, SkillHitColumnRingRow},
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{231, effect_rows::RedThrustRow},
+    EffectRowEntry{232, effect_rows::BlueThrustRow},
+    EffectRowEntry{233, effect_rows::LightningThrustRow},
+    EffectRowEntry{234, MotedRingColumnRow},
+    EffectRowEntry{236, RingColumnCircleRow},
     EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
+    EffectRowEntry{240, PresetRow<SpawnRotateAttack>},
+    EffectRowEntry{241, PresetRow<SpawnRotateAttackDouble>},
+    EffectRowEntry{242, ThunderWhirlRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
+    EffectRowEntry{249, effect_rows::RedThrustFlurryRow},
     EffectRowEntry{252, LightSlashAt162Row},
+    EffectRowEntry{253, effect_rows::SpiralSwordSkillRow},
+    EffectRowEntry{254, effect_rows::SpiralSwordSkillRow},
+    EffectRowEntry{256, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{257, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{259, effect_rows::RedThrustRow},
+    EffectRowEntry{260, effect_rows::BlueThrustRow},
+    EffectRowEntry{261, effect_rows::LightningThrustRow},
+    EffectRowEntry{263, RingColumnCircleRow},
     EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{266, ArchedShotRow<SpawnEffect075, 0>},

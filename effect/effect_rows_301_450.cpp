@@ -16,8 +16,12 @@
 #include "effect/ice_spikes.h"
 #include "effect/particle_spawners.h"
 #include "effect/railgun.h"
+#include "effect/ring_columns.h"
 #include "effect/shot_rows.h"
+#include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
+#include "effect/sword_skill_rows.h"
+#include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
@@ -186,6 +190,21 @@ CEffect* SpawnedCutInRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* RingColumnCircleRow(const EffectRequest& r) {
+    SpawnRingColumnCircle(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* SkillHitColumnRingRow(const EffectRequest& r) {
+    SpawnSkillHitColumnRing(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* SkillHitColumnRowRow(const EffectRequest& r) {
+    SpawnSkillHitColumnRow(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -220,21 +239,26 @@ constexpr std::array kRows{
     EffectRowEntry{341, MoveTornadoRow},
     EffectRowEntry{342, ThunderVoltRow},
     EffectRowEntry{343, ThunderImpactRow},
+    EffectRowEntry{344, effect_rows::DelayedWarmPillarRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{374, SkillHitColumnRingRow},
+    EffectRowEntry{377, RingColumnCircleRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{380, effect_rows::CrushFieldRow},
     EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{382, FireRainRow},
     EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
+    EffectRowEntry{385, effect_rows::RedThrustBurstRow},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
     EffectRowEntry{409, effect_rows::CrushRockRow},
     EffectRowEntry{410, effect_rows::CrushCrossRow},
     EffectRowEntry{411, effect_rows::CrushDiamondRow},
+    EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{437, PurpleHitRow},
 };

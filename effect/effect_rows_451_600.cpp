@@ -25,6 +25,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/status_marks.h"
+#include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
@@ -314,6 +315,7 @@ constexpr std::array kRows{
     EffectRowEntry{455, ImpactVolleyRow},
     EffectRowEntry{461, VariantGlitterRow},
     EffectRowEntry{462, FireBreathFanRow},
+    EffectRowEntry{463, effect_rows::PillarCircleRow},
     EffectRowEntry{468, effect_rows::UnswungWeaponHitRow<true, 4>},
     EffectRowEntry{481, ExplosionRow<0xc8c85032, 40, 0>},
     EffectRowEntry{482, ExplosionRow<0xc8c85032, 80, 1>},
@@ -374,6 +376,7 @@ constexpr std::array kRows{
     EffectRowEntry{544, effect_rows::RingRotateHitRow},
     EffectRowEntry{545, effect_rows::BallBurstPairRow},
     EffectRowEntry{546, effect_rows::BlueRotateHitRow},
+    EffectRowEntry{548, effect_rows::GreatPillarRow},
     EffectRowEntry{549, effect_rows::RedRotateHitRow},
     EffectRowEntry{550, effect_rows::LargeRedRotateHitRow},
     EffectRowEntry{551, effect_rows::ThrustConesRow},

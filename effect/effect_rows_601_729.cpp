@@ -23,6 +23,8 @@
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
+#include "effect/sword_skill_rows.h"
+#include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
@@ -265,9 +267,13 @@ constexpr std::array kRows{
     EffectRowEntry{619, HealingRow<false, 10, 0xc8a050f0, 6, true>},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
+    EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
+    EffectRowEntry{630, effect_rows::PillarFiveRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
     EffectRowEntry{662, ChantAuraColourRow},
+    EffectRowEntry{663, effect_rows::BlueThrustHitRow},
+    EffectRowEntry{664, effect_rows::BlueThrustAlongAnglesRow},
     EffectRowEntry{666, SpecialFireRow},
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},

@@ -253,7 +253,11 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // weapon hits and burning ground
         "ef704", "ef909",
         // the big explosion
-        "ef929b", "ef078b", "ef079"};
+        "ef929b", "ef078b", "ef079",
+        // sword swings and light pillars
+        "ef908", "ef930b",
+        // skill hit columns
+        "se910", "se911", "ef078c"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
