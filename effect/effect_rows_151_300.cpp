@@ -16,9 +16,12 @@
 #include "effect/hit_spawners.h"
 #include "effect/particle_spawners.h"
 #include "effect/ring_columns.h"
+#include "effect/rotate_attack.h"
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
+#include "effect/thrust_rows.h"
+#include "effect/thunder_beam.h"
 #include "effect/weapon_fire_rows.h"
 
 namespace {
@@ -54,6 +57,14 @@ CEffect* SlashFlurryRow(const EffectRequest& r) {
         SpawnKindSlashFlash(flash, 0.05 * k);
         PlaySoundEffect("sb024", 100, 0.05 * k);
     }
+    return nullptr;
+}
+
+// The double whirlwind inside a spiral of two thunder beams, with sounds.
+CEffect* ThunderWhirlRow(const EffectRequest& r) {
+    SpawnRotateAttackDouble(r.position.data(), r.scale);
+    new efEffect::CThunderBeam(r.position.data(), 0.35f, r.scale * 20 / 14, 0, 1, 1, 1);
+    for (const char* name : {"ef146b", "ef153", "ef931", "ef803"}) PlaySoundEffect(name, 100, 0);
     return nullptr;
 }
 
@@ -301,10 +312,14 @@ constexpr std::array kRows{
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
     EffectRowEntry{181, SkillHitColumnRow},
+    EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
     EffectRowEntry{184, SkillHitColumnCrownRow},
+    EffectRowEntry{189, effect_rows::RedThrustRow},
+    EffectRowEntry{191, effect_rows::BlueThrustRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
+    EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
@@ -315,14 +330,26 @@ constexpr std::array kRows{
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{231, effect_rows::RedThrustRow},
+    EffectRowEntry{232, effect_rows::BlueThrustRow},
+    EffectRowEntry{233, effect_rows::LightningThrustRow},
     EffectRowEntry{234, MotedRingColumnRow},
     EffectRowEntry{236, RingColumnCircleRow},
     EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
+    EffectRowEntry{240, PresetRow<SpawnRotateAttack>},
+    EffectRowEntry{241, PresetRow<SpawnRotateAttackDouble>},
+    EffectRowEntry{242, ThunderWhirlRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
+    EffectRowEntry{249, effect_rows::RedThrustFlurryRow},
     EffectRowEntry{252, LightSlashAt162Row},
+    EffectRowEntry{256, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{257, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{259, effect_rows::RedThrustRow},
+    EffectRowEntry{260, effect_rows::BlueThrustRow},
+    EffectRowEntry{261, effect_rows::LightningThrustRow},
     EffectRowEntry{263, RingColumnCircleRow},
     EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},

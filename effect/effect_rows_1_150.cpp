@@ -29,6 +29,7 @@
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
@@ -307,6 +308,7 @@ constexpr std::array kRows{
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{84, effect_rows::BlueRotateRingRow},
+    EffectRowEntry{90, effect_rows::RedThrustRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},

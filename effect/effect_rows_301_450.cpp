@@ -20,6 +20,7 @@
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
+#include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
@@ -248,6 +249,7 @@ constexpr std::array kRows{
     EffectRowEntry{382, FireRainRow},
     EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
+    EffectRowEntry{385, effect_rows::RedThrustBurstRow},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},

@@ -23,6 +23,7 @@
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
+#include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
@@ -268,6 +269,8 @@ constexpr std::array kRows{
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
     EffectRowEntry{662, ChantAuraColourRow},
+    EffectRowEntry{663, effect_rows::BlueThrustHitRow},
+    EffectRowEntry{664, effect_rows::BlueThrustAlongAnglesRow},
     EffectRowEntry{666, SpecialFireRow},
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
