@@ -20,6 +20,7 @@
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
+#include "effect/stone_thrust.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_beam.h"
 #include "effect/weapon_fire_rows.h"
@@ -238,6 +239,12 @@ CEffect* LightSlashAt162Row(const EffectRequest& r) {
     return nullptr;
 }
 
+// The stone thrust at the request's scale along the bearing in the value.
+CEffect* ScaledStoneThrustRow(const EffectRequest& r) {
+    SpawnStoneThrustHit(r.position.data(), r.scale, ValueOf(r));
+    return nullptr;
+}
+
 CEffect* SkillHitColumnRow(const EffectRequest& r) {
     SpawnSkillHitColumn(r.position.data(), r.scale, 0);
     return nullptr;
@@ -316,6 +323,7 @@ constexpr std::array kRows{
     EffectRowEntry{184, SkillHitColumnCrownRow},
     EffectRowEntry{189, effect_rows::RedThrustRow},
     EffectRowEntry{191, effect_rows::BlueThrustRow},
+    EffectRowEntry{192, ScaledStoneThrustRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
