@@ -20,6 +20,7 @@
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
+#include "effect/stone_thrust.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_beam.h"
@@ -239,6 +240,12 @@ CEffect* LightSlashAt162Row(const EffectRequest& r) {
     return nullptr;
 }
 
+// The stone thrust at the request's scale along the bearing in the value.
+CEffect* ScaledStoneThrustRow(const EffectRequest& r) {
+    SpawnStoneThrustHit(r.position.data(), r.scale, ValueOf(r));
+    return nullptr;
+}
+
 CEffect* SkillHitColumnRow(const EffectRequest& r) {
     SpawnSkillHitColumn(r.position.data(), r.scale, 0);
     return nullptr;
@@ -317,6 +324,7 @@ constexpr std::array kRows{
     EffectRowEntry{184, SkillHitColumnCrownRow},
     EffectRowEntry{189, effect_rows::RedThrustRow},
     EffectRowEntry{191, effect_rows::BlueThrustRow},
+    EffectRowEntry{192, ScaledStoneThrustRow},
     EffectRowEntry{194, effect_rows::SwordSkillRow},
     EffectRowEntry{195, effect_rows::StrongSwordSkillRow},
     EffectRowEntry{196, effect_rows::CoolPillarRow},

@@ -29,6 +29,7 @@
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/stone_thrust.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/vortex_orbs.h"
@@ -273,6 +274,12 @@ CEffect* GlowingProjectileRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The stone thrust of a fixed size along the bearing in the value.
+CEffect* StoneThrustRow(const EffectRequest& r) {
+    SpawnStoneThrustHit(r.position.data(), 15.0f, effect_rows::ValueOf(r));
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{2, SmokePuffsRow},
@@ -299,6 +306,7 @@ constexpr std::array kRows{
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
     EffectRowEntry{60, BlueFirePatchRow},
+    EffectRowEntry{62, StoneThrustRow},
     EffectRowEntry{68, GlowingProjectileRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
