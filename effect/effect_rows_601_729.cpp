@@ -24,6 +24,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/thunder_volt.h"
+#include "effect/upper_rows.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
 
@@ -267,12 +268,15 @@ constexpr std::array kRows{
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{656, effect_rows::UpperRow<0xc832c832, 5>},
+    EffectRowEntry{657, effect_rows::UpperRow<0xc8c83232, 2>},
     EffectRowEntry{662, ChantAuraColourRow},
     EffectRowEntry{666, SpecialFireRow},
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
     EffectRowEntry{670, HeldCutInRow},
+    EffectRowEntry{671, effect_rows::VariantUpperEnchantRow},
     EffectRowEntry{673, SparksAndSmokeSwirlRow},
     EffectRowEntry{674, SparksAndIceShardsRow},
     EffectRowEntry{675, SparksAndBoltsRow},
@@ -300,6 +304,7 @@ constexpr std::array kRows{
     EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
     EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
     EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},
     EffectRowEntry{729, HeavyWeaponHitRow},
 };
 
