@@ -222,7 +222,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // ring hits and thrusts
         "effect01", "ball_02",
         // the cut-in's light bands
-        "cutin"};
+        "cutin",
+        // upper-cut pillars and drains
+        "par01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -253,7 +255,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // weapon hits and burning ground
         "ef704", "ef909",
         // the big explosion
-        "ef929b", "ef078b", "ef079"};
+        "ef929b", "ef078b", "ef079",
+        // upper-cut pillars and drains
+        "ef026", "ef104", "sb022"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
