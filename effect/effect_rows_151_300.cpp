@@ -8,6 +8,7 @@
 #include "effect/arrow.h"
 #include "effect/big_explosion_rows.h"
 #include "effect/combo_burst.h"
+#include "effect/drain_rows.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_breath.h"
@@ -300,6 +301,7 @@ CEffect* RingColumnCircleRow(const EffectRequest& r) {
 
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
+    EffectRowEntry{155, effect_rows::SixDrainsRow},
     EffectRowEntry{158, StraightFireShootRow},
     EffectRowEntry{160, PresetRow<SpawnOrangeGlitterBurst>},
     EffectRowEntry{161, PresetRow<SpawnRedGlitterBurst>},

@@ -7,6 +7,7 @@
 #include "effect/blizzard.h"
 #include "effect/concentrate.h"
 #include "effect/crush_rows.h"
+#include "effect/drain_rows.h"
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
@@ -32,6 +33,7 @@
 #include "effect/stone_thrust.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
+#include "effect/upper_rows.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
 #include "effect/wind_effects.h"
@@ -298,6 +300,11 @@ constexpr std::array kRows{
     EffectRowEntry{21, HealingRow<false, 10, 0xc86464c8, 4, false>},
     EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
     EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{41, effect_rows::UpperSpawnerRow<SpawnOrangeUpper>},
+    EffectRowEntry{42, effect_rows::UpperSpawnerRow<SpawnRedUpper>},
+    EffectRowEntry{43, effect_rows::UpperRow<0xc8643296, 5>},
+    EffectRowEntry{44, effect_rows::UpperRow<0xc83232c8, 5>},
+    EffectRowEntry{45, effect_rows::UpperSpawnerRow<SpawnWhiteUpper>},
     EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
     EffectRowEntry{49, GlaciationRow},
     EffectRowEntry{55, effect_rows::BallGridRotateHitRow},
@@ -311,11 +318,17 @@ constexpr std::array kRows{
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
     EffectRowEntry{71, ChargedShotRow<SpawnEffect071, -1>},
+    EffectRowEntry{72, effect_rows::DrainRow<SpawnPurpleDrain, 1>},
     EffectRowEntry{73, ProjectileRow<efEffect::CProjectile::kImpact>},
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{81, effect_rows::DelayedDrainRow<SpawnBlueDrainDelayed, 1>},
+    EffectRowEntry{82, effect_rows::DelayedDrainRow<SpawnPurpleDrainDelayed, 1>},
+    EffectRowEntry{83, effect_rows::RisingMotesRow<0xc8643296, 1>},
     EffectRowEntry{84, effect_rows::BlueRotateRingRow},
+    EffectRowEntry{85, effect_rows::UpperRow<0xc8000000, 5>},
+    EffectRowEntry{86, effect_rows::UpperRow<0xc8000000, 2>},
     EffectRowEntry{90, effect_rows::RedThrustRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
     EffectRowEntry{96, FireShootFlashRow},
@@ -359,6 +372,7 @@ constexpr std::array kRows{
     EffectRowEntry{145, IceNeedleRow},
     EffectRowEntry{146, NearGlaciationRow},
     EffectRowEntry{147, NearGlaciationRow},
+    EffectRowEntry{148, effect_rows::UpperSpawnerRow<SpawnWhiteUpper>},
     EffectRowEntry{149, IcePillarRow},
 };
 

@@ -7,6 +7,7 @@
 #include "effect/chant_aura.h"
 #include "effect/crush_rows.h"
 #include "effect/cut_in.h"
+#include "effect/drain_rows.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
@@ -23,6 +24,7 @@
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
+#include "effect/upper_rows.h"
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
 #include "effect/wind_effects.h"
@@ -214,6 +216,12 @@ constexpr std::array kRows{
     EffectRowEntry{308, effect_rows::IceSlashRow<effect_rows::kLightHit>},
     EffectRowEntry{309, effect_rows::IceSlashRow<effect_rows::kMediumHit>},
     EffectRowEntry{310, effect_rows::IceSlashRow<effect_rows::kHeavyHit>},
+    EffectRowEntry{311, effect_rows::DelayedDrainRow<SpawnBlueDrainDelayed, 3>},
+    EffectRowEntry{312, effect_rows::RisingMotesRow<0xc83232c8, 2>},
+    EffectRowEntry{313, effect_rows::DelayedDrainRow<SpawnPurpleDrainDelayed, 3>},
+    EffectRowEntry{314, effect_rows::PurpleRisingMotesRow},
+    EffectRowEntry{315, effect_rows::DrainRow<SpawnBlueDrain, 3>},
+    EffectRowEntry{316, effect_rows::DrainRow<SpawnPurpleDrain, 3>},
     EffectRowEntry{318, SpiralHealRow<0xc828c828>},
     EffectRowEntry{319, SpiralHealRow<0xc85014f0>},
     EffectRowEntry{320, RingWavesRow},
@@ -242,6 +250,12 @@ constexpr std::array kRows{
     EffectRowEntry{344, effect_rows::DelayedWarmPillarRow},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
+    EffectRowEntry{350, effect_rows::UpperWithoutValueRow<0xc8c83232>},
+    EffectRowEntry{351, effect_rows::UpperWithoutValueRow<0xc8c86432>},
+    EffectRowEntry{352, effect_rows::UpperWithoutValueRow<0xc8643296>},
+    EffectRowEntry{353, effect_rows::UpperWithoutValueRow<0xc864f064>},
+    EffectRowEntry{354, effect_rows::UpperWithoutValueRow<0xc83232c8>},
+    EffectRowEntry{372, effect_rows::RainbowUpperEnchantRow},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{374, SkillHitColumnRingRow},
     EffectRowEntry{377, RingColumnCircleRow},
@@ -252,6 +266,7 @@ constexpr std::array kRows{
     EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{385, effect_rows::RedThrustBurstRow},
+    EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},

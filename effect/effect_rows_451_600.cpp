@@ -7,6 +7,7 @@
 #include "effect/arrow.h"
 #include "effect/crush_rows.h"
 #include "effect/cut_in.h"
+#include "effect/drain_rows.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
@@ -27,6 +28,7 @@
 #include "effect/status_marks.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
+#include "effect/upper_rows.h"
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
 
@@ -311,11 +313,15 @@ CEffect* LargeBlueBombRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
+    EffectRowEntry{453, effect_rows::RisingMotesRow<0xc8c83232, 1>},
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
+    EffectRowEntry{458, effect_rows::TwinUpperSmokeRow},
+    EffectRowEntry{460, effect_rows::UpperSpawnerRow<SpawnUpperWaves>},
     EffectRowEntry{461, VariantGlitterRow},
     EffectRowEntry{462, FireBreathFanRow},
     EffectRowEntry{463, effect_rows::PillarCircleRow},
+    EffectRowEntry{464, effect_rows::TwoLayerRisingMotesRow},
     EffectRowEntry{468, effect_rows::UnswungWeaponHitRow<true, 4>},
     EffectRowEntry{481, ExplosionRow<0xc8c85032, 40, 0>},
     EffectRowEntry{482, ExplosionRow<0xc8c85032, 80, 1>},
@@ -390,6 +396,7 @@ constexpr std::array kRows{
     EffectRowEntry{563, StarFlashRow<0xc8a028ff>},
     EffectRowEntry{564, StarFlashRow<0xc8c8c8c8>},
     EffectRowEntry{565, HalfGlaciationRow},
+    EffectRowEntry{567, effect_rows::DelayedDrainRow<SpawnGreenDrainDelayed, 1>},
     EffectRowEntry{570, SprayRow<SpawnFireSpray>},
     EffectRowEntry{571, SprayRow<SpawnDustSpray>},
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},

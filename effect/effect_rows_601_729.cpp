@@ -26,6 +26,7 @@
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
+#include "effect/upper_rows.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
 
@@ -271,6 +272,8 @@ constexpr std::array kRows{
     EffectRowEntry{630, effect_rows::PillarFiveRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{656, effect_rows::UpperRow<0xc832c832, 5>},
+    EffectRowEntry{657, effect_rows::UpperRow<0xc8c83232, 2>},
     EffectRowEntry{662, ChantAuraColourRow},
     EffectRowEntry{663, effect_rows::BlueThrustHitRow},
     EffectRowEntry{664, effect_rows::BlueThrustAlongAnglesRow},
@@ -279,6 +282,7 @@ constexpr std::array kRows{
     EffectRowEntry{668, IciclesRow<1>},
     EffectRowEntry{669, IcicleFieldRow},
     EffectRowEntry{670, HeldCutInRow},
+    EffectRowEntry{671, effect_rows::VariantUpperEnchantRow},
     EffectRowEntry{673, SparksAndSmokeSwirlRow},
     EffectRowEntry{674, SparksAndIceShardsRow},
     EffectRowEntry{675, SparksAndBoltsRow},
@@ -306,6 +310,7 @@ constexpr std::array kRows{
     EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
     EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
     EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},
     EffectRowEntry{729, HeavyWeaponHitRow},
 };
 

@@ -222,7 +222,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // ring hits and thrusts
         "effect01", "ball_02",
         // the cut-in's light bands
-        "cutin"};
+        "cutin",
+        // upper-cut pillars and drains
+        "par01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -257,7 +259,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // sword swings and light pillars
         "ef908", "ef930b",
         // skill hit columns
-        "se910", "se911", "ef078c"};
+        "se910", "se911", "ef078c",
+        // upper-cut pillars and drains
+        "ef026", "ef104", "sb022"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
