@@ -14,6 +14,7 @@
 #include "effect/fire_shots.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
+#include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
@@ -227,7 +228,9 @@ CEffect* LightSlashAt162Row(const EffectRequest& r) {
 
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
+    EffectRowEntry{157, effect_rows::KnifeHitRow},
     EffectRowEntry{158, StraightFireShootRow},
+    EffectRowEntry{159, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{160, PresetRow<SpawnOrangeGlitterBurst>},
     EffectRowEntry{161, PresetRow<SpawnRedGlitterBurst>},
     EffectRowEntry{162, PresetRow<SpawnRedHitFlash>},
@@ -249,6 +252,8 @@ constexpr std::array kRows{
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
+    EffectRowEntry{203, effect_rows::KnifeHitBlueRow},
+    EffectRowEntry{204, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
@@ -260,8 +265,11 @@ constexpr std::array kRows{
     EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
+    EffectRowEntry{243, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
+    EffectRowEntry{250, effect_rows::KnifeHitBlueRow},
+    EffectRowEntry{251, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{252, LightSlashAt162Row},
     EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},

@@ -14,6 +14,7 @@
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
+#include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
 #include "effect/railgun.h"
 #include "effect/shot_rows.h"
@@ -189,6 +190,8 @@ CEffect* SpawnedCutInRow(const EffectRequest& r) {
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
+    EffectRowEntry{303, effect_rows::KnifeHitBlueRow},
+    EffectRowEntry{304, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{305, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{306, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{307, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
@@ -223,12 +226,14 @@ constexpr std::array kRows{
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{373, WhiteArcFlashRow},
+    EffectRowEntry{376, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{380, effect_rows::CrushFieldRow},
     EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{382, FireRainRow},
     EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
+    EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
@@ -236,6 +241,7 @@ constexpr std::array kRows{
     EffectRowEntry{410, effect_rows::CrushCrossRow},
     EffectRowEntry{411, effect_rows::CrushDiamondRow},
     EffectRowEntry{434, BlueRingSlashRow},
+    EffectRowEntry{435, effect_rows::KnifeDoubleBurstRow},
     EffectRowEntry{437, PurpleHitRow},
 };
 

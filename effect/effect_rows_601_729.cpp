@@ -18,6 +18,7 @@
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
+#include "effect/knife_rows.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/shot_rows.h"
@@ -267,6 +268,7 @@ constexpr std::array kRows{
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{654, effect_rows::KnifeBurstTrainRow},
     EffectRowEntry{662, ChantAuraColourRow},
     EffectRowEntry{666, SpecialFireRow},
     EffectRowEntry{667, IciclesRow<0>},
@@ -300,6 +302,8 @@ constexpr std::array kRows{
     EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
     EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
     EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
+    EffectRowEntry{723, effect_rows::ShockwaveHitRow},
     EffectRowEntry{729, HeavyWeaponHitRow},
 };
 
