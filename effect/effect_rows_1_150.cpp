@@ -300,6 +300,7 @@ constexpr std::array kRows{
     EffectRowEntry{59, TornadoRow},
     EffectRowEntry{60, BlueFirePatchRow},
     EffectRowEntry{65, effect_rows::KnifeRingBurstRow},
+    EffectRowEntry{66, effect_rows::KnifeFlurry16Row},
     EffectRowEntry{68, GlowingProjectileRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},

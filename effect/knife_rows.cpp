@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "effect/concentrate.h"
+#include "effect/knife_flurries.h"
 #include "effect/knife_skills.h"
 #include "effect/particle_spawners.h"
 #include "effect/sound_effect.h"
@@ -90,6 +91,49 @@ CEffect* KnifeBurstTrainRow(const EffectRequest& r) {
 
 CEffect* ShockwaveHitRow(const EffectRequest& r) {
     SpawnShockwaveHit(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* KnifeSkill04Row(const EffectRequest& r) {
+    SpawnKnifeSkill04(r.position.data(), r.scale, r.angles[0]);
+    return nullptr;
+}
+
+// trunc(value): the whole part towards 0. A value that is not a number or
+// lies outside the int range counts as 0 (the spawner's default).
+static std::int32_t CountOf(const EffectRequest& r) {
+    const float v = ValueOf(r);
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+    return static_cast<std::int32_t>(v);
+}
+
+CEffect* KnifeComboRow(const EffectRequest& r) {
+    SpawnKnifeSkillCombo(r.position.data(), CountOf(r), r.scale, r.height);
+    return nullptr;
+}
+
+CEffect* KnifeFlurry16Row(const EffectRequest& r) {
+    SpawnKnifeSkillHit(r.position.data(), 16, 8.0f, false, 0xa06464c8, 0.03);
+    return nullptr;
+}
+
+CEffect* KnifeFlurry24Row(const EffectRequest& r) {
+    SpawnKnifeSkillHit(r.position.data(), 24, 8.0f, true, 0xa06464c8, 0.03);
+    return nullptr;
+}
+
+CEffect* KnifeFlurryRow(const EffectRequest& r) {
+    SpawnKnifeFlurry(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* KnifeFlurrySlowRow(const EffectRequest& r) {
+    SpawnKnifeFlurrySlow(r.position.data(), CountOf(r), r.scale, r.height);
+    return nullptr;
+}
+
+CEffect* KnifeFlurryFastRow(const EffectRequest& r) {
+    SpawnKnifeFlurryFast(r.position.data(), CountOf(r), r.scale, r.height);
     return nullptr;
 }
 

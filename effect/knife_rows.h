@@ -21,5 +21,16 @@ CEffect* KnifeDoubleBurstRow(const EffectRequest& r);
 // Three ring bursts 0.15 s apart, each round a blue glitter burst.
 CEffect* KnifeBurstTrainRow(const EffectRequest& r);
 CEffect* ShockwaveHitRow(const EffectRequest& r);
+// The fourth knife skill along the yaw.
+CEffect* KnifeSkill04Row(const EffectRequest& r);
+// A combo of trunc(value) cuts, the height their interval.
+CEffect* KnifeComboRow(const EffectRequest& r);
+// Flurries of size 8: 16 cuts, or 24 with arc sparks.
+CEffect* KnifeFlurry16Row(const EffectRequest& r);
+CEffect* KnifeFlurry24Row(const EffectRequest& r);
+CEffect* KnifeFlurryRow(const EffectRequest& r);
+// Flurries of trunc(value) cuts, the height their interval.
+CEffect* KnifeFlurrySlowRow(const EffectRequest& r);
+CEffect* KnifeFlurryFastRow(const EffectRequest& r);
 
 }  // namespace effect_rows
