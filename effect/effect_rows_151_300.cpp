@@ -16,8 +16,10 @@
 #include "effect/hit_spawners.h"
 #include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
+#include "effect/rotate_attack.h"
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
+#include "effect/thunder_beam.h"
 #include "effect/weapon_fire_rows.h"
 
 namespace {
@@ -53,6 +55,14 @@ CEffect* SlashFlurryRow(const EffectRequest& r) {
         SpawnKindSlashFlash(flash, 0.05 * k);
         PlaySoundEffect("sb024", 100, 0.05 * k);
     }
+    return nullptr;
+}
+
+// The double whirlwind inside a spiral of two thunder beams, with sounds.
+CEffect* ThunderWhirlRow(const EffectRequest& r) {
+    SpawnRotateAttackDouble(r.position.data(), r.scale);
+    new efEffect::CThunderBeam(r.position.data(), 0.35f, r.scale * 20 / 14, 0, 1, 1, 1);
+    for (const char* name : {"ef146b", "ef153", "ef931", "ef803"}) PlaySoundEffect(name, 100, 0);
     return nullptr;
 }
 
@@ -249,11 +259,14 @@ constexpr std::array kRows{
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
+    EffectRowEntry{188, effect_rows::RotateBlowBurstRow},
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
     EffectRowEntry{203, effect_rows::KnifeHitBlueRow},
     EffectRowEntry{204, effect_rows::KnifeRingBurstBlueRow},
+    EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{206, effect_rows::KnifeSkill04Row},
     EffectRowEntry{207, effect_rows::KnifeFlurryRow},
     EffectRowEntry{215, RedFirePatchRow},
@@ -270,6 +283,9 @@ constexpr std::array kRows{
     EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{239, ChargedShotRow<SpawnEffect071, 0>},
+    EffectRowEntry{240, PresetRow<SpawnRotateAttack>},
+    EffectRowEntry{241, PresetRow<SpawnRotateAttackDouble>},
+    EffectRowEntry{242, ThunderWhirlRow},
     EffectRowEntry{243, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{246, effect_rows::KnifeFlurrySlowRow},
@@ -277,6 +293,9 @@ constexpr std::array kRows{
     EffectRowEntry{250, effect_rows::KnifeHitBlueRow},
     EffectRowEntry{251, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{252, LightSlashAt162Row},
+    EffectRowEntry{256, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{257, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{258, effect_rows::RotateBlowBurstRow},
     EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{266, ArchedShotRow<SpawnEffect075, 0>},

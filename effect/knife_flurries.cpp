@@ -10,6 +10,7 @@
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/pivot_arc.h"
+#include "effect/rotate_attack.h"
 #include "effect/sound_effect.h"
 
 namespace {
@@ -153,4 +154,55 @@ void SpawnKnifeFlurrySlow(const float* position, std::int32_t count, float size,
 void SpawnKnifeFlurryFast(const float* position, std::int32_t count, float size, double interval) {
     SpawnKnifeSkillHit(position, CountOr(count, 16), size, false, kFlashBlue,
                        IntervalOr(interval, 0.03));
+}
+
+void SpawnRotateBlowBurst(const float* position, float size) {
+    const float s = size;
+    SpawnPrimitivePuff("circle_11", position, 0.4, 3.75f * s, 0x64c86432, nullptr);
+    if (CBillboard* second =
+            SpawnPrimitivePuff("circle_11", position, 0.4, 3.75f * s, 0x64c86432, nullptr))
+        second->time = -0.08;
+    SpawnPrimitivePuff("circle_04", position, 0.4, 7.5f * s, 0x64ffffff, nullptr);
+    new efEffect::CRotateBlow(position, s, s / 3, 0, 0.9);
+    for (int i = 0; i < 40; ++i) {
+        const float a = kTwoPi * U();
+        const float rho = s * (1 - 0.5f * U());
+        const float from[3] = {position[0] + rho * std::cos(a), position[1],
+                               position[2] + rho * std::sin(a)};
+        auto* spark =
+            Register("ball_03", new CPrimitive(Start(from, 0.03f * s, 0.25f * s, 0, 0xc8c83232),
+                                               kLayer, 1, kUpAxis, 0.5));
+        if (spark == nullptr) continue;
+        SetChannel(spark->sizeChannel, TweenVec2To, EaseLinear, {0.03f * s, 0.5f * s});
+        SetChannel(spark->positionChannel, TweenVec3To, EaseLinear,
+                   {from[0], from[1] + 6 * s, from[2]});
+        Envelope(*spark, 0.2f, 0.7f);
+        spark->faceEye = 1;
+        spark->zEnable = 0;
+        spark->time = -0.8 * Unit();
+    }
+    for (int i = 0; i < 40; ++i) {
+        const double life = 0.3 + 0.15 * Unit();
+        const float w = (0.02f + 0.04f * U()) * 0.5f * s;
+        const float h = (0.8f + 0.8f * U()) * 0.5f * s;
+        const float b = kTwoPi * U();
+        const float rho = s * (1.4f - 0.7f * U());
+        const float q[3] = {position[0] + rho * std::cos(b), position[1],
+                            position[2] + rho * std::sin(b)};
+        const float f = std::min(0.6f + 0.4f * U(), 1.0f);
+        const auto alpha = static_cast<std::uint32_t>(std::floor(f * 255 + 0.5f));
+        const float rise = (3 + 1.5f * U()) * s;
+        auto* streak = Register(
+            "effect06",
+            new CPrimitive(Start(q, w, h, 0, alpha << 24 | 0xc85032), kLayer, 1, kUpAxis, life));
+        if (streak == nullptr) continue;
+        SetChannel(streak->positionChannel, TweenVec3To, EaseLinear, {q[0], q[1] + rise, q[2]});
+        Envelope(*streak, 0.2f, 0.8f);
+        streak->faceEye = 1;
+        streak->zEnable = 0;
+        streak->time = -0.8 * Unit();
+    }
+    PlaySounds({"ef909", "ef933", "ef044", "ef703", "ef061", "ef810"});
+    PlaySoundEffect("ef810", 100, 0.3);
+    PlaySounds({"ef931", "ef077"});
 }

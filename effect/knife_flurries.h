@@ -43,3 +43,6 @@ void SpawnKnifeFlurry(const float* position, float size);
 // 6 and 0.06 s for the slow one, 16 and 0.03 s for the fast one.
 void SpawnKnifeFlurrySlow(const float* position, std::int32_t count, float size, double interval);
 void SpawnKnifeFlurryFast(const float* position, std::int32_t count, float size, double interval);
+// A red spinning blow of 0.9 s framed by level rings, 40 rising sparks and
+// 40 rising streaks, with its sounds.
+void SpawnRotateBlowBurst(const float* position, float size);

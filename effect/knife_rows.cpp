@@ -137,4 +137,9 @@ CEffect* KnifeFlurryFastRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* RotateBlowBurstRow(const EffectRequest& r) {
+    SpawnRotateBlowBurst(r.position.data(), r.scale);
+    return nullptr;
+}
+
 }  // namespace effect_rows

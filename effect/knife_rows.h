@@ -32,5 +32,6 @@ CEffect* KnifeFlurryRow(const EffectRequest& r);
 // Flurries of trunc(value) cuts, the height their interval.
 CEffect* KnifeFlurrySlowRow(const EffectRequest& r);
 CEffect* KnifeFlurryFastRow(const EffectRequest& r);
+CEffect* RotateBlowBurstRow(const EffectRequest& r);
 
 }  // namespace effect_rows

@@ -42,7 +42,8 @@ constexpr ThrustColours kRed{0xffff6446, Bytes(200, 50, 50), 0xffff6446, Bytes(2
 constexpr ThrustColours kBlue{0xff87cdeb, Bytes(50, 50, 200), 0xff87cdeb, Bytes(135, 205, 235),
                               0x646464c8};
 constexpr std::array<float, 4> kWhite = Bytes(255, 255, 255);
-// The travelling rings keep this blue in both schemes.
+// The travelling rings of the blue scheme end in this blue (and those of
+// CHitThrust2 in both schemes).
 constexpr std::array<float, 4> kRingBlue = Bytes(30, 145, 255);
 
 // A tube model along the thrust; null (and nothing left) when its mesh
@@ -70,19 +71,29 @@ void SetRings(CEffectModel& model, const std::array<float, 4>& from, const std::
 
 }  // namespace
 
-CHitThrust2::CHitThrust2(const float* position_, const float* direction_, std::uint8_t blue_,
-                         float size_)
+CThrustHit::CThrustHit(const float* position_, const float* direction_, std::uint8_t blue_,
+                       float size_, const std::array<float, 4>& ringEnd)
     : CEffect(/*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0, /*mode=*/1),
       size(size_),
-      blue(blue_) {
+      blue(blue_),
+      ringEnd_(ringEnd) {
     std::copy_n(position_, 3, position.begin());
     std::copy_n(direction_, 3, direction.begin());
     LoadTextureList(resources, {"ball_02", "explo_00", "circle_11", "effect06", "effect09"});
+}
+
+CHitThrust2::CHitThrust2(const float* position, const float* direction, std::uint8_t blue,
+                         float size)
+    : CThrustHit(position, direction, blue, size, kRingBlue) {
     PlaySoundEffect("ef704", 100, 0);
     PlaySoundEffect("ef933", 100, 0);
 }
 
-bool CHitThrust2::Update(double dt) {
+CHitThrust3::CHitThrust3(const float* position, const float* direction, std::uint8_t blue,
+                         float size)
+    : CThrustHit(position, direction, blue, size, blue != 0 ? kRingBlue : Bytes(255, 100, 70)) {}
+
+bool CThrustHit::Update(double dt) {
     const double before = time - dt;
     if (time >= kConeTime && before < kConeTime && !SpawnCones()) return false;
     for (std::int64_t n = EmissionTicks(time, dt, kRingInterval); n > 0; --n)
@@ -94,7 +105,7 @@ bool CHitThrust2::Update(double dt) {
     return time < kDuration;
 }
 
-bool CHitThrust2::SpawnCones() {
+bool CThrustHit::SpawnCones() {
     const ThrustColours& colours = blue != 0 ? kBlue : kRed;
     for (int i = 0; i < 2; ++i) {
         SEffectModelParam param;
@@ -113,7 +124,7 @@ bool CHitThrust2::SpawnCones() {
     return true;
 }
 
-bool CHitThrust2::SpawnTravellingRing() {
+bool CThrustHit::SpawnTravellingRing() {
     const float k = static_cast<float>(std::min(time / kDuration, 1.0));
     SEffectModelParam param;
     for (int i = 0; i < 3; ++i) param.position[i] = position[i] + direction[i] * 3 * size * k;
@@ -125,11 +136,11 @@ bool CHitThrust2::SpawnTravellingRing() {
     const float width = std::sqrt(1 - k) * 2 * size;
     SetChannel(ring->scaleChannel, TweenVec3To, EaseSqrt, {width, 2, width});
     SetChannel(ring->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0.35f}, {0.4f});
-    SetRings(*ring, kWhite, kRingBlue, 150, 100);
+    SetRings(*ring, kWhite, ringEnd_, 150, 100);
     return true;
 }
 
-bool CHitThrust2::SpawnFlash() {
+bool CThrustHit::SpawnFlash() {
     const ThrustColours& colours = blue != 0 ? kBlue : kRed;
     SEffectModelParam param;
     param.position = position;

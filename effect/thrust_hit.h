@@ -16,18 +16,16 @@
 
 namespace efEffect {
 
-class CHitThrust2 final : public CEffect {
+// The hit of a thrust: twisting cones, tube rings travelling along it and a
+// few tube flashes with ring billboards, in a red or a blue scheme. The two
+// kinds below differ only in their sound and the travelling rings' colour.
+class CThrustHit : public CEffect {
 public:
     static constexpr double kDuration = 0.35;
     // The most tube flashes; the limit is tested once per update, before its
     // ticks, so one long update may pass it.
     static constexpr std::int32_t kFlashLimit = 4;
 
-    // Layer 16, registered at once; takes its textures and plays its two
-    // sounds. `direction` is used as given, not normalised: its length
-    // scales how far back the cones start and how far the rings travel.
-    // `blue` 0 is the red scheme.
-    CHitThrust2(const float* position, const float* direction, std::uint8_t blue, float size);
     // False at 0.35 s, or at once when a mesh cannot be made (what was made
     // plays out).
     bool Update(double dt) override;
@@ -39,10 +37,33 @@ public:
     std::int32_t flashes = 0;
     std::uint8_t blue;
 
+protected:
+    // Layer 16, registered at once; takes its textures. `direction` is used
+    // as given, not normalised: its length scales how far back the cones
+    // start and how far the rings travel. `blue` 0 is the red scheme.
+    // `ringEnd` is the travelling rings' last-ring colour (byte fractions).
+    CThrustHit(const float* position, const float* direction, std::uint8_t blue, float size,
+               const std::array<float, 4>& ringEnd);
+
 private:
     bool SpawnCones();
     bool SpawnTravellingRing();
     bool SpawnFlash();
+
+    std::array<float, 4> ringEnd_;
+};
+
+// Plays its two sounds; its travelling rings end blue in both schemes.
+class CHitThrust2 final : public CThrustHit {
+public:
+    CHitThrust2(const float* position, const float* direction, std::uint8_t blue, float size);
+};
+
+// Silent (its spawners play the sounds); its travelling rings end in the
+// scheme's colour.
+class CHitThrust3 final : public CThrustHit {
+public:
+    CHitThrust3(const float* position, const float* direction, std::uint8_t blue, float size);
 };
 
 // A white flare the dispatcher hands back to the requester, which owns it:

@@ -14,6 +14,7 @@
 #include "effect/effect_dispatcher.h"
 #include "effect/knife_skills.h"
 #include "effect/pivot_arc.h"
+#include "effect/rotate_attack.h"
 #include "effect/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 
@@ -219,6 +220,39 @@ TEST_F(KnifeFlurriesTest, TheLongerFlurryAddsArcSparks) {
     CreateEffectById(Request(389, 0, 0));
     const double perCutArcs = static_cast<double>(AllParticles()) / 24;
     EXPECT_DOUBLE_EQ(perCutArcs - perCutPlain, 16);
+}
+
+TEST_F(KnifeFlurriesTest, ABlowBurstFramesARedBlowWithRisingSparksAndStreaks) {
+    for (const std::int32_t id : {188, 258}) {
+        SCOPED_TRACE(id);
+        reset_effect_list_for_testing();
+        EffectRequest request = Request(id, 0, 0);
+        request.scale = 3;
+        CreateEffectById(request);
+        const std::vector<efEffect::CRotateBlow*> blows = Listed<efEffect::CRotateBlow>();
+        ASSERT_EQ(blows.size(), 1u);
+        EXPECT_FLOAT_EQ(blows[0]->size, 3);
+        EXPECT_FLOAT_EQ(blows[0]->ringSize, 1);
+        EXPECT_EQ(blows[0]->blue, 0);
+        EXPECT_DOUBLE_EQ(blows[0]->duration, 0.9);
+        std::size_t sparks = 0, streaks = 0;
+        for (CBillboard* p : Particles(5)) {
+            const std::uint32_t rgb = p->param.colour & 0xffffffu;
+            if (p->param.colour == 0xc8c83232u && p->life == 0.5) {
+                ++sparks;
+                EXPECT_FLOAT_EQ(p->positionChannel.argA[1] - p->param.position[1], 18);
+            } else if (rgb == 0xc85032u && p->life >= 0.3 && p->life < 0.45) {
+                ++streaks;
+                EXPECT_GE(p->param.colour >> 24, 153u);
+            } else {
+                continue;
+            }
+            EXPECT_LE(p->time, 0);
+            EXPECT_GT(p->time, -0.8);
+        }
+        EXPECT_EQ(sparks, 40u);
+        EXPECT_EQ(streaks, 40u);
+    }
 }
 
 }  // namespace
