@@ -15,6 +15,7 @@
 #include "effect/fire_shots.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
+#include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
 #include "effect/ring_columns.h"
 #include "effect/rotate_attack.h"
@@ -302,7 +303,9 @@ CEffect* RingColumnCircleRow(const EffectRequest& r) {
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{155, effect_rows::SixDrainsRow},
+    EffectRowEntry{157, effect_rows::KnifeHitRow},
     EffectRowEntry{158, StraightFireShootRow},
+    EffectRowEntry{159, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{160, PresetRow<SpawnOrangeGlitterBurst>},
     EffectRowEntry{161, PresetRow<SpawnRedGlitterBurst>},
     EffectRowEntry{162, PresetRow<SpawnRedHitFlash>},
@@ -324,6 +327,7 @@ constexpr std::array kRows{
     EffectRowEntry{181, SkillHitColumnRow},
     EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
     EffectRowEntry{184, SkillHitColumnCrownRow},
+    EffectRowEntry{188, effect_rows::RotateBlowBurstRow},
     EffectRowEntry{189, effect_rows::RedThrustRow},
     EffectRowEntry{191, effect_rows::BlueThrustRow},
     EffectRowEntry{192, ScaledStoneThrustRow},
@@ -335,7 +339,11 @@ constexpr std::array kRows{
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
+    EffectRowEntry{203, effect_rows::KnifeHitBlueRow},
+    EffectRowEntry{204, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{206, effect_rows::KnifeSkill04Row},
+    EffectRowEntry{207, effect_rows::KnifeFlurryRow},
     EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
@@ -346,6 +354,9 @@ constexpr std::array kRows{
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{226, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{227, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{228, effect_rows::KnifeComboRow},
+    EffectRowEntry{229, effect_rows::KnifeFlurrySlowRow},
+    EffectRowEntry{230, effect_rows::KnifeFlurryFastRow},
     EffectRowEntry{231, effect_rows::RedThrustRow},
     EffectRowEntry{232, effect_rows::BlueThrustRow},
     EffectRowEntry{233, effect_rows::LightningThrustRow},
@@ -357,14 +368,19 @@ constexpr std::array kRows{
     EffectRowEntry{240, PresetRow<SpawnRotateAttack>},
     EffectRowEntry{241, PresetRow<SpawnRotateAttackDouble>},
     EffectRowEntry{242, ThunderWhirlRow},
+    EffectRowEntry{243, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
+    EffectRowEntry{246, effect_rows::KnifeFlurrySlowRow},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
     EffectRowEntry{249, effect_rows::RedThrustFlurryRow},
+    EffectRowEntry{250, effect_rows::KnifeHitBlueRow},
+    EffectRowEntry{251, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{252, LightSlashAt162Row},
     EffectRowEntry{253, effect_rows::SpiralSwordSkillRow},
     EffectRowEntry{254, effect_rows::SpiralSwordSkillRow},
     EffectRowEntry{256, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{257, PresetRow<SpawnRotateBlow>},
+    EffectRowEntry{258, effect_rows::RotateBlowBurstRow},
     EffectRowEntry{259, effect_rows::RedThrustRow},
     EffectRowEntry{260, effect_rows::BlueThrustRow},
     EffectRowEntry{261, effect_rows::LightningThrustRow},

@@ -19,6 +19,7 @@
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
 #include "effect/ice_spikes.h"
+#include "effect/knife_rows.h"
 #include "effect/lightning.h"
 #include "effect/lightning_volt.h"
 #include "effect/particle_spawners.h"
@@ -314,6 +315,8 @@ constexpr std::array kRows{
     EffectRowEntry{59, TornadoRow},
     EffectRowEntry{60, BlueFirePatchRow},
     EffectRowEntry{62, StoneThrustRow},
+    EffectRowEntry{65, effect_rows::KnifeRingBurstRow},
+    EffectRowEntry{66, effect_rows::KnifeFlurry16Row},
     EffectRowEntry{68, GlowingProjectileRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},

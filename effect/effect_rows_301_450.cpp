@@ -15,6 +15,7 @@
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
+#include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
 #include "effect/railgun.h"
 #include "effect/ring_columns.h"
@@ -210,6 +211,8 @@ CEffect* SkillHitColumnRowRow(const EffectRequest& r) {
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
+    EffectRowEntry{303, effect_rows::KnifeHitBlueRow},
+    EffectRowEntry{304, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{305, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{306, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{307, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
@@ -258,7 +261,9 @@ constexpr std::array kRows{
     EffectRowEntry{372, effect_rows::RainbowUpperEnchantRow},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{374, SkillHitColumnRingRow},
+    EffectRowEntry{376, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{377, RingColumnCircleRow},
+    EffectRowEntry{378, effect_rows::KnifeFlurryFastRow},
     EffectRowEntry{379, ArchedShotRow<SpawnEffect076, 0>},
     EffectRowEntry{380, effect_rows::CrushFieldRow},
     EffectRowEntry{381, effect_rows::BallGridRotateHitRow},
@@ -266,6 +271,8 @@ constexpr std::array kRows{
     EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{385, effect_rows::RedThrustBurstRow},
+    EffectRowEntry{389, effect_rows::KnifeFlurry24Row},
+    EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
@@ -275,6 +282,7 @@ constexpr std::array kRows{
     EffectRowEntry{411, effect_rows::CrushDiamondRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},
+    EffectRowEntry{435, effect_rows::KnifeDoubleBurstRow},
     EffectRowEntry{437, PurpleHitRow},
 };
 

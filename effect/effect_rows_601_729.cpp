@@ -18,6 +18,7 @@
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
+#include "effect/knife_rows.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/shot_rows.h"
@@ -272,6 +273,7 @@ constexpr std::array kRows{
     EffectRowEntry{630, effect_rows::PillarFiveRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
+    EffectRowEntry{654, effect_rows::KnifeBurstTrainRow},
     EffectRowEntry{656, effect_rows::UpperRow<0xc832c832, 5>},
     EffectRowEntry{657, effect_rows::UpperRow<0xc8c83232, 2>},
     EffectRowEntry{662, ChantAuraColourRow},
@@ -310,6 +312,8 @@ constexpr std::array kRows{
     EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
     EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
     EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
+    EffectRowEntry{723, effect_rows::ShockwaveHitRow},
     EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},
     EffectRowEntry{729, HeavyWeaponHitRow},
 };
