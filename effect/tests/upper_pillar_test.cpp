@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "effect/effect_dispatcher.h"
 #include "effect/effect_model.h"
 #include "effect/enchant.h"
+#include "effect/ground_flames.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {
@@ -231,6 +233,27 @@ TEST_F(UpperPillarTest, DispatcherNumbersRaiseTheirPillars) {
             delete enchant;
         }
     }
+}
+
+// A strong ground flame raises an orange pillar on its column, and the
+// pillar now stands its tubes.
+TEST_F(UpperPillarTest, StrongGroundFlameShowsItsPillar) {
+    EffectRequest request = MakeEffectRequest(143, kAt, 1.0f, nullptr);
+    request.value = std::bit_cast<std::uint32_t>(1.0f);
+    std::unique_ptr<CEffect> row(CreateEffectById(request));
+    ASSERT_NE(row, nullptr);
+    for (int step = 0; step < 20 && Listed<efEffect::CUpper>().empty(); ++step) {
+        row->time += 0.05;
+        UpdateAllEffects(0.05);
+        row->Update(0.05);
+    }
+    ASSERT_EQ(Listed<efEffect::CUpper>().size(), 1u);
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.1);
+    std::size_t orangeTubes = 0;
+    for (const CEffectModel* tube : Listed<CEffectModel>())
+        orangeTubes += tube->param.bottomColour == 0xa0c85032u;
+    EXPECT_EQ(orangeTubes, 2u);
 }
 
 }  // namespace
