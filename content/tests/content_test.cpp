@@ -253,7 +253,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // weapon hits and burning ground
         "ef704", "ef909",
         // the big explosion
-        "ef929b", "ef078b", "ef079"};
+        "ef929b", "ef078b", "ef079",
+        // knife cuts
+        "ef908", "sb022", "sb001"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
