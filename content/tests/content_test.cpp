@@ -261,7 +261,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // skill hit columns
         "se910", "se911", "ef078c",
         // upper-cut pillars and drains
-        "ef026", "ef104", "sb022"};
+        "ef026", "ef104", "sb022",
+        // knife cuts
+        "sb001"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
