@@ -139,13 +139,19 @@ bool gives_dp(const unit::unit_t* killer, const unit::unit_t& defeated,
     return (record.flags69() & kNoKillRecord) == 0 && (record.flags70() & kLootObject) == 0;
 }
 
+// Whether the unit's AI record suppresses the capture step.
+bool capture_suppressed(const unit::unit_t& unit) {
+    const auto& ai = unit.controllers().ai;
+    return ai != nullptr && ai->capture_suppressed != 0;
+}
+
 }  // namespace
 
 // Not settled here yet, for want of the records they touch: handing the
 // fallen unit's attachments to its actor, releasing a loot object's owned
-// list record, the battle's "a unit fell" flag, and the capture step
-// (companion or floor-state entry into the floor record) with its AI-record
-// exemption.
+// list record, and the capture decision itself (companion gain or
+// floor-state entry); its AI-record exemption already holds back the second
+// drops.
 void process_defeat(system_t& system, unit::unit_t* killer, unit::unit_t& defeated,
                     const info::skillinf_t* skill, std::int32_t cause,
                     defeat_callbacks_i& callbacks) {
@@ -166,7 +172,10 @@ void process_defeat(system_t& system, unit::unit_t* killer, unit::unit_t& defeat
         data::set_ivalue(kDefeatFacingVar, defeated.direction());
     }
     if (cause != kRemovalCause) {
-        if (!boss) data::sections().kill.change().insert(record.id());
+        if (!boss) {
+            system.unit_fell = true;
+            data::sections().kill.change().insert(record.id());
+        }
         if (cause < 3) {
             double value = defeat_exp(system, defeated);
             if (value > 0.0) {
@@ -188,7 +197,7 @@ void process_defeat(system_t& system, unit::unit_t* killer, unit::unit_t& defeat
                 callbacks.dp_changed(gain);
         }
         drop_carried(system, defeated, callbacks);
-        if ((record.flags73() & kNoSecondDrop) == 0) {
+        if (!capture_suppressed(defeated) && (record.flags73() & kNoSecondDrop) == 0) {
             drop_carried(system, defeated, callbacks);
             if ((flags & kRareBit) != 0) drop_rare(system, defeated, callbacks);
         }

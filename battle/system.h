@@ -164,6 +164,8 @@ public:
     // The battle's flags: bit 10 (kKeepItemsAtFloorStart) keeps the party's
     // items as they are at floor start. Not saved.
     std::uint32_t battle_flags = 0;
+    // A unit other than a boss fell during the battle. Not saved.
+    bool unit_fell = false;
     // Saved state of the turn logic: the turn record; the queue of object
     // ids the view logic fills (absent until made); the two sets of race
     // family keys of the last-of-family checks.

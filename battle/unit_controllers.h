@@ -31,6 +31,8 @@ public:
     // The btUnit id the unit is disguised as while it holds its item
     // (condition 0x24000019); 0 for none.
     std::int32_t disguise_id = 0;
+    // Set: the unit's defeat takes no capture step and no second drops.
+    std::uint8_t capture_suppressed = 0;
 };
 
 class pc_t : public log_t {};

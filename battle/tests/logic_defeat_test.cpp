@@ -270,4 +270,53 @@ TEST_F(LogicDefeatTest, LootAndRareDropsFollowTheirEngines) {
     EXPECT_EQ(system.ritem.low, 201397313u);
 }
 
+// A defeat in a fight notes that a unit fell; a boss's or a removal does
+// not. An AI record that suppresses the capture step also holds back the
+// rare unit's item, leaving the item engine where it was.
+TEST_F(LogicDefeatTest, TheFellFlagAndTheCaptureExemption) {
+    WriteRecords(
+        "table btUnit\n"
+        "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+        "record\nid 300\nkind 1\nsize 1\n"
+        "record\nid 0x0A000001\nkind 10\nsize 1\nquantity 1\n");
+    WriteDifficulty("rare_chance[0] 1\n");
+    std::map<std::uint32_t, std::string> config;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        config[145 + 2 * k] = data_test::Double(1.0);
+        config[146 + 2 * k] = data_test::Int(0x0A000001);
+    }
+    Config(config);
+    struct row_t {
+        std::uint32_t flags;
+        std::int32_t cause;
+        bool suppressed;
+        bool fell;
+        std::size_t drops;
+    };
+    for (const row_t& row : {row_t{0x0400, 0, false, true, 1}, row_t{0x0400, 0, true, true, 0},
+                             row_t{0x0200, 0, false, false, 0},
+                             row_t{0x0100, logic::kRemovalCause, false, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << "flags " << row.flags << " cause " << row.cause
+                                        << " suppressed " << row.suppressed);
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        system.ritem = {};
+        const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+        const auto enemy = Npc(system, 300, row.flags, 5, 2);
+        if (row.suppressed) {
+            enemy->controllers().ai = std::make_shared<logic::ai_t>();
+            enemy->controllers().ai->capture_suppressed = 1;
+        }
+        act::act_list_t list;
+        logic::defeat_orders(list, player.get(), *enemy, row.cause, nullptr, 0, false);
+        std::size_t drops = 0;
+        for (const auto& order : list)
+            if (dynamic_cast<const act::pop_item_t*>(order.get()) != nullptr) ++drops;
+        EXPECT_EQ(system.unit_fell, row.fell);
+        EXPECT_EQ(drops, row.drops);
+        if (row.suppressed) {
+            EXPECT_EQ(system.ritem.low, battle::engine64_t{}.low);
+        }
+    }
+}
+
 }  // namespace
