@@ -22,7 +22,6 @@ constexpr double kEndEarly = 0.3;  // both effects stop this long before their d
 constexpr double kSparkInterval = 0.1;
 constexpr double kStreakInterval = 0.025;
 constexpr double kFountainInterval = 0.01;
-constexpr float kRingSpinRate = 0.94247788f;
 constexpr float kFountainSpread = 0.62831855f;  // pi / 5
 
 void PlaySounds(std::initializer_list<const char*> names, double delay = 0) {
@@ -89,25 +88,7 @@ CRotateBlow::CRotateBlow(const float* position_, float size_, float ringSize_, s
       colour(blue_ != 0 ? 0xc83232c8 : 0xc8c83232),
       blue(blue_) {
     std::copy_n(position_, 3, position.begin());
-    for (const float spin : {kRingSpinRate, -kRingSpinRate}) {
-        SEffectModelParam param;
-        param.position = position;
-        param.scale = {0, 0.15f * ringSize, 0};
-        param.topColour = param.bottomColour = colour;
-        param.uvRect = {0, 0.01f, 6, 1};
-        auto* ring = new CEffectModel(0.6, param, kPartLayer);
-        if (!ring->mesh.CreateCylinder(32, 1.2f, 0.65f)) {
-            delete ring;
-            continue;
-        }
-        GetEffectTexture(ring->texture, "effect01");
-        SetChannel(ring->scaleChannel, TweenVec3To, EaseLinear,
-                   {1.2f * ringSize, 0.15f * ringSize, 1.2f * ringSize});
-        SetChannel(ring->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0}, {0.35f});
-        SetChannel(ring->angleChannel, TweenFloatBy, EaseLinear, {spin});
-        ring->param.topColour = WithAlpha(ring->param.topColour, 255);
-        ring->param.bottomColour = WithAlpha(ring->param.bottomColour, 0x32);
-    }
+    SpawnTurningRings(position.data(), ringSize, colour, 1.2f, 0x32);
     const float wave[3] = {position[0], position[1] + 0.1f, position[2]};
     const std::uint32_t inner = blue != 0 ? 0x644b4bdc : 0x64dc4b4b;
     const std::uint32_t outer = blue != 0 ? 0x64644b96 : 0x64964b64;

@@ -83,25 +83,7 @@ CRotateHit::CRotateHit(const float* position_, float size_, std::uint32_t colour
       colour(colour_),
       duration(duration_) {
     std::copy_n(position_, 3, position.begin());
-    for (const float spin : {kRingSpinRate, -kRingSpinRate}) {
-        SEffectModelParam param;
-        param.position = position;
-        param.scale = {0, 0.15f * size, 0};
-        param.topColour = param.bottomColour = colour;
-        param.uvRect = {0, 0.01f, 6, 1};
-        auto* ring = new CEffectModel(0.6, param, kPartLayer);
-        if (!ring->mesh.CreateCylinder(32, 1.2f, 0.65f)) {
-            delete ring;
-            continue;
-        }
-        GetEffectTexture(ring->texture, "effect01");
-        SetChannel(ring->scaleChannel, TweenVec3To, EaseLinear,
-                   {1.4f * size, 0.15f * size, 1.4f * size});
-        SetChannel(ring->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0}, {0.35f});
-        SetChannel(ring->angleChannel, TweenFloatBy, EaseLinear, {spin});
-        ring->param.topColour = WithAlpha(ring->param.topColour, 255);
-        ring->param.bottomColour = WithAlpha(ring->param.bottomColour, 50);
-    }
+    SpawnTurningRings(position.data(), size, colour, 1.4f, 50);
 }
 
 bool CRotateHit::Update(double dt) {
@@ -119,6 +101,29 @@ bool CRotateHit::Update(double dt) {
 }
 
 }  // namespace efEffect
+
+void SpawnTurningRings(const float* position, float size, std::uint32_t colour, float reach,
+                       std::uint8_t bottomAlpha) {
+    for (const float spin : {kRingSpinRate, -kRingSpinRate}) {
+        SEffectModelParam param;
+        std::copy_n(position, 3, param.position.begin());
+        param.scale = {0, 0.15f * size, 0};
+        param.topColour = param.bottomColour = colour;
+        param.uvRect = {0, 0.01f, 6, 1};
+        auto* ring = new CEffectModel(0.6, param, kPartLayer);
+        if (!ring->mesh.CreateCylinder(32, 1.2f, 0.65f)) {
+            delete ring;
+            continue;
+        }
+        GetEffectTexture(ring->texture, "effect01");
+        SetChannel(ring->scaleChannel, TweenVec3To, EaseLinear,
+                   {reach * size, 0.15f * size, reach * size});
+        SetChannel(ring->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0}, {0.35f});
+        SetChannel(ring->angleChannel, TweenFloatBy, EaseLinear, {spin});
+        ring->param.topColour = WithAlpha(ring->param.topColour, 255);
+        ring->param.bottomColour = WithAlpha(ring->param.bottomColour, bottomAlpha);
+    }
+}
 
 CPrimitive* SpawnWindStreak(const float* position, float startSize, float endSize, float angle,
                             std::uint32_t colour, const float* direction, double life) {

@@ -29,6 +29,12 @@ public:
 
 }  // namespace efEffect
 
+// The ring hit's two banded rings turning opposite ways at `position`,
+// widening over 0.6 s to `reach` × `size` while fading out; the band's
+// bottom edge keeps `bottomAlpha`.
+void SpawnTurningRings(const float* position, float size, std::uint32_t colour, float reach,
+                       std::uint8_t bottomAlpha);
+
 // A "wind_00" streak on layer 5 growing from `startSize` to `endSize` over
 // `life` seconds. With a direction it is spun by `angle` about its own
 // normal, which is turned onto the direction; without one (null, or a
