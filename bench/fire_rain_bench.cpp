@@ -4,7 +4,6 @@
 // writing of its layers. Times are per frame.
 #include <benchmark/benchmark.h>
 
-
 #include "bench/effect_bench_scene.h"
 #include "effect/fire_rain.h"
 

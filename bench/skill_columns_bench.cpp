@@ -11,8 +11,8 @@ namespace {
 
 bool StartColumnScene(benchmark::State& state, RecordingDeviceFolder& folder) {
     return StartEffectScene(state, folder, {0, 0, -40},
-                            {"effect01", "effect06", "circle_04", "circle_11", "wind_00",
-                             "ball_02", "ball_03", "ball_05", "s_ring0"});
+                            {"effect01", "effect06", "circle_04", "circle_11", "wind_00", "ball_02",
+                             "ball_03", "ball_05", "s_ring0"});
 }
 
 // Arg 0: 0 update only, 1 with vertex writing; Arg 1: the effect number;
