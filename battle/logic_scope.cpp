@@ -63,23 +63,19 @@ void emit_scope_suborders(act::action_t& action, scoped_t& scoped, bool hide, st
     scoped.markers.clear();
 }
 
-void report_new_floor_effects(const std::uint32_t* now, const std::uint32_t* before,
-                              const std::function<void(const act::text_t&)>& report) {
+act::text_t report_new_floor_effects(const std::uint32_t* now, const std::uint32_t* before) {
     const std::uint32_t started =
         (now != nullptr ? *now : 0u) & ~(before != nullptr ? *before : 0u);
     const act::text_t names = floor_effect_names(started);
-    if (names.empty()) return;
-    const act::text_t line =
-        data::text_table().plain(kNewEffectsText).set_text(data::kSlotText, names).to_text();
-    if (!line.empty()) report(line);
+    if (names.empty()) return {};
+    return data::text_table().plain(kNewEffectsText).set_text(data::kSlotText, names).to_text();
 }
 
 void emit_marker_update(act::act_list_t& acts, const unit::unit_t& unit, const std::uint32_t* now,
                         const std::uint32_t* before, const std::int32_t* mode,
                         const unit::unit_t* source) {
-    report_new_floor_effects(now, before, [&](const act::text_t& line) {
-        acts.push_back(make_unit_log_act(unit, source, line));
-    });
+    const act::text_t line = report_new_floor_effects(now, before);
+    if (!line.empty()) acts.push_back(make_unit_log_act(unit, source, line));
     auto update = std::make_shared<act::upd_marker_t>();
     update->chain_by_unit = false;
     update->lane = 0;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -47,10 +46,9 @@ struct scoped_t {
 void emit_scope_suborders(act::action_t& action, scoped_t& scoped, bool hide, std::int32_t blind,
                           bool force);
 
-// Calls `report` with text 285 naming the floor effects set in `now` and
-// not in `before` (null reads as none), when there are any.
-void report_new_floor_effects(const std::uint32_t* now, const std::uint32_t* before,
-                              const std::function<void(const act::text_t&)>& report);
+// Text 285 naming the floor effects set in `now` and not in `before` (null
+// reads as none); empty when there are none.
+act::text_t report_new_floor_effects(const std::uint32_t* now, const std::uint32_t* before);
 
 // At the end of `unit`'s turn: the line of the floor effects that started,
 // then the marker refresh with `mode` (null reads as 0). The acts are about

@@ -2,8 +2,8 @@
 // once, so that the effects a restore starts stand in their settled state
 // when the first frame shows. It advances the screen interface's live nodes
 // and every effect by 1/30 s thirty times, with the effect advance mask
-// 0xFFFFFFFD for the duration. The effect engine sits above the battle and
-// registers the body; until then the idle side advances nothing.
+// 0xFFFFFFFD for the duration. The start-up registers the body (the
+// effect engine sits above the battle).
 #pragma once
 
 #include "core/seam.h"

@@ -71,6 +71,7 @@
 #include "data/script_vars.h"
 #include "dungeon/field_reset.h"
 #include "effect/effect_engine.h"
+#include "effect/effect_list.h"
 #include "effect/figure_effect_engine.h"
 #include "effect/figure_smoke_puffs.h"
 #include "figure/figure_services.h"
@@ -446,6 +447,21 @@ void LogEmptySeams() {
 
 // The program's start-up and shut-down steps, each a direct call into the
 // subsystem that owns it.
+// A restored battle's screen settle runs the effects on at once: every
+// update group but group 1 receives the time. The screen interface's live
+// nodes are not advanced with them: the screen interface's presentation is
+// not built yet.
+class battle_screen_settle_t final : public vessik::battle::screen_settle_i {
+public:
+    void settle(double dt, int steps) override {
+        int& selector = vessik::core::effect_group_selector();
+        const int kept = selector;
+        selector = static_cast<int>(0xFFFFFFFDu);
+        for (int step = 0; step < steps; ++step) UpdateAllEffects(dt);
+        selector = kept;
+    }
+};
+
 // The battle's saves go through the scenario's save writer.
 class battle_saves_t final : public vessik::battle::save_services_i {
 public:
@@ -599,6 +615,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::data::set_battle_reset(&vessik::battle::battle_reset_service());
     static battle_saves_t battle_saves;
     vessik::battle::set_save_services(&battle_saves);
+    static battle_screen_settle_t battle_screen_settle;
+    vessik::battle::set_screen_settle(&battle_screen_settle);
     register_settings_devices();
     // The 3D scene layers update and draw the effects through the engine.
     vessik::core::set_scene_effects(&effect_engine());

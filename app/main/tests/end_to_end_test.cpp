@@ -153,7 +153,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"battle status mark", "battle presentation"},
     {"data reset interface", "screen interface"},
     {"figure screen actors", "screen interface"},
-    {"battle screen settle", "effect engine"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
