@@ -210,46 +210,51 @@ void rebuild_layout(system_t& system, const doc_node_t& root) {
         system.load_stratum_by_size(source.x, source.z, source.name, source.ver, true);
 }
 
-void restore_units(restore_context_t& context, const doc_node_t& records) {
+// Makes each saved record of a known race with `make`, notes its old and
+// new ids, and hands it to `keep`; records that cannot be made are skipped.
+template <typename Make, typename Keep>
+void restore_records(restore_context_t& context, const doc_node_t& records, Make make, Keep keep) {
     if (!records.is_array()) return;
-    system_t& system = context.system;
     for (std::size_t k = 0; k < records.size(); ++k) {
         const doc_node_t saved = records.at(k);
         if (!saved.is_object()) continue;
         const info::unitinf_t record =
             info::find_unitinf(doc_get_int(saved.member("race")).value_or(0));
         if (!record) continue;
-        std::shared_ptr<unit::unit_t> made = read_unit_record(system, saved, record);
+        auto made = make(saved, record);
         if (!made) continue;
         const auto old_id =
             static_cast<std::uint32_t>(doc_get_int(saved.member("unit")).value_or(0));
         context.old_to_new[old_id] = made->id();
         context.new_to_old[made->id()] = old_id;
-        if (auto player = std::dynamic_pointer_cast<unit::player_unit_t>(made))
-            system.active_player_cache = player;
-        else if (auto valet = std::dynamic_pointer_cast<unit::valet_unit_t>(made))
-            context.valets.push_back(valet);
-        system.units[made->id()] = made;
+        keep(std::move(made));
     }
 }
 
-void restore_lowers(restore_context_t& context, const doc_node_t& records) {
-    if (!records.is_array()) return;
+void restore_units(restore_context_t& context, const doc_node_t& records) {
     system_t& system = context.system;
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        const doc_node_t saved = records.at(k);
-        if (!saved.is_object()) continue;
-        const info::unitinf_t record =
-            info::find_unitinf(doc_get_int(saved.member("race")).value_or(0));
-        if (!record) continue;
-        std::shared_ptr<unit::lower_t> made = read_lower_record(system, saved, record);
-        if (!made) continue;
-        const auto old_id =
-            static_cast<std::uint32_t>(doc_get_int(saved.member("unit")).value_or(0));
-        context.old_to_new[old_id] = made->id();
-        context.new_to_old[made->id()] = old_id;
-        system.lowers.add(std::move(made));
-    }
+    restore_records(
+        context, records,
+        [&](const doc_node_t& saved, const info::unitinf_t& record) {
+            return read_unit_record(system, saved, record);
+        },
+        [&](std::shared_ptr<unit::unit_t> made) {
+            if (auto player = std::dynamic_pointer_cast<unit::player_unit_t>(made))
+                system.active_player_cache = player;
+            else if (auto valet = std::dynamic_pointer_cast<unit::valet_unit_t>(made))
+                context.valets.push_back(valet);
+            system.units[made->id()] = made;
+        });
+}
+
+void restore_lowers(restore_context_t& context, const doc_node_t& records) {
+    system_t& system = context.system;
+    restore_records(
+        context, records,
+        [&](const doc_node_t& saved, const info::unitinf_t& record) {
+            return read_lower_record(system, saved, record);
+        },
+        [&](std::shared_ptr<unit::lower_t> made) { system.lowers.add(std::move(made)); });
 }
 
 void relink(restore_context_t& context) {
