@@ -29,6 +29,7 @@
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
 #include "effect/wind_effects.h"
+#include "effect/wind_slash_rows.h"
 
 namespace {
 
@@ -284,6 +285,9 @@ constexpr std::array kRows{
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{435, effect_rows::KnifeDoubleBurstRow},
     EffectRowEntry{437, PurpleHitRow},
+    EffectRowEntry{441, effect_rows::WindSlashRow},
+    EffectRowEntry{442, effect_rows::WindSlashFiveRow},
+    EffectRowEntry{443, effect_rows::WindSlashFloorRow},
 };
 
 }  // namespace
