@@ -132,7 +132,8 @@ void SpawnLeafBurst(const float* point, float raise, float spread, std::int32_t 
 void SpawnHealingLeaves(const float* point, float scale, float height) {
     new efEffect::CAreaHealing(point, scale, height, 1.0f, 1.2f * scale);
     const float spread = 0.9f * scale * 1.4f;
-    const auto count = static_cast<std::int32_t>(0.9f * scale * 10);
+    // In double: 0.9 x 3 x 10 leaves are 27, not the 26 of single precision.
+    const auto count = static_cast<std::int32_t>(0.9 * double(scale) * 10);
     for (const double delay : {0.0, 0.2, 0.4})
         SpawnLeafBurst(point, 0.7f * height, spread, count, delay);
 }
