@@ -33,6 +33,7 @@
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 #include "effect/stone_thrust.h"
+#include "effect/sword_hit_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/upper_rows.h"
@@ -323,6 +324,7 @@ constexpr std::array kRows{
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
     EffectRowEntry{60, BlueFirePatchRow},
+    EffectRowEntry{61, effect_rows::SkillHitSmokeLargeRow},
     EffectRowEntry{62, StoneThrustRow},
     EffectRowEntry{65, effect_rows::KnifeRingBurstRow},
     EffectRowEntry{66, effect_rows::KnifeFlurry16Row},

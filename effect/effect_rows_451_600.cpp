@@ -27,6 +27,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/status_marks.h"
+#include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
 #include "effect/upper_rows.h"
@@ -314,6 +315,8 @@ CEffect* LargeBlueBombRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
+    EffectRowEntry{451, effect_rows::GreenSlashBurstRow},
+    EffectRowEntry{452, effect_rows::GoldSlashBurstRow},
     EffectRowEntry{453, effect_rows::RisingMotesRow<0xc8c83232, 1>},
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},

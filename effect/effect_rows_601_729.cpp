@@ -25,6 +25,7 @@
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
+#include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
@@ -269,6 +270,9 @@ constexpr std::array kRows{
     EffectRowEntry{617, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
     EffectRowEntry{618, HealingRow<false, 10, 0xc8a050f0, 4, false>},
     EffectRowEntry{619, HealingRow<false, 10, 0xc8a050f0, 6, true>},
+    EffectRowEntry{620, effect_rows::BlueSlashBurstRow},
+    EffectRowEntry{621, effect_rows::OrangeSlashBurstRow},
+    EffectRowEntry{622, effect_rows::SpiralSlashRow},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
