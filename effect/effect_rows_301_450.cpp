@@ -278,6 +278,7 @@ constexpr std::array kRows{
     EffectRowEntry{390, effect_rows::HealingColumnRow<SpawnFallingLightHealing>},
     EffectRowEntry{392, effect_rows::HealingLeafRow},
     EffectRowEntry{393, effect_rows::HealingColumnRow<SpawnHealingLeaves>},
+    EffectRowEntry{395, effect_rows::PointScaleRow<SpawnPoisonStrike>},
     EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},

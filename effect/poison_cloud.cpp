@@ -7,10 +7,12 @@
 #include "effect/billboard_variants.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_class_kit.h"
+#include "effect/hit_spawners.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/sword_hits.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/math.h"
 
@@ -119,6 +121,19 @@ void SpawnHeavyPoisonCloud(const float* position, float size) {
     PlaySounds({"ef098"});
     SpawnSmokeEffect(position, 0xa032c832, s, /*drift=*/nullptr, /*startTime=*/0.4);
     PlaySounds({"ef098"});
+}
+
+void SpawnPoisonStrike(const float* position, float size) {
+    const float at[3] = {position[0], position[1] + 1.4f * size, position[2]};
+    constexpr float kSlashAngle = 3.9269910f;  // 5 pi / 4
+    const double delay =
+        SpawnTripleImpactFlash(at, 0x8c64fa14, 1.4f * size, kSlashAngle, 0xc864fa14);
+    SpawnBallSparks(at, 0x8c32c832, /*lengthFactor=*/0.15f, /*distanceFactor=*/1.54f * size,
+                    /*count=*/8, /*life=*/0.6, delay);
+    SpawnArcHitSparksEx(at, 0xf0145014, 1.68f * size, /*count=*/12, /*spread=*/0.5f, /*life=*/0.8,
+                        delay);
+    PlaySounds({"sb020", "sb023"});
+    SpawnHeavyPoisonCloud(position, size);
 }
 
 void SpawnDarkRedPoisonCloud(const float* position, float size) {

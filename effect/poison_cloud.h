@@ -50,6 +50,9 @@ void SpawnPoisonCloudRing(const float* position, float size);
 // The ring cloud grown to 0.6 x size + 2, with a smoke emitter rising from
 // 0.4 s into its course.
 void SpawnHeavyPoisonCloud(const float* position, float size);
+// A green triple impact with ball and arc sparks 1.4 x size above the
+// point, then the heavy cloud.
+void SpawnPoisonStrike(const float* position, float size);
 // A black cloud under a red one, with the dark status sounds.
 void SpawnDarkRedPoisonCloud(const float* position, float size);
 // Two arms of smoke puffs winding in from `radius` to the centre over

@@ -61,7 +61,7 @@ TEST_F(HealPoisonRowsTest, EveryNumberBuildsWhatItsRowSays) {
         {715, 0, 0, 1, 0, 0}, {716, 0, 0, 1, 0, 0}, {717, 0, 0, 1, 0, 0}, {29, 0, 0, 0, 1, 0},
         {360, 0, 0, 0, 1, 0}, {30, 0, 0, 0, 1, 0},  {361, 0, 0, 0, 1, 0}, {32, 0, 0, 0, 1, 1},
         {33, 0, 0, 0, 1, 1},  {34, 0, 0, 0, 1, 0},  {92, 0, 0, 0, 1, 0},  {94, 0, 0, 0, 2, 0},
-        {397, 0, 0, 0, 2, 0}, {583, 0, 0, 0, 2, 0}, {724, 0, 0, 0, 2, 0},
+        {395, 0, 0, 0, 1, 1}, {397, 0, 0, 0, 2, 0}, {583, 0, 0, 0, 2, 0}, {724, 0, 0, 0, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -142,6 +142,19 @@ TEST_F(HealPoisonRowsTest, CloudRowsPassTheirColoursSizesAndSounds) {
     CreateEffectById(Request(32));
     EXPECT_FLOAT_EQ(Listed<CBatPoison>()[0]->size, 3.8f / 3);
     EXPECT_DOUBLE_EQ(Listed<efEffect::CSmoke>()[0]->time, 0.4);
+
+    // The strike's ball sparks wait for the triple flash's second flash;
+    // its cloud is the heavy one.
+    reset_effect_list_for_testing();
+    CreateEffectById(Request(395));
+    std::size_t sparks = 0;
+    for (const CBillboard* b : effect_testing::Particles(5)) {
+        if (b->param.colour != 0x8c32c832u) continue;
+        ++sparks;
+        EXPECT_LE(b->time, -0.025);
+    }
+    EXPECT_EQ(sparks, 8u);
+    EXPECT_FLOAT_EQ(Listed<CBatPoison>()[0]->size, 3.8f / 3);
 
     // 92: a cloud of three times the scale, then a volley of blue drains.
     reset_effect_list_for_testing();
