@@ -15,6 +15,7 @@
 #include "effect/fire_shots.h"
 #include "effect/glaciation.h"
 #include "effect/ground_flames.h"
+#include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
@@ -299,8 +300,16 @@ constexpr std::array kRows{
     EffectRowEntry{17, RedRingHitRow},
     EffectRowEntry{18, RedSparkRingRow},
     EffectRowEntry{19, ProjectileRow<efEffect::CProjectile::kPlain>},
+    EffectRowEntry{20, effect_rows::HealingColumnRow<SpawnWeakBlueHealing>},
     EffectRowEntry{21, HealingRow<false, 10, 0xc86464c8, 4, false>},
     EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
+    EffectRowEntry{23, effect_rows::HealingColumnRow<SpawnAreaHealing>},
+    EffectRowEntry{24, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
+    EffectRowEntry{29, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
+    EffectRowEntry{30, effect_rows::PointScaleRow<SpawnPoisonCloudRing>},
+    EffectRowEntry{32, effect_rows::PointScaleRow<SpawnHeavyPoisonCloud>},
+    EffectRowEntry{33, effect_rows::PointScaleRow<SpawnHeavyPoisonCloud>},
+    EffectRowEntry{34, effect_rows::VioletPoisonRow},
     EffectRowEntry{36, ThunderBallRow},
     EffectRowEntry{41, effect_rows::UpperSpawnerRow<SpawnOrangeUpper>},
     EffectRowEntry{42, effect_rows::UpperSpawnerRow<SpawnRedUpper>},
@@ -336,6 +345,8 @@ constexpr std::array kRows{
     EffectRowEntry{86, effect_rows::UpperRow<0xc8000000, 2>},
     EffectRowEntry{90, effect_rows::RedThrustRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
+    EffectRowEntry{92, effect_rows::PoisonDrainRow},
+    EffectRowEntry{94, effect_rows::CurseSpiralRow},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
     EffectRowEntry{98, FireRainRow},

@@ -12,6 +12,7 @@
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
 #include "effect/glaciation.h"
+#include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
@@ -259,6 +260,8 @@ constexpr std::array kRows{
     EffectRowEntry{352, effect_rows::UpperWithoutValueRow<0xc8643296>},
     EffectRowEntry{353, effect_rows::UpperWithoutValueRow<0xc864f064>},
     EffectRowEntry{354, effect_rows::UpperWithoutValueRow<0xc83232c8>},
+    EffectRowEntry{360, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
+    EffectRowEntry{361, effect_rows::PointScaleRow<SpawnPoisonCloudRing>},
     EffectRowEntry{372, effect_rows::RainbowUpperEnchantRow},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{374, SkillHitColumnRingRow},
@@ -273,6 +276,11 @@ constexpr std::array kRows{
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{385, effect_rows::RedThrustBurstRow},
     EffectRowEntry{389, effect_rows::KnifeFlurry24Row},
+    EffectRowEntry{390, effect_rows::HealingColumnRow<SpawnFallingLightHealing>},
+    EffectRowEntry{392, effect_rows::HealingLeafRow},
+    EffectRowEntry{393, effect_rows::HealingColumnRow<SpawnHealingLeaves>},
+    EffectRowEntry{395, effect_rows::PointScaleRow<SpawnPoisonStrike>},
+    EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
     EffectRowEntry{406, SpawnedCutInRow},

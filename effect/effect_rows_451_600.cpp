@@ -14,6 +14,7 @@
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
 #include "effect/glaciation.h"
+#include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
@@ -409,6 +410,7 @@ constexpr std::array kRows{
     EffectRowEntry{576, effect_rows::BlueYawThrustRow},
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
+    EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},
     EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},

@@ -224,7 +224,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the cut-in's light bands
         "cutin",
         // upper-cut pillars and drains
-        "par01"};
+        "par01",
+        // falling petals and leaves
+        "sakura", "maple", "ginkgo", "plume", "leaf00"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
