@@ -31,6 +31,7 @@
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/status_mark_rows.h"
 #include "effect/stone_thrust.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
@@ -300,7 +301,15 @@ constexpr std::array kRows{
     EffectRowEntry{19, ProjectileRow<efEffect::CProjectile::kPlain>},
     EffectRowEntry{21, HealingRow<false, 10, 0xc86464c8, 4, false>},
     EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
+    EffectRowEntry{27, effect_rows::WhiteCureRow},
+    EffectRowEntry{28, effect_rows::FallingLightCureRow},
+    EffectRowEntry{31, effect_rows::GreenBubbleBurstRow},
+    EffectRowEntry{35, effect_rows::WindVortexRow},
     EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{37, effect_rows::FailItemRow<0xa0b4b4b4>},
+    EffectRowEntry{38, effect_rows::DownerRow<0xc8969632>},
+    EffectRowEntry{39, effect_rows::RedDownerRow},
+    EffectRowEntry{40, effect_rows::OrangeDownerRow},
     EffectRowEntry{41, effect_rows::UpperSpawnerRow<SpawnOrangeUpper>},
     EffectRowEntry{42, effect_rows::UpperSpawnerRow<SpawnRedUpper>},
     EffectRowEntry{43, effect_rows::UpperRow<0xc8643296, 5>},
@@ -332,8 +341,10 @@ constexpr std::array kRows{
     EffectRowEntry{84, effect_rows::BlueRotateRingRow},
     EffectRowEntry{85, effect_rows::UpperRow<0xc8000000, 5>},
     EffectRowEntry{86, effect_rows::UpperRow<0xc8000000, 2>},
+    EffectRowEntry{89, effect_rows::HealingCureRow},
     EffectRowEntry{90, effect_rows::RedThrustRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
+    EffectRowEntry{93, effect_rows::SpiderWebsRow},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
     EffectRowEntry{98, FireRainRow},
