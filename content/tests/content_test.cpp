@@ -224,7 +224,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the cut-in's light bands
         "cutin",
         // upper-cut pillars and drains
-        "par01"};
+        "par01",
+        // status marks: webs
+        "s_spiderweb"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -263,7 +265,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // upper-cut pillars and drains
         "ef026", "ef104", "sb022",
         // knife cuts
-        "sb001"};
+        "sb001",
+        // status marks: the pulsing rings' throb
+        "se027"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
