@@ -23,6 +23,7 @@
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
 #include "effect/stone_thrust.h"
+#include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_beam.h"
@@ -321,11 +322,14 @@ constexpr std::array kRows{
     EffectRowEntry{172, GlitterFlashRow},
     EffectRowEntry{173, PresetRow<SpawnBloodSplash>},
     EffectRowEntry{174, PresetRow<SpawnBloodBurst>},
+    EffectRowEntry{175, effect_rows::SlashFlashRow},
+    EffectRowEntry{176, effect_rows::RoseSlashBurstRow},
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
     EffectRowEntry{181, SkillHitColumnRow},
     EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
+    EffectRowEntry{183, effect_rows::SkillHitSmokeRow},
     EffectRowEntry{184, SkillHitColumnCrownRow},
     EffectRowEntry{188, effect_rows::RotateBlowBurstRow},
     EffectRowEntry{189, effect_rows::RedThrustRow},
@@ -339,6 +343,7 @@ constexpr std::array kRows{
     EffectRowEntry{199, effect_rows::SlashGradeRow<SpawnSlashHitLight>},
     EffectRowEntry{200, effect_rows::SlashGradeRow<SpawnSlashHitMedium>},
     EffectRowEntry{201, effect_rows::SlashGradeRow<SpawnSlashHitHeavy>},
+    EffectRowEntry{202, effect_rows::ThunderSwordRow},
     EffectRowEntry{203, effect_rows::KnifeHitBlueRow},
     EffectRowEntry{204, effect_rows::KnifeRingBurstBlueRow},
     EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
@@ -378,6 +383,7 @@ constexpr std::array kRows{
     EffectRowEntry{252, LightSlashAt162Row},
     EffectRowEntry{253, effect_rows::SpiralSwordSkillRow},
     EffectRowEntry{254, effect_rows::SpiralSwordSkillRow},
+    EffectRowEntry{255, effect_rows::SmokySpiralSwordRow},
     EffectRowEntry{256, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{257, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{258, effect_rows::RotateBlowBurstRow},

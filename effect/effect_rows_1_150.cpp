@@ -15,6 +15,7 @@
 #include "effect/fire_shots.h"
 #include "effect/glaciation.h"
 #include "effect/ground_flames.h"
+#include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
@@ -33,6 +34,7 @@
 #include "effect/sound_effect.h"
 #include "effect/status_mark_rows.h"
 #include "effect/stone_thrust.h"
+#include "effect/sword_hit_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/upper_rows.h"
@@ -299,11 +301,19 @@ constexpr std::array kRows{
     EffectRowEntry{17, RedRingHitRow},
     EffectRowEntry{18, RedSparkRingRow},
     EffectRowEntry{19, ProjectileRow<efEffect::CProjectile::kPlain>},
+    EffectRowEntry{20, effect_rows::HealingColumnRow<SpawnWeakBlueHealing>},
     EffectRowEntry{21, HealingRow<false, 10, 0xc86464c8, 4, false>},
     EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
+    EffectRowEntry{23, effect_rows::HealingColumnRow<SpawnAreaHealing>},
+    EffectRowEntry{24, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
     EffectRowEntry{27, effect_rows::WhiteCureRow},
     EffectRowEntry{28, effect_rows::FallingLightCureRow},
+    EffectRowEntry{29, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
+    EffectRowEntry{30, effect_rows::PointScaleRow<SpawnPoisonCloudRing>},
     EffectRowEntry{31, effect_rows::GreenBubbleBurstRow},
+    EffectRowEntry{32, effect_rows::PointScaleRow<SpawnHeavyPoisonCloud>},
+    EffectRowEntry{33, effect_rows::PointScaleRow<SpawnHeavyPoisonCloud>},
+    EffectRowEntry{34, effect_rows::VioletPoisonRow},
     EffectRowEntry{35, effect_rows::WindVortexRow},
     EffectRowEntry{36, ThunderBallRow},
     EffectRowEntry{37, effect_rows::FailItemRow<0xa0b4b4b4>},
@@ -323,6 +333,7 @@ constexpr std::array kRows{
     EffectRowEntry{58, WindSonicStrongRow},
     EffectRowEntry{59, TornadoRow},
     EffectRowEntry{60, BlueFirePatchRow},
+    EffectRowEntry{61, effect_rows::SkillHitSmokeLargeRow},
     EffectRowEntry{62, StoneThrustRow},
     EffectRowEntry{65, effect_rows::KnifeRingBurstRow},
     EffectRowEntry{66, effect_rows::KnifeFlurry16Row},
@@ -344,7 +355,9 @@ constexpr std::array kRows{
     EffectRowEntry{89, effect_rows::HealingCureRow},
     EffectRowEntry{90, effect_rows::RedThrustRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
+    EffectRowEntry{92, effect_rows::PoisonDrainRow},
     EffectRowEntry{93, effect_rows::SpiderWebsRow},
+    EffectRowEntry{94, effect_rows::CurseSpiralRow},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
     EffectRowEntry{98, FireRainRow},

@@ -12,6 +12,7 @@
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
 #include "effect/glaciation.h"
+#include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
@@ -264,6 +265,8 @@ constexpr std::array kRows{
     EffectRowEntry{357, effect_rows::DownerRow<0xc8643296>},
     EffectRowEntry{358, effect_rows::DownerRow<0xc832c832>},
     EffectRowEntry{359, effect_rows::DownerRow<0xc83232c8>},
+    EffectRowEntry{360, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
+    EffectRowEntry{361, effect_rows::PointScaleRow<SpawnPoisonCloudRing>},
     EffectRowEntry{362, effect_rows::GreenBubbleBurstRow},
     EffectRowEntry{363, effect_rows::VioletBubbleBurstRow},
     EffectRowEntry{364, effect_rows::FailItemRow<0xa0c86432>},
@@ -285,8 +288,13 @@ constexpr std::array kRows{
     EffectRowEntry{385, effect_rows::RedThrustBurstRow},
     EffectRowEntry{388, effect_rows::ConvergingRingsRow},
     EffectRowEntry{389, effect_rows::KnifeFlurry24Row},
+    EffectRowEntry{390, effect_rows::HealingColumnRow<SpawnFallingLightHealing>},
     EffectRowEntry{391, effect_rows::DownerSparklesRow},
+    EffectRowEntry{392, effect_rows::HealingLeafRow},
+    EffectRowEntry{393, effect_rows::HealingColumnRow<SpawnHealingLeaves>},
+    EffectRowEntry{395, effect_rows::PointScaleRow<SpawnPoisonStrike>},
     EffectRowEntry{396, effect_rows::BindingWebsRow},
+    EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
     EffectRowEntry{406, SpawnedCutInRow},

@@ -14,6 +14,7 @@
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
 #include "effect/glaciation.h"
+#include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
@@ -26,6 +27,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/status_marks.h"
+#include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
 #include "effect/upper_rows.h"
@@ -313,6 +315,8 @@ CEffect* LargeBlueBombRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
+    EffectRowEntry{451, effect_rows::GreenSlashBurstRow},
+    EffectRowEntry{452, effect_rows::GoldSlashBurstRow},
     EffectRowEntry{453, effect_rows::RisingMotesRow<0xc8c83232, 1>},
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
@@ -406,6 +410,7 @@ constexpr std::array kRows{
     EffectRowEntry{576, effect_rows::BlueYawThrustRow},
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
+    EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},
     EffectRowEntry{584, DarkVioletStatusRow},
     EffectRowEntry{591, CrossStarRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},

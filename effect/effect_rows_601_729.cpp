@@ -15,6 +15,7 @@
 #include "effect/fire_hits.h"
 #include "effect/fire_rain.h"
 #include "effect/glaciation.h"
+#include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_spikes.h"
@@ -25,6 +26,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/status_mark_rows.h"
+#include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
@@ -266,8 +268,12 @@ constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
     EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
+    EffectRowEntry{617, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
     EffectRowEntry{618, HealingRow<false, 10, 0xc8a050f0, 4, false>},
     EffectRowEntry{619, HealingRow<false, 10, 0xc8a050f0, 6, true>},
+    EffectRowEntry{620, effect_rows::BlueSlashBurstRow},
+    EffectRowEntry{621, effect_rows::OrangeSlashBurstRow},
+    EffectRowEntry{622, effect_rows::SpiralSlashRow},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
@@ -315,8 +321,13 @@ constexpr std::array kRows{
     EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
     EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
     EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{714, effect_rows::PetalFallRow<SpawnSakuraFall>},
+    EffectRowEntry{715, effect_rows::PetalFallRow<SpawnMapleFall>},
+    EffectRowEntry{716, effect_rows::PetalFallRow<SpawnGinkgoFall>},
+    EffectRowEntry{717, effect_rows::PetalFallRow<SpawnPlumeFall>},
     EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
     EffectRowEntry{723, effect_rows::ShockwaveHitRow},
+    EffectRowEntry{724, effect_rows::PointScaleRow<SpawnDarkRedPoisonCloud>},
     EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},
     EffectRowEntry{729, HeavyWeaponHitRow},
 };

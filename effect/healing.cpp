@@ -35,8 +35,8 @@ std::int64_t Ticks(double interval, double now, double dt) {
 
 }  // namespace
 
-CHealing::CHealing(const float* position_, float radius_, float height_, float size,
-                   std::uint32_t colour, std::int32_t bursts_, float flashSize_)
+CHealingBase::CHealingBase(const float* position_, float radius_, float height_, float size,
+                           std::uint32_t colour, std::int32_t bursts_, float flashSize_)
     : CPointEffect(position_, /*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0,
                    /*mode=*/1),
       radius(radius_),
@@ -50,9 +50,19 @@ CHealing::CHealing(const float* position_, float radius_, float height_, float s
     PlaySoundEffect("ef071", 100, 0);
 }
 
-void CHealing::SetAlpha(std::uint32_t alpha_) {
+void CHealingBase::SetAlpha(std::uint32_t alpha_) {
     alpha = alpha_;
 }
+
+float CHealingBase::FlickerAlpha() const {
+    const std::uint32_t v = vessik::core::random_u32();
+    const std::int64_t scaled = (128 + std::int64_t(v % 127)) * std::int64_t(alpha) / 255;
+    return static_cast<float>(scaled) / 255.0f;
+}
+
+CHealing::CHealing(const float* position_, float radius_, float height_, float size,
+                   std::uint32_t colour, std::int32_t bursts_, float flashSize_)
+    : CHealingBase(position_, radius_, height_, size, colour, bursts_, flashSize_) {}
 
 bool CHealing::Update(double dt) {
     if (alpha == 0) return false;
@@ -62,12 +72,6 @@ bool CHealing::Update(double dt) {
     if (time >= kSpiralEnd && time - dt < kSpiralEnd && !Fountain()) return false;
     if (bursts != 0 && time >= kSpiralEnd) return FlashPairs(dt);
     return true;
-}
-
-float CHealing::FlickerAlpha() const {
-    const std::uint32_t v = vessik::core::random_u32();
-    const std::int64_t scaled = (128 + std::int64_t(v % 127)) * std::int64_t(alpha) / 255;
-    return static_cast<float>(scaled) / 255.0f;
 }
 
 CBillboard* CHealing::Sparkle(const float* at) {

@@ -4,7 +4,7 @@
 // add a large star flash in the middle of the column and pairs of star
 // flashes scattered around it, one pair every 0.05 s. Every particle is
 // fire-and-forget; the holder may move it (SetPosition) and end it (SetAlpha
-// with 0).
+// with 0). CHealingBase is the part the area healing shares.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +15,15 @@
 
 namespace efEffect {
 
-class CHealing final : public CPointEffect {
+// What the single-unit and the area healing share: the layout after the
+// effect part, the pictures they hold while they live, the sound they start
+// with, and the holder's two setters (SetPosition moves later sparkles and
+// all flashes; SetAlpha sets the alpha of later sparkles).
+class CHealingBase : public CPointEffect {
 public:
-    // The spiral phase, and its emission tick.
-    static constexpr double kSpiralEnd = 7.0 / 15;
-    static constexpr double kSpiralTick = 1.0 / 150;
-    static constexpr double kPairTick = 0.05;
-
-    // Layer 16, registered at once; plays "ef071". `radius` is the spiral's
-    // start radius and the reach of the fountain and flashes, `height` the
-    // column's; `colour` gives the RGB and the alpha (0 ends the effect);
-    // `bursts` flash pairs follow the fountain (none: the effect ends
-    // there); a `flashSize` above 0 adds the central star flash.
-    CHealing(const float* position, float radius, float height, float size, std::uint32_t colour,
-             std::int32_t bursts, float flashSize);
-    // The alpha (0 to 255) of sparkles made from now on; 0 ends the effect
-    // at its next update.
+    // The alpha (0 to 255) of sparkles made from now on.
     void SetAlpha(std::uint32_t alpha);
     void SetParam3(std::uint32_t value) override { SetAlpha(value); }
-    bool Update(double dt) override;
 
     SEffectResources resources;  // "cross_00", "cross_01", "circle_01"
     float radius;
@@ -46,6 +36,31 @@ public:
     std::int32_t burstsDone = 0;
     float flashSize;
 
+protected:
+    // Layer 16, registered at once; plays "ef071". `colour` gives the RGB
+    // and the alpha.
+    CHealingBase(const float* position, float radius, float height, float size,
+                 std::uint32_t colour, std::int32_t bursts, float flashSize);
+    // The flicker target: between half and all of the effect's alpha.
+    float FlickerAlpha() const;
+};
+
+class CHealing final : public CHealingBase {
+public:
+    // The spiral phase, and its emission tick.
+    static constexpr double kSpiralEnd = 7.0 / 15;
+    static constexpr double kSpiralTick = 1.0 / 150;
+    static constexpr double kPairTick = 0.05;
+
+    // `radius` is the spiral's start radius and the reach of the fountain
+    // and flashes, `height` the column's; an alpha of 0 (in `colour` or set
+    // later) ends the effect at its next update; `bursts` flash pairs
+    // follow the fountain (none: the effect ends there); a `flashSize`
+    // above 0 adds the central star flash.
+    CHealing(const float* position, float radius, float height, float size, std::uint32_t colour,
+             std::int32_t bursts, float flashSize);
+    bool Update(double dt) override;
+
 private:
     void SpiralTick(double tickTime);
     // False when the effect ends in the burst's update.
@@ -54,8 +69,6 @@ private:
     bool FlashPairs(double dt);
     // A sparkle with its life, size and angle drawn; null when refused.
     CBillboard* Sparkle(const float* at);
-    // The flicker target: between half and all of the effect's alpha.
-    float FlickerAlpha() const;
 };
 
 }  // namespace efEffect

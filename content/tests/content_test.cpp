@@ -225,6 +225,8 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "cutin",
         // upper-cut pillars and drains
         "par01",
+        // falling petals and leaves
+        "sakura", "maple", "ginkgo", "plume", "leaf00",
         // status marks: webs
         "s_spiderweb"};
     for (const char* name : pictures) {
