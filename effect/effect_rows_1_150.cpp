@@ -32,6 +32,7 @@
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/status_mark_rows.h"
 #include "effect/stone_thrust.h"
 #include "effect/sword_hit_rows.h"
 #include "effect/thrust_rows.h"
@@ -305,12 +306,20 @@ constexpr std::array kRows{
     EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
     EffectRowEntry{23, effect_rows::HealingColumnRow<SpawnAreaHealing>},
     EffectRowEntry{24, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
+    EffectRowEntry{27, effect_rows::WhiteCureRow},
+    EffectRowEntry{28, effect_rows::FallingLightCureRow},
     EffectRowEntry{29, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
     EffectRowEntry{30, effect_rows::PointScaleRow<SpawnPoisonCloudRing>},
+    EffectRowEntry{31, effect_rows::GreenBubbleBurstRow},
     EffectRowEntry{32, effect_rows::PointScaleRow<SpawnHeavyPoisonCloud>},
     EffectRowEntry{33, effect_rows::PointScaleRow<SpawnHeavyPoisonCloud>},
     EffectRowEntry{34, effect_rows::VioletPoisonRow},
+    EffectRowEntry{35, effect_rows::WindVortexRow},
     EffectRowEntry{36, ThunderBallRow},
+    EffectRowEntry{37, effect_rows::FailItemRow<0xa0b4b4b4>},
+    EffectRowEntry{38, effect_rows::DownerRow<0xc8969632>},
+    EffectRowEntry{39, effect_rows::RedDownerRow},
+    EffectRowEntry{40, effect_rows::OrangeDownerRow},
     EffectRowEntry{41, effect_rows::UpperSpawnerRow<SpawnOrangeUpper>},
     EffectRowEntry{42, effect_rows::UpperSpawnerRow<SpawnRedUpper>},
     EffectRowEntry{43, effect_rows::UpperRow<0xc8643296, 5>},
@@ -343,9 +352,11 @@ constexpr std::array kRows{
     EffectRowEntry{84, effect_rows::BlueRotateRingRow},
     EffectRowEntry{85, effect_rows::UpperRow<0xc8000000, 5>},
     EffectRowEntry{86, effect_rows::UpperRow<0xc8000000, 2>},
+    EffectRowEntry{89, effect_rows::HealingCureRow},
     EffectRowEntry{90, effect_rows::RedThrustRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},
     EffectRowEntry{92, effect_rows::PoisonDrainRow},
+    EffectRowEntry{93, effect_rows::SpiderWebsRow},
     EffectRowEntry{94, effect_rows::CurseSpiralRow},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},

@@ -23,6 +23,7 @@
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
+#include "effect/status_mark_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
@@ -260,8 +261,19 @@ constexpr std::array kRows{
     EffectRowEntry{352, effect_rows::UpperWithoutValueRow<0xc8643296>},
     EffectRowEntry{353, effect_rows::UpperWithoutValueRow<0xc864f064>},
     EffectRowEntry{354, effect_rows::UpperWithoutValueRow<0xc83232c8>},
+    EffectRowEntry{355, effect_rows::RedDownerRow},
+    EffectRowEntry{356, effect_rows::OrangeDownerRow},
+    EffectRowEntry{357, effect_rows::DownerRow<0xc8643296>},
+    EffectRowEntry{358, effect_rows::DownerRow<0xc832c832>},
+    EffectRowEntry{359, effect_rows::DownerRow<0xc83232c8>},
     EffectRowEntry{360, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
     EffectRowEntry{361, effect_rows::PointScaleRow<SpawnPoisonCloudRing>},
+    EffectRowEntry{362, effect_rows::GreenBubbleBurstRow},
+    EffectRowEntry{363, effect_rows::VioletBubbleBurstRow},
+    EffectRowEntry{364, effect_rows::FailItemRow<0xa0c86432>},
+    EffectRowEntry{365, effect_rows::BlindRow},
+    EffectRowEntry{366, effect_rows::CureRow<0xa032c832>},
+    EffectRowEntry{367, effect_rows::CureRow<0xa0c86496>},
     EffectRowEntry{372, effect_rows::RainbowUpperEnchantRow},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{374, SkillHitColumnRingRow},
@@ -275,11 +287,14 @@ constexpr std::array kRows{
     EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{385, effect_rows::RedThrustBurstRow},
+    EffectRowEntry{388, effect_rows::ConvergingRingsRow},
     EffectRowEntry{389, effect_rows::KnifeFlurry24Row},
     EffectRowEntry{390, effect_rows::HealingColumnRow<SpawnFallingLightHealing>},
+    EffectRowEntry{391, effect_rows::DownerSparklesRow},
     EffectRowEntry{392, effect_rows::HealingLeafRow},
     EffectRowEntry{393, effect_rows::HealingColumnRow<SpawnHealingLeaves>},
     EffectRowEntry{395, effect_rows::PointScaleRow<SpawnPoisonStrike>},
+    EffectRowEntry{396, effect_rows::BindingWebsRow},
     EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},

@@ -25,6 +25,7 @@
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
+#include "effect/status_mark_rows.h"
 #include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
@@ -277,11 +278,13 @@ constexpr std::array kRows{
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
     EffectRowEntry{630, effect_rows::PillarFiveRow},
+    EffectRowEntry{651, effect_rows::ShrinkingRingsRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
     EffectRowEntry{654, effect_rows::KnifeBurstTrainRow},
     EffectRowEntry{656, effect_rows::UpperRow<0xc832c832, 5>},
     EffectRowEntry{657, effect_rows::UpperRow<0xc8c83232, 2>},
+    EffectRowEntry{661, effect_rows::PulsingRingsRow},
     EffectRowEntry{662, ChantAuraColourRow},
     EffectRowEntry{663, effect_rows::BlueThrustHitRow},
     EffectRowEntry{664, effect_rows::BlueThrustAlongAnglesRow},

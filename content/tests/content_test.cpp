@@ -226,7 +226,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // upper-cut pillars and drains
         "par01",
         // falling petals and leaves
-        "sakura", "maple", "ginkgo", "plume", "leaf00"};
+        "sakura", "maple", "ginkgo", "plume", "leaf00",
+        // status marks: webs
+        "s_spiderweb"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -265,7 +267,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // upper-cut pillars and drains
         "ef026", "ef104", "sb022",
         // knife cuts
-        "sb001"};
+        "sb001",
+        // status marks: the pulsing rings' throb
+        "se027"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);

@@ -57,7 +57,7 @@ TEST_F(EffectRowsTest, EveryWiredNumberBuildsSomethingRegistered) {
         EXPECT_GT(g_effects.size() + AllParticles(), 0u);
     }
     // Numbers whose builds are not all there keep the placeholder.
-    for (const std::int32_t id : {89, 601}) EXPECT_EQ(FindEffectRow(id), nullptr) << id;
+    EXPECT_EQ(FindEffectRow(601), nullptr);
 }
 
 // The kind impact's angle is the value in degrees, put into 0 to 360 and
