@@ -263,7 +263,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // upper-cut pillars and drains
         "ef026", "ef104", "sb022",
         // knife cuts
-        "sb001"};
+        "sb001",
+        // ice spikes of the frost bomb
+        "ef051"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
