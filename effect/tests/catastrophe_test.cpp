@@ -12,6 +12,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/catas_stone.h"
 #include "effect/effect_camera.h"
+#include "effect/effect_resources.h"
 #include "effect/explosion.h"
 #include "effect/screen_fades.h"
 #include "effect/sound_effect.h"
@@ -162,6 +163,34 @@ TEST_F(CatastropheTest, StonesRiseFromWithinTheSpreadToTheirHeightAboveTheCentre
     }
     UpdateAllEffects(0.02);  // one more stone, with its sound
     EXPECT_TRUE(Played("ef073") || Played("ef060"));
+}
+
+// One stone's draws in order: its life, its two sizes, its bearing and
+// distance, its spin, then the mesh's bit (its sound's bit comes after the
+// stone's own start angle).
+TEST_F(CatastropheTest, AStoneTakesItsDrawsInOrder) {
+    auto* spell = new CCatastrophe(kAt, 0.4f);
+    UpdateAllEffects(0);
+    const vessik::core::xorshift128_t saved = vessik::core::global_random_state();
+    const auto u = [] { return vessik::core::random_uniform_float(vessik::core::kUnitFloatRange); };
+    const double life = (0.8 + 0.4 * RandomUnit()) * 3;
+    const float s1 = (1.2f + 0.6f * u()) * 0.4f;
+    const float s2 = (0.7f + 0.7f * u()) * s1;
+    const float a = u() * 6.28318531f;
+    const float r = std::sqrt(u()) * 45 * 0.4f;
+    const float spin = u() * 7.539823f - 3.7699115f;
+    vessik::core::global_random_state() = saved;
+    To(spell, 0.04);  // one stone
+    const std::vector<CCatasStone*> stones = Listed<CCatasStone>();
+    ASSERT_EQ(stones.size(), 1u);
+    const CCatasStone& stone = *stones[0];
+    EXPECT_DOUBLE_EQ(stone.life, life);
+    EXPECT_FLOAT_EQ(stone.scale[0], s1);
+    EXPECT_FLOAT_EQ(stone.scale[1], s2);
+    EXPECT_NEAR(stone.start[0], kAt[0] + std::cos(a) * r, 1e-4);
+    EXPECT_NEAR(stone.start[1], kAt[1] - 22.5f * s2, 1e-4);
+    EXPECT_NEAR(stone.start[2], kAt[2] + std::sin(a) * r, 1e-4);
+    EXPECT_FLOAT_EQ(stone.spin, spin);
 }
 
 // The streams' windows: no stones from 4.4 s, bursts from 0.55 s to 6 s,

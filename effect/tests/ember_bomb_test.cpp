@@ -323,6 +323,35 @@ TEST_F(EmberBombTest, AMeteorWithoutItsBeamStillLandsAndEndsAfterTheTrailLife) {
     }
 }
 
+// The flame's draws in order: size, angle, throw bearing, throw reach,
+// brake and pull, each from the program-wide engine.
+TEST_F(EmberBombTest, AFlameTakesItsDrawsInOrder) {
+    const vessik::core::xorshift128_t saved = vessik::core::global_random_state();
+    float r[6];
+    for (float& draw : r) draw = vessik::core::random_uniform_float(vessik::core::kUnitFloatRange);
+    vessik::core::global_random_state() = saved;
+
+    constexpr float size = 2, twoPi = 6.28318531f;
+    constexpr double life = 0.5;
+    CBillboard* flame = battle_effects::SpawnFlameParticle(kAt, 0xc8c85032, life, size, 0.25);
+    ASSERT_NE(flame, nullptr);
+    const float p = (0.4f + 0.2f * r[0]) * size;
+    EXPECT_FLOAT_EQ(flame->param.halfSize[0], p);
+    EXPECT_FLOAT_EQ(flame->param.angle, twoPi * r[1]);
+    const float reach = 5 * r[3] * size, b = twoPi * r[2];
+    const float brake = -1.3f - 0.30000007f * r[4], pull = (5 + 3 * r[5]) * size;
+    const float l = 0.5f;
+    EXPECT_NEAR(flame->positionChannel.argA[0], reach * std::cos(b) / l, 1e-4);
+    EXPECT_NEAR(flame->positionChannel.argA[1], size / l, 1e-5);
+    EXPECT_NEAR(flame->positionChannel.argA[2], reach * std::sin(b) / l, 1e-4);
+    EXPECT_NEAR(flame->positionChannel.argB[0], brake * reach * std::cos(b) / (l * l), 1e-3);
+    EXPECT_NEAR(flame->positionChannel.argB[1], pull / (l * l), 1e-3);
+    EXPECT_NEAR(flame->positionChannel.argB[2], brake * reach * std::sin(b) / (l * l), 1e-3);
+    EXPECT_EQ(flame->time, 0.25) << "its start time";
+    EXPECT_EQ(flame->alphaChannel.argA[0], 0.2f);
+    EXPECT_EQ(flame->alphaChannel.argB[0], 0.6f);
+}
+
 // In the falling half a 0.05 s frame makes five spark streaks that lie
 // along their flight, rising beside the head.
 TEST_F(EmberBombTest, TheFallingHalfThrowsASparkPerHundredthOfASecond) {
