@@ -198,8 +198,18 @@ bool UpdateAllEffects(double dt) {
 }
 
 void ClearAllEffects() {
-    // A destructor may delete sub-effects: the count is read anew each step.
-    for (std::size_t i = 0; i < g_effects.size(); ++i) delete g_effects[i];
+    // A destructor may delete sub-effects or start new ones (a fade back to
+    // full brightness). A new one may take a slot the walk has passed, so
+    // the walk repeats until no slot holds an effect.
+    for (bool deleted = true; deleted;) {
+        deleted = false;
+        for (std::size_t i = 0; i < g_effects.size(); ++i) {
+            if (CEffect* effect = g_effects[i]) {
+                delete effect;
+                deleted = true;
+            }
+        }
+    }
     ResetEffectList();
     DestroyEffectCameraTexture();
     ResetEffectSounds();

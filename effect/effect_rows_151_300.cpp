@@ -7,6 +7,7 @@
 #include "core/random_engine.h"
 #include "effect/arrow.h"
 #include "effect/big_explosion_rows.h"
+#include "effect/bomb_rows.h"
 #include "effect/combo_burst.h"
 #include "effect/drain_rows.h"
 #include "effect/effect_rows.h"
@@ -349,6 +350,8 @@ constexpr std::array kRows{
     EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{206, effect_rows::KnifeSkill04Row},
     EffectRowEntry{207, effect_rows::KnifeFlurryRow},
+    EffectRowEntry{211, effect_rows::EmberBombRow},
+    EffectRowEntry{212, effect_rows::FrostBombRow},
     EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},

@@ -4,6 +4,7 @@
 
 #include "effect/arrow.h"
 #include "effect/big_explosion_rows.h"
+#include "effect/bomb_rows.h"
 #include "effect/chant_aura.h"
 #include "effect/crush_rows.h"
 #include "effect/cut_in.h"
@@ -304,6 +305,7 @@ constexpr std::array kRows{
     EffectRowEntry{409, effect_rows::CrushRockRow},
     EffectRowEntry{410, effect_rows::CrushCrossRow},
     EffectRowEntry{411, effect_rows::CrushDiamondRow},
+    EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{435, effect_rows::KnifeDoubleBurstRow},

@@ -45,6 +45,7 @@ CEffectModel* SpawnIceSpike(const IceSpike& spike) {
     param.scale = spike.startScale;
     param.angle = spike.yaw;
     param.topColour = param.bottomColour = kIceColour;
+    param.uvRect = spike.uvRect;
     auto* model = new CEffectModel(spike.life, param, kLayer);
     if (!model->mesh.CreateSphere(spike.segments, spike.rings, 0, kPi)) {
         delete model;

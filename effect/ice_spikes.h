@@ -29,6 +29,7 @@ struct IceSpike {
     float yaw = 0;
     bool slideTexture = false;  // the frost slides a little over the life
     std::array<float, 3> finalScale{};
+    std::array<float, 4> uvRect{};  // the texture rectangle the frost starts from
 };
 // Null when the model or its mesh cannot be made.
 CEffectModel* SpawnIceSpike(const IceSpike& spike);

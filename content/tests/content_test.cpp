@@ -269,7 +269,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // knife cuts
         "sb001",
         // status marks: the pulsing rings' throb
-        "se027"};
+        "se027",
+        // ice spikes of the frost bomb
+        "ef051"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
