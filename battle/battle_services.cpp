@@ -7,6 +7,7 @@
 #include "battle/lifecycle.h"
 #include "battle/logic_config.h"
 #include "battle/player_setup.h"
+#include "battle/range_table.h"
 #include "battle/system.h"
 #include "data/deviltry.h"
 #include "data/item_ops.h"
@@ -69,11 +70,12 @@ class battle_reset_t final : public data::battle_reset_i {
 public:
     // The reset ends the battle as _BTL_Release does.
     void drop_scene() override { _BTL_Release(); }
-    // The configuration read once per run and the companions' unlock table,
-    // each built again on its next use.
+    // The configuration read once per run, the companions' unlock table and
+    // the range shapes, each built again on its next use.
     void release_caches() override {
         logic::release_logic_config();
         info::battle_deviltry().reset();
+        logic::release_range_table();
     }
 };
 

@@ -1,0 +1,59 @@
+// End to end: the range table built into the sample content, mounted as the
+// program mounts its packs, holds a shape for every range the sample units
+// use at every size they come in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "battle/range_cells.h"
+#include "battle/range_table.h"
+#include "battle/unit_values.h"
+#include "data/master_tables.h"
+#include "data/tests/data_test_support.h"
+
+namespace {
+
+namespace logic = vessik::battle::logic;
+
+class SampleRanges : public data_test::DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        logic::release_range_table();
+        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+        ASSERT_TRUE(MountAll());
+    }
+    void TearDown() override {
+        logic::release_range_table();
+        DataTest::TearDown();
+    }
+};
+
+TEST_F(SampleRanges, EveryRangeOfTheSampleUnitsResolves) {
+    std::set<std::int32_t> sizes;
+    for (const info::unitinf_t unit : info::unit_table().records())
+        if (unit.kind() == 1) sizes.insert(unit.size());
+    ASSERT_FALSE(sizes.empty());
+    // The basic attack of a unit without a basic-attack skill, and the
+    // areas and targets of every skill (effect rows carry bit 23).
+    std::set<std::int32_t> ranges = {std::int32_t(vessik::battle::unit::kRangeOfNoAttack)};
+    for (const info::skillinf_t skill : info::skill_table().records()) {
+        if ((skill.id() & 0x00800000) != 0) continue;
+        for (const std::int32_t range : {skill.area_range_id(), skill.target_range_id()})
+            if (range != 0) ranges.insert(range);
+    }
+    EXPECT_GE(ranges.size(), 4u);
+    for (const std::int32_t range : ranges) {
+        for (const std::int32_t size : sizes) {
+            const logic::rangeinf_t* entry = logic::range_offsets({range, {}, 0}, size);
+            ASSERT_NE(entry, nullptr) << std::hex << range << " at size " << size;
+            EXPECT_FALSE(logic::range_cells_all_directions(entry, 0).empty())
+                << std::hex << range << " at size " << size;
+        }
+    }
+    EXPECT_EQ(Log().find(L"File not found."), std::wstring::npos) << Log();
+}
+
+}  // namespace
