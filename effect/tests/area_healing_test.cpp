@@ -146,6 +146,41 @@ TEST_F(AreaHealingTest, AlphaZeroHidesTheSparklesButTheFlashesStillCome) {
     for (const CBillboard* s : Sparkles()) EXPECT_EQ(s->alphaChannel.argA[0], 0);
 }
 
+// The first sparkle taken apart: its draws in the order the effect takes
+// them.
+TEST_F(AreaHealingTest, TheFirstSparkleTakesItsDrawsInOrder) {
+    new CAreaHealing(kAt, 2, 4, 1, 0);
+    UpdateAllEffects(0);
+    const vessik::core::xorshift128_t before = vessik::core::global_random_state();
+    UpdateAllEffects(1.0 / 150);
+    ASSERT_EQ(Sparkles().size(), 2u);
+    const CBillboard& first = *Sparkles()[0];
+
+    vessik::core::global_random_state() = before;
+    const auto rand = [] { return vessik::core::random_uniform_float({0.0f, 1.0f}); };
+    constexpr float kTwoPi = 6.2831855f;
+    const double life = (double(rand()) * 0.3 + 0.5) * 2;
+    const float size = rand() * 0.6f + 0.4f;
+    const float angle = rand() * kTwoPi;
+    const float a = rand() * kTwoPi;
+    const auto m = static_cast<float>(std::sqrt(double(rand()))) * 2;
+    const float y = kAt[1] + rand() * 4 / 2;
+    const float rise = 4.0f / 2 * (1 + rand());
+    const float sign = (vessik::core::random_u32() & 1u) != 0 ? -1.0f : 1.0f;
+    const float turn = angle + sign * (kTwoPi - rand() * 3.1415927f);
+    const std::uint32_t v = vessik::core::random_u32();
+    const float flicker = float((128 + v % 127) * 200 / 255) / 255.0f;
+    EXPECT_DOUBLE_EQ(first.life, life);
+    EXPECT_FLOAT_EQ(first.param.halfSize[0], size);
+    EXPECT_FLOAT_EQ(first.param.angle, angle);
+    EXPECT_FLOAT_EQ(first.param.position[0], kAt[0] + std::cos(a) * m);
+    EXPECT_FLOAT_EQ(first.param.position[1], y);
+    EXPECT_FLOAT_EQ(first.param.position[2], kAt[2] + std::sin(a) * m);
+    EXPECT_FLOAT_EQ(first.positionChannel.argA[1], y + rise);
+    EXPECT_FLOAT_EQ(first.angleChannel.argA[0], turn);
+    EXPECT_FLOAT_EQ(first.alphaChannel.argA[0], flicker);
+}
+
 TEST_F(AreaHealingTest, ARadiusBeyondThreeGrowsTheParticles) {
     struct Case {
         float radius, factor;

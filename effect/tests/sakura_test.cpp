@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/random_uniform_int.h"
 #include "effect/area_healing.h"
 #include "effect/billboard_variants.h"
 #include "effect/tests/effect_fixture.h"
@@ -162,6 +163,47 @@ TEST_F(SakuraTest, SpawnersSetTheirKindsAndTheDefaultDuration) {
     ASSERT_EQ(Listed<CSakura>().size(), 1u);
     EXPECT_DOUBLE_EQ(Listed<CSakura>()[0]->duration, 0);
     EXPECT_EQ(Listed<CSakura>()[0]->threePhase, 0);
+}
+
+// The first petal taken apart: its draws in the order the burst takes
+// them.
+TEST_F(SakuraTest, TheFirstPetalTakesItsDrawsInOrder) {
+    Burst(10, 0);
+    UpdateAllEffects(0);
+    const vessik::core::xorshift128_t before = vessik::core::global_random_state();
+    UpdateAllEffects(0.01);
+    ASSERT_EQ(Particles(2).size(), 10u);
+    const CBillboard& first = *Particles(2)[0];
+
+    vessik::core::global_random_state() = before;
+    const auto uniform = [](float low, float high) {
+        return vessik::core::random_uniform_float({low, high});
+    };
+    constexpr float kTwoPi = 6.2831855f;
+    const double life = 2.0 * vessik::core::random_uniform_double({0.9, 1.1});
+    const float a = uniform(0, kTwoPi), b = uniform(0, kTwoPi);
+    uniform(0, kTwoPi);
+    const float size = 0.5f * uniform(0.75f, 1.25f);
+    const float turn = uniform(0, kTwoPi);
+    const float w = 8 * uniform(0.6f, 0.9f);
+    const std::int32_t sway = vessik::core::random_uniform_int({0, 0x7fffffff}) % 100;
+    const float r1 = uniform(0, 0.99999994f), r2 = uniform(0, 0.99999994f);
+
+    EXPECT_DOUBLE_EQ(first.life, life);
+    EXPECT_FLOAT_EQ(first.param.halfSize[0], size);
+    EXPECT_FLOAT_EQ(first.param.angle, turn);
+    const float vx = 0.7f * std::cos(a), vy = std::fabs(std::sin(b)), vz = 0.7f * std::sin(a);
+    const float n = std::sqrt(vx * vx + vy * vy + vz * vz);
+    EXPECT_NEAR(first.param.position[0], kAt[0] + vx / n, 1e-5);
+    EXPECT_NEAR(first.param.position[1], kAt[1] + vy / n, 1e-5);
+    // The end point: 1.3 x the level direction and the direction's height
+    // times the flight, down at the ground.
+    EXPECT_NEAR(first.positionChannel.argB[0], kAt[0] + vx / n + 1.3f * vx / n * w, 1e-4);
+    EXPECT_FLOAT_EQ(first.positionChannel.argB[1], kGround);
+    EXPECT_NEAR(first.positionChannel.argA[1], kAt[1] + vy / n + 0.7f * vy / n * w, 1e-4);
+    EXPECT_EQ(SwayPhaseOf(first.positionChannel.curve), sway);
+    EXPECT_FLOAT_EQ(first.sizeChannel.argB[0], (0.6f * r2 - 0.3f) * 3.1415927f);
+    EXPECT_FLOAT_EQ(first.sizeChannel.argB[1], (16 * r1 - 8) * 3.1415927f);
 }
 
 TEST_F(SakuraTest, HealingLeavesFollowAnAreaHealing) {
