@@ -51,7 +51,8 @@ private:
 
 // One smoke trio welling up round `position`: a random direction scaled by
 // 1 to 3 `size`, raised by 5 `size` times `rise`, drifting back in and
-// falling. The poison cloud's smoke phase and the failed item's smoke.
+// falling: the failed item's smoke, drawn as the poison cloud's smoke phase
+// draws it.
 void SpawnWellingSmoke(const float* position, float size, float rise, std::uint32_t colour);
 
 // Downers in red and orange.

@@ -52,6 +52,26 @@ TEST_F(DownerMarksTest, AFailedItemPlaysItsSoundsOnceOnTheFrameThatCrosses10Ms) 
     delete item;
 }
 
+// Each trio starts 1 to 3 sizes out in a random direction, raised by 5
+// sizes times the rise factor, and falls at 3 to 5 times the rise factor.
+TEST_F(DownerMarksTest, AFailedItemsSmokeWellsUpRoundThePointAndFallsBack) {
+    const float size = 2, rise = 0.8f;
+    auto* item = new CBatFailItem(kAt, size, rise, 0xa0c86432);
+    StepTo(*item, 0.2);
+    const std::vector<CBillboard*> puffs = Particles(2);
+    ASSERT_EQ(puffs.size(), 30u);
+    for (const CBillboard* puff : puffs) {
+        const std::array<float, 3>& at = puff->param.position;
+        EXPECT_LE(std::hypot(at[0] - kAt[0], at[2] - kAt[2]), 3 * size + 1e-4f);
+        EXPECT_GE(at[1] - kAt[1], 2 * size * rise - 1e-4f);
+        EXPECT_LE(at[1] - kAt[1], 8 * size * rise + 1e-4f);
+        EXPECT_LE(puff->positionChannel.argA[1], -3 * rise);
+        EXPECT_GT(puff->positionChannel.argA[1], -5 * rise);
+        EXPECT_EQ(puff->param.colour, 0xa0c86432u);
+    }
+    delete item;
+}
+
 // One trio (three puffs on layer 2) per 0.02 s boundary crossed.
 TEST_F(DownerMarksTest, AFailedItemMakesOneSmokeTrioPer20MsBoundary) {
     struct Frame {
