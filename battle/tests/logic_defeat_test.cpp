@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/act_suborders.h"
+#include "battle/enemy_unit.h"
 #include "battle/player_unit.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/valet_unit.h"
@@ -481,6 +482,39 @@ TEST_F(LogicDefeatTest, InAnActionThePlayersLineNamesTheEarner) {
             EXPECT_EQ(lines.empty() ? "" : lines.front(), row.line);
         EXPECT_EQ(dp, row.dp);
         EXPECT_EQ(system.unit_fell, row.fell);
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
+// A carried object falls at once in the sub-order flavour and 0.25 s later
+// in the resolver's own variant.
+TEST_F(LogicDefeatTest, InAnActionACarriedObjectFallsAMomentLater) {
+    WriteRecords(
+        "table btUnit\n"
+        "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+        "record\nid 300\nkind 1\nsize 1\n"
+        "record\nid 0x0A000001\nkind 10\nsize 1\nquantity 1\n");
+    for (const bool in_action : {false, true}) {
+        SCOPED_TRACE(in_action ? "in action" : "sub-orders");
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+        const auto enemy = std::make_shared<battle::unit::enemy_unit_t>(
+            Args(system, 300, 3, 2, 0x0100), battle::unit::enemy_creation_t{}, system.ritem);
+        system.units[enemy->id()] = enemy;
+        enemy->carry(data::item_t::make(info::find_unitinf(0x0A000001).bytes(), 0));
+        act::action_t action(&system, {}, 0, 0, act::user_t(*player, false, false), false);
+        pushed_.clear();
+        if (in_action)
+            logic::defeat_in_action(action, player.get(), *enemy, 2);
+        else
+            logic::defeat_suborders(action, player.get(), *enemy, nullptr, 2, nullptr);
+        std::vector<double> delays;
+        for (const auto& pushed : pushed_)
+            if (pushed.kind == vessik::Interface::command_kind_t::subside && pushed.after >= 0)
+                delays.push_back(pushed_[std::size_t(pushed.after)].seconds);
+        EXPECT_EQ(delays, std::vector<double>{in_action ? 0.25 : 0.0});
+        system.units.clear();
         pushed_.clear();
         battle::_BTL_Release();
     }
