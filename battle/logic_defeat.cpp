@@ -16,6 +16,7 @@
 #include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
+#include "battle/valet_unit.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"
 #include "data/master_tables.h"
@@ -34,6 +35,11 @@ constexpr std::uint32_t kSpecialPartyBits = 0x000C;
 constexpr std::uint32_t kCapturableBit = 0x0100;
 constexpr std::uint32_t kBossBit = 0x0200;
 constexpr std::uint32_t kRareBit = 0x0400;
+// Capturable: bit 0 or 2 of byte 85, or bits 2-3 of byte 84.
+constexpr std::uint32_t kCapturableBits = kCapturableBit | kRareBit | kSpecialPartyBits;
+// Special for the capture checks: a mutant (bit 2 of byte 85) or bits 2-3
+// of byte 84.
+constexpr std::uint32_t kSpecialBits = kRareBit | kSpecialPartyBits;
 
 constexpr std::uint8_t kLootCandidate = 0x08;  // btUnit byte 0x45
 constexpr std::uint8_t kNoKillRecord = 0x40;   // btUnit byte 0x45
@@ -48,6 +54,9 @@ constexpr std::uint32_t kDefeatXVar = 19, kDefeatYVar = 20, kDefeatFacingVar = 2
 constexpr std::uint32_t kFloorFlagVar = 25;
 
 constexpr std::int32_t kExpText = 20;
+constexpr std::int32_t kEarnerExpText = 177;
+constexpr double kInActionDropDelay = 0.25;
+constexpr std::int32_t kInActionDpConfig = 51;
 constexpr std::int32_t kYoukonText = 198;
 constexpr std::int32_t kStockText = 219;
 
@@ -78,6 +87,10 @@ void drop_loot(system_t& system, unit::unit_t& defeated, defeat_callbacks_i& cal
             static_cast<std::size_t>(Xorshift::canonical(engine) * static_cast<double>(i));
         std::swap(kept[i - 1], kept[std::min(j, i - 1)]);
     }
+    system.loot_list = std::make_unique<system_t::loot_list_t>();
+    for (const auto& entry : kept)
+        system.loot_list->entries.emplace_back(entry.weight, entry.value);
+    system.loot_list->total = total;
     const std::int32_t* picked = weighted_pick_total(engine, kept, total);
     if (picked == nullptr) return;
     const info::unitinf_t record = info::find_unitinf(*picked);
@@ -145,22 +158,47 @@ bool capture_suppressed(const unit::unit_t& unit) {
     return ai != nullptr && ai->capture_suppressed != 0;
 }
 
+// The capture step of a capturable unit: the word it yields (its kotodama,
+// by the unit's record id and whether it is special), else its youkon
+// (drawn from the expedition's youkon stream) and the amount the floor
+// gives for it. A word goes into the floor state's word list with the
+// cell, a youkon into its youkon queue as that cell once per unit of the
+// amount (the queue's drain counts a cell's repeats), the cell being the
+// centre of the active player's area, else of the unit's. The youkon
+// check's second rate is never asked for here: the defeat has no case
+// that selects it.
+void capture_step(system_t& system, const unit::unit_t& defeated) {
+    const bool special = (defeated.flags() & kSpecialBits) != 0;
+    const auto player = active_player(system);
+    const unit::area_t& area = player ? player->area() : defeated.area();
+    const stratum::grid_no cell =
+        stratum::grid_index({(area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2});
+    data::dung2_value_t& floor_state = data::dung2_instance();
+    if (const std::int32_t word = kotodama_check(system, defeated.base_record().id(), special);
+        word > 0) {
+        floor_state.pairs.emplace_back(word, cell);
+        return;
+    }
+    const std::int32_t kind = youkon_check(system, special, false);
+    if (kind == 0) return;
+    for (std::int32_t k = youkon_amount(system, kind); k > 0; --k)
+        floor_state.queue.push_back(cell);
+}
+
 }  // namespace
 
-// Not settled here yet, for want of the records they touch: handing the
-// fallen unit's attachments to its actor, releasing a loot object's owned
-// list record, and the capture decision itself (companion gain or
-// floor-state entry); its AI-record exemption already holds back the second
-// drops.
 void process_defeat(system_t& system, unit::unit_t* killer, unit::unit_t& defeated,
                     const info::skillinf_t* skill, std::int32_t cause,
                     defeat_callbacks_i& callbacks) {
-    if (defeated.has_passive(kDarkKeeperPassive)) callbacks.darkness_lifted();
+    const bool kept_dark = defeated.has_passive(kDarkKeeperPassive);
+    defeated.attach_to_actor();
+    if (kept_dark) callbacks.darkness_lifted();
     const info::unitinf_t& record = defeated.base_record();
     const std::uint32_t flags = defeated.flags();
     const bool boss = (flags & kBossBit) != 0;
 
     if (is_loot_object(defeated)) {
+        system.loot_list.reset();
         if (cause != kRemovalCause && (record.flags69() & kNoKillRecord) == 0)
             drop_loot(system, defeated, callbacks);
         return;
@@ -197,9 +235,12 @@ void process_defeat(system_t& system, unit::unit_t* killer, unit::unit_t& defeat
                 callbacks.dp_changed(gain);
         }
         drop_carried(system, defeated, callbacks);
-        if (!capture_suppressed(defeated) && (record.flags73() & kNoSecondDrop) == 0) {
-            drop_carried(system, defeated, callbacks);
-            if ((flags & kRareBit) != 0) drop_rare(system, defeated, callbacks);
+        if (!capture_suppressed(defeated)) {
+            if ((flags & kCapturableBits) != 0) capture_step(system, defeated);
+            if ((record.flags73() & kNoSecondDrop) == 0) {
+                drop_carried(system, defeated, callbacks);
+                if ((flags & kRareBit) != 0) drop_rare(system, defeated, callbacks);
+            }
         }
     }
     apply_death_passives(system, defeated, callbacks);
@@ -272,14 +313,21 @@ private:
 };
 
 // The sub-order flavour: every consequence becomes a sub-order of the action.
+// The resolver's own variant (`in_action`) words the player's experience
+// line by the earner and shows drops a moment later.
 class suborder_callbacks_t final : public defeat_callbacks_i {
 public:
-    suborder_callbacks_t(system_t& system, act::action_t& action, const stratum::point_t* cell)
-        : system_(system), action_(action), cell_(cell) {}
+    suborder_callbacks_t(system_t& system, act::action_t& action, const stratum::point_t* cell,
+                         bool in_action = false)
+        : system_(system), action_(action), cell_(cell), in_action_(in_action) {}
 
-    void exp_gained(const unit::unit_t& receiver, const unit::unit_t&,
+    void exp_gained(const unit::unit_t& receiver, const unit::unit_t& earner,
                     std::int32_t amount) override {
-        if (amount != 0) push_show_log<8>(action_, unit_number_line(kExpText, receiver, amount));
+        if (amount == 0) return;
+        if (in_action_ && (receiver.flags() & kPlayerBit) != 0)
+            push_show_log<8>(action_, unit_number_line(kEarnerExpText, earner, amount));
+        else
+            push_show_log<8>(action_, unit_number_line(kExpText, receiver, amount));
     }
     void youkon_gained(std::int32_t companion, const unit::unit_t&, std::int32_t amount) override {
         if (amount != 0) push_show_log<8>(action_, youkon_line(companion, amount));
@@ -293,7 +341,8 @@ public:
         on_level_result_so(action_, cell_, unit, other, result, level_before, first);
     }
     void item_dropped(const unit::unit_t&, const added_item_t& item) override {
-        drop_item_actor(system_, item.node, *item.object, nullptr, 0.0);
+        drop_item_actor(system_, item.node, *item.object, nullptr,
+                        in_action_ ? kInActionDropDelay : 0.0);
     }
     void dp_changed(std::int32_t gain) override { emit_dp_change_so(action_, gain); }
     void conditions_changed(const condition_report_t& report) override {
@@ -305,7 +354,29 @@ private:
     system_t& system_;
     act::action_t& action_;
     const stratum::point_t* cell_;
+    bool in_action_;
 };
+
+// The act that takes `unit` off the field: built for the unit (it waits
+// for the unit's actor) or for no unit.
+std::shared_ptr<act::dead_to_hide_t> hide_act(const unit::unit_t& unit, std::int32_t reason,
+                                              bool for_unit) {
+    auto hide = std::make_shared<act::dead_to_hide_t>();
+    if (for_unit) {
+        hide->unit = unit.id();
+        hide->wait_for_actors = true;
+    } else {
+        hide->wait_for_actors = false;
+    }
+    hide->target = unit.id();
+    hide->kind = unit.base_record().id();
+    hide->rect = act::rect_of(unit);
+    hide->no_event = (unit.flags() & kPartyByte) != 0;
+    hide->event_result = (unit.flags() & kRareBit) != 0;
+    hide->quick = false;
+    hide->reason = reason;
+    return hide;
+}
 
 }  // namespace
 
@@ -316,21 +387,7 @@ void defeat_orders(act::act_list_t& list, unit::unit_t* killer, unit::unit_t& de
     if (system == nullptr) return;
     order_callbacks_t callbacks(*system, list, source, instant);
     process_defeat(*system, killer, defeated, nullptr, cause, callbacks);
-    auto hide = std::make_shared<act::dead_to_hide_t>();
-    if (!instant && cause != kRemovalCause) {
-        hide->wait_for_actors = false;
-    } else {
-        hide->unit = defeated.id();
-        hide->wait_for_actors = true;
-    }
-    hide->target = defeated.id();
-    hide->kind = defeated.base_record().id();
-    hide->rect = act::rect_of(defeated);
-    hide->no_event = (defeated.flags() & kPartyByte) != 0;
-    hide->event_result = (defeated.flags() & kRareBit) != 0;
-    hide->quick = false;
-    hide->reason = reason;
-    list.push_back(std::move(hide));
+    list.push_back(hide_act(defeated, reason, instant || cause == kRemovalCause));
 }
 
 void defeat_suborders(act::action_t& action, unit::unit_t* killer, unit::unit_t& defeated,
@@ -340,6 +397,53 @@ void defeat_suborders(act::action_t& action, unit::unit_t* killer, unit::unit_t&
     if (system == nullptr) return;
     suborder_callbacks_t callbacks(*system, action, cell);
     process_defeat(*system, killer, defeated, skill, cause, callbacks);
+}
+
+void defeat_in_action(act::action_t& action, unit::unit_t* killer, unit::unit_t& defeated,
+                      std::int32_t cause) {
+    system_t* system = defeated.system();
+    if (system == nullptr || is_loot_object(defeated)) return;
+    suborder_callbacks_t callbacks(*system, action, nullptr, /*in_action=*/true);
+    system->unit_fell = true;
+    if (cause > 1) {
+        if (const double value = defeat_exp(*system, defeated); value > 0.0)
+            grant_defeat_exp(*system, defeated, killer, value * logic_config().in_action_exp,
+                             callbacks);
+        if ((defeated.flags() & kHostileByte) != 0 && !data::sections().avalet.get().empty())
+            if (const std::int32_t gain = reward_for_config(*system, kInActionDpConfig); gain != 0)
+                emit_dp_change_so(action, gain);
+    }
+    if (killer != nullptr && (killer->flags() & kPartyByte) != 0) {
+        if (!capture_suppressed(defeated) && (defeated.flags() & kCapturableBits) != 0)
+            capture_step(*system, defeated);
+        grant_youkon(*system, defeated, *killer, callbacks);
+        take_enemy_stock(defeated, callbacks);
+    }
+    drop_carried(*system, defeated, callbacks);
+}
+
+void emit_vanish(act::act_list_t& list, unit::unit_t& unit, std::int32_t reason) {
+    const bool kept_dark = unit.has_passive(kDarkKeeperPassive);
+    if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit)) remember_leaving_valet(*valet);
+    list.push_back(hide_act(unit, reason, /*for_unit=*/true));
+    if (kept_dark && unit.system() != nullptr)
+        clear_darkness(*unit.system(), 0, list, /*instant=*/true);
+}
+
+void remember_leaving_valet(unit::valet_unit_t& companion) {
+    if (!companion.has_passive(kDpBoundPassive)) return;
+    const data::level_t status = companion.stored_status();
+    data::dungeon_level_t left;
+    left.x = companion.area().x0;
+    left.z = companion.area().y0;
+    left.facing = companion.direction();
+    left.level = status.level;
+    left.best_level = status.best;
+    left.experience = status.exp;
+    left.id = companion.base_record().id();
+    left.entry_value = companion.entry_value();
+    data::dungeon_instance().change().level = left;
+    companion.attach_to_actor();
 }
 
 void record_player_defeat(system_t& system, const unit::unit_t* killer, const unit::unit_t& player,

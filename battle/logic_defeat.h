@@ -3,8 +3,9 @@
 // passives) and reports each visible consequence through a callback bundle,
 // and the wrappers that give the bundle its order flavour (the turn's act
 // list, then the act that takes the unit off the field) or its sub-order
-// flavour (the skill action being resolved). Also the record of the
-// player's own defeat.
+// flavour (the skill action being resolved). Also the skill resolver's own
+// shorter settling, a unit's vanishing, a leaving companion's record and
+// the record of the player's own defeat.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,10 @@
 #include "battle/logic_rewards.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
+
+namespace vessik::battle::unit {
+class valet_unit_t;
+}
 
 namespace vessik::battle::logic {
 
@@ -45,6 +50,24 @@ void defeat_orders(act::act_list_t& list, unit::unit_t* killer, unit::unit_t& de
 void defeat_suborders(act::action_t& action, unit::unit_t* killer, unit::unit_t& defeated,
                       const info::skillinf_t* skill, std::int32_t cause,
                       const stratum::point_t* cell);
+
+// The skill resolver's own settling of a defeat inside an action (a loot
+// object's is not settled here): the fall, the experience (times btConfig
+// real 25) and the DP of btConfig integer 51 while companions are active,
+// for a party killer the capture step, youkon and stock, then the carried
+// objects shown dropping a moment later.
+void defeat_in_action(act::action_t& action, unit::unit_t* killer, unit::unit_t& defeated,
+                      std::int32_t cause);
+
+// A unit leaves the field without a fight: a companion is remembered, the
+// act that takes it off the field waits for its actor, and a unit that kept
+// the floor dark lifts the darkness at once.
+void emit_vanish(act::act_list_t& list, unit::unit_t& unit, std::int32_t reason);
+
+// A companion that lives on DP keeps its place, facing, level triple and
+// record in the expedition's record (replacing an earlier one), then leaves
+// its actor; any other companion is left alone.
+void remember_leaving_valet(unit::valet_unit_t& companion);
 
 // Fills the battle result record with the player's defeat, once per battle
 // (while its kind is still -1). `killer_kind` names the killer when there is

@@ -20,6 +20,9 @@
 namespace vessik::battle::logic {
 namespace {
 
+// btPassive byte 44: the effect holds when its condition is absent.
+constexpr std::uint8_t kInvertsCondition = 0x04;
+
 constexpr std::uint32_t kPlayerBit = 0x01;  // flag byte 84
 constexpr std::uint32_t kValetBit = 0x02;
 constexpr std::uint32_t kBossBit = 0x0200;  // flag byte 85
@@ -222,6 +225,24 @@ void drop_item(system_t& system, const unit::unit_t& unit, const data::item_t& i
     const info::unitinf_t record = info::find_unitinf(item.id);
     const added_item_t added = add_item(system, record, cell, mode, item, nullptr);
     if (added.object) callbacks.item_dropped(unit, added);
+}
+
+double passive_sum(const unit::unit_t& unit, std::int32_t kind) {
+    const data::timed_passives_t* own = unit.conditions();
+    const auto owned = [own](std::int32_t id) {
+        return own != nullptr && std::any_of(own->begin(), own->end(), [id](const auto& entry) {
+                   return entry.second.id == id;
+               });
+    };
+    double sum = 0.0;
+    unit.visit_passives(kind, [&](const auto& record) {
+        const info::passiveinf_t effect(record);
+        const std::int32_t condition = effect.condition_id();
+        const bool inverted = (effect.flags() & kInvertsCondition) != 0;
+        if (condition == 0 || owned(condition) != inverted) sum += effect.amount_a();
+        return false;
+    });
+    return sum;
 }
 
 }  // namespace vessik::battle::logic

@@ -55,6 +55,12 @@ void grant_youkon(system_t& system, const unit::unit_t& defeated, const unit::un
 // Takes the stock the enemy carried into integer variable 3, within
 // btConfig integer 9.
 void take_enemy_stock(unit::unit_t& enemy, reward_callbacks_i& callbacks);
+// The sum of the first reals of the unit's passive effects of `kind` (its
+// own lists and appended conditions), counting an effect whose condition is
+// 0 or whose condition's presence among the unit's own conditions is what
+// the effect asks for (an inverting effect asks for its absence).
+double passive_sum(const unit::unit_t& unit, std::int32_t kind);
+
 // Lays the item on the best free cell beside the unit (its own cell when
 // none) with the placement mode (4 loot, 5 carried objects).
 void drop_item(system_t& system, const unit::unit_t& unit, const data::item_t& item,

@@ -166,6 +166,14 @@ public:
     std::uint32_t battle_flags = 0;
     // A unit other than a boss fell during the battle. Not saved.
     bool unit_fell = false;
+    // The loot candidates (weight, btUnit id) of the last loot object's
+    // drop, with their total weight; the next loot object's defeat releases
+    // them before it draws. Null before the first. Not saved.
+    struct loot_list_t {
+        std::vector<std::pair<double, std::int32_t>> entries;
+        double total = 0.0;
+    };
+    std::unique_ptr<loot_list_t> loot_list;
     // Saved state of the turn logic: the turn record; the queue of object
     // ids the view logic fills (absent until made); the two sets of race
     // family keys of the last-of-family checks.

@@ -3,6 +3,7 @@
 
 #include <bit>
 
+#include "battle/system.h"
 #include "data/text_table.h"
 #include "platform/win/clock.h"
 
@@ -29,6 +30,10 @@ object_t::object_t(const object_args_t& args)
       base_record_(args.record) {}
 
 object_t::~object_t() = default;
+
+void object_t::push_to_actor(const std::shared_ptr<void>& object) const {
+    if (object && system_ != nullptr) system_->ui().attach_to_actor(id_, object);
+}
 
 std::string object_t::name_text() const {
     if (!current_record_) return {};

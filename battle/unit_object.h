@@ -82,6 +82,11 @@ public:
     virtual bool is_present() const { return true; }
     // Whether the object answers events of this type.
     virtual bool accepts_trigger(std::int32_t /*event_type*/) const { return true; }
+    // Hands the attachment to the object's screen actor, which keeps it.
+    virtual void attach_to_actor() { push_to_actor(attachment_); }
+    // Appends `object` to what the object's screen actor keeps alive;
+    // nothing for an empty pointer or without a battle.
+    void push_to_actor(const std::shared_ptr<void>& object) const;
 
     system_t* system() const { return system_; }
     std::uint32_t id() const { return id_; }

@@ -227,4 +227,10 @@ void valet_unit_t::release() {
     if (data::valet_hp(id) < 1.0) data::set_valet_hp(id, kFullHp);
 }
 
+void valet_unit_t::attach_to_actor() {
+    release();
+    clear_conditions();
+    ordered_unit_t::attach_to_actor();
+}
+
 }  // namespace vessik::battle::unit

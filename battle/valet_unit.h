@@ -71,6 +71,9 @@ public:
     // Leaving the floor: a dead companion leaves the active set and is
     // whole again when next placed; the form passive goes either way.
     void release();
+    // Leaves the floor (release), drops its own conditions, then hands the
+    // attachment to its actor.
+    void attach_to_actor() override;
 
     std::int32_t entry_value() const { return entry_value_; }
     bool active() const { return active_; }

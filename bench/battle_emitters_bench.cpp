@@ -1,5 +1,6 @@
 // A turn's emitters: ten enemies defeated by the player (kill record,
-// experience, DP and the act that takes each off the field) and twenty
+// experience, a DP change and the act that takes each off the field; the
+// DP starts each run at 0, so that no gain meets the ceiling) and twenty
 // condition reports (heading, lines and icon refresh) among sixty units on
 // one floor. The battle and its units are made afresh outside the timing
 // for every run.
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act_orders.h"
 #include "battle/enemy_unit.h"
 #include "battle/lifecycle.h"
 #include "battle/logic_condition_display.h"
@@ -60,9 +62,12 @@ struct turn_fixture_t {
             "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 30\nexp 10\n",
             "table btDifficulty\nrecord\nid 0\nmultiplier[3] 1\nreward_rate 1\n",
             "table btLevel\nrecord\nexp 0\nrecord\nexp 0\nrecord\nexp 50\nrecord\nexp 500\n",
-            "table btSkill\nrecord\nid 0x10000100\nrank 0\nrecord\nid 0x10000105\nrank 5\n",
+            // DP bands 0 and 40, the second rising 2 per unit of gain: each
+            // of the ten defeats (a gain of 1 each) moves the DP, which stays
+            // below the ceiling of 40.
+            "table btSkill\nrecord\nid 0x10000100\nrank 0\nrecord\nid 0x10000105\nrank 40\n",
             "table btDeviltry\nrecord\nid 0x10000100\nneed 1\ncount 1\n"
-            "record\nid 0x10000105\nneed 1\ncount 2\n",
+            "record\nid 0x10000105\nneed 1\ncount 21\n",
         };
         std::string error;
         for (const std::string& recipe : recipes) {
@@ -94,6 +99,7 @@ struct turn_fixture_t {
         };
         player = std::make_shared<battle::unit::player_unit_t>(args(10, 0, 1));
         battle::unit::set_player_hp(50.0);  // a living player takes its share
+        battle::unit::set_player_dp(0.0f);  // each turn starts below the DP ceiling
         system->units[player->id()] = player;
         for (int k = 1; k < kUnits; ++k) {
             auto enemy = std::make_shared<battle::unit::enemy_unit_t>(
@@ -108,6 +114,7 @@ struct turn_fixture_t {
 void BM_TurnOfDefeatsAndConditionReports(benchmark::State& state) {
     turn_fixture_t fixture;
     std::size_t orders = 0;
+    std::size_t dp_orders = 0;
     for (auto _ : state) {
         state.PauseTiming();
         battle::system_t* system = fixture.Fresh();
@@ -122,13 +129,17 @@ void BM_TurnOfDefeatsAndConditionReports(benchmark::State& state) {
             battle::logic::condition_orders(list,
                                             {fixture.player.get(), affected.get(), {}, {}, {}});
         }
-        orders = list.size();
         benchmark::DoNotOptimize(list.data());
         state.PauseTiming();
+        orders = list.size();
+        dp_orders = 0;
+        for (const auto& order : list)
+            if (dynamic_cast<const battle::act::change_dp_t*>(order.get()) != nullptr) ++dp_orders;
         list.clear();
         state.ResumeTiming();
     }
     state.counters["orders"] = static_cast<double>(orders);
+    state.counters["dp_orders"] = static_cast<double>(dp_orders);
 }
 BENCHMARK(BM_TurnOfDefeatsAndConditionReports)->Unit(benchmark::kMicrosecond);
 

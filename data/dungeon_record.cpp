@@ -83,7 +83,7 @@ void encode_level(const std::optional<dungeon_level_t>& level, packer_t& out) {
     }
     packer_t fields(out);
     for (const std::int32_t value : {level->x, level->z, level->level, level->best_level,
-                                     level->experience, level->counter1, level->counter2})
+                                     level->experience, level->facing, level->entry_value})
         fields.put_int32(value);
     fields.put_id(level->id);
 }
@@ -93,7 +93,7 @@ void decode_level(const doc_node_t& node, std::optional<dungeon_level_t>& level)
     dungeon_level_t read;
     element_reader_t fields(node);
     for (std::int32_t* field : {&read.x, &read.z, &read.level, &read.best_level, &read.experience,
-                                &read.counter1, &read.counter2, &read.id})
+                                &read.facing, &read.entry_value, &read.id})
         fields.read(*field);
     level = read;
 }

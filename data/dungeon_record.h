@@ -42,16 +42,17 @@ private:
 void decode_identify_map(const doc_node_t& root, identify_map_t& map);
 void encode_identify_map(const identify_map_t& map, packer_t& out);
 
-// The optional level record of an expedition.
+// The optional level record of an expedition: the companion that last left
+// the floor while living on DP (a later one replaces it), for its return.
 struct dungeon_level_t {
-    std::int32_t x = 0;
+    std::int32_t x = 0;  // its cell
     std::int32_t z = 0;
-    std::int32_t level = 0;
+    std::int32_t level = 0;  // its level triple
     std::int32_t best_level = 0;
     std::int32_t experience = 0;
-    std::int32_t counter1 = 0;
-    std::int32_t counter2 = 0;
-    std::int32_t id = 0;
+    std::int32_t facing = 0;
+    std::int32_t entry_value = 0;  // the further id the unit was made with
+    std::int32_t id = 0;           // its btUnit record
     bool operator==(const dungeon_level_t&) const = default;
 };
 

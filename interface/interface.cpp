@@ -165,6 +165,7 @@ driver::node_ptr interface_t::push(role_t role, command_t command, const driver:
         for (const std::int32_t id : command.ints) marked_.insert(static_cast<std::uint32_t>(id));
         marker_stale_ = true;
     }
+    hand_over_attachments(command);
     driver::node_ptr node = make_node(std::move(command));
     if (after) return after->push(node);
     if (role == role_t::presentation) return container(role).push_after_all(node);
@@ -176,9 +177,28 @@ driver::node_ptr interface_t::push_after_both(role_t role, command_t command,
                                               const driver::node_ptr& second) {
     const driver::node_t* a = first.get();
     const driver::node_t* b = second.get();
+    hand_over_attachments(command);
     return container(role).push_after_if(
         make_node(std::move(command)),
         [a, b](const driver::node_t& node) { return &node == a || &node == b; });
+}
+
+void interface_t::attach_to_actor(std::uint32_t actor, std::shared_ptr<const void> object) {
+    if (object) attached_[actor].push_back(std::move(object));
+}
+
+std::size_t interface_t::attached_count(std::uint32_t actor) const {
+    const auto found = attached_.find(actor);
+    return found != attached_.end() ? found->second.size() : 0;
+}
+
+void interface_t::hand_over_attachments(command_t& command) {
+    if (command.kind != command_kind_t::erase_actor || command.data) return;
+    const auto found = attached_.find(command.actor);
+    if (found == attached_.end()) return;
+    command.data =
+        std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(found->second));
+    attached_.erase(found);
 }
 
 void interface_t::write_marker(doc_writer& object_scope) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -198,6 +199,13 @@ public:
         return 0.0;
     }
 
+    // What an actor keeps alive: an object's attachment, handed over when
+    // the object falls. This interface has no actor objects: it holds them
+    // by actor id until an erase command for that actor is pushed, whose
+    // node then holds them until it has run. Empty objects are ignored.
+    void attach_to_actor(std::uint32_t actor, std::shared_ptr<const void> object);
+    std::size_t attached_count(std::uint32_t actor) const;
+
     // The radar value the floor opening hands over.
     void radar(std::int32_t value) { radar_ = value; }
     std::int32_t radar_value() const { return radar_; }
@@ -224,12 +232,15 @@ public:
 
 protected:
     static driver::node_ptr make_node(command_t command);
+    // An erase command takes its actor's attachments into its data.
+    void hand_over_attachments(command_t& command);
 
 private:
     driver::container_t driver_a_;
     driver::container_t driver_b_;
     std::int32_t radar_ = 0;
     cockpit_t cockpit_;
+    std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>> attached_;
     std::set<std::uint32_t> marked_;
     std::vector<std::uint8_t> marker_bytes_;
     bool marker_stale_ = true;

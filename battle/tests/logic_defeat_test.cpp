@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "battle/act_suborders.h"
+#include "battle/enemy_unit.h"
 #include "battle/player_unit.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/valet_unit.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"
 #include "data/script_vars.h"
+#include "script/lua_script.h"
+
+#include <lua.hpp>
 
 namespace {
 
@@ -268,6 +273,14 @@ TEST_F(LogicDefeatTest, LootAndRareDropsFollowTheirEngines) {
     EXPECT_EQ(dropped, (std::vector<std::int32_t>{0x0A000002, 0x0A000001}));
     EXPECT_EQ(data::dungeon_instance().get().stream(1).x, 2008045182u);
     EXPECT_EQ(system.ritem.low, 201397313u);
+    // The battle keeps the loot object's candidates until the next loot
+    // object falls, even one removed without a drop.
+    ASSERT_NE(system.loot_list, nullptr);
+    EXPECT_EQ(system.loot_list->entries.size(), 2u);
+    EXPECT_EQ(system.loot_list->total, 4.0);
+    const auto removed = Npc(system, kLootKind, 0x0100, 6, 4);
+    logic::defeat_orders(list, player.get(), *removed, logic::kRemovalCause, nullptr, 0, false);
+    EXPECT_EQ(system.loot_list, nullptr);
 }
 
 // A defeat in a fight notes that a unit fell; a boss's or a removal does
@@ -317,6 +330,263 @@ TEST_F(LogicDefeatTest, TheFellFlagAndTheCaptureExemption) {
             EXPECT_EQ(system.ritem.low, battle::engine64_t{}.low);
         }
     }
+}
+
+// The fallen unit's attachment goes to its actor, which keeps it alive.
+TEST_F(LogicDefeatTest, ADefeatHandsTheAttachmentToTheActor) {
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+    auto args = Args(system, 300, 3, 2, 0x0100);
+    auto kept = std::make_shared<int>(5);
+    const std::weak_ptr<int> watched = kept;
+    args.attachment = std::move(kept);
+    auto enemy = std::make_shared<battle_test::act_unit_double_t>(args);
+    enemy->raw_hp = 20.0;
+    system.units[enemy->id()] = enemy;
+    act::act_list_t list;
+    logic::defeat_orders(list, player.get(), *enemy, 0, nullptr, 0, false);
+    system.units.erase(enemy->id());
+    const std::uint32_t id = enemy->id();
+    enemy.reset();
+    EXPECT_EQ(system.ui().attached_count(id), 1u);
+    EXPECT_FALSE(watched.expired()) << "the actor keeps what the unit held";
+}
+
+// Capturable units whose word stays closed (no script answers) roll the
+// floor's youkon at rate 50 % from the expedition's youkon stream s2: two
+// draws per roll, a success when (d1 + d2 x 2^31) / 2^62 is below 0.5, d
+// being each new state shifted right once. From the stream's start state
+// the six rolls give 0.58, 0.47, 0.09, 0.16, 0.62 and 0.73: the second to
+// fourth succeed, each queuing the player's centre cell twice (the floor's
+// amount 2).
+TEST_F(LogicDefeatTest, CapturedYoukonFollowsItsStream) {
+    WriteRecords("table btFloor\nrecord\nid 1001\ndrop_rate[0] 50\nyoukon[0] 2\n");
+    data::dungeon_instance().change().stream(2) = {};
+    data::dung2_instance() = {};
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+    const std::size_t expected[] = {0, 2, 4, 6, 6, 6};
+    for (int k = 0; k < 6; ++k) {
+        const auto enemy = Npc(system, 300, 0x0100, 2 + k, 4);
+        act::act_list_t list;
+        logic::defeat_orders(list, player.get(), *enemy, 0, nullptr, 0, false);
+        EXPECT_EQ(data::dung2_instance().queue.size(), expected[k]) << "defeat " << k;
+    }
+    EXPECT_EQ(data::dung2_instance().queue,
+              std::vector<std::int32_t>(6, vessik::stratum::grid_index({1, 1})));
+    EXPECT_TRUE(data::dung2_instance().pairs.empty());
+    EXPECT_EQ(data::dungeon_instance().get().stream(2).x, 3149294349u);
+}
+
+// Who takes the capture step, and at which cell: a special unit's youkon is
+// sure (no draw) and worth the floor's second amount; a boss that is not
+// capturable and a unit whose AI record exempts it take no step; without an
+// active player the unit's own centre counts.
+TEST_F(LogicDefeatTest, TheCaptureStepsKindsAndCells) {
+    WriteRecords("table btFloor\nrecord\nid 1001\ndrop_rate[0] 0\nyoukon[0] 2\nyoukon[1] 3\n");
+    struct row_t {
+        const char* name;
+        std::uint32_t flags;
+        bool exempt;
+        bool player;
+        std::size_t queued;
+    };
+    for (const row_t& row :
+         {row_t{"capturable at rate 0", 0x0100, false, true, 0},
+          row_t{"mutant", 0x0400, false, true, 3},
+          row_t{"special party bits", 0x0008, false, true, 3},
+          row_t{"boss only", 0x0200, false, true, 0}, row_t{"exempt", 0x0400, true, true, 0},
+          row_t{"no player", 0x0400, false, false, 3}}) {
+        SCOPED_TRACE(row.name);
+        data::dung2_instance() = {};
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        const auto before = data::dungeon_instance().get().stream(2);
+        const auto player = row.player ? AddPlayer(system, kPlayerKind, 1, 1) : nullptr;
+        const auto enemy = Npc(system, 300, row.flags, 5, 3);
+        if (row.exempt) enemy->controllers().ai->capture_suppressed = 1;
+        act::act_list_t list;
+        logic::defeat_orders(list, player.get(), *enemy, 0, nullptr, 0, false);
+        const auto cell = vessik::stratum::grid_index(row.player ? vessik::stratum::point_t{1, 1}
+                                                                 : vessik::stratum::point_t{5, 3});
+        EXPECT_EQ(data::dung2_instance().queue, std::vector<std::int32_t>(row.queued, cell));
+        EXPECT_EQ(data::dungeon_instance().get().stream(2), before) << "no draw";
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
+// A unit whose family's word is still closed yields the word instead: it
+// goes with the cell into the word list and no youkon is rolled.
+TEST_F(LogicDefeatTest, AClosedWordIsCapturedBeforeAnyYoukon) {
+    WriteRecords("table btFloor\nrecord\nid 1001\ndrop_rate[0] 100\nyoukon[0] 2\nyoukon[1] 3\n");
+    Texts(R"({"1": {"135266604": "Claw"}})");  // 0x0810012C: group 300, variant 1
+    CreateScriptHost().Open();
+    ASSERT_EQ(luaL_dostring(GetScriptHost()->state(),
+                            "function BTL_GetOpenedKotodama(group) return 0 end"),
+              0);
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+    const auto enemy = Npc(system, 300, 0x0400, 5, 3);
+    act::act_list_t list;
+    logic::defeat_orders(list, player.get(), *enemy, 0, nullptr, 0, false);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> words = {
+        {0x0810012C, vessik::stratum::grid_index({1, 1})}};
+    EXPECT_EQ(data::dung2_instance().pairs, words);
+    EXPECT_TRUE(data::dung2_instance().queue.empty());
+    pushed_.clear();
+    battle::_BTL_Release();
+    DestroyScriptHost();
+}
+
+// The resolver's own variant: the player's line names the earner (text
+// 177), the experience is scaled by btConfig real 25, and while companions
+// are active a hostile unit's defeat raises the DP by btConfig integer 51.
+// A fight of cause 1 earns nothing; a loot object is not settled at all.
+TEST_F(LogicDefeatTest, InAnActionThePlayersLineNamesTheEarner) {
+    Texts(R"({"2": {"20": "<unit> gains <num>", "177": "<unit> earns <num>", "140": "<skill> up"},
+              "1": {"10": "Hero", "300": "Imp"}})");
+    std::map<std::uint32_t, std::string> config;
+    for (std::uint32_t id : {21u, 22u, 23u, 24u}) config[id] = data_test::Double(0.5);
+    config[25] = data_test::Double(2.0);
+    config[51] = data_test::Int(1);
+    Config(config);
+    data::sections().avalet.change().insert(900);
+    struct row_t {
+        std::int32_t kind;
+        std::int32_t cause;
+        std::string line;
+        bool dp;
+        bool fell;
+    };
+    for (const row_t& row :
+         {row_t{300, 2, "[80ffff]Hero[] earns 12", true, true}, row_t{300, 1, "", false, true},
+          row_t{kLootKind, 2, "", false, false}}) {
+        SCOPED_TRACE(testing::Message() << row.kind << " cause " << row.cause);
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+        const auto enemy = Npc(system, row.kind, 0x0100, 3, 2);
+        enemy->unit_level = 3;
+        act::action_t action(&system, {}, 0, 0, act::user_t(*player, false, false), false);
+        logic::defeat_in_action(action, player.get(), *enemy, row.cause);
+        std::vector<std::string> lines;
+        bool dp = false;
+        for (const auto& sub : action.suborders) {
+            if (const auto* line = dynamic_cast<const act::show_log_t<8>*>(sub.get()))
+                lines.emplace_back(line->text.c_str());
+            dp = dp || dynamic_cast<const act::show_dp_t*>(sub.get()) != nullptr;
+        }
+        // Any further lines are the skills the DP made usable.
+        if (row.line.empty())
+            EXPECT_TRUE(lines.empty());
+        else
+            EXPECT_EQ(lines.empty() ? "" : lines.front(), row.line);
+        EXPECT_EQ(dp, row.dp);
+        EXPECT_EQ(system.unit_fell, row.fell);
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
+// A carried object falls at once in the sub-order flavour and 0.25 s later
+// in the resolver's own variant.
+TEST_F(LogicDefeatTest, InAnActionACarriedObjectFallsAMomentLater) {
+    WriteRecords(
+        "table btUnit\n"
+        "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+        "record\nid 300\nkind 1\nsize 1\n"
+        "record\nid 0x0A000001\nkind 10\nsize 1\nquantity 1\n");
+    for (const bool in_action : {false, true}) {
+        SCOPED_TRACE(in_action ? "in action" : "sub-orders");
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+        const auto enemy = std::make_shared<battle::unit::enemy_unit_t>(
+            Args(system, 300, 3, 2, 0x0100), battle::unit::enemy_creation_t{}, system.ritem);
+        system.units[enemy->id()] = enemy;
+        enemy->carry(data::item_t::make(info::find_unitinf(0x0A000001).bytes(), 0));
+        act::action_t action(&system, {}, 0, 0, act::user_t(*player, false, false), false);
+        pushed_.clear();
+        if (in_action)
+            logic::defeat_in_action(action, player.get(), *enemy, 2);
+        else
+            logic::defeat_suborders(action, player.get(), *enemy, nullptr, 2, nullptr);
+        std::vector<double> delays;
+        for (const auto& pushed : pushed_)
+            if (pushed.kind == vessik::Interface::command_kind_t::subside && pushed.after >= 0)
+                delays.push_back(pushed_[std::size_t(pushed.after)].seconds);
+        EXPECT_EQ(delays, std::vector<double>{in_action ? 0.25 : 0.0});
+        system.units.clear();
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
+// A vanishing unit's act waits for its actor. A companion that lives on DP
+// leaves its place, facing, level triple, entry value and record in the
+// expedition's record and gives up its conditions; another companion
+// leaves no record.
+TEST_F(LogicDefeatTest, AVanishingCompanionIsRememberedOnlyWhenItLivesOnDp) {
+    WriteRecords("table btLevel\nrecord\nexp 0\nrecord\nexp 0\nrecord\nexp 100\nrecord\nexp 300\n");
+    data::valet_record_t stored;
+    stored.level = 2;
+    stored.best_level = 3;
+    stored.experience = 120;
+    data::sections().dvalet.change()[300] = stored;
+    for (const bool on_dp : {false, true}) {
+        SCOPED_TRACE(on_dp ? "on DP" : "not on DP");
+        data::dungeon_instance().change().level.reset();
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        auto args = Args(system, 300, 4, 3, 0x0002);
+        args.direction = 6;
+        auto valet = std::make_shared<battle::unit::valet_unit_t>(
+            args, battle::unit::valet_extension_t{{3, false}, 7});
+        system.units[valet->id()] = valet;
+        if (on_dp) valet->add_passive(info::conditioninf_by_id(kDpBound), 3);
+        act::act_list_t list;
+        logic::emit_vanish(list, *valet, 4);
+        ASSERT_EQ(list.size(), 1u);
+        const auto* hide = As<act::dead_to_hide_t>(list, 0);
+        ASSERT_NE(hide, nullptr);
+        EXPECT_EQ(hide->unit, valet->id());
+        EXPECT_TRUE(hide->wait_for_actors);
+        EXPECT_TRUE(hide->no_event);
+        EXPECT_EQ(hide->reason, 4);
+        const auto& left = data::dungeon_instance().get().level;
+        if (!on_dp) {
+            EXPECT_FALSE(left.has_value());
+        } else {
+            ASSERT_TRUE(left.has_value());
+            EXPECT_EQ(*left, (data::dungeon_level_t{4, 3, 2, 3, 120, 6, 7, 300}));
+            EXPECT_FALSE(valet->has_passive_id(kDpBound)) << "its conditions went";
+        }
+        system.units.clear();
+        valet.reset();
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
+// Only the effects whose condition holds are summed: none named, named and
+// held, or (inverted) named and not held. Each effect comes with its own
+// condition, 0x24000205 is held and 0x24000206 is not.
+TEST_F(LogicDefeatTest, APassiveSumCountsTheEffectsWhoseConditionHolds) {
+    std::string conditions = "table btCondition\nrecord\nid 0x24000100\n";
+    for (int k = 0; k <= 6; ++k) conditions += "record\nid 0x2400020" + std::to_string(k) + "\n";
+    WriteRecords(conditions);
+    WriteRecords(
+        "table btPassive\n"
+        "record\nid 0x24000100\nkind 134\n"
+        "record\nid 0x24000200\nkind 15\namount[0] 0.5\n"
+        "record\nid 0x24000201\nkind 15\namount[0] 0.25\ncondition_id 0x24000205\n"
+        "record\nid 0x24000202\nkind 15\namount[0] 2\ncondition_id 0x24000206\n"
+        "record\nid 0x24000203\nkind 15\namount[0] 4\ncondition_id 0x24000206\nflags 4\n"
+        "record\nid 0x24000204\nkind 15\namount[0] 8\ncondition_id 0x24000205\nflags 4\n"
+        "record\nid 0x24000205\nkind 1\n");
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto unit = Npc(system, 300, 0x0100, 3, 2);
+    for (std::int32_t id = 0x24000200; id <= 0x24000205; ++id)
+        unit->add_passive(info::conditioninf_by_id(id), 3);
+    EXPECT_EQ(logic::passive_sum(*unit, 15), 4.75);
+    EXPECT_EQ(logic::passive_sum(*unit, 16), 0.0);
 }
 
 }  // namespace
