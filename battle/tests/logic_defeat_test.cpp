@@ -317,7 +317,7 @@ TEST_F(LogicDefeatTest, TheFellFlagAndTheCaptureExemption) {
         const auto enemy = Npc(system, 300, row.flags, 5, 2);
         if (row.suppressed) {
             enemy->controllers().ai = std::make_shared<logic::ai_t>();
-            enemy->controllers().ai->capture_suppressed = 1;
+            enemy->controllers().ai->summoned = true;
         }
         act::act_list_t list;
         logic::defeat_orders(list, player.get(), *enemy, row.cause, nullptr, 0, false);
@@ -403,7 +403,7 @@ TEST_F(LogicDefeatTest, TheCaptureStepsKindsAndCells) {
         const auto before = data::dungeon_instance().get().stream(2);
         const auto player = row.player ? AddPlayer(system, kPlayerKind, 1, 1) : nullptr;
         const auto enemy = Npc(system, 300, row.flags, 5, 3);
-        if (row.exempt) enemy->controllers().ai->capture_suppressed = 1;
+        if (row.exempt) enemy->controllers().ai->summoned = true;
         act::act_list_t list;
         logic::defeat_orders(list, player.get(), *enemy, 0, nullptr, 0, false);
         const auto cell = vessik::stratum::grid_index(row.player ? vessik::stratum::point_t{1, 1}
