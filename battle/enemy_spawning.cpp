@@ -130,8 +130,10 @@ void held_item_step(system_t& system, unit::enemy_unit_t& enemy, const driver::n
     for (const auto& [bytes, count] : enemy.collect_passives(kHeldItemPassive))
         rate = std::max(rate, static_cast<double>(info::passiveinf_t(bytes).amount_a()));
     logic::ai_t& ai = unit_ai_get(enemy);
-    if (!ai.held_item_roller) ai.held_item_roller = roll_held_item(enemy);
-    if (!Xorshift::chance(*ai.held_item_roller, rate)) return;
+    if (!ai.held_item)
+        ai.held_item =
+            std::make_unique<logic::held_item_t>(unit::npc_unit_t::roll_held_item(enemy));
+    if (!Xorshift::chance(ai.held_item->engine, rate)) return;
     enemy.add_passive(condition, 0x7FFFFFFF);
     auto mark = status_mark().mark(enemy);
     if (!mark) return;

@@ -139,7 +139,7 @@ void apply_form(unit::unit_t& unit, const form_flags_t& before, const form_flags
     callbacks.modify_actor(scales.model_id, scales.second, scales.first, marker_flag, !visible,
                            static_cast<Interface::marker>(marker), footer);
 
-    controller_t controller = unit_log_get(unit);
+    log_t& controller = unit_log_get(unit);
     if (const auto aura = floor_under_state(controller, unit.has_passive(kFloorAuraKind)))
         callbacks.aura_decided(*aura);
 }
@@ -203,9 +203,11 @@ act::text_t condition_end_text(const unit::unit_t& unit, std::int32_t id, std::i
 
 disguise_t disguise_name(unit::npc_unit_t& unit) {
     ai_t& controller = unit_ai_get(unit);
-    if (!controller.held_item_roller) controller.held_item_roller = roll_held_item(unit);
+    if (!controller.held_item)
+        controller.held_item =
+            std::make_unique<held_item_t>(unit::npc_unit_t::roll_held_item(unit));
     disguise_t disguise;
-    const info::unitinf_t record = info::find_unitinf(controller.disguise_id);
+    const info::unitinf_t record = info::find_unitinf(controller.held_item->id);
     if (!record) return disguise;
     disguise.name = data::text_table().get(1, record.id());
     disguise.marker = kDisguiseMarker;

@@ -139,10 +139,10 @@ bool gives_dp(const unit::unit_t* killer, const unit::unit_t& defeated,
     return (record.flags69() & kNoKillRecord) == 0 && (record.flags70() & kLootObject) == 0;
 }
 
-// Whether the unit's AI record suppresses the capture step.
+// A summoned or captured unit's defeat takes no capture step.
 bool capture_suppressed(const unit::unit_t& unit) {
     const auto& ai = unit.controllers().ai;
-    return ai != nullptr && ai->capture_suppressed != 0;
+    return ai != nullptr && ai->summoned;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void update_view(act::act_list_t&, unit::player_unit_t&, stratum::grid_no, strat
 
 void update_unit_view(act::act_list_t&, unit::unit_t&, stratum::grid_no, bool) {}
 
-std::optional<bool> floor_under_state(controller_t&, bool) {
+std::optional<bool> floor_under_state(log_t&, bool) {
     return std::nullopt;
 }
 

@@ -36,9 +36,9 @@ void update_unit_view(act::act_list_t& acts, unit::unit_t& unit, stratum::grid_n
 
 // Whether the floor under a unit now lights its aura (a value) or nothing
 // changed (none); `has_floor_aura` is whether the unit has passive kind 79.
-// Least body: the controller's stored floor-under state is not kept yet
-// (unit_log_get gives a fresh controller), so nothing ever changes.
-std::optional<bool> floor_under_state(controller_t& controller, bool has_floor_aura);
+// Least body: the floor-under decision of the view update is not built
+// yet, so nothing ever changes.
+std::optional<bool> floor_under_state(log_t& controller, bool has_floor_aura);
 
 // The unit's cell index on the current grid (-1 outside).
 stratum::grid_no cell_index(const unit::unit_t& unit);

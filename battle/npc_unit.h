@@ -40,6 +40,13 @@ public:
 
     // Tracked and hidden by its AI controller.
     bool controller_flag() const override;
+
+    // The held item an initial enemy's AI controller keeps: the engine is a
+    // copy of the unit's seed; the ids of the unit's kind-84 passives (from
+    // the first to the second parameter of each, those the unit table
+    // holds) give the item, picked by one step of that engine. No id:
+    // item 0, the engine not advanced.
+    static logic::held_item_t roll_held_item(const unit_t& unit);
     bool is_present() const override { return !controller_flag(); }
 
     // A tracked unit not yet enlisted enters the pending list once. A unit

@@ -19,9 +19,6 @@ namespace {
 // state with a low word of 0, not the full state a new unit gets.
 constexpr std::uint64_t kMissingSeeds = std::uint64_t{kDefaultEngineHigh} << 32;
 
-// The first value of the player controller's record.
-constexpr std::int32_t kPcRecordMark = 1;
-
 bool is_trap_record(std::int32_t kind) {
     return kind == 3 || kind == 4 || kind == 5 || kind == 12;
 }
@@ -43,27 +40,28 @@ void save_object_keys(const unit::object_t& object, data::packer_t& scope) {
     put_key_int(scope, "race", object.base_record() ? object.base_record().id() : 0);
 }
 
-// The controllers keep only the state the units read so far: the player's
-// record is its mark alone, a computer unit's its hidden mark.
+// The player's and the AI controller, each under its key when the unit has
+// it; the plain log is never saved.
 void save_controllers(const unit::unit_t& fighter, data::packer_t& scope) {
-    if (fighter.controllers().pc) {
+    if (const auto& pc = fighter.controllers().pc) {
         scope.put_string("pc");
-        data::packer_t pc(scope);
-        pc.put_int32(kPcRecordMark);
+        data::packer_t array(scope);
+        pc->save(array);
     }
     if (const auto& ai = fighter.controllers().ai) {
         scope.put_string("ai");
-        data::packer_t record(scope);
-        record.put_bool(ai->hidden);
+        data::packer_t array(scope);
+        ai->save(array);
     }
 }
 
+// A controller is rebuilt only from a non-empty array; otherwise its slot
+// stays empty and the controller is made fresh on first request.
 void read_controllers(const doc_node_t& saved, unit::unit_controllers_t& controllers) {
-    if (saved.member("pc").is_array()) controllers.pc = std::make_shared<logic::pc_t>();
-    if (const doc_node_t ai = saved.member("ai"); ai.is_array()) {
-        controllers.ai = std::make_shared<logic::ai_t>();
-        controllers.ai->hidden = doc_get_bool(ai.at(0)).value_or(false);
-    }
+    if (const doc_node_t pc = saved.member("pc"); pc.is_array() && pc.size() > 0)
+        controllers.pc = std::make_shared<logic::pc_t>(pc);
+    if (const doc_node_t ai = saved.member("ai"); ai.is_array() && ai.size() > 0)
+        controllers.ai = std::make_shared<logic::ai_t>(ai);
 }
 
 void save_unit(unit::unit_t& fighter, data::packer_t& scope) {

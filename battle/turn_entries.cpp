@@ -3,11 +3,7 @@
 
 namespace vessik::battle::logic {
 
-controller_t unit_log_get(const unit::unit_t&) {
-    return {};
-}
-
-bool check_floor_under(const unit::unit_t&, controller_t&) {
+bool check_floor_under(const unit::unit_t&, log_t&) {
     return false;
 }
 

@@ -1,8 +1,8 @@
 // Entry points of the turn logic, the view scans and the level results that
 // the party's entry onto a floor calls. These are their least bodies until
-// the turn logic, the targeting and the presentation of results exist: no
-// unit has a floor counter yet (every test of the floor under a unit says
-// no), a scan sees nothing and the markers need no refresh.
+// the turn logic, the targeting and the presentation of results exist:
+// every test of the floor under a unit says no, a scan sees nothing and the
+// markers need no refresh.
 #pragma once
 
 #include <cstdint>
@@ -18,18 +18,9 @@ class system_t;
 
 namespace logic {
 
-// A unit's logic controller as the view refresh reads it.
-struct controller_t {
-    // Signed; 0 while the turn logic has not tested the floor.
-    std::int32_t floor_counter = 0;
-    // Ids the current scan has seen.
-    std::set<std::uint32_t> scan_set;
-};
-
-// The unit's controller. Least body: a fresh controller each call.
-controller_t unit_log_get(const unit::unit_t& unit);
-// Whether the floor under the unit lights its aura. Least body: false.
-bool check_floor_under(const unit::unit_t& unit, controller_t& controller);
+// Whether the floor under the unit lights its aura, given the unit's
+// controller. Least body: false.
+bool check_floor_under(const unit::unit_t& unit, log_t& controller);
 
 // What a scan of the active player's sight yields.
 struct view_entry_t {

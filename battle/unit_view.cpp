@@ -7,6 +7,7 @@
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "battle/turn_entries.h"
+#include "battle/unit_ai.h"
 #include "battle/valet_unit.h"
 #include "data/config.h"
 #include "data/master_tables.h"
@@ -196,9 +197,11 @@ void append_unit_view(system_t& system, const driver::node_ptr& after, const uni
         push(std::move(icons));
     }
 
-    logic::controller_t controller = logic::unit_log_get(unit);
-    const bool lit = controller.floor_counter != 0 ? controller.floor_counter > 0
-                                                   : logic::check_floor_under(unit, controller);
+    // Asking for the controller may fill the unit's empty slot; every unit a
+    // view is made for is held by the battle as a mutable object.
+    logic::log_t& controller = unit_log_get(const_cast<unit::unit_t&>(unit));
+    const bool lit = controller.floor_under != 0 ? controller.floor_under > 0
+                                                 : logic::check_floor_under(unit, controller);
     if (lit) {
         Interface::command_t aura = command(command_kind_t::change_aura, id);
         const auto [a, b] = unit.actor_factors();

@@ -116,6 +116,9 @@ struct dung2_value_t {
     };
     std::map<std::int32_t, state_t> states;
     reserve_map_t reservations;
+    // Advanced together by every fresh action of the battle; not saved.
+    std::int32_t change_counter1 = 0;
+    std::int32_t change_counter2 = 0;
 };
 
 // One item in the item encoding: a child array of `list`, and its reader

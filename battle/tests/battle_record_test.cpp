@@ -15,12 +15,14 @@
 #include "battle/battle_services.h"
 #include "battle/enemy_unit.h"
 #include "battle/tests/floor_contents_support.h"
+#include "battle/unit_ai.h"
 #include "battle/unit_hold.h"
 #include "battle/valet_order.h"
 #include "battle/valet_unit.h"
 #include "data/data_store.h"
 #include "data/save_packer.h"
 #include "data/script_vars.h"
+#include "tests/support/manual_clock.h"
 #include "vlib/doc_reader.h"
 
 namespace {
@@ -101,8 +103,19 @@ protected:
         enemy_ = std::make_shared<unit::enemy_unit_t>(
             Args(system, kEnemy, 7, 3, 0x0100), unit::enemy_creation_t{true, 4, {}}, system.ritem);
         enemy_->carry(Herb(1));
-        enemy_->controllers().ai = std::make_shared<battle::logic::ai_t>();
-        enemy_->controllers().ai->hidden = true;
+        battle::logic::ai_t& ai = battle::unit_ai_get(*enemy_);
+        ai.hidden = true;
+        ai.trail = {3 + 12 * 3, -1};
+        ai.held_item =
+            std::make_unique<battle::logic::held_item_t>(unit::npc_unit_t::roll_held_item(*enemy_));
+        ai.condition_engine = std::make_unique<battle::engine64_t>(enemy_->seeds);
+        ai.target_cells = {4};
+        battle::unit_ai_get(*valets_[0]).anchor_cell = -1;
+        battle::unit_ai_get(*valets_[1]).target_cells = {5 + 12 * 4};
+        battle::logic::pc_t& pc = battle::unit_pc_get(*player_);
+        pc.exit_cell = 5 + 12 * 2;
+        pc.trail = {2, 1};
+        battle::logic::range_generator_for(battle::logic::kRandomRangeFirst, *player_);
         enemy_->set_hp_direct(17.0, false);
         system.units[enemy_->id()] = enemy_;
         unit::unit_t::hold(*enemy_, *valets_[1]);
@@ -205,8 +218,24 @@ void ExpectGolden(const std::string& name, const std::vector<std::uint8_t>& byte
     EXPECT_EQ(bytes, expected) << "the battle record's bytes changed";
 }
 
+// A controller's saved array.
+template <typename Controller>
+std::vector<std::uint8_t> ControllerArray(const std::shared_ptr<Controller>& controller) {
+    if (!controller) return {};
+    data::packer_t array;
+    controller->save(array);
+    return array.finish();
+}
+
 TEST_F(BattleRecordTest, ABattleSurvivesASaveAndALoad) {
+    // Standing at 0: the loaded engines are not stirred.
+    solvenk::testing::ManualClock clock;
     battle::system_t& system = Fixture();
+    const std::vector<std::uint8_t> player_pc = ControllerArray(player_->controllers().pc);
+    const std::vector<std::uint8_t> enemy_ai = ControllerArray(enemy_->controllers().ai);
+    std::map<std::uint32_t, std::vector<std::uint8_t>> valet_ais;  // by order number
+    for (const auto& valet : valets_)
+        valet_ais[valet->order_key.number] = ControllerArray(valet->controllers().ai);
     const battle::seed_t seed = system.seed;
     const std::vector<std::uint64_t> engines = Engines(system);
     const std::vector<std::uint8_t> block = system.floor_holder().layout()->saved_block();
@@ -283,6 +312,11 @@ TEST_F(BattleRecordTest, ABattleSurvivesASaveAndALoad) {
     ASSERT_EQ(enemy->status().carried.size(), 1u);
     EXPECT_EQ(enemy->status().carried[0].id, kHerb);
     EXPECT_TRUE(enemy->controller_flag()) << "still hidden";
+    EXPECT_EQ(ControllerArray(players[0]->controllers().pc), player_pc);
+    EXPECT_EQ(ControllerArray(enemy->controllers().ai), enemy_ai);
+    for (const auto& valet : valets)
+        EXPECT_EQ(ControllerArray(valet->controllers().ai), valet_ais[valet->order_key.number]);
+    EXPECT_FALSE(players[0]->controllers().ai) << "no controller the unit did not have";
     EXPECT_EQ(enemy->hug_target(), valets[1]) << "the hold binds the new units";
     EXPECT_EQ(valets[1]->hugged_by(), enemy);
 
@@ -439,6 +473,28 @@ TEST_F(BattleRecordTest, DamagedRecordsReadAsTheirDefaults) {
          [](const battle::system_t& s) {
              ASSERT_EQ(s.units.size(), 2u);
              EXPECT_EQ(*s.marked_units, (std::set<std::uint32_t>{s.units.rbegin()->first}));
+         }},
+        {"an empty pc array leaves its slot empty; an ai array of a version makes one",
+         [](data::packer_t& root) {
+             root.put_string("units");
+             data::packer_t units(root);
+             data::packer_t record(units, data::packer_t::root_t::map);
+             record.put_string("race");
+             record.put_int32(kEnemy);
+             record.put_string("pc");
+             { data::packer_t pc(record); }
+             record.put_string("ai");
+             data::packer_t ai(record);
+             ai.put_int32(1);
+         },
+         [](const battle::system_t& s) {
+             ASSERT_EQ(s.units.size(), 1u);
+             const auto* enemy =
+                 dynamic_cast<const unit::enemy_unit_t*>(s.units.begin()->second.get());
+             ASSERT_NE(enemy, nullptr);
+             EXPECT_FALSE(enemy->controllers().pc);
+             ASSERT_TRUE(enemy->controllers().ai);
+             EXPECT_EQ(enemy->controllers().ai->remembered_turn, 0xFFFFFFFEu);
          }},
         {"a unit without seeds, a trap without rem",
          [](data::packer_t& root) {

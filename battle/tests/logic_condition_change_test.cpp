@@ -73,6 +73,13 @@ public:
 
 using ConditionChangeTest = battle_test::EmitterTest;
 
+// A held item of the unit-table id, which a disguise shows.
+std::unique_ptr<logic::held_item_t> HeldItem(std::int32_t id) {
+    auto held = std::make_unique<logic::held_item_t>();
+    held->id = id;
+    return held;
+}
+
 TEST_F(ConditionChangeTest, DisguisedEnemyShowsTheDisguiseWithoutBeingSeen) {
     vessik::battle::engine64_t engine;
     unit::unit_args_t args;
@@ -80,7 +87,7 @@ TEST_F(ConditionChangeTest, DisguisedEnemyShowsTheDisguiseWithoutBeingSeen) {
     args.record = info::find_unitinf(kPlainKind);
     auto enemy =
         std::make_shared<unit::enemy_unit_t>(args, unit::enemy_creation_t{true, 1, {}}, engine);
-    vessik::battle::unit_ai_get(*enemy).disguise_id = kLootKind;
+    vessik::battle::unit_ai_get(*enemy).held_item = HeldItem(kLootKind);
 
     recording_callbacks_t seen;
     logic::apply_condition_change(*enemy, {}, {0x24000019}, {}, 0, seen);
@@ -93,7 +100,7 @@ TEST_F(ConditionChangeTest, DisguisedEnemyShowsTheDisguiseWithoutBeingSeen) {
     // A unit that is no enemy takes no disguise: its natural form is
     // already in force, so nothing changes.
     auto plain = FormUnit();
-    vessik::battle::unit_ai_get(*plain).disguise_id = kLootKind;
+    vessik::battle::unit_ai_get(*plain).held_item = HeldItem(kLootKind);
     recording_callbacks_t plain_seen;
     logic::apply_condition_change(*plain, {}, {0x24000019}, {}, 0, plain_seen);
     EXPECT_TRUE(plain_seen.forms.empty());

@@ -304,7 +304,7 @@ TEST_F(LogicDefeatTest, TheFellFlagAndTheCaptureExemption) {
         const auto enemy = Npc(system, 300, row.flags, 5, 2);
         if (row.suppressed) {
             enemy->controllers().ai = std::make_shared<logic::ai_t>();
-            enemy->controllers().ai->capture_suppressed = 1;
+            enemy->controllers().ai->summoned = true;
         }
         act::act_list_t list;
         logic::defeat_orders(list, player.get(), *enemy, row.cause, nullptr, 0, false);
