@@ -49,6 +49,12 @@ bool passes_objects(const unit::unit_t& unit) {
     return (unit.current_record().flags73() & kPassesObjectsFlag) != 0;
 }
 
+// The round marks of the unit's AI controller: moved, or used a skill.
+bool acted_this_round(const unit::unit_t& unit) {
+    const auto& ai = unit.controllers().ai;
+    return ai && (ai->moved || ai->skill_used);
+}
+
 // The march: the player first; a unit without the order flag before one
 // with it; else the smaller rank (compared signed).
 bool marches_before(const system_t& system, const unit::unit_t& a, const unit::unit_t& b) {
@@ -68,10 +74,10 @@ bool blocks(const unit::unit_t& mover, std::int32_t mode, const unit::unit_t& ot
             return false;
         case kBlockUnits:
             if ((mover.flags() & 0xFFu) != 0) {
-                // The round's moved and skill-used marks of the other
-                // companion's controller are kept with the controllers; a
-                // companion that has acted this round does not pass yet.
-                return !(companion && !other.in_hug() && mover.system() != nullptr &&
+                // A later companion that has not yet moved or used a skill
+                // this round makes way: it will step on after the mover.
+                return !(companion && !other.in_hug() && !acted_this_round(other) &&
+                         mover.system() != nullptr &&
                          marches_before(*mover.system(), mover, other));
             }
             [[fallthrough]];

@@ -158,7 +158,7 @@ TEST_F(CellsTest, WhoBlocksWhom) {
         "#1#111h#",
         "#11#111#",
         "#e1s1o1#",
-        "#11111g#",
+        "#1m1u1g#",
         "########",
     });
     const auto player = Player('p');
@@ -169,6 +169,12 @@ TEST_F(CellsTest, WhoBlocksWhom) {
     const auto object = Enemy('o', kObjectKind);
     const auto held = Companion('h', 3);
     Hold('g', *held);
+    const auto moved = Companion('m', 4);
+    const auto used_skill = Companion('u', 5);
+    for (const auto& acted : {moved, used_skill})
+        acted->controllers().ai = std::make_shared<vessik::battle::logic::ai_t>();
+    moved->controllers().ai->moved = true;
+    used_skill->controllers().ai->skill_used = true;
 
     struct case_t {
         const char* name;
@@ -185,6 +191,9 @@ TEST_F(CellsTest, WhoBlocksWhom) {
         {"companion into an earlier one", *second, 0, *first, false},
         {"companion into the player", *first, 0, *player, false},
         {"companion into a held one", *first, 0, *held, false},
+        {"companion into a later one that moved", *first, 0, *moved, false},
+        {"companion into a later one that used a skill", *first, 0, *used_skill, false},
+        {"player through a companion that moved", *player, 1, *moved, true},
         {"enemy into a companion", *enemy, 0, *first, false},
         {"passer through an object unit", *passer, 0, *object, true},
         {"passer through an object unit, mode 3", *passer, 3, *object, true},
