@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "battle/logic_cells.h"
 #include "battle/system.h"
 #include "battle/unit_object.h"
 #include "data/master_tables.h"
@@ -19,13 +20,6 @@ using stratum::point_t;
 
 bool overlaps(const unit::area_t& a, const stratum::rect_t& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-bool passable(const stratum::implement_t& layout, const stratum::rect_t& rect) {
-    for (std::int32_t y = rect.y0; y < rect.y1; ++y)
-        for (std::int32_t x = rect.x0; x < rect.x1; ++x)
-            if (layout.cell_at({x, y}).floor == 0) return false;
-    return true;
 }
 
 bool object_like(const unit::object_t& object) {
@@ -78,7 +72,7 @@ bool can_place(const system_t& system, point_t cell, std::int32_t info_id, std::
     const stratum::implement_t* layout = system.floor_holder().layout();
     if (layout == nullptr) return false;
     const stratum::rect_t square{cell.x, cell.y, cell.x + size, cell.y + size};
-    if (!passable(*layout, square)) return false;
+    if (!logic::rect_passable(layout, square)) return false;
     if (kind == 1) {
         std::optional<bool> passes_objects;  // looked up at the first object-like unit
         for (const auto& [id, object] : system.units) {
@@ -187,6 +181,13 @@ found_cell_t find_free_neighbour_cell(point_t cell, std::int32_t facing, const p
 }
 
 namespace logic {
+
+found_cell_t find_free_cell_near(const unit::object_t& object, point_t cell, std::int32_t facing) {
+    const info::unitinf_t& record = object.current_record();
+    const placement_t placement{false, record ? record.kind() : 0, record ? record.size() : 0,
+                                record ? record.id() : 0, object.system()};
+    return find_free_neighbour_cell(cell, facing, placement, 0, nullptr);
+}
 
 found_cell_t place_around(const unit::unit_t& unit, point_t wanted) {
     const system_t* system = unit.system();
