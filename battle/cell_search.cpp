@@ -188,6 +188,13 @@ found_cell_t find_free_neighbour_cell(point_t cell, std::int32_t facing, const p
 
 namespace logic {
 
+found_cell_t find_free_cell_near(const unit::object_t& object, point_t cell, std::int32_t facing) {
+    const info::unitinf_t& record = object.current_record();
+    const placement_t placement{false, record ? record.kind() : 0, record ? record.size() : 0,
+                                record ? record.id() : 0, object.system()};
+    return find_free_neighbour_cell(cell, facing, placement, 0, nullptr);
+}
+
 found_cell_t place_around(const unit::unit_t& unit, point_t wanted) {
     const system_t* system = unit.system();
     const info::unitinf_t& record = unit.current_record();

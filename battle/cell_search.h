@@ -12,8 +12,9 @@ namespace vessik::battle {
 
 class system_t;
 namespace unit {
+class object_t;
 class unit_t;
-}
+}  // namespace unit
 
 // Whether an object of `kind` (1 unit, 3 to 12 floor objects) and `size`
 // may stand with its area's top-left at `cell`: the square is passable; a
@@ -64,6 +65,11 @@ found_cell_t find_free_neighbour_cell(stratum::point_t cell, std::int32_t facing
                                       const stratum::point_t* target);
 
 namespace logic {
+
+// A free cell for the floor object `object` around `cell`: the spiral from
+// index 0 with the kind, size and id of its record, exits not kept.
+found_cell_t find_free_cell_near(const unit::object_t& object, stratum::point_t cell,
+                                 std::int32_t facing);
 
 // Where to put the unit down near `wanted`: the wanted cell when the unit
 // fits there; else, ring by ring out to 8 around the unit's area, the

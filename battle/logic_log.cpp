@@ -41,4 +41,13 @@ std::shared_ptr<act::log_t> make_unit_log_act(const unit::unit_t& unit, const un
     return line;
 }
 
+std::unique_ptr<act::log_t> make_log_act_for(const unit::unit_t& unit, const act::text_t& text) {
+    auto line = std::make_unique<act::log_t>();
+    line->unit = unit.id();
+    line->chain_by_unit = false;
+    line->wait_for_actors = false;
+    stamp(*line, text);
+    return line;
+}
+
 }  // namespace vessik::battle::logic

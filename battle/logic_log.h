@@ -26,6 +26,9 @@ std::unique_ptr<act::log_t> make_log_act(const act::text_t& text);
 // subject, the id list is empty and the line waits for the unit's actor.
 std::shared_ptr<act::log_t> make_unit_log_act(const unit::unit_t& unit, const unit::unit_t* partner,
                                               const act::text_t& text);
+// A log line with `unit` as its subject that neither chains by unit nor
+// waits for actors. The text is shared.
+std::unique_ptr<act::log_t> make_log_act_for(const unit::unit_t& unit, const act::text_t& text);
 
 // Appends a log line at timing N to the action's sub-orders, taking the text
 // (the caller's handle is left empty); returns the new sub-order, which the
@@ -43,6 +46,17 @@ template <int N>
 act::show_log_t<N>* push_show_log_copy(act::action_t& action, const act::text_t& text) {
     act::text_t shared = text;
     return push_show_log<N>(action, std::move(shared));
+}
+
+// Appends a sub-order at timing N that holds `object` alive until it runs
+// (the reference is taken); returns the new sub-order.
+template <int N>
+act::discard_object_t<N>* push_discard_object(act::action_t& action,
+                                              std::shared_ptr<void>&& object) {
+    auto held = std::make_unique<act::discard_object_t<N>>(std::move(object));
+    auto* raw = held.get();
+    action.suborders.push_back(std::move(held));
+    return raw;
 }
 
 }  // namespace vessik::battle::logic

@@ -10,10 +10,10 @@
 
 #include "battle/act_action.h"
 #include "battle/act_order.h"
+#include "battle/logic_random.h"
 #include "core/basic_string.h"
 #include "core/random_engine.h"
 #include "data/condition_record.h"
-#include "data/random_picks.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle {
@@ -83,29 +83,5 @@ struct condition_lists_t {
 condition_lists_t apply_condition(unit::unit_t& unit, std::int32_t id);
 // The unit's condition ids, sorted and distinct.
 std::vector<std::int32_t> condition_ids(const unit::unit_t& unit);
-
-// One weighted candidate of a pick.
-template <typename Value>
-struct weighted_value_t {
-    double weight = 0.0;
-    Value value{};
-};
-// d = a uniform draw in [0, 1) (Xorshift::canonical) times `total`; the first entry whose weight
-// is at least the remaining d, else the last; null for an empty list (no
-// draw).
-template <typename Value>
-const Value* weighted_pick_total(Xorshift::xorshift_t<32>& engine,
-                                 const std::vector<weighted_value_t<Value>>& list, double total);
-template <typename Value>
-const Value* weighted_pick_total(Xorshift::xorshift_t<32>& engine,
-                                 const std::vector<weighted_value_t<Value>>& list, double total) {
-    if (list.empty()) return nullptr;
-    double d = Xorshift::canonical(engine) * total;
-    for (const auto& entry : list) {
-        if (d <= entry.weight) return &entry.value;
-        d -= entry.weight;
-    }
-    return &list.back().value;
-}
 
 }  // namespace vessik::battle::logic

@@ -8,6 +8,7 @@
 #include "battle/battle_main.h"
 #include "battle/companion_walks.h"
 #include "battle/floor_queries.h"
+#include "battle/log_sequence.h"
 #include "battle/save_services.h"
 #include "core/input_device.h"
 #include "data/battle_resource_backup.h"
@@ -35,6 +36,7 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
       entry_pending(!init_flag),
       mp_regenerated(mp_raised),
       init_flag(init_flag) {
+    restart_log_sequence();
     if (lua_State* state = host_state()) lua_gc(state, LUA_GCCOLLECT, 0);
     interface_ = Interface::make_interface(advancers());
     floor_desc.dungeon_kind = dungeon_kind_of(data::ivalue_at(12));
@@ -96,6 +98,10 @@ double system_t::fast_forward_factor() const {
 bool system_t::driver_idle() const {
     const auto locked = driver.lock();
     return !locked || locked->idle();
+}
+
+bool system_t::driver_has_plan() const {
+    return false;
 }
 
 void system_t::floor_started() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/lifecycle.h"
+#include "battle/log_sequence.h"
 #include "battle/system.h"
 #include "battle/unit_object.h"
 #include "core/process.h"
@@ -122,6 +123,8 @@ protected:
     void SetUp() override {
         DungeonTest::SetUp();
         Forget();
+        // A new battle restarts the show-log counter; put it back at the end.
+        saved_log_sequence_ = vessik::battle::log_sequence();
         old_factory_ = vessik::Interface::set_interface_factory(
             [this](vessik::advancer::container_t& advancers) {
                 return std::make_shared<recording_interface_t>(advancers, pushed_, dead_times_);
@@ -131,6 +134,7 @@ protected:
         vessik::battle::_BTL_Release();
         vessik::Interface::set_interface_factory(old_factory_);
         Forget();
+        vessik::battle::set_log_sequence_for_testing(saved_log_sequence_);
         DungeonTest::TearDown();
     }
 
@@ -148,6 +152,7 @@ protected:
 
 private:
     vessik::Interface::factory_t old_factory_;
+    std::uint64_t saved_log_sequence_ = 0;
 };
 
 // A battle test that writes its own unit, passive and configuration

@@ -6,8 +6,10 @@
 
 #include <vector>
 
+#include "battle/lifecycle.h"
 #include "battle/log_sequence.h"
 #include "battle/tests/act_test_support.h"
+#include "battle/turn_context.h"
 
 namespace {
 
@@ -50,14 +52,20 @@ TEST_F(LogActTest, LinesAboutAUnitOrAPairOrNone) {
     EXPECT_TRUE(bare->units.empty());
     EXPECT_FALSE(bare->wait_for_actors);
 
-    for (const act::log_t* line : {alone.get(), pair.get(), bare.get()}) {
+    const auto about = logic::make_log_act_for(*one, text);
+    EXPECT_EQ(about->unit, one->id());
+    EXPECT_TRUE(about->units.empty());
+    EXPECT_FALSE(about->chain_by_unit);
+    EXPECT_FALSE(about->wait_for_actors);
+
+    for (const act::log_t* line : {alone.get(), pair.get(), bare.get(), about.get()}) {
         EXPECT_STREQ(line->text.c_str(), "line");
         EXPECT_EQ(line->depth, 5);
         EXPECT_EQ(line->sequence, 7);
         EXPECT_TRUE(line->watched.expired());
         EXPECT_EQ(line->delay, 0.0);
     }
-    EXPECT_EQ(text.use_count(), 4);  // the caller's handle and three lines
+    EXPECT_EQ(text.use_count(), 5);  // the caller's handle and four lines
 }
 
 TEST_F(LogActTest, PushTakesOrSharesTheTextAndStampsTheCounter) {
@@ -67,11 +75,14 @@ TEST_F(LogActTest, PushTakesOrSharesTheTextAndStampsTheCounter) {
 
     auto* first = logic::push_show_log<8>(action, std::move(moved));
     EXPECT_TRUE(moved.empty());
+    auto* same_step = logic::push_show_log_copy<3>(action, shared);
+    EXPECT_EQ(same_step->serial, first->serial);
+    EXPECT_EQ(same_step->timing, 3);
     vessik::battle::advance_log_sequence();
     auto* second = logic::push_show_log_copy<4>(action, shared);
-    EXPECT_EQ(shared.use_count(), 2);
+    EXPECT_EQ(shared.use_count(), 3);
 
-    ASSERT_EQ(action.suborders.size(), 2u);
+    ASSERT_EQ(action.suborders.size(), 3u);
     EXPECT_EQ(action.suborders[0].get(), first);
     EXPECT_EQ(first->timing, 8);
     EXPECT_STREQ(first->text.c_str(), "a");
@@ -80,6 +91,57 @@ TEST_F(LogActTest, PushTakesOrSharesTheTextAndStampsTheCounter) {
     EXPECT_STREQ(second->text.c_str(), "b");
     EXPECT_EQ(second->serial, vessik::battle::log_sequence());
     EXPECT_NE(second->serial, first->serial);
+    for (const act::show_log_t<0>* line :
+         {static_cast<act::show_log_t<0>*>(first), static_cast<act::show_log_t<0>*>(same_step),
+          static_cast<act::show_log_t<0>*>(second)}) {
+        EXPECT_TRUE(line->owner.expired());
+        EXPECT_EQ(line->payload, nullptr);
+    }
+}
+
+TEST_F(LogActTest, ADiscardSubOrderKeepsItsObjectUntilTheActionGoes) {
+    auto action = std::make_unique<act::action_t>(nullptr, info::skillinf_t{}, 0, 0,
+                                                  act::user_t(*Unit(), false, false), false);
+    auto object = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = object;
+    auto* held = logic::push_discard_object<7>(*action, std::move(object));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(held->timing, 7);
+    EXPECT_EQ(action->suborders.back().get(), held);
+    EXPECT_FALSE(watch.expired());
+    action.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(LogActTest, TheCounterCarriesIntoItsHighWordAndRestartsWithABattle) {
+    vessik::battle::set_log_sequence_for_testing(0x00000002FFFFFFFFull);
+    vessik::battle::advance_log_sequence();
+    EXPECT_EQ(vessik::battle::log_sequence(), 0x0000000300000000ull);
+    const auto line = logic::make_log_act(act::text_t("x", -1));
+    EXPECT_EQ(line->depth, 0);
+    EXPECT_EQ(line->sequence, 3);
+
+    ASSERT_TRUE(vessik::battle::_BTL_Initialize(false, true));
+    EXPECT_EQ(vessik::battle::log_sequence(), 1u);
+}
+
+TEST(TurnContextTest, TheActListIsReservedOnceForTheUnitCount) {
+    act::act_list_t list;
+    logic::reserve_turn_acts(list, 10);
+    EXPECT_GE(list.capacity(), 12u);
+    EXPECT_TRUE(list.empty());
+    const auto capacity = list.capacity();
+    logic::reserve_turn_acts(list, 5);  // never shrinks
+    EXPECT_EQ(list.capacity(), capacity);
+}
+
+TEST(TurnContextTest, AnExpiredUnitDropsOutOfALockedWalk) {
+    auto a = std::make_shared<int>(1), b = std::make_shared<int>(2), c = std::make_shared<int>(3);
+    const std::vector<std::weak_ptr<int>> list = {a, b, c};
+    b.reset();
+    std::vector<int> seen;
+    logic::for_each_locked(list, [&](const std::shared_ptr<int>& v) { seen.push_back(*v); });
+    EXPECT_EQ(seen, (std::vector<int>{1, 3}));
 }
 
 }  // namespace

@@ -80,6 +80,15 @@ protected:
         system.units[made->id()] = made;
         return made;
     }
+    // A companion of `record` at (x, y) standing `rank`-th in the march
+    // (its order key), entered into the unit map.
+    static std::shared_ptr<plain_unit_t> AddCompanion(vessik::battle::system_t& system,
+                                                      std::int32_t record, int x, int y,
+                                                      std::uint32_t rank) {
+        auto made = AddUnit(system, record, x, y, 0x02);
+        system.listener_keys[made->id()] = {rank, false};
+        return made;
+    }
     static std::shared_ptr<vessik::battle::unit::player_unit_t> AddPlayer(
         vessik::battle::system_t& system, std::int32_t record, int x, int y,
         std::int32_t facing = 4) {
