@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/logic_cells.h"
 #include "battle/system.h"
 #include "battle/unit_object.h"
 
@@ -45,10 +46,6 @@ bool overlaps(const rect_t& a, const rect_t& b) {
 rect_t grown(const rect_t& rect, std::int32_t reach) {
     const std::int32_t r = std::max(reach, 0);
     return {rect.x0 - r, rect.y0 - r, rect.x1 + r, rect.y1 + r};
-}
-
-rect_t to_rect(const unit::area_t& area) {
-    return {area.x0, area.y0, area.x1, area.y1};
 }
 
 const stratum::implement_t* layout_of(const unit::unit_t& unit) {
@@ -106,7 +103,7 @@ bool can_target(const unit::unit_t& user, const unit::unit_t& target, std::int32
     const bool flag = record.treatment == IS_MEDDLING_UNIT::kAsObject || object_flag(target);
     if (!relation_allows(user, target, type, flag)) return false;
     if (record.treatment != IS_MEDDLING_UNIT::kSnapshot) return true;
-    const rect_t area = to_rect(target.area());
+    const rect_t area = area_rect(target);
     for (const stratum::grid_no index : record.cells) {
         if (index < 0 || static_cast<std::uint32_t>(index) >= stratum::grid_count) continue;
         if (inside(area, stratum::grid_from_index(index))) return true;
@@ -157,9 +154,9 @@ void collect_meddling_cells(const unit::unit_t& unit, bool all, std::deque<strat
 }
 
 bool object_in_reach(const unit::unit_t& user, const unit::object_t& object, std::int32_t reach) {
-    const rect_t zone = grown(to_rect(user.area()), reach);
+    const rect_t zone = grown(area_rect(user), reach);
     if (const auto* other = dynamic_cast<const unit::unit_t*>(&object))
-        return overlaps(to_rect(other->area()), zone);
+        return overlaps(area_rect(*other), zone);
     if (const auto* lower = dynamic_cast<const unit::lower_t*>(&object))
         return inside(zone, {lower->cell().x, lower->cell().y});
     return false;
@@ -170,7 +167,7 @@ bool unit_in_reach(const unit::unit_t& user, const unit::unit_t& other, std::int
     const unit::unit_t* tested = &other;
     const std::shared_ptr<unit::unit_t> holder = follow ? other.hugged_by() : nullptr;
     if (holder) tested = holder.get();
-    return overlaps(to_rect(tested->area()), grown(to_rect(user.area()), reach));
+    return overlaps(area_rect(*tested), grown(area_rect(user), reach));
 }
 
 bool in_reach(const unit::unit_t& user, const unit::unit_t& other, std::int32_t room,
@@ -180,7 +177,7 @@ bool in_reach(const unit::unit_t& user, const unit::unit_t& other, std::int32_t 
         const point_t corner{other.area().x0, other.area().y0};
         if (layout != nullptr && layout->room_of(stratum::grid_index(corner)) == room) return true;
     }
-    return overlaps(to_rect(other.area()), grown(to_rect(user.area()), reach.reach));
+    return overlaps(area_rect(other), grown(area_rect(user), reach.reach));
 }
 
 bool darkness_kept(const system_t& system, bool companion) {
