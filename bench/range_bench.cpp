@@ -1,16 +1,25 @@
 // The range table: reading a document of 2,000 shape entries (a tenth of
-// them references) into the table.
+// them references) into the table, and placing a large shape (41 x 41
+// cells around the user) on a 60 x 60 room with the spreading option,
+// beside the plain floor-aware option over the same shape.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "battle/lifecycle.h"
+#include "battle/range_area.h"
 #include "battle/range_table.h"
+#include "battle/system.h"
+#include "bench/data_folder.h"
+#include "core/scene_core.h"
+#include "data/data_store.h"
 #include "tools/doc_json_reader.h"
 #include "vlib/doc_reader.h"
 
 namespace {
 
+namespace battle = vessik::battle;
 namespace logic = vessik::battle::logic;
 
 constexpr int kIds = 1000;  // two volumes each
@@ -54,5 +63,51 @@ void BM_ReadRangeTable2000(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ReadRangeTable2000)->Unit(benchmark::kMicrosecond);
+
+// A 60 x 60 room; the user stands in its middle.
+struct room_fixture_t {
+    DataFolder folder;
+    battle::system_t* system = nullptr;
+    room_fixture_t() {
+        battle::_BTL_Initialize(false, false);
+        system = battle::current_system();
+        if (system != nullptr)
+            system->load_stratum_by_size(60, 60, basic_string_t<char>("room", 4), 0, false);
+    }
+    ~room_fixture_t() {
+        battle::_BTL_Release();
+        vessik::data::clear_data_store_for_testing();
+        vessik::core::reset_scene_core_for_testing();
+    }
+};
+
+void RefineSquare(benchmark::State& state, std::uint32_t option) {
+    room_fixture_t fixture;
+    if (fixture.system == nullptr || !fixture.system->floor_ready())
+        return state.SkipWithError("no floor");
+    logic::cell_list_t square;
+    for (int y = -20; y <= 20; ++y)
+        for (int x = -20; x <= 20; ++x) square.push_back({x, y});
+    logic::rangeinf_t entry;
+    entry.option = option;
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const logic::cell_list_t cells = logic::refine_area(square, &entry, fixture.system, nullptr,
+                                                            {30, 30, 31, 31}, false, false);
+        kept = cells.size();
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.counters["cells"] = static_cast<double>(kept);
+}
+
+void BM_RefineAreaSpread(benchmark::State& state) {
+    RefineSquare(state, logic::kRangeSpread);
+}
+BENCHMARK(BM_RefineAreaSpread)->Unit(benchmark::kMicrosecond);
+
+void BM_RefineAreaFloorAware(benchmark::State& state) {
+    RefineSquare(state, logic::kRangeFloorAware);
+}
+BENCHMARK(BM_RefineAreaFloorAware)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
