@@ -262,10 +262,9 @@ const rangeinf_t* range_offsets(const range_query_t& query, std::int32_t volume)
     if (bonus < 1) return entry;
     // Only ids that have entries can answer: walk those from the top rung
     // down instead of every number of the bonus.
-    const std::uint64_t top =
-        std::min<std::uint64_t>(std::uint64_t{entry->id} + bonus, 0xFFFFFFFFu);
+    const std::uint64_t top = std::min<std::uint64_t>(std::uint64_t{id} + bonus, 0xFFFFFFFFu);
     std::uint32_t high = static_cast<std::uint32_t>(top), rung = 0;
-    while (table.highest_id_in(entry->id, high, rung)) {
+    while (table.highest_id_in(id, high, rung)) {
         if (const rangeinf_t* found = find_with_companions(table, rung, volume)) return found;
         high = rung - 1;
     }

@@ -71,9 +71,10 @@ void release_range_table();
 void set_range_table_for_testing(range_table_t table);
 
 // The entry for the query's range id at `volume` (falling back to smaller
-// volumes): with option bit 16 the entry one rung up for no or two or more
-// active companions, with bit 12 and a bonus the highest rung up to the
-// bonus that exists. Null when no entry fits.
+// volumes). Ids next to each other form ladders: with option bit 16 the
+// entry n - 1 rungs up for n >= 2 active companions and one rung up for
+// none; with bit 12 and a bonus the highest rung above the query's id, at
+// most the bonus up, that exists. Null when no entry fits.
 const rangeinf_t* range_offsets(const range_query_t& query, std::int32_t volume);
 
 }  // namespace vessik::battle::logic

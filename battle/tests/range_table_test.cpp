@@ -12,10 +12,9 @@
 
 #include "battle/battle_services.h"
 #include "battle/range_cells.h"
+#include "battle/tests/range_test_support.h"
 #include "data/data_store.h"
 #include "data/tests/data_test_support.h"
-#include "tools/doc_json_reader.h"
-#include "vlib/doc_reader.h"
 
 namespace {
 
@@ -23,19 +22,8 @@ namespace logic = vessik::battle::logic;
 using logic::cell_list_t;
 using vessik::stratum::point_t;
 
-std::vector<std::uint8_t> Encode(const std::string& json) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(json_to_doc(json, {}, bytes, error)) << error;
-    return bytes;
-}
-
-logic::range_table_t TableOf(const std::string& json) {
-    const std::vector<std::uint8_t> bytes = Encode(json);
-    const std::uint8_t* pos = bytes.data();
-    const doc_node_t root = doc_open(pos, bytes.data() + bytes.size(), false);
-    return logic::read_range_table(root);
-}
+using battle_test::EncodeJson;
+using battle_test::RangeTableOf;
 
 cell_list_t Cells(const logic::rangeinf_t* entry, std::int32_t variant, std::int32_t direction) {
     cell_list_t cells;
@@ -98,7 +86,7 @@ TEST_F(RangeLookup, VolumeFallsBackAndLaddersClimb) {
         {"no rung above keeps the base", 310, 1, 1, 3, 1, 310},
         {"bonus needs the ladder bit", 100, 1, 1, 3, 1, 100},
     };
-    logic::set_range_table_for_testing(TableOf(kLadders));
+    logic::set_range_table_for_testing(RangeTableOf(kLadders));
     for (const case_t& c : cases) {
         Companions(c.companions);
         logic::range_query_t query{c.id, {}, 0};
@@ -108,7 +96,7 @@ TEST_F(RangeLookup, VolumeFallsBackAndLaddersClimb) {
 }
 
 TEST_F(RangeLookup, FacingsTurnOrMirrorAboutTheUsersArea) {
-    logic::set_range_table_for_testing(TableOf(R"({
+    logic::set_range_table_for_testing(RangeTableOf(R"({
       "1": {"1": [0, [0, -1], [2, -1]], "2": [0, [0, -1], [2, -1]]},
       "2": {"1": [131072, [0, -1], [2, -1]]}
     })"));
@@ -148,7 +136,7 @@ TEST_F(RangeLookup, FacingsTurnOrMirrorAboutTheUsersArea) {
 }
 
 TEST_F(RangeLookup, LineVariantKeepsTheEightLinesButNotInTheUnion) {
-    logic::set_range_table_for_testing(TableOf(R"({
+    logic::set_range_table_for_testing(RangeTableOf(R"({
       "1": {"1": [0, [1, 2, 2, 2]]},
       "2": {"1": [0, [1, 2], [1, -1, 2, -1]]},
       "3": {"1": [0, [1, 2]]}
@@ -173,7 +161,7 @@ TEST_F(RangeLookup, LineVariantKeepsTheEightLinesButNotInTheUnion) {
 }
 
 TEST_F(RangeLookup, ReferencesShareDeriveAndResolveInAnyOrder) {
-    logic::set_range_table_for_testing(TableOf(R"({
+    logic::set_range_table_for_testing(RangeTableOf(R"({
       "700": {"1": [512, [0, 0, 1, 0]], "2": [0, [0, 0, 1, 0, 1, 1, 2, 0, 0, 2]]},
       "701": {"1": {"id": 700, "volume": 1, "option": 3}, "2": {"id": 700, "volume": 2, "option": 1}},
       "702": {"1": {"id": 700}},
@@ -236,7 +224,7 @@ TEST(RangeShape, FootprintCopyDropsTheUsersOwnCells) {
 }
 
 TEST(RangeDocument, MalformedPartsAreSkippedOrRead) {
-    const logic::range_table_t table = TableOf(R"({
+    const logic::range_table_t table = RangeTableOf(R"({
       "5": {"1": [9]},
       "6": {"1": []},
       "7": {"1": [0, [1, 2.5, "x", 4, 5]]},
@@ -263,7 +251,7 @@ TEST(RangeDocument, MalformedPartsAreSkippedOrRead) {
     EXPECT_EQ(cells(12, 2), (cell_list_t{{8, 8}}));
     EXPECT_EQ(table.size(), 7u);
 
-    EXPECT_EQ(TableOf("[1, 2]").size(), 0u);
+    EXPECT_EQ(RangeTableOf("[1, 2]").size(), 0u);
     EXPECT_EQ(logic::read_range_table(doc_node_t()).size(), 0u);
 }
 
@@ -290,7 +278,7 @@ protected:
         DataTest::TearDown();
     }
     void WriteRanges(const std::string& json) {
-        const std::vector<std::uint8_t> bytes = Encode(json);
+        const std::vector<std::uint8_t> bytes = EncodeJson(json);
         WriteLoose("data/btRange.dat", std::string(bytes.begin(), bytes.end()));
     }
 };
