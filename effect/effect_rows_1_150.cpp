@@ -19,6 +19,7 @@
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/knife_rows.h"
 #include "effect/lightning.h"
@@ -326,7 +327,9 @@ constexpr std::array kRows{
     EffectRowEntry{44, effect_rows::UpperRow<0xc83232c8, 5>},
     EffectRowEntry{45, effect_rows::UpperSpawnerRow<SpawnWhiteUpper>},
     EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
+    EffectRowEntry{48, effect_rows::IceSpikeClusterRow},
     EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{50, effect_rows::IceSpikeTowerRow},
     EffectRowEntry{55, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{56, effect_rows::CrushFieldRow},
     EffectRowEntry{57, WindSonicRow},

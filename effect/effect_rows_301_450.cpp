@@ -16,6 +16,7 @@
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
@@ -305,6 +306,7 @@ constexpr std::array kRows{
     EffectRowEntry{409, effect_rows::CrushRockRow},
     EffectRowEntry{410, effect_rows::CrushCrossRow},
     EffectRowEntry{411, effect_rows::CrushDiamondRow},
+    EffectRowEntry{414, effect_rows::IceSpikeRingRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},

@@ -18,6 +18,7 @@
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
@@ -412,8 +413,12 @@ constexpr std::array kRows{
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},
     EffectRowEntry{584, DarkVioletStatusRow},
+    EffectRowEntry{588, effect_rows::SakuraBlowRow},
+    EffectRowEntry{589, effect_rows::SakuraKnifeFlurryRow},
     EffectRowEntry{591, CrossStarRow},
+    EffectRowEntry{592, effect_rows::MapleHitRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
+    EffectRowEntry{594, effect_rows::MapleBurstStackRow},
     EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 

@@ -18,6 +18,7 @@
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/knife_rows.h"
 #include "effect/particle_recipe.h"
@@ -326,6 +327,7 @@ constexpr std::array kRows{
     EffectRowEntry{716, effect_rows::PetalFallRow<SpawnGinkgoFall>},
     EffectRowEntry{717, effect_rows::PetalFallRow<SpawnPlumeFall>},
     EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
+    EffectRowEntry{722, effect_rows::RedKnifeFlurryRow},
     EffectRowEntry{723, effect_rows::ShockwaveHitRow},
     EffectRowEntry{724, effect_rows::PointScaleRow<SpawnDarkRedPoisonCloud>},
     EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},

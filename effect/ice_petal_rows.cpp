@@ -1,0 +1,67 @@
+#include "effect/ice_petal_rows.h"
+
+#include <cmath>
+
+#include "effect/ice_spike_clusters.h"
+#include "effect/petal_bursts.h"
+#include "effect/smoke_effects.h"
+#include "effect/sound_effect.h"
+
+namespace effect_rows {
+
+CEffect* IceSpikeClusterRow(const EffectRequest& r) {
+    SpawnIceSpikeCluster(r.position.data(), 0.6f, 0.9f, 0, 1.0f, 4.0f, 0);
+    return nullptr;
+}
+
+CEffect* IceSpikeRingRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnIceSpikeCluster(p, 0.6f, 0.9f, 0, 1.0f, 4.0f, 0);
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4;
+        const float at[3] = {p[0] + 10 * std::cos(a), p[1], p[2] + 10 * std::sin(a)};
+        SpawnIceSpikeCluster(at, 0.3f, 0.9f, 0, 1.0f, 4.0f, 0);
+    }
+    PlaySoundEffect("ef806", 100, 0);
+    PlaySoundEffect("ef803", 100, 0);
+    for (const char* sound : {"ef095", "ef376", "ef806", "ef803"}) PlaySoundEffect(sound, 100, 0.8);
+    return nullptr;
+}
+
+CEffect* IceSpikeTowerRow(const EffectRequest& r) {
+    SpawnIceSpikeTower(r.position.data(), 1.0f, 0);
+    return nullptr;
+}
+
+CEffect* RedKnifeFlurryRow(const EffectRequest& r) {
+    SpawnRedKnifeFlurry(r.position.data());
+    return nullptr;
+}
+
+CEffect* SakuraBlowRow(const EffectRequest& r) {
+    SpawnSakuraBlow(r.position.data());
+    return nullptr;
+}
+
+CEffect* SakuraKnifeFlurryRow(const EffectRequest& r) {
+    SpawnSakuraKnifeFlurry(r.position.data());
+    return nullptr;
+}
+
+CEffect* MapleHitRow(const EffectRequest& r) {
+    SpawnMapleHit(r.position.data(), 5.0f);
+    PlaySoundEffect("sb023", 100, 0);
+    return nullptr;
+}
+
+CEffect* MapleBurstStackRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    for (int i = 0; i < 4; ++i) {
+        const float at[3] = {p[0], p[1] + 0.8f * i, p[2]};
+        SpawnMapleBurst(at, 4.0f, 0.1 * i);
+    }
+    new efEffect::CSmokeBall(p, 1.5);
+    return nullptr;
+}
+
+}  // namespace effect_rows
