@@ -291,6 +291,7 @@ constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{2, SmokePuffsRow},
     EffectRowEntry{3, SmokeColumnRow},
+    EffectRowEntry{4, effect_rows::SmokeCloudRow},
     EffectRowEntry{5, ComboHitRow},
     EffectRowEntry{6, VariantRingPuffsRow},
     EffectRowEntry{11, GlitterRingRow},

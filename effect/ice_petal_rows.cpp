@@ -4,6 +4,7 @@
 
 #include "effect/ice_spike_clusters.h"
 #include "effect/petal_bursts.h"
+#include "effect/smoke_cloud.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
 
@@ -61,6 +62,11 @@ CEffect* MapleBurstStackRow(const EffectRequest& r) {
         SpawnMapleBurst(at, 4.0f, 0.1 * i);
     }
     new efEffect::CSmokeBall(p, 1.5);
+    return nullptr;
+}
+
+CEffect* SmokeCloudRow(const EffectRequest& r) {
+    SpawnSmokeCloud(r.position.data());
     return nullptr;
 }
 

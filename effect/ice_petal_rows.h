@@ -1,4 +1,5 @@
-// Rows of the ice spike clusters and the petal and leaf bursts.
+// Rows of the ice spike clusters, the petal and leaf bursts and the smoke
+// cloud.
 #pragma once
 
 #include "effect/effect_rows.h"
@@ -18,5 +19,6 @@ CEffect* SakuraKnifeFlurryRow(const EffectRequest& r);
 CEffect* MapleHitRow(const EffectRequest& r);
 // Four maple bursts 0.8 units and 0.1 s apart, then a smoke ball.
 CEffect* MapleBurstStackRow(const EffectRequest& r);
+CEffect* SmokeCloudRow(const EffectRequest& r);
 
 }  // namespace effect_rows
