@@ -28,6 +28,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/status_marks.h"
+#include "effect/storm_rows.h"
 #include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
@@ -402,6 +403,7 @@ constexpr std::array kRows{
     EffectRowEntry{564, StarFlashRow<0xc8c8c8c8>},
     EffectRowEntry{565, HalfGlaciationRow},
     EffectRowEntry{567, effect_rows::DelayedDrainRow<SpawnGreenDrainDelayed, 1>},
+    EffectRowEntry{569, effect_rows::ScaledFireStormRow},
     EffectRowEntry{570, SprayRow<SpawnFireSpray>},
     EffectRowEntry{571, SprayRow<SpawnDustSpray>},
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
@@ -409,6 +411,7 @@ constexpr std::array kRows{
     EffectRowEntry{574, ElementSprayRow},
     EffectRowEntry{575, effect_rows::YawThrustRow},
     EffectRowEntry{576, effect_rows::BlueYawThrustRow},
+    EffectRowEntry{577, effect_rows::BearingGodPowerRow},
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},
