@@ -422,6 +422,7 @@ constexpr std::array kRows{
     EffectRowEntry{592, effect_rows::MapleHitRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
     EffectRowEntry{594, effect_rows::MapleBurstStackRow},
+    EffectRowEntry{595, effect_rows::MapleStormRow},
     EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 

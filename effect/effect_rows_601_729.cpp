@@ -263,6 +263,7 @@ CEffect* VoicedSpawnedCutInRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
+    EffectRowEntry{601, effect_rows::GatheringFirePillarRow},
     EffectRowEntry{603, VoicedSpawnedCutInRow},
     EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
     EffectRowEntry{609, effect_rows::UnswungWeaponHitRow<false, 3>},
@@ -331,6 +332,8 @@ constexpr std::array kRows{
     EffectRowEntry{723, effect_rows::ShockwaveHitRow},
     EffectRowEntry{724, effect_rows::PointScaleRow<SpawnDarkRedPoisonCloud>},
     EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},
+    EffectRowEntry{727, effect_rows::GatheringFireRow},
+    EffectRowEntry{728, effect_rows::BlueMolotovStormRow},
     EffectRowEntry{729, HeavyWeaponHitRow},
 };
 

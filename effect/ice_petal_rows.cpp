@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "effect/gathering_fire.h"
 #include "effect/ice_spike_clusters.h"
+#include "effect/particle_spawners.h"
 #include "effect/petal_bursts.h"
 #include "effect/smoke_cloud.h"
 #include "effect/smoke_effects.h"
 #include "effect/sound_effect.h"
+#include "effect/sword_skills.h"
 
 namespace effect_rows {
 
@@ -67,6 +70,33 @@ CEffect* MapleBurstStackRow(const EffectRequest& r) {
 
 CEffect* SmokeCloudRow(const EffectRequest& r) {
     SpawnSmokeCloud(r.position.data());
+    return nullptr;
+}
+
+CEffect* BlueMolotovStormRow(const EffectRequest& r) {
+    SpawnBlueMolotovStorm(r.position.data());
+    return nullptr;
+}
+
+CEffect* GatheringFireRow(const EffectRequest& r) {
+    SpawnGatheringFire(r.position.data(), r.scale);
+    return nullptr;
+}
+
+CEffect* GatheringFirePillarRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float s = r.scale == 0 ? 6.0f : r.scale;
+    SpawnBillboardPuff("circle_11", p, 0.4, 3 * s, 0x64c86432, 5);
+    if (CBillboard* late = SpawnBillboardPuff("circle_11", p, 0.4, 3 * s, 0x64c86432, 5))
+        late->time = -0.08;
+    SpawnBillboardPuff("circle_04", p, 0.4, 6 * s, 0x64ffffff, 5);
+    new efEffect::CPillarSkill7(p, 1.5f * s, 0, 0);
+    SpawnGatheringFire(p, s);
+    return nullptr;
+}
+
+CEffect* MapleStormRow(const EffectRequest& r) {
+    SpawnMapleStorm(r.position.data());
     return nullptr;
 }
 

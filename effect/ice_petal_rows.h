@@ -1,5 +1,5 @@
-// Rows of the ice spike clusters, the petal and leaf bursts and the smoke
-// cloud.
+// Rows of the ice spike clusters, the petal and leaf bursts, the smoke cloud
+// and the gathering fire.
 #pragma once
 
 #include "effect/effect_rows.h"
@@ -20,5 +20,10 @@ CEffect* MapleHitRow(const EffectRequest& r);
 // Four maple bursts 0.8 units and 0.1 s apart, then a smoke ball.
 CEffect* MapleBurstStackRow(const EffectRequest& r);
 CEffect* SmokeCloudRow(const EffectRequest& r);
+CEffect* BlueMolotovStormRow(const EffectRequest& r);
+CEffect* GatheringFireRow(const EffectRequest& r);
+// Flashes, a pillar and a gathering fire of the scale, or of 6 when it is 0.
+CEffect* GatheringFirePillarRow(const EffectRequest& r);
+CEffect* MapleStormRow(const EffectRequest& r);
 
 }  // namespace effect_rows

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/random_engine.h"
+#include "effect/billboard_variants.h"
+#include "effect/gathering_fire.h"
 #include "effect/hit_spawners.h"
 #include "effect/knife_flurries.h"
 #include "effect/knife_skills.h"
@@ -53,6 +56,33 @@ void SakuraKnifeCut(const float* position, int cut) {
     PlaySoundEffect("ef908", 100, t);
 }
 
+// One of the storm's leaves: from a ring about 18 units out it swirls in
+// and up to 12 units above the point, fluttering as it tumbles. The bulge
+// is taken relative to the point so that the path is the same wherever the
+// spell stands.
+void FlyingLeaf(const float* position, int k) {
+    using vessik::core::random_uniform_double;
+    using vessik::core::random_uniform_float;
+    const double life = 0.7 * random_uniform_double({0.9, 1.1});
+    const float a = kTwoPi * U();
+    const float m = random_uniform_float({0.9f, 1.1f});
+    const float v = random_uniform_float({-0.2f, 0.2f});
+    const float d[3] = {18 * m * std::cos(a), 6 * v, 18 * m * std::sin(a)};
+    const float at[3] = {position[0] + d[0], position[1] + d[1], position[2] + d[2]};
+    const float size = 6 * random_uniform_float({0.075f, 0.125f});
+    const std::uint32_t colour = k % 2 == 0 ? 0xc8ffffffu : 0xffc83232u;
+    CPrimitive* leaf = Register(
+        "maple", new CPrimitive(Start(at, size, kTwoPi * U(), colour), 3, 0, kUpAxis, life));
+    if (leaf == nullptr) return;
+    SetChannel(leaf->positionChannel, TweenVec3Parabola, EaseSqrt,
+               {position[0], position[1] + 12, position[2]}, {-d[0], -d[1] - 12, -d[2]});
+    const float startAngle = (0.6f * U() - 0.3f) * kPi;
+    const float span = (16 * U() - 8) * kPi;
+    SetChannel(leaf->sizeChannel, TweenSizeTwoPhase, EaseLinear, {0, size}, {startAngle, span});
+    Envelope(*leaf, 0.03f, 0.9f);
+    leaf->time = -0.005 * k;
+}
+
 }  // namespace
 
 void SpawnRedKnifeFlurry(const float* position) {
@@ -97,4 +127,13 @@ void SpawnMapleHit(const float* position, float size) {
     SpawnRedHitFlash(position, 0.7f * size);
     SpawnRingBurst(position, 0xf0c85032, 0.7f * size, 1, 1.0f, 0);
     SpawnMapleBurst(position, size, 0);
+}
+
+void SpawnMapleStorm(const float* position) {
+    SpawnGatheringFire(position, 6.0f);
+    for (int i = 0; i < 5; ++i) {
+        const float at[3] = {position[0], position[1] + 1.2f * i, position[2]};
+        SpawnMapleBurst(at, 6.0f, 0.6 + 0.15 * i);
+    }
+    for (int k = 0; k < 100; ++k) FlyingLeaf(position, k);
 }

@@ -18,3 +18,7 @@ void SpawnSakuraKnifeFlurry(const float* position);
 // Four maple showers at the point, white and red on layers 3 and 5, that
 // wait `delay` seconds and fall to `size` below it.
 void SpawnMapleBurst(const float* position, float size, double delay);
+// A gathering fire of size 6, five maple bursts 1.2 units and 0.15 s apart
+// from 0.6 s, and a hundred leaves, one every 0.005 s, that swirl in and up
+// to 12 units above the point, alternately white and red.
+void SpawnMapleStorm(const float* position);
