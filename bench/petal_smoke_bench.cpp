@@ -1,6 +1,6 @@
-// The smoke cloud, the ice spike ring and the maple bursts on the recording
-// device: the spawning call alone, and their frames at 60 frames a second
-// with the vertex writing of their layers.
+// The smoke cloud, the ice spike ring, the maple bursts and the maple storm
+// on the recording device: the spawning call alone, and their frames at 60
+// frames a second with the vertex writing of their layers.
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
@@ -65,6 +65,9 @@ void IceSpikeRing() {
 void MapleBurstStack() {
     StartEffectAt(594, kAt);
 }
+void MapleStorm() {
+    SpawnMapleStorm(kAt);
+}
 
 BENCHMARK(BM_SpawnCall<SmokeCloud>)->Name("BM_SmokeCloudCall")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frames<SmokeCloud, 150>)
@@ -79,6 +82,10 @@ BENCHMARK(BM_SpawnCall<MapleBurstStack>)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frames<MapleBurstStack, 120>)
     ->Name("BM_MapleBurstStackFrames2s")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpawnCall<MapleStorm>)->Name("BM_MapleStormCall")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frames<MapleStorm, 150>)
+    ->Name("BM_MapleStormFrames2_5s")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
