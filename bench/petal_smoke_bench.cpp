@@ -14,8 +14,9 @@ constexpr float kAt[3] = {0, 0, 0};
 
 bool StartPetalScene(benchmark::State& state, RecordingDeviceFolder& folder) {
     return StartEffectScene(state, folder, {0, 0, -40},
-                            {"smoke_00", "maple", "sakura", "ice_00", "ball_02", "cross_00",
-                             "wind_00", "hit1", "circle_11", "effect06"});
+                            {"smoke_00", "maple", "sakura", "ice_00", "ball_02", "ball_03",
+                             "ball_05", "cross_00", "cross_01", "wind_00", "hit1", "circle_01",
+                             "circle_04", "circle_11", "circle_18", "effect06", "effect09"});
 }
 
 // One spawning call of a spawner, the list cleared between calls.
