@@ -94,6 +94,25 @@ TEST_F(IceSpikeClustersTest, WindSwirlsOnlyAboveZeroAndEverythingWaitsTheDelay) 
     }
 }
 
+TEST_F(IceSpikeClustersTest, GlintsAndFlashesRiseStraightAboveTheFeetWhateverTheLean) {
+    SpawnIceSpikeCluster(kAt, 0.6f, 0, 0, 2.5f, 4, 0);
+    const float q = 4, h = 2;
+    const float feet[9][2] = {{0, 0},  {0, q},  {0, -q},  {q, 0}, {-q, 0},
+                              {h, -h}, {-h, h}, {-h, -h}, {h, h}};
+    const std::vector<CBillboard*> lights = Particles(5);
+    ASSERT_FALSE(lights.empty());
+    for (CBillboard* light : lights) {
+        const float x = light->param.position[0] - kAt[0], z = light->param.position[2] - kAt[2];
+        const bool onAFoot = std::any_of(std::begin(feet), std::end(feet), [&](const float* f) {
+            return std::fabs(x - f[0]) < 1e-5f && std::fabs(z - f[1]) < 1e-5f;
+        });
+        EXPECT_TRUE(onAFoot) << x << "," << z;
+        const float rise = light->param.position[1] - kAt[1];
+        EXPECT_GE(rise, 0);
+        EXPECT_LT(rise, 24 * 0.6f);
+    }
+}
+
 TEST_F(IceSpikeClustersTest, TheTowerStacksFiveTurnedClustersWithItsOwnSwirls) {
     SpawnIceSpikeTower(kAt, 1.0f, 0);
     const std::vector<CEffectModel*> spikes = Listed<CEffectModel>();
