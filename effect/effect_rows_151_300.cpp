@@ -24,6 +24,7 @@
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
 #include "effect/stone_thrust.h"
+#include "effect/storm_rows.h"
 #include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
@@ -336,6 +337,7 @@ constexpr std::array kRows{
     EffectRowEntry{189, effect_rows::RedThrustRow},
     EffectRowEntry{191, effect_rows::BlueThrustRow},
     EffectRowEntry{192, ScaledStoneThrustRow},
+    EffectRowEntry{193, effect_rows::BearingGodPowerRow},
     EffectRowEntry{194, effect_rows::SwordSkillRow},
     EffectRowEntry{195, effect_rows::StrongSwordSkillRow},
     EffectRowEntry{196, effect_rows::CoolPillarRow},
@@ -350,6 +352,7 @@ constexpr std::array kRows{
     EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{206, effect_rows::KnifeSkill04Row},
     EffectRowEntry{207, effect_rows::KnifeFlurryRow},
+    EffectRowEntry{210, effect_rows::HandedFireStormRow},
     EffectRowEntry{211, effect_rows::EmberBombRow},
     EffectRowEntry{212, effect_rows::FrostBombRow},
     EffectRowEntry{215, RedFirePatchRow},
@@ -377,6 +380,7 @@ constexpr std::array kRows{
     EffectRowEntry{241, PresetRow<SpawnRotateAttackDouble>},
     EffectRowEntry{242, ThunderWhirlRow},
     EffectRowEntry{243, effect_rows::KnifeCrossHitRow},
+    EffectRowEntry{244, effect_rows::FireStormRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{246, effect_rows::KnifeFlurrySlowRow},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},

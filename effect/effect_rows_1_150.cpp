@@ -19,6 +19,7 @@
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_needles.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/knife_rows.h"
 #include "effect/lightning.h"
@@ -34,6 +35,7 @@
 #include "effect/sound_effect.h"
 #include "effect/status_mark_rows.h"
 #include "effect/stone_thrust.h"
+#include "effect/storm_rows.h"
 #include "effect/sword_hit_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
@@ -290,6 +292,7 @@ constexpr std::array kRows{
     EffectRowEntry{1, RisingBallExplosionRow},
     EffectRowEntry{2, SmokePuffsRow},
     EffectRowEntry{3, SmokeColumnRow},
+    EffectRowEntry{4, effect_rows::SmokeCloudRow},
     EffectRowEntry{5, ComboHitRow},
     EffectRowEntry{6, VariantRingPuffsRow},
     EffectRowEntry{11, GlitterRingRow},
@@ -326,7 +329,14 @@ constexpr std::array kRows{
     EffectRowEntry{44, effect_rows::UpperRow<0xc83232c8, 5>},
     EffectRowEntry{45, effect_rows::UpperSpawnerRow<SpawnWhiteUpper>},
     EffectRowEntry{46, effect_rows::MolotovRow<SpawnMolotovMedium, 30>},
+    EffectRowEntry{47, effect_rows::MolotovFireStormRow},
+    EffectRowEntry{48, effect_rows::IceSpikeClusterRow},
     EffectRowEntry{49, GlaciationRow},
+    EffectRowEntry{50, effect_rows::IceSpikeTowerRow},
+    EffectRowEntry{51, effect_rows::BlueThunderGridRow},
+    EffectRowEntry{52, effect_rows::SizedBlueThunderGridRow},
+    EffectRowEntry{53, effect_rows::LoudThunderGridRow},
+    EffectRowEntry{54, effect_rows::SizedLoudThunderGridRow},
     EffectRowEntry{55, effect_rows::BallGridRotateHitRow},
     EffectRowEntry{56, effect_rows::CrushFieldRow},
     EffectRowEntry{57, WindSonicRow},
@@ -337,6 +347,7 @@ constexpr std::array kRows{
     EffectRowEntry{62, StoneThrustRow},
     EffectRowEntry{65, effect_rows::KnifeRingBurstRow},
     EffectRowEntry{66, effect_rows::KnifeFlurry16Row},
+    EffectRowEntry{67, effect_rows::RisingGodPowerRow},
     EffectRowEntry{68, GlowingProjectileRow},
     EffectRowEntry{69, ChargedShotRow<SpawnEffect069, -1>},
     EffectRowEntry{70, ChargedShotRow<SpawnEffect070, -1>},
@@ -352,6 +363,7 @@ constexpr std::array kRows{
     EffectRowEntry{84, effect_rows::BlueRotateRingRow},
     EffectRowEntry{85, effect_rows::UpperRow<0xc8000000, 5>},
     EffectRowEntry{86, effect_rows::UpperRow<0xc8000000, 2>},
+    EffectRowEntry{88, effect_rows::ThunderCrushGridRow},
     EffectRowEntry{89, effect_rows::HealingCureRow},
     EffectRowEntry{90, effect_rows::RedThrustRow},
     EffectRowEntry{91, HealingRow<false, 9, 0xc8c86496, 0, false>},

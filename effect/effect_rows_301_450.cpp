@@ -16,6 +16,7 @@
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
@@ -25,6 +26,7 @@
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
 #include "effect/status_mark_rows.h"
+#include "effect/storm_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
@@ -278,6 +280,7 @@ constexpr std::array kRows{
     EffectRowEntry{372, effect_rows::RainbowUpperEnchantRow},
     EffectRowEntry{373, WhiteArcFlashRow},
     EffectRowEntry{374, SkillHitColumnRingRow},
+    EffectRowEntry{375, effect_rows::FireStormRow},
     EffectRowEntry{376, effect_rows::KnifeCrossHitRow},
     EffectRowEntry{377, RingColumnCircleRow},
     EffectRowEntry{378, effect_rows::KnifeFlurryFastRow},
@@ -305,6 +308,9 @@ constexpr std::array kRows{
     EffectRowEntry{409, effect_rows::CrushRockRow},
     EffectRowEntry{410, effect_rows::CrushCrossRow},
     EffectRowEntry{411, effect_rows::CrushDiamondRow},
+    EffectRowEntry{412, effect_rows::ThunderGrid2Row},
+    EffectRowEntry{413, effect_rows::ThunderGrid4Row},
+    EffectRowEntry{414, effect_rows::IceSpikeRingRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},

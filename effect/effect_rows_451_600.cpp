@@ -18,6 +18,7 @@
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
@@ -27,6 +28,7 @@
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
 #include "effect/status_marks.h"
+#include "effect/storm_rows.h"
 #include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
@@ -401,6 +403,7 @@ constexpr std::array kRows{
     EffectRowEntry{564, StarFlashRow<0xc8c8c8c8>},
     EffectRowEntry{565, HalfGlaciationRow},
     EffectRowEntry{567, effect_rows::DelayedDrainRow<SpawnGreenDrainDelayed, 1>},
+    EffectRowEntry{569, effect_rows::ScaledFireStormRow},
     EffectRowEntry{570, SprayRow<SpawnFireSpray>},
     EffectRowEntry{571, SprayRow<SpawnDustSpray>},
     EffectRowEntry{572, SprayRow<SpawnBlueSpray>},
@@ -408,12 +411,18 @@ constexpr std::array kRows{
     EffectRowEntry{574, ElementSprayRow},
     EffectRowEntry{575, effect_rows::YawThrustRow},
     EffectRowEntry{576, effect_rows::BlueYawThrustRow},
+    EffectRowEntry{577, effect_rows::BearingGodPowerRow},
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},
     EffectRowEntry{584, DarkVioletStatusRow},
+    EffectRowEntry{588, effect_rows::SakuraBlowRow},
+    EffectRowEntry{589, effect_rows::SakuraKnifeFlurryRow},
     EffectRowEntry{591, CrossStarRow},
+    EffectRowEntry{592, effect_rows::MapleHitRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
+    EffectRowEntry{594, effect_rows::MapleBurstStackRow},
+    EffectRowEntry{595, effect_rows::MapleStormRow},
     EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 

@@ -18,6 +18,7 @@
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/hit_spawners.h"
+#include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/knife_rows.h"
 #include "effect/particle_recipe.h"
@@ -262,6 +263,7 @@ CEffect* VoicedSpawnedCutInRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
+    EffectRowEntry{601, effect_rows::GatheringFirePillarRow},
     EffectRowEntry{603, VoicedSpawnedCutInRow},
     EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
     EffectRowEntry{609, effect_rows::UnswungWeaponHitRow<false, 3>},
@@ -326,9 +328,12 @@ constexpr std::array kRows{
     EffectRowEntry{716, effect_rows::PetalFallRow<SpawnGinkgoFall>},
     EffectRowEntry{717, effect_rows::PetalFallRow<SpawnPlumeFall>},
     EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
+    EffectRowEntry{722, effect_rows::RedKnifeFlurryRow},
     EffectRowEntry{723, effect_rows::ShockwaveHitRow},
     EffectRowEntry{724, effect_rows::PointScaleRow<SpawnDarkRedPoisonCloud>},
     EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},
+    EffectRowEntry{727, effect_rows::GatheringFireRow},
+    EffectRowEntry{728, effect_rows::BlueMolotovStormRow},
     EffectRowEntry{729, HeavyWeaponHitRow},
 };
 

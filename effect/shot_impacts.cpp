@@ -2,8 +2,6 @@
 
 #include "effect/rotate_hit.h"
 
-void SpawnMapleHit(const float*, float) {}
-
 namespace efEffect {
 
 CEffect* NewRotateHit(const float* position, std::uint32_t colour, double life, float size) {

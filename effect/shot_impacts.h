@@ -1,6 +1,6 @@
 // Entry points of the hit effects that a flying shot's impact sets off and
-// that the neighbouring battle effects build. Those not built yet make
-// nothing; the shot calls them with their final arguments.
+// that the neighbouring battle effects build; the shot calls them with
+// their final arguments.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@
 // seconds later, except the first sound of each group.
 void SpawnWeaponHit(const float* position, bool heavy, float size, float angle, float facing,
                     float spread, float extra, bool rings, std::int32_t kind, double delay);
-// The maple-leaf hit at `position`; makes nothing yet.
+// The maple-leaf hit at `position`: a red flash, a ring and four maple
+// showers falling `size` below it (effect/petal_bursts.cpp).
 void SpawnMapleHit(const float* position, float size);
 
 namespace efEffect {

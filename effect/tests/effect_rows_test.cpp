@@ -56,8 +56,6 @@ TEST_F(EffectRowsTest, EveryWiredNumberBuildsSomethingRegistered) {
         CreateEffectById(Request(id, 2, 0.5f, 1));
         EXPECT_GT(g_effects.size() + AllParticles(), 0u);
     }
-    // Numbers whose builds are not all there keep the placeholder.
-    EXPECT_EQ(FindEffectRow(601), nullptr);
 }
 
 // The kind impact's angle is the value in degrees, put into 0 to 360 and
