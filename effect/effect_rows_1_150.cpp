@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/blessing_dash_rows.h"
 #include "effect/blizzard.h"
 #include "effect/concentrate.h"
 #include "effect/crush_rows.h"
@@ -309,6 +310,7 @@ constexpr std::array kRows{
     EffectRowEntry{22, HealingRow<false, 10, 0xc86464c8, 6, true>},
     EffectRowEntry{23, effect_rows::HealingColumnRow<SpawnAreaHealing>},
     EffectRowEntry{24, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
+    EffectRowEntry{25, effect_rows::RevivalRow<1.0f, 1>},
     EffectRowEntry{27, effect_rows::WhiteCureRow},
     EffectRowEntry{28, effect_rows::FallingLightCureRow},
     EffectRowEntry{29, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
@@ -345,6 +347,8 @@ constexpr std::array kRows{
     EffectRowEntry{60, BlueFirePatchRow},
     EffectRowEntry{61, effect_rows::SkillHitSmokeLargeRow},
     EffectRowEntry{62, StoneThrustRow},
+    EffectRowEntry{63, effect_rows::BlueDashHitRow},
+    EffectRowEntry{64, effect_rows::TripleDashStrikeRow},
     EffectRowEntry{65, effect_rows::KnifeRingBurstRow},
     EffectRowEntry{66, effect_rows::KnifeFlurry16Row},
     EffectRowEntry{67, effect_rows::RisingGodPowerRow},

@@ -4,6 +4,7 @@
 
 #include "effect/arrow.h"
 #include "effect/big_explosion_rows.h"
+#include "effect/blessing_dash_rows.h"
 #include "effect/bomb_rows.h"
 #include "effect/chant_aura.h"
 #include "effect/crush_rows.h"
@@ -231,6 +232,7 @@ constexpr std::array kRows{
     EffectRowEntry{314, effect_rows::PurpleRisingMotesRow},
     EffectRowEntry{315, effect_rows::DrainRow<SpawnBlueDrain, 3>},
     EffectRowEntry{316, effect_rows::DrainRow<SpawnPurpleDrain, 3>},
+    EffectRowEntry{317, effect_rows::RevivalRow<0.0f, 0>},
     EffectRowEntry{318, SpiralHealRow<0xc828c828>},
     EffectRowEntry{319, SpiralHealRow<0xc85014f0>},
     EffectRowEntry{320, RingWavesRow},
@@ -243,6 +245,7 @@ constexpr std::array kRows{
     EffectRowEntry{327, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{328, ChargedShotRow<SpawnEffect070, 0>},
     EffectRowEntry{329, ChargedShotRow<SpawnEffect071, 0>},
+    EffectRowEntry{330, effect_rows::FatalHitRow<0xc8c83232>},
     EffectRowEntry{331, KindComboRow},
     EffectRowEntry{332, ChantAuraRow},
     EffectRowEntry{333, effect_rows::MolotovRow<SpawnMolotovSmall, 0>},
@@ -257,6 +260,9 @@ constexpr std::array kRows{
     EffectRowEntry{342, ThunderVoltRow},
     EffectRowEntry{343, ThunderImpactRow},
     EffectRowEntry{344, effect_rows::DelayedWarmPillarRow},
+    EffectRowEntry{345, effect_rows::DarkMagicRow<0, 0, 0>},
+    EffectRowEntry{346, effect_rows::DarkMagicRow<1, 16, 0>},
+    EffectRowEntry{347, effect_rows::DarkMagicRow<1, 20, 1>},
     EffectRowEntry{348, BigHealRow<0xc85050f0>},
     EffectRowEntry{349, BigHealRow<0xc89664f0>},
     EffectRowEntry{350, effect_rows::UpperWithoutValueRow<0xc8c83232>},
@@ -297,10 +303,12 @@ constexpr std::array kRows{
     EffectRowEntry{391, effect_rows::DownerSparklesRow},
     EffectRowEntry{392, effect_rows::HealingLeafRow},
     EffectRowEntry{393, effect_rows::HealingColumnRow<SpawnHealingLeaves>},
+    EffectRowEntry{394, effect_rows::ThunderFatalHitRow},
     EffectRowEntry{395, effect_rows::PointScaleRow<SpawnPoisonStrike>},
     EffectRowEntry{396, effect_rows::BindingWebsRow},
     EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
+    EffectRowEntry{399, effect_rows::DashDrainRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
@@ -311,6 +319,9 @@ constexpr std::array kRows{
     EffectRowEntry{412, effect_rows::ThunderGrid2Row},
     EffectRowEntry{413, effect_rows::ThunderGrid4Row},
     EffectRowEntry{414, effect_rows::IceSpikeRingRow},
+    EffectRowEntry{416, effect_rows::FixedRevivalRow<3, 0.0f>},
+    EffectRowEntry{417, effect_rows::FixedRevivalRow<4, 2.0f>},
+    EffectRowEntry{418, effect_rows::FixedRevivalRow<8, 3.0f>},
     EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},

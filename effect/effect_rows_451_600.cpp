@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/blessing_dash_rows.h"
 #include "effect/crush_rows.h"
 #include "effect/cut_in.h"
 #include "effect/drain_rows.h"
@@ -323,6 +324,7 @@ constexpr std::array kRows{
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
     EffectRowEntry{458, effect_rows::TwinUpperSmokeRow},
+    EffectRowEntry{459, effect_rows::DarkMagicRow<1, 16, 0>},
     EffectRowEntry{460, effect_rows::UpperSpawnerRow<SpawnUpperWaves>},
     EffectRowEntry{461, VariantGlitterRow},
     EffectRowEntry{462, FireBreathFanRow},
@@ -416,8 +418,10 @@ constexpr std::array kRows{
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},
     EffectRowEntry{584, DarkVioletStatusRow},
+    EffectRowEntry{587, effect_rows::DashPetalsRow},
     EffectRowEntry{588, effect_rows::SakuraBlowRow},
     EffectRowEntry{589, effect_rows::SakuraKnifeFlurryRow},
+    EffectRowEntry{590, effect_rows::SpawnAtScaleRow<SpawnStarBurst>},
     EffectRowEntry{591, CrossStarRow},
     EffectRowEntry{592, effect_rows::MapleHitRow},
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},

@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/arrow.h"
+#include "effect/blessing_dash_rows.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
 #include "effect/cut_in.h"
@@ -278,8 +279,10 @@ constexpr std::array kRows{
     EffectRowEntry{622, effect_rows::SpiralSlashRow},
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
+    EffectRowEntry{625, effect_rows::BlueWeaponDashHitRow},
     EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
     EffectRowEntry{630, effect_rows::PillarFiveRow},
+    EffectRowEntry{633, effect_rows::BurstStrikeRow},
     EffectRowEntry{651, effect_rows::ShrinkingRingsRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
@@ -299,6 +302,7 @@ constexpr std::array kRows{
     EffectRowEntry{673, SparksAndSmokeSwirlRow},
     EffectRowEntry{674, SparksAndIceShardsRow},
     EffectRowEntry{675, SparksAndBoltsRow},
+    EffectRowEntry{676, effect_rows::SpawnAtScaleRow<SpawnDarkBurst>},
     EffectRowEntry{677, ThunderVoltFieldRow},
     EffectRowEntry{678, VortexRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
@@ -332,6 +336,7 @@ constexpr std::array kRows{
     EffectRowEntry{723, effect_rows::ShockwaveHitRow},
     EffectRowEntry{724, effect_rows::PointScaleRow<SpawnDarkRedPoisonCloud>},
     EffectRowEntry{725, effect_rows::UpperSpawnerRow<SpawnSlowUpperWaves>},
+    EffectRowEntry{726, effect_rows::SpawnAtScaleRow<SpawnFortuneTrio>},
     EffectRowEntry{727, effect_rows::GatheringFireRow},
     EffectRowEntry{728, effect_rows::BlueMolotovStormRow},
     EffectRowEntry{729, HeavyWeaponHitRow},
