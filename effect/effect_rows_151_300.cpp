@@ -18,6 +18,7 @@
 #include "effect/hit_spawners.h"
 #include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
+#include "effect/point_cure.h"
 #include "effect/ring_columns.h"
 #include "effect/rotate_attack.h"
 #include "effect/shot_rows.h"
@@ -352,6 +353,8 @@ constexpr std::array kRows{
     EffectRowEntry{207, effect_rows::KnifeFlurryRow},
     EffectRowEntry{211, effect_rows::EmberBombRow},
     EffectRowEntry{212, effect_rows::FrostBombRow},
+    EffectRowEntry{213, PointCureRow<0xc8c86496, false, 10, true>},
+    EffectRowEntry{214, PointCureRow<0xc8c85032, true, 10, true>},
     EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
