@@ -20,9 +20,10 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 bool StartTrapScene(benchmark::State& state, RecordingDeviceFolder& folder) {
-    return StartEffectScene(state, folder, {0, 0, -40},
-                            {"ball_02", "ball_03", "circle_02", "circle_04", "s_ring0", "smoke_00",
-                             "recite_0", "circle_01", "wind_00", "cross_01", "circle_30"});
+    return StartEffectScene(
+        state, folder, {0, 0, -40},
+        {"ball_02", "ball_03", "circle_02", "circle_04", "s_ring0", "smoke_00", "recite_0",
+         "circle_01", "wind_00", "cross_01", "circle_30", "ball_05"});
 }
 
 // Twelve traps on a ring and a flame patch, registered and kept as their
