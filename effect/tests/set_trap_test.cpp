@@ -116,10 +116,13 @@ TEST_F(SetTrapTest, TheBurstMakesOneSwirlPerTenthAndAlwaysTwentySparks) {
         std::size_t sparks = 0;
         std::vector<double> swirlStarts;
         for (CBillboard* b : Particles(5)) {
-            if (b->param.colour == 0xa06464c8u)
+            // The swirls are quads; the sparks plain billboards.
+            if (dynamic_cast<CPrimitive*>(b) != nullptr) {
+                EXPECT_EQ(b->param.colour, 0xa06464c8u);
                 swirlStarts.push_back(b->time);
-            else if ((b->param.colour & 0xffffffu) == 0x6464c8u)
+            } else if ((b->param.colour & 0xffffffu) == 0x6464c8u) {
                 ++sparks;
+            }
         }
         EXPECT_EQ(sparks, 20u);
         ASSERT_EQ(swirlStarts.size(), c.swirls);
