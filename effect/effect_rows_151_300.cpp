@@ -14,12 +14,15 @@
 #include "effect/enchant.h"
 #include "effect/fire_breath.h"
 #include "effect/fire_shots.h"
+#include "effect/ground_fire.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/knife_rows.h"
 #include "effect/particle_spawners.h"
+#include "effect/point_cure.h"
 #include "effect/ring_columns.h"
 #include "effect/rotate_attack.h"
+#include "effect/set_trap.h"
 #include "effect/shot_rows.h"
 #include "effect/skill_hit_column.h"
 #include "effect/sound_effect.h"
@@ -303,6 +306,21 @@ CEffect* RingColumnCircleRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The set-trap mark goes back to the caller, registered, for it to keep.
+CEffect* SetTrapRow(const EffectRequest& r) {
+    return new efEffect::CSetTrap(r.position.data(), r.scale);
+}
+
+CEffect* WindSwirlBurstRow(const EffectRequest& r) {
+    SpawnWindSwirlBurst(r.position.data(), r.scale, effect_rows::ValueOf(r));
+    return nullptr;
+}
+
+CEffect* RisingBubbleRow(const EffectRequest& r) {
+    SpawnRisingBubble(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{155, effect_rows::SixDrainsRow},
@@ -355,6 +373,8 @@ constexpr std::array kRows{
     EffectRowEntry{210, effect_rows::HandedFireStormRow},
     EffectRowEntry{211, effect_rows::EmberBombRow},
     EffectRowEntry{212, effect_rows::FrostBombRow},
+    EffectRowEntry{213, PointCureRow<0xc8c86496, false, 10, true>},
+    EffectRowEntry{214, PointCureRow<0xc8c85032, true, 10, true>},
     EffectRowEntry{215, RedFirePatchRow},
     EffectRowEntry{216, FireBreathJetsRow<0xc8c85032>},
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
@@ -411,7 +431,12 @@ constexpr std::array kRows{
     EffectRowEntry{274, ChargedShotRow<SpawnEffect069, 1>},
     EffectRowEntry{275, ChargedShotRow<SpawnEffect070, 1>},
     EffectRowEntry{276, ChargedShotRow<SpawnEffect071, 1>},
+    EffectRowEntry{278, SetTrapRow},
+    EffectRowEntry{280, WindSwirlBurstRow},
     EffectRowEntry{281, SimpleHealRow},
+    EffectRowEntry{282, GroundFlamesRow},
+    EffectRowEntry{283, GroundSmokeRow},
+    EffectRowEntry{284, RisingBubbleRow},
     EffectRowEntry{285, effect_rows::SmokingFireHitRow<false>},
     EffectRowEntry{286, effect_rows::SmokingFireHitRow<true>},
     EffectRowEntry{288, effect_rows::FireBlastRow<SpawnFireBlast>},

@@ -6,6 +6,7 @@
 #include "core/random_engine.h"
 #include "effect/arrow.h"
 #include "effect/blessing_dash_rows.h"
+#include "effect/critical_hit.h"
 #include "effect/crush_rows.h"
 #include "effect/cut_in.h"
 #include "effect/drain_rows.h"
@@ -112,6 +113,19 @@ CEffect* GlitterFlashArcsRow(const EffectRequest& r) {
     PlaySoundEffect("sb005", 100, 0);
     return nullptr;
 }
+
+// A critical blow at the point with its opening sounds.
+template <std::uint32_t Slash, std::uint32_t Flash, const char* First, const char* Second>
+CEffect* CriticalHitRow(const EffectRequest& r) {
+    PlaySoundEffect(First, 100, 0);
+    if (Second[0] != '\0') PlaySoundEffect(Second, 100, 0);
+    new efEffect::CCriticalHit(r.position.data(), 1.0f, Slash, Flash);
+    return nullptr;
+}
+constexpr char kSoundEf933[] = "ef933";
+constexpr char kSoundSb023[] = "sb023";
+constexpr char kSoundSb024[] = "sb024";
+constexpr char kNoSound[] = "";
 
 template <void (*Spray)(const float*, float, float)>
 CEffect* SprayRow(const EffectRequest& r) {
@@ -357,6 +371,8 @@ constexpr std::array kRows{
     EffectRowEntry{505, BlueGlitterFlashRow},
     EffectRowEntry{506, GlitterFlashArcsRow<0xc8c86432>},
     EffectRowEntry{507, GlitterFlashArcsRow<0xc86464c8>},
+    EffectRowEntry{508, CriticalHitRow<0x7864b4dc, 0xa06464c8, kSoundEf933, kNoSound>},
+    EffectRowEntry{509, CriticalHitRow<0x78c83232, 0xa0c83232, kSoundSb023, kSoundSb024>},
     EffectRowEntry{510, ThunderBallStrikeRow<0>},
     EffectRowEntry{511, VariantSkillRow},
     EffectRowEntry{512, BlueSkillRow},

@@ -24,6 +24,7 @@
 #include "effect/knife_rows.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
+#include "effect/point_cure.h"
 #include "effect/shot_rows.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
@@ -32,6 +33,7 @@
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
+#include "effect/trap_markers.h"
 #include "effect/upper_rows.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
@@ -263,6 +265,27 @@ CEffect* VoicedSpawnedCutInRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// The floor markers go back to the caller, unregistered, for it to keep.
+CEffect* TwinkleRow(const EffectRequest& r) {
+    return efEffect::CTwinkle::Create(r.position.data(), r.scale);
+}
+
+CEffect* CircleTrapRow(const EffectRequest& r) {
+    return new efEffect::CCircleTrap(r.position.data(), r.scale);
+}
+
+// The barrier comes filled: sixty bubbles aged 0 to 17.7 s, of which only the
+// youngest still live.
+CEffect* MagicBarrierRow(const EffectRequest& r) {
+    auto* barrier = new efEffect::CMagicBarrier(r.position.data(), r.scale, 0xc8c85032);
+    for (int i = 0; i < 60; ++i) SpawnBarrierBubble(*barrier, 0.3 * i);
+    return barrier;
+}
+
+CEffect* EncountRow(const EffectRequest& r) {
+    return new efEffect::CEncount(r.position.data(), r.scale);
+}
+
 constexpr std::array kRows{
     EffectRowEntry{601, effect_rows::GatheringFirePillarRow},
     EffectRowEntry{603, VoicedSpawnedCutInRow},
@@ -311,6 +334,11 @@ constexpr std::array kRows{
     EffectRowEntry{686, IceRocksRow},
     EffectRowEntry{687, EnchantSparksRow},
     EffectRowEntry{688, OrbRingRow},
+    EffectRowEntry{689, PointCureRow<0xc864fa14, false, 10, false>},
+    EffectRowEntry{690, PointCureRow<0xc864fa14, true, 12, false>},
+    EffectRowEntry{691, PointCureRow<0xc8ffd700, false, 10, false>},
+    EffectRowEntry{692, PointCureRow<0xffff6446, false, 10, false>},
+    EffectRowEntry{693, PointCureRow<0xffff6446, true, 12, false>},
     EffectRowEntry{694, HealingRow<false, 9, 0xc850c810, 0, false>},
     EffectRowEntry{695, HealingRow<false, 10, 0xc850c810, 4, false>},
     EffectRowEntry{696, HealingRow<false, 10, 0xc850c810, 6, true>},
@@ -327,6 +355,10 @@ constexpr std::array kRows{
     EffectRowEntry{706, effect_rows::PopupNumberRow<2>},
     EffectRowEntry{707, effect_rows::PopupNumberRow<3>},
     EffectRowEntry{708, effect_rows::PopupNumberRow<4>},
+    EffectRowEntry{709, TwinkleRow},
+    EffectRowEntry{710, CircleTrapRow},
+    EffectRowEntry{711, MagicBarrierRow},
+    EffectRowEntry{712, EncountRow},
     EffectRowEntry{714, effect_rows::PetalFallRow<SpawnSakuraFall>},
     EffectRowEntry{715, effect_rows::PetalFallRow<SpawnMapleFall>},
     EffectRowEntry{716, effect_rows::PetalFallRow<SpawnGinkgoFall>},

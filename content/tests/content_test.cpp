@@ -228,7 +228,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // falling petals and leaves
         "sakura", "maple", "ginkgo", "plume", "leaf00",
         // status marks: webs
-        "s_spiderweb"};
+        "s_spiderweb",
+        // traps, markers, critical hits and point cures
+        "recite_0", "mag_deff"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -273,7 +275,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // ice spikes of the frost bomb
         "ef051",
         // star bursts
-        "se070"};
+        "se070",
+        // point cures and trap bursts
+        "ef70z", "ef600"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
