@@ -271,7 +271,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // status marks: the pulsing rings' throb
         "se027",
         // ice spikes of the frost bomb
-        "ef051"};
+        "ef051",
+        // the god power's gathering
+        "ef70z"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
