@@ -12,6 +12,7 @@
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
+#include "effect/floor_marker_rows.h"
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
@@ -298,6 +299,7 @@ constexpr std::array kRows{
     EffectRowEntry{396, effect_rows::BindingWebsRow},
     EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
+    EffectRowEntry{402, effect_rows::FlowerLightRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
