@@ -13,6 +13,7 @@
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
+#include "effect/floor_marker_rows.h"
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
@@ -309,6 +310,7 @@ constexpr std::array kRows{
     EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{399, effect_rows::DashDrainRow},
+    EffectRowEntry{402, effect_rows::FlowerLightRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},

@@ -15,6 +15,7 @@
 #include "effect/enchant.h"
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
+#include "effect/floor_marker_rows.h"
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
@@ -345,6 +346,18 @@ constexpr std::array kRows{
     EffectRowEntry{463, effect_rows::PillarCircleRow},
     EffectRowEntry{464, effect_rows::TwoLayerRisingMotesRow},
     EffectRowEntry{468, effect_rows::UnswungWeaponHitRow<true, 4>},
+    EffectRowEntry{469, effect_rows::TrapMarkerRow<0xB4F01414, 0, 0, 0>},
+    EffectRowEntry{470, effect_rows::TrapMarkerRow<0x6400FF00, 0, 0, 0>},
+    EffectRowEntry{471, effect_rows::TrapMarkerRow<0x64FFFF00, 0, 0, 0>},
+    EffectRowEntry{472, effect_rows::TrapMarkerRow<0x78000000, 0, 0, 0>},
+    EffectRowEntry{473, effect_rows::TrapMarkerRow<0xF02828FF, 1, 0, 0>},
+    EffectRowEntry{474, effect_rows::TrapMarkerRow<0xF01E30FF, 1, 0, 0>},
+    EffectRowEntry{475, effect_rows::TrapMarkerRow<0xF02A1EFF, 1, 0, 0>},
+    EffectRowEntry{476, effect_rows::TrapMarkerRow<0xF03C14F0, 1, 0, 0>},
+    EffectRowEntry{477, effect_rows::TrapMarkerRow<0xF01450F0, 1, 0, 0>},
+    EffectRowEntry{478, effect_rows::TrapMarkerRow<0x64FFFFFF, 0, 0, 0>},
+    EffectRowEntry{479, effect_rows::TrapMarkerRow<0x64FFFFFF, 0, 1, 0>},
+    EffectRowEntry{480, effect_rows::TrapMarkerRow<0xAA3CC8F0, 1, 0, 1>},
     EffectRowEntry{481, ExplosionRow<0xc8c85032, 40, 0>},
     EffectRowEntry{482, ExplosionRow<0xc8c85032, 80, 1>},
     EffectRowEntry{483, ExplosionRow<0xc8c85032, 130, 2>},
@@ -443,6 +456,7 @@ constexpr std::array kRows{
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
     EffectRowEntry{594, effect_rows::MapleBurstStackRow},
     EffectRowEntry{595, effect_rows::MapleStormRow},
+    EffectRowEntry{598, effect_rows::SquareTrapRow},
     EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 

@@ -15,6 +15,7 @@
 #include "effect/explosion.h"
 #include "effect/fire_hits.h"
 #include "effect/fire_rain.h"
+#include "effect/floor_marker_rows.h"
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
@@ -312,6 +313,9 @@ constexpr std::array kRows{
     EffectRowEntry{654, effect_rows::KnifeBurstTrainRow},
     EffectRowEntry{656, effect_rows::UpperRow<0xc832c832, 5>},
     EffectRowEntry{657, effect_rows::UpperRow<0xc8c83232, 2>},
+    EffectRowEntry{658, effect_rows::TalismanSealRow<1>},
+    EffectRowEntry{659, effect_rows::TalismanSealRow<2>},
+    EffectRowEntry{660, effect_rows::TalismanSealRow<3>},
     EffectRowEntry{661, effect_rows::PulsingRingsRow},
     EffectRowEntry{662, ChantAuraColourRow},
     EffectRowEntry{663, effect_rows::BlueThrustHitRow},
@@ -363,6 +367,7 @@ constexpr std::array kRows{
     EffectRowEntry{715, effect_rows::PetalFallRow<SpawnMapleFall>},
     EffectRowEntry{716, effect_rows::PetalFallRow<SpawnGinkgoFall>},
     EffectRowEntry{717, effect_rows::PetalFallRow<SpawnPlumeFall>},
+    EffectRowEntry{719, effect_rows::YinyangRow},
     EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
     EffectRowEntry{722, effect_rows::RedKnifeFlurryRow},
     EffectRowEntry{723, effect_rows::ShockwaveHitRow},

@@ -230,7 +230,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // status marks: webs
         "s_spiderweb",
         // traps, markers, critical hits and point cures
-        "recite_0", "mag_deff"};
+        "recite_0", "mag_deff",
+        // square traps, the yin-yang aura and talisman seals
+        "square01", "square02", "square03", "yinyang", "fuda"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -277,7 +279,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // star bursts
         "se070",
         // point cures and trap bursts
-        "ef70z", "ef600"};
+        "ef70z", "ef600",
+        // a talisman seal dropping away
+        "se023"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
