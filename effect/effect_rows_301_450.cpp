@@ -13,6 +13,7 @@
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
 #include "effect/glaciation.h"
+#include "effect/great_spell_rows.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
@@ -305,6 +306,9 @@ constexpr std::array kRows{
     EffectRowEntry{409, effect_rows::CrushRockRow},
     EffectRowEntry{410, effect_rows::CrushCrossRow},
     EffectRowEntry{411, effect_rows::CrushDiamondRow},
+    EffectRowEntry{419, effect_rows::WorldEndPaleRow},
+    EffectRowEntry{420, effect_rows::WorldEndDarkRow},
+    EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},

@@ -228,7 +228,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // falling petals and leaves
         "sakura", "maple", "ginkgo", "plume", "leaf00",
         // status marks: webs
-        "s_spiderweb"};
+        "s_spiderweb",
+        // the iceberg's shards
+        "ice_04", "ice_05"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -271,7 +273,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // status marks: the pulsing rings' throb
         "se027",
         // ice spikes of the frost bomb
-        "ef051"};
+        "ef051",
+        // the iceberg
+        "ef005", "ef093", "ef382"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
