@@ -15,6 +15,7 @@
 #include "effect/fire_rain.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/glaciation.h"
+#include "effect/great_spell_rows.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
@@ -324,6 +325,9 @@ constexpr std::array kRows{
     EffectRowEntry{416, effect_rows::FixedRevivalRow<3, 0.0f>},
     EffectRowEntry{417, effect_rows::FixedRevivalRow<4, 2.0f>},
     EffectRowEntry{418, effect_rows::FixedRevivalRow<8, 3.0f>},
+    EffectRowEntry{419, effect_rows::WorldEndPaleRow},
+    EffectRowEntry{420, effect_rows::WorldEndDarkRow},
+    EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},

@@ -460,6 +460,39 @@ std::string CrushBreakModelX() {
     return out;
 }
 
+std::string IcebergModelX() {
+    // A cluster of ice blocks around a tall middle block 60 units high and
+    // up to 70 units from the centre, all in one frame; its one animation
+    // set ("rise", 2 s) lifts the cluster out of the ground, from 60 units
+    // below to its rest.
+    struct Block {
+        double x0, z0, x1, z1, height;
+    };
+    const Block blocks[] = {{-14, -14, 14, 14, 60},  {16, -10, 34, 8, 38},   {-36, -6, -16, 12, 44},
+                            {-8, 16, 10, 36, 32},    {-6, -40, 12, -16, 40}, {40, 20, 56, 36, 18},
+                            {-62, -30, -46, -14, 14}};
+    Box box;
+    for (const Block& b : blocks) AddBox(box, b.x0, 0.0, b.z0, b.x1, b.height, b.z1);
+    std::string out = "xof 0303txt 0032\n";
+    out += "AnimTicksPerSecond { 30; }\n";
+    out += "Frame Berg {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh BergMesh {\n" + MeshBody(box);
+    out +=
+        "    MeshMaterialList {\n      1;\n      " + std::to_string(box.faces.size()) + ";\n      ";
+    for (std::size_t f = 0; f < box.faces.size(); ++f)
+        out += f + 1 == box.faces.size() ? "0;;\n" : "0,";
+    out += Material("Ice", 0.7, 0.85, 1.0, nullptr) + "    }\n";
+    out += "  }\n}\n";
+    out +=
+        "AnimationSet rise {\n  Animation {\n    { Berg }\n      AnimationKey {\n        2;\n      "
+        "  3;\n";
+    out += "        0;3;0.000000,-60.000000,0.000000;;,\n";
+    out += "        45;3;0.000000,-8.000000,0.000000;;,\n";
+    out += "        60;3;0.000000,0.000000,0.000000;;;\n";
+    out += "      }\n  }\n}\n";
+    return out;
+}
+
 std::string FieldModelX() {
     // Every subset is its own flat piece, so that each material gets its
     // own vertices: a quad is a box of no height (its top face shows).

@@ -29,6 +29,11 @@ std::string StoneModelX(int variant);
 // into four chunks (frames "Chunk0" to "Chunk3") that its one animation set
 // ("break", 1.5 s) tips outwards and sinks into the floor.
 std::string CrushBreakModelX();
+// content/pack/mesh/effect/ice04.x, the great ice spell's berg: blocks of
+// ice up to 60 units high and 70 units from the centre, standing on the
+// origin, whose one animation set ("rise", 2 s) lifts them out of the
+// ground from 60 units below.
+std::string IcebergModelX();
 // content/pack/mesh/obj/crate.txt, the crate's model extension file.
 std::string CrateExtensionText();
 // content/pack/mesh/map/sample.x, the sample field, and its extension file.

@@ -232,7 +232,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // traps, markers, critical hits and point cures
         "recite_0", "mag_deff",
         // square traps, the yin-yang aura and talisman seals
-        "square01", "square02", "square03", "yinyang", "fuda"};
+        "square01", "square02", "square03", "yinyang", "fuda",
+        // the iceberg's shards
+        "ice_04", "ice_05"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -281,7 +283,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // point cures and trap bursts
         "ef70z", "ef600",
         // a talisman seal dropping away
-        "se023"};
+        "se023",
+        // the iceberg
+        "ef005", "ef093", "ef382"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
