@@ -8,35 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/targeting_test_support.h"
 
 namespace {
 
 namespace logic = vessik::battle::logic;
 
-constexpr std::int32_t kPlain = 10;
-constexpr std::int32_t kObject = 11;  // btUnit byte 70 bit 1
-constexpr std::uint32_t kPlayer = 0x0001, kCompanion = 0x0002, kEnemy = 0x0100;
+constexpr std::int32_t kPlain = battle_test::kPlainUnit;
+constexpr std::int32_t kObject = battle_test::kObjectUnit;
+constexpr std::uint32_t kPlayer = battle_test::kPlayerSide,
+                        kCompanion = battle_test::kCompanionSide, kEnemy = battle_test::kEnemySide;
+const std::vector<std::string>& kRoom = battle_test::kTargetingRoom;
 
-const std::vector<std::string> kRoom = {
-    "##########", "#11111111#", "#11111111#", "#11111111#",
-    "#11111111#", "#11111111#", "#11111111#", "##########",
-};
-
-class Targeting : public battle_test::PartyTest {
+class Targeting : public battle_test::TargetingTest {
 protected:
-    void SetUp() override {
-        PartyTest::SetUp();
-        logic::reset_treatments_for_testing();
-        WriteRecords(
-            "table btUnit\n"
-            "record\nid 10\nkind 1\nsize 1\n"
-            "record\nid 11\nkind 1\nsize 1\nflags70 2\n");
-    }
-    void TearDown() override {
-        logic::reset_treatments_for_testing();
-        PartyTest::TearDown();
-    }
     // A unit in its disguise form: meddling.
     static void Disguise(vessik::battle::unit::unit_t& unit) {
         unit.set_form(unit.current_record(), false, true, 0);
