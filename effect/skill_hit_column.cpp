@@ -7,6 +7,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/effect_class_kit.h"
 #include "effect/effect_model.h"
+#include "effect/effect_tube.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_recipe.h"
 #include "effect/sound_effect.h"
@@ -39,29 +40,6 @@ constexpr std::array<float, 4> kWhite = Bytes(255, 255, 255);
 float Progress(double time, double dt, std::int64_t k, double spacing) {
     const double at = std::min(CSkillHit10::kDuration, (time - dt) + double(k) * spacing);
     return static_cast<float>(at / CSkillHit10::kDuration);
-}
-
-// A cylinder model turned onto `axis`; null (and nothing left) when its mesh
-// cannot be made.
-CEffectModel* NewCylinder(double life, const SEffectModelParam& param, float topRadius,
-                          float bottomRadius, const char* texture,
-                          const std::array<float, 3>& axis) {
-    auto* model = new CEffectModel(life, param, kPartLayer);
-    if (!model->mesh.CreateCylinder(16, topRadius, bottomRadius)) {
-        delete model;
-        return nullptr;
-    }
-    GetEffectTexture(model->texture, texture);
-    model->axis = axis;
-    model->lieAcrossAxis = 1;
-    return model;
-}
-
-void SetRings(CEffectModel& model, const std::array<float, 4>& from, const std::array<float, 4>& to,
-              std::uint32_t topAlpha, std::uint32_t bottomAlpha) {
-    model.mesh.SetColourGradient(from.data(), to.data(), EaseLinear);
-    model.param.topColour = WithAlpha(model.param.topColour, topAlpha);
-    model.param.bottomColour = WithAlpha(model.param.bottomColour, bottomAlpha);
 }
 
 // A ring quad lying across `axis`.
@@ -107,13 +85,14 @@ void CSkillHit10::SpawnBaseWaves() {
         param.scale = {0, -2, 0};
         param.topColour = param.bottomColour = 0x64c83232;
         param.uvRect = {0, 0, 4, 1};
-        CEffectModel* cone = NewCylinder(0.42, param, 1.4f, 0.1f, "effect06", direction);
+        CEffectModel* cone =
+            NewEffectTube(0.42, param, kPartLayer, 16, 1.4f, 0.1f, "effect06", direction);
         if (cone == nullptr) continue;
         SetChannel(cone->scaleChannel, TweenVec3To, EaseSqrt, {reach, -2, reach});
         const float twist = U() * (kPi / 4);
         SetChannel(cone->angleChannel, TweenFloatTo, EaseLinear, {j == 0 ? twist : -twist});
         SetChannel(cone->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0.3f}, {0.4f});
-        SetRings(*cone, kWhite, Bytes(200, 50, 50), 0x64, 0x32);
+        SetTubeRings(*cone, kWhite, Bytes(200, 50, 50), 0x64, 0x32);
     }
     if (loud != 0)
         for (const char* sound : {"se910", "se911", "ef060", "ef073", "ef704"})
@@ -130,13 +109,14 @@ bool CSkillHit10::SpawnTravellingCone(float f) {
     param.angle = a;
     param.topColour = param.bottomColour = 0x641e91ff;
     param.uvRect = {0, 0, 6, 1};
-    CEffectModel* cone = NewCylinder(0.37, param, 1.0f, 0.4f, "effect06", direction);
+    CEffectModel* cone =
+        NewEffectTube(0.37, param, kPartLayer, 16, 1.0f, 0.4f, "effect06", direction);
     if (cone == nullptr) return false;
     const float shrink = std::sqrt(1 - f);
     const float w = shrink * reach;
     SetChannel(cone->scaleChannel, TweenVec3To, EaseSqrt, {w, -1, w});
     SetChannel(cone->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0.35f}, {0.4f});
-    SetRings(*cone, kWhite, Bytes(30, 145, 255), 0x64, 0x96);
+    SetTubeRings(*cone, kWhite, Bytes(30, 145, 255), 0x64, 0x96);
 
     float ringAt[3];
     for (int i = 0; i < 3; ++i) ringAt[i] = at[i] - 0.2f * size * direction[i];
@@ -169,12 +149,13 @@ bool CSkillHit10::SpawnRisingColumn() {
     param.angle = kTwoPi * U();
     param.topColour = param.bottomColour = 0x3287cdeb;
     param.uvRect = {0, 0, 3, 0.8f};
-    CEffectModel* column = NewCylinder(0.29, param, 1.0f, 1.0f, "effect01", direction);
+    CEffectModel* column =
+        NewEffectTube(0.29, param, kPartLayer, 16, 1.0f, 1.0f, "effect01", direction);
     if (column == nullptr) return false;
     SetChannel(column->scaleChannel, TweenVec3To, EaseSqrt, {0, 2 * reach, 0});
     SetChannel(column->uvRectChannel, TweenColorTo, EaseSqrt, {0, 0, 1, 1});
     SetChannel(column->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0.3f}, {0.6f});
-    SetRings(*column, Bytes(200, 80, 50), Bytes(135, 205, 235), 0x32, 0x64);
+    SetTubeRings(*column, Bytes(200, 80, 50), Bytes(135, 205, 235), 0x32, 0x64);
 
     if (CPrimitive* ring = NewRing("Circle_11", 0.29, position.data(), 0x64c89664, direction)) {
         SetChannel(ring->sizeChannel, TweenVec2To, EaseSqrt, {0.4f * reach, 0.4f * reach});

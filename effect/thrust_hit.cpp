@@ -8,6 +8,7 @@
 #include "effect/blizzard.h"
 #include "effect/effect_class_kit.h"
 #include "effect/effect_model.h"
+#include "effect/effect_tube.h"
 #include "effect/hit_spawners.h"
 #include "effect/particle_recipe.h"
 #include "effect/sound_effect.h"
@@ -45,29 +46,6 @@ constexpr std::array<float, 4> kWhite = Bytes(255, 255, 255);
 // The travelling rings of the blue scheme end in this blue (and those of
 // CHitThrust2 in both schemes).
 constexpr std::array<float, 4> kRingBlue = Bytes(30, 145, 255);
-
-// A tube model along the thrust; null (and nothing left) when its mesh
-// cannot be made.
-CEffectModel* NewTube(double life, const SEffectModelParam& param, std::uint32_t segments,
-                      float topRadius, float bottomRadius, const char* texture,
-                      const std::array<float, 3>& axis) {
-    auto* model = new CEffectModel(life, param, kPartLayer);
-    if (!model->mesh.CreateCylinder(segments, topRadius, bottomRadius)) {
-        delete model;
-        return nullptr;
-    }
-    GetEffectTexture(model->texture, texture);
-    model->axis = axis;
-    model->lieAcrossAxis = 1;
-    return model;
-}
-
-void SetRings(CEffectModel& model, const std::array<float, 4>& from, const std::array<float, 4>& to,
-              std::uint32_t topAlpha, std::uint32_t bottomAlpha) {
-    model.mesh.SetColourGradient(from.data(), to.data(), EaseLinear);
-    model.param.topColour = WithAlpha(model.param.topColour, topAlpha);
-    model.param.bottomColour = WithAlpha(model.param.bottomColour, bottomAlpha);
-}
 
 }  // namespace
 
@@ -113,13 +91,14 @@ bool CThrustHit::SpawnCones() {
         param.scale = {0, 3, 0};
         param.topColour = param.bottomColour = colours.cone;
         param.uvRect = {0, 0.01f, 2, 1};
-        CEffectModel* cone = NewTube(0.3, param, 16, 0.1f, 1.4f, "effect06", direction);
+        CEffectModel* cone =
+            NewEffectTube(0.3, param, kPartLayer, 16, 0.1f, 1.4f, "effect06", direction);
         if (cone == nullptr) return false;
         SetChannel(cone->scaleChannel, TweenVec3To, EaseSqrt, {2 * size, 3, 2 * size});
         const float twist = U() * kQuarterPi;
         SetChannel(cone->angleChannel, TweenFloatTo, EaseLinear, {i == 0 ? twist : -twist});
         SetChannel(cone->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0.3f}, {0.4f});
-        SetRings(*cone, kWhite, colours.coneTip, 100, 100);
+        SetTubeRings(*cone, kWhite, colours.coneTip, 100, 100);
     }
     return true;
 }
@@ -131,12 +110,13 @@ bool CThrustHit::SpawnTravellingRing() {
     param.scale = {0, 2, 0};
     param.angle = U() * kTwoPi;
     param.uvRect = {0, 0.01f, 6, 1};
-    CEffectModel* ring = NewTube(0.225, param, 20, 0.4f, 1.0f, "effect06", direction);
+    CEffectModel* ring =
+        NewEffectTube(0.225, param, kPartLayer, 20, 0.4f, 1.0f, "effect06", direction);
     if (ring == nullptr) return false;
     const float width = std::sqrt(1 - k) * 2 * size;
     SetChannel(ring->scaleChannel, TweenVec3To, EaseSqrt, {width, 2, width});
     SetChannel(ring->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0.35f}, {0.4f});
-    SetRings(*ring, kWhite, ringEnd_, 150, 100);
+    SetTubeRings(*ring, kWhite, ringEnd_, 150, 100);
     return true;
 }
 
@@ -148,12 +128,13 @@ bool CThrustHit::SpawnFlash() {
     param.angle = U() * kTwoPi;
     param.topColour = param.bottomColour = colours.flash;
     param.uvRect = {0, 0.01f, 3, 0.8f};
-    CEffectModel* tube = NewTube(0.2, param, 16, 1.0f, 1.0f, "effect01", direction);
+    CEffectModel* tube =
+        NewEffectTube(0.2, param, kPartLayer, 16, 1.0f, 1.0f, "effect01", direction);
     if (tube == nullptr) return false;
     SetChannel(tube->scaleChannel, TweenVec3To, EaseSqrt, {0, 6 * size, 0});
     SetChannel(tube->uvRectChannel, TweenColorTo, EaseSqrt, {0, 0, 1, 1});
     SetChannel(tube->alphaChannel, TweenAlphaEnvelope, EaseLinear, {0.3f}, {0.6f});
-    SetRings(*tube, colours.flashRing, colours.flashRing, 50, 100);
+    SetTubeRings(*tube, colours.flashRing, colours.flashRing, 50, 100);
 
     auto* ring =
         Register("circle_11", new CPrimitive(Start(position.data(), 0, 0, colours.ringBillboard),
