@@ -14,6 +14,7 @@
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
 #include "effect/floor_marker_rows.h"
+#include "effect/galaxy_aura_rows.h"
 #include "effect/glaciation.h"
 #include "effect/great_spell_rows.h"
 #include "effect/heal_poison_rows.h"
@@ -322,11 +323,13 @@ constexpr std::array kRows{
     EffectRowEntry{412, effect_rows::ThunderGrid2Row},
     EffectRowEntry{413, effect_rows::ThunderGrid4Row},
     EffectRowEntry{414, effect_rows::IceSpikeRingRow},
+    EffectRowEntry{415, effect_rows::MagicCircleRow},
     EffectRowEntry{416, effect_rows::FixedRevivalRow<3, 0.0f>},
     EffectRowEntry{417, effect_rows::FixedRevivalRow<4, 2.0f>},
     EffectRowEntry{418, effect_rows::FixedRevivalRow<8, 3.0f>},
     EffectRowEntry{419, effect_rows::WorldEndPaleRow},
     EffectRowEntry{420, effect_rows::WorldEndDarkRow},
+    EffectRowEntry{424, effect_rows::GalaxyBallRow<1, 30>},
     EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{433, SkillHitColumnRowRow},

@@ -16,6 +16,7 @@
 #include "effect/fire_hits.h"
 #include "effect/fire_rain.h"
 #include "effect/floor_marker_rows.h"
+#include "effect/galaxy_aura_rows.h"
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
@@ -326,6 +327,7 @@ constexpr std::array kRows{
     EffectRowEntry{662, ChantAuraColourRow},
     EffectRowEntry{663, effect_rows::BlueThrustHitRow},
     EffectRowEntry{664, effect_rows::BlueThrustAlongAnglesRow},
+    EffectRowEntry{665, effect_rows::GalaxyBallRow<0, 20>},
     EffectRowEntry{666, SpecialFireRow},
     EffectRowEntry{667, IciclesRow<0>},
     EffectRowEntry{668, IciclesRow<1>},
@@ -340,7 +342,9 @@ constexpr std::array kRows{
     EffectRowEntry{678, VortexRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
     EffectRowEntry{682, StormRow<SpawnBlizzard2>},
+    EffectRowEntry{683, effect_rows::EnergyBallRow},
     EffectRowEntry{684, ExplosionClusterRow},
+    EffectRowEntry{685, effect_rows::MagmaRow},
     EffectRowEntry{686, IceRocksRow},
     EffectRowEntry{687, EnchantSparksRow},
     EffectRowEntry{688, OrbRingRow},
