@@ -64,8 +64,8 @@ TEST_F(LaserPixelTest, TheOpenBeamRunsFromTheMuzzleAlongItsAngle) {
     device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1, 0);
     // The beam turns its face to this camera; seen from there its quad
-    // winds counter-clockwise, so it is drawn with culling off, as the field
-    // scene leaves the device after its sky.
+    // winds counter-clockwise, so it is drawn with culling off, as the
+    // program's frame sets the device before it draws anything.
     UpdateEffectCamera();
     device.SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
     device.BeginScene();
