@@ -154,10 +154,14 @@ TEST_F(WixleStrikeTest, TheRowScalesTheModelBySeventhsAndTurnsItHalfRound) {
     EXPECT_NEAR(strikes[0]->turn, 0.5f + 3.14159265f, 1e-6);
 }
 
-// Six tubes and six floor flashes 0.05 s apart in two rows 0.2 s apart, two
-// shock rings and two smoke rings, all at once.
+// Number 180: six tubes and six floor flashes 0.05 s apart in two rows
+// 0.2 s apart, two shock rings and two smoke rings, all at once.
 TEST_F(WixleStrikeTest, TheTubeBurstMakesSixDelayedPassesRingsAndSmoke) {
-    SpawnTubeStrike(kAt, 2);
+    EffectRequest request;
+    request.id = 180;
+    request.position = {1, 2, 3};
+    request.scale = 2;
+    EXPECT_EQ(CreateEffectById(request), nullptr);
     std::vector<double> tubeStarts, flashStarts;
     std::size_t waves = 0;
     for (const CEffectModel* model : Listed<CEffectModel>()) {
