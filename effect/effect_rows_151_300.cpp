@@ -18,6 +18,7 @@
 #include "effect/heals.h"
 #include "effect/hit_spawners.h"
 #include "effect/knife_rows.h"
+#include "effect/laser_strike_rows.h"
 #include "effect/particle_spawners.h"
 #include "effect/point_cure.h"
 #include "effect/ring_columns.h"
@@ -347,6 +348,7 @@ constexpr std::array kRows{
     EffectRowEntry{177, StarFlashRow},
     EffectRowEntry{178, HeldComboRow<0x64c86432, 0x78c83232>},
     EffectRowEntry{179, HeldComboRow<0x646464c8, 0x783232c8>},
+    EffectRowEntry{180, effect_rows::TubeStrikeRow},
     EffectRowEntry{181, SkillHitColumnRow},
     EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
     EffectRowEntry{183, effect_rows::SkillHitSmokeRow},
@@ -370,6 +372,7 @@ constexpr std::array kRows{
     EffectRowEntry{205, PresetRow<SpawnRotateBlow>},
     EffectRowEntry{206, effect_rows::KnifeSkill04Row},
     EffectRowEntry{207, effect_rows::KnifeFlurryRow},
+    EffectRowEntry{208, effect_rows::WixleStrikeRow},
     EffectRowEntry{210, effect_rows::HandedFireStormRow},
     EffectRowEntry{211, effect_rows::EmberBombRow},
     EffectRowEntry{212, effect_rows::FrostBombRow},
@@ -380,6 +383,9 @@ constexpr std::array kRows{
     EffectRowEntry{217, FireBreathJetsRow<0xc86464c8>},
     EffectRowEntry{218, FireBreathJetsRow<0xc8969632>},
     EffectRowEntry{219, FireBreathJetsRow<0xc832c832>},
+    EffectRowEntry{220, effect_rows::LaserRow},
+    EffectRowEntry{221, effect_rows::LastCurseRow},
+    EffectRowEntry{222, effect_rows::TubeStrikeFlashRow},
     EffectRowEntry{223, PuffedSkillHitColumnRow},
     EffectRowEntry{224, SkillHitColumnRingRow},
     EffectRowEntry{225, ArchedShotRow<SpawnEffect074, 0>},

@@ -25,6 +25,7 @@
 #include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
 #include "effect/knife_rows.h"
+#include "effect/laser_strike_rows.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/point_cure.h"
@@ -299,6 +300,7 @@ constexpr std::array kRows{
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
     EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
+    EffectRowEntry{616, effect_rows::MusicNoteRow},
     EffectRowEntry{617, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
     EffectRowEntry{618, HealingRow<false, 10, 0xc8a050f0, 4, false>},
     EffectRowEntry{619, HealingRow<false, 10, 0xc8a050f0, 6, true>},
@@ -373,10 +375,12 @@ constexpr std::array kRows{
     EffectRowEntry{710, CircleTrapRow},
     EffectRowEntry{711, MagicBarrierRow},
     EffectRowEntry{712, EncountRow},
+    EffectRowEntry{713, effect_rows::SwirlBurstRow},
     EffectRowEntry{714, effect_rows::PetalFallRow<SpawnSakuraFall>},
     EffectRowEntry{715, effect_rows::PetalFallRow<SpawnMapleFall>},
     EffectRowEntry{716, effect_rows::PetalFallRow<SpawnGinkgoFall>},
     EffectRowEntry{717, effect_rows::PetalFallRow<SpawnPlumeFall>},
+    EffectRowEntry{718, effect_rows::ShikigamiRow},
     EffectRowEntry{719, effect_rows::YinyangRow},
     EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
     EffectRowEntry{722, effect_rows::RedKnifeFlurryRow},

@@ -61,6 +61,12 @@ gpu::Matrix* AlignFrameMatrix(gpu::Matrix* out, const gpu::Vector3& direction,
     const gpu::Matrix first = gpu::MatrixRotationAxis(axis, angle);
     const gpu::Vector3 turned_up = gpu::Vec3TransformNormal(up, first);
     AxisAngleBetween(&axis, &angle, turned_up, target_up);
+    // An up turned exactly opposite the target up has no axis of its own:
+    // the half turn must go about the aligned direction, or it would undo
+    // the first alignment.
+    if (gpu::Vec3Length(gpu::Vec3Cross(turned_up, target_up)) < 1e-6f &&
+        gpu::Vec3Dot(turned_up, target_up) < 0)
+        axis = target_direction;
     *out = gpu::MatrixMultiply(first, gpu::MatrixRotationAxis(axis, angle));
     return out;
 }

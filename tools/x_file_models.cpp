@@ -493,6 +493,24 @@ std::string IcebergModelX() {
     return out;
 }
 
+std::string FallingWeightModelX() {
+    // A squat block 6 units wide and 3 high with a 3-unit knob on top,
+    // standing on the origin, in one frame and one material.
+    Box box;
+    AddBox(box, -3, 0, -3, 3, 3, 3);
+    AddBox(box, -1.5, 3, -1.5, 1.5, 5, 1.5);
+    std::string out = "xof 0303txt 0032\n";
+    out += "Frame Weight {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh WeightMesh {\n" + MeshBody(box);
+    out +=
+        "    MeshMaterialList {\n      1;\n      " + std::to_string(box.faces.size()) + ";\n      ";
+    for (std::size_t f = 0; f < box.faces.size(); ++f)
+        out += f + 1 == box.faces.size() ? "0;;\n" : "0,";
+    out += Material("Iron", 0.45, 0.42, 0.55, nullptr) + "    }\n";
+    out += "  }\n}\n";
+    return out;
+}
+
 std::string FieldModelX() {
     // Every subset is its own flat piece, so that each material gets its
     // own vertices: a quad is a box of no height (its top face shows).

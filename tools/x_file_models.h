@@ -34,6 +34,10 @@ std::string CrushBreakModelX();
 // origin, whose one animation set ("rise", 2 s) lifts them out of the
 // ground from 60 units below.
 std::string IcebergModelX();
+// content/pack/mesh/effect/obj033.x, the falling strike's weight: a block
+// 6 units wide and 3 high with a knob on top, 5 units in all, standing on
+// the origin.
+std::string FallingWeightModelX();
 // content/pack/mesh/obj/crate.txt, the crate's model extension file.
 std::string CrateExtensionText();
 // content/pack/mesh/map/sample.x, the sample field, and its extension file.

@@ -236,7 +236,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the iceberg's shards
         "ice_04", "ice_05",
         // the galaxy ball's discs and the magic circle
-        "galaxy01", "magic_01", "magic_02"};
+        "galaxy01", "magic_01", "magic_02",
+        // the paper talisman and the music notes
+        "shikigami", "musical01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -289,7 +291,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the iceberg
         "ef005", "ef093", "ef382",
         // the magic circle spinning up
-        "ef096b"};
+        "ef096b",
+        // the last curse's blast, a heavy thud and the swirl burst
+        "ef929", "ef078", "ef105"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);

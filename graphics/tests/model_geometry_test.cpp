@@ -42,6 +42,11 @@ TEST(ModelGeometryTest, VectorHelpersAndTheirEdgeCases) {
     EXPECT_TRUE(gpu::MatrixIsIdentity(m));
     AlignFrameMatrix(&m, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0});
     ExpectVector(gpu::Vec3TransformNormal({0, 0, 1}, m), {1, 0, 0}, "aligned direction");
+    // The first turn leaves the up opposite its target: the half turn keeps
+    // the direction where it was aligned.
+    AlignFrameMatrix(&m, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0});
+    ExpectVector(gpu::Vec3TransformNormal({0, 1, 0}, m), {0, 0, 1}, "direction after a half turn");
+    ExpectVector(gpu::Vec3TransformNormal({0, 0, 1}, m), {0, 1, 0}, "up after a half turn");
 
     Vector3 out;
     OrthogonalVector(&out, {0, 1, 0}, {0, 3, 0});

@@ -1,0 +1,82 @@
+// A laser's beam drawn on the OpenGL back end off-screen: once open it
+// shows from the muzzle along the firing angle, and neither behind the
+// muzzle, past its end nor off its line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effect/effect_camera.h"
+#include "effect/effect_pass.h"
+#include "effect/laser.h"
+#include "graphics/d3d_application.h"
+#include "graphics/tests/graphics_fixture.h"
+#include "platform/gpu/backend.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+constexpr int kSize = 64;
+
+class LaserPixelTest : public graphics_testing::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        CPathTable::Init(L"");
+        // A white beam; the muzzle rings and tubes get clear pictures so
+        // that only the beam shows.
+        AddFile(CPathTable::Get(path_category::kEffectPicture, "beam_02"),
+                Png(std::vector<std::uint32_t>(16, 0xFFFFFFFFu), 4, 4));
+        for (const char* clear : {"circle_02", "effect09"})
+            AddFile(CPathTable::Get(path_category::kEffectPicture, clear), Png({0u}, 1, 1));
+        reset_effect_list_for_testing();
+        reset_d3d_application_for_testing();
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
+        // Looking down +z with a right angle of view: at depth 10 the
+        // screen spans -10 to 10, 3.2 pixels a unit.
+        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
+    }
+    void TearDown() override {
+        reset_effect_list_for_testing();
+        EffectCamera() = {};
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+        GraphicsTest::TearDown();
+    }
+    static bool Lit(int x, int y) {
+        return (graphics_testing::BackBufferPixel(x, y) & 0xFFFFFF) != 0;
+    }
+};
+
+TEST_F(LaserPixelTest, TheOpenBeamRunsFromTheMuzzleAlongItsAngle) {
+    // A quarter turn fires along +x: from x -4 over twice the length 3, to
+    // x 2, at y -2 and half a unit thick either side.
+    const float muzzle[3] = {-4, -2, 10};
+    new efEffect::CLaser(muzzle, 1.5707964f, 3, 1, 2.0);
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.5);
+    gpu::Device& device = *d3d_app->device;
+    device.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+    device.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1, 0);
+    // The beam turns its face to this camera; seen from there its quad
+    // winds counter-clockwise, so it is drawn with culling off, as the
+    // program's frame sets the device before it draws anything.
+    UpdateEffectCamera();
+    device.SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    device.BeginScene();
+    DrawEffectPass(5, 0xFFFFFFFFu);
+    device.EndScene();
+    // Row 32 + 2 x 3.2 = 38.
+    EXPECT_TRUE(Lit(29, 38)) << "x -1, on the beam";
+    EXPECT_TRUE(Lit(20, 38)) << "x -3.7, just past the muzzle";
+    EXPECT_FALSE(Lit(10, 38)) << "x -7, behind the muzzle";
+    EXPECT_FALSE(Lit(48, 38)) << "x 5, past its end";
+    EXPECT_FALSE(Lit(29, 22)) << "y 3, off its line";
+}
+
+}  // namespace
