@@ -43,24 +43,30 @@ protected:
 
 TEST_F(IceNeedleRowTest, OneNeedleComesPastFiveHundredthsAndTheRowShattersAtHalfASecond) {
     // Frames of 1/32 s: 0.05 s is crossed in the second, 0.5 s reached in
-    // the sixteenth.
-    auto* row = new CIceNeedle2(kAt, kAlongZ, 1, 3.5f);
-    UpdateAllEffects(0);
-    EXPECT_EQ(row->made, 0u) << "none in the first update";
-    UpdateAllEffects(1.0 / 32);
-    EXPECT_EQ(row->made, 0u);
-    UpdateAllEffects(1.0 / 32);
-    EXPECT_EQ(row->made, 1u);
-    EXPECT_EQ(Listed<CEffectModel>().size(), 2u) << "two crystals";
-    EXPECT_TRUE(Played("ef051"));
-    for (int frame = 3; frame < 16; ++frame) UpdateAllEffects(1.0 / 32);
-    EXPECT_EQ(Listed<CIceNeedle2>().size(), 1u);
-    EXPECT_EQ(row->made, 1u);
-    g_soundThrottle.clear();
-    UpdateAllEffects(1.0 / 32);
-    EXPECT_TRUE(Listed<CIceNeedle2>().empty()) << "ended at 0.5 s";
-    EXPECT_TRUE(Played("ef095"));
-    EXPECT_TRUE(Played("ef376"));
+    // the sixteenth. A count of 0 makes one needle too.
+    for (const std::uint32_t count : {1u, 0u}) {
+        SCOPED_TRACE(count);
+        reset_effect_list_for_testing();
+        auto* row = new CIceNeedle2(kAt, kAlongZ, count, 3.5f);
+        EXPECT_EQ(row->count, 1u);
+        UpdateAllEffects(0);
+        EXPECT_EQ(row->made, 0u) << "none in the first update";
+        UpdateAllEffects(1.0 / 32);
+        EXPECT_EQ(row->made, 0u);
+        UpdateAllEffects(1.0 / 32);
+        EXPECT_EQ(row->made, 1u);
+        EXPECT_EQ(Listed<CEffectModel>().size(), 2u) << "two crystals";
+        EXPECT_TRUE(Played("ef051"));
+        for (int frame = 3; frame < 16; ++frame) UpdateAllEffects(1.0 / 32);
+        EXPECT_EQ(Listed<CIceNeedle2>().size(), 1u);
+        EXPECT_EQ(row->made, 1u);
+        EXPECT_FALSE(Played("ef095")) << "no shatter before the crystals' life";
+        g_soundThrottle.clear();
+        UpdateAllEffects(1.0 / 32);
+        EXPECT_TRUE(Listed<CIceNeedle2>().empty()) << "ended at 0.5 s";
+        EXPECT_TRUE(Played("ef095"));
+        EXPECT_TRUE(Played("ef376"));
+    }
 }
 
 TEST_F(IceNeedleRowTest, ALongUpdateMakesANeedlePerIntervalCrossedAgedAndWithLaterRings) {
