@@ -16,6 +16,7 @@
 #include "effect/fire_shots.h"
 #include "effect/ground_fire.h"
 #include "effect/heals.h"
+#include "effect/heavy_hit_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/knife_rows.h"
 #include "effect/laser_strike_rows.h"
@@ -353,8 +354,12 @@ constexpr std::array kRows{
     EffectRowEntry{182, PresetRow<SpawnRotateAttack>},
     EffectRowEntry{183, effect_rows::SkillHitSmokeRow},
     EffectRowEntry{184, SkillHitColumnCrownRow},
+    EffectRowEntry{185, effect_rows::SkillHitStarRow},
+    EffectRowEntry{186, effect_rows::ShearHitRow},
+    EffectRowEntry{187, effect_rows::BlastHitRow},
     EffectRowEntry{188, effect_rows::RotateBlowBurstRow},
     EffectRowEntry{189, effect_rows::RedThrustRow},
+    EffectRowEntry{190, effect_rows::IceNeedleRowRow},
     EffectRowEntry{191, effect_rows::BlueThrustRow},
     EffectRowEntry{192, ScaledStoneThrustRow},
     EffectRowEntry{193, effect_rows::BearingGodPowerRow},
@@ -373,6 +378,7 @@ constexpr std::array kRows{
     EffectRowEntry{206, effect_rows::KnifeSkill04Row},
     EffectRowEntry{207, effect_rows::KnifeFlurryRow},
     EffectRowEntry{208, effect_rows::WixleStrikeRow},
+    EffectRowEntry{209, effect_rows::MachineGunShotRow},
     EffectRowEntry{210, effect_rows::HandedFireStormRow},
     EffectRowEntry{211, effect_rows::EmberBombRow},
     EffectRowEntry{212, effect_rows::FrostBombRow},
@@ -437,6 +443,7 @@ constexpr std::array kRows{
     EffectRowEntry{274, ChargedShotRow<SpawnEffect069, 1>},
     EffectRowEntry{275, ChargedShotRow<SpawnEffect070, 1>},
     EffectRowEntry{276, ChargedShotRow<SpawnEffect071, 1>},
+    EffectRowEntry{277, effect_rows::BlastHitRow},
     EffectRowEntry{278, SetTrapRow},
     EffectRowEntry{280, WindSwirlBurstRow},
     EffectRowEntry{281, SimpleHealRow},

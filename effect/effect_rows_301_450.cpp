@@ -19,6 +19,7 @@
 #include "effect/great_spell_rows.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
+#include "effect/heavy_hit_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
@@ -300,6 +301,7 @@ constexpr std::array kRows{
     EffectRowEntry{383, effect_rows::OrangeExplosionRow},
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{385, effect_rows::RedThrustBurstRow},
+    EffectRowEntry{386, effect_rows::BigBlastHitRow},
     EffectRowEntry{388, effect_rows::ConvergingRingsRow},
     EffectRowEntry{389, effect_rows::KnifeFlurry24Row},
     EffectRowEntry{390, effect_rows::HealingColumnRow<SpawnFallingLightHealing>},

@@ -20,6 +20,7 @@
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/heavy_blow_rows.h"
+#include "effect/heavy_hit_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
 #include "effect/ice_petal_rows.h"
@@ -346,6 +347,7 @@ constexpr std::array kRows{
     EffectRowEntry{462, FireBreathFanRow},
     EffectRowEntry{463, effect_rows::PillarCircleRow},
     EffectRowEntry{464, effect_rows::TwoLayerRisingMotesRow},
+    EffectRowEntry{465, effect_rows::GreenShearHitRow},
     EffectRowEntry{468, effect_rows::UnswungWeaponHitRow<true, 4>},
     EffectRowEntry{469, effect_rows::TrapMarkerRow<0xB4F01414, 0, 0, 0>},
     EffectRowEntry{470, effect_rows::TrapMarkerRow<0x6400FF00, 0, 0, 0>},
