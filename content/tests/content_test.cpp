@@ -234,7 +234,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // square traps, the yin-yang aura and talisman seals
         "square01", "square02", "square03", "yinyang", "fuda",
         // the iceberg's shards
-        "ice_04", "ice_05"};
+        "ice_04", "ice_05",
+        // the bubble hit's spray
+        "Bubble_add"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
