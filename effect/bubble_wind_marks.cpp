@@ -41,7 +41,7 @@ void Bubble(const float* position, std::uint32_t colour, float size, std::int32_
     auto* bubble = Register("bubble_00", new CBBSprite(1.0, Start(at, half, 0, colour), kLayer));
     if (bubble == nullptr) return;
     bubble->zEnable = 0;
-    AnimateBubbleSheet(*bubble);
+    AnimateBubbleSheet(*bubble, /*cycleTime=*/1.0, EaseLinear);
     const float rise = (1.5f + U()) * size / 6;
     SetChannel(bubble->positionChannel, TweenVec3To, EaseLinear, {at[0], at[1] + rise, at[2]});
     Envelope(*bubble, 0.1f, 0.7f);
@@ -67,14 +67,14 @@ bool CBatBlind::Update(double dt) {
 
 }  // namespace efEffect
 
-void AnimateBubbleSheet(CBBSprite& bubble) {
+void AnimateBubbleSheet(CBBSprite& bubble, double cycleTime, EaseFunction curve) {
     bubble.cells.loopMode = 2;
-    bubble.cells.cycleTime = 1.0;
+    bubble.cells.cycleTime = cycleTime;
     bubble.cells.cellWidth = bubble.cells.cellHeight = 0.5f;
     bubble.cells.columns = 2;
     bubble.cells.cellCount = 4;
     bubble.cells.firstCell = 0;
-    bubble.cells.curve = EaseLinear;
+    bubble.cells.curve = curve;
 }
 
 void SpawnBubbleBurst(const float* position, std::uint32_t colour, float size, std::int32_t count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "effect/effect_list.h"
+#include "effect/tweens.h"
 
 class CBBSprite;
 
@@ -31,9 +32,9 @@ public:
 }  // namespace efEffect
 
 // The bubble sheet's animation: 2 x 2 cells of half the texture, four
-// frames from the first, played once over one second on the linear curve,
+// frames from the first, played once over `cycleTime` seconds on `curve`,
 // then held at the last.
-void AnimateBubbleSheet(CBBSprite& bubble);
+void AnimateBubbleSheet(CBBSprite& bubble, double cycleTime, EaseFunction curve);
 
 // `count` bubbles (none when 0 or less) filling a disc evenly in the order
 // they are made, 0.02 s apart, then two smoke puffs and four smoke rings

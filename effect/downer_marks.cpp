@@ -20,9 +20,8 @@ constexpr double kStreakLife = 0.8;
 
 }  // namespace
 
-void SpawnWellingSmoke(const float* position, float size, float rise, std::uint32_t colour) {
-    float d[3];
-    RandomDirection(d);
+void SpawnWellingSmoke(const float* position, const float* d, float size, float rise,
+                       std::uint32_t colour) {
     const float m = 3 - 2 * U();
     const float o[3] = {m * d[0] * size, (m * d[1] + 5) * size * rise, m * d[2] * size};
     const float puff = (1 + U()) * size;
@@ -46,8 +45,11 @@ bool CBatFailItem::Update(double dt) {
     if (time >= kSoundAt && time - dt < kSoundAt) {
         for (const char* sound : {"ef072", "ef103", "ef098"}) PlaySoundEffect(sound, 100, 0);
     }
-    for (std::int64_t n = EmissionTicks(time, dt, kSmokeTick); n > 0; --n)
-        SpawnWellingSmoke(position.data(), size, rise, smokeColour);
+    for (std::int64_t n = EmissionTicks(time, dt, kSmokeTick); n > 0; --n) {
+        float direction[3];
+        RandomDirection(direction);
+        SpawnWellingSmoke(position.data(), direction, size, rise, smokeColour);
+    }
     return time < kLife;
 }
 

@@ -49,11 +49,11 @@ private:
 
 }  // namespace efEffect
 
-// One smoke trio welling up round `position`: a random direction scaled by
-// 1 to 3 `size`, raised by 5 `size` times `rise`, drifting back in and
-// falling: the failed item's smoke, drawn as the poison cloud's smoke phase
-// draws it.
-void SpawnWellingSmoke(const float* position, float size, float rise, std::uint32_t colour);
+// One smoke trio welling up round `position`: the unit `direction` scaled
+// by 1 to 3 `size`, raised by 5 `size` times `rise`, drifting back in and
+// falling: the failed item's smoke and the poison cloud's smoke phase.
+void SpawnWellingSmoke(const float* position, const float* direction, float size, float rise,
+                       std::uint32_t colour);
 
 // Downers in red and orange.
 void SpawnRedDowner(const float* position, float size);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/model_geometry.h"
+
 std::int64_t EmissionTicks(double time, double dt, double interval) {
     if (!(interval > 0)) return 0;
     return static_cast<std::int64_t>(std::trunc(time / interval) -
@@ -14,6 +16,13 @@ void LoadTextureList(SEffectResources& list, std::initializer_list<const char*> 
         gpu::Ref<D3DTexture> texture;
         if (GetEffectTexture(texture, name)) list.textures.push_back(texture.Detach());
     }
+}
+
+gpu::Matrix TurnUpOnto(const gpu::Vector3& direction) {
+    gpu::Vector3 axis;
+    float angle = 0;
+    AxisAngleBetween(&axis, &angle, {0, 1, 0}, direction);
+    return gpu::MatrixRotationAxis(axis, angle);
 }
 
 namespace efEffect {

@@ -10,6 +10,7 @@
 
 #include "effect/effect_list.h"
 #include "effect/effect_resources.h"
+#include "platform/gpu/math.h"
 
 // Emissions due in an update that brought the effect's time to `time` over
 // `dt`: trunc(time / interval) - trunc((time - dt) / interval). An interval
@@ -19,6 +20,12 @@ std::int64_t EmissionTicks(double time, double dt, double interval);
 // Loads each named effect texture into `list` (one counted reference each,
 // released with the list); a picture that does not load is skipped.
 void LoadTextureList(SEffectResources& list, std::initializer_list<const char*> names);
+
+// The rotation that turns the up axis (0, 1, 0) onto `direction`: about up
+// x direction by asin of that cross product's length, or pi minus that when
+// the two point apart. Along the vertical it turns about -x, by 0 upwards
+// and by pi downwards.
+gpu::Matrix TurnUpOnto(const gpu::Vector3& direction);
 
 namespace efEffect {
 

@@ -323,6 +323,11 @@ CEffect* RisingBubbleRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* BubbleHitRow(const EffectRequest& r) {
+    SpawnBubbleHit(r);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{155, effect_rows::SixDrainsRow},
@@ -452,6 +457,7 @@ constexpr std::array kRows{
     EffectRowEntry{284, RisingBubbleRow},
     EffectRowEntry{285, effect_rows::SmokingFireHitRow<false>},
     EffectRowEntry{286, effect_rows::SmokingFireHitRow<true>},
+    EffectRowEntry{287, BubbleHitRow},
     EffectRowEntry{288, effect_rows::FireBlastRow<SpawnFireBlast>},
     EffectRowEntry{289, effect_rows::FireBlastRow<SpawnFireBlastArcs>},
     EffectRowEntry{290, KindGlitterRow},

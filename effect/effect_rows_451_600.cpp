@@ -6,6 +6,7 @@
 #include "core/random_engine.h"
 #include "effect/arrow.h"
 #include "effect/blessing_dash_rows.h"
+#include "effect/charm_skill.h"
 #include "effect/critical_hit.h"
 #include "effect/crush_rows.h"
 #include "effect/cut_in.h"
@@ -434,6 +435,7 @@ constexpr std::array kRows{
     EffectRowEntry{553, effect_rows::DirImpactRow},
     EffectRowEntry{554, effect_rows::ConeBlastRow},
     EffectRowEntry{555, effect_rows::PurpleHitBurstRow},
+    EffectRowEntry{556, CharmSkill7Row<false>},
     EffectRowEntry{557, CutInRow<10>},
     EffectRowEntry{558, CutInRow<20>},
     EffectRowEntry{559, CutInRow<0>},

@@ -8,6 +8,7 @@
 #include "effect/blessing_dash_rows.h"
 #include "effect/blizzard.h"
 #include "effect/chant_aura.h"
+#include "effect/charm_skill.h"
 #include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
@@ -310,6 +311,7 @@ constexpr std::array kRows{
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{625, effect_rows::BlueWeaponDashHitRow},
+    EffectRowEntry{626, CharmSkill7Row<true>},
     EffectRowEntry{627, effect_rows::StreakStrikeRow<true>},
     EffectRowEntry{628, effect_rows::StreakSparkStrikeRow<true>},
     EffectRowEntry{629, effect_rows::SizedGreatPillarRow},

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/random_uniform_int.h"
 #include "effect/billboard_variants.h"
+#include "effect/bubble_wind_marks.h"
 #include "effect/effect_class_kit.h"
 #include "effect/particle_recipe.h"
+#include "effect/particle_spawners.h"
+#include "effect/sound_effect.h"
 
 namespace {
 
@@ -101,20 +105,63 @@ bool TweenVec3ToWobble(float* out, const float* from, double time, double life, 
 void SpawnRisingBubble(const float* point, float size) {
     const float s = (0.4f + 0.2f * U()) * size;
     auto* bubble = new CBBSprite(1.8, Start(point, 0.2f * s, 0, 0xc8c86496), 5);
-    bubble->cells.columns = 2;
-    bubble->cells.cellWidth = 0.5f;
-    bubble->cells.cellHeight = 0.5f;
-    bubble->cells.cellCount = 4;
-    bubble->cells.firstCell = 0;
-    bubble->cells.cycleTime = 1.8;
-    bubble->cells.curve = EaseCube;
-    bubble->cells.loopMode = 2;
+    AnimateBubbleSheet(*bubble, /*cycleTime=*/1.8, EaseCube);
     if (Register("bubble_00", bubble) == nullptr) return;
     const bool even = vessik::core::random_uniform_int({0, 0x7fffffff}) % 2 == 0;
     const float side = even ? -size : size;
     SetChannel(bubble->positionChannel, TweenVec3ToWobble, EaseLinear,
                {point[0], point[1] + 4 * size, point[2]}, {(0.6f + 0.4f * U()) * side, 0, 0});
     SetChannel(bubble->sizeChannel, TweenVec2To, EaseLinear, {s, s});
+}
+
+void SpawnBubbleHit(const EffectRequest& r) {
+    const float* p = r.position.data();
+    const float s = r.scale;
+    for (const auto& [texture, grow] :
+         {std::pair{"ball_02", 0.4f}, std::pair{"ball_02", 0.9f}, std::pair{"hit1", 1.2f}}) {
+        CBillboard* flash = NewBillboard(texture, 0.2, Start(p, 0, 0, 0xdc3232c8), 5);
+        if (flash == nullptr) continue;
+        SetChannel(flash->sizeChannel, TweenVec2To, EaseSqrt, {grow * s, grow * s});
+        Envelope(*flash, 0, 0.7f);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float spin = kTwoPi * U();
+        const float w = (1.4f + 0.69999993f * U()) * 0.15f * 0.5f;
+        const float length = (0.4f + 0.20000002f * U()) * 1.1f * s * 1.7f;
+        auto* spark = Register(
+            "ball_03", new CPrimitive(Start(p, w, 0, spin, 0x8c6464c8), 5, 0, kUpAxis, 0.21));
+        if (spark == nullptr) continue;
+        SetChannel(spark->sizeChannel, TweenVec2To, EaseLinear, {0.5f * w, length});
+        const float k = (-1.2f - 0.5999999f * U()) * 1.1f * s;
+        float u[3];
+        RandomDirection(u);
+        SetChannel(spark->positionChannel, TweenVec3To, EaseLinear,
+                   {p[0] + k * u[0], p[1] + k * u[1], p[2] + k * u[2]});
+        Envelope(*spark, 0, 0.8f);
+        spark->zEnable = 0;
+        spark->time = -0.03 * Unit();
+        std::copy_n(u, 3, spark->axis.begin());
+        spark->lieAcrossAxis = 1;
+        spark->faceEye = 1;
+    }
+    SpawnBillboardPuff("circle_11", p, 0.4, 1.5f * s, 0x646464c8, 5);
+    if (CBillboard* late = SpawnBillboardPuff("circle_11", p, 0.4, 1.5f * s, 0x646464c8, 5))
+        late->time = -0.05;
+    for (int i = 0; i < 20; ++i) {
+        const float q = i < 10 ? 1.0f : 0.5f;
+        const float b = (1.4f + 0.69999993f * U()) * 0.4f * 0.5f * q;
+        CBillboard* bubble = NewBillboard("Bubble_add", 0.49, Start(p, b, 0, 0xa0ffffff), 5);
+        if (bubble == nullptr) continue;
+        const float k = (-1.2f - 0.5999999f * U()) * 1.4f * s;
+        float u[3];
+        RandomDirection(u);
+        SetChannel(bubble->positionChannel, TweenVec3To, EaseSqrt,
+                   {p[0] + k * u[0], p[1] + k * u[1], p[2] + k * u[2]});
+        Envelope(*bubble, 0, 0.9f);
+        bubble->time = -0.06999999999999999 * Unit();
+    }
+    PlaySoundEffect("sb002", 100, 0);
+    PlaySoundEffect("sb005", 100, 0);
 }
 
 CEffect* GroundFlamesRow(const EffectRequest& r) {

@@ -1,7 +1,8 @@
 // A patch of ground that keeps burning or smoking: one rising, swelling puff
 // every 0.06 s until its owner stops it (SetParam2 with a transparent colour
 // or SetParam3 with 0). The dispatcher warms it up and hands it back
-// unregistered. Also the rising bubble with its wobbling path.
+// unregistered. Also the rising bubble with its wobbling path and the
+// bubble hit.
 #pragma once
 
 #include <array>
@@ -53,6 +54,10 @@ bool TweenVec3ToWobble(float* out, const float* from, double time, double life, 
 
 // A bubble that rises by 4 x `size` from `point`, swaying to one side.
 void SpawnRisingBubble(const float* point, float size);
+
+// A hit bursting into three flashes, eight sparks, two rings and twenty
+// bubbles at the request's position, sized by its scale.
+void SpawnBubbleHit(const EffectRequest& request);
 
 // The dispatcher's fires: flames (warmed up 0.6 s) and smoke (3 s), handed
 // back unregistered.

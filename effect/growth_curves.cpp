@@ -35,3 +35,7 @@ float EaseAlwaysOne(double) {
 float EaseRandomOnOff(double) {
     return (vessik::core::random_u32() & 1u) == 0 ? 1.0f : 0.0f;
 }
+
+float EaseAbsSinFive(double x) {
+    return std::fabs(std::sin(static_cast<float>(x) * 31.415928f));
+}

@@ -1,6 +1,6 @@
-// Curves of the ice and orb effects: quick square-root growths that reach 1
-// early in the life, a fall with rising speed, a constant 1 and a random
-// on-off flicker.
+// Curves of the ice, orb and marker effects: quick square-root growths that
+// reach 1 early in the life, a fall with rising speed, a constant 1, a
+// random on-off flicker and a fast flicker.
 #pragma once
 
 #include "effect/tweens.h"
@@ -18,3 +18,6 @@ float EaseAlwaysOne(double x);
 // Ignores x; one step of the program-wide engine: 1 when the new word's
 // lowest bit is 0, else 0 (shown or hidden at random on every update).
 float EaseRandomOnOff(double x);
+// |sin(x * 31.415928)| in single precision (10 pi): ten humps over the
+// life, the flicker of the markers' star twinkles.
+float EaseAbsSinFive(double x);

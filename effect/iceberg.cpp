@@ -8,6 +8,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/concentrate.h"
 #include "effect/effect_camera.h"
+#include "effect/effect_class_kit.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/screen_fades.h"
@@ -205,20 +206,9 @@ void CIceberg::TopSparkle(double dt) {
 
 gpu::Matrix CIceberg::FacingCamera() {
     const gpu::Vector3 d = EffectCamera().viewDir;
-    const gpu::Vector3 n{-d.x, -d.y, -d.z};
-    gpu::Vector3 axis = gpu::Vec3Cross({0, 1, 0}, n);
-    const float length = gpu::Vec3Length(axis);
-    float angle = 0;
-    if (length < 0.000001f) {
-        axis = {-1, 0, 0};
-        // Looking straight up the burst must still open away from the
-        // camera: a half turn.
-        if (n.y < 0) angle = kPi;
-    } else {
-        angle = std::asin(std::min(length, 1.0f));
-        if (n.y < 0) angle = kPi - angle;
-    }
-    return gpu::MatrixRotationAxis(axis, angle);
+    // Looking straight up the burst must still open away from the camera:
+    // the turn's half turn.
+    return TurnUpOnto({-d.x, -d.y, -d.z});
 }
 
 void CIceberg::Burst() {

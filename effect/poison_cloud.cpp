@@ -5,6 +5,8 @@
 
 #include "effect/ball_ring.h"
 #include "effect/billboard_variants.h"
+#include "effect/bubble_wind_marks.h"
+#include "effect/downer_marks.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_class_kit.h"
 #include "effect/hit_spawners.h"
@@ -61,21 +63,11 @@ bool CBatPoison::Update(double dt) {
         float direction[3];
         RandomDirection(direction);
         if (time < kSmokeEnd)
-            Smoke(direction);
+            SpawnWellingSmoke(position.data(), direction, size, rise, smokeColour);
         else
             Bubble(direction);
     }
     return time < kLife;
-}
-
-// A trio of puffs welling up around the point and drawn back towards it.
-void CBatPoison::Smoke(const float* d) {
-    const float m = 3 - 2 * U();
-    const float offset[3] = {m * d[0] * size, (m * d[1] + 5) * size * rise, m * d[2] * size};
-    const float puff = (1 + U()) * size;
-    const float velocity[3] = {-offset[0] / 2, (-3 - 2 * U()) * rise, -offset[2] / 2};
-    const float at[3] = {position[0] + offset[0], position[1] + offset[1], position[2] + offset[2]};
-    SpawnSmokeTrio(at, smokeColour, puff, velocity, 0, 1.0f);
 }
 
 // A bubble rising, wobbling and bursting over its second.
@@ -89,13 +81,7 @@ void CBatPoison::Bubble(const float* d) {
         Register("bubble_00", new CBBSprite(1.0, Start(at, half, 0, bubbleColour), bubbleLayer));
     if (bubble == nullptr) return;
     bubble->zEnable = 0;
-    bubble->cells.loopMode = 2;  // once, then held at the last cell
-    bubble->cells.cycleTime = 1.0;
-    bubble->cells.cellWidth = bubble->cells.cellHeight = 0.5f;
-    bubble->cells.columns = 2;
-    bubble->cells.cellCount = 4;
-    bubble->cells.firstCell = 0;
-    bubble->cells.curve = EaseLinear;
+    AnimateBubbleSheet(*bubble, /*cycleTime=*/1.0, EaseLinear);
     const float up = (1.5f + U()) * size * rise;
     SetChannel(bubble->positionChannel, TweenVec3To, EaseLinear, {at[0], at[1] + up, at[2]});
     Envelope(*bubble, 0.1f, 0.7f);

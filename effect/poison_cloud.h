@@ -36,7 +36,6 @@ public:
     std::int32_t bubbleLayer;
 
 private:
-    void Smoke(const float* direction);
     void Bubble(const float* direction);
 };
 

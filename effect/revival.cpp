@@ -11,7 +11,6 @@
 #include "effect/particle_recipe.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
-#include "graphics/model_geometry.h"
 
 using namespace particle_recipe;
 
@@ -90,14 +89,6 @@ void Sparkle(const float* at, float size, const SparkleShape& shape, ColourOf co
 std::array<float, 4> SparkleColour(std::uint32_t argb) {
     const std::array<float, 4> f = ColourFractions(argb);
     return {f[0] + 0.3f, f[1] + 0.3f, f[2] + 0.3f, f[3]};
-}
-
-// The turn of the up axis onto the unit vector `to`.
-gpu::Matrix TurnUpOnto(const gpu::Vector3& to) {
-    gpu::Vector3 axis;
-    float angle = 0;
-    AxisAngleBetween(&axis, &angle, {0, 1, 0}, to);
-    return gpu::MatrixRotationAxis(axis, angle);
 }
 
 }  // namespace

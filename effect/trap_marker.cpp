@@ -1,10 +1,10 @@
 #include "effect/trap_marker.h"
 
-#include <bit>
 #include <cmath>
 
 #include "effect/billboard_variants.h"
 #include "effect/effect_model.h"
+#include "effect/growth_curves.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 
@@ -17,11 +17,6 @@ namespace {
 std::int64_t Ticks(double t, double dt, double p) {
     return static_cast<std::int64_t>(std::floor(t / p)) -
            static_cast<std::int64_t>(std::floor((t - dt) / p));
-}
-
-// |sin(10 pi x)|: five flashes over a life.
-float EaseFiveFlashes(double x) {
-    return std::fabs(std::sin(static_cast<float>(x) * 31.415928f));
 }
 
 CPrimitive* FlatQuad(const char* texture, const float* at, float half, float angle,
@@ -67,29 +62,12 @@ namespace efEffect {
 
 CTrap::CTrap(const float* position_, std::uint32_t colour_, std::uint8_t twinkle_,
              std::uint8_t dome_, float size_)
-    : CPointEffect(position_, /*layer=*/16, /*updateMask=*/1, /*drawMask=*/1, /*startTime=*/0,
-                   /*mode=*/0),
-      size(size_),
-      colour(colour_),
-      twinkle(twinkle_),
-      dome(dome_) {
+    : CMarker(position_, size_, colour_), twinkle(twinkle_), dome(dome_) {
     LoadTextureList(resources, {"ball_03"});
     if ((colour & 0x00FFFFFFu) == 0) {
         colour |= 0x00FFFFFFu;
         particleLayer = 6;
     }
-}
-
-void CTrap::SetParam1(std::uint32_t sizeBits) {
-    size = std::bit_cast<float>(sizeBits);
-}
-
-void CTrap::SetParam2(std::uint32_t colour_) {
-    colour = colour_;
-}
-
-void CTrap::SetParam3(std::uint32_t alpha_) {
-    alpha = static_cast<std::int32_t>(alpha_);
 }
 
 bool CTrap::Update(double dt) {
@@ -173,7 +151,7 @@ void SpawnTrapMarkerParticles(const float* position, std::uint32_t colour, float
         SetChannel(star->angleChannel, TweenFloatTo, EaseLinear, {phi + U() * 2 * kTwoPi - kTwoPi});
         const std::uint32_t n32 = vessik::core::random_u32();
         const std::int64_t peak = (128 + std::int64_t(n32 % 127)) * shown / 255;
-        SetChannel(star->alphaChannel, TweenFloatTo, EaseFiveFlashes, {float(peak) / 255.0f});
+        SetChannel(star->alphaChannel, TweenFloatTo, EaseAbsSinFive, {float(peak) / 255.0f});
     }
 }
 

@@ -7,29 +7,23 @@
 
 #include <cstdint>
 
-#include "effect/effect_class_kit.h"
 #include "effect/effect_resources.h"
+#include "effect/trap_markers.h"
 
 namespace efEffect {
 
-class CTrap final : public CPointEffect {
+class CTrap final : public CMarker {
 public:
     // Layer 16, unregistered; keeps "ball_03" loaded. A colour whose RGB
     // part is 0 becomes white (its alpha byte kept) on particle layer 6.
+    // The marker's setters only store their argument; alpha 0 pauses the
+    // emission.
     CTrap(const float* position, std::uint32_t colour, std::uint8_t twinkle, std::uint8_t dome,
           float size);
-    // Size as float bits, colour (ARGB), alpha (0 pauses the emission): each
-    // only stores its argument.
-    void SetParam1(std::uint32_t sizeBits) override;
-    void SetParam2(std::uint32_t colour) override;
-    void SetParam3(std::uint32_t alpha) override;
     // Emits for the frame; never ends the marker.
     bool Update(double dt) override;
 
     SEffectResources resources;
-    float size;
-    std::uint32_t colour;
-    std::int32_t alpha = 255;
     std::int32_t particleLayer = 5;
     std::uint8_t twinkle;
     std::uint8_t dome;

@@ -5,6 +5,7 @@
 
 #include "core/random_engine.h"
 #include "effect/billboard_variants.h"
+#include "effect/growth_curves.h"
 #include "effect/particle_recipe.h"
 #include "effect/particle_spawners.h"
 #include "effect/spray_spawners.h"
@@ -16,11 +17,6 @@ using namespace particle_recipe;
 constexpr std::int32_t kEffectLayer = 16;
 constexpr std::int32_t kShadowLayer = 2;
 constexpr std::int32_t kDarkLayer = 6;
-
-// |sin(5 pi x)|: a star flashes five times over its life.
-float EaseAbsSinFive(double x) {
-    return static_cast<float>(std::fabs(std::sin(5 * kFloatPi * x)));
-}
 
 std::uint32_t ScaledAlpha(std::uint32_t colour, std::int32_t alpha) {
     return (colour >> 24) * static_cast<std::uint32_t>(alpha) / 255;

@@ -238,7 +238,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the galaxy ball's discs and the magic circle
         "galaxy01", "magic_01", "magic_02",
         // the paper talisman and the music notes
-        "shikigami", "musical01"};
+        "shikigami", "musical01",
+        // the bubble hit's spray
+        "Bubble_add"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));

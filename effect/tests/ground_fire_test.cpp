@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "effect/billboard_variants.h"
 #include "effect/effect_dispatcher.h"
+#include "effect/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {
@@ -123,6 +125,62 @@ TEST_F(GroundFireTest, ABubbleRisesFourSizesAndSwaysAside) {
     EXPECT_GE(side, 0.6f * 2);
     EXPECT_LE(side, 1.0f * 2);
     EXPECT_EQ(b.param.colour, 0xc8c86496u);
+}
+
+TEST_F(GroundFireTest, TheBubbleHitBurstsIntoFlashesSparksRingsAndBubblesFlyingOut) {
+    const float s = 2;
+    EXPECT_EQ(StartEffect(287, kAt, s), nullptr);
+    std::vector<CBillboard*> flashes, sparks, rings, bubbles;
+    for (CBillboard* p : Particles(5)) {
+        switch (p->param.colour) {
+            case 0xdc3232c8:
+                flashes.push_back(p);
+                break;
+            case 0x8c6464c8:
+                sparks.push_back(p);
+                break;
+            case 0x646464c8:
+                rings.push_back(p);
+                break;
+            case 0xa0ffffff:
+                bubbles.push_back(p);
+                break;
+            default:
+                ADD_FAILURE() << std::hex << p->param.colour;
+        }
+    }
+    ASSERT_EQ(flashes.size(), 3u);
+    const float grown[3] = {0.4f * s, 0.9f * s, 1.2f * s};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(flashes[i]->sizeChannel.argA[0], grown[i]);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[0]->time, 0);
+    EXPECT_EQ(rings[1]->time, -0.05);
+    // Sparks fly 1.2 to 1.8 x 1.1 x s, bubbles 1.2 to 1.8 x 1.4 x s; the
+    // first ten bubbles are twice the size of the last ten.
+    ASSERT_EQ(sparks.size(), 8u);
+    ASSERT_EQ(bubbles.size(), 20u);
+    auto reach = [](const CBillboard* p) {
+        const auto& to = p->positionChannel.argA;
+        return std::hypot(to[0] - kAt[0], to[1] - kAt[1], to[2] - kAt[2]);
+    };
+    for (const CBillboard* spark : sparks) {
+        EXPECT_GE(reach(spark), 1.2f * 1.1f * s - 1e-4f);
+        EXPECT_LE(reach(spark), 1.8f * 1.1f * s + 1e-4f);
+        EXPECT_LE(spark->time, 0);
+        EXPECT_GT(spark->time, -0.03);
+        EXPECT_NE(dynamic_cast<const CPrimitive*>(spark), nullptr);
+    }
+    for (std::size_t i = 0; i < bubbles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(reach(bubbles[i]), 1.2f * 1.4f * s - 1e-4f);
+        EXPECT_LE(reach(bubbles[i]), 1.8f * 1.4f * s + 1e-4f);
+        const float q = i < 10 ? 1.0f : 0.5f;
+        EXPECT_GE(bubbles[i]->param.halfSize[0], 0.28f * q - 1e-6f);
+        EXPECT_LT(bubbles[i]->param.halfSize[0], 0.42f * q);
+        EXPECT_EQ(bubbles[i]->zEnable, 0);
+    }
+    EXPECT_TRUE(g_soundThrottle.contains("sb002"));
+    EXPECT_TRUE(g_soundThrottle.contains("sb005"));
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// The revival's light pillars drawn off-screen: they hang above the point,
+// growing down from their top, and the screen beside, above and below them
+// stays dark.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "effect/revival.h"
+#include "effect/tests/effect_pixel_fixture.h"
+
+namespace {
+
+class RevivalPixelTest : public effect_testing::EffectPixelTest {
+protected:
+    static int LitIn(int x0, int y0, int x1, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) lit += (Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        return lit;
+    }
+};
+
+std::uint32_t Blue(std::uint32_t rgb) {
+    return rgb & 0xff;
+}
+std::uint32_t Red(std::uint32_t rgb) {
+    return rgb >> 16 & 0xff;
+}
+
+TEST_F(RevivalPixelTest, PillarsHangAboveThePointInBlue) {
+    // The point (0, -8, 10), size 1: the pillars' top 9.6 above it at y 1.6
+    // (pixel row 27); at 0.5 s of their 1.8 s they are fully shown, about 2
+    // wide, and have grown most of the way down towards the point (row 58).
+    const float point[3] = {0, -8, 10};
+    // The eye looks a little aside from +z: looking exactly along it, the
+    // frame that turns an upright quad to the eye takes a half turn about x
+    // for its second step (the opposite-vectors axis), which stands the
+    // pillars on their heads.
+    D3D_SetView({0, 0, 0}, {0.02f, 0, 1}, {0, 1, 0});
+    // The effect itself goes at once: the pillars, laid when it is made,
+    // age on their own, and nothing else (sparkles, flashes) is drawn.
+    delete new efEffect::CRevival(point, 1, /*flashWaves=*/0, /*flashSize=*/0, /*pale=*/0);
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.5);
+    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
+                           0);
+    d3d_app->device->BeginScene();
+    DrawEffectPass(5, 0xFFFFFFFFu);
+    d3d_app->device->EndScene();
+    for (const int y : {29, 40, 50}) {
+        const std::uint32_t on = Pixel(32, y);
+        EXPECT_GT(Blue(on), Red(on) + 8) << "row " << y << std::hex << " " << on;
+    }
+    EXPECT_EQ(LitIn(0, 0, 26, kSize), 0) << "nothing left of the pillars";
+    EXPECT_EQ(LitIn(39, 0, kSize, kSize), 0) << "nothing right of them";
+    EXPECT_EQ(LitIn(0, 0, kSize, 26), 0) << "nothing above their top";
+    EXPECT_EQ(LitIn(0, 58, kSize, kSize), 0) << "nothing below the point";
+}
+
+}  // namespace
