@@ -234,7 +234,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // square traps, the yin-yang aura and talisman seals
         "square01", "square02", "square03", "yinyang", "fuda",
         // the iceberg's shards
-        "ice_04", "ice_05"};
+        "ice_04", "ice_05",
+        // the blood blot
+        "blood_01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -285,7 +287,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // a talisman seal dropping away
         "se023",
         // the iceberg
-        "ef005", "ef093", "ef382"};
+        "ef005", "ef093", "ef382",
+        // the blood blot
+        "se089"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
