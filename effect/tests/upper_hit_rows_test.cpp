@@ -111,23 +111,27 @@ TEST_F(UpperHitRowsTest, FramedUpperHitsAndBubbleStreamsTakeTheirColours) {
 }
 
 // The holder sets the kept bit, advances until the list lets go, then
-// deletes; the sanitizers see anything left behind.
+// deletes; the sanitizers see anything left behind. A request without a
+// value (as the effect test sends) gives the volt and its runs no life.
 TEST_F(UpperHitRowsTest, KeptEffectsHandedBackLeaveNothingBehind) {
-    for (const std::int32_t id : {131, 133, 136, 153, 156}) {
-        SCOPED_TRACE(id);
-        reset_effect_list_for_testing();
-        CEffect* held = CreateEffectById(Request(id));
-        ASSERT_NE(held, nullptr);
-        held->flags |= CEffect::kKept;
-        const std::uint64_t serial = held->serial;
-        int frames = 0;
-        for (; effects_alive(held, serial) && frames < 600; ++frames)
-            UpdateAllEffects(frames == 0 ? 0 : 1.0 / 30);
-        EXPECT_LT(frames, 600);
-        EXPECT_TRUE(live_effect_serial(held).has_value()) << "kept, not deleted by the list";
-        delete held;
-        reset_effect_list_for_testing();
-    }
+    for (const std::int32_t id : {131, 133, 136, 153, 156})
+        for (const float value : {6.0f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << id << " with value " << value);
+            reset_effect_list_for_testing();
+            EffectRequest request = Request(id);
+            request.value = std::bit_cast<std::uint32_t>(value);
+            CEffect* held = CreateEffectById(request);
+            ASSERT_NE(held, nullptr);
+            held->flags |= CEffect::kKept;
+            const std::uint64_t serial = held->serial;
+            int frames = 0;
+            for (; effects_alive(held, serial) && frames < 600; ++frames)
+                UpdateAllEffects(frames == 0 ? 0 : 1.0 / 30);
+            EXPECT_LT(frames, 600);
+            EXPECT_TRUE(live_effect_serial(held).has_value()) << "kept, not deleted by the list";
+            delete held;
+            reset_effect_list_for_testing();
+        }
 }
 
 }  // namespace
