@@ -34,6 +34,7 @@
 #include "effect/sword_skill_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_beam.h"
+#include "effect/upper_hit_rows.h"
 #include "effect/weapon_fire_rows.h"
 
 namespace {
@@ -329,8 +330,12 @@ CEffect* BubbleHitRow(const EffectRequest& r) {
 }
 
 constexpr std::array kRows{
+    EffectRowEntry{151, effect_rows::RequestSpawnerRow<SpawnThunderUpperHit>},
+    EffectRowEntry{152, effect_rows::RequestSpawnerRow<SpawnSideSmokeHit>},
+    EffectRowEntry{153, effect_rows::ThunderSideHitRow},
     EffectRowEntry{154, SlashFlurryRow},
     EffectRowEntry{155, effect_rows::SixDrainsRow},
+    EffectRowEntry{156, effect_rows::UpperHitRow<0, 0>},
     EffectRowEntry{157, effect_rows::KnifeHitRow},
     EffectRowEntry{158, StraightFireShootRow},
     EffectRowEntry{159, effect_rows::KnifeCrossHitRow},

@@ -40,6 +40,7 @@
 #include "effect/sword_hit_rows.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
+#include "effect/upper_hit_rows.h"
 #include "effect/upper_rows.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
@@ -311,6 +312,7 @@ constexpr std::array kRows{
     EffectRowEntry{23, effect_rows::HealingColumnRow<SpawnAreaHealing>},
     EffectRowEntry{24, effect_rows::HealingColumnRow<SpawnWeakVioletHealing>},
     EffectRowEntry{25, effect_rows::RevivalRow<1.0f, 1>},
+    EffectRowEntry{26, effect_rows::BloodSplashRow<3>},
     EffectRowEntry{27, effect_rows::WhiteCureRow},
     EffectRowEntry{28, effect_rows::FallingLightCureRow},
     EffectRowEntry{29, effect_rows::PointScaleRow<SpawnGreenPoisonCloud>},
@@ -405,10 +407,18 @@ constexpr std::array kRows{
     EffectRowEntry{127, GroundThunderVoltRow<1>},
     EffectRowEntry{128, OrbSphereRow},
     EffectRowEntry{129, ChantAuraRow},
+    EffectRowEntry{130, effect_rows::RequestSpawnerRow<SpawnUpperWaveHit>},
+    EffectRowEntry{131, effect_rows::UpperHitRow<1, 1>},
+    EffectRowEntry{132, effect_rows::RequestSpawnerRow<SpawnSideWaveHit>},
+    EffectRowEntry{133, effect_rows::UpperHitRow<0, 1>},
+    EffectRowEntry{134, effect_rows::RequestSpawnerRow<SpawnStoneHit>},
+    EffectRowEntry{135, effect_rows::RequestSpawnerRow<SpawnSideSmokeHit>},
+    EffectRowEntry{136, effect_rows::ThunderSideHitRow},
     EffectRowEntry{137, effect_rows::SparkThrustRow},
     EffectRowEntry{138, effect_rows::IceThrustRow},
     EffectRowEntry{139, DriftingSmokeRow},
     EffectRowEntry{140, DriftingSmokeEffectRow},
+    EffectRowEntry{141, effect_rows::RequestSpawnerRow<SpawnTwistColumn>},
     EffectRowEntry{142, FireShootFlashRow},
     EffectRowEntry{143, GroundFlameRow<0xc8c85032, true>},
     EffectRowEntry{144, effect_rows::SlashThrustFlareRow},
@@ -417,6 +427,7 @@ constexpr std::array kRows{
     EffectRowEntry{147, NearGlaciationRow},
     EffectRowEntry{148, effect_rows::UpperSpawnerRow<SpawnWhiteUpper>},
     EffectRowEntry{149, IcePillarRow},
+    EffectRowEntry{150, effect_rows::RequestSpawnerRow<SpawnUpperWaveHit>},
 };
 
 }  // namespace

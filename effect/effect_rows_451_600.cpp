@@ -38,6 +38,7 @@
 #include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
+#include "effect/upper_hit_rows.h"
 #include "effect/upper_rows.h"
 #include "effect/wave_models.h"
 #include "effect/weapon_fire_rows.h"
@@ -349,6 +350,7 @@ constexpr std::array kRows{
     EffectRowEntry{463, effect_rows::PillarCircleRow},
     EffectRowEntry{464, effect_rows::TwoLayerRisingMotesRow},
     EffectRowEntry{465, effect_rows::GreenShearHitRow},
+    EffectRowEntry{467, effect_rows::BloodBlotRow},
     EffectRowEntry{468, effect_rows::UnswungWeaponHitRow<true, 4>},
     EffectRowEntry{469, effect_rows::TrapMarkerRow<0xB4F01414, 0, 0, 0>},
     EffectRowEntry{470, effect_rows::TrapMarkerRow<0x6400FF00, 0, 0, 0>},
@@ -394,6 +396,7 @@ constexpr std::array kRows{
     EffectRowEntry{511, VariantSkillRow},
     EffectRowEntry{512, BlueSkillRow},
     EffectRowEntry{513, MagicSquaresRow},
+    EffectRowEntry{514, effect_rows::BloodSplashRow<1>},
     EffectRowEntry{515, HealingRow<true, 9, 0xc8969632, 0, false>},
     EffectRowEntry{516, HealingRow<true, 10, 0xc8969632, 4, false>},
     EffectRowEntry{517, HealingRow<true, 10, 0xc8969632, 6, true>},
@@ -455,6 +458,8 @@ constexpr std::array kRows{
     EffectRowEntry{575, effect_rows::YawThrustRow},
     EffectRowEntry{576, effect_rows::BlueYawThrustRow},
     EffectRowEntry{577, effect_rows::BearingGodPowerRow},
+    EffectRowEntry{578, effect_rows::BubblePoisonRow<0xc832c832>},
+    EffectRowEntry{579, effect_rows::BubblePoisonRow<0xc8c86432>},
     EffectRowEntry{580, WaveSmokeRow},
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},

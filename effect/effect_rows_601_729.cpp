@@ -39,6 +39,7 @@
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/trap_markers.h"
+#include "effect/upper_hit_rows.h"
 #include "effect/upper_rows.h"
 #include "effect/vortex_orbs.h"
 #include "effect/weapon_fire_rows.h"
@@ -294,6 +295,7 @@ CEffect* EncountRow(const EffectRequest& r) {
 constexpr std::array kRows{
     EffectRowEntry{601, effect_rows::GatheringFirePillarRow},
     EffectRowEntry{603, VoicedSpawnedCutInRow},
+    EffectRowEntry{605, effect_rows::FramedUpperHitRow<0>},
     EffectRowEntry{606, effect_rows::FireRingDownHitRow},
     EffectRowEntry{607, effect_rows::FireDoubleRingDownHitRow},
     EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
@@ -322,6 +324,7 @@ constexpr std::array kRows{
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
     EffectRowEntry{654, effect_rows::KnifeBurstTrainRow},
+    EffectRowEntry{655, effect_rows::FramedUpperHitRow<1>},
     EffectRowEntry{656, effect_rows::UpperRow<0xc832c832, 5>},
     EffectRowEntry{657, effect_rows::UpperRow<0xc8c83232, 2>},
     EffectRowEntry{658, effect_rows::TalismanSealRow<1>},

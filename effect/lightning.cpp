@@ -252,7 +252,9 @@ CLightningRun* CLightningRun::Create(const char* textureName, const float* start
 }
 
 bool CLightningRun::Update(double dt) {
-    if (time > life) return false;
+    // A run of life 0 or less (a length of 0 given to a bolt whose life
+    // follows it) ends at once, never dividing by its life.
+    if (life <= 0 || time > life) return false;
     const double f = time / life;
     const double head = f * (1 + trail);
     firstPoint = std::clamp(static_cast<std::int32_t>((head - trail) * segments), 0, segments);

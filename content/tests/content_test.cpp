@@ -240,7 +240,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the paper talisman and the music notes
         "shikigami", "musical01",
         // the bubble hit's spray
-        "Bubble_add"};
+        "Bubble_add",
+        // the blood blot
+        "blood_01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -295,7 +297,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the magic circle spinning up
         "ef096b",
         // the last curse's blast, a heavy thud and the swirl burst
-        "ef929", "ef078", "ef105"};
+        "ef929", "ef078", "ef105",
+        // the blood blot
+        "se089"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
