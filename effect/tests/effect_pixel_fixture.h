@@ -55,6 +55,13 @@ protected:
         d3d_app->device->EndScene();
     }
     static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
+    // Pixels that are not black in the rectangle [x0, x1) x [y0, y1).
+    static int LitIn(int x0, int y0, int x1, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) lit += (Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        return lit;
+    }
 
 private:
     bool pinned_ = false;

@@ -10,15 +10,7 @@
 
 namespace {
 
-class RevivalPixelTest : public effect_testing::EffectPixelTest {
-protected:
-    static int LitIn(int x0, int y0, int x1, int y1) {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) lit += (Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
-        return lit;
-    }
-};
+class RevivalPixelTest : public effect_testing::EffectPixelTest {};
 
 std::uint32_t Blue(std::uint32_t rgb) {
     return rgb & 0xff;

@@ -16,12 +16,6 @@ protected:
         EffectPixelTest::SetUp();
         PinRandom(vessik::core::xorshift128_t::seed({5, 1, 5, 1}));
     }
-    static int LitIn(int x0, int y0, int x1, int y1) {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) lit += (Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
-        return lit;
-    }
 };
 
 TEST_F(ThunderGridPixelTest, BoltsStandOverEveryCellOfTheDiamond) {

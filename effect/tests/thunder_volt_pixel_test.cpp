@@ -18,12 +18,6 @@ protected:
         PinRandom(vessik::core::xorshift128_t::seed({7, 3, 7, 3}));
     }
     static bool Lit(int x, int y) { return (Pixel(x, y) & 0xFFFFFF) != 0; }
-    static int LitIn(int x0, int y0, int x1, int y1) {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) lit += Lit(x, y) ? 1 : 0;
-        return lit;
-    }
 };
 
 TEST_F(ThunderVoltPixelTest, BoltsFallOnTheProjectedPoint) {
