@@ -47,6 +47,15 @@ protected:
         pinned_ = true;
         vessik::core::global_random_state() = state;
     }
+    // Clears the picture to black (and the depth) and draws pass `layer` of
+    // the effects whose draw mask meets `drawMask`.
+    static void ClearAndDrawLayer(std::int32_t layer, std::uint32_t drawMask = 0xFFFFFFFFu) {
+        d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u,
+                               1.0f, 0);
+        d3d_app->device->BeginScene();
+        DrawEffectPass(layer, drawMask);
+        d3d_app->device->EndScene();
+    }
     // Draws the test's layer of every registered effect after one update.
     static void UpdateAndDrawLayer() {
         UpdateAllEffects(0);

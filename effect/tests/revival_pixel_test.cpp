@@ -34,11 +34,7 @@ TEST_F(RevivalPixelTest, PillarsHangAboveThePointInBlue) {
     delete new efEffect::CRevival(point, 1, /*flashWaves=*/0, /*flashSize=*/0, /*pale=*/0);
     UpdateAllEffects(0);
     UpdateAllEffects(0.5);
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     for (const int y : {29, 40, 50}) {
         const std::uint32_t on = Pixel(32, y);
         EXPECT_GT(Blue(on), Red(on) + 8) << "row " << y << std::hex << " " << on;

@@ -26,11 +26,7 @@ TEST_F(ThunderGridPixelTest, BoltsStandOverEveryCellOfTheDiamond) {
     SpawnThunderGrid(at, 2, 0.5f, /*blue=*/1, /*diamond=*/1, 0.5f, 6, 0, 0);
     UpdateAllEffects(0);
     UpdateAllEffects(0.05);
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     for (const int column : {13, 51}) {
         for (int y = 0; y < 48; y += 8)
             EXPECT_GT(LitIn(column - 6, y, column + 7, y + 1), 0)

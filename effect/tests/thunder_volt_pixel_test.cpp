@@ -25,11 +25,7 @@ TEST_F(ThunderVoltPixelTest, BoltsFallOnTheProjectedPoint) {
     new efEffect::CThunderVolt(at, 1, 1, 0, 0);
     UpdateAllEffects(0);
     UpdateAllEffects(0.05);
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     // 3.2 pixels a unit at depth 10: the point at column 19, row 51.
     EXPECT_TRUE(Lit(19, 51)) << "the ring and ball on the point";
     for (int y = 0; y < 48; y += 8)
