@@ -15,10 +15,11 @@ namespace {
 // The camera 40 units in front of the origin, and the pictures the three
 // effects load.
 bool StartBlessingScene(benchmark::State& state, RecordingDeviceFolder& folder) {
-    return StartEffectScene(state, folder, {0, 0, -40},
-                            {"effect01", "cross_00", "cross_01", "wind_00", "ball_02", "ball_03",
-                             "circle_01", "circle_11", "circle_04", "hit1", "hit2", "shine_00",
-                             "spark_ball", "smoke_00", "explo_00"});
+    return StartEffectScene(
+        state, folder, {0, 0, -40},
+        {"effect01",  "cross_00",  "cross_01",   "wind_00",   "ball_02",   "ball_03",   "ball_05",
+         "circle_01", "circle_02", "circle_04",  "circle_11", "circle_19", "circle_30", "hit1",
+         "hit2",      "shine_00",  "spark_ball", "smoke_00",  "explo_00",  "thunder_00"});
 }
 
 // Starts `request` afresh each iteration and times `frames` frames of it.

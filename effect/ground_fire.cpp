@@ -114,6 +114,21 @@ void SpawnRisingBubble(const float* point, float size) {
     SetChannel(bubble->sizeChannel, TweenVec2To, EaseLinear, {s, s});
 }
 
+namespace {
+
+// Sends `particle` from `p` to 1.2 to 1.8 x `reach` away from a random
+// direction, which it writes to `direction`.
+void FlyAway(CBillboard& particle, const float* p, float reach, EaseFunction curve,
+             float* direction) {
+    const float k = (-1.2f - 0.5999999f * U()) * reach;
+    RandomDirection(direction);
+    const float* u = direction;
+    SetChannel(particle.positionChannel, TweenVec3To, curve,
+               {p[0] + k * u[0], p[1] + k * u[1], p[2] + k * u[2]});
+}
+
+}  // namespace
+
 void SpawnBubbleHit(const EffectRequest& r) {
     const float* p = r.position.data();
     const float s = r.scale;
@@ -132,11 +147,8 @@ void SpawnBubbleHit(const EffectRequest& r) {
             "ball_03", new CPrimitive(Start(p, w, 0, spin, 0x8c6464c8), 5, 0, kUpAxis, 0.21));
         if (spark == nullptr) continue;
         SetChannel(spark->sizeChannel, TweenVec2To, EaseLinear, {0.5f * w, length});
-        const float k = (-1.2f - 0.5999999f * U()) * 1.1f * s;
         float u[3];
-        RandomDirection(u);
-        SetChannel(spark->positionChannel, TweenVec3To, EaseLinear,
-                   {p[0] + k * u[0], p[1] + k * u[1], p[2] + k * u[2]});
+        FlyAway(*spark, p, 1.1f * s, EaseLinear, u);
         Envelope(*spark, 0, 0.8f);
         spark->zEnable = 0;
         spark->time = -0.03 * Unit();
@@ -152,11 +164,8 @@ void SpawnBubbleHit(const EffectRequest& r) {
         const float b = (1.4f + 0.69999993f * U()) * 0.4f * 0.5f * q;
         CBillboard* bubble = NewBillboard("Bubble_add", 0.49, Start(p, b, 0, 0xa0ffffff), 5);
         if (bubble == nullptr) continue;
-        const float k = (-1.2f - 0.5999999f * U()) * 1.4f * s;
         float u[3];
-        RandomDirection(u);
-        SetChannel(bubble->positionChannel, TweenVec3To, EaseSqrt,
-                   {p[0] + k * u[0], p[1] + k * u[1], p[2] + k * u[2]});
+        FlyAway(*bubble, p, 1.4f * s, EaseSqrt, u);
         Envelope(*bubble, 0, 0.9f);
         bubble->time = -0.06999999999999999 * Unit();
     }

@@ -20,6 +20,7 @@ namespace {
 
 using efEffect::CCharmSkill7;
 using effect_testing::Listed;
+using effect_testing::ModelsOfLife;
 using effect_testing::Particles;
 
 constexpr float kAt[3] = {1, 2, 10};
@@ -42,12 +43,6 @@ std::vector<CBillboard*> OfColour(std::uint32_t colour) {
 }
 std::vector<CBillboard*> Streaks() {
     return OfColour(0x78c86432);
-}
-std::vector<CEffectModel*> ModelsOfLife(double life) {
-    std::vector<CEffectModel*> out;
-    for (CEffectModel* model : Listed<CEffectModel>())
-        if (model->life == life) out.push_back(model);
-    return out;
 }
 std::vector<CEffectModel*> Tubes() {
     return ModelsOfLife(0.4);

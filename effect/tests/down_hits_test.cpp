@@ -24,17 +24,11 @@ using efEffect::CDirImpact;
 using efEffect::CDownHitEx;
 using efEffect::CWaveImpact;
 using effect_testing::Listed;
+using effect_testing::ModelsOfLife;
 using effect_testing::Particles;
 
 constexpr float kAt[3] = {1, 2, 10};
 constexpr double kPi = 3.14159265358979;
-
-std::vector<CEffectModel*> ModelsOfLife(double life) {
-    std::vector<CEffectModel*> out;
-    for (CEffectModel* model : Listed<CEffectModel>())
-        if (model->life == life) out.push_back(model);
-    return out;
-}
 
 // The fountain's balls: thrown on a ballistic path.
 std::vector<CBillboard*> Balls() {

@@ -33,11 +33,7 @@ TEST_F(DrainPixelTest, TheBeamTrailsAlongTheProjectedPathAndNarrowsWithAge) {
     const auto beams = effect_testing::Listed<CEffectBeam>();
     ASSERT_EQ(beams.size(), 1u);
     beams[0]->drawMask = 2;
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 2);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5, 2);
 
     for (const int x : {5, 10, 15, 19}) {
         SCOPED_TRACE(x);

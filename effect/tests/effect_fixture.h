@@ -11,6 +11,7 @@
 #include "core/random_engine.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_list.h"
+#include "effect/effect_model.h"
 #include "effect/vertex_mgr.h"
 #include "graphics/tests/graphics_fixture.h"
 
@@ -60,6 +61,15 @@ std::vector<T*> Listed() {
     std::vector<T*> out;
     for (CEffect* effect : g_effects)
         if (auto* found = dynamic_cast<T*>(effect)) out.push_back(found);
+    return out;
+}
+
+// The listed effect models whose life is `life`, in the list's order: the
+// way to tell an effect's tubes and cones apart.
+inline std::vector<CEffectModel*> ModelsOfLife(double life) {
+    std::vector<CEffectModel*> out;
+    for (CEffectModel* model : Listed<CEffectModel>())
+        if (model->life == life) out.push_back(model);
     return out;
 }
 

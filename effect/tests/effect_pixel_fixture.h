@@ -47,6 +47,15 @@ protected:
         pinned_ = true;
         vessik::core::global_random_state() = state;
     }
+    // Clears the picture to black (and the depth) and draws pass `layer` of
+    // the effects whose draw mask meets `drawMask`.
+    static void ClearAndDrawLayer(std::int32_t layer, std::uint32_t drawMask = 0xFFFFFFFFu) {
+        d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u,
+                               1.0f, 0);
+        d3d_app->device->BeginScene();
+        DrawEffectPass(layer, drawMask);
+        d3d_app->device->EndScene();
+    }
     // Draws the test's layer of every registered effect after one update.
     static void UpdateAndDrawLayer() {
         UpdateAllEffects(0);
@@ -55,6 +64,13 @@ protected:
         d3d_app->device->EndScene();
     }
     static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
+    // Pixels that are not black in the rectangle [x0, x1) x [y0, y1).
+    static int LitIn(int x0, int y0, int x1, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) lit += (Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        return lit;
+    }
 
 private:
     bool pinned_ = false;

@@ -39,11 +39,7 @@ TEST_F(FireShotPixelTest, HalfWayTheTrailShowsAtItsPointWithAfterImagesBehind) {
         UpdateAllEffects(0.05);
     }
     // The shot's trail tests depth.
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     // 3.2 pixels a unit at depth 10: x = 0 at column 32.
     EXPECT_TRUE(Lit(Pixel(32, 32))) << "the head at x = 0";
     EXPECT_TRUE(Lit(Pixel(26, 32))) << "an after-image at x = -2";

@@ -10,15 +10,7 @@
 
 namespace {
 
-class RevivalPixelTest : public effect_testing::EffectPixelTest {
-protected:
-    static int LitIn(int x0, int y0, int x1, int y1) {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) lit += (Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
-        return lit;
-    }
-};
+class RevivalPixelTest : public effect_testing::EffectPixelTest {};
 
 std::uint32_t Blue(std::uint32_t rgb) {
     return rgb & 0xff;
@@ -42,11 +34,7 @@ TEST_F(RevivalPixelTest, PillarsHangAboveThePointInBlue) {
     delete new efEffect::CRevival(point, 1, /*flashWaves=*/0, /*flashSize=*/0, /*pale=*/0);
     UpdateAllEffects(0);
     UpdateAllEffects(0.5);
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     for (const int y : {29, 40, 50}) {
         const std::uint32_t on = Pixel(32, y);
         EXPECT_GT(Blue(on), Red(on) + 8) << "row " << y << std::hex << " " << on;

@@ -21,17 +21,12 @@ namespace {
 
 using efEffect::CSkillHit10;
 using effect_testing::Listed;
+using effect_testing::ModelsOfLife;
 using effect_testing::Particles;
 
 constexpr float kAt[3] = {1, 2, 10};
 constexpr float kUp[3] = {0, 1, 0};
 
-std::vector<CEffectModel*> ModelsOfLife(double life) {
-    std::vector<CEffectModel*> out;
-    for (CEffectModel* model : Listed<CEffectModel>())
-        if (model->life == life) out.push_back(model);
-    return out;
-}
 std::vector<CEffectModel*> BaseWaves() {
     return ModelsOfLife(0.42);
 }

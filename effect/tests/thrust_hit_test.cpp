@@ -20,6 +20,7 @@ namespace {
 using efEffect::CFlareBurst;
 using efEffect::CHitThrust2;
 using effect_testing::Listed;
+using effect_testing::ModelsOfLife;
 using effect_testing::Particles;
 using effect_testing::RingColours;
 
@@ -28,12 +29,6 @@ constexpr float kAlongX[3] = {1, 0, 0};
 
 // The thrust's models by their lives: cones 0.3 s, rings 0.225 s, flashes
 // 0.2 s.
-std::vector<CEffectModel*> ModelsOfLife(double life) {
-    std::vector<CEffectModel*> out;
-    for (CEffectModel* model : Listed<CEffectModel>())
-        if (model->life == life) out.push_back(model);
-    return out;
-}
 std::vector<CEffectModel*> Cones() {
     return ModelsOfLife(0.3);
 }

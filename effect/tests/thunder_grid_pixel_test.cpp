@@ -16,12 +16,6 @@ protected:
         EffectPixelTest::SetUp();
         PinRandom(vessik::core::xorshift128_t::seed({5, 1, 5, 1}));
     }
-    static int LitIn(int x0, int y0, int x1, int y1) {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) lit += (Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
-        return lit;
-    }
 };
 
 TEST_F(ThunderGridPixelTest, BoltsStandOverEveryCellOfTheDiamond) {
@@ -32,11 +26,7 @@ TEST_F(ThunderGridPixelTest, BoltsStandOverEveryCellOfTheDiamond) {
     SpawnThunderGrid(at, 2, 0.5f, /*blue=*/1, /*diamond=*/1, 0.5f, 6, 0, 0);
     UpdateAllEffects(0);
     UpdateAllEffects(0.05);
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     for (const int column : {13, 51}) {
         for (int y = 0; y < 48; y += 8)
             EXPECT_GT(LitIn(column - 6, y, column + 7, y + 1), 0)

@@ -18,12 +18,6 @@ protected:
         PinRandom(vessik::core::xorshift128_t::seed({7, 3, 7, 3}));
     }
     static bool Lit(int x, int y) { return (Pixel(x, y) & 0xFFFFFF) != 0; }
-    static int LitIn(int x0, int y0, int x1, int y1) {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) lit += Lit(x, y) ? 1 : 0;
-        return lit;
-    }
 };
 
 TEST_F(ThunderVoltPixelTest, BoltsFallOnTheProjectedPoint) {
@@ -31,11 +25,7 @@ TEST_F(ThunderVoltPixelTest, BoltsFallOnTheProjectedPoint) {
     new efEffect::CThunderVolt(at, 1, 1, 0, 0);
     UpdateAllEffects(0);
     UpdateAllEffects(0.05);
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     // 3.2 pixels a unit at depth 10: the point at column 19, row 51.
     EXPECT_TRUE(Lit(19, 51)) << "the ring and ball on the point";
     for (int y = 0; y < 48; y += 8)

@@ -28,11 +28,7 @@ TEST_F(UpperPillarPixelTest, TubesStandOnThePointInTheirColour) {
     UpdateAllEffects(0);
     UpdateAllEffects(0.05);  // the first tube
     UpdateAllEffects(0.03);  // into its fade-in
-    d3d_app->device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f,
-                           0);
-    d3d_app->device->BeginScene();
-    DrawEffectPass(5, 0xFFFFFFFFu);
-    d3d_app->device->EndScene();
+    ClearAndDrawLayer(5);
     const std::uint32_t onTube = Pixel(32, 44);
     EXPECT_GT(Red(onTube), Green(onTube) + 16) << std::hex << onTube;
     for (const int x : {2, 61}) EXPECT_EQ(Pixel(x, 44) & 0xFFFFFFu, 0u) << x;
