@@ -85,6 +85,11 @@ TEST_F(IceNeedleRowTest, ALongUpdateMakesANeedlePerIntervalCrossedAgedAndWithLat
 
     ASSERT_TRUE(Advance(*row, 0.04));  // crosses 0.20
     EXPECT_EQ(row->made, 4u);
+    // The delay counts the ticks of one update, not the needles: the fourth
+    // needle, alone in its update, rings at once.
+    ringTimes.clear();
+    for (CBillboard* ring : Rings()) ringTimes.push_back(ring->time);
+    EXPECT_EQ(ringTimes, (std::vector<double>{0, 0, -0.08, -0.08, -0.16, -0.16, 0, 0}));
     Advance(*row, 0.2);  // four more intervals, one needle left to make
     EXPECT_EQ(row->made, 5u) << "never more than the count";
     EXPECT_EQ(Listed<CEffectModel>().size(), 10u);
