@@ -9,6 +9,7 @@
 #include "effect/effect_list.h"
 #include "effect/effect_model.h"
 #include "effect/upper_pillar.h"
+#include "platform/gpu/math.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ TEST_F(EffectTestRunTest, EffectFortyThreeRaisesAnUpperCutPillarBesideThePlayer)
         // them, are cleared first, so that the one pillar is this one.
         ClearAllEffects();
         FrameAt(at += 1.0 / 30);
-        // Ten units to the player's right, on the floor, twice the normal size.
-        ASSERT_TRUE(StartEffect(43, "10, 0, 0, 2, false")) << LogText();
+        // Ten units to the player's left over the water, twice the normal
+        // size: on the right the scene's trap circle glows on the floor,
+        // and the pillar.s light would add little to its white.
+        ASSERT_TRUE(StartEffect(43, "-10, 0, 0, 2, false")) << LogText();
         const efEffect::CUpper* pillar = FindEffect<efEffect::CUpper>();
         ASSERT_NE(pillar, nullptr);
         EXPECT_EQ(pillar->colour, 0xc8643296u);
@@ -49,12 +52,16 @@ TEST_F(EffectTestRunTest, EffectFortyThreeRaisesAnUpperCutPillarBesideThePlayer)
         // The same frame without the effects: what the pillar drew changes
         // above its point and not far beside it.
         const float above[3] = {point[0], point[1] + 3, point[2]};
-        const float aside[3] = {point[0] - 40, point[1] + 40, point[2]};
+        const float aside[3] = {point[0] + 20, point[1] + 20, point[2]};
+        const gpu::Vector3 asideAt = OnScreen(aside);
+        EXPECT_TRUE(asideAt.x > 20 && asideAt.x < float(shown.width - 20) && asideAt.y > 20 &&
+                    asideAt.y < float(shown.height - 20))
+            << "the square far beside it lies in the picture: " << asideAt.x << ", " << asideAt.y;
         ClearAllEffects();
         const app::captured_picture_t bare = FrameAt(at);
-        EXPECT_GT(ChangedAround(shown, bare, OnScreen(above), 20), 300)
+        EXPECT_GT(ChangedAround(shown, bare, OnScreen(above), 20), 800)
             << "the tubes above the point";
-        EXPECT_LT(ChangedAround(shown, bare, OnScreen(aside), 20), 20)
+        EXPECT_LT(ChangedAround(shown, bare, asideAt, 20), 20)
             << "far beside the pillar nothing changed";
         EXPECT_FALSE(Logged("File not found.")) << LogText();
     });
