@@ -26,7 +26,7 @@ TEST_F(EffectTestRunTest, EffectFortyThreeRaisesAnUpperCutPillarBesideThePlayer)
         FrameAt(at += 1.0 / 30);
         // Ten units to the player's left over the water, twice the normal
         // size: on the right the scene's trap circle glows on the floor,
-        // and the pillar.s light would add little to its white.
+        // and the pillar's light would add little to its white.
         ASSERT_TRUE(StartEffect(43, "-10, 0, 0, 2, false")) << LogText();
         const efEffect::CUpper* pillar = FindEffect<efEffect::CUpper>();
         ASSERT_NE(pillar, nullptr);
