@@ -8,7 +8,6 @@
 
 #include "app/main/tests/effect_test_run.h"
 #include "effect/big_explosion.h"
-#include "effect/cut_in.h"
 #include "effect/effect_list.h"
 #include "effect/effect_model.h"
 #include "platform/gpu/math.h"
@@ -19,7 +18,6 @@ using program_run::ChangedAround;
 using program_run::EffectTestRunTest;
 using program_run::FindEffect;
 using program_run::OnScreen;
-using program_run::RemoveEffects;
 
 TEST_F(EffectTestRunTest, TheEffectTestOpensWithAnExplosionBehindThePlayer) {
     RunEffectTest(0, "", [&](double& at) {
@@ -29,8 +27,6 @@ TEST_F(EffectTestRunTest, TheEffectTestOpensWithAnExplosionBehindThePlayer) {
         EXPECT_EQ(explosion->size, 3);
         EXPECT_EQ(explosion->waveAlpha, 1);
         const std::array<float, 3> centre = explosion->position;
-        // The label's cut-in sweeps over the whole screen at this time.
-        RemoveEffects<efEffect::CCutIn>();
 
         // Its domes have grown for a third of a second.
         const app::captured_picture_t shown = ShowFrames(at, 10, "effect_264_explosion.png");

@@ -17,7 +17,10 @@
 #include "app/frame_hooks.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
+#include "effect/billboard_variants.h"
+#include "effect/cut_in.h"
 #include "effect/effect_list.h"
+#include "effect/vertex_mgr.h"
 #include "field/effect_test_scene.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
@@ -78,6 +81,24 @@ void RemoveEffects() {
     for (CEffect* effect : g_effects)
         if (dynamic_cast<T*>(effect) != nullptr) found.push_back(effect);
     for (CEffect* effect : found) delete effect;
+}
+
+// Keeps the effects that lie over the whole screen out of the frames from
+// now on: deletes every cut-in (its two light bands are its own and go with
+// it) and ends every screen plane on the billboard layers (the flash a
+// cut-in leaves there lives on without it), so that the managers drop them
+// at their next update.
+inline void RemoveScreenWideEffects() {
+    RemoveEffects<efEffect::CCutIn>();
+    for (CVertexMgr* manager : g_vertexMgrs) {
+        if (manager == nullptr) continue;
+        for (CBillboard* billboard : manager->billboards())
+            if (auto* plane = dynamic_cast<C2DPlane*>(billboard);
+                plane != nullptr && plane->projected == 0) {
+                plane->time = plane->life;
+                plane->afterLifeMask = 0;
+            }
+    }
 }
 
 // The same around a projected point.
@@ -143,15 +164,25 @@ protected:
         return shown;
     }
 
-    // Starts the program, opens the effect test, starts effect `number`
-    // (none for 0) with `arguments`, and runs `body` with the clock time of
-    // the last frame; the run fails when the scene does not open or the
-    // effect does not start.
+    // Which of the effects the scene's script starts as it opens stay. The
+    // script's cut-in sweeps its bands and flash over the whole screen for
+    // more than a second, so a comparison of two pictures anywhere on the
+    // screen sees it rather than the effect under test.
+    enum class OpeningEffects { kAll, kWithoutScreenWide };
+
+    // Starts the program, opens the effect test (the script's effects, the
+    // cut-in among them, stand as the scene comes on top), keeps the
+    // screen-wide ones out unless told, starts effect `number` (none for
+    // 0) with `arguments`, and runs `body` with the clock time of the last
+    // frame; the run fails when the scene does not open or the effect does
+    // not start.
     void RunEffectTest(int number, const std::string& arguments,
-                       const std::function<void(double& at)>& body) {
+                       const std::function<void(double& at)>& body,
+                       OpeningEffects opening = OpeningEffects::kWithoutScreenWide) {
         RunProgram([&] {
             double at = 20.0;
             ASSERT_TRUE(OpenEffectTest(at)) << LogText();
+            if (opening == OpeningEffects::kWithoutScreenWide) RemoveScreenWideEffects();
             if (number != 0) {
                 ASSERT_TRUE(StartEffect(number, arguments)) << LogText();
             }

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/cut_in.h"
 #include "effect/effect_list.h"
 #include "effect/poison_cloud.h"
 #include "platform/gpu/math.h"
@@ -17,7 +16,6 @@ using program_run::ChangedAround;
 using program_run::EffectTestRunTest;
 using program_run::FindEffect;
 using program_run::OnScreen;
-using program_run::RemoveEffects;
 
 TEST_F(EffectTestRunTest, TheEffectTestOpensWithAVioletPoisonCloud) {
     RunEffectTest(0, "", [&](double& at) {
@@ -27,8 +25,6 @@ TEST_F(EffectTestRunTest, TheEffectTestOpensWithAVioletPoisonCloud) {
         EXPECT_EQ(cloud->bubbleColour, 0x78c86496u);
         EXPECT_FLOAT_EQ(cloud->size, 2);
         const std::array<float, 3> point = cloud->position;
-        // The label's cut-in sweeps over the whole screen at this time.
-        RemoveEffects<efEffect::CCutIn>();
 
         // A third of a second of smoke welling up over the point.
         const app::captured_picture_t shown = ShowFrames(at, 10, "effect_34_poison_cloud.png");

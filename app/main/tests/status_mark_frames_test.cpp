@@ -9,7 +9,6 @@
 
 #include "app/main/tests/effect_test_run.h"
 #include "effect/bubble_wind_marks.h"
-#include "effect/cut_in.h"
 #include "effect/effect_list.h"
 #include "graphics/d3d_application.h"
 
@@ -18,7 +17,6 @@ namespace {
 using program_run::EffectTestRunTest;
 using program_run::FindEffect;
 using program_run::OnScreen;
-using program_run::RemoveEffects;
 
 // Pixels in the square of `radius` around a projected point whose red
 // clearly outweighs their green and blue: the smoke's orange, which the
@@ -48,15 +46,7 @@ TEST_F(EffectTestRunTest, EffectThreeSixtyFiveShowsTheBlindMarksSmokeBesideThePl
         EXPECT_EQ(blind->colour, 0xa0c86432u);
 
         // A burst every 0.1 s: after a quarter of a second three have come.
-        // The label's cut-in, which sweeps over the whole screen, is kept
-        // out of the picture.
-        app::captured_picture_t shown;
-        for (int frame = 0; frame < 8; ++frame) {
-            RemoveEffects<efEffect::CCutIn>();
-            shown = FrameAt(at += 1.0 / 30);
-        }
-        solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
-                                      "effect_365_blind.png");
+        const app::captured_picture_t shown = ShowFrames(at, 8, "effect_365_blind.png");
         ASSERT_EQ(FindEffect<efEffect::CBatBlind>(), blind) << "seven bursts still to come";
         EXPECT_GE(blind->count, 3);
 
