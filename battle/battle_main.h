@@ -31,11 +31,18 @@ public:
     bool is_busy();
     // Waiting for input, no turn in progress.
     bool idle() { return !is_busy(); }
+    // Whether the driver walks the player's unit by a plan of its own (a run
+    // or a walk to a chosen cell) rather than one command per turn. The
+    // command handling that makes plans sets and clears it; until it lands
+    // nothing sets it.
+    bool has_move_plan() const { return move_plan_; }
+    void set_move_plan(bool on) { move_plan_ = on; }
 
 private:
     system_t& system_;
     std::weak_ptr<unit::object_t> party_unit_;
     std::vector<std::weak_ptr<driver::node_t>> open_;
+    bool move_plan_ = false;
 };
 
 }  // namespace vessik::battle

@@ -59,6 +59,10 @@ bool rect_has_stop(system_t& system, const stratum::rect_t& rect) {
     return false;
 }
 
+bool has_stop_cells(system_t& system) {
+    return !stop_cells(system).empty();
+}
+
 zone_result_t zone_result(system_t& system, const result_record_t& start) {
     zone_result_t result{nullptr, start};
     for (const auto& [cell, object] : system.lowers) {

@@ -21,6 +21,8 @@ const std::vector<stratum::grid_no>& object_unit_cells(system_t& system);
 // Whether a cell of the rectangle holds a stop of type 1015 or 1016; an
 // empty or inverted rectangle holds none.
 bool rect_has_stop(system_t& system, const stratum::rect_t& rect);
+// Whether the floor holds any stop of type 1015 or 1016.
+bool has_stop_cells(system_t& system);
 
 // A battle result: {result (-1 none), value, flags, extra}, as the game
 // data's result record keeps it.

@@ -48,19 +48,23 @@ const Value* weighted_pick_with(Xorshift::xorshift_t<32>& engine,
     return weighted_pick_total(engine, list.entries, list.sum);
 }
 
-// Forward Fisher-Yates over [first, last): for i from 1, j is drawn from
-// 0..i and entries i and j swap when they differ. j = d mod (i + 1) for a
+// A uniform integer in 0..bound-1 (bound at least 1): d mod bound for a
 // 31-bit draw d, redrawn while d falls in the uneven top of the draw range.
+inline std::uint32_t uniform_below(Xorshift::xorshift_t<32>& engine, std::uint32_t bound) {
+    constexpr std::uint32_t kDrawMax = 0x7FFFFFFF;
+    std::uint32_t d = engine.next() >> 1;
+    while (!(d / bound < kDrawMax / bound || kDrawMax % bound == bound - 1)) d = engine.next() >> 1;
+    return d % bound;
+}
+
+// Forward Fisher-Yates over [first, last): for i from 1, j = uniform_below
+// (i + 1) and entries i and j swap when they differ.
 template <typename It>
 void shuffle_weighted(Xorshift::xorshift_t<32>& engine, It first, It last) {
-    constexpr std::uint32_t kDrawMax = 0x7FFFFFFF;
     const auto n = std::distance(first, last);
     for (decltype(std::distance(first, last)) i = 1; i < n; ++i) {
-        const auto bound = static_cast<std::uint32_t>(i) + 1;
-        std::uint32_t d = engine.next() >> 1;
-        while (!(d / bound < kDrawMax / bound || kDrawMax % bound == bound - 1))
-            d = engine.next() >> 1;
-        const auto j = static_cast<decltype(i)>(d % bound);
+        const auto j =
+            static_cast<decltype(i)>(uniform_below(engine, static_cast<std::uint32_t>(i) + 1));
         if (j != i) std::iter_swap(std::next(first, i), std::next(first, j));
     }
 }

@@ -101,7 +101,8 @@ bool system_t::driver_idle() const {
 }
 
 bool system_t::driver_has_plan() const {
-    return false;
+    const auto locked = driver.lock();
+    return locked && locked->has_move_plan();
 }
 
 void system_t::floor_started() {

@@ -88,10 +88,8 @@ public:
     void create_driver(const std::weak_ptr<unit::object_t>& party_unit);
     // True while no driver lives or the driver reports itself idle.
     bool driver_idle() const;
-    // Whether the driver holds a move plan for the player's unit (a unit
-    // turn then runs no phases). The driver's move plans come with its
-    // command handling; until then it never holds one and this answers
-    // false.
+    // Whether a live driver holds a move plan for the player's unit (a unit
+    // turn then runs no phases, and the player's steps are marked).
     bool driver_has_plan() const;
 
     core::scene_3d_t& scene_3d() { return scene_3d_; }

@@ -39,6 +39,9 @@ public:
     static constexpr record_field_t kTrapNo{"trap_no", 32, field_kind_t::i32};
     // A valet's initial level, the second byte of the word above.
     static constexpr record_field_t kValetMinLevel{"valet_min_level", 33, field_kind_t::i8};
+    // A unit's time for one grid step, in frames of 1/30 s; 0 leaves the
+    // pace to the presentation.
+    static constexpr record_field_t kMoveTime{"move_time", 36, field_kind_t::i32};
     // A unit's growth record id; a trap's turn count.
     static constexpr record_field_t kGrowId{"grow_id", 40, field_kind_t::i32};
     static constexpr record_field_t kBaseStat{"base_stat", 44, field_kind_t::f32, 4, 4};
@@ -58,10 +61,10 @@ public:
     static constexpr record_field_t kFlags74{"flags74", 74, field_kind_t::u8};
 
     static constexpr const record_field_t* kFields[] = {
-        &kId,        &kFigureId,  &kModelId,  &kKind,    &kSize,          &kSubtype,
-        &kIconFlags, &kEquipType, &kQuantity, &kTrapNo,  &kValetMinLevel, &kGrowId,
-        &kBaseStat,  &kListOrder, &kFlags68,  &kFlags69, &kFlags70,       &kFlags71,
-        &kFlags72,   &kFlags73,   &kFlags74,  &kExp,     &kExpHalvings};
+        &kId,        &kFigureId,  &kModelId,   &kKind,    &kSize,          &kSubtype,
+        &kIconFlags, &kEquipType, &kQuantity,  &kTrapNo,  &kValetMinLevel, &kMoveTime,
+        &kGrowId,    &kBaseStat,  &kListOrder, &kFlags68, &kFlags69,       &kFlags70,
+        &kFlags71,   &kFlags72,   &kFlags73,   &kFlags74, &kExp,           &kExpHalvings};
 
     std::int32_t id() const { return get<kId>(); }
     std::uint32_t figure_id() const { return get<kFigureId>(); }
@@ -74,6 +77,7 @@ public:
     std::int32_t quantity() const { return get<kQuantity>(); }
     std::int32_t trap_no() const { return get<kTrapNo>(); }
     std::int8_t valet_min_level() const { return get<kValetMinLevel>(); }
+    std::int32_t move_time() const { return get<kMoveTime>(); }
     std::int32_t grow_id() const { return get<kGrowId>(); }
     // Stat `index` (0 to 3).
     float base_stat(std::uint32_t index) const { return get<kBaseStat>(index); }
