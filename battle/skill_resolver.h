@@ -57,6 +57,8 @@ struct resolve_request_t {
     std::uint8_t& flags;
     // Passed through unchanged to the item interface's callbacks.
     io_t* io = nullptr;
+    // Set by the resolver when the player's weapon flick follows the use.
+    bool* flick_weapon = nullptr;
     std::weak_ptr<unit::unit_t> held_opponent;
     // The kind-116 and kind-130 selectors: 1 or -1, 0 in chained uses.
     std::int32_t selector_116 = 1;
