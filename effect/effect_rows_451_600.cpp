@@ -19,6 +19,7 @@
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
+#include "effect/heavy_blow_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_line.h"
 #include "effect/ice_petal_rows.h"
@@ -416,14 +417,21 @@ constexpr std::array kRows{
     EffectRowEntry{538, ThunderStrikesRow<2>},
     EffectRowEntry{539, ThunderStrikesRow<3>},
     EffectRowEntry{540, ThunderStrikesRow<4>},
+    EffectRowEntry{541, effect_rows::StreakSlashRow},
+    EffectRowEntry{542, effect_rows::SteepStreakSlashRow},
+    EffectRowEntry{543, effect_rows::StreakStrikeRow<false>},
     EffectRowEntry{544, effect_rows::RingRotateHitRow},
     EffectRowEntry{545, effect_rows::BallBurstPairRow},
     EffectRowEntry{546, effect_rows::BlueRotateHitRow},
+    EffectRowEntry{547, effect_rows::StreakSparkStrikeRow<false>},
     EffectRowEntry{548, effect_rows::GreatPillarRow},
     EffectRowEntry{549, effect_rows::RedRotateHitRow},
     EffectRowEntry{550, effect_rows::LargeRedRotateHitRow},
     EffectRowEntry{551, effect_rows::ThrustConesRow},
+    EffectRowEntry{552, effect_rows::WaveImpactRow},
+    EffectRowEntry{553, effect_rows::DirImpactRow},
     EffectRowEntry{554, effect_rows::ConeBlastRow},
+    EffectRowEntry{555, effect_rows::PurpleHitBurstRow},
     EffectRowEntry{557, CutInRow<10>},
     EffectRowEntry{558, CutInRow<20>},
     EffectRowEntry{559, CutInRow<0>},

@@ -19,6 +19,7 @@
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
+#include "effect/heavy_blow_rows.h"
 #include "effect/hit_spawners.h"
 #include "effect/ice_petal_rows.h"
 #include "effect/ice_spikes.h"
@@ -290,6 +291,8 @@ CEffect* EncountRow(const EffectRequest& r) {
 constexpr std::array kRows{
     EffectRowEntry{601, effect_rows::GatheringFirePillarRow},
     EffectRowEntry{603, VoicedSpawnedCutInRow},
+    EffectRowEntry{606, effect_rows::FireRingDownHitRow},
+    EffectRowEntry{607, effect_rows::FireDoubleRingDownHitRow},
     EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
     EffectRowEntry{609, effect_rows::UnswungWeaponHitRow<false, 3>},
     EffectRowEntry{613, CrossSlashRow},
@@ -304,8 +307,11 @@ constexpr std::array kRows{
     EffectRowEntry{623, LightHueHitRow<kBlueLight>},
     EffectRowEntry{624, HeavyHueHitRow<kBlueHeavy>},
     EffectRowEntry{625, effect_rows::BlueWeaponDashHitRow},
+    EffectRowEntry{627, effect_rows::StreakStrikeRow<true>},
+    EffectRowEntry{628, effect_rows::StreakSparkStrikeRow<true>},
     EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
     EffectRowEntry{630, effect_rows::PillarFiveRow},
+    EffectRowEntry{631, effect_rows::DownHitRingsRow},
     EffectRowEntry{633, effect_rows::BurstStrikeRow},
     EffectRowEntry{651, effect_rows::ShrinkingRingsRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},

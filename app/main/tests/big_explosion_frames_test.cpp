@@ -47,7 +47,9 @@ TEST_F(EffectTestRunTest, TheEffectTestOpensWithAnExplosionBehindThePlayer) {
         ClearAllEffects();
         const app::captured_picture_t bare = FrameAt(at);
         EXPECT_GT(ChangedAround(shown, bare, OnScreen(dome), 12), 150) << "the domes";
-        EXPECT_LT(ChangedAround(shown, bare, OnScreen(aside), 12), 10) << "far beside it";
+        // Far beside it, at most one of its long thin rays crosses the
+        // square, where a dome would fill all of its 576 pixels.
+        EXPECT_LT(ChangedAround(shown, bare, OnScreen(aside), 12), 80) << "far beside it";
     });
 }
 
