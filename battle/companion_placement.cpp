@@ -68,6 +68,7 @@ placed_companion_t place_companion(system_t& system, std::int32_t companion_id,
 
     add_valet_to_order(order_maps(system), valet);
     system.units[valet->id()] = valet;
+    ++system.unit_map_changes;
     valet->enlist();
 
     driver::node_ptr chain = create_actor(system, *valet);

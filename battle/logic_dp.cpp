@@ -9,6 +9,7 @@
 #include "battle/logic_log.h"
 #include "battle/logic_services.h"
 #include "battle/player_unit.h"
+#include "battle/skill_usability.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "data/deviltry.h"

@@ -13,12 +13,6 @@
 
 namespace vessik::battle::logic {
 
-bool is_skill_usable(const unit::unit_t&, const info::skillinf_t& skill, bool) {
-    if (!skill || !info::deviltry_table().find(skill.id())) return true;
-    const float dp = std::clamp(unit::player_dp_stored(), 0.0f, unit::player_dp_max());
-    return dp >= static_cast<float>(skill.dp_cost());
-}
-
 std::vector<std::shared_ptr<unit::unit_t>> registered_units(system_t& system) {
     std::vector<std::shared_ptr<unit::unit_t>> units;
     for (const auto& [id, object] : system.units)

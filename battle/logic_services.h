@@ -31,13 +31,6 @@ inline constexpr std::int32_t kDarkKeeperPassive = 131;
 inline constexpr std::int32_t kDpBoundPassive = 134;
 inline constexpr std::int32_t kDeathPassive = 125;
 
-// Whether `unit` can use `skill` now; `ignore_cost` leaves the points out.
-// Least body: a skill with a "btDeviltry" record needs the party's DP
-// (within its bounds) to reach the skill's DP cost; every other skill is
-// usable. The passives, seals and cooldowns that forbid a skill are not
-// tested yet.
-bool is_skill_usable(const unit::unit_t& unit, const info::skillinf_t& skill, bool ignore_cost);
-
 // The registered units: the computer-driven units (companions included) of
 // the battle's unit map, in id order.
 std::vector<std::shared_ptr<unit::unit_t>> registered_units(system_t& system);

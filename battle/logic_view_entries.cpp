@@ -35,6 +35,18 @@ void update_view(act::act_list_t&, unit::player_unit_t&, stratum::grid_no, strat
 
 void update_unit_view(act::act_list_t&, unit::unit_t&, stratum::grid_no, bool) {}
 
+void update_view_batched(act::action_t&, unit::player_unit_t&, stratum::grid_no, stratum::grid_no) {
+}
+
+void scan_scoped(act::act_list_t&, unit::player_unit_t&, stratum::grid_no, std::int32_t, bool,
+                 bool) {}
+
+void scan_scoped_batched(act::action_t&, unit::player_unit_t&, stratum::grid_no, std::int32_t, bool,
+                         bool) {}
+
+void note_unit_move(act::action_t&, unit::unit_t&, stratum::grid_no, stratum::grid_no, bool,
+                    const unit_move_callbacks_t&) {}
+
 std::optional<bool> floor_under_state(log_t&, bool) {
     return std::nullopt;
 }

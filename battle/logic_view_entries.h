@@ -34,6 +34,32 @@ void update_view(act::act_list_t& acts, unit::player_unit_t& player, stratum::gr
 void update_unit_view(act::act_list_t& acts, unit::unit_t& unit, stratum::grid_no previous_cell,
                       bool appraise);
 
+// The sub-order twin of update_view, onto the skill action being resolved.
+// Least body: as update_view, nothing is recomputed or appended.
+void update_view_batched(act::action_t& action, unit::player_unit_t& player,
+                         stratum::grid_no new_cell, stratum::grid_no old_cell);
+
+// The scoped scan of what `player` sees from `cell` within `radius`, with
+// its orders (its sub-orders in the batched form). Least body: the view
+// scan is not built yet; nothing is appended.
+void scan_scoped(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no cell,
+                 std::int32_t radius, bool instant, bool refresh);
+void scan_scoped_batched(act::action_t& action, unit::player_unit_t& player, stratum::grid_no cell,
+                         std::int32_t radius, bool instant, bool refresh);
+
+// The batched bookkeeping after a unit's cell changed: `floor_under` is
+// called with the new state when the floor under the unit lights or puts
+// out its aura, `scan` when the player's view needs the scoped scan. Least
+// body: the controllers keep no cell bookkeeping yet and the floor-under
+// decision never changes (floor_under_state), so neither is called.
+struct unit_move_callbacks_t {
+    void (*floor_under)(act::action_t& action, const unit::unit_t& unit, bool on) = nullptr;
+    void (*scan)(act::action_t& action, unit::player_unit_t& player) = nullptr;
+};
+void note_unit_move(act::action_t& action, unit::unit_t& unit, stratum::grid_no cell,
+                    stratum::grid_no previous_cell, bool appraise,
+                    const unit_move_callbacks_t& callbacks);
+
 // Whether the floor under a unit now lights its aura (a value) or nothing
 // changed (none); `has_floor_aura` is whether the unit has passive kind 79.
 // Least body: the floor-under decision of the view update is not built

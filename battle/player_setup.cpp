@@ -97,6 +97,7 @@ placed_player_t place_player(system_t& system, std::int32_t character, stratum::
 
     system.active_player_cache = player;
     system.units[player->id()] = player;
+    ++system.unit_map_changes;
 
     Interface::interface_t& ui = system.ui();
     const driver::node_ptr chain = create_actor(system, *player);
@@ -169,6 +170,7 @@ placed_player_t place_player(system_t& system, std::int32_t character, stratum::
         }
         std::shared_ptr<unit::object_t> leaving = at->second;
         at = system.units.erase(at);
+        ++system.unit_map_changes;
         Interface::command_t erase = actor(command_kind_t::erase_actor, leaving->id());
         erase.data = leaving;  // shown until its actor goes
         if (mode == kSwitchPlacement) {

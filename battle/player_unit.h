@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "battle/unit_object.h"
 #include "data/difficulty_record.h"
@@ -109,6 +110,10 @@ public:
     data::timed_passives_t* conditions_mutable() override;
     void collect_marks(std::vector<std::int32_t>& marks) const override;
     void invalidate_caches() override;
+
+    // The unit ids the current action has met; every fresh action empties
+    // it. Not saved.
+    std::set<std::int32_t> action_ids;
 
 private:
     struct bonus_cache_t {

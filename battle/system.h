@@ -124,6 +124,12 @@ public:
     // The four reference floors, unresolved until asked for.
     std::array<bool, 4> floor_lookups_resolved{};
     std::map<std::uint32_t, std::shared_ptr<unit::object_t>> units;
+    // Moves whenever a unit enters or leaves the unit map or changes cell;
+    // the turn logic's snapshots compare it. Not saved.
+    std::uint32_t unit_map_changes = 0;
+    // The units created during the current step, for the turn logic's
+    // moved-unit comparison (which empties it). Not saved.
+    std::vector<std::weak_ptr<unit::unit_t>> added_units;
     engine64_t ritem;
     std::array<engine64_t, 4> racqs;
     engine64_t rbomb;

@@ -105,6 +105,7 @@ creation_result_t create_unit(system_t& system, const info::unitinf_t& record, u
     auto made = std::make_shared<unit::enemy_unit_t>(args, creation, system.ritem);
 
     system.units[made->id()] = made;
+    ++system.unit_map_changes;
     made->enlist();
     if ((record.flags70() & 0x02) != 0) system.object_cells_cache.reset();
     preload_passive_ids(system, *made);

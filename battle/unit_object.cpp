@@ -73,6 +73,13 @@ unit_t::unit_t(const unit_args_t& args)
     seeds = args.seeds;
 }
 
+void unit_t::place(const area_t& area, std::int32_t direction) {
+    if (system() != nullptr && (area.x0 != area_.x0 || area.y0 != area_.y0))
+        ++system()->unit_map_changes;
+    area_ = area;
+    direction_ = direction;
+}
+
 unit_args_t unit_t::args_new(system_t* system, std::int32_t& serial_counter,
                              const info::unitinf_t& record, cell_t cell, std::int32_t direction,
                              const seed_t& seed, std::uint32_t flags) {

@@ -239,11 +239,9 @@ public:
     const area_t& area() const { return area_; }
     std::int32_t direction() const { return direction_; }
     // Stands the unit on `area` facing `direction`, as the act layer does for
-    // a moment to create an actor where the unit stood earlier.
-    void place(const area_t& area, std::int32_t direction) {
-        area_ = area;
-        direction_ = direction;
-    }
+    // a moment to create an actor where the unit stood earlier. A change of
+    // cell moves the battle's unit-map change counter.
+    void place(const area_t& area, std::int32_t direction);
     std::uint32_t flags() const { return flags_; }
     std::int32_t general() const { return general_; }
     void set_general(std::int32_t value) { general_ = value; }
@@ -293,6 +291,19 @@ public:
     std::vector<std::int32_t> condition_marks() const;
     std::pair<float, float> actor_factors() const;
     std::vector<effect_mark_t> effect_marks() const;
+
+    // Whether the unit can act (skill_usability.cpp). The reason it cannot:
+    // 0 it can; 1 an inert object; 2 to 5 dormant (passive kind 54) without
+    // either entry, with 0x24000004 only, with 0x24000002 only, with both;
+    // 6 time stands still and the unit is on the enemy side. Object first,
+    // then the stopped world, then the dormant cases.
+    std::int32_t inactive_reason() const;
+    // False for an object, an inactive unit, seal bit 0x02, or a hold.
+    bool can_act() const;
+    // Whether some skill is left after the seal masks (bits 0x02 and 0x80
+    // take no part).
+    bool can_use_any_skill() const;
+    bool may_use_kind1_skills() const;
 
     // Holds (unit_hold.cpp). A unit makes at most one hold and is held by
     // at most one; it may do both at once.

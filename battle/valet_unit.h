@@ -75,7 +75,11 @@ public:
     // attachment to its actor.
     void attach_to_actor() override;
 
+    // The skill id the companion was made with, which its linked skills
+    // are checked against.
     std::int32_t entry_value() const { return entry_value_; }
+    // Bit 2 of byte 73 of its record: the companion answers a call.
+    bool call_mark() const { return record_flag_; }
     bool active() const { return active_; }
     bool left_dead() const { return left_dead_; }
 

@@ -54,6 +54,7 @@
 #include "battle/lifecycle.h"
 #include "battle/save_services.h"
 #include "battle/screen_settle.h"
+#include "battle/skill_resolver.h"
 #include "battle/status_mark.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
@@ -424,6 +425,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The battle's.
         &vessik::battle::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
+        &vessik::battle::skill_resolver_seam(),
         &vessik::battle::save_services_seam(),
         &vessik::battle::screen_settle_seam(),
         // The scenario player's.

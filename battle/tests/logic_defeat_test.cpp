@@ -75,6 +75,7 @@ protected:
 };
 
 TEST_F(LogicDefeatTest, AFightWritesTheKillTheExperienceAndTheDp) {
+    data::dvalet_section()[400] = {1, 1, 0, {}, 0};  // opens the deviltry bands
     battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
     const auto player = AddPlayer(system, kPlayerKind, 1, 1);
     const auto enemy = Npc(system, 300, 0x0100, 3, 2);

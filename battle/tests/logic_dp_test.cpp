@@ -8,6 +8,7 @@
 #include "battle/battle_services.h"
 #include "battle/player_unit.h"
 #include "battle/tests/logic_test_support.h"
+#include "data/data_store.h"
 #include "data/game_data_reset.h"
 
 namespace {
@@ -19,7 +20,12 @@ using battle_test::kWideRoom;
 
 class LogicDpTest : public battle_test::LogicTest {
 protected:
-    battle::system_t& Battle() { return FloorAt(kWideRoom, 1001, 3); }
+    // One free companion opens the deviltry bands up to rank 10, so that the
+    // DP alone decides which skills are usable.
+    battle::system_t& Battle() {
+        vessik::data::dvalet_section()[400] = {1, 1, 0, {}, 0};
+        return FloorAt(kWideRoom, 1001, 3);
+    }
 };
 
 TEST_F(LogicDpTest, AChangeUsesTheBandAboveTheDpAndStopsAtTheCeiling) {
