@@ -6,8 +6,10 @@
 
 #include "battle/floor_items.h"
 #include "battle/player_unit.h"
+#include "battle/range_table.h"
 #include "battle/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/tests/range_test_support.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 
@@ -18,9 +20,10 @@ namespace act = vessik::battle::act;
 namespace logic = vessik::battle::logic;
 using battle_test::kWideRoom;
 
-constexpr std::int32_t kSelfSkill = 0x10000300;  // byte 0x54 bit 0x10
-constexpr std::int32_t kHerb = 0x21000100;       // a stackable item
-constexpr std::int32_t kSword = 0x21000200;      // equipment
+constexpr std::int32_t kSelfSkill = 0x10000300;   // byte 0x54 bit 0x10
+constexpr std::int32_t kStrikeBack = 0x10000301;  // hits opponents
+constexpr std::int32_t kHerb = 0x21000100;        // a stackable item
+constexpr std::int32_t kSword = 0x21000200;       // equipment
 
 class TurnServicesTest : public battle_test::LogicTest {
 protected:
@@ -33,7 +36,9 @@ protected:
             "record\nid 302\nkind 1\nsize 1\nbase_stat[0] 20\nflags70 2\n"
             "record\nid 0x21000100\nkind 6\nsize 1\n"
             "record\nid 0x21000200\nkind 7\nsize 1\n");
-        WriteRecords("table btSkill\nrecord\nid 0x10000300\nflag_bytes[8] 0x10\n");
+        WriteRecords(
+            "table btSkill\nrecord\nid 0x10000300\nflag_bytes[8] 0x10\n"
+            "record\nid 0x10000301\nflag_bytes[8] 0x20\n");
         Texts(R"({"2": {"9": "Took <item>", "109": "Left <item>"}})");
     }
 
@@ -136,6 +141,53 @@ TEST_F(TurnServicesTest, ReactionAimWithoutARange) {
         EXPECT_EQ(static_cast<bool>(aim.skill), c.aimed) << c.name;
         EXPECT_EQ(aim.facing, c.user->direction()) << c.name;
     }
+}
+
+// A computer unit that sees nothing.
+class blind_unit_t final : public battle_test::npc_double_t<battle::unit::npc_unit_t> {
+public:
+    using npc_double_t::npc_double_t;
+    battle::unit::sight_t sight_radius() const override { return {0, true}; }
+};
+
+TEST_F(TurnServicesTest, ReactionAimTurnsUpToThreeStepsEachWayUnlessBlind) {
+    // The basic attack without a skill reaches the one cell ahead.
+    logic::set_range_table_for_testing(battle_test::RangeTableOf(R"({
+      "570425585": {"1": [0, [0, -1], [1, -1]]}
+    })"));
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const info::skillinf_t skill = info::skillinf_by_id(kStrikeBack);
+    auto args = Args(system, kEnemyKind, 4, 3, 0x0100, /*facing=*/0);
+    const auto blind = std::make_shared<blind_unit_t>(args);
+    const struct {
+        const char* name;
+        int x, y;
+        bool blind;
+        bool aimed;
+        std::int32_t facing;
+    } cases[] = {
+        {"ahead", 4, 2, false, true, 0},
+        {"ahead, blind", 4, 2, true, true, 0},
+        {"a right turn", 5, 3, false, true, 2},
+        {"a left turn before three right", 3, 3, false, true, 6},
+        {"behind right", 5, 4, false, true, 3},
+        {"a blind user does not turn", 5, 3, true, false, 0},
+        {"right behind: never turned about", 4, 4, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        const auto user = Npc(system, kEnemyKind, 0x0100, 4, 3);
+        user->place(user->area(), 0);
+        const auto target = AddPlayer(system, kPlayerKind, c.x, c.y);
+        blind->place(user->area(), 0);
+        const battle::unit::unit_t& aiming =
+            c.blind ? static_cast<const battle::unit::unit_t&>(*blind) : *user;
+        const logic::reaction_aim_t aim = logic::aim_reaction(aiming, *target, skill, false);
+        EXPECT_EQ(static_cast<bool>(aim.skill), c.aimed) << c.name;
+        EXPECT_EQ(aim.facing, c.facing) << c.name;
+        system.units.erase(user->id());
+        system.units.erase(target->id());
+    }
+    logic::release_range_table();
 }
 
 TEST_F(TurnServicesTest, AnItemTakenShowsPopRemovalSoundAndLine) {
