@@ -8,6 +8,7 @@
 #include "effect/bomb_rows.h"
 #include "effect/chant_aura.h"
 #include "effect/crush_rows.h"
+#include "effect/curse_rain.h"
 #include "effect/cut_in.h"
 #include "effect/drain_rows.h"
 #include "effect/effect_rows.h"
@@ -219,6 +220,11 @@ CEffect* SkillHitColumnRowRow(const EffectRequest& r) {
     return nullptr;
 }
 
+CEffect* CurseRainRow(const EffectRequest& r) {
+    SpawnCurseRain(r.position.data(), r.scale);
+    return nullptr;
+}
+
 constexpr std::array kRows{
     EffectRowEntry{301, RingB2Row},
     EffectRowEntry{302, RingB3Row},
@@ -331,6 +337,7 @@ constexpr std::array kRows{
     EffectRowEntry{418, effect_rows::FixedRevivalRow<8, 3.0f>},
     EffectRowEntry{419, effect_rows::WorldEndPaleRow},
     EffectRowEntry{420, effect_rows::WorldEndDarkRow},
+    EffectRowEntry{422, CurseRainRow},
     EffectRowEntry{424, effect_rows::GalaxyBallRow<1, 30>},
     EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
