@@ -14,7 +14,6 @@
 namespace {
 
 using program_run::ChangedAround;
-using program_run::CountEffects;
 using program_run::EffectTestRunTest;
 using program_run::FindEffect;
 using program_run::OnScreen;
@@ -26,9 +25,14 @@ TEST_F(EffectTestRunTest, EffectFiveEightyFiveSpreadsResonanceRingsBesideThePlay
         ASSERT_NE(resonance, nullptr);
         const std::array<float, 3> point = resonance->position;
 
-        // A wave every 0.09 s: after 0.3 s three rings and tubes spread.
-        const app::captured_picture_t shown = ShowFrames(at, 9, "effect_585_resonance.png");
-        EXPECT_GE(CountEffects<CEffectModel>(), 3) << "the waves' tubes stand";
+        // The first frame is the effect's first update at dt = 0; a wave every
+        // 0.09 s after it: by 0.33 s three rings and tubes spread.
+        const app::captured_picture_t shown = ShowFrames(at, 11, "effect_585_resonance.png");
+        int tubes = 0;  // the waves' own tubes: life 0.4 s, standing on the point
+        for (CEffect* effect : g_effects)
+            if (const auto* model = dynamic_cast<const CEffectModel*>(effect))
+                tubes += model->life == 0.4 && model->param.position == point;
+        EXPECT_GE(tubes, 3) << "a tube every 0.09 s";
 
         const float above[3] = {point[0], point[1] + 1, point[2]};
         const float aside[3] = {point[0] - 40, point[1] + 40, point[2]};
