@@ -28,6 +28,7 @@
 #include "effect/ice_spikes.h"
 #include "effect/magic_squares.h"
 #include "effect/particle_spawners.h"
+#include "effect/resonance.h"
 #include "effect/ring_thrust_rows.h"
 #include "effect/shot_rows.h"
 #include "effect/smoke_effects.h"
@@ -461,9 +462,12 @@ constexpr std::array kRows{
     EffectRowEntry{578, effect_rows::BubblePoisonRow<0xc832c832>},
     EffectRowEntry{579, effect_rows::BubblePoisonRow<0xc8c86432>},
     EffectRowEntry{580, WaveSmokeRow},
+    EffectRowEntry{581, effect_rows::WhiteFlashRow},
     EffectRowEntry{582, effect_rows::CircledRingRotateHitRow},
     EffectRowEntry{583, effect_rows::DarkVioletPoisonRow},
     EffectRowEntry{584, DarkVioletStatusRow},
+    EffectRowEntry{585, effect_rows::ResonanceRow},
+    EffectRowEntry{586, effect_rows::SparkHitRow},
     EffectRowEntry{587, effect_rows::DashPetalsRow},
     EffectRowEntry{588, effect_rows::SakuraBlowRow},
     EffectRowEntry{589, effect_rows::SakuraKnifeFlurryRow},
