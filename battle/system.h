@@ -21,6 +21,7 @@
 #include "battle/floor_records.h"
 #include "battle/lower_index.h"
 #include "battle/miasma.h"
+#include "battle/reaction.h"
 #include "battle/seeding.h"
 #include "battle/unit_object.h"
 #include "core/process_owner.h"
@@ -130,6 +131,9 @@ public:
     // The units created during the current step, for the turn logic's
     // moved-unit comparison (which empties it). Not saved.
     std::vector<std::weak_ptr<unit::unit_t>> added_units;
+    // The reactions the skill resolver queued; the unit turn runs or drops
+    // them. Not saved.
+    std::deque<std::unique_ptr<logic::reaction_t>> reaction_queue;
     engine64_t ritem;
     std::array<engine64_t, 4> racqs;
     engine64_t rbomb;
