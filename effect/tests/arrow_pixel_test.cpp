@@ -10,6 +10,7 @@
 #include "effect/arrow.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_pass.h"
+#include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
@@ -17,38 +18,18 @@
 
 namespace {
 
-constexpr int kSize = 64;
-
-class ArrowPixelTest : public graphics_testing::GraphicsTest {
+class ArrowPixelTest : public effect_testing::EffectFilePixelTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
+        EffectFilePixelTest::SetUp();
+        if (IsSkipped()) return;
         // A white beam; the head glows get clear pictures so that only the
-        // beam itself shows.
+        // beam itself shows. At depth 10 the screen spans -10 to 10, 3.2
+        // pixels a unit.
         AddFile(CPathTable::Get(path_category::kEffectPicture, "beam_00"),
                 Png(std::vector<std::uint32_t>(16, 0xFFFFFFFFu), 4, 4));
         for (const char* glow : {"shine_00", "ball_02"})
             AddFile(CPathTable::Get(path_category::kEffectPicture, glow), Png({0u}, 1, 1));
-        reset_effect_list_for_testing();
-        reset_d3d_application_for_testing();
-        std::string why;
-        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
-        // Looking down +z with a right angle of view: at depth 10 the
-        // screen spans -10 to 10, 3.2 pixels a unit.
-        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
-    }
-    void TearDown() override {
-        reset_effect_list_for_testing();
-        EffectCamera() = {};
-        // The device and its states go with the test.
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-        GraphicsTest::TearDown();
-    }
-    static bool Lit(int x, int y) {
-        return (graphics_testing::BackBufferPixel(x, y) & 0xFFFFFF) != 0;
     }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effect/catas_stone.h"
+#include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_model.h"
 #include "graphics/field_scene.h"
@@ -18,44 +19,18 @@
 
 namespace {
 
-constexpr int kSize = 64;
-
-class CatasStonePixelTest : public graphics_testing::GraphicsTest {
+class CatasStonePixelTest : public effect_testing::EffectFilePixelTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
+        EffectFilePixelTest::SetUp();
+        if (IsSkipped()) return;
         const std::string x = tools::StoneModelX(0);
         AddFile(CPathTable::Get(path_category::kMesh, "effect\\space_stone01"),
                 std::vector<std::uint8_t>(x.begin(), x.end()));
-        reset_d3d_application_for_testing();
-        std::string why;
-        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
-        // Looking down +z with a right angle of view: at depth 12 the
-        // screen spans -12 to 12, 8/3 pixels a unit.
-        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
-        d3d_app->device->SetRenderState(gpu::kRsLighting, 0);
-        d3d_app->device->SetRenderState(gpu::kRsFogEnable, 0);
+        // At depth 12 the screen spans -12 to 12, 8/3 pixels a unit.
+        DrawModelsUnlit();
     }
-    void TearDown() override {
-        reset_effect_list_for_testing();
-        // The device and its states go with the test.
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-        GraphicsTest::TearDown();
-    }
-    static void Render() {
-        UpdateAllModels(nullptr, 0);
-        gpu::Device& device = *d3d_app->device;
-        device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1, 0);
-        device.BeginScene();
-        RenderFieldScene(nullptr, nullptr, nullptr, nullptr);
-        device.EndScene();
-    }
-    static bool Lit(int x, int y) {
-        return (graphics_testing::BackBufferPixel(x, y) & 0xFFFFFF) != 0;
-    }
+    static void Render() { RenderFieldModels(); }
 };
 
 TEST_F(CatasStonePixelTest, TheStoneShowsWhereItsFallHasBroughtIt) {

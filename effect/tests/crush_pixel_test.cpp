@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effect/crush.h"
+#include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
@@ -18,30 +19,15 @@
 
 namespace {
 
-constexpr int kSize = 64;
-
-class CrushPixelTest : public graphics_testing::GraphicsTest {
+class CrushPixelTest : public effect_testing::EffectFilePixelTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
+        EffectFilePixelTest::SetUp();
+        if (IsSkipped()) return;
         const std::string x = tools::CrushBreakModelX();
         AddFile("mesh\\obj\\crush_break.x", std::vector<std::uint8_t>(x.begin(), x.end()));
-        reset_d3d_application_for_testing();
-        std::string why;
-        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
-        // Looking down +z with a right angle of view: at depth 12 the
-        // screen spans -12 to 12, 8/3 pixels a unit.
-        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
-        d3d_app->device->SetRenderState(gpu::kRsLighting, 0);
-        d3d_app->device->SetRenderState(gpu::kRsFogEnable, 0);
-    }
-    void TearDown() override {
-        reset_effect_list_for_testing();
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-        GraphicsTest::TearDown();
+        // At depth 12 the screen spans -12 to 12, 8/3 pixels a unit.
+        DrawModelsUnlit();
     }
     static bool Render(efEffect::CCrush& rock) {
         gpu::Device& device = *d3d_app->device;
@@ -57,7 +43,7 @@ protected:
         std::uint32_t least = 255, most = 0;
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
-                const std::uint32_t g = (graphics_testing::BackBufferPixel(x, y) >> 8) & 0xFF;
+                const std::uint32_t g = (Pixel(x, y) >> 8) & 0xFF;
                 if (g == 0) continue;
                 least = std::min(least, g);
                 most = std::max(most, g);

@@ -10,6 +10,7 @@
 #include "effect/cut_in.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_pass.h"
+#include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
@@ -17,31 +18,17 @@
 
 namespace {
 
-constexpr int kSize = 64;
 constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
 
-class CutInPixelTest : public graphics_testing::GraphicsTest {
+class CutInPixelTest : public effect_testing::EffectFilePixelTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
+        EffectFilePixelTest::SetUp();
+        if (IsSkipped()) return;
         // 8 x 8: the left half red, the right half blue.
         std::vector<std::uint32_t> halves(64);
         for (std::size_t i = 0; i < halves.size(); ++i) halves[i] = i % 8 < 4 ? kRed : kBlue;
         AddFile("bmp\\effect\\cut030.png", Png(halves, 8, 8));
-        reset_effect_list_for_testing();
-        reset_d3d_application_for_testing();
-        std::string why;
-        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
-        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
-    }
-    void TearDown() override {
-        reset_effect_list_for_testing();
-        EffectCamera() = {};
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-        GraphicsTest::TearDown();
     }
 
     // Draws the cut-in of picture 30 at the centre, size 1 at screen scale
@@ -61,7 +48,6 @@ protected:
         device.EndScene();
         delete cut;
     }
-    static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
 };
 
 TEST_F(CutInPixelTest, AMirroredCutInShowsItsPictureFlippedOnTheSameSquare) {

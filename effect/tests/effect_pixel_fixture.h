@@ -14,8 +14,11 @@
 #include "effect/effect_list.h"
 #include "effect/effect_pass.h"
 #include "graphics/d3d_application.h"
+#include "graphics/field_model.h"
+#include "graphics/field_scene.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
+#include "vlib/path_table.h"
 
 namespace effect_testing {
 
@@ -75,6 +78,49 @@ protected:
 private:
     bool pinned_ = false;
     vessik::core::xorshift128_t saved_random_;
+};
+
+// The same off-screen picture and camera for effects that load their
+// pictures or models from loose files, which a test writes with `AddFile`
+// after this SetUp (a skipped SetUp leaves `IsSkipped()` true).
+class EffectFilePixelTest : public graphics_testing::GraphicsTest {
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        CPathTable::Init(L"");
+        reset_effect_list_for_testing();
+        reset_d3d_application_for_testing();
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
+        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
+    }
+    void TearDown() override {
+        reset_effect_list_for_testing();
+        EffectCamera() = {};
+        // The device and its states go with the test.
+        reset_d3d_application_for_testing();
+        gpu::SetBackendFactory({});
+        GraphicsTest::TearDown();
+    }
+    // Models drawn in their own colours: no lights, no fog.
+    static void DrawModelsUnlit() {
+        d3d_app->device->SetRenderState(gpu::kRsLighting, 0);
+        d3d_app->device->SetRenderState(gpu::kRsFogEnable, 0);
+    }
+    // Clears the picture and draws the field scene's models.
+    static void RenderFieldModels() {
+        UpdateAllModels(nullptr, 0);
+        gpu::Device& device = *d3d_app->device;
+        device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1, 0);
+        device.BeginScene();
+        RenderFieldScene(nullptr, nullptr, nullptr, nullptr);
+        device.EndScene();
+    }
+    static std::uint32_t Pixel(int x, int y) { return graphics_testing::BackBufferPixel(x, y); }
+    static bool Lit(int x, int y) { return (Pixel(x, y) & 0xFFFFFF) != 0; }
 };
 
 }  // namespace effect_testing

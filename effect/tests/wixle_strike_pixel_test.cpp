@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/tests/effect_pixel_fixture.h"
 #include "effect/wixle_strike.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_model.h"
@@ -18,43 +19,18 @@
 
 namespace {
 
-constexpr int kSize = 64;
-
-class WixleStrikePixelTest : public graphics_testing::GraphicsTest {
+class WixleStrikePixelTest : public effect_testing::EffectFilePixelTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        CPathTable::Init(L"");
+        EffectFilePixelTest::SetUp();
+        if (IsSkipped()) return;
         const std::string x = tools::FallingWeightModelX();
         AddFile(CPathTable::Get(path_category::kMesh, "effect\\obj033"),
                 std::vector<std::uint8_t>(x.begin(), x.end()));
-        reset_d3d_application_for_testing();
-        std::string why;
-        if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
-        // Looking down +z with a right angle of view: at depth 14 the
-        // screen spans -14 to 14, 16/7 pixels a unit.
-        D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        D3D_SetPerspective(1.5707964f, 1.0f, 1.0f, 100.0f);
-        d3d_app->device->SetRenderState(gpu::kRsLighting, 0);
-        d3d_app->device->SetRenderState(gpu::kRsFogEnable, 0);
+        // At depth 14 the screen spans -14 to 14, 16/7 pixels a unit.
+        DrawModelsUnlit();
     }
-    void TearDown() override {
-        reset_effect_list_for_testing();
-        reset_d3d_application_for_testing();
-        gpu::SetBackendFactory({});
-        GraphicsTest::TearDown();
-    }
-    static void Render() {
-        UpdateAllModels(nullptr, 0);
-        gpu::Device& device = *d3d_app->device;
-        device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1, 0);
-        device.BeginScene();
-        RenderFieldScene(nullptr, nullptr, nullptr, nullptr);
-        device.EndScene();
-    }
-    static bool Lit(int x, int y) {
-        return (graphics_testing::BackBufferPixel(x, y) & 0xFFFFFF) != 0;
-    }
+    static void Render() { RenderFieldModels(); }
 };
 
 TEST_F(WixleStrikePixelTest, TheWeightShowsWhereItsFallHasBroughtIt) {
