@@ -3,6 +3,7 @@
 #include "battle/skill_use.h"
 
 #include <bit>
+#include <utility>
 
 #include "battle/act_suborders.h"
 #include "battle/item_io.h"
@@ -73,6 +74,27 @@ void floor_under_aura(act::action_t& action, const unit::unit_t& unit, bool on) 
 void scan_after_move(act::action_t& action, unit::player_unit_t& player) {
     scan_scoped_batched(action, player, cell_index(player), player.sight_radius().radius,
                         /*instant=*/false, /*refresh=*/true);
+}
+
+// Hands every moved unit but the player's to `visit` with its previous cell,
+// and answers the first player's unit met (null when none moved) with its
+// previous cell, whose view the caller updates last.
+template <typename Visit>
+std::pair<unit::player_unit_t*, stratum::grid_no> visit_moved_units(const moved_map_t& moved,
+                                                                    Visit&& visit) {
+    unit::player_unit_t* player = nullptr;
+    stratum::grid_no player_previous = -1;
+    for (const auto& [unit, previous] : moved) {
+        if (auto* as_player = dynamic_cast<unit::player_unit_t*>(unit.get())) {
+            if (player == nullptr) {
+                player = as_player;
+                player_previous = previous;
+            }
+            continue;
+        }
+        visit(*unit, previous);
+    }
+    return {player, player_previous};
 }
 
 }  // namespace
@@ -187,20 +209,12 @@ bool run_weapon_flick(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>
 }
 
 std::int32_t update_moved_units_view(act::act_list_t& acts, const moved_map_t& moved, bool scan) {
-    unit::player_unit_t* player = nullptr;
-    stratum::grid_no player_previous = -1;
     system_t* system = nullptr;
-    for (const auto& [unit, previous] : moved) {
-        if (auto* as_player = dynamic_cast<unit::player_unit_t*>(unit.get())) {
-            if (player == nullptr) {
-                player = as_player;
-                player_previous = previous;
-            }
-            continue;
-        }
-        update_unit_view(acts, *unit, previous, /*appraise=*/false);
-        system = unit->system();
-    }
+    const auto [player, player_previous] =
+        visit_moved_units(moved, [&](unit::unit_t& unit, stratum::grid_no previous) {
+            update_unit_view(acts, unit, previous, /*appraise=*/false);
+            system = unit.system();
+        });
     if (player != nullptr) {
         update_view(acts, *player, cell_index(*player), player_previous, /*instant=*/false,
                     /*refresh=*/true);
@@ -218,23 +232,15 @@ std::int32_t update_moved_units_view(act::act_list_t& acts, const moved_map_t& m
 std::int32_t update_moved_units_view_batched(act::action_t& action, const moved_map_t& moved,
                                              bool scan) {
     static constexpr unit_move_callbacks_t kCallbacks{&floor_under_aura, &scan_after_move};
-    unit::player_unit_t* player = nullptr;
-    stratum::grid_no player_previous = -1;
     system_t* system = nullptr;
-    for (const auto& [unit, previous] : moved) {
-        if (auto* as_player = dynamic_cast<unit::player_unit_t*>(unit.get())) {
-            if (player == nullptr) {
-                player = as_player;
-                player_previous = previous;
-            }
-            continue;
-        }
-        const stratum::grid_no cell = cell_index(*unit);
-        system = unit->system();
-        if (cell != previous && (unit->flags() & 0xFFu) != 0 && system != nullptr)
-            mark_player_moved(*system);
-        note_unit_move(action, *unit, cell, previous, /*appraise=*/false, kCallbacks);
-    }
+    const auto [player, player_previous] =
+        visit_moved_units(moved, [&](unit::unit_t& unit, stratum::grid_no previous) {
+            const stratum::grid_no cell = cell_index(unit);
+            system = unit.system();
+            if (cell != previous && (unit.flags() & 0xFFu) != 0 && system != nullptr)
+                mark_player_moved(*system);
+            note_unit_move(action, unit, cell, previous, /*appraise=*/false, kCallbacks);
+        });
     if (player != nullptr) {
         update_view_batched(action, *player, cell_index(*player), player_previous);
         return 1;
