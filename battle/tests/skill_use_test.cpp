@@ -14,6 +14,7 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
+#include "data/dungeon_record.h"
 #include "data/master_tables.h"
 
 namespace {
@@ -25,6 +26,12 @@ using battle_test::kWideRoom;
 
 constexpr std::int32_t kStrike = 0x10000400;
 constexpr std::int32_t kSword = 0x21000200;
+// A skill whose hits may set off the weapon flick (byte 83 bit 1).
+constexpr std::int32_t kFlickStrike = 0x10000402;
+// Conditions giving a flick rate (kind 102) of 0.5, 0.07 and 0.0.
+constexpr std::int32_t kHalfRate = 0x24000500;
+constexpr std::int32_t kSmallRate = 0x24000501;
+constexpr std::int32_t kZeroRate = 0x24000502;
 
 // The actions' stand-in: runs the test's script and counts its calls.
 class scripted_resolver_t final : public battle::skill_resolver_i {
@@ -54,7 +61,16 @@ protected:
             "record\nid 0x21000200\nkind 7\nsize 1\n");
         WriteRecords(
             "table btSkill\nrecord\nid 0x10000400\n"
+            "record\nid 0x10000402\nflag_bytes[7] 0x02\n"
             "record\nid 0x21000200\n");
+        WriteRecords(
+            "table btCondition\nrecord\nid 0x24000500\nrecord\nid 0x24000501\n"
+            "record\nid 0x24000502\n");
+        WriteRecords(
+            "table btPassive\n"
+            "record\nid 0x24000500\nkind 102\namount[0] 0.5\n"
+            "record\nid 0x24000501\nkind 102\namount[0] 0.07\n"
+            "record\nid 0x24000502\nkind 102\namount[0] 0\n");
         battle::set_skill_resolver(&resolver_);
     }
     void TearDown() override {
@@ -68,6 +84,18 @@ protected:
     std::int32_t Use(act::act_list_t& acts, const std::shared_ptr<battle::unit::unit_t>& user) {
         battle::use_context_t use(info::skillinf_by_id(kStrike), 0, 0, {}, false);
         return logic::perform_skill(acts, user, use, nullptr, nullptr, false);
+    }
+
+    // The player's sword, equipped.
+    static void EquipSword() {
+        auto& bag = vessik::data::sections().items.get();
+        bag.items.clear();
+        vessik::data::item_t sword;
+        sword.id = kSword;
+        sword.master = info::find_unitinf(kSword).bytes();
+        sword.flags = vessik::data::kItemEquipment;
+        sword.count_or_owner = kPlayerKind;
+        bag.items.push_back(sword);
     }
 
     scripted_resolver_t resolver_;
@@ -140,14 +168,7 @@ TEST_F(SkillUseTest, MovedUnitsUpdateInTheActionWhenTheResolverMadeOne) {
 TEST_F(SkillUseTest, TheFlickTurnsTheUserAboutAndBack) {
     battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
     const auto player = AddPlayer(system, kPlayerKind, 3, 3, /*facing=*/1);
-    auto& bag = vessik::data::sections().items.get();
-    bag.items.clear();
-    vessik::data::item_t sword;
-    sword.id = kSword;
-    sword.master = info::find_unitinf(kSword).bytes();
-    sword.flags = vessik::data::kItemEquipment;
-    sword.count_or_owner = kPlayerKind;
-    bag.items.push_back(sword);
+    EquipSword();
     std::int32_t facing_in_use = -1;
     resolver_.script = [&](logic::resolve_request_t& request) {
         facing_in_use = request.user->direction();
@@ -161,6 +182,51 @@ TEST_F(SkillUseTest, TheFlickTurnsTheUserAboutAndBack) {
     EXPECT_EQ(player->direction(), 1) << "the facing is back";
     EXPECT_EQ(battle::log_sequence(), before + 1);
     EXPECT_EQ(resolver_.calls, 1);
+}
+
+// The flick's draws come from stream 12 of the dungeon record, a 32-bit
+// xorshift (13, 17, 5) whose draws are the state shifted right by one; a
+// uniform real takes two draws, (d1 + d2 * 2^31) / 2^62. From the state
+// 0x2545F491 that rule gives the reals 0.5453, 0.000355, 0.9955, 0.07210,
+// 0.2770, 0.6160, 0.6182, 0.9058 (worked out apart from this code).
+TEST_F(SkillUseTest, FlickDrawsOnItsStreamForAPinnedSeed) {
+    namespace data = vessik::data;
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto player = AddPlayer(system, kPlayerKind, 3, 3);
+    EquipSword();
+    const auto half = Npc(system, kEnemyKind, 0x0100, 4, 3);
+    const auto small = Npc(system, kEnemyKind, 0x0100, 2, 3);
+    const auto zero = Npc(system, kEnemyKind, 0x0100, 3, 4);
+    const auto missed = Npc(system, kEnemyKind, 0x0100, 3, 2);
+    ASSERT_TRUE(half->add_passive(info::conditioninf_by_id(kHalfRate), 99).exists);
+    ASSERT_TRUE(small->add_passive(info::conditioninf_by_id(kSmallRate), 99).exists);
+    ASSERT_TRUE(zero->add_passive(info::conditioninf_by_id(kZeroRate), 99).exists);
+    ASSERT_TRUE(missed->add_passive(info::conditioninf_by_id(kHalfRate), 99).exists);
+    battle::use_context_t use(info::skillinf_by_id(kFlickStrike), 0, 0, {}, false);
+    const auto pin = [] {
+        data::dungeon_instance().change().stream(12) = data::dungeon_t::stream_t{0x2545F491u};
+    };
+
+    // A rate of 0 and a missed hit draw nothing; 0.5 draws one real a call.
+    pin();
+    const std::vector<logic::flick_hit_t> one_rate{{zero, true}, {missed, false}, {half, true}};
+    std::vector<bool> outcomes;
+    for (int k = 0; k < 8; ++k) outcomes.push_back(logic::flick_triggers(*player, use, one_rate));
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true, false, true, true, false, false, false}));
+    EXPECT_EQ(data::dungeon_instance().get().stream(12).x, 0xE7E1F2D2u) << "16 steps";
+
+    // A failed first rate lets the next draw: 0.000355 < 0.07, 0.07210 is not.
+    pin();
+    const std::vector<logic::flick_hit_t> two_rates{{half, true}, {small, true}};
+    outcomes.clear();
+    for (int k = 0; k < 3; ++k) outcomes.push_back(logic::flick_triggers(*player, use, two_rates));
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(data::dungeon_instance().get().stream(12).x, 0x46EA7191u) << "10 steps";
+
+    // A draw leaves the record's saved bytes stale.
+    const std::vector<std::uint8_t> before = data::dungeon_instance().bytes();
+    logic::flick_triggers(*player, use, one_rate);
+    EXPECT_NE(data::dungeon_instance().bytes(), before);
 }
 
 TEST_F(SkillUseTest, FreshActionAdvancesTheCountersAndEmptiesTheSets) {
