@@ -165,6 +165,9 @@ public:
     bool results_at_user = false;
     std::unique_ptr<std::vector<std::int32_t>> popups;  // unit kinds
     std::vector<std::uint64_t> effect_extra;
+    // The ids of the living units, filled while the action is built when its
+    // flags ask for them; empty when constructed.
+    std::vector<std::uint32_t> living_units;
     std::int32_t motion_serial = 0;
 };
 

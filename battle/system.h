@@ -134,6 +134,16 @@ public:
     // The reactions the skill resolver queued; the unit turn runs or drops
     // them. Not saved.
     std::deque<std::unique_ptr<logic::reaction_t>> reaction_queue;
+    // The ids of units a moving computer unit came to overlap; they take a
+    // step of their own before the next phase pass, which empties it. Not
+    // saved.
+    std::unique_ptr<std::deque<std::uint32_t>> trigger_queue;
+    // Whether the valets (0) and the enemies (1) still owe the announcement
+    // of their next round; kept across turns. Not saved.
+    std::array<bool, 2> extra_pending{true, true};
+    // The player's cell when the floor under it was last checked (-1 none):
+    // a party step onto a trap elsewhere stops the phases. Not saved.
+    std::int32_t last_checked_cell = -1;
     engine64_t ritem;
     std::array<engine64_t, 4> racqs;
     engine64_t rbomb;

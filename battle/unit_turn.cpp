@@ -40,42 +40,13 @@ bool is_valet(const unit::unit_t& unit) {
     return (unit.flags() & 0x02u) != 0;
 }
 
-// The state of one unit turn.
-struct turn_state_t {
-    std::set<std::uint32_t> acted_set;
-    std::shared_ptr<unit::unit_t> current_actor;
-    std::shared_ptr<unit::unit_t> last_actor;
-    action_slot_t action;
-    bool command_performed = false;
-    bool reaction_ran = false;
+// The state of one unit turn: the phases' context and the turn's own flags.
+struct turn_state_t : phase_context_t {
+    using phase_context_t::phase_context_t;
     bool items_picked_up = false;
     bool skip_phases = false;
     bool driver_plan = false;
-    bool stop = false;
-    // -1: a view scan of the player is owed.
-    std::int32_t view_scan_mark = 0;
-    unit_snapshot_t snapshot;
 };
-
-// Runs a queued reaction; `after_command` is the form right after the
-// acting unit's command, otherwise the phase-pass form.
-void run_reaction(act::act_list_t& acts, const reaction_t& entry, bool after_command) {
-    const auto user = entry.user.lock();
-    const auto target = entry.target.lock();
-    if (!user || !target) return;
-    const info::skillinf_t skill = entry.skill ? entry.skill : user->basic_attack().skill;
-    const reaction_aim_t aim = aim_reaction(*user, *target, skill, entry.forced != 0);
-    if (!aim.skill) return;
-    const bool facing_changed = aim.facing != user->direction();
-    use_context_t use(aim.skill, entry.value, 0, std::weak_ptr<void>(target), entry.forced != 0);
-    user->place(user->area(), aim.facing);
-    if (after_command || (!is_player(*user) && (is_valet(*user) || is_enemy(*user)))) {
-        const bonus_flags_t bonus = bonus_flags_t::compute(*user, use);
-        perform_skill(acts, user, use, &bonus, nullptr, facing_changed);
-    } else if (is_player(*user)) {
-        perform_skill_fresh(acts, user, use, nullptr, facing_changed);
-    }
-}
 
 // The first queued reaction whose user still exists and is an enemy or
 // uses a reaction-class skill, and whose target exists; it and every entry
@@ -98,27 +69,9 @@ void run_reactions_after_command(system_t& system, act::act_list_t& acts, turn_s
     }
 }
 
-// One pass of the schedule. Least body: the companions' and enemies' turns
-// are not built yet, so a pass only drops the reactions still queued, as
-// every pass does before its units step; no unit acts and the stop flag
-// is never set.
-void run_phase_pass(system_t& system, turn_state_t& /*state*/, const phase_t& /*phase*/) {
-    system.reaction_queue.clear();
-}
-
 // The upkeep at the end of a round. Least body: not built yet; it runs
 // nothing and creates no unit.
 void run_round_upkeep(system_t& /*system*/, act::act_list_t& /*acts*/, turn_state_t& /*state*/) {}
-
-void scan_player_view(system_t& system, act::act_list_t& acts, const turn_state_t& state) {
-    const auto player = active_player(system);
-    if (!player) return;
-    const std::int32_t radius = player->sight_radius().radius;
-    if (state.action)
-        scan_scoped_batched(*state.action, *player, cell_index(*player), radius, false, true);
-    else
-        scan_scoped(acts, *player, cell_index(*player), radius, false, true);
-}
 
 void record_command(unit::unit_t& unit, std::uint32_t kind) {
     pc_t& pc = unit_pc_get(unit);
@@ -132,6 +85,24 @@ bool do_nothing(act::act_list_t&, action_slot_t&, bool&) {
 }
 
 }  // namespace
+
+void run_reaction(act::act_list_t& acts, const reaction_t& entry, bool after_command) {
+    const auto user = entry.user.lock();
+    const auto target = entry.target.lock();
+    if (!user || !target) return;
+    const info::skillinf_t skill = entry.skill ? entry.skill : user->basic_attack().skill;
+    const reaction_aim_t aim = aim_reaction(*user, *target, skill, entry.forced != 0);
+    if (!aim.skill) return;
+    const bool facing_changed = aim.facing != user->direction();
+    use_context_t use(aim.skill, entry.value, 0, std::weak_ptr<void>(target), entry.forced != 0);
+    user->place(user->area(), aim.facing);
+    if (after_command || (!is_player(*user) && (is_valet(*user) || is_enemy(*user)))) {
+        const bonus_flags_t bonus = bonus_flags_t::compute(*user, use);
+        perform_skill(acts, user, use, &bonus, nullptr, facing_changed);
+    } else if (is_player(*user)) {
+        perform_skill_fresh(acts, user, use, nullptr, facing_changed);
+    }
+}
 
 void clear_player_command(system_t& system) {
     const auto player = active_player(system);
@@ -156,8 +127,9 @@ act::act_list_t unit_turn(const std::shared_ptr<unit::unit_t>& unit, const comma
     if (system_ptr == nullptr) return acts;
     system_t& system = *system_ptr;
     turn_scope_t scope(system, acts);
-    turn_state_t state;
+    turn_state_t state(system, acts, unit);
     state.snapshot = snapshot_units(system);
+    state.no_command = no_command;
 
     const auto id = static_cast<std::uint32_t>(unit->id());
     if (command && !no_command) {
@@ -197,23 +169,20 @@ act::act_list_t unit_turn(const std::shared_ptr<unit::unit_t>& unit, const comma
         scope.round_done = false;
     }
 
-    for (const phase_t& phase : turn_phases(state.driver_plan, state.skip_phases)) {
-        run_phase_pass(system, state, phase);
-        if (state.stop) {
-            scope.round_done = false;
-            state.skip_phases = true;
-            break;
-        }
+    run_phases(state, turn_phases(state.driver_plan, state.skip_phases));
+    if (state.stop) {
+        scope.round_done = false;
+        state.skip_phases = true;
     }
 
     if (state.view_scan_mark == -1) {
-        scan_player_view(system, acts, state);
+        scan_player_view(system, acts, state.action);
         state.view_scan_mark = 0;
     }
     if (!state.skip_phases && !system.floor_state.stw) run_round_upkeep(system, acts, state);
     if (state.view_scan_mark == -1) {
         // Upkeep created units: the end-of-turn scan.
-        scan_player_view(system, acts, state);
+        scan_player_view(system, acts, state.action);
         state.view_scan_mark = 0;
     }
 

@@ -11,6 +11,8 @@
 #include <span>
 
 #include "battle/act_order.h"
+#include "battle/npc_phases.h"
+#include "battle/reaction.h"
 #include "battle/turn_context.h"
 
 namespace vessik::battle {
@@ -39,21 +41,13 @@ struct turn_scope_t {
 // Clears the command the active player recorded (kind, record, flag).
 void clear_player_command(system_t& system);
 
-// One pass of the non-player phases: the step passed to each unit (4 is
-// the extra-action grant) and the group (0 and 1 valets, 2 and 3 enemies;
-// odd groups are the extra-action groups).
-struct phase_t {
-    std::int32_t step = 0;
-    std::int32_t group = 0;
-    bool operator==(const phase_t&) const = default;
-};
-inline constexpr std::array<phase_t, 11> kPhaseTable{
-    {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {4, 3}, {1, 3}, {2, 3}}};
-inline constexpr std::array<phase_t, 1> kValetsOnlyPhase{{{0, 0}}};
-
 // The schedule of a turn: none while the driver holds a plan, only the
 // valets' step-0 pass when the phases are skipped, else the full table.
 std::span<const phase_t> turn_phases(bool driver_plan, bool skip_phases);
+
+// Runs a queued reaction whose user and target still exist: right after
+// the acting unit's command (`after_command`), or in a phase pass.
+void run_reaction(act::act_list_t& acts, const reaction_t& entry, bool after_command);
 
 // The command kinds a player's move and stay record.
 inline constexpr std::uint32_t kMoveCommand = 0x10000081;

@@ -1,0 +1,58 @@
+// The companion-registry walks of the turn logic (see the header).
+#include "battle/registry_visits.h"
+
+#include "battle/act_action.h"
+#include "battle/listener_walk.h"
+#include "battle/targeting.h"
+#include "battle/unit_object.h"
+
+namespace vessik::battle::logic {
+namespace {
+
+// The registered unit behind a walked object; null for any other object.
+const unit::unit_t* as_unit(const unit::object_t& object) {
+    return dynamic_cast<const unit::unit_t*>(&object);
+}
+
+// The squared distance between two top-left cells, wrapping as 32-bit
+// integers do.
+std::int32_t squared_distance(const unit::unit_t& a, const unit::unit_t& b) {
+    const auto dx =
+        static_cast<std::uint32_t>(a.area().x0) - static_cast<std::uint32_t>(b.area().x0);
+    const auto dy =
+        static_cast<std::uint32_t>(a.area().y0) - static_cast<std::uint32_t>(b.area().y0);
+    return static_cast<std::int32_t>(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+bool can_hit_any_with_basic_attack(system_t& system, const unit::unit_t& unit) {
+    return event_broadcast(system.listeners, [&](unit::object_t& object) {
+        const unit::unit_t* other = as_unit(object);
+        return other != nullptr && other != &unit && can_hit_with_basic_attack(unit, *other);
+    });
+}
+
+void nearest_other_distances(system_t& system, distance_pair_t& pair) {
+    event_broadcast(system.listeners, [&](unit::object_t& object) {
+        const unit::unit_t* other = as_unit(object);
+        if (other == nullptr) return;
+        if (pair.a != nullptr && other != pair.a) {
+            const std::int32_t d = squared_distance(*pair.a, *other);
+            if (d < pair.a_min) pair.a_min = d;
+        }
+        if (pair.b != nullptr && other != pair.b) {
+            const std::int32_t d = squared_distance(*pair.b, *other);
+            if (d < pair.b_min) pair.b_min = d;
+        }
+    });
+}
+
+void collect_living_unit_ids(system_t& system, act::action_t& action) {
+    event_broadcast(system.listeners, [&](unit::object_t& object) {
+        const unit::unit_t* other = as_unit(object);
+        if (other != nullptr && other->hp() >= 1.0) action.living_units.push_back(other->id());
+    });
+}
+
+}  // namespace vessik::battle::logic

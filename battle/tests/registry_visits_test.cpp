@@ -1,0 +1,69 @@
+// The walks over the companion registry: the nearest-other distances, the
+// living-unit list, the basic-attack test's answers without anyone to hit,
+// and expired entries.
+#include "battle/registry_visits.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/act_action.h"
+#include "battle/system.h"
+#include "battle/tests/logic_test_support.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace act = vessik::battle::act;
+namespace logic = vessik::battle::logic;
+
+class RegistryVisitsTest : public battle_test::LogicTest {
+protected:
+    // A unit at (x, y) registered under order key `rank`.
+    std::shared_ptr<battle_test::plain_unit_t> Registered(battle::system_t& system, int x, int y,
+                                                          std::uint32_t rank, double hp = 10.0) {
+        auto made = AddUnit(system, kEnemyKind, x, y, 0x02, hp);
+        system.listeners.entries[{rank, false}] = made;
+        return made;
+    }
+};
+
+TEST_F(RegistryVisitsTest, NearestOtherDistances) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto a = Registered(system, 2, 2, 1);
+    logic::distance_pair_t alone{a.get(), logic::kNoDistance, a.get(), logic::kNoDistance};
+    logic::nearest_other_distances(system, alone);
+    EXPECT_EQ(alone.a_min, logic::kNoDistance) << "a unit never counts for itself";
+
+    const auto b = Registered(system, 2, 2, 2);
+    const auto c = Registered(system, 5, 6, 3);
+    logic::distance_pair_t pair{a.get(), logic::kNoDistance, c.get(), logic::kNoDistance};
+    logic::nearest_other_distances(system, pair);
+    EXPECT_EQ(pair.a_min, 0) << "b shares a's top-left cell";
+    EXPECT_EQ(pair.b_min, 3 * 3 + 4 * 4) << "a and b are both 3 across and 4 down from c";
+}
+
+TEST_F(RegistryVisitsTest, LivingUnitsFromOneUpwardSkippingExpiredEntries) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto exactly_one = Registered(system, 2, 2, 1, 1.0);
+    Registered(system, 3, 2, 2, 0.5);
+    const auto well = Registered(system, 4, 2, 4, 20.0);
+    {
+        auto gone = Registered(system, 5, 2, 3);
+        system.units.erase(gone->id());
+    }
+    ASSERT_EQ(system.listeners.entries.size(), 4u);
+    act::action_t action(&system, info::skillinf_t(), 0, 0, act::user_t(*well, false, false),
+                         false);
+    logic::collect_living_unit_ids(system, action);
+    EXPECT_EQ(action.living_units, (std::vector<std::uint32_t>{exactly_one->id(), well->id()}));
+    EXPECT_EQ(system.listeners.entries.size(), 3u) << "the outermost walk erased the expired one";
+}
+
+TEST_F(RegistryVisitsTest, NothingToHitWithoutAnotherUnit) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto lone = Registered(system, 2, 2, 1);
+    EXPECT_FALSE(logic::can_hit_any_with_basic_attack(system, *lone)) << "never itself";
+    system.listeners.entries.clear();
+    EXPECT_FALSE(logic::can_hit_any_with_basic_attack(system, *lone)) << "nobody registered";
+}
+
+}  // namespace
