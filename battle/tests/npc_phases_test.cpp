@@ -201,7 +201,7 @@ TEST_F(NpcPhasesTest, AUnitThatAppendsButReportsNothingRepeatsItsPairOnlyUpToThe
 
 TEST_F(NpcPhasesTest, AdjacentEnemiesInACorridorStepByTheirFacing) {
     const std::vector<std::string> floor = {"#####", "#111#", "#111#", "##+##",
-                                            "##+##", "##+##", "#111#", "#####"};
+                                            "##+##", "##+##", "#####"};
     const struct {
         const char* name;
         std::int32_t facing;

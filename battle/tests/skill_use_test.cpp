@@ -193,6 +193,7 @@ TEST_F(SkillUseTest, FlickDrawsOnItsStreamForAPinnedSeed) {
     namespace data = vessik::data;
     battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
     const auto player = AddPlayer(system, kPlayerKind, 3, 3);
+    data::status_instance().change().hp = 50.0;  // the flick needs a living player
     EquipSword();
     const auto half = Npc(system, kEnemyKind, 0x0100, 4, 3);
     const auto small = Npc(system, kEnemyKind, 0x0100, 2, 3);
