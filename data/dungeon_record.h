@@ -96,9 +96,6 @@ struct dungeon_t {
     std::int32_t value8 = 0;
     std::uint8_t flag5 = 0;  // not saved
     std::uint32_t floor_value = 0;
-    // The companion waiting to enter the battle (0 none); the next
-    // non-player step brings it in. Not saved.
-    std::uint64_t pending_valet = 0;
 };
 
 // A new section's record is seeded from the game seed.
