@@ -84,14 +84,17 @@ std::int32_t turn_toggle(unit::unit_t& unit) {
     return unit_ai_get(unit).turn_toggle;
 }
 
-// The pending companion of the dungeon record, brought in: the unit that
-// came, or null.
+// The companion waiting in the dungeon record, brought in: the unit that
+// came, or null. The actions read the entry from the record while they
+// bring the companion in; it leaves the record afterwards, whether one
+// came or not.
 std::shared_ptr<unit::unit_t> enter_pending_valet(phase_context_t& context) {
-    if (data::dungeon_instance().get().pending_valet == 0) return nullptr;
-    data::dungeon_instance().change().pending_valet = 0;
+    if (data::dungeon_instance().get().pending_valet == nullptr) return nullptr;
     auto& added = context.system.added_units;
     const std::size_t known = added.size();
-    if (!skill_resolver().enter_pending_valet(context.system, context.acts)) return nullptr;
+    const bool came = skill_resolver().enter_pending_valet(context.system, context.acts);
+    data::take_pending_valet();
+    if (!came) return nullptr;
     for (std::size_t k = added.size(); k > known; --k)
         if (auto unit = added[k - 1].lock()) return unit;
     return nullptr;

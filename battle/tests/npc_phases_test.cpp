@@ -269,14 +269,15 @@ TEST_F(NpcPhasesTest, AWaitingCompanionEntersAndActsInTheStep) {
     resolver.came = AddUnit(system, kEnemyKind, 2, 1, 0x02);
     system.units.erase(resolver.came->id());
     battle::set_skill_resolver(&resolver);
-    vessik::data::dungeon_instance().change().pending_valet = 7;
+    vessik::data::dungeon_instance().change().pending_valet =
+        std::make_shared<const vessik::data::pending_valet_t>();
     script_.by_unit[enemy->id()] = Acts;
     act::act_list_t acts;
     logic::phase_context_t context(system, acts, player);
     context.snapshot = logic::snapshot_units(system);
     EXPECT_EQ(logic::run_npc_step(context, enemy, 0, 1, true, true), 1);
     battle::set_skill_resolver(nullptr);
-    EXPECT_EQ(vessik::data::dungeon_instance().get().pending_valet, 0u);
+    EXPECT_EQ(vessik::data::dungeon_instance().get().pending_valet, nullptr);
     EXPECT_EQ(context.current_actor, resolver.came);
     EXPECT_EQ(context.last_actor, resolver.came) << "the action counts as the newcomer's";
     EXPECT_TRUE(context.acted_set.contains(enemy->id()));
