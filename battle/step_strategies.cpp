@@ -105,20 +105,24 @@ std::shared_ptr<unit::unit_t> bs_step_t::data_t::find_target(unit::unit_t& unit,
 
 std::shared_ptr<unit::unit_t> find_party_target(system_t& system, unit::unit_t& unit,
                                                 bs_step_t::data_t& data, std::uint32_t best) {
+    // Steps from key to key, as the listener walk does, so that a test may
+    // change the map without leaving the walk on a stale node.
     std::shared_ptr<unit::unit_t> candidate;
-    event_broadcast(system.listeners, [&](unit::object_t& object) {
-        auto* member = dynamic_cast<unit::unit_t*>(&object);
-        if (member == nullptr) return false;
-        const auto key = system.listener_keys.find(member->id());
-        if (key == system.listener_keys.end() || key->second.number >= best) return false;
-        const std::int32_t r = data.test(unit, *member);
-        if (r == 0) return true;
-        if (r == 1) {
-            candidate = shared_unit(*member);
-            best = key->second.number;
+    walk_guard_t guard(system.listeners);
+    auto& entries = system.listeners.entries;
+    for (auto at = entries.begin(); at != entries.end();) {
+        const listener_key_t key = at->first;
+        auto member = std::dynamic_pointer_cast<unit::unit_t>(at->second.lock());
+        if (member && key.number < best) {
+            const std::int32_t r = data.test(unit, *member);
+            if (r == 0) break;
+            if (r == 1) {
+                candidate = std::move(member);
+                best = key.number;
+            }
         }
-        return false;
-    });
+        at = entries.upper_bound(key);
+    }
     return candidate;
 }
 
