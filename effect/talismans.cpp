@@ -91,6 +91,7 @@ float TalismanFacing(const float* from, const float* to) {
     const float dx = to[0] - from[0];
     const float dz = to[2] - from[2];
     constexpr float kHalfTurn = std::numbers::pi_v<float>;
+    if (dx == 0 && dz == 0) return 0;  // straight above or below
     if (std::abs(dx) >= std::abs(dz)) return dx < 0 ? -kHalfTurn / 2 : kHalfTurn / 2;
     return dz < 0 ? kHalfTurn : 0.0f;
 }

@@ -104,7 +104,7 @@ public:
 
 // The card's facing from `from` towards `to` on the ground: +-pi/2 when the
 // x distance is at least the z distance (minus towards -x), else pi towards
-// -z and 0 otherwise (also when the two points share x and z).
+// -z and 0 otherwise; 0 when the two points share x and z.
 float TalismanFacing(const float* from, const float* to);
 
 // Three pink cards thrown from `position` to the start of a circle of radius

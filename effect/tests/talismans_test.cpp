@@ -125,8 +125,9 @@ TEST_F(TalismansTest, CardsFlyStraightAndOnlyTheAttackCardKeepsItsFacing) {
         EXPECT_NEAR(t, c.life, 0.05 + 1e-9) << "ends once its time reaches its duration";
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(card->talisman->position[i], kEnd[i]);
         EXPECT_TRUE(SameFacing(card->talisman->angle, facing)) << card->talisman->angle;
-        if (c.midTurn == 0 && std::string(c.name) == "attack")
+        if (std::string(c.name) == "attack") {
             EXPECT_FLOAT_EQ(card->talisman->angle, facing) << "never turned";
+        }
         delete c.effect;
     }
 }
@@ -316,7 +317,7 @@ TEST_F(TalismansTest, Effect446ThrowsThreePinkCardsAndRingsTheCircleWithHearts) 
     }
     std::size_t hearts = 0;
     for (CBillboard* b : Particles(5))
-        if (b->param.colour == 0xc8c86496u) {
+        if (b->param.colour == 0xc8c86496u && b->life == 0.4) {
             ++hearts;
             const float r = std::hypot(b->param.position[0] - 2, b->param.position[2] - 1);
             EXPECT_NEAR(r, 3, 1e-4);
