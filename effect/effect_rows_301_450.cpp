@@ -7,6 +7,7 @@
 #include "effect/blessing_dash_rows.h"
 #include "effect/bomb_rows.h"
 #include "effect/chant_aura.h"
+#include "effect/cross_cyclone.h"
 #include "effect/crush_rows.h"
 #include "effect/curse_rain.h"
 #include "effect/cut_in.h"
@@ -34,6 +35,7 @@
 #include "effect/status_mark_rows.h"
 #include "effect/storm_rows.h"
 #include "effect/sword_skill_rows.h"
+#include "effect/talismans.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/upper_rows.h"
@@ -337,7 +339,9 @@ constexpr std::array kRows{
     EffectRowEntry{418, effect_rows::FixedRevivalRow<8, 3.0f>},
     EffectRowEntry{419, effect_rows::WorldEndPaleRow},
     EffectRowEntry{420, effect_rows::WorldEndDarkRow},
+    EffectRowEntry{421, effect_rows::CrossCycloneRow},
     EffectRowEntry{422, CurseRainRow},
+    EffectRowEntry{423, effect_rows::PentagramPillarsRow},
     EffectRowEntry{424, effect_rows::GalaxyBallRow<1, 30>},
     EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
@@ -348,6 +352,10 @@ constexpr std::array kRows{
     EffectRowEntry{441, effect_rows::WindSlashRow},
     EffectRowEntry{442, effect_rows::WindSlashFiveRow},
     EffectRowEntry{443, effect_rows::WindSlashFloorRow},
+    EffectRowEntry{445, effect_rows::TalismanHoldRow},
+    EffectRowEntry{446, effect_rows::TalismanSexyRow},
+    EffectRowEntry{447, effect_rows::TalismanGouraiRow},
+    EffectRowEntry{450, effect_rows::TalismanAttackRow},
 };
 
 }  // namespace

@@ -242,7 +242,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the bubble hit's spray
         "Bubble_add",
         // the blood blot
-        "blood_01"};
+        "blood_01",
+        // the pentagram's circle and the pink talisman's hearts
+        "magic_00", "heart_01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
