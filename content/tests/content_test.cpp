@@ -242,7 +242,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the bubble hit's spray
         "Bubble_add",
         // the blood blot
-        "blood_01"};
+        "blood_01",
+        // thrown spears and swords, the morning shot's pan and the heart pop
+        "spear_f", "spear_n", "spear_p", "sword_n", "frypan", "heart_01"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
