@@ -345,7 +345,7 @@ constexpr std::array kRows{
     EffectRowEntry{426, effect_rows::CatastropheRow},
     EffectRowEntry{430, effect_rows::BlueRingStrikeLineRow},
     EffectRowEntry{431, effect_rows::BlueRingStrikeRow},
-    EffectRowEntry{432, effect_rows::BlueRotateHitRow},
+    EffectRowEntry{432, effect_rows::BlueTurningHitRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{435, effect_rows::KnifeDoubleBurstRow},

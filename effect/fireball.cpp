@@ -203,7 +203,7 @@ CEffect* BlueRingStrikeRow(const EffectRequest& r) {
     return nullptr;
 }
 
-CEffect* BlueRotateHitRow(const EffectRequest& r) {
+CEffect* BlueTurningHitRow(const EffectRequest& r) {
     SpawnBlueRotateHit(r.position.data(), r.scale);
     return nullptr;
 }

@@ -74,7 +74,7 @@ CEffect* HeartPopRow(const EffectRequest& request);
 // rotate hit at the point.
 CEffect* BlueRingStrikeLineRow(const EffectRequest& request);
 CEffect* BlueRingStrikeRow(const EffectRequest& request);
-CEffect* BlueRotateHitRow(const EffectRequest& request);
+CEffect* BlueTurningHitRow(const EffectRequest& request);
 // The blue rotate hit and a red rotate blow at half the scale.
 CEffect* BlueRotateBlowRow(const EffectRequest& request);
 // The variant's shot; a scale of 0 counts as 3.
