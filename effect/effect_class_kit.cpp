@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/billboard.h"
+#include "graphics/device_state_records.h"
 #include "graphics/model_geometry.h"
 
 std::int64_t EmissionTicks(double time, double dt, double interval) {
@@ -23,6 +25,13 @@ gpu::Matrix TurnUpOnto(const gpu::Vector3& direction) {
     float angle = 0;
     AxisAngleBetween(&axis, &angle, {0, 1, 0}, direction);
     return gpu::MatrixRotationAxis(axis, angle);
+}
+
+void DrawOwnedParticle(CBillboard* particle) {
+    vessik::graphic::state_stack_t states;
+    states.render(gpu::kRsLighting, 0);
+    const vessik::graphic::world_transform_saver_t world;
+    if (particle != nullptr) particle->DrawAlone();
 }
 
 namespace efEffect {

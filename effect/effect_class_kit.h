@@ -27,6 +27,14 @@ void LoadTextureList(SEffectResources& list, std::initializer_list<const char*> 
 // and by pi downwards.
 gpu::Matrix TurnUpOnto(const gpu::Vector3& direction);
 
+class CBillboard;
+
+// Draws a particle that an effect owns instead of a manager, as the
+// effects that carry their own picture do: lighting off, the world (and the
+// application object's copy) at identity, the particle's own draw, then
+// the lighting and the world given back. Nothing is drawn for null.
+void DrawOwnedParticle(CBillboard* particle);
+
 namespace efEffect {
 
 // An effect whose first own field is its position: SetPosition copies the

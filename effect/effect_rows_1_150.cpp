@@ -14,6 +14,7 @@
 #include "effect/fire_breath.h"
 #include "effect/fire_rain.h"
 #include "effect/fire_shots.h"
+#include "effect/fireball.h"
 #include "effect/glaciation.h"
 #include "effect/ground_flames.h"
 #include "effect/heal_poison_rows.h"
@@ -25,6 +26,7 @@
 #include "effect/knife_rows.h"
 #include "effect/lightning.h"
 #include "effect/lightning_volt.h"
+#include "effect/morning_shot.h"
 #include "effect/particle_spawners.h"
 #include "effect/planet_thunder.h"
 #include "effect/projectile.h"
@@ -363,6 +365,9 @@ constexpr std::array kRows{
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{78, effect_rows::OrangeFireballRow},
+    EffectRowEntry{79, effect_rows::BlueFireballRow},
+    EffectRowEntry{80, effect_rows::HeartPopRow},
     EffectRowEntry{81, effect_rows::DelayedDrainRow<SpawnBlueDrainDelayed, 1>},
     EffectRowEntry{82, effect_rows::DelayedDrainRow<SpawnPurpleDrainDelayed, 1>},
     EffectRowEntry{83, effect_rows::RisingMotesRow<0xc8643296, 1>},
@@ -376,6 +381,7 @@ constexpr std::array kRows{
     EffectRowEntry{92, effect_rows::PoisonDrainRow},
     EffectRowEntry{93, effect_rows::SpiderWebsRow},
     EffectRowEntry{94, effect_rows::CurseSpiralRow},
+    EffectRowEntry{95, effect_rows::MorningShotRow},
     EffectRowEntry{96, FireShootFlashRow},
     EffectRowEntry{97, GroundFlameRow<0xc8c85032, false>},
     EffectRowEntry{98, FireRainRow},

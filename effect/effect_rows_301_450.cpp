@@ -15,6 +15,8 @@
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
+#include "effect/fire_spear.h"
+#include "effect/fireball.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/galaxy_aura_rows.h"
 #include "effect/glaciation.h"
@@ -345,16 +347,25 @@ constexpr std::array kRows{
     EffectRowEntry{424, effect_rows::GalaxyBallRow<1, 30>},
     EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
+    EffectRowEntry{430, effect_rows::BlueRingStrikeLineRow},
+    EffectRowEntry{431, effect_rows::BlueRingStrikeRow},
+    EffectRowEntry{432, effect_rows::BlueTurningHitRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{435, effect_rows::KnifeDoubleBurstRow},
+    EffectRowEntry{436, effect_rows::FireSpearRow},
     EffectRowEntry{437, PurpleHitRow},
+    EffectRowEntry{438, effect_rows::WeaponRainRow},
+    EffectRowEntry{439, effect_rows::SpearFanRow},
+    EffectRowEntry{440, effect_rows::WeaponVolleyRow},
     EffectRowEntry{441, effect_rows::WindSlashRow},
     EffectRowEntry{442, effect_rows::WindSlashFiveRow},
     EffectRowEntry{443, effect_rows::WindSlashFloorRow},
     EffectRowEntry{445, effect_rows::TalismanHoldRow},
     EffectRowEntry{446, effect_rows::TalismanSexyRow},
     EffectRowEntry{447, effect_rows::TalismanGouraiRow},
+    EffectRowEntry{448, effect_rows::ThrownSpearRow},
+    EffectRowEntry{449, effect_rows::ThrownSwordRow},
     EffectRowEntry{450, effect_rows::TalismanAttackRow},
 };
 

@@ -16,6 +16,7 @@
 #include "effect/enchant.h"
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
+#include "effect/fireball.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/glaciation.h"
 #include "effect/heal_poison_rows.h"
@@ -450,6 +451,7 @@ constexpr std::array kRows{
     EffectRowEntry{564, StarFlashRow<0xc8c8c8c8>},
     EffectRowEntry{565, HalfGlaciationRow},
     EffectRowEntry{567, effect_rows::DelayedDrainRow<SpawnGreenDrainDelayed, 1>},
+    EffectRowEntry{568, effect_rows::BlueRotateBlowRow},
     EffectRowEntry{569, effect_rows::ScaledFireStormRow},
     EffectRowEntry{570, SprayRow<SpawnFireSpray>},
     EffectRowEntry{571, SprayRow<SpawnDustSpray>},

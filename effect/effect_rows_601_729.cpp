@@ -16,6 +16,7 @@
 #include "effect/explosion.h"
 #include "effect/fire_hits.h"
 #include "effect/fire_rain.h"
+#include "effect/fireball.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/galaxy_aura_rows.h"
 #include "effect/glaciation.h"
@@ -341,6 +342,7 @@ constexpr std::array kRows{
     EffectRowEntry{669, IcicleFieldRow},
     EffectRowEntry{670, HeldCutInRow},
     EffectRowEntry{671, effect_rows::VariantUpperEnchantRow},
+    EffectRowEntry{672, effect_rows::FireballShotRow},
     EffectRowEntry{673, SparksAndSmokeSwirlRow},
     EffectRowEntry{674, SparksAndIceShardsRow},
     EffectRowEntry{675, SparksAndBoltsRow},

@@ -243,8 +243,10 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         "Bubble_add",
         // the blood blot
         "blood_01",
-        // the pentagram's circle and the pink talisman's hearts
-        "magic_00", "heart_01"};
+        // the pentagram's circle and the hearts of the pink talisman and the heart pop
+        "magic_00", "heart_01",
+        // thrown spears and swords, the morning shot's pan
+        "spear_f", "spear_n", "spear_p", "sword_n", "frypan"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
