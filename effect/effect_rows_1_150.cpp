@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/beam_head.h"
 #include "effect/blessing_dash_rows.h"
 #include "effect/blizzard.h"
 #include "effect/concentrate.h"
@@ -363,6 +364,7 @@ constexpr std::array kRows{
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{77, effect_rows::KindExplosionRow},
     EffectRowEntry{81, effect_rows::DelayedDrainRow<SpawnBlueDrainDelayed, 1>},
     EffectRowEntry{82, effect_rows::DelayedDrainRow<SpawnPurpleDrainDelayed, 1>},
     EffectRowEntry{83, effect_rows::RisingMotesRow<0xc8643296, 1>},

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/beam_head.h"
 #include "effect/big_explosion_rows.h"
 #include "effect/blessing_dash_rows.h"
 #include "effect/bomb_rows.h"
@@ -14,6 +15,7 @@
 #include "effect/effect_rows.h"
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
+#include "effect/fire_spiral.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/galaxy_aura_rows.h"
 #include "effect/glaciation.h"
@@ -33,7 +35,9 @@
 #include "effect/sound_effect.h"
 #include "effect/status_mark_rows.h"
 #include "effect/storm_rows.h"
+#include "effect/swoop_flakes.h"
 #include "effect/sword_skill_rows.h"
+#include "effect/tempest.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/upper_rows.h"
@@ -320,8 +324,12 @@ constexpr std::array kRows{
     EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{399, effect_rows::DashDrainRow},
+    EffectRowEntry{400, effect_rows::BeamHeadShotRow},
+    EffectRowEntry{401, effect_rows::CrossImpactGridRow},
     EffectRowEntry{402, effect_rows::FlowerLightRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
+    EffectRowEntry{404, effect_rows::SwoopFlakesRow},
+    EffectRowEntry{405, effect_rows::SwoopFlakeLayersRow},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
@@ -341,6 +349,9 @@ constexpr std::array kRows{
     EffectRowEntry{424, effect_rows::GalaxyBallRow<1, 30>},
     EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
+    EffectRowEntry{427, effect_rows::TempestRow},
+    EffectRowEntry{428, effect_rows::FireSpiralRow},
+    EffectRowEntry{429, effect_rows::BeamHeadStrikesRow},
     EffectRowEntry{433, SkillHitColumnRowRow},
     EffectRowEntry{434, BlueRingSlashRow},
     EffectRowEntry{435, effect_rows::KnifeDoubleBurstRow},

@@ -242,7 +242,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the bubble hit's spray
         "Bubble_add",
         // the blood blot
-        "blood_01"};
+        "blood_01",
+        // the swooping flakes of the wind spells
+        "kyper0"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -299,7 +301,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the last curse's blast, a heavy thud and the swirl burst
         "ef929", "ef078", "ef105",
         // the blood blot
-        "se089"};
+        "se089",
+        // the tempest's storm and thunder
+        "ef117b", "ef940b"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
