@@ -48,7 +48,7 @@ TEST_F(EffectTestRunTest, EffectFourHundredTwentySevenRaisesTheTempestFromThePac
             // The same frame without the tempest (the others unmoved at the
             // same clock time): only the upper funnel's place changed.
             const float top[3] = {foot[0], foot[1] + 0.85f * tempest->height, foot[2]};
-            const float aside[3] = {foot[0] + 45, foot[1] + 0.85f * tempest->height, foot[2]};
+            const float aside[3] = {foot[0] - 18, foot[1] + 0.85f * tempest->height, foot[2]};
             const gpu::Vector3 topOnScreen = OnScreen(top);
             RemoveEffects<efEffect::CTempest>();
             EXPECT_EQ(GetEffectCameraTrack().useCount, 0) << "its hold went with it";
