@@ -179,7 +179,9 @@ TEST_F(FireSpiralTest, AStrikesHeadsReachTheGroundAfterATenth) {
     const std::uint64_t serial = first->serial;
     const std::array<float, 3> ground = first->end;
     UpdateAllEffects(0);
-    UpdateAllEffects(1.05);
+    UpdateAllEffects(1.05);  // its delay is over: the first update, at its start
+    ASSERT_TRUE(effects_alive(first, serial));
+    UpdateAllEffects(0.05);
     ASSERT_TRUE(effects_alive(first, serial));
     EXPECT_GT(first->current[1], ground[1]);
     EXPECT_LT(first->current[1], ground[1] + 20);

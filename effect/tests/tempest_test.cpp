@@ -171,8 +171,9 @@ TEST_F(TempestTest, TheFieldDarkensAtOneAndAHalfSecondsAndTheSoundsKeepTheirMark
     EXPECT_EQ(dark[0]->duration, 1.0);
     To(tempest, 1.6);
     EXPECT_EQ(FadesTo(0.0f).size(), 1u) << "once";
+    To(tempest, 3.13);  // a short frame over the mark: the record outlives it
     g_soundThrottle.clear();
-    To(tempest, 3.2);
+    To(tempest, 3.14);
     EXPECT_TRUE(Played("ef077b"));
 }
 
