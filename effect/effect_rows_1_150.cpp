@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/beam_head.h"
 #include "effect/blessing_dash_rows.h"
 #include "effect/blizzard.h"
 #include "effect/concentrate.h"
@@ -365,6 +366,7 @@ constexpr std::array kRows{
     EffectRowEntry{74, ArchedShotRow<SpawnEffect074, 0>},
     EffectRowEntry{75, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{76, ArchedShotRow<SpawnEffect076, 0>},
+    EffectRowEntry{77, effect_rows::KindExplosionRow},
     EffectRowEntry{78, effect_rows::OrangeFireballRow},
     EffectRowEntry{79, effect_rows::BlueFireballRow},
     EffectRowEntry{80, effect_rows::HeartPopRow},

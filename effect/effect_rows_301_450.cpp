@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/beam_head.h"
 #include "effect/big_explosion_rows.h"
 #include "effect/blessing_dash_rows.h"
 #include "effect/bomb_rows.h"
@@ -16,6 +17,7 @@
 #include "effect/enchant.h"
 #include "effect/fire_rain.h"
 #include "effect/fire_spear.h"
+#include "effect/fire_spiral.h"
 #include "effect/fireball.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/galaxy_aura_rows.h"
@@ -36,8 +38,10 @@
 #include "effect/sound_effect.h"
 #include "effect/status_mark_rows.h"
 #include "effect/storm_rows.h"
+#include "effect/swoop_flakes.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/talismans.h"
+#include "effect/tempest.h"
 #include "effect/thrust_rows.h"
 #include "effect/thunder_volt.h"
 #include "effect/upper_rows.h"
@@ -324,8 +328,12 @@ constexpr std::array kRows{
     EffectRowEntry{397, effect_rows::GreatCurseSpiralRow},
     EffectRowEntry{398, effect_rows::KnifeCrossConcentrateRow},
     EffectRowEntry{399, effect_rows::DashDrainRow},
+    EffectRowEntry{400, effect_rows::BeamHeadShotRow},
+    EffectRowEntry{401, effect_rows::CrossImpactGridRow},
     EffectRowEntry{402, effect_rows::FlowerLightRow},
     EffectRowEntry{403, effect_rows::RisingMotesRow<0xc8969632, 1>},
+    EffectRowEntry{404, effect_rows::SwoopFlakesRow},
+    EffectRowEntry{405, effect_rows::SwoopFlakeLayersRow},
     EffectRowEntry{406, SpawnedCutInRow},
     EffectRowEntry{407, ColourBurstRow},
     EffectRowEntry{408, ColourBurstRow},
@@ -347,6 +355,9 @@ constexpr std::array kRows{
     EffectRowEntry{424, effect_rows::GalaxyBallRow<1, 30>},
     EffectRowEntry{425, effect_rows::IcebergRow},
     EffectRowEntry{426, effect_rows::CatastropheRow},
+    EffectRowEntry{427, effect_rows::TempestRow},
+    EffectRowEntry{428, effect_rows::FireSpiralRow},
+    EffectRowEntry{429, effect_rows::BeamHeadStrikesRow},
     EffectRowEntry{430, effect_rows::BlueRingStrikeLineRow},
     EffectRowEntry{431, effect_rows::BlueRingStrikeRow},
     EffectRowEntry{432, effect_rows::BlueTurningHitRow},

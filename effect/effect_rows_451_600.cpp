@@ -37,6 +37,7 @@
 #include "effect/spray_spawners.h"
 #include "effect/status_marks.h"
 #include "effect/storm_rows.h"
+#include "effect/swoop_flakes.h"
 #include "effect/sword_hit_rows.h"
 #include "effect/sword_skill_rows.h"
 #include "effect/thunder_strikes.h"
@@ -352,6 +353,7 @@ constexpr std::array kRows{
     EffectRowEntry{463, effect_rows::PillarCircleRow},
     EffectRowEntry{464, effect_rows::TwoLayerRisingMotesRow},
     EffectRowEntry{465, effect_rows::GreenShearHitRow},
+    EffectRowEntry{466, effect_rows::FlakeWhirlRow},
     EffectRowEntry{467, effect_rows::BloodBlotRow},
     EffectRowEntry{468, effect_rows::UnswungWeaponHitRow<true, 4>},
     EffectRowEntry{469, effect_rows::TrapMarkerRow<0xB4F01414, 0, 0, 0>},

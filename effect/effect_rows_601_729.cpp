@@ -16,6 +16,7 @@
 #include "effect/explosion.h"
 #include "effect/fire_hits.h"
 #include "effect/fire_rain.h"
+#include "effect/fire_spiral.h"
 #include "effect/fireball.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/galaxy_aura_rows.h"
@@ -349,6 +350,8 @@ constexpr std::array kRows{
     EffectRowEntry{676, effect_rows::SpawnAtScaleRow<SpawnDarkBurst>},
     EffectRowEntry{677, ThunderVoltFieldRow},
     EffectRowEntry{678, VortexRow},
+    EffectRowEntry{679, effect_rows::FastFireSpiralRow},
+    EffectRowEntry{680, effect_rows::FireSpiralRingsRow},
     EffectRowEntry{681, StormRow<SpawnBlizzard>},
     EffectRowEntry{682, StormRow<SpawnBlizzard2>},
     EffectRowEntry{683, effect_rows::EnergyBallRow},

@@ -6,6 +6,7 @@
 //                                     mesh/effect/space_stone01.x and 02, the
 //                                     iceberg mesh/effect/ice04.x, the
 //                                     falling weight mesh/effect/obj033.x, the
+//                                     tornado mesh/effect/eftest_tornad.x, the
 //                                     model player mesh/chara/mage.x and the
 //                                     crate's extension file crate.txt, and
 //                                     the sample field mesh/map/sample.x with
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
                         Write(folder / "mesh/effect/space_stone02.x", tools::StoneModelX(1)) &&
                         Write(folder / "mesh/effect/ice04.x", tools::IcebergModelX()) &&
                         Write(folder / "mesh/effect/obj033.x", tools::FallingWeightModelX()) &&
+                        Write(folder / "mesh/effect/eftest_tornad.x", tools::TornadoModelX()) &&
                         Write(folder / "mesh/chara/mage.x", tools::MageModelX()) &&
                         Write(folder / "mesh/obj/crate.txt", tools::CrateExtensionText()) &&
                         Write(folder / "mesh/map/sample.x", tools::FieldModelX()) &&

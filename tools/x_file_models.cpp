@@ -493,6 +493,66 @@ std::string IcebergModelX() {
     return out;
 }
 
+std::string TornadoModelX() {
+    // A funnel of ten bands between eleven rings of 16 corners, widening from
+    // 3 units at the foot to 25 at the top 50 units up, each ring's centre
+    // swaying a little; every quad twice, facing out and in, so the funnel
+    // shows from both sides. Its one animation set ("spin", 2 s) turns it
+    // once about the vertical axis.
+    constexpr int kRings = 11;
+    constexpr int kCorners = 16;
+    constexpr double kHeight = 50;
+    const auto ring = [](int level, int corner) {
+        const double f = double(level) / (kRings - 1);
+        const double r = 3 + 22 * std::pow(f, 1.5);
+        const double a = 2 * M_PI * corner / kCorners;
+        const double sway = 2 * std::sin(f * 5);
+        return std::array<double, 3>{sway + r * std::cos(a), f * kHeight, r * std::sin(a)};
+    };
+    Box box;
+    const auto quad = [&box](const std::array<std::array<double, 3>, 4>& corners,
+                             const std::array<double, 3>& normal) {
+        const int first = int(box.positions.size());
+        const double uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int c = 0; c < 4; ++c) {
+            box.positions.push_back(corners[std::size_t(c)]);
+            box.normals.push_back(normal);
+            box.uvs.push_back({uv[c][0], uv[c][1]});
+        }
+        box.faces.push_back({first, first + 1, first + 2, first + 3});
+    };
+    for (int level = 0; level + 1 < kRings; ++level) {
+        for (int c = 0; c < kCorners; ++c) {
+            const auto b0 = ring(level, c), b1 = ring(level, (c + 1) % kCorners);
+            const auto t0 = ring(level + 1, c), t1 = ring(level + 1, (c + 1) % kCorners);
+            const double mid = 2 * M_PI * (c + 0.5) / kCorners;
+            const std::array<double, 3> out = {std::cos(mid), 0, std::sin(mid)};
+            quad({t0, t1, b1, b0}, out);
+            quad({t1, t0, b0, b1}, {-out[0], 0, -out[2]});
+        }
+    }
+    std::string out = "xof 0303txt 0032\n";
+    out += "AnimTicksPerSecond { 30; }\n";
+    out += "Frame Funnel {\n  FrameTransformMatrix { " + Translation(0, 0, 0) + " }\n";
+    out += "  Mesh FunnelMesh {\n" + MeshBody(box);
+    out +=
+        "    MeshMaterialList {\n      1;\n      " + std::to_string(box.faces.size()) + ";\n      ";
+    for (std::size_t f = 0; f < box.faces.size(); ++f)
+        out += f + 1 == box.faces.size() ? "0;;\n" : "0,";
+    out += Material("Gale", 0.78, 0.82, 0.9, nullptr) + "    }\n";
+    out += "  }\n}\n";
+    out +=
+        "AnimationSet spin {\n  Animation {\n    { Funnel }\n      AnimationKey {\n        0;\n"
+        "        5;\n";
+    for (int k = 0; k < 5; ++k) {
+        const double half = k * M_PI / 4;  // a quarter turn a key
+        out += "        " + std::to_string(k * 15) + ";4;" + Num(std::cos(half)) + ",0.000000," +
+               Num(std::sin(half)) + ",0.000000;;" + (k == 4 ? ";\n" : ",\n");
+    }
+    out += "      }\n  }\n}\n";
+    return out;
+}
+
 std::string FallingWeightModelX() {
     // A squat block 6 units wide and 3 high with a 3-unit knob on top,
     // standing on the origin, in one frame and one material.

@@ -34,6 +34,11 @@ std::string CrushBreakModelX();
 // origin, whose one animation set ("rise", 2 s) lifts them out of the
 // ground from 60 units below.
 std::string IcebergModelX();
+// content/pack/mesh/effect/eftest_tornad.x, the tempest's tornado: a
+// funnel 50 units high standing on the origin, 3 units wide at the foot and
+// 25 at the top, seen from outside and inside, whose one animation set
+// ("spin", 2 s) turns it once about the vertical axis.
+std::string TornadoModelX();
 // content/pack/mesh/effect/obj033.x, the falling strike's weight: a block
 // 6 units wide and 3 high with a knob on top, 5 units in all, standing on
 // the origin.

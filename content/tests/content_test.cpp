@@ -246,7 +246,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the pentagram's circle and the hearts of the pink talisman and the heart pop
         "magic_00", "heart_01",
         // thrown spears and swords, the morning shot's pan
-        "spear_f", "spear_n", "spear_p", "sword_n", "frypan"};
+        "spear_f", "spear_n", "spear_p", "sword_n", "frypan",
+        // the swooping flakes of the wind spells
+        "kyper0"};
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const Picture picture = Decode(Load(CPathTable::Get(path_category::kEffectPicture, name)));
@@ -303,7 +305,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the last curse's blast, a heavy thud and the swirl burst
         "ef929", "ef078", "ef105",
         // the blood blot
-        "se089"};
+        "se089",
+        // the tempest's storm and thunder
+        "ef117b", "ef940b"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);

@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <vector>
 
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/field_model.h"
+#include "effect/tests/model_vertices.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "tools/x_file_models.h"
 
@@ -18,27 +15,6 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
-}
-
-// Every vertex's height and colour alpha, from the model's meshes.
-int CollectAlphas(void*, ObjectFrame*, D3DMesh* container, void* data) {
-    auto& out = *static_cast<std::vector<std::pair<float, std::uint32_t>>*>(data);
-    gpu::Mesh* mesh = container->mesh();
-    const std::int32_t colour = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
-    const std::int32_t position = FindVertexElementOffset(mesh, gpu::kDeclUsagePosition, 0);
-    std::uint8_t* vertices = nullptr;
-    if (colour < 0 || gpu::Failed(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices))))
-        return 1;
-    for (std::uint32_t v = 0; v < mesh->GetNumVertices(); ++v) {
-        const std::uint8_t* vertex = vertices + std::size_t(v) * mesh->GetNumBytesPerVertex();
-        float at[3];
-        std::uint32_t argb;
-        std::memcpy(at, vertex + position, sizeof at);
-        std::memcpy(&argb, vertex + colour, 4);
-        out.emplace_back(at[1], argb >> 24);
-    }
-    mesh->UnlockVertexBuffer();
-    return 1;
 }
 
 class EffectFieldModelTest : public graphics_testing::GraphicsTest {
@@ -50,10 +26,7 @@ protected:
         AddFile("mesh\\obj\\crate.x", Bytes(tools::CrateModelX()));
     }
     static std::vector<std::pair<float, std::uint32_t>> Alphas(const SEffectFieldModel& holder) {
-        std::vector<std::pair<float, std::uint32_t>> out;
-        EnumMeshContainers(nullptr, holder.fieldMap->model->object->frame_root, CollectAlphas,
-                           &out);
-        return out;
+        return effect_testing::FieldModelAlphas(holder);
     }
 };
 

@@ -1,17 +1,24 @@
 // Reading back what the effect models and world quads would put on screen:
-// a model's mesh colours ring by ring, and whether every vertex of every
-// listed model and world quad is a finite point.
+// a model's mesh colours ring by ring, whether every vertex of every listed
+// model and world quad is a finite point, and the vertex alphas of a
+// field-map model.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "effect/billboard_variants.h"
+#include "effect/effect_field_model.h"
 #include "effect/effect_model.h"
 #include "effect/tests/effect_fixture.h"
+#include "graphics/d3d_mesh.h"
+#include "graphics/d3d_object.h"
+#include "graphics/field_model.h"
 
 namespace effect_testing {
 
@@ -57,6 +64,37 @@ inline bool AllVerticesFinite() {
         }
     }
     return true;
+}
+
+// Every vertex's height and colour alpha over the meshes of a field-map
+// model, in its own (unplaced) coordinates.
+inline std::vector<std::pair<float, std::uint32_t>> FieldModelAlphas(
+    const SEffectFieldModel& holder) {
+    std::vector<std::pair<float, std::uint32_t>> out;
+    const auto collect = [](void*, ObjectFrame*, D3DMesh* container, void* data) {
+        auto& alphas = *static_cast<std::vector<std::pair<float, std::uint32_t>>*>(data);
+        gpu::Mesh* mesh = container->mesh();
+        const std::int32_t colour = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
+        const std::int32_t position = FindVertexElementOffset(mesh, gpu::kDeclUsagePosition, 0);
+        std::uint8_t* vertices = nullptr;
+        if (colour < 0 ||
+            gpu::Failed(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices))))
+            return 1;
+        for (std::uint32_t v = 0; v < mesh->GetNumVertices(); ++v) {
+            const std::uint8_t* vertex = vertices + std::size_t(v) * mesh->GetNumBytesPerVertex();
+            float at[3];
+            std::uint32_t argb;
+            std::memcpy(at, vertex + position, sizeof at);
+            std::memcpy(&argb, vertex + colour, 4);
+            alphas.emplace_back(at[1], argb >> 24);
+        }
+        mesh->UnlockVertexBuffer();
+        return 1;
+    };
+    if (holder.fieldMap && holder.fieldMap->model != nullptr &&
+        holder.fieldMap->model->object != nullptr)
+        EnumMeshContainers(nullptr, holder.fieldMap->model->object->frame_root, collect, &out);
+    return out;
 }
 
 }  // namespace effect_testing

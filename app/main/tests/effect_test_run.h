@@ -20,6 +20,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/cut_in.h"
 #include "effect/effect_list.h"
+#include "effect/tempest.h"
 #include "effect/vertex_mgr.h"
 #include "field/effect_test_scene.h"
 #include "graphics/d3d_application.h"
@@ -88,7 +89,7 @@ void RemoveEffects() {
 // it) and ends every screen plane on the billboard layers (the flash a
 // cut-in leaves there lives on without it), so that the managers drop them
 // at their next update.
-inline void RemoveScreenWideEffects() {
+inline void RemoveScreenWideOverlays() {
     RemoveEffects<efEffect::CCutIn>();
     for (CVertexMgr* manager : g_vertexMgrs) {
         if (manager == nullptr) continue;
@@ -99,6 +100,13 @@ inline void RemoveScreenWideEffects() {
                 plane->afterLifeMask = 0;
             }
     }
+}
+
+// The overlays above and the tempest, which darkens the whole field from
+// 1.5 s on and throws stones and lightning far around it.
+inline void RemoveScreenWideEffects() {
+    RemoveScreenWideOverlays();
+    RemoveEffects<efEffect::CTempest>();
 }
 
 // The same around a projected point.
