@@ -299,7 +299,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the last curse's blast, a heavy thud and the swirl burst
         "ef929", "ef078", "ef105",
         // the blood blot
-        "se089"};
+        "se089",
+        // the loud blue spark volley
+        "ef300"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
