@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "effect/billboard_variants.h"
@@ -100,7 +101,7 @@ TEST_F(CaptureCircleTest, RingsComeEveryTenthOfASecondAllAtOnceInALongFrame) {
     const Case cases[] = {
         {"first update only", {}, 0, true},
         {"a quarter second frame", {0.25}, 2, true},
-        {"a short frame then a quarter second", {0.05, 0.25}, 3, true},
+        {"a short frame then a quarter second", {0.06, 0.25}, 3, true},
         {"one frame of the whole second", {1.0}, 10, false},
     };
     constexpr float spin = -1.5f;
@@ -132,23 +133,21 @@ TEST_F(CaptureCircleTest, RingsComeEveryTenthOfASecondAllAtOnceInALongFrame) {
 }
 
 // At 1/60 s frames ten rings come in the effect's second, one at a time.
-// The rings age with the frames, so those of the last frame are the ones
-// no older than one frame.
+// With a spin of 1 a ring's angle is the time it was made at, so the
+// distinct angles count the rings made.
 TEST_F(CaptureCircleTest, SixtyFramesASecondMakeTenRings) {
-    constexpr double dt = 1.0 / 60;
     new CHokaku(kAt, 0x6432C832, 1, 1.0, 3);
     UpdateAllEffects(0);
-    std::size_t made = 0;
+    std::set<float> angles;
     int frames = 0;
     while (!Listed<CHokaku>().empty() && frames < 70) {
-        UpdateAllEffects(dt);
+        const std::size_t before = angles.size();
+        UpdateAllEffects(1.0 / 60);
         ++frames;
-        std::size_t now = 0;
-        for (const CPrimitive* ring : Rings()) now += ring->time <= dt + 1e-9;
-        EXPECT_LE(now, 1u) << "frame " << frames;
-        made += now;
+        for (const CPrimitive* ring : Rings()) angles.insert(ring->param.angle);
+        EXPECT_LE(angles.size() - before, 1u) << "frame " << frames;
     }
-    EXPECT_EQ(made, 10u);
+    EXPECT_EQ(angles.size(), 10u);
     EXPECT_GE(frames, 60);
     EXPECT_LE(frames, 61);
 }
