@@ -17,6 +17,7 @@
 #include "effect/fire_shots.h"
 #include "effect/fireball.h"
 #include "effect/glaciation.h"
+#include "effect/glint_bursts.h"
 #include "effect/ground_flames.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
@@ -376,6 +377,7 @@ constexpr std::array kRows{
     EffectRowEntry{84, effect_rows::BlueRotateRingRow},
     EffectRowEntry{85, effect_rows::UpperRow<0xc8000000, 5>},
     EffectRowEntry{86, effect_rows::UpperRow<0xc8000000, 2>},
+    EffectRowEntry{87, effect_rows::GlintBurstRow},
     EffectRowEntry{88, effect_rows::ThunderCrushGridRow},
     EffectRowEntry{89, effect_rows::HealingCureRow},
     EffectRowEntry{90, effect_rows::RedThrustRow},

@@ -22,6 +22,7 @@
 #include "effect/floor_marker_rows.h"
 #include "effect/galaxy_aura_rows.h"
 #include "effect/glaciation.h"
+#include "effect/glint_bursts.h"
 #include "effect/great_spell_rows.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/heals.h"
@@ -316,6 +317,7 @@ constexpr std::array kRows{
     EffectRowEntry{384, RailgunRow},
     EffectRowEntry{385, effect_rows::RedThrustBurstRow},
     EffectRowEntry{386, effect_rows::BigBlastHitRow},
+    EffectRowEntry{387, effect_rows::DoubleGlintBurstRow},
     EffectRowEntry{388, effect_rows::ConvergingRingsRow},
     EffectRowEntry{389, effect_rows::KnifeFlurry24Row},
     EffectRowEntry{390, effect_rows::HealingColumnRow<SpawnFallingLightHealing>},
@@ -372,6 +374,7 @@ constexpr std::array kRows{
     EffectRowEntry{441, effect_rows::WindSlashRow},
     EffectRowEntry{442, effect_rows::WindSlashFiveRow},
     EffectRowEntry{443, effect_rows::WindSlashFloorRow},
+    EffectRowEntry{444, effect_rows::RaisedRingBurstRow},
     EffectRowEntry{445, effect_rows::TalismanHoldRow},
     EffectRowEntry{446, effect_rows::TalismanSexyRow},
     EffectRowEntry{447, effect_rows::TalismanGouraiRow},

@@ -19,6 +19,7 @@
 #include "effect/fireball.h"
 #include "effect/floor_marker_rows.h"
 #include "effect/glaciation.h"
+#include "effect/glint_bursts.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/heavy_blow_rows.h"
@@ -345,6 +346,8 @@ constexpr std::array kRows{
     EffectRowEntry{453, effect_rows::RisingMotesRow<0xc8c83232, 1>},
     EffectRowEntry{454, GreenImpactRow},
     EffectRowEntry{455, ImpactVolleyRow},
+    EffectRowEntry{456, effect_rows::GlintGridHitRow},
+    EffectRowEntry{457, effect_rows::DoubleGlintGridHitRow},
     EffectRowEntry{458, effect_rows::TwinUpperSmokeRow},
     EffectRowEntry{459, effect_rows::DarkMagicRow<1, 16, 0>},
     EffectRowEntry{460, effect_rows::UpperSpawnerRow<SpawnUpperWaves>},
@@ -379,6 +382,7 @@ constexpr std::array kRows{
     EffectRowEntry{489, ThunderBallStrikeRow<3>},
     EffectRowEntry{490, ExplosionRow<0xc8969632, 35, 0>},
     EffectRowEntry{491, ExplosionRow<0xc8969632, 60, 1>},
+    EffectRowEntry{492, effect_rows::QuietSparkVolleyRow},
     EffectRowEntry{493, StatusBurstRow<0xa032c832, 0x7832c832>},
     EffectRowEntry{494, StatusBurstRow<0xa0c86496, 0x78c86496>},
     EffectRowEntry{495, StatusBurstRow<0xa0c86432, 0x78c86432>},
@@ -452,6 +456,7 @@ constexpr std::array kRows{
     EffectRowEntry{563, StarFlashRow<0xc8a028ff>},
     EffectRowEntry{564, StarFlashRow<0xc8c8c8c8>},
     EffectRowEntry{565, HalfGlaciationRow},
+    EffectRowEntry{566, effect_rows::LoudSparkVolleyRow},
     EffectRowEntry{567, effect_rows::DelayedDrainRow<SpawnGreenDrainDelayed, 1>},
     EffectRowEntry{568, effect_rows::BlueRotateBlowRow},
     EffectRowEntry{569, effect_rows::ScaledFireStormRow},
@@ -481,6 +486,8 @@ constexpr std::array kRows{
     EffectRowEntry{593, ArrowRow<3, 0, 2, 0, true>},
     EffectRowEntry{594, effect_rows::MapleBurstStackRow},
     EffectRowEntry{595, effect_rows::MapleStormRow},
+    EffectRowEntry{596, effect_rows::DeepBlueSprayRow},
+    EffectRowEntry{597, effect_rows::BlueSlashFlurryRow},
     EffectRowEntry{598, effect_rows::SquareTrapRow},
     EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };

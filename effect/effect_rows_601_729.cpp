@@ -7,11 +7,13 @@
 #include "effect/arrow.h"
 #include "effect/blessing_dash_rows.h"
 #include "effect/blizzard.h"
+#include "effect/capture_circle.h"
 #include "effect/chant_aura.h"
 #include "effect/charm_skill.h"
 #include "effect/cut_in.h"
 #include "effect/effect_resources.h"
 #include "effect/effect_rows.h"
+#include "effect/element_strikes.h"
 #include "effect/enchant.h"
 #include "effect/explosion.h"
 #include "effect/fire_hits.h"
@@ -21,6 +23,7 @@
 #include "effect/floor_marker_rows.h"
 #include "effect/galaxy_aura_rows.h"
 #include "effect/glaciation.h"
+#include "effect/glint_bursts.h"
 #include "effect/heal_poison_rows.h"
 #include "effect/healing_rows.h"
 #include "effect/heavy_blow_rows.h"
@@ -296,12 +299,17 @@ CEffect* EncountRow(const EffectRequest& r) {
 
 constexpr std::array kRows{
     EffectRowEntry{601, effect_rows::GatheringFirePillarRow},
+    EffectRowEntry{602, effect_rows::UprightGlintFlurryRow},
     EffectRowEntry{603, VoicedSpawnedCutInRow},
+    EffectRowEntry{604, effect_rows::CaptureCircleRow},
     EffectRowEntry{605, effect_rows::FramedUpperHitRow<0>},
     EffectRowEntry{606, effect_rows::FireRingDownHitRow},
     EffectRowEntry{607, effect_rows::FireDoubleRingDownHitRow},
     EffectRowEntry{608, effect_rows::UnswungWeaponHitRow<false, 4>},
     EffectRowEntry{609, effect_rows::UnswungWeaponHitRow<false, 3>},
+    EffectRowEntry{610, effect_rows::ElementStrikeRow<2, 1>},
+    EffectRowEntry{611, effect_rows::ElementStrikeRow<2, 2>},
+    EffectRowEntry{612, effect_rows::ElementStrikeRow<2, 3>},
     EffectRowEntry{613, CrossSlashRow},
     EffectRowEntry{614, CrossSlashArcsRow},
     EffectRowEntry{615, ArchedShotRow<SpawnEffect076, 1>},
@@ -321,7 +329,23 @@ constexpr std::array kRows{
     EffectRowEntry{629, effect_rows::SizedGreatPillarRow},
     EffectRowEntry{630, effect_rows::PillarFiveRow},
     EffectRowEntry{631, effect_rows::DownHitRingsRow},
+    EffectRowEntry{632, effect_rows::UprightGlintBurstRow},
     EffectRowEntry{633, effect_rows::BurstStrikeRow},
+    EffectRowEntry{636, effect_rows::ElementStrikeRow<1, 1>},
+    EffectRowEntry{637, effect_rows::ElementStrikeRow<1, 2>},
+    EffectRowEntry{638, effect_rows::ElementStrikeRow<1, 3>},
+    EffectRowEntry{639, effect_rows::ElementStrikeRow<7, 1>},
+    EffectRowEntry{640, effect_rows::ElementStrikeRow<7, 2>},
+    EffectRowEntry{641, effect_rows::ElementStrikeRow<7, 3>},
+    EffectRowEntry{642, effect_rows::ElementStrikeRow<4, 1>},
+    EffectRowEntry{643, effect_rows::ElementStrikeRow<4, 2>},
+    EffectRowEntry{644, effect_rows::ElementStrikeRow<4, 3>},
+    EffectRowEntry{645, effect_rows::ElementStrikeRow<6, 1>},
+    EffectRowEntry{646, effect_rows::ElementStrikeRow<6, 2>},
+    EffectRowEntry{647, effect_rows::ElementStrikeRow<6, 3>},
+    EffectRowEntry{648, effect_rows::ElementStrikeRow<3, 1>},
+    EffectRowEntry{649, effect_rows::ElementStrikeRow<3, 2>},
+    EffectRowEntry{650, effect_rows::ElementStrikeRow<3, 3>},
     EffectRowEntry{651, effect_rows::ShrinkingRingsRow},
     EffectRowEntry{652, LightHueHitRow<kGreenLight>},
     EffectRowEntry{653, HeavyHueHitRow<kGreenHeavy>},
@@ -393,6 +417,7 @@ constexpr std::array kRows{
     EffectRowEntry{718, effect_rows::ShikigamiRow},
     EffectRowEntry{719, effect_rows::YinyangRow},
     EffectRowEntry{720, effect_rows::KnifeRingBurstOrangeRow},
+    EffectRowEntry{721, effect_rows::KnifeGridBurstRow},
     EffectRowEntry{722, effect_rows::RedKnifeFlurryRow},
     EffectRowEntry{723, effect_rows::ShockwaveHitRow},
     EffectRowEntry{724, effect_rows::PointScaleRow<SpawnDarkRedPoisonCloud>},

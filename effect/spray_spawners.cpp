@@ -173,6 +173,10 @@ void SpawnBlueSpray(const float* position, float radius, float scale) {
     SpawnRing(position, radius, scale, 0, {0x506464c8, 0, 5}, nullptr);
 }
 
+void SpawnDeepBlueSpray(const float* position, float radius, float scale) {
+    SpawnRing(position, radius, scale, 0, {0x500000ff, 0x00ffffff, 5}, nullptr);
+}
+
 void SpawnDustSpray(const float* position, float radius, float scale) {
     const SprayBall glow{0x1e6464c8, 0, 5};
     SpawnRing(position, radius, scale, 0.6f, {0x646464c8, 0x32000000, 2}, &glow);

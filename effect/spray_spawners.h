@@ -29,6 +29,8 @@ CBillboard* SpawnIceDartTrail(const float* from, const float* to, std::uint32_t 
 // `radius` around `position`.
 void SpawnFireSpray(const float* position, float radius, float scale);
 void SpawnBlueSpray(const float* position, float radius, float scale);
+// Deep blue balls fading to clear white, `scale` the balls' size.
+void SpawnDeepBlueSpray(const float* position, float radius, float scale);
 void SpawnDustSpray(const float* position, float radius, float scale);
 void SpawnDeepDustSpray(const float* position, float radius, float scale);
 // Colour variants 0 to 7 (others are clamped into that range).

@@ -307,7 +307,9 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // the blood blot
         "se089",
         // the tempest's storm and thunder
-        "ef117b", "ef940b"};
+        "ef117b", "ef940b",
+        // the loud blue spark volley
+        "ef300"};
     std::vector<std::vector<std::uint8_t>> sounds;
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
