@@ -82,6 +82,12 @@ public:
     bool has_record_flag() const override;
     bool has_marked_condition() const override;
     bool has_record_flag_unexempt() const override;
+    // Holds the nap condition.
+    bool has_harmless_condition() const override;
+    // A boss stirs its own engine, then the AI controller's engines (the
+    // condition engine when it exists), each by its own reseed draw; other
+    // enemies keep their engines.
+    void reseed() override;
     // The enemies' rule belongs to the turn logic, which is not built yet:
     // until then an enemy never changes visibility by itself.
     visibility_change_t visibility_change(bool /*flag*/) override {

@@ -48,6 +48,8 @@ public:
     // item 0, the engine not advanced.
     static logic::held_item_t roll_held_item(const unit_t& unit);
     bool is_present() const override { return !controller_flag(); }
+    // A copy of the AI controller's visited exits, newest first.
+    std::vector<std::int32_t> visited_exits();
 
     // A tracked unit not yet enlisted enters the pending list once. A unit
     // that no shared pointer owns cannot be referenced and stays out.

@@ -110,6 +110,9 @@ public:
     data::timed_passives_t* conditions_mutable() override;
     void collect_marks(std::vector<std::int32_t>& marks) const override;
     void invalidate_caches() override;
+    // Hands the player controller's view scope, when it exists, to the
+    // unit's screen actor to keep, then the attachment as every object.
+    void attach_to_actor() override;
 
     // The unit ids the current action has met; every fresh action empties
     // it. Not saved.

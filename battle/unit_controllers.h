@@ -10,8 +10,8 @@
 // unit takes it as an argument. Main thread only.
 //
 // Not held here yet, for want of the types their owners define: the AI
-// controller's side and back step strategies, its round record of chance
-// outcomes and the boss roll history. None of them is saved.
+// controller's round record of chance outcomes and the boss roll history.
+// Neither is saved, nor are the step strategies.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include <set>
 
 #include "battle/seeding.h"
+#include "battle/step_strategies.h"
 #include "data/save_packer.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
@@ -217,6 +218,10 @@ public:
     std::uint32_t remembered_turn = 0xFFFFFFFEu;
     // A direction (0 to 7; -1 none) forced on the skill choice.
     std::int32_t remembered_target = -1;
+    // The step strategies; dirty and without data until the unit's first
+    // step, never saved.
+    side_step_t side_step;
+    back_step_t back_step;
 };
 
 }  // namespace vessik::battle::logic

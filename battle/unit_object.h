@@ -232,6 +232,14 @@ public:
     bool accepts_trigger(std::int32_t event_type) const override;
     // Whether the turn logic has hidden the unit from the player.
     virtual bool controller_flag() const { return false; }
+    // The turn toggle of the unit's controller (unit_log_get). A toggle left
+    // from a kind-28 passive that has ended is cleared by this read.
+    std::int32_t turn_toggle();
+    // The player controller's extra-turn toggle; one left from a kind-27
+    // passive that has ended is cleared by this read.
+    bool extra_turn_toggle();
+    // Whether the unit naps (the relation test reads it); only enemies do.
+    virtual bool has_harmless_condition() const { return false; }
     unit_controllers_t& controllers() { return controllers_; }
     const unit_controllers_t& controllers() const { return controllers_; }
 
