@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "core/elapsed_clock.h"
 #include "data/data_store.h"
@@ -260,6 +261,11 @@ void take_load_steps(dungeon_t& record, double seconds) {
     const long long tenths = std::max(0LL, std::llround(seconds * 1000.0) / 100);
     record.stream(4).discard(static_cast<std::uint64_t>(tenths % 7));
     record.stream(5).discard(static_cast<std::uint64_t>(tenths % 13));
+}
+
+std::shared_ptr<const pending_valet_t> take_pending_valet() {
+    if (dungeon_instance().get().pending_valet == nullptr) return nullptr;
+    return std::exchange(dungeon_instance().change().pending_valet, nullptr);
 }
 
 }  // namespace vessik::data

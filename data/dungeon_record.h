@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,6 +57,16 @@ struct dungeon_level_t {
     bool operator==(const dungeon_level_t&) const = default;
 };
 
+// A captured companion waiting to enter the battle: its valet id and the
+// player's cell and facing at the capture.
+struct pending_valet_t {
+    std::int32_t valet_id = 0;
+    std::int32_t x = 0;
+    std::int32_t z = 0;
+    std::int32_t facing = 0;
+    bool operator==(const pending_valet_t&) const = default;
+};
+
 inline constexpr std::int32_t kNoPosition = static_cast<std::int32_t>(0x80000000u);
 inline constexpr std::size_t kDungeonStreams = 29;
 
@@ -96,6 +107,9 @@ struct dungeon_t {
     std::int32_t value8 = 0;
     std::uint8_t flag5 = 0;  // not saved
     std::uint32_t floor_value = 0;
+    // The companion that enters at the next computer-unit step; none while
+    // null. Not saved.
+    std::shared_ptr<const pending_valet_t> pending_valet;
 };
 
 // A new section's record is seeded from the game seed.
@@ -113,6 +127,9 @@ void take_load_steps(dungeon_t& record, double seconds);
 // expedition's record, which turns stale. The battle refreshes its floor
 // views itself.
 void store_floor_value(std::uint32_t value);
+// Takes the pending valet entry out of the expedition's record, which then
+// counts as changed; null (the record untouched) when it holds none.
+std::shared_ptr<const pending_valet_t> take_pending_valet();
 // The data side of _BTL_StoreMusicNo.
 void store_music_no(std::int32_t music_no);
 

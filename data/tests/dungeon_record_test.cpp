@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "data/data_store.h"
@@ -254,6 +255,21 @@ TEST_F(DungeonRecordTest, IdentificationMapReadsItsFormsAndTurnsTheRecordStale) 
     ASSERT_TRUE(data_save_reader(saved.data(), saved.data() + saved.size()));
     EXPECT_EQ(dungeon_instance().get().identify.get().state(0x21000009), (identify_state_t{2, 1}));
     EXPECT_NE(dungeon_instance().bytes(), before);
+}
+
+TEST_F(DungeonRecordTest, APendingValetIsTakenOnceAndTheTakeMarksTheRecordChanged) {
+    dungeon_instance().bytes();
+    EXPECT_EQ(take_pending_valet(), nullptr);
+    EXPECT_TRUE(dungeon_instance().bytes_valid()) << "taking nothing leaves the record as saved";
+
+    const pending_valet_t entry{7, 3, 4, 2};
+    dungeon_instance().get().pending_valet = std::make_shared<const pending_valet_t>(entry);
+    const auto taken = take_pending_valet();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(*taken, entry);
+    EXPECT_FALSE(dungeon_instance().bytes_valid());
+    EXPECT_EQ(dungeon_instance().get().pending_valet, nullptr);
+    EXPECT_EQ(take_pending_valet(), nullptr);
 }
 
 }  // namespace
