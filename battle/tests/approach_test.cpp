@@ -185,7 +185,9 @@ TEST_F(ApproachTest, AStopCellIsSteppedOnOnlyWhenNoOtherStepIsOpen) {
             acts_.clear();
             EXPECT_EQ(logic::approach(acts_, *mover, 0, 1, 1, Single({5, 7})), c.result) << c.name;
             EXPECT_NE(std::find(c.ends.begin(), c.ends.end(), At(*mover)), c.ends.end()) << c.name;
-            EXPECT_EQ(acts_.size(), c.result == 0 ? 0u : 1u) << c.name;
+            EXPECT_EQ(battle_test::OrdersOf<battle::act::move_t>(acts_).size(),
+                      c.result == 0 ? 0u : 1u)
+                << c.name;
         }
         vessik::battle::_BTL_Release();
     }
