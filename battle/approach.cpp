@@ -12,6 +12,7 @@
 #include "battle/blocking_cells.h"
 #include "battle/logic_cells.h"
 #include "battle/system.h"
+#include "battle/target_distances.h"
 #include "battle/unit_ai.h"
 #include "battle/unit_object.h"
 #include "battle/unit_step.h"
@@ -25,22 +26,6 @@ using stratum::float_point_t;
 using stratum::grid_no;
 using stratum::point_t;
 using stratum::rect_t;
-
-std::int32_t manhattan(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-    const std::int64_t d = std::llabs(x0 - x1) + std::llabs(y0 - y1);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(d, INT32_MAX));
-}
-
-bool single_cell(const rect_t& r) {
-    return std::int64_t{r.x1} - r.x0 == 1 && std::int64_t{r.y1} - r.y0 == 1;
-}
-
-std::int32_t point_rect_manhattan(point_t cell, const rect_t& r) {
-    const std::int64_t right = std::int64_t{r.x1} - 1, bottom = std::int64_t{r.y1} - 1;
-    return std::min({manhattan(cell.x, cell.y, r.x0, r.y0), manhattan(cell.x, cell.y, r.x0, bottom),
-                     manhattan(cell.x, cell.y, right, r.y0),
-                     manhattan(cell.x, cell.y, right, bottom)});
-}
 
 float distance(float_point_t a, float_point_t b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -71,16 +56,6 @@ const stratum::implement_t* floor_of(const unit::unit_t& unit) {
 }
 
 }  // namespace
-
-std::int32_t rect_manhattan_distance(const rect_t& a, const rect_t& b) {
-    const bool a_single = single_cell(a), b_single = single_cell(b);
-    if (a_single && b_single) return manhattan(a.x0, a.y0, b.x0, b.y0);
-    if (a_single) return point_rect_manhattan({a.x0, a.y0}, b);
-    if (b_single) return point_rect_manhattan({b.x0, b.y0}, a);
-    return std::min(
-        {point_rect_manhattan({a.x0, a.y0}, b), point_rect_manhattan({a.x0, a.y1 - 1}, b),
-         point_rect_manhattan({a.x1 - 1, a.y0}, b), point_rect_manhattan({a.x1 - 1, a.y1 - 1}, b)});
-}
 
 std::int32_t unit_room(const unit::unit_t& unit) {
     const stratum::implement_t* floor = floor_of(unit);

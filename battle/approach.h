@@ -28,11 +28,6 @@ struct approach_candidate_t {
     std::int32_t dir = -1;       // -1: staying
 };
 
-// rect_distance with |dx| + |dy| in place of max(|dx|, |dy|): two single
-// cells their distance; one single cell the least distance to the other's
-// four corner cells; else the least such distance over a's corner cells.
-std::int32_t rect_manhattan_distance(const stratum::rect_t& a, const stratum::rect_t& b);
-
 // The room of the unit's top-left cell (0-based); -1 in a corridor, outside
 // the grid or without a floor.
 std::int32_t unit_room(const unit::unit_t& unit);

@@ -15,6 +15,7 @@
 #include "battle/logic_cells.h"
 #include "battle/reserved_position.h"
 #include "battle/system.h"
+#include "battle/target_distances.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/unit_ai.h"
 #include "data/data_store.h"
