@@ -61,7 +61,12 @@ class ApproachTest : public battle_test::LogicTest {
 protected:
     void SetUp() override {
         LogicTest::SetUp();
-        WriteRecords("table btUnit\nrecord\nid 1015\nkind 2\n");
+        // The table is written whole: the kit's units and the stop.
+        WriteRecords(
+            "table btUnit\n"
+            "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 1015\nkind 2\n");
     }
     void TearDown() override {
         vessik::data::dung2_instance().reservations.clear();
