@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "battle/unit_object.h"
@@ -69,6 +70,9 @@ public:
     std::int32_t enlist_state = 0;
     // Made by the hide emission; the hidden actor lives while it does.
     std::shared_ptr<std::int32_t> hide_token;
+    // How far the unit perceives the party, read from the battle
+    // configuration on its first turn and kept; none before.
+    std::optional<std::int32_t> perception_reach;
 
 protected:
     // The companion and enemy constructors: tracked when the unit has a

@@ -1,0 +1,54 @@
+// Entry points of the computer units' turns that later work fills in: the
+// AI skill choice, the valet's turn, and the chase, flight and trail walk
+// movers. Each holds its least body here (see each); callers already run
+// through them, so filling one changes no caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/act_order.h"
+#include "battle/reserved_position.h"
+#include "battle/turn_context.h"
+#include "dungeon/grid.h"
+
+namespace vessik::battle::unit {
+class unit_t;
+}
+
+namespace vessik::battle::logic {
+
+struct npc_step_args_t;
+
+// The AI's choice of a skill for one step of `user` (an enemy or a valet)
+// and its use: the use's positive result, or 0 when no skill was used.
+// `restricted` is the bounded flag of the user's perception reach, `guard`
+// the reservation guard it releases once it has chosen, `forced_dir` a
+// facing forced on the choice (-1 none), `skill_class` 2 or 3. The warp
+// helper of a valet's follow-up joins with the actions' warp type.
+// Least body: chooses nothing and answers 0.
+std::int32_t ai_try_skill(act::act_list_t& acts, action_slot_t& slot,
+                          const std::shared_ptr<unit::unit_t>& user,
+                          const std::shared_ptr<unit::unit_t>& leader, std::int32_t mode,
+                          bool restricted, reserved_position_guard_t& guard,
+                          std::int32_t forced_dir, std::int32_t skill_class);
+
+// A valet's decision for one step. Least body: does nothing, answers 0.
+std::int32_t valet_turn(act::act_list_t& acts, action_slot_t& slot,
+                        const std::shared_ptr<unit::unit_t>& unit, const npc_step_args_t& args);
+
+// One step toward `target` by the floor's routes and corridors (`local`:
+// toward it directly): 1 moved, -1 staying ranked first, else 0. Least
+// body: takes no step and answers 0.
+std::int32_t chase(act::act_list_t& acts, unit::unit_t& unit, std::int32_t mode,
+                   std::int32_t no_stay, std::int32_t no_direct, bool local, std::int32_t room,
+                   const stratum::rect_t& target, bool* blocked);
+// One step away from `threat`. Least body: takes no step, answers false.
+bool flee_from(act::act_list_t& acts, unit::unit_t& unit, std::int32_t mode,
+               const unit::unit_t& threat);
+// One step along a corridor away from the unit's trail: 0 the trail is
+// empty, 1 moved, -1 no step taken. Least body: answers -1 (no step) for a
+// trail with cells, else 0.
+std::int32_t wander_off_trail(act::act_list_t& acts, unit::unit_t& unit, std::int32_t mode);
+
+}  // namespace vessik::battle::logic
