@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kFrames = 240;  // 4 s
 
-template <typename T>
-std::size_t Alive() {
-    std::size_t count = 0;
-    for (const CEffect* effect : g_effects) count += dynamic_cast<const T*>(effect) != nullptr;
-    return count;
-}
-
 // Arg 1 also writes the particles' vertices (layer 5) every frame.
 void BM_BeamHeadStrikes(benchmark::State& state) {
     RecordingDeviceFolder folder("beam_strikes");
@@ -43,9 +36,9 @@ void BM_BeamHeadStrikes(benchmark::State& state) {
         for (int frame = 0; frame < kFrames; ++frame) {
             clock.Frame({5});
             state.PauseTiming();
-            peakModels = std::max(peakModels, Alive<CEffectModel>());
-            peakHeads = std::max(peakHeads, Alive<efEffect::CBeamHead>());
-            peakBeams = std::max(peakBeams, Alive<CEffectBeam>());
+            peakModels = std::max(peakModels, LiveEffects<CEffectModel>());
+            peakHeads = std::max(peakHeads, LiveEffects<efEffect::CBeamHead>());
+            peakBeams = std::max(peakBeams, LiveEffects<CEffectBeam>());
             state.ResumeTiming();
         }
     }

@@ -1,7 +1,7 @@
 // What the effect benchmarks share: a camera looking at the origin, small
 // pictures under every name an effect loads (each loads once and is shared
-// as in the running program), the count of live particles, and a frame
-// clock that tells the update's time from the vertex writing's.
+// as in the running program), the counts of live particles and effects,
+// and a frame clock that tells the update's time from the vertex writing's.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -44,6 +44,14 @@ inline std::size_t LiveParticles() {
     for (const CVertexMgr* manager : g_vertexMgrs)
         if (manager != nullptr)
             for (const CBillboard* b : manager->billboards()) count += b != nullptr;
+    return count;
+}
+
+// How many effects of type T the effect list holds.
+template <typename T>
+std::size_t LiveEffects() {
+    std::size_t count = 0;
+    for (const CEffect* effect : g_effects) count += dynamic_cast<const T*>(effect) != nullptr;
     return count;
 }
 

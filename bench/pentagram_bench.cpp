@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kFrames = 180;  // 3 s
 
-template <typename T>
-std::size_t Alive() {
-    std::size_t count = 0;
-    for (const CEffect* effect : g_effects) count += dynamic_cast<const T*>(effect) != nullptr;
-    return count;
-}
-
 // Arg 1 also writes the particles' vertices and draws the tubes (layer 5)
 // every frame.
 void BM_PentagramPillarsWholeSpell(benchmark::State& state) {
@@ -41,8 +34,8 @@ void BM_PentagramPillarsWholeSpell(benchmark::State& state) {
         for (int frame = 0; frame < kFrames; ++frame) {
             clock.Frame({5});
             state.PauseTiming();
-            peakModels = std::max(peakModels, Alive<CEffectModel>());
-            peakPillars = std::max(peakPillars, Alive<efEffect::CUpper>());
+            peakModels = std::max(peakModels, LiveEffects<CEffectModel>());
+            peakPillars = std::max(peakPillars, LiveEffects<efEffect::CUpper>());
             state.ResumeTiming();
         }
     }

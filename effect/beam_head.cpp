@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <new>
 
@@ -34,61 +35,47 @@ struct SShotColours {
     std::uint32_t sparks, flash, flashTarget;
 };
 
-const SShotColours& ShotColours(std::int32_t kind) {
-    static constexpr SShotColours kRed{0xc8c86432, 0xc86432, 0xc83232};
-    static constexpr SShotColours kYellow{0xc8969632, 0x969632, 0x502814};
-    static constexpr SShotColours kViolet{0xc8c86496, 0xc86496, 0x28143c};
-    static constexpr SShotColours kBlue{0xc86464c8, 0x6464c8, 0x3232c8};
-    static constexpr SShotColours kGreen{0xc864fa14, 0x64fa14, 0x145014};
+// The kinds 1, 4, 5 and 7 take their own colours (red, yellow, violet,
+// blue); every other kind is green, the last slot.
+std::size_t KindSlot(std::int32_t kind) {
     switch (kind) {
         case 1:
-            return kRed;
+            return 0;
         case 4:
-            return kYellow;
+            return 1;
         case 5:
-            return kViolet;
+            return 2;
         case 7:
-            return kBlue;
+            return 3;
         default:
-            return kGreen;
+            return 4;
     }
 }
 
+const SShotColours& ShotColours(std::int32_t kind) {
+    static constexpr SShotColours kColours[] = {{0xc8c86432, 0xc86432, 0xc83232},
+                                                {0xc8969632, 0x969632, 0x502814},
+                                                {0xc8c86496, 0xc86496, 0x28143c},
+                                                {0xc86464c8, 0x6464c8, 0x3232c8},
+                                                {0xc864fa14, 0x64fa14, 0x145014}};
+    return kColours[KindSlot(kind)];
+}
+
 std::uint32_t KindExplosionColour(std::int32_t kind) {
-    switch (kind) {
-        case 1:
-            return 0x64c86432;
-        case 4:
-            return 0x64969632;
-        case 5:
-            return 0x64c86496;
-        case 7:
-            return 0x646464c8;
-        default:
-            return 0x6464fa14;
-    }
+    static constexpr std::uint32_t kColours[] = {0x64c86432, 0x64969632, 0x64c86496, 0x646464c8,
+                                                 0x6464fa14};
+    return kColours[KindSlot(kind)];
 }
 
 }  // namespace
 
 const SBeamHeadColours& BeamHeadColours(std::int32_t kind) {
-    static constexpr SBeamHeadColours kRed{0xc8b42828, 0x78ff3c28, 0xa0b45050};
-    static constexpr SBeamHeadColours kYellow{0xc88c8c28, 0x78c8c828, 0xa08c8c50};
-    static constexpr SBeamHeadColours kViolet{0xc87828b4, 0x78b43cff, 0xa07850b4};
-    static constexpr SBeamHeadColours kBlue{0xc82828c8, 0x783c3cff, 0xa05050c8};
-    static constexpr SBeamHeadColours kGreen{0xc828a028, 0x7828dc28, 0xa050a050};
-    switch (kind) {
-        case 1:
-            return kRed;
-        case 4:
-            return kYellow;
-        case 5:
-            return kViolet;
-        case 7:
-            return kBlue;
-        default:
-            return kGreen;
-    }
+    static constexpr SBeamHeadColours kColours[] = {{0xc8b42828, 0x78ff3c28, 0xa0b45050},
+                                                    {0xc88c8c28, 0x78c8c828, 0xa08c8c50},
+                                                    {0xc87828b4, 0x78b43cff, 0xa07850b4},
+                                                    {0xc82828c8, 0x783c3cff, 0xa05050c8},
+                                                    {0xc828a028, 0x7828dc28, 0xa050a050}};
+    return kColours[KindSlot(kind)];
 }
 
 namespace efEffect {
