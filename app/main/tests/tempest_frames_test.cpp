@@ -50,8 +50,10 @@ TEST_F(EffectTestRunTest, EffectFourHundredTwentySevenRaisesTheTempestFromThePac
             const float top[3] = {foot[0], foot[1] + 0.85f * tempest->height, foot[2]};
             const float aside[3] = {foot[0] - 18, foot[1] + 0.85f * tempest->height, foot[2]};
             const gpu::Vector3 topOnScreen = OnScreen(top);
+            // The iceberg the script raised holds the track as well.
+            const int held = GetEffectCameraTrack().useCount;
             RemoveEffects<efEffect::CTempest>();
-            EXPECT_EQ(GetEffectCameraTrack().useCount, 0) << "its hold went with it";
+            EXPECT_EQ(GetEffectCameraTrack().useCount, held - 1) << "its hold went with it";
             const app::captured_picture_t bare = FrameAt(at);
             ASSERT_GT(topOnScreen.x, 0);
             ASSERT_LT(topOnScreen.x, float(shown.width));
