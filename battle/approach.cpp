@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "battle/ai_order.h"
 #include "battle/blocking_cells.h"
 #include "battle/logic_cells.h"
 #include "battle/system.h"
@@ -35,16 +36,6 @@ float distance(float_point_t a, float_point_t b) {
 auto rank_key(const approach_candidate_t& c) {
     const bool none = std::isnan(c.euclid);
     return std::make_tuple(c.stop, c.chebyshev, c.manhattan, none, none ? 0.0f : c.euclid);
-}
-
-// Forward Fisher-Yates: for i from 1, entries i and j swap for j drawn from
-// 0..i, as the step choices are shuffled.
-template <typename It>
-void shuffle_forward(engine64_t& engine, It first, It last) {
-    const auto n = static_cast<std::int32_t>(last - first);
-    for (std::int32_t i = 1; i < n; ++i)
-        if (const std::int32_t j = Xorshift::pick(engine, 0, i); j != i)
-            std::iter_swap(first + i, first + j);
 }
 
 rect_t single_rect(point_t cell) {

@@ -1,7 +1,6 @@
-// Entry points of the computer units' turns that later work fills in: the
-// AI skill choice, the valet's turn, and the chase, flight and trail walk
-// movers. Each holds its least body here (see each); callers already run
-// through them, so filling one changes no caller.
+// Entry points of the computer units' turns: the AI skill choice, the
+// valet's turn, and the chase, flight and trail walk movers. Callers run
+// through them; a least body left here says so.
 #pragma once
 
 #include <cstdint>
@@ -33,22 +32,29 @@ std::int32_t ai_try_skill(act::act_list_t& acts, action_slot_t& slot,
                           bool restricted, reserved_position_guard_t& guard,
                           std::int32_t forced_dir, std::int32_t skill_class);
 
-// A valet's decision for one step. Least body: does nothing, answers 0.
+// A valet's decision for one step (valet_turn.cpp): keeping up with the
+// unit it follows, a skill of the AI choice, repositioning away from
+// enemies, or catching up. 0 nothing done, -1 moved (or chose to keep its
+// place), above 0 the result of the skill use.
 std::int32_t valet_turn(act::act_list_t& acts, action_slot_t& slot,
                         const std::shared_ptr<unit::unit_t>& unit, const npc_step_args_t& args);
 
-// One step toward `target` by the floor's routes and corridors (`local`:
-// toward it directly): 1 moved, -1 staying ranked first, else 0. Least
-// body: takes no step and answers 0.
+// One step toward `target` (chase_flee.cpp): with `local`, the neighbouring
+// positions ranked by distance and exposure to basic attacks (`no_stay` 0
+// offers staying; in a corridor (`room` -1) only straight steps, and with
+// `no_stay` and `no_direct` a unit in the way that the basic attack can hit
+// sets `*blocked` and keeps only closing steps); then the floor's route out
+// of the room and the corridor toward the target; then, unless
+// `no_direct`, the greedy approach. 1 moved, -1 staying ranked first, else
+// the route steps' result (1 moved or 0). `blocked` may be null.
 std::int32_t chase(act::act_list_t& acts, unit::unit_t& unit, std::int32_t mode,
                    std::int32_t no_stay, std::int32_t no_direct, bool local, std::int32_t room,
                    const stratum::rect_t& target, bool* blocked);
-// One step away from `threat`. Least body: takes no step, answers false.
+// One step away from `threat` and every unit of the battle (flee_points).
 bool flee_from(act::act_list_t& acts, unit::unit_t& unit, std::int32_t mode,
                const unit::unit_t& threat);
-// One step along a corridor away from the unit's trail: 0 the trail is
-// empty, 1 moved, -1 no step taken. Least body: answers -1 (no step) for a
-// trail with cells, else 0.
+// One step to the neighbouring cell the unit left longest ago (cells not in
+// its trail first): 0 the trail is empty, 1 moved, -1 no step taken.
 std::int32_t wander_off_trail(act::act_list_t& acts, unit::unit_t& unit, std::int32_t mode);
 
 }  // namespace vessik::battle::logic

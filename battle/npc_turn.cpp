@@ -73,15 +73,6 @@ std::int32_t room_of_unit(const stratum::implement_t* floor, const unit::unit_t&
     return room_of_cell(floor, stratum::grid_index({unit.area().x0, unit.area().y0}));
 }
 
-reach_t perception_reach(unit::unit_t& unit) {
-    if (unit.has_passive(kBoundedReachPassive)) return {0, 1};
-    auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
-    if (npc == nullptr) return {::battle_config().get_int(kReachConfig, kDefaultReach), 0};
-    if (!npc->perception_reach)
-        npc->perception_reach = ::battle_config().get_int(kReachConfig, kDefaultReach);
-    return {*npc->perception_reach, 0};
-}
-
 // Bold while a boss lives; otherwise unless a kind-52 effect makes it timid:
 // one with first parameter 0, or while it carries something (not a boss),
 // or while it holds a positive amount.
@@ -538,6 +529,15 @@ private:
 };
 
 }  // namespace
+
+reach_t perception_reach(unit::unit_t& unit) {
+    if (unit.has_passive(kBoundedReachPassive)) return {0, 1};
+    auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
+    if (npc == nullptr) return {::battle_config().get_int(kReachConfig, kDefaultReach), 0};
+    if (!npc->perception_reach)
+        npc->perception_reach = ::battle_config().get_int(kReachConfig, kDefaultReach);
+    return {*npc->perception_reach, 0};
+}
 
 std::int32_t enemy_turn(act::act_list_t& acts, action_slot_t& slot,
                         const std::shared_ptr<unit::unit_t>& unit, const npc_step_args_t& args) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/act_order.h"
+#include "battle/target_relations.h"
 #include "battle/turn_context.h"
 
 namespace vessik::battle::unit {
@@ -42,6 +43,11 @@ struct npc_step_args_t {
 // age their pending unit), a valet's valet_turn; 0 for any other unit.
 std::int32_t npc_turn(act::act_list_t& acts, action_slot_t& slot,
                       const std::shared_ptr<unit::unit_t>& unit, const npc_step_args_t& args);
+
+// How far a computer unit perceives: {0, bounded} with a passive of kind
+// 29, else the configuration's value 95 (2 when absent), read once per unit
+// and kept in it.
+reach_t perception_reach(unit::unit_t& unit);
 
 // The enemy's decision for one step.
 std::int32_t enemy_turn(act::act_list_t& acts, action_slot_t& slot,
