@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/act_orders.h"
+#include "battle/logic_cells.h"
 #include "battle/range_table.h"
 #include "battle/system.h"
 #include "battle/tests/logic_test_support.h"
@@ -87,7 +88,8 @@ protected:
 TEST_F(ChaseFleeTest, NextToTheTargetStayingRanksFirstAndNothingMoves) {
     battle::system_t& system = Floor(kFloor);
     const auto u = Mover(system, kEnemySide, 4, 4);
-    EXPECT_EQ(logic::chase(acts_, *u, 0, 0, 0, true, 0, CellRect(5, 4), nullptr), -1);
+    const auto target = Mover(system, kCompanionSide, 5, 4);
+    EXPECT_EQ(logic::chase(acts_, *u, 0, 0, 0, true, 0, logic::area_rect(*target), nullptr), -1);
     EXPECT_EQ(At(*u), (point_t{4, 4}));
     EXPECT_TRUE(acts_.empty());
 }

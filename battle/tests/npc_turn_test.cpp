@@ -136,13 +136,15 @@ TEST_F(NpcTurnTest, BoundedReachStepsInItsFacingFirstAndOnlyThatWayInACorridor) 
             EXPECT_EQ(Step(enemy, leader), logic::kStepMoved);
             EXPECT_EQ(At(*enemy), (point_t{6, 5})) << "seed " << seed;
 
-            // In the corridor facing a wall: no other step is tried.
+            // In the corridor facing a wall: the bounded step tries no other
+            // direction, and the corridor's trail walk then leaves the cell
+            // it came from (east) behind.
             const auto walker = Enemy(system, 14, 2, kBounded, kEnemySide, seed);
             walker->place(walker->area(), 0);  // north
+            battle::unit_ai_get(*walker).trail = {Cell(15, 2)};
             acts_.clear();
-            EXPECT_EQ(Step(walker, leader), logic::kStepNothing);
-            EXPECT_EQ(At(*walker), (point_t{14, 2}));
-            EXPECT_TRUE(acts_.empty());
+            EXPECT_EQ(Step(walker, leader), logic::kStepMoved);
+            EXPECT_EQ(At(*walker), (point_t{13, 2})) << "seed " << seed;
         }
         vessik::battle::_BTL_Release();
     }

@@ -115,7 +115,9 @@ TEST_F(ValetTurnTest, StepOneKeepsUpOnlyWhileStepTwoChasesAFarLeader) {
         acts_.clear();
         EXPECT_EQ(Step(valet, leader, c.step), c.result) << "step " << c.step;
         EXPECT_EQ(At(*valet) != (point_t{2, 4}), c.moved) << "step " << c.step;
-        if (c.moved) EXPECT_EQ(At(*valet).x, 3) << "toward the leader";
+        if (c.moved) {
+            EXPECT_EQ(At(*valet).x, 3) << "toward the leader";
+        }
         battle::_BTL_Release();
     }
 }
@@ -174,10 +176,7 @@ TEST_F(ValetTurnTest, TheLaterOfTwoStackedValetsStepsNextToTheLeaderInItsFacings
             EXPECT_EQ(Step(second, leader, 2), logic::kStepMoved);
             const point_t at = At(*second);
             EXPECT_EQ(at.y, 3) << "facing " << facing << " seed " << seed;
-            if (facing == 0)
-                EXPECT_EQ(at.x, 4) << "seed " << seed;
-            else
-                EXPECT_NE(at.x, 4) << "seed " << seed;
+            EXPECT_EQ(at.x == 4, facing == 0) << "facing " << facing << " seed " << seed;
             EXPECT_EQ(At(*first), (point_t{4, 4}));
             battle::_BTL_Release();
         }

@@ -1,0 +1,160 @@
+// The valets' steps of one round on a 40 x 30 room floor: four valets in a
+// line behind the party's unit, which has just stepped east, each take
+// their step 1 (keeping up along the trail) and step 2 (skill choice,
+// repositioning or catching up), with six enemies about the room.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/lifecycle.h"
+#include "battle/npc_entries.h"
+#include "battle/npc_turn.h"
+#include "battle/npc_unit.h"
+#include "battle/system.h"
+#include "battle/unit_ai.h"
+#include "battle/unit_object.h"
+#include "battle/valet_order.h"
+#include "battle/valet_unit.h"
+#include "bench/data_folder.h"
+#include "core/scene_core.h"
+#include "data/data_store.h"
+#include "dungeon/grid.h"
+#include "dungeon/layout.h"
+#include "platform/win/byte_order.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+namespace unit = vessik::battle::unit;
+using vessik::stratum::point_t;
+
+constexpr int kValets = 4;
+constexpr int kEnemies = 6;
+
+class bench_npc_t final : public unit::npc_unit_t {
+public:
+    using npc_unit_t::npc_unit_t;
+    double hp() const override { return 50.0; }
+    bool set_hp(double, bool, double) override { return false; }
+    bool set_hp_direct(double, bool) override { return false; }
+    std::int32_t level_cap() const override { return 99; }
+    vessik::data::level_t::change_t set_level(std::int32_t) override { return {}; }
+    vessik::data::level_t::change_t gain_exp(std::int32_t) override { return {}; }
+    void normalise_exp(std::int32_t) override {}
+    unit::sight_t sight_radius() const override { return {2, false}; }
+    unit::visibility_change_t visibility_change(bool) override {
+        return unit::visibility_change_t::none;
+    }
+};
+
+struct valet_floor_t {
+    DataFolder folder;
+    battle::system_t* system = nullptr;
+    std::array<std::uint8_t, 76> unit_record{};
+    std::shared_ptr<unit::unit_t> leader;
+    point_t leader_cell{};
+    std::vector<std::shared_ptr<unit::unit_t>> valets;
+    std::vector<point_t> valet_cells;
+    std::vector<std::shared_ptr<unit::unit_t>> enemies;
+
+    valet_floor_t() {
+        battle::_BTL_Initialize(false, false);
+        system = battle::current_system();
+        if (system == nullptr ||
+            !system->load_stratum_by_size(40, 30, basic_string_t<char>("room", 4), 0, false))
+            return;
+        win::WriteLe32(unit_record.data(), 10);
+        win::WriteLe32(unit_record.data() + 12, 1);  // a unit
+        win::WriteLe32(unit_record.data() + 16, 1);  // of one cell
+        const info::unitinf_t record(unit_record.data());
+        vessik::data::sections().dvalet.change()[10] = vessik::data::valet_record_t{};
+        std::vector<point_t> cells;
+        const auto* layout = system->floor_holder().layout();
+        for (std::int32_t y = 0; y < layout->height(); ++y)
+            for (std::int32_t x = 0; x < layout->width(); ++x)
+                if (layout->cell_at({x, y}).floor != 0 &&
+                    layout->room_of(vessik::stratum::grid_index({x, y})) != -1)
+                    cells.push_back({x, y});
+        if (cells.size() < 100) return;
+        // The party walks east along the middle row of the room.
+        const point_t middle = cells[cells.size() / 2];
+        leader_cell = {middle.x + 2, middle.y};
+        leader = std::make_shared<bench_npc_t>(
+            unit::unit_t::args_new(system, system->serial_counter, record,
+                                   {leader_cell.x, leader_cell.y}, 2, system->seed, 0x01u));
+        system->units[leader->id()] = leader;
+        for (int k = 0; k < kValets; ++k) {
+            const point_t cell{leader_cell.x - 2 - k, leader_cell.y};
+            auto made = std::make_shared<unit::valet_unit_t>(
+                unit::unit_t::args_new(system, system->serial_counter, record, {cell.x, cell.y}, 2,
+                                       system->seed, 0x02u),
+                unit::valet_extension_t{{static_cast<std::uint32_t>(k + 1), false}, 10});
+            system->units[made->id()] = made;
+            battle::add_valet_to_order(battle::order_maps(*system), made);
+            valets.push_back(made);
+            valet_cells.push_back(cell);
+        }
+        for (int k = 0; k < kEnemies; ++k) {
+            const point_t cell = cells[(k * 7919 + 13) % cells.size()];
+            auto made = std::make_shared<bench_npc_t>(
+                unit::unit_t::args_new(system, system->serial_counter, record, {cell.x, cell.y}, 4,
+                                       system->seed, 0x0100u));
+            system->units[made->id()] = made;
+            enemies.push_back(made);
+        }
+    }
+    ~valet_floor_t() {
+        leader.reset();
+        valets.clear();
+        enemies.clear();
+        battle::_BTL_Release();
+        vessik::data::clear_data_store_for_testing();
+        vessik::core::reset_scene_core_for_testing();
+    }
+
+    // Every unit back on its cell, the leader's last step east fresh in its
+    // trail.
+    void reset() {
+        for (std::size_t k = 0; k < valets.size(); ++k) {
+            const point_t c = valet_cells[k];
+            valets[k]->place({c.x, c.y, c.x + 1, c.y + 1}, 2);
+            logic::log_t& log = battle::unit_log_get(*valets[k]);
+            log.trail = {vessik::stratum::grid_index(c)};
+            log.dirty = true;
+        }
+        logic::log_t& log = battle::unit_log_get(*leader);
+        log.trail = {vessik::stratum::grid_index(leader_cell),
+                     vessik::stratum::grid_index({leader_cell.x - 1, leader_cell.y})};
+        log.dirty = true;
+    }
+};
+
+void BM_ValetTurnFourValets(benchmark::State& state) {
+    valet_floor_t fixture;
+    if (!fixture.leader) return state.SkipWithError("no floor");
+    battle::act::act_list_t acts;
+    logic::action_slot_t slot;
+    std::size_t moved = 0;
+    for (auto _ : state) {
+        fixture.reset();
+        acts.clear();
+        moved = 0;
+        for (const std::int32_t step : {1, 2}) {
+            logic::npc_step_args_t args;
+            args.leader = fixture.leader;
+            args.step = step;
+            for (const auto& valet : fixture.valets)
+                if (logic::valet_turn(acts, slot, valet, args) < 0) ++moved;
+        }
+        benchmark::DoNotOptimize(acts.data());
+    }
+    state.counters["moved/round"] = static_cast<double>(moved);
+    state.SetItemsProcessed(state.iterations() * kValets * 2);
+}
+BENCHMARK(BM_ValetTurnFourValets)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
