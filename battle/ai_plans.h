@@ -21,8 +21,7 @@
 
 namespace vessik::battle::unit {
 class unit_t;
-struct area_t;
-}  // namespace vessik::battle::unit
+}
 
 namespace vessik::battle::logic {
 
@@ -52,6 +51,8 @@ struct ai_decision_t {
     bool warp_unrestricted = true;
     bool warp_destination = false;
     std::int32_t warp_direction = -1;
+    // The user's sight reach.
+    reach_t sight;
     // The directions every candidate is tried in, and whether the user's
     // facing is computed first (units outside the party that do not
     // wander).
@@ -100,7 +101,6 @@ struct ai_candidate_t {
     std::vector<info::skillinf_t> rows;
     bool no_companion = false;  // byte 0x50 bit 0
     bool no_player = false;     // byte 0x51 bit 6
-    reach_t sight;
     bool tie_116 = false;
     bool tie_130 = false;
     bool check_121 = false;
@@ -124,12 +124,10 @@ bool matches_exclusion_passive(const ai_candidate_t& candidate, const unit::unit
 std::shared_ptr<unit::unit_t> held_opponent(const ai_candidate_t& candidate);
 // Whether units at full HP are taken out of a support skill's targets.
 bool skips_full_hp_targets(const ai_candidate_t& candidate);
-// The conditions a condition-giving hostile skill gives, for the
-// resistance test; empty when the test does not apply.
-std::vector<std::int32_t> skill_condition_set(const ai_candidate_t& candidate);
 
 // From every entry, the cells inside `area` and the units with `unit_id`.
-void remove_unit_from_targets(targets_t& targets, std::uint32_t unit_id, const unit::area_t& area);
+void remove_unit_from_targets(targets_t& targets, std::uint32_t unit_id,
+                              const stratum::rect_t& area);
 // remove_unit_from_targets for each listed unit, with its area.
 void remove_listed_units(targets_t& targets, const unit_list_t& units);
 // The kind-121 exclusion: every matching unit leaves every entry, then the
