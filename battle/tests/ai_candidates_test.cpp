@@ -59,8 +59,12 @@ TEST_F(AiCandidatesTest, TheEngineStateChoosesTheOrderWithoutADraw) {
             const ids_t order = Candidates(foe, player);
             EXPECT_EQ(Candidates(foe, player), order) << "one state, one order";
             EXPECT_EQ(battle::unit_ai_get(*foe).third_engine, third);
-            if (mode == 0) EXPECT_EQ(order, listed);
-            if (mode == 2) EXPECT_EQ(order, reversed);
+            if (mode == 0) {
+                EXPECT_EQ(order, listed);
+            }
+            if (mode == 2) {
+                EXPECT_EQ(order, reversed);
+            }
             if (mode % 2 == 1) {
                 EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), listed.begin()));
                 some_shuffle_moved = some_shuffle_moved || order != listed;
@@ -129,7 +133,9 @@ TEST_F(AiCandidatesTest, ABossOutOfReachKeepsOnlyItsPrioritySkills) {
         const auto foe = Foe(system, 1, 3, row.flags);
         logic::ai_candidates_t out;
         EXPECT_EQ(Build(foe, player, 2, out), row.any);
-        if (row.any) EXPECT_EQ(Ids(out.list), row.expected);
+        if (row.any) {
+            EXPECT_EQ(Ids(out.list), row.expected);
+        }
     }
 }
 

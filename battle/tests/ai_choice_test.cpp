@@ -196,9 +196,10 @@ TEST_F(AiChoiceLoopTest, TheLoopPicksRollsAndFallsBackByItsRules) {
         resolver_.uses.clear();
         EXPECT_EQ(Choose(foe, player), 1) << row.name;
         EXPECT_EQ(resolver_.skills(), row.used) << row.name;
-        if (row.flags == kBossSide)
+        if (row.flags == kBossSide) {
             EXPECT_EQ(battle::unit_ai_get(*foe).roll_history, nullptr)
                 << row.name << ": no boss roll at rate 100 or unrolled";
+        }
     }
 }
 

@@ -176,7 +176,10 @@ protected:
     }
 
 private:
-    static void Reload() {
+    // Ends the battle of an earlier row first: its units view the records.
+    void Reload() {
+        pushed_.clear();
+        vessik::battle::_BTL_Release();
         vessik::data::release_passive_caches();
         info::unload_master_tables();
         vessik::battle::unit::append_conditions_reset();

@@ -59,7 +59,7 @@ TEST_F(AiRestrictionsTest, ConditionalSubstitutesReplaceAndAddByTheirMode) {
         {"p2 replaced, a flagged entry gives 1", {0, a, c, levels}, 0.0f, 1, {b}, {1}},
         {"no substitute: p2 only removed", {0, a, kAbsent, levels}, 0.0f, 0, {b}, {}},
         {"mode above 3 does nothing", {0, a, c, levels}, 4.0f, 0, {a, b}, {}},
-        {"mode 1 on another floor kind", {7, a, c, levels}, 1.0f, 0, {a, b}, {}},
+        {"mode 1 on another floor kind", {8, a, c, levels}, 1.0f, 0, {a, b}, {}},
         {"mode 1 on floor kind 7 (low byte)", {0x107, a, c, levels}, 1.0f, 0, {b}, {0}},
     };
     for (const row_t& row : rows) {
