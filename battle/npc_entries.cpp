@@ -1,18 +1,20 @@
-// The least bodies of the computer units' later entry points.
+// The computer units' entry points: the skill choice, and the least
+// bodies of those later work fills in.
 #include "battle/npc_entries.h"
 
+#include "battle/ai_choice.h"
 #include "battle/npc_turn.h"
 #include "battle/unit_object.h"
 
 namespace vessik::battle::logic {
 
-std::int32_t ai_try_skill(act::act_list_t& /*acts*/, action_slot_t& /*slot*/,
-                          const std::shared_ptr<unit::unit_t>& /*user*/,
-                          const std::shared_ptr<unit::unit_t>& /*leader*/, std::int32_t /*mode*/,
-                          bool /*restricted*/, reserved_position_guard_t& guard,
-                          std::int32_t /*forced_dir*/, std::int32_t /*skill_class*/) {
-    guard.reset();
-    return kStepNothing;
+std::int32_t ai_try_skill(act::act_list_t& acts, action_slot_t& slot,
+                          const std::shared_ptr<unit::unit_t>& user,
+                          const std::shared_ptr<unit::unit_t>& leader, std::int32_t mode,
+                          bool restricted, reserved_position_guard_t& guard,
+                          std::int32_t forced_dir, std::int32_t skill_class) {
+    return run_skill_choice(acts, slot, user, leader, mode, restricted, guard, forced_dir,
+                            skill_class);
 }
 
 }  // namespace vessik::battle::logic

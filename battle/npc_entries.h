@@ -1,6 +1,6 @@
 // Entry points of the computer units' turns: the AI skill choice, the
 // valet's turn, and the chase, flight and trail walk movers. Callers run
-// through them; a least body left here says so.
+// through them.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +22,11 @@ struct npc_step_args_t;
 // The AI's choice of a skill for one step of `user` (an enemy or a valet)
 // and its use: the use's positive result, or 0 when no skill was used.
 // `restricted` is the bounded flag of the user's perception reach, `guard`
-// the reservation guard it releases once it has chosen, `forced_dir` a
-// facing forced on the choice (-1 none), `skill_class` 2 or 3. The warp
-// helper of a valet's follow-up joins with the actions' warp type.
-// Least body: chooses nothing and answers 0.
+// the reservation guard it releases just before the first use it tries
+// (left in place when no use is tried), `forced_dir` a facing forced on
+// the choice (-1 none), `skill_class` 2 or 3 (ai_choice.h). The choice
+// runs with the default warp record (unrestricted, no destination); a
+// valet's warp record joins with the actions' warp type.
 std::int32_t ai_try_skill(act::act_list_t& acts, action_slot_t& slot,
                           const std::shared_ptr<unit::unit_t>& user,
                           const std::shared_ptr<unit::unit_t>& leader, std::int32_t mode,

@@ -25,6 +25,8 @@ class unit_t;
 
 namespace logic {
 
+struct ai_evaluation_t;
+
 // The two bonus flags of a chained use, computed for the user.
 struct bonus_flags_t {
     bool first = false;
@@ -60,6 +62,9 @@ struct resolve_request_t {
     // Set by the resolver when the player's weapon flick follows the use.
     bool* flick_weapon = nullptr;
     std::weak_ptr<unit::unit_t> held_opponent;
+    // The computer's evaluation record of the decision that chose the use
+    // (the rows' states its scoring made); null for other uses.
+    ai_evaluation_t* evaluation = nullptr;
     // The kind-116 and kind-130 selectors: 1 or -1, 0 in chained uses.
     std::int32_t selector_116 = 1;
     std::int32_t selector_130 = 1;

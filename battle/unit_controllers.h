@@ -9,16 +9,17 @@
 // A controller never points back to its unit: every rule that needs the
 // unit takes it as an argument. Main thread only.
 //
-// Not held here yet, for want of the types their owners define: the AI
-// controller's round record of chance outcomes and the boss roll history.
-// Neither is saved, nor are the step strategies.
+// The AI controller's round record of chance outcomes, its boss roll
+// history and its step strategies are never saved.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 
+#include "battle/boss_outcome_roll.h"
 #include "battle/seeding.h"
 #include "battle/step_strategies.h"
 #include "data/save_packer.h"
@@ -207,6 +208,11 @@ public:
     // Side flags of the units whose attacks or conditions hit the unit since
     // its last step.
     std::uint32_t struck_by = 0;
+    // The chance outcomes of the skill restrictions by skill id, kept for
+    // the round: the round upkeep empties it. Never saved.
+    std::map<std::int32_t, bool> round_outcomes;
+    // A boss's roll history, made by its first roll. Never saved.
+    std::unique_ptr<roll_history_t> roll_history;
     // The battle's last valet skill use {npc-turn counter, valet id}, copied
     // when this unit was that valet.
     struct valet_skill_t {

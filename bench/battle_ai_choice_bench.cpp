@@ -1,0 +1,162 @@
+// The computer's skill choice at its dearest: an enemy with ten skills of
+// rate 100, each weighed in all eight directions among a crowd of 40 units
+// on an 80 x 50 floor. With no resolver registered every use is refused, so
+// each call walks all ten candidates (10 x 8 target computations, plan
+// filters and preferences) and uses nothing; the stored engines stay, so
+// every iteration makes the same decision.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/lifecycle.h"
+#include "battle/npc_entries.h"
+#include "battle/npc_unit.h"
+#include "battle/range_table.h"
+#include "battle/reserved_position.h"
+#include "battle/system.h"
+#include "battle/unit_ai.h"
+#include "battle/unit_object.h"
+#include "bench/data_folder.h"
+#include "core/scene_core.h"
+#include "data/data_store.h"
+#include "dungeon/layout.h"
+#include "tools/doc_json_reader.h"
+#include "tools/record_recipe.h"
+#include "vlib/doc_reader.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+namespace unit = vessik::battle::unit;
+
+constexpr int kUnits = 40;
+constexpr int kSkills = 10;
+constexpr std::int32_t kFirstSkill = 0x10000600;
+constexpr std::int32_t kSquareRange = 0x22000600;  // the 5 x 5 square around the user
+
+class bench_npc_t final : public unit::npc_unit_t {
+public:
+    using npc_unit_t::npc_unit_t;
+    double hp() const override { return 50.0; }
+    bool set_hp(double, bool, double) override { return false; }
+    bool set_hp_direct(double, bool) override { return false; }
+    std::int32_t level_cap() const override { return 99; }
+    vessik::data::level_t::change_t set_level(std::int32_t) override { return {}; }
+    vessik::data::level_t::change_t gain_exp(std::int32_t) override { return {}; }
+    void normalise_exp(std::int32_t) override {}
+    unit::sight_t sight_radius() const override { return {2, false}; }
+    unit::visibility_change_t visibility_change(bool) override {
+        return unit::visibility_change_t::none;
+    }
+};
+
+logic::range_table_t SquareTable() {
+    std::ostringstream offsets;
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x)
+            if (x != 0 || y != 0) offsets << (offsets.tellp() > 0 ? ", " : "") << x << ", " << y;
+    const std::string json =
+        "{\"" + std::to_string(kSquareRange) + "\": {\"1\": [0, [" + offsets.str() + "]]}}";
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    json_to_doc(json, {}, bytes, error);
+    const std::uint8_t* pos = bytes.data();
+    return logic::read_range_table(doc_open(pos, bytes.data() + bytes.size(), false));
+}
+
+struct floor_fixture_t {
+    DataFolder folder;
+    battle::system_t* system = nullptr;
+    std::shared_ptr<unit::unit_t> leader;
+    std::shared_ptr<unit::unit_t> user;
+    std::vector<std::shared_ptr<unit::unit_t>> others;
+
+    floor_fixture_t() {
+        std::ostringstream skills, master;
+        skills << "table btSkill\n";
+        master << "table btMaster\nrecord\nid 300\n";
+        for (int k = 0; k < kSkills; ++k) {
+            // Hostile skills over the square; the first is the basic attack.
+            skills << "record\nid " << kFirstSkill + k << "\narea_range_id " << kSquareRange
+                   << "\nflag_bytes[8] " << (k == 0 ? 0xA0 : 0x20) << "\n";
+            master << "learn_skill[" << k << "] " << kFirstSkill + k << "\nlearn_from[" << k
+                   << "] 0\nlearn_to[" << k << "] 99\nlearn_rate[" << k << "] 100\n";
+        }
+        std::string error;
+        for (const std::string& recipe :
+             {skills.str(), master.str(),
+              std::string("table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
+                          "record\nid 300\nkind 1\nsize 1\n")}) {
+            const auto bytes = tools::WriteRecordRecipe(recipe, error);
+            if (!bytes) return;
+            folder.Write(recipe.substr(6, recipe.find('\n') - 6), *bytes);
+        }
+        battle::_BTL_Initialize(false, false);
+        system = battle::current_system();
+        if (system == nullptr ||
+            !system->load_stratum_by_size(80, 50, basic_string_t<char>("room", 4), 0, false))
+            return;
+        logic::set_range_table_for_testing(SquareTable());
+        const auto* layout = system->floor_holder().layout();
+        const vessik::stratum::point_t centre{layout->width() / 2, layout->height() / 2};
+        // The user in the middle of a 7 x 7 crowd: the player, then enemies.
+        std::vector<vessik::stratum::point_t> cells;
+        for (int y = -3; y <= 3; ++y)
+            for (int x = -3; x <= 3; ++x) {
+                const vessik::stratum::point_t cell{centre.x + x, centre.y + y};
+                if (layout->cell_at(cell).floor != 0) cells.push_back(cell);
+            }
+        if (cells.size() < kUnits) return;
+        for (int k = 0; k < kUnits; ++k) {
+            const auto cell =
+                k == 0 ? centre : cells[(static_cast<std::size_t>(k) * 11) % cells.size()];
+            const bool player = k == 1;
+            auto made = std::make_shared<bench_npc_t>(unit::unit_t::args_new(
+                system, system->serial_counter, info::find_unitinf(player ? 10 : 300),
+                {cell.x, cell.y}, 4, system->seed, player ? 0x01u : 0x0100u));
+            system->units[made->id()] = made;
+            if (k == 0)
+                user = made;
+            else if (player)
+                leader = made;
+            else
+                others.push_back(made);
+        }
+        system->listeners.entries[{0, false}] = leader;
+    }
+    ~floor_fixture_t() {
+        leader.reset();
+        user.reset();
+        others.clear();
+        logic::release_range_table();
+        battle::_BTL_Release();
+        vessik::data::clear_data_store_for_testing();
+        vessik::core::reset_scene_core_for_testing();
+    }
+};
+
+void BM_AiSkillChoiceTenCandidatesEightDirections(benchmark::State& state) {
+    floor_fixture_t fixture;
+    if (!fixture.user) return state.SkipWithError("no floor");
+    battle::act::act_list_t acts;
+    logic::action_slot_t slot;
+    std::int32_t result = 0;
+    for (auto _ : state) {
+        acts.clear();
+        logic::reserved_position_guard_t guard;
+        result =
+            logic::ai_try_skill(acts, slot, fixture.user, fixture.leader, 0, false, guard, -1, 2);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["used"] = static_cast<double>(result);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AiSkillChoiceTenCandidatesEightDirections)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
