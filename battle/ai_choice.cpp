@@ -15,6 +15,7 @@
 #include "battle/unit_ai.h"
 #include "battle/unit_object.h"
 #include "battle/use_context.h"
+#include "battle/warping.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 
@@ -175,10 +176,15 @@ std::int32_t run_skill_choice(act::act_list_t& acts, action_slot_t& slot,
                               const std::shared_ptr<unit::unit_t>& user,
                               const std::shared_ptr<unit::unit_t>& leader, std::int32_t mode,
                               bool restricted, reserved_position_guard_t& guard,
-                              std::int32_t forced_dir, std::int32_t skill_class) {
+                              std::int32_t forced_dir, std::int32_t skill_class, warpable_t* warp) {
     unit::unit_t& u = *user;
     ai_t& controller = unit_ai_get(u);
     ai_decision_t decision = start_decision(user, leader, restricted, forced_dir);
+    if (warp != nullptr) {
+        decision.warp_unrestricted = warp->unrestricted != 0;
+        decision.warp_destination = warp->has_destination != 0;
+        decision.warp_direction = warp->ends.to.facing;
+    }
     ai_candidates_t candidates;
     if (!build_candidates(decision, controller, mode, skill_class, candidates)) return 0;
     candidate_list_t& list = candidates.list;
@@ -233,6 +239,7 @@ std::int32_t run_skill_choice(act::act_list_t& acts, action_slot_t& slot,
         request.held_opponent = choice.held_opponent;
         request.selector_116 = choice.selector_116;
         request.selector_130 = choice.selector_130;
+        if (warp != nullptr) request.warping = warp->warping();
         const std::int32_t r = resolve_effect(request);
         request.output_a.reset();
         request.output_b.reset();

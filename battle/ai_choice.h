@@ -22,6 +22,7 @@ class unit_t;
 namespace vessik::battle::logic {
 
 class ai_t;
+class warpable_t;
 
 // The use's non-zero result, or 0 when no skill was used. The arguments
 // are ai_try_skill's (npc_entries.h).
@@ -29,7 +30,7 @@ std::int32_t run_skill_choice(act::act_list_t& acts, action_slot_t& slot,
                               const std::shared_ptr<unit::unit_t>& user,
                               const std::shared_ptr<unit::unit_t>& leader, std::int32_t mode,
                               bool restricted, reserved_position_guard_t& guard,
-                              std::int32_t forced_dir, std::int32_t skill_class);
+                              std::int32_t forced_dir, std::int32_t skill_class, warpable_t* warp);
 
 // Whether the rate roll of `entry` succeeds for `user`: the rate with the
 // kind-103 bonus, the boss's opening raise, the doubling while held and the

@@ -12,9 +12,9 @@ std::int32_t ai_try_skill(act::act_list_t& acts, action_slot_t& slot,
                           const std::shared_ptr<unit::unit_t>& user,
                           const std::shared_ptr<unit::unit_t>& leader, std::int32_t mode,
                           bool restricted, reserved_position_guard_t& guard,
-                          std::int32_t forced_dir, std::int32_t skill_class) {
+                          std::int32_t forced_dir, std::int32_t skill_class, warpable_t* warp) {
     return run_skill_choice(acts, slot, user, leader, mode, restricted, guard, forced_dir,
-                            skill_class);
+                            skill_class, warp);
 }
 
 }  // namespace vessik::battle::logic

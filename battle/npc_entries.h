@@ -18,20 +18,22 @@ class unit_t;
 namespace vessik::battle::logic {
 
 struct npc_step_args_t;
+class warpable_t;
 
 // The AI's choice of a skill for one step of `user` (an enemy or a valet)
 // and its use: the use's positive result, or 0 when no skill was used.
 // `restricted` is the bounded flag of the user's perception reach, `guard`
 // the reservation guard it releases just before the first use it tries
 // (left in place when no use is tried), `forced_dir` a facing forced on
-// the choice (-1 none), `skill_class` 2 or 3 (ai_choice.h). The choice
-// runs with the default warp record (unrestricted, no destination); a
-// valet's warp record joins with the actions' warp type.
+// the choice (-1 none), `skill_class` 2 or 3 (ai_choice.h), `warp` the
+// warp record a valet's follow-up builds (null: the default record,
+// unrestricted, no destination).
 std::int32_t ai_try_skill(act::act_list_t& acts, action_slot_t& slot,
                           const std::shared_ptr<unit::unit_t>& user,
                           const std::shared_ptr<unit::unit_t>& leader, std::int32_t mode,
                           bool restricted, reserved_position_guard_t& guard,
-                          std::int32_t forced_dir, std::int32_t skill_class);
+                          std::int32_t forced_dir, std::int32_t skill_class,
+                          warpable_t* warp = nullptr);
 
 // A valet's decision for one step (valet_turn.cpp): keeping up with the
 // unit it follows, a skill of the AI choice, repositioning away from

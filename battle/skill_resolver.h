@@ -26,6 +26,7 @@ class unit_t;
 namespace logic {
 
 struct ai_evaluation_t;
+class warping_t;
 
 // The two bonus flags of a chained use, computed for the user.
 struct bonus_flags_t {
@@ -68,6 +69,9 @@ struct resolve_request_t {
     // The kind-116 and kind-130 selectors: 1 or -1, 0 in chained uses.
     std::int32_t selector_116 = 1;
     std::int32_t selector_130 = 1;
+    // The user's relocation to a warp destination, held for the use; null
+    // when the use is made where the user stands.
+    std::shared_ptr<warping_t> warping;
     // The two shared output records; the turn logic releases them unread.
     std::shared_ptr<void> output_a;
     std::shared_ptr<void> output_b;

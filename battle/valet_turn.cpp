@@ -152,14 +152,13 @@ private:
         k_.second_floor_mark = s_.change_counter2;
     }
 
-    // The AI choice of a skill of class 2, with no position guard; a use
-    // copies the floor-state change counters. The warp helper is made as
-    // the follow-up asks, but the AI choice takes none yet: it joins when
-    // ai_try_skill takes the actions' warp type.
-    std::int32_t choose_skill(const warpable_t& /*warp*/, std::int32_t forced_dir) {
+    // The AI choice of a skill of class 2 with `warp`'s record (null: the
+    // default record) and no position guard; a use copies the floor-state
+    // change counters.
+    std::int32_t choose_skill(std::int32_t forced_dir, warpable_t* warp = nullptr) {
         reserved_position_guard_t no_guard;
         const std::int32_t r = ai_try_skill(acts_, slot_, self_, leader_, args_.mode,
-                                            reach_.bounded != 0, no_guard, forced_dir, 2);
+                                            reach_.bounded != 0, no_guard, forced_dir, 2, warp);
         if (r != 0) copy_counters();
         return r;
     }
@@ -381,16 +380,15 @@ private:
         {
             const auto treatment =
                 follow_up_ ? enter_normal_treatment() : register_deque_snapshot(k_.target_cells);
-            const warpable_t warp = args_.step == 3 ? warp_to_changed_position(ahead_, self_)
-                                    : args_.step == 1 && fresh_follow_up
-                                        ? warp_to_stored_position(leader_, self_)
-                                        : warpable_t{};
-            if (const std::int32_t r = choose_skill(warp, -1); r != 0) return r;
+            warpable_t warp = args_.step == 3 ? warp_to_changed_position(ahead_, self_)
+                              : args_.step == 1 && fresh_follow_up
+                                  ? warp_to_stored_position(leader_, self_)
+                                  : warpable_t{};
+            if (const std::int32_t r = choose_skill(-1, &warp); r != 0) return r;
             if (args_.step == 2 && k_.remembered_target != -1 &&
                 k_.remembered_turn + 1 == system_.turn.second_counter) {
                 const auto normal = enter_normal_treatment();
-                if (const std::int32_t r = choose_skill(warpable_t{}, k_.remembered_target); r != 0)
-                    return r;
+                if (const std::int32_t r = choose_skill(k_.remembered_target); r != 0) return r;
             }
         }
         late_ = false;
@@ -400,7 +398,7 @@ private:
     std::int32_t late_skill() {
         if (!late_ || args_.step < 1 || !u_.can_use_any_skill()) return kStepNothing;
         const auto treatment = register_deque_snapshot(k_.target_cells);
-        return choose_skill(warpable_t{}, -1);
+        return choose_skill(-1);
     }
 
     std::vector<std::int32_t> directions() const {
@@ -522,7 +520,7 @@ private:
         if (chase(acts_, u_, args_.mode, 1, 1, reach, -1, target, &blocked) != 0) return kStepMoved;
         if (blocked && late_ && args_.step >= 1 && u_.can_use_any_skill()) {
             const auto treatment = register_deque_snapshot(k_.target_cells);
-            if (const std::int32_t r = choose_skill(warpable_t{}, -1); r != 0) return r;
+            if (const std::int32_t r = choose_skill(-1); r != 0) return r;
         }
         const std::int32_t r = wander_off_trail(acts_, u_, args_.mode);
         if (r > 0) return kStepMoved;
