@@ -11,6 +11,7 @@
 #include "battle/skill_resolver.h"
 #include "battle/tests/ai_choice_test_support.h"
 #include "battle/use_context.h"
+#include "battle/warping.h"
 
 namespace {
 
@@ -251,6 +252,35 @@ TEST_F(AiChoiceLoopTest, TheChainFollowsWhileTheUserLives) {
             EXPECT_EQ(resolver_.uses[1].target, nullptr);
         }
     }
+}
+
+TEST_F(AiChoiceLoopTest, AWarpRecordWithADestinationMovesTheUserThereForTheUseOnly) {
+    Learn(kFoe, {{kBasic, 100}});
+    battle::system_t& system = Floor(kFloor);
+    const auto player = Player(system, 4, 2);
+    const auto foe = Foe(system, 5, 2, kEnemySide);
+    struct seen_t {
+        bool relocation = false;
+        std::int32_t x = -1, y = -1;
+    } seen;
+    resolver_.script = [&](logic::resolve_request_t& request) {
+        seen = {request.warping != nullptr, request.user->area().x0, request.user->area().y0};
+        return 1;
+    };
+
+    // The default record: the use is made where the user stands.
+    EXPECT_EQ(Choose(foe, player), 1);
+    EXPECT_FALSE(seen.relocation);
+    EXPECT_EQ(std::pair(seen.x, seen.y), std::pair(5, 2));
+
+    // A record asking for the cell below, facing west: the user stands there
+    // while the use resolves and is back afterwards.
+    logic::warpable_t warp({{5, 2, 6}, {5, 3, 6}}, player, foe);
+    logic::reserved_position_guard_t guard;
+    EXPECT_EQ(logic::ai_try_skill(acts_, slot_, foe, player, 0, false, guard, -1, 2, &warp), 1);
+    EXPECT_TRUE(seen.relocation);
+    EXPECT_EQ(std::pair(seen.x, seen.y), std::pair(5, 3));
+    EXPECT_EQ(std::pair(foe->area().x0, foe->area().y0), std::pair(5, 2));
 }
 
 }  // namespace
