@@ -181,6 +181,8 @@ void trim_targets(ai_candidate_t& candidate, targets_t& targets) {
     if (skill_bit(candidate.skill, 0x57, 2)) require_free_unit(targets);
     if (unit_record_bit_45_6(candidate.user)) return;
     if (candidate.skip_full_hp) drop_full_hp_units(targets);
+    // Not yet: units that resist every condition a condition-giving skill
+    // gives stay among its targets until the units have resistance tables.
     if (candidate.tie_116)
         filter_targets_by_condition_passives(candidate, targets, kConditionTiePassive, false);
     if (candidate.tie_130)

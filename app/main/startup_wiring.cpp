@@ -49,6 +49,7 @@
 #include "audio_input/sprite_sounds.h"
 #include "audio_input/voice_sources.h"
 #include "audio_input/volume_sample_player.h"
+#include "battle/ai_evaluation.h"
 #include "battle/battle_services.h"
 #include "battle/camp_switch.h"
 #include "battle/lifecycle.h"
@@ -426,6 +427,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::battle::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
         &vessik::battle::skill_resolver_seam(),
+        &vessik::battle::ai_evaluators_seam(),
         &vessik::battle::save_services_seam(),
         &vessik::battle::screen_settle_seam(),
         // The scenario player's.
