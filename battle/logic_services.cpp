@@ -9,6 +9,7 @@
 #include "battle/npc_unit.h"
 #include "battle/player_unit.h"
 #include "battle/system.h"
+#include "battle/target_relations.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle::logic {
@@ -69,9 +70,35 @@ void flash_registered_so(act::action_t& action) {
             std::make_unique<act::flash_unit_so>(unit->id(), act::rect_of(*unit)));
 }
 
-void clear_darkness(system_t&, std::int32_t, act::act_list_t&, bool) {}
+namespace {
 
-void clear_darkness_so(act::action_t&) {}
+// Frees the floor's darkness record unless the floor is lit or some unit
+// keeps the darkness up; whether it went.
+bool lift_darkness(system_t& system) {
+    if (!system.floor_state.darkness || darkness_kept(system, false)) return false;
+    system.floor_state.darkness.reset();
+    return true;
+}
+
+}  // namespace
+
+void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list, bool instant) {
+    if (!lift_darkness(system)) return;
+    auto dark = std::make_shared<act::show_dark_t>();
+    dark->unit = static_cast<gameid::UNIT_ID>(source);
+    dark->wait_for_actors = instant;
+    dark->level = 0.0f;
+    dark->source = 1;
+    list.push_back(std::move(dark));
+}
+
+void clear_darkness_so(act::action_t& action) {
+    if (action.system == nullptr || !lift_darkness(*action.system)) return;
+    auto dark = std::make_unique<act::show_dark_so>();
+    dark->level = 0.0f;
+    dark->source = 1;
+    action.suborders.push_back(std::move(dark));
+}
 
 basic_string_t<char> condition_text(const info::conditioninf_t&, const std::vector<std::int32_t>&,
                                     const std::vector<std::int32_t>&, std::int32_t, bool, bool) {

@@ -1,7 +1,7 @@
 // Services of the turn logic, the targeting and the actions that the DP,
-// level and defeat logic calls. Each is the least body of an entry point
-// whose own rules belong to a later part of the battle logic; what a body
-// leaves out is said at the body.
+// level and defeat logic calls. Several are least bodies of entry points
+// whose own rules belong to a later part of the battle logic; what such a
+// body leaves out is said at it.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +50,12 @@ void add_registry_passives(system_t& system, double& sum);
 void flash_registered(system_t& system, act::act_list_t& list);
 void flash_registered_so(act::action_t& action);
 
-// Lifts the floor's darkness once nothing keeps it up. Least body: the
-// floor darkness of the upkeep is not kept yet, so nothing is lifted and
-// no darkness order is appended.
+// Lifts the floor's darkness once nothing keeps it up (no unit holds a
+// passive of kind 131): the record goes and a `show_dark_t` (0, 1) follows,
+// about the unit `source` (0: none), waiting for the actors with `instant`.
+// Nothing on a lit floor or while the darkness is kept.
 void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list, bool instant);
+// The same inside the action being resolved, as a `show_dark_so`.
 void clear_darkness_so(act::action_t& action);
 
 // The log text of a condition change (a condition record, the after and
