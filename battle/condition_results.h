@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
 #include "battle/act_order.h"
 
 namespace vessik::battle {
@@ -31,8 +30,6 @@ void emit_condition_results(act::act_list_t& acts, unit::unit_t& unit, const uni
 // An order that refreshes the condition marks on the unit's figure.
 void emit_actor_condition(act::act_list_t& acts, const unit::unit_t& unit,
                           const unit::unit_t* partner);
-// The same as a sub-order of `action`; its flag is set for kind 2.
-void push_actor_condition_so(act::action_t& action, const unit::unit_t& unit, std::int32_t kind);
 
 // For each object (empty pointers skipped), in order: its figure leaves and
 // its removal line (text 21 with the object's name) follows.

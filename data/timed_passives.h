@@ -52,6 +52,9 @@ erase_result_t tick_passives_of_record(timed_passives_t& table, std::int32_t rec
 erase_result_t tick_passives_by_weight(timed_passives_t& table, bool hold,
                                        const unordered_multimap_ex::sums_t& modifiers, bool halve,
                                        std::vector<std::int32_t>* erased_ids);
+// The ids of the table's entries, ascending and distinct.
+std::vector<std::int32_t> entry_ids(const timed_passives_t& table);
+
 // The turn-end wear-off of a unit's condition table: tick_passives_by_weight
 // with `boss` as its hold, answering whether an entry went and, when one
 // did, the entries' ids (ascending, distinct) as they stood before it.
