@@ -21,27 +21,6 @@ std::vector<std::shared_ptr<unit::unit_t>> registered_units(system_t& system) {
     return units;
 }
 
-namespace {
-
-bool lives_on_dp(const unit::unit_t& unit) {
-    return unit.hp() >= 1.0 && unit.has_passive(kDpBoundPassive);
-}
-
-}  // namespace
-
-bool dp_bound_alive(system_t& system) {
-    for (const auto& unit : registered_units(system))
-        if (lives_on_dp(*unit)) return true;
-    return false;
-}
-
-std::vector<std::shared_ptr<unit::unit_t>> collect_dp_bound(system_t& system) {
-    std::vector<std::shared_ptr<unit::unit_t>> bound;
-    for (auto& unit : registered_units(system))
-        if (lives_on_dp(*unit)) bound.push_back(std::move(unit));
-    return bound;
-}
-
 void add_passive_values(double& sum, const unit::unit_t& unit, std::int32_t kind) {
     unit.visit_passives(kind, [&](const auto& record) {
         sum += info::passiveinf_t(record).amount_a();
@@ -52,22 +31,6 @@ void add_passive_values(double& sum, const unit::unit_t& unit, std::int32_t kind
 void add_registry_passives(system_t& system, double& sum) {
     for (const auto& unit : registered_units(system))
         if (unit->hp() >= 1.0) add_passive_values(sum, *unit, kExpBonusPassive);
-}
-
-void flash_registered(system_t& system, act::act_list_t& list) {
-    for (const auto& unit : registered_units(system)) {
-        auto flash = std::make_shared<act::flash_unit_t>();
-        flash->unit = unit->id();
-        flash->target = unit->id();
-        list.push_back(std::move(flash));
-    }
-}
-
-void flash_registered_so(act::action_t& action) {
-    if (action.system == nullptr) return;
-    for (const auto& unit : registered_units(*action.system))
-        action.suborders.push_back(
-            std::make_unique<act::flash_unit_so>(unit->id(), act::rect_of(*unit)));
 }
 
 namespace {

@@ -34,21 +34,12 @@ inline constexpr std::int32_t kDeathPassive = 125;
 // The registered units: the computer-driven units (companions included) of
 // the battle's unit map, in id order.
 std::vector<std::shared_ptr<unit::unit_t>> registered_units(system_t& system);
-// A registered unit with HP of at least 1.0 that lives on DP (passive kind
-// 134). The DP-bound flag byte of the turn logic's controllers is not kept
-// yet, so the passive alone marks such a unit.
-bool dp_bound_alive(system_t& system);
-std::vector<std::shared_ptr<unit::unit_t>> collect_dp_bound(system_t& system);
 
 // Adds the value (first amount) of every passive effect of `kind` on the
 // unit to `sum`.
 void add_passive_values(double& sum, const unit::unit_t& unit, std::int32_t kind);
 // Adds the experience-bonus values (kind 15) of every live registered unit.
 void add_registry_passives(system_t& system, double& sum);
-
-// A flash order (sub-order) for every registered unit.
-void flash_registered(system_t& system, act::act_list_t& list);
-void flash_registered_so(act::action_t& action);
 
 // Lifts the floor's darkness once nothing keeps it up (no unit holds a
 // passive of kind 131): the record goes and a `show_dark_t` (0, 1) follows,
