@@ -73,6 +73,8 @@ std::int32_t room_of_unit(const stratum::implement_t* floor, const unit::unit_t&
     return room_of_cell(floor, stratum::grid_index({unit.area().x0, unit.area().y0}));
 }
 
+}  // namespace
+
 reach_t perception_reach(unit::unit_t& unit) {
     if (unit.has_passive(kBoundedReachPassive)) return {0, 1};
     auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
@@ -81,6 +83,8 @@ reach_t perception_reach(unit::unit_t& unit) {
         npc->perception_reach = ::battle_config().get_int(kReachConfig, kDefaultReach);
     return {*npc->perception_reach, 0};
 }
+
+namespace {
 
 // Bold while a boss lives; otherwise unless a kind-52 effect makes it timid:
 // one with first parameter 0, or while it carries something (not a boss),

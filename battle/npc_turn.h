@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/act_order.h"
+#include "battle/target_relations.h"
 #include "battle/turn_context.h"
 
 namespace vessik::battle::unit {
@@ -42,6 +43,11 @@ struct npc_step_args_t {
 // age their pending unit), a valet's valet_turn; 0 for any other unit.
 std::int32_t npc_turn(act::act_list_t& acts, action_slot_t& slot,
                       const std::shared_ptr<unit::unit_t>& unit, const npc_step_args_t& args);
+
+// The reach within which a computer unit perceives others: {0, bounded}
+// with a passive of kind 29, else btConfig integer 95 (default 2), read
+// once and kept in the unit.
+reach_t perception_reach(unit::unit_t& unit);
 
 // The enemy's decision for one step.
 std::int32_t enemy_turn(act::act_list_t& acts, action_slot_t& slot,
