@@ -12,6 +12,7 @@
 #include "battle/logic_log.h"
 #include "battle/logic_services.h"
 #include "battle/object_names.h"
+#include "battle/skill_resolver.h"
 #include "battle/system.h"
 #include "battle/unit_ai.h"
 #include "core/rounding.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr info::passive kAbsoluteHp = 22;
 constexpr info::passive kShareOfMaxHp = 23;
 constexpr info::passive kDamageFactor = 44;
+constexpr info::passive kHoldDrain = 74;
 constexpr info::passive kNoRegeneration = 76;
 constexpr info::passive kRegenerationHurts = 124;
 
@@ -62,6 +64,8 @@ constexpr std::uint32_t kFloorCapsLoss = 0x10;
 constexpr std::int32_t kPartyDeathText = 105;
 constexpr std::int32_t kObjectDeathText = 141;
 constexpr std::int32_t kDeathText = 106;
+// The enemy-side bit of a boss.
+constexpr std::uint32_t kBossBit = 0x02;
 // Info bytes: 69 bit 6 dies without a line; 70 bit 1 the object flag, bit
 // 5 speaks its last words.
 constexpr std::uint8_t kSilentDeath = 0x40;
@@ -132,6 +136,18 @@ void add_passive_amounts(const unit::unit_t& unit, info::passive kind, bool on_f
         double factor = record.amount(tiers.t);
         if (factor > 0.0f) factor = record.amount(tiers.t2);
         add_amount(heal, damage, key, static_cast<double>(count) * factor);
+    }
+}
+
+// What the unit drains from the unit it holds, by the actions' drain.
+void add_hold_drain(unit::unit_t& unit, cause_map_t& damage) {
+    const std::shared_ptr<unit::unit_t> held = unit.hug_target();
+    if (!held) return;
+    for (const auto& [bytes, count] : unit.collect_passives(kHoldDrain)) {
+        const info::passiveinf_t record(bytes);
+        const std::optional<double> taken = skill_resolver().apply_hold_drain(
+            *held, record.target_id(), static_cast<std::int32_t>(count));
+        if (taken) damage[kDrainKey] -= static_cast<double>(count) * *taken;
     }
 }
 
@@ -217,6 +233,7 @@ void emit_death(act::act_list_t& acts, unit::unit_t& unit, const hp_change_t& re
     anime->target = unit.id();
     anime->delay = record.lead_delay;
     acts.push_back(std::move(anime));
+    if ((enemy_flags(unit) & kBossBit) != 0) skill_resolver().boss_defeated(acts, unit, partner);
 }
 
 }  // namespace
@@ -287,6 +304,7 @@ void collect_hp_changes(unit::unit_t& unit, act::act_list_t& acts, const unit::u
                 for (auto& [key, amount] : damage) amount *= record.max_hp;
             }
             add_passive_amounts(unit, kAbsoluteHp, on_floor, ids, heal, damage);
+            add_hold_drain(unit, damage);
             if (unit.has_passive(kRegenerationHurts)) {
                 const auto regeneration = heal.find(kRegenerationKey);
                 if (regeneration != heal.end()) {

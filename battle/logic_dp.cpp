@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/act_factories.h"
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
 #include "battle/logic_config.h"
@@ -100,17 +101,8 @@ dp_drain_t drain_dp(unit::unit_t& player) {
 
 void push_change_dp(act::act_list_t& list, const unit::unit_t& unit, std::int32_t dp,
                     const unit::unit_t* second) {
-    auto order = std::make_shared<act::change_dp_t>();
+    auto order = make_unit_pair_order<act::change_dp_t>(unit, second);
     order->dp = std::max(dp, 0);
-    if (second != nullptr) {
-        order->units = {unit.id(), second->id()};
-        order->chain_by_unit = false;
-        order->wait_for_actors = false;
-    } else {
-        order->unit = unit.id();
-        order->wait_for_actors = true;
-    }
-    order->lane = 0;
     list.push_back(std::move(order));
 }
 
