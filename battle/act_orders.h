@@ -314,6 +314,8 @@ public:
     Interface::rs_volume_t from;
     Interface::rs_volume_t to;
     double delay = 0.0;
+    // 1.0 for a display about one unit, 0.0 for one about a unit pair.
+    double scale = 1.0;
 };
 
 class show_alert_t : public toppable_t {

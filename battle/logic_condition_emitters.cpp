@@ -3,6 +3,7 @@
 #include <bit>
 #include <memory>
 
+#include "battle/act_factories.h"
 #include "battle/act_suborders.h"
 #include "battle/act_unit.h"
 #include "battle/enemy_unit.h"
@@ -111,9 +112,7 @@ public:
         if (dynamic_cast<unit::npc_unit_t*>(&other) != nullptr)
             update_unit_view(acts_, other, cell_index(other), false);
         if (!released) return;
-        auto end = std::make_shared<act::end_hug_t>();
-        address(*end);
-        if (source_ == nullptr) end->wait_for_actors = false;
+        auto end = make_unit_pair_order<act::end_hug_t>(unit_, source_, /*single_waits=*/false);
         end->target = other.id();
         end->cell = {other.area().x0, other.area().y0};
         end->facing = other.direction();
@@ -148,24 +147,9 @@ public:
 
 private:
     // For the unit, waiting for its actor; or over the pair, not waiting.
-    void address(act::toppable_t& order) const {
-        order.chain_by_unit = false;
-        order.lane = 0;
-        if (source_ != nullptr) {
-            order.unit = 0;
-            order.units = {unit_.id(), source_->id()};
-            order.wait_for_actors = false;
-        } else {
-            order.unit = unit_.id();
-            order.wait_for_actors = true;
-        }
-    }
-
     template <typename Order>
     std::shared_ptr<Order> make() const {
-        auto order = std::make_shared<Order>();
-        address(*order);
-        return order;
+        return make_unit_pair_order<Order>(unit_, source_);
     }
 
     void push_aura(std::int32_t kind, bool set_values) {

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "battle/act_factories.h"
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
 #include "battle/logic_config.h"
 #include "battle/logic_log.h"
 #include "battle/logic_services.h"
 #include "battle/player_unit.h"
+#include "battle/registry_visits.h"
 #include "battle/skill_usability.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
@@ -75,7 +77,7 @@ dp_change_t change_dp(unit::unit_t& player, std::int32_t gain) {
 
 dp_drain_t drain_dp(unit::unit_t& player) {
     system_t* system = player.system();
-    if (system == nullptr || !dp_bound_alive(*system)) return {};
+    if (system == nullptr || !any_flagged_unit(*system)) return {};
     const auto ceiling = static_cast<float>(info::full_deviltry().max_rank);
     const float dp = unit::player_dp_stored();
     const float cost = static_cast<float>(logic_config().dp_drain);
@@ -86,7 +88,12 @@ dp_drain_t drain_dp(unit::unit_t& player) {
         now = std::clamp(unit::player_dp_stored(), 0.0f, ceiling);
     }
     dp_drain_t result;
-    if (now < 1.0f) result.dependents = collect_dp_bound(*system);
+    if (now < 1.0f) {
+        for_each_flagged_unit(*system, [&](unit::unit_t& unit) {
+            result.dependents.push_back(
+                std::static_pointer_cast<unit::unit_t>(unit.shared_from_this()));
+        });
+    }
     result.dp = static_cast<std::int32_t>(now);
     result.changed = true;
     return result;
@@ -94,17 +101,8 @@ dp_drain_t drain_dp(unit::unit_t& player) {
 
 void push_change_dp(act::act_list_t& list, const unit::unit_t& unit, std::int32_t dp,
                     const unit::unit_t* second) {
-    auto order = std::make_shared<act::change_dp_t>();
+    auto order = make_unit_pair_order<act::change_dp_t>(unit, second);
     order->dp = std::max(dp, 0);
-    if (second != nullptr) {
-        order->units = {unit.id(), second->id()};
-        order->chain_by_unit = false;
-        order->wait_for_actors = false;
-    } else {
-        order->unit = unit.id();
-        order->wait_for_actors = true;
-    }
-    order->lane = 0;
     list.push_back(std::move(order));
 }
 
@@ -116,7 +114,7 @@ void emit_dp_change(unit::unit_t& player, act::act_list_t& list, std::int32_t ga
     if (change.new_skills.empty()) return;
     for (const std::int32_t id : change.new_skills)
         list.push_back(std::shared_ptr<act::log_t>(make_log_act(new_skill_line(id))));
-    if (player.system() != nullptr) flash_registered(*player.system(), list);
+    if (player.system() != nullptr) flash_all_units(*player.system(), list);
 }
 
 void emit_dp_change_so(act::action_t& action, std::int32_t gain) {
@@ -129,7 +127,7 @@ void emit_dp_change_so(act::action_t& action, std::int32_t gain) {
     gauge->dp = std::max(change.dp, 0);
     action.suborders.push_back(std::move(gauge));
     for (const std::int32_t id : change.new_skills) push_show_log<8>(action, new_skill_line(id));
-    if (!change.new_skills.empty()) flash_registered_so(action);
+    if (!change.new_skills.empty()) flash_all_units_so(*action.system, action);
 }
 
 }  // namespace vessik::battle::logic

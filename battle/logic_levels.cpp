@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/act_factories.h"
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
 #include "battle/logic_log.h"
@@ -37,19 +38,6 @@ std::vector<std::int32_t> skill_ids(std::int32_t race, std::int32_t level) {
 
 Interface::rs_volume_t volume_of(gameid::UNIT_ID unit, const act::rect_t& rect) {
     return {unit, rect.x0, rect.y0, rect.x1, rect.y1};
-}
-
-// The toppable part of a level order: for `other`, or over the pair of
-// `other` and the source.
-void aim(act::toppable_t& order, const unit::unit_t& other, const unit::unit_t* source) {
-    if (source != nullptr) {
-        order.units = {other.id(), source->id()};
-        order.chain_by_unit = false;
-        order.wait_for_actors = false;
-    } else {
-        order.unit = other.id();
-        order.wait_for_actors = true;
-    }
 }
 
 }  // namespace
@@ -131,14 +119,8 @@ void on_level_result(act::act_list_t& list, const unit::unit_t* source, const un
                      const unit::unit_t& other, const level_result_t& result,
                      std::int32_t level_before, bool first) {
     if (result.change == 0) return;
-    auto change = std::make_shared<act::change_lv_t>();
-    aim(*change, other, source);
-    change->target = unit.id();
-    change->level = unit.level();
-    change->hp_after = unit.hp();
-    change->hp_max = unit.max_hp();
+    auto change = make_change_lv(other, source, unit);
     change->gained = result.change;
-    change->focus_rect = act::rect_of(unit);
     change->footer_arg = unit.is_in_danger() ? 1 : 0;
     change->is_pc = (unit.flags() & kPlayerBit) != 0;
     change->is_valet = (unit.flags() & kValetBit) != 0;
@@ -151,14 +133,9 @@ void on_level_result(act::act_list_t& list, const unit::unit_t* source, const un
         auto log = make_unit_log_act(other, source, line);
         list.push_back(std::move(log));
     }
-    for (const auto& [id, rect] : lines.learners) {
-        auto singly = std::make_shared<act::singly_od>();
-        aim(*singly, other, source);
-        singly->singly_id = kLearntSingly;
-        singly->from = singly->to = volume_of(id, rect);
-        singly->delay = 0.0;
-        list.push_back(std::move(singly));
-    }
+    for (const auto& [id, rect] : lines.learners)
+        list.push_back(
+            make_singly_od(other, source, kLearntSingly, volume_of(id, rect), volume_of(id, rect)));
 }
 
 }  // namespace vessik::battle::logic

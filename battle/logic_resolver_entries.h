@@ -48,7 +48,7 @@ void note_refresh(const std::shared_ptr<unit::unit_t>& unit);
 // Hands the list over and empties it.
 std::vector<std::weak_ptr<unit::unit_t>> take_refresh_list();
 
-// Ends the DP-bound state of the listed units (from collect_dp_bound): their
+// Ends the DP-bound state of the listed units (the flagged units of for_each_flagged_unit): their
 // timed passives of kind 134 end. A unit whose own record makes it DP-bound
 // stays bound.
 void release_dp_bound(const std::vector<std::shared_ptr<unit::unit_t>>& units);

@@ -9,6 +9,7 @@
 #include "battle/npc_unit.h"
 #include "battle/player_unit.h"
 #include "battle/system.h"
+#include "battle/target_relations.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle::logic {
@@ -18,27 +19,6 @@ std::vector<std::shared_ptr<unit::unit_t>> registered_units(system_t& system) {
     for (const auto& [id, object] : system.units)
         if (auto npc = std::dynamic_pointer_cast<unit::npc_unit_t>(object)) units.push_back(npc);
     return units;
-}
-
-namespace {
-
-bool lives_on_dp(const unit::unit_t& unit) {
-    return unit.hp() >= 1.0 && unit.has_passive(kDpBoundPassive);
-}
-
-}  // namespace
-
-bool dp_bound_alive(system_t& system) {
-    for (const auto& unit : registered_units(system))
-        if (lives_on_dp(*unit)) return true;
-    return false;
-}
-
-std::vector<std::shared_ptr<unit::unit_t>> collect_dp_bound(system_t& system) {
-    std::vector<std::shared_ptr<unit::unit_t>> bound;
-    for (auto& unit : registered_units(system))
-        if (lives_on_dp(*unit)) bound.push_back(std::move(unit));
-    return bound;
 }
 
 void add_passive_values(double& sum, const unit::unit_t& unit, std::int32_t kind) {
@@ -53,25 +33,35 @@ void add_registry_passives(system_t& system, double& sum) {
         if (unit->hp() >= 1.0) add_passive_values(sum, *unit, kExpBonusPassive);
 }
 
-void flash_registered(system_t& system, act::act_list_t& list) {
-    for (const auto& unit : registered_units(system)) {
-        auto flash = std::make_shared<act::flash_unit_t>();
-        flash->unit = unit->id();
-        flash->target = unit->id();
-        list.push_back(std::move(flash));
-    }
+namespace {
+
+// Frees the floor's darkness record unless the floor is lit or some unit
+// keeps the darkness up; whether it went.
+bool lift_darkness(system_t& system) {
+    if (!system.floor_state.darkness || darkness_kept(system, false)) return false;
+    system.floor_state.darkness.reset();
+    return true;
 }
 
-void flash_registered_so(act::action_t& action) {
-    if (action.system == nullptr) return;
-    for (const auto& unit : registered_units(*action.system))
-        action.suborders.push_back(
-            std::make_unique<act::flash_unit_so>(unit->id(), act::rect_of(*unit)));
+}  // namespace
+
+void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list, bool instant) {
+    if (!lift_darkness(system)) return;
+    auto dark = std::make_shared<act::show_dark_t>();
+    dark->unit = static_cast<gameid::UNIT_ID>(source);
+    dark->wait_for_actors = instant;
+    dark->level = 0.0f;
+    dark->source = 1;
+    list.push_back(std::move(dark));
 }
 
-void clear_darkness(system_t&, std::int32_t, act::act_list_t&, bool) {}
-
-void clear_darkness_so(act::action_t&) {}
+void clear_darkness_so(act::action_t& action) {
+    if (action.system == nullptr || !lift_darkness(*action.system)) return;
+    auto dark = std::make_unique<act::show_dark_so>();
+    dark->level = 0.0f;
+    dark->source = 1;
+    action.suborders.push_back(std::move(dark));
+}
 
 basic_string_t<char> condition_text(const info::conditioninf_t&, const std::vector<std::int32_t>&,
                                     const std::vector<std::int32_t>&, std::int32_t, bool, bool) {

@@ -1,7 +1,7 @@
 // Services of the turn logic, the targeting and the actions that the DP,
-// level and defeat logic calls. Each is the least body of an entry point
-// whose own rules belong to a later part of the battle logic; what a body
-// leaves out is said at the body.
+// level and defeat logic calls. Several are least bodies of entry points
+// whose own rules belong to a later part of the battle logic; what such a
+// body leaves out is said at it.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +34,6 @@ inline constexpr std::int32_t kDeathPassive = 125;
 // The registered units: the computer-driven units (companions included) of
 // the battle's unit map, in id order.
 std::vector<std::shared_ptr<unit::unit_t>> registered_units(system_t& system);
-// A registered unit with HP of at least 1.0 that lives on DP (passive kind
-// 134). The DP-bound flag byte of the turn logic's controllers is not kept
-// yet, so the passive alone marks such a unit.
-bool dp_bound_alive(system_t& system);
-std::vector<std::shared_ptr<unit::unit_t>> collect_dp_bound(system_t& system);
 
 // Adds the value (first amount) of every passive effect of `kind` on the
 // unit to `sum`.
@@ -46,14 +41,12 @@ void add_passive_values(double& sum, const unit::unit_t& unit, std::int32_t kind
 // Adds the experience-bonus values (kind 15) of every live registered unit.
 void add_registry_passives(system_t& system, double& sum);
 
-// A flash order (sub-order) for every registered unit.
-void flash_registered(system_t& system, act::act_list_t& list);
-void flash_registered_so(act::action_t& action);
-
-// Lifts the floor's darkness once nothing keeps it up. Least body: the
-// floor darkness of the upkeep is not kept yet, so nothing is lifted and
-// no darkness order is appended.
+// Lifts the floor's darkness once nothing keeps it up (no unit holds a
+// passive of kind 131): the record goes and a `show_dark_t` (0, 1) follows,
+// about the unit `source` (0: none), waiting for the actors with `instant`.
+// Nothing on a lit floor or while the darkness is kept.
 void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list, bool instant);
+// The same inside the action being resolved, as a `show_dark_so`.
 void clear_darkness_so(act::action_t& action);
 
 // The log text of a condition change (a condition record, the after and

@@ -10,12 +10,8 @@ namespace vessik::battle::logic {
 namespace {
 
 condition_ids_t own_condition_ids(const unit::unit_t& unit) {
-    condition_ids_t ids;
-    if (const data::timed_passives_t* table = unit.conditions())
-        for (const auto& [kind, entry] : *table) ids.push_back(entry.id);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
+    const data::timed_passives_t* table = unit.conditions();
+    return table != nullptr ? data::entry_ids(*table) : condition_ids_t{};
 }
 
 // The ids before and after the hug condition leaves; false when the unit

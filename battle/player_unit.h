@@ -84,6 +84,10 @@ public:
     void normalise_exp(std::int32_t reset) override;
 
     sight_t sight_radius() const override;
+    // The common advance, then the player's turn-end counts and the floor's
+    // traps and timed effects (condition_advance.cpp).
+    using unit_t::advance_conditions;
+    std::unique_ptr<advance_conditions_result_t> advance_conditions() override;
     // The figure of an equipped item of kind 7 the unit wears, else its own.
     std::uint32_t display_figure_id() const override;
 

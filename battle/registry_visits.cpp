@@ -1,10 +1,17 @@
 // The companion-registry walks of the turn logic (see the header).
 #include "battle/registry_visits.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "battle/act_action.h"
+#include "battle/act_orders.h"
+#include "battle/act_suborders.h"
 #include "battle/listener_walk.h"
+#include "battle/logic_services.h"
 #include "battle/targeting.h"
 #include "battle/unit_object.h"
+#include "battle/valet_unit.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -46,6 +53,43 @@ void nearest_other_distances(system_t& system, distance_pair_t& pair) {
             if (d < pair.b_min) pair.b_min = d;
         }
     });
+}
+
+void flash_all_units(system_t& system, act::act_list_t& acts) {
+    event_broadcast(system.listeners, [&](unit::object_t& object) {
+        const unit::unit_t* unit = as_unit(object);
+        if (unit == nullptr) return;
+        auto flash = std::make_shared<act::flash_unit_t>();
+        flash->chain_by_unit = false;
+        flash->wait_for_actors = false;
+        flash->target = unit->id();
+        acts.push_back(std::move(flash));
+    });
+}
+
+void flash_all_units_so(system_t& system, act::action_t& action) {
+    event_broadcast(system.listeners, [&](unit::object_t& object) {
+        if (const unit::unit_t* unit = as_unit(object))
+            action.suborders.push_back(
+                std::make_unique<act::flash_unit_so>(unit->id(), act::rect_of(*unit)));
+    });
+}
+
+bool is_flagged_unit(const unit::unit_t& unit) {
+    if (unit.hp() < 1.0) return false;
+    const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&unit);
+    return (valet != nullptr && valet->call_mark()) || unit.has_passive(kDpBoundPassive);
+}
+
+bool any_flagged_unit(system_t& system) {
+    return event_broadcast(system.listeners, [](unit::object_t& object) {
+        const unit::unit_t* unit = as_unit(object);
+        return unit != nullptr && is_flagged_unit(*unit);
+    });
+}
+
+bool id_sets_differ(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) {
+    return a.size() != b.size() || !std::equal(a.begin(), a.end(), b.begin());
 }
 
 void collect_living_unit_ids(system_t& system, act::action_t& action) {

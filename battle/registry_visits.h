@@ -6,6 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "battle/act_order.h"
+#include "battle/listener_walk.h"
+#include "battle/unit_object.h"
 
 namespace vessik::battle {
 class system_t;
@@ -36,9 +41,35 @@ struct distance_pair_t {
 };
 void nearest_other_distances(system_t& system, distance_pair_t& pair);
 
+// A flash order (no subject, neither flag) for every registered unit.
+void flash_all_units(system_t& system, act::act_list_t& acts);
+// The same as flash sub-orders of the action (on the action's system).
+void flash_all_units_so(system_t& system, act::action_t& action);
+
+// A registered unit flagged for the party's DP: alive (HP of at least 1.0)
+// and either a companion that answers calls or living on DP (passive kind
+// 134).
+bool is_flagged_unit(const unit::unit_t& unit);
+// Whether some registered unit is flagged; the walk stops at the first.
+bool any_flagged_unit(system_t& system);
+// Calls `visit(unit::unit_t&)` for every flagged registered unit.
+template <typename Visit>
+void for_each_flagged_unit(system_t& system, Visit&& visit);
+
+// Whether two ascending id sets differ in size or in any element.
+bool id_sets_differ(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b);
+
 // Appends the ids of the registered units alive (HP 1.0 or more) to the
 // action's living-unit list, in registry order.
 void collect_living_unit_ids(system_t& system, act::action_t& action);
+
+template <typename Visit>
+void for_each_flagged_unit(system_t& system, Visit&& visit) {
+    event_broadcast(system.listeners, [&](unit::object_t& object) {
+        auto* unit = dynamic_cast<unit::unit_t*>(&object);
+        if (unit != nullptr && is_flagged_unit(*unit)) visit(*unit);
+    });
+}
 
 }  // namespace logic
 }  // namespace vessik::battle

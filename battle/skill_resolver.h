@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "battle/act_order.h"
@@ -90,6 +91,20 @@ public:
                                                const use_context_t& use) = 0;
     // Brings the pending companion into the battle; whether one came.
     virtual bool enter_pending_valet(system_t& system, act::act_list_t& acts) = 0;
+    // The turn end's drain of a holding unit: applies the effect `effect_id`
+    // (its row of kind 2 whose level is at most `level`) to the held unit
+    // and answers the amount it took; none when nothing applied, as without
+    // the actions.
+    virtual std::optional<double> apply_hold_drain(unit::unit_t& /*held*/,
+                                                   std::int32_t /*effect_id*/,
+                                                   std::int32_t /*level*/) {
+        return std::nullopt;
+    }
+    // The actions' own handling of a boss that fell at a turn end, its
+    // orders about the pair with `partner` when one is given; nothing
+    // without the actions.
+    virtual void boss_defeated(act::act_list_t& /*acts*/, unit::unit_t& /*boss*/,
+                               const unit::unit_t* /*partner*/) {}
 };
 
 void set_skill_resolver(skill_resolver_i* resolver);

@@ -201,6 +201,11 @@ public:
     // ids the view logic fills (absent until made); the two sets of race
     // family keys of the last-of-family checks.
     turn_record_t turn;
+    // The player's turn ends on this floor, and those of them spent while
+    // the world stood still; the periodic traps are scheduled by the first.
+    // Not saved.
+    std::int32_t player_turn_ends = 0;
+    std::int32_t stopped_world_turns = 0;
     std::unique_ptr<std::deque<std::int32_t>> hi;
     std::set<std::int32_t> lyki;
     std::set<std::int32_t> lyriki;

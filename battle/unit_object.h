@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/condition_advance.h"
 #include "battle/seeding.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_values.h"
@@ -340,6 +341,14 @@ public:
     // geometry; else a new hold starts.
     static void hold(unit_t& holder, unit_t& held);
     static released_hold_t release_hold(unit_t& holder);
+
+    // The turn-end advance of the unit's conditions (condition_advance.cpp):
+    // durations wear off by one turn and the controller's turn toggle moves
+    // on. The player's kind answers the extended record.
+    virtual std::unique_ptr<advance_conditions_result_t> advance_conditions();
+    // The common body: fills the base fields of `result` and moves the turn
+    // toggle (s = speed_state: 0 clears it, else it alternates s and 0).
+    void advance_conditions(advance_conditions_result_t& result);
 
     added_passive_t add_passive(const info::conditioninf_t& condition, std::int32_t duration);
     passive_change_t remove_condition(std::int32_t id);

@@ -9,6 +9,7 @@
 #include "battle/logic_view_entries.h"
 #include "battle/player_commands.h"
 #include "battle/player_unit.h"
+#include "battle/round_end_upkeep.h"
 #include "battle/skill_resolver.h"
 #include "battle/skill_use.h"
 #include "battle/spawn_cells.h"
@@ -68,10 +69,6 @@ void run_reactions_after_command(system_t& system, act::act_list_t& acts, turn_s
         return;
     }
 }
-
-// The upkeep at the end of a round. Least body: not built yet; it runs
-// nothing and creates no unit.
-void run_round_upkeep(system_t& /*system*/, act::act_list_t& /*acts*/, turn_state_t& /*state*/) {}
 
 void record_command(unit::unit_t& unit, std::uint32_t kind) {
     pc_t& pc = unit_pc_get(unit);
@@ -179,7 +176,7 @@ act::act_list_t unit_turn(const std::shared_ptr<unit::unit_t>& unit, const comma
         scan_player_view(system, acts, state.action);
         state.view_scan_mark = 0;
     }
-    if (!state.skip_phases && !system.floor_state.stw) run_round_upkeep(system, acts, state);
+    if (!state.skip_phases && !system.floor_state.stw) round_end_upkeep(state);
     if (state.view_scan_mark == -1) {
         // Upkeep created units: the end-of-turn scan.
         scan_player_view(system, acts, state.action);

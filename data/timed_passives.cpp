@@ -128,6 +128,27 @@ erase_result_t tick_passives_by_weight(timed_passives_t& table, bool hold,
     return result;
 }
 
+std::vector<std::int32_t> entry_ids(const timed_passives_t& table) {
+    std::vector<std::int32_t> ids;
+    ids.reserve(table.size());
+    for (const auto& entry : table) ids.push_back(entry.second.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+condition_advance_t advance_conditions(timed_passives_t& table,
+                                       const unordered_multimap_ex::sums_t& modifiers, bool halved,
+                                       bool boss, std::vector<std::int32_t>* reported) {
+    // The tick only removes entries, so the ids before it are the ids just
+    // before its first removal.
+    std::vector<std::int32_t> ids = entry_ids(table);
+    condition_advance_t advance;
+    advance.changed = tick_passives_by_weight(table, boss, modifiers, halved, reported).erased;
+    if (advance.changed) advance.ids_before = std::move(ids);
+    return advance;
+}
+
 std::pair<std::vector<info::passive>, std::vector<info::passive>> merge_marked_passives(
     timed_passives_t& target, const timed_passives_t& source, bool skip) {
     auto kinds = std::pair{sorted_keys(target), sorted_keys(source)};

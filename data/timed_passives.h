@@ -52,6 +52,19 @@ erase_result_t tick_passives_of_record(timed_passives_t& table, std::int32_t rec
 erase_result_t tick_passives_by_weight(timed_passives_t& table, bool hold,
                                        const unordered_multimap_ex::sums_t& modifiers, bool halve,
                                        std::vector<std::int32_t>* erased_ids);
+// The ids of the table's entries, ascending and distinct.
+std::vector<std::int32_t> entry_ids(const timed_passives_t& table);
+
+// The turn-end wear-off of a unit's condition table: tick_passives_by_weight
+// with `boss` as its hold, answering whether an entry went and, when one
+// did, the entries' ids (ascending, distinct) as they stood before it.
+struct condition_advance_t {
+    bool changed = false;
+    std::vector<std::int32_t> ids_before;
+};
+condition_advance_t advance_conditions(timed_passives_t& table,
+                                       const unordered_multimap_ex::sums_t& modifiers, bool halved,
+                                       bool boss, std::vector<std::int32_t>* reported);
 // Copies into `target` the entries of `source` whose condition has bit 6 of
 // its flags (and, with `skip`, not bit 2); returns the kinds of both tables
 // before the copy.

@@ -83,12 +83,12 @@ TEST_F(LogicDefeatTest, AFightWritesTheKillTheExperienceAndTheDp) {
     act::act_list_t list;
     logic::defeat_orders(list, player.get(), *enemy, 0, nullptr, 0, false);
     // Level 3 on a floor without bands: ceil(3 x 10 x 0.04 + 10) = 12, half of
-    // it the player's share; the DP gain 1 reaches the band of 5.
-    EXPECT_EQ(Kinds(list),
-              (std::vector<std::string>{"log [80ffff]Hero[] gains 6", "dp 5",
-                                        "log [ff80ff]Five[] awakens", "flash", "hide"}));
+    // it the player's share; the DP gain 1 reaches the band of 5. No
+    // companion is registered, so nothing flashes.
+    EXPECT_EQ(Kinds(list), (std::vector<std::string>{"log [80ffff]Hero[] gains 6", "dp 5",
+                                                     "log [ff80ff]Five[] awakens", "hide"}));
     EXPECT_TRUE(data::sections().kill.get().contains(300));
-    const auto* hide = As<act::dead_to_hide_t>(list, 4);
+    const auto* hide = As<act::dead_to_hide_t>(list, 3);
     ASSERT_NE(hide, nullptr);
     EXPECT_EQ(hide->unit, 0u) << "not instant: it does not wait for the actor";
     EXPECT_FALSE(hide->wait_for_actors);

@@ -26,6 +26,14 @@ protected:
         vessik::data::dvalet_section()[400] = {1, 1, 0, {}, 0};
         return FloorAt(kWideRoom, 1001, 3);
     }
+    // A computer unit entered into the unit map and the unit registry.
+    static std::shared_ptr<battle_test::act_unit_double_t> Registered(battle::system_t& system,
+                                                                      std::uint32_t flags, int x,
+                                                                      int y, double hp = 20.0) {
+        auto made = Npc(system, kEnemyKind, flags, x, y, hp);
+        system.listeners.entries[{made->id(), false}] = made;
+        return made;
+    }
 };
 
 TEST_F(LogicDpTest, AChangeUsesTheBandAboveTheDpAndStopsAtTheCeiling) {
@@ -76,7 +84,7 @@ TEST_F(LogicDpTest, OnlySkillsThatBecameUsableGiveLinesInTableOrder) {
 TEST_F(LogicDpTest, TheOrderFlavourShowsTheGaugeAndTheLines) {
     battle::system_t& system = Battle();
     const auto player = AddPlayer(system, kPlayerKind, 1, 1);
-    const auto other = Npc(system, kEnemyKind, 0x0100, 3, 3);
+    const auto other = Registered(system, 0x0100, 3, 3);
 
     battle::unit::set_player_dp(3.9f);
     act::act_list_t list;
@@ -151,9 +159,9 @@ TEST_F(LogicDpTest, TheDrainNeedsALivingDpBoundUnit) {
     for (const auto& c : cases) {
         battle::system_t& system = Battle();
         const auto player = AddPlayer(system, kPlayerKind, 1, 1);
-        const auto bound = Npc(system, kEnemyKind, 0x02, 2, 1);
-        const auto fallen = Npc(system, kEnemyKind, 0x02, 3, 1, 0.5);
-        Npc(system, kEnemyKind, 0x02, 4, 1);
+        const auto bound = Registered(system, 0x02, 2, 1);
+        const auto fallen = Registered(system, 0x02, 3, 1, 0.5);
+        Registered(system, 0x02, 4, 1);
         if (c.bound) {
             bound->add_passive(info::conditioninf_by_id(kDpBound), 5);
             fallen->add_passive(info::conditioninf_by_id(kDpBound), 5);
@@ -177,7 +185,7 @@ TEST_F(LogicDpTest, TheCostAndTheBandsAreReadAgainAfterTheGameDataReset) {
     vessik::data::set_battle_reset(&battle::battle_reset_service());
     const auto start = [&] {
         battle::system_t& system = Battle();
-        const auto bound = Npc(system, kEnemyKind, 0x02, 2, 1);
+        const auto bound = Registered(system, 0x02, 2, 1);
         bound->add_passive(info::conditioninf_by_id(kDpBound), 5);
         return AddPlayer(system, kPlayerKind, 1, 1);
     };

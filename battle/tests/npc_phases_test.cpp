@@ -144,6 +144,8 @@ TEST_F(NpcPhasesTest, WhoStepsAndWhenAPassRepeats) {
     const auto actor = Enemy(system, 5, 5);
     const auto toggled = Enemy(system, 7, 5);
     battle::unit_ai_get(*toggled).turn_toggle = -1;
+    // The round was announced already: no upkeep moves the toggle on.
+    system.extra_pending = {false, false};
     script_.by_unit[actor->id()] = Acts;
     Run(system, player);
     // The thinker's step does nothing, so the actor tries next; the actor's

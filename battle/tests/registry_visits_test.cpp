@@ -1,13 +1,17 @@
 // The walks over the companion registry: the nearest-other distances, the
 // living-unit list, the basic-attack test's answers without anyone to hit,
-// and expired entries.
+// the flashes, the flagged units, and expired entries in nested walks.
 #include "battle/registry_visits.h"
 
 #include <gtest/gtest.h>
 
 #include "battle/act_action.h"
+#include "battle/act_orders.h"
+#include "battle/act_suborders.h"
+#include "battle/listener_walk.h"
 #include "battle/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "data/master_tables.h"
 
 namespace {
 
@@ -21,6 +25,14 @@ protected:
     std::shared_ptr<battle_test::plain_unit_t> Registered(battle::system_t& system, int x, int y,
                                                           std::uint32_t rank, double hp = 10.0) {
         auto made = AddUnit(system, kEnemyKind, x, y, 0x02, hp);
+        system.listeners.entries[{rank, false}] = made;
+        return made;
+    }
+    // The same with a condition table of its own.
+    std::shared_ptr<battle_test::act_unit_double_t> RegisteredNpc(battle::system_t& system, int x,
+                                                                  int y, std::uint32_t rank,
+                                                                  double hp = 10.0) {
+        auto made = Npc(system, kEnemyKind, 0x02, x, y, hp);
         system.listeners.entries[{rank, false}] = made;
         return made;
     }
@@ -64,6 +76,65 @@ TEST_F(RegistryVisitsTest, NothingToHitWithoutAnotherUnit) {
     EXPECT_FALSE(logic::can_hit_any_with_basic_attack(system, *lone)) << "never itself";
     system.listeners.entries.clear();
     EXPECT_FALSE(logic::can_hit_any_with_basic_attack(system, *lone)) << "nobody registered";
+}
+
+TEST_F(RegistryVisitsTest, FlagsNeedALivingDpBoundUnit) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto fallen = RegisteredNpc(system, 2, 2, 1, 0.5);
+    const auto plain = RegisteredNpc(system, 3, 2, 2);
+    fallen->add_passive(info::conditioninf_by_id(kDpBound), 5);
+    EXPECT_FALSE(logic::any_flagged_unit(system)) << "the only bound unit has fallen";
+    const auto bound = RegisteredNpc(system, 4, 2, 3);
+    bound->add_passive(info::conditioninf_by_id(kDpBound), 5);
+    EXPECT_TRUE(logic::any_flagged_unit(system));
+    std::vector<std::uint32_t> flagged;
+    logic::for_each_flagged_unit(system,
+                                 [&](battle::unit::unit_t& unit) { flagged.push_back(unit.id()); });
+    EXPECT_EQ(flagged, std::vector<std::uint32_t>{bound->id()}) << plain->id() << " is no dp unit";
+}
+
+TEST_F(RegistryVisitsTest, EveryRegisteredUnitFlashes) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto b = Registered(system, 3, 2, 2);
+    const auto a = Registered(system, 2, 2, 1);
+    AddUnit(system, kEnemyKind, 5, 5, 0x0100);  // on the map, not registered
+    act::act_list_t acts;
+    logic::flash_all_units(system, acts);
+    std::vector<std::uint32_t> targets;
+    for (const auto* flash : battle_test::OrdersOf<act::flash_unit_t>(acts)) {
+        targets.push_back(flash->target);
+        EXPECT_EQ(flash->unit, 0u);
+        EXPECT_FALSE(flash->chain_by_unit || flash->wait_for_actors);
+    }
+    EXPECT_EQ(targets, (std::vector<std::uint32_t>{a->id(), b->id()})) << "in registry order";
+
+    act::action_t action(&system, info::skillinf_t(), 0, 0, act::user_t(*a, false, false), false);
+    logic::flash_all_units_so(system, action);
+    EXPECT_EQ(action.suborders.size(), 2u);
+}
+
+TEST_F(RegistryVisitsTest, ANestedVisitKeepsExpiredEntriesForTheOuterOne) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto first = Registered(system, 2, 2, 1);
+    {
+        auto gone = Registered(system, 3, 2, 2);
+        system.units.erase(gone->id());
+    }
+    std::size_t during = 0;
+    vessik::battle::event_broadcast(system.listeners, [&](vessik::battle::unit::object_t&) {
+        logic::any_flagged_unit(system);
+        during = system.listeners.entries.size();
+    });
+    EXPECT_EQ(during, 2u) << "the inner visit left the expired entry";
+    EXPECT_EQ(system.listeners.entries.size(), 1u) << "the outer visit erased it";
+    EXPECT_TRUE(first);
+}
+
+TEST(IdSetsDiffer, BySizeOrByAnyElement) {
+    EXPECT_FALSE(logic::id_sets_differ({}, {}));
+    EXPECT_FALSE(logic::id_sets_differ({1, 5}, {1, 5}));
+    EXPECT_TRUE(logic::id_sets_differ({1, 5}, {1, 6}));
+    EXPECT_TRUE(logic::id_sets_differ({1}, {1, 5}));
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// One round of upkeep with 60 units on a 40 x 30 floor: the player's turn
+// pass (controllers reset, the player's conditions, countdowns, TP and
+// regeneration), every enemy's round upkeep (visibility, conditions, HP
+// collection and settling, the nap test), then the round-end upkeep
+// (spawn check, floor effects, reservations).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/enemy_unit.h"
+#include "battle/lifecycle.h"
+#include "battle/npc_phases.h"
+#include "battle/npc_upkeep.h"
+#include "battle/player_unit.h"
+#include "battle/player_upkeep.h"
+#include "battle/round_end_upkeep.h"
+#include "battle/system.h"
+#include "bench/data_folder.h"
+#include "core/scene_core.h"
+#include "data/data_store.h"
+#include "dungeon/layout.h"
+#include "platform/win/byte_order.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+namespace unit = vessik::battle::unit;
+
+constexpr int kUnits = 60;
+
+struct upkeep_fixture_t {
+    DataFolder folder;
+    battle::system_t* system = nullptr;
+    std::array<std::uint8_t, 76> unit_record{};
+    std::shared_ptr<unit::player_unit_t> player;
+    std::vector<std::shared_ptr<unit::enemy_unit_t>> enemies;
+
+    upkeep_fixture_t() {
+        battle::_BTL_Initialize(false, false);
+        system = battle::current_system();
+        if (system == nullptr ||
+            !system->load_stratum_by_size(40, 30, basic_string_t<char>("room", 4), 0, false))
+            return;
+        win::WriteLe32(unit_record.data(), 10);
+        win::WriteLe32(unit_record.data() + 12, 1);  // a unit
+        win::WriteLe32(unit_record.data() + 16, 1);  // of one cell
+        const info::unitinf_t record(unit_record.data());
+        std::vector<vessik::stratum::point_t> cells;
+        const auto* layout = system->floor_holder().layout();
+        for (std::int32_t y = 0; y < layout->height(); ++y)
+            for (std::int32_t x = 0; x < layout->width(); ++x)
+                if (layout->cell_at({x, y}).floor != 0) cells.push_back({x, y});
+        if (cells.size() < 2 * kUnits) return;
+        const auto middle = cells[cells.size() / 2];
+        auto made = std::make_shared<unit::player_unit_t>(unit::unit_t::args_new(
+            system, system->serial_counter, record, {middle.x, middle.y}, 2, system->seed, 0x01u));
+        system->units[made->id()] = made;
+        for (int k = 1; k < kUnits; ++k) {
+            const auto cell = cells[(static_cast<std::size_t>(k) * 7919) % cells.size()];
+            if (cell.x == middle.x && cell.y == middle.y) continue;
+            auto enemy = std::make_shared<unit::enemy_unit_t>(
+                unit::unit_t::args_new(system, system->serial_counter, record, {cell.x, cell.y}, 4,
+                                       system->seed, 0x0100u),
+                unit::enemy_creation_t{}, system->ritem);
+            system->units[enemy->id()] = enemy;
+            enemies.push_back(enemy);
+        }
+        player = made;
+    }
+    ~upkeep_fixture_t() {
+        enemies.clear();
+        player.reset();
+        battle::_BTL_Release();
+        vessik::data::clear_data_store_for_testing();
+        vessik::core::reset_scene_core_for_testing();
+    }
+};
+
+void BM_UpkeepRound60Units(benchmark::State& state) {
+    upkeep_fixture_t fixture;
+    if (!fixture.player) return state.SkipWithError("no floor");
+    std::size_t orders = 0;
+    for (auto _ : state) {
+        battle::act::act_list_t acts = logic::pass_player_turn(*fixture.system);
+        for (const auto& enemy : fixture.enemies)
+            logic::enemy_round_upkeep(*enemy, acts, nullptr, 1);
+        logic::phase_context_t context(*fixture.system, acts, fixture.player);
+        logic::round_end_upkeep(context);
+        orders = acts.size();
+        benchmark::DoNotOptimize(acts.data());
+    }
+    state.counters["orders/round"] = static_cast<double>(orders);
+    state.counters["units"] = static_cast<double>(fixture.system->units.size());
+}
+BENCHMARK(BM_UpkeepRound60Units)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
