@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "battle/logic_view_entries.h"
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(TargetScansTest, TheRoomScanShowsEveryObjectAndMarksThoseInTheRoomOrInReach) {
     battle::system_t& system = ViewFloor();
-    const auto player = AddPlayer(system, kPlayerKind, 2, 2);
+    const auto player = Player(system, 2, 2);
     const auto near = Enemy(system, 4, 4);
     const auto far = Enemy(system, 12, 2);
     const auto hidden = Enemy(system, 3, 2);  // in the room, but not present
@@ -71,7 +72,7 @@ TEST_F(TargetScansTest, TheRoomScanShowsEveryObjectAndMarksThoseInTheRoomOrInRea
 
 TEST_F(TargetScansTest, TheRadiusScanHidesWhatIsOutOfReachOnceAndShowsItAgainInReach) {
     battle::system_t& system = ViewFloor();
-    const auto player = AddPlayer(system, kPlayerKind, 8, 2);
+    const auto player = Player(system, 8, 2);
     const auto near = Enemy(system, 10, 2);
     const auto far = Enemy(system, 2, 2);
     const auto object = Object(system, kPlainObjectKind, 12, 2);
@@ -96,7 +97,7 @@ TEST_F(TargetScansTest, TheRadiusScanHidesWhatIsOutOfReachOnceAndShowsItAgainInR
 
 TEST_F(TargetScansTest, TheFloorFlagRevealsEnemiesWithoutKind85ButNotObjects) {
     battle::system_t& system = ViewFloor();
-    const auto player = AddPlayer(system, kPlayerKind, 8, 2);
+    const auto player = Player(system, 8, 2);
     const auto plain = Enemy(system, 2, 2);
     const auto unrevealed = Enemy(system, 2, 4);
     ASSERT_TRUE(unrevealed->add_passive(info::conditioninf_by_id(kHidden85), 99).exists);
@@ -120,7 +121,7 @@ TEST_F(TargetScansTest, TheFloorFlagRevealsEnemiesWithoutKind85ButNotObjects) {
 
 TEST_F(TargetScansTest, AnEnemyBackInSightBecomesAnEncounterUnlessItNaps) {
     battle::system_t& system = ViewFloor();
-    const auto player = AddPlayer(system, kPlayerKind, 8, 2);
+    const auto player = Player(system, 8, 2);
     const auto awake = Enemy(system, 2, 2);
     const auto napping = Enemy(system, 2, 4);
     battle::view_bookkeeping_t& view = system.view;
@@ -136,7 +137,8 @@ TEST_F(TargetScansTest, AnEnemyBackInSightBecomesAnEncounterUnlessItNaps) {
     EXPECT_EQ(view.encounters, (IdSet{awake->id()}));
     const auto token = view.encounter_token.lock();
     ASSERT_TRUE(token);
-    EXPECT_EQ(record.discards.back(), token) << "the record keeps the encounter token";
+    EXPECT_EQ(std::count(record.discards.begin(), record.discards.end(), token), 1)
+        << "the record keeps the encounter token";
 
     // Hidden again: out of sight, no longer an encounter.
     Place(*awake, 2, 2);
@@ -148,7 +150,7 @@ TEST_F(TargetScansTest, AnEnemyBackInSightBecomesAnEncounterUnlessItNaps) {
 TEST_F(TargetScansTest, WithTheEncounterOptionOffTheSetsAreUntouched) {
     ::settings_values().BtlExclamation = 0;
     battle::system_t& system = ViewFloor();
-    const auto player = AddPlayer(system, kPlayerKind, 8, 2);
+    const auto player = Player(system, 8, 2);
     const auto enemy = Enemy(system, 2, 2);
     RadiusScan(system, *player);
     Place(*enemy, 9, 3);

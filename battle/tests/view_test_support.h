@@ -44,23 +44,31 @@ protected:
     static constexpr std::int32_t kBlind = 0x24000400;      // passive kind 29
     static constexpr std::int32_t kHidden85 = 0x24000401;   // passive kind 85
     static constexpr std::int32_t kFloorAura = 0x24000402;  // passive kind 79
+    static constexpr std::int32_t kFadeLow = 0x24000410;    // passive kind 91, 0.3
+    static constexpr std::int32_t kFadeHigh = 0x24000411;   // passive kind 91, 0.5
 
     void SetUp() override {
         LogicTest::SetUp();
+        // Each table is written whole, the logic kit's units with ours.
         WriteRecords(
             "table btUnit\n"
+            "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 1014\nkind 3\nsize 1\n"
             "record\nid 1020\nkind 3\nsize 1\n");
         WriteRecords(
             "table btCondition\n"
             "record\nid 0x24000019\nrecord\nid 0x24000400\n"
-            "record\nid 0x24000401\nrecord\nid 0x24000402\n");
+            "record\nid 0x24000401\nrecord\nid 0x24000402\n"
+            "record\nid 0x24000410\nrecord\nid 0x24000411\n");
         WriteRecords(
             "table btPassive\n"
             "record\nid 0x24000019\nkind 60\n"
             "record\nid 0x24000400\nkind 29\n"
             "record\nid 0x24000401\nkind 85\n"
-            "record\nid 0x24000402\nkind 79\n");
+            "record\nid 0x24000402\nkind 79\n"
+            "record\nid 0x24000410\nkind 91\namount[0] 0.3\n"
+            "record\nid 0x24000411\nkind 91\namount[0] 0.5\n");
         saved_exclamation_ = ::settings_values().BtlExclamation;
         vessik::battle::unit::pending_npc_units().clear();
     }
@@ -80,11 +88,20 @@ protected:
         vessik::data::dungeon_instance().change().floor_value = flags;
     }
 
+    // The player's unit at (x, y), alive and seeing two cells.
+    std::shared_ptr<vessik::battle::unit::player_unit_t> Player(vessik::battle::system_t& system,
+                                                                int x, int y) {
+        SetSight(2);
+        auto made = AddPlayer(system, kPlayerKind, x, y);
+        made->set_hp_direct(50.0, false);
+        return made;
+    }
     static std::shared_ptr<vessik::battle::unit::enemy_unit_t> Enemy(
         vessik::battle::system_t& system, int x, int y, std::uint32_t flags = kEnemySide) {
         auto made = std::make_shared<vessik::battle::unit::enemy_unit_t>(
             Args(system, kEnemyKind, x, y, flags), vessik::battle::unit::enemy_creation_t{},
             system.ritem);
+        made->set_hp_direct(20.0, false);
         system.units[made->id()] = made;
         return made;
     }

@@ -20,10 +20,6 @@ using battle_test::ViewCell;
 
 class ViewUpdateTest : public battle_test::ViewTest {
 protected:
-    std::shared_ptr<battle::unit::player_unit_t> Player(battle::system_t& system, int x, int y) {
-        SetSight(2);
-        return AddPlayer(system, kPlayerKind, x, y);
-    }
     // Moves the player to (x, y) and runs the full view update.
     void Walk(battle::unit::player_unit_t& player, int x, int y) {
         const vessik::stratum::grid_no from = logic::cell_index(player);
@@ -207,6 +203,7 @@ TEST_F(ViewUpdateTest, AnEnemyComingNearIsHiddenByTheUpdateOverThePlayer) {
     const auto player = Player(system, 2, 2);
     auto enemy = Enemy(system, 5, 4);
     enemy->tracked = true;
+    enemy->enlist_state = -1;  // tracked from its creation: waits to be enlisted
     enemy->enlist();
     Walk(*player, 2, 1);
     const auto hides = OrdersOf<act::hide_t>(acts_);

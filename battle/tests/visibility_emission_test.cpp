@@ -25,17 +25,9 @@ using battle_test::OrdersOf;
 
 class VisibilityTest : public battle_test::ViewTest {
 protected:
-    static constexpr std::int32_t kFadeLow = 0x24000410;   // kind 91, 0.3
-    static constexpr std::int32_t kFadeHigh = 0x24000411;  // kind 91, 0.5
-
     void SetUp() override {
         ViewTest::SetUp();
         SetSight(2);
-        WriteRecords("table btCondition\nrecord\nid 0x24000410\nrecord\nid 0x24000411\n");
-        WriteRecords(
-            "table btPassive\n"
-            "record\nid 0x24000410\nkind 91\namount[0] 0.3\n"
-            "record\nid 0x24000411\nkind 91\namount[0] 0.5\n");
     }
     std::shared_ptr<battle::unit::enemy_unit_t> Tracked(battle::system_t& system, int x, int y) {
         auto enemy = Enemy(system, x, y);
@@ -50,7 +42,7 @@ protected:
 
 TEST_F(VisibilityTest, AnEnemyHidesWithinFourCellsOfThePlayer) {
     battle::system_t& system = ViewFloor();
-    AddPlayer(system, kPlayerKind, 2, 2);
+    Player(system, 2, 2);
     const std::pair<int, visibility_change_t> cases[] = {
         {2, visibility_change_t::hidden},  // the same cell
         {6, visibility_change_t::hidden},  // four cells away
@@ -66,7 +58,7 @@ TEST_F(VisibilityTest, AnEnemyHidesWithinFourCellsOfThePlayer) {
 
 TEST_F(VisibilityTest, TheFirstTurnWaitsForABusyDriverUnlessRechecked) {
     battle::system_t& system = ViewFloor();
-    const auto player = AddPlayer(system, kPlayerKind, 2, 2);
+    const auto player = Player(system, 2, 2);
     system.create_driver(player);
     auto busy = std::make_shared<vessik::driver::stopper_t>(
         std::vector<std::weak_ptr<vessik::driver::node_t>>{});
@@ -85,7 +77,7 @@ TEST_F(VisibilityTest, TheFirstTurnWaitsForABusyDriverUnlessRechecked) {
 
 TEST_F(VisibilityTest, AUnitShowsAgainAWholeTurnAfterItWasLastNear) {
     battle::system_t& system = ViewFloor();
-    AddPlayer(system, kPlayerKind, 2, 2);
+    Player(system, 2, 2);
     const auto enemy = Tracked(system, 3, 2);
     system.turn.second_counter = 5;
     EXPECT_EQ(enemy->visibility_change(false), visibility_change_t::hidden);
@@ -149,7 +141,7 @@ TEST_F(VisibilityTest, AShowWithoutATokenAppendsNothingButClearsAndFixes) {
 
 TEST_F(VisibilityTest, ACompanionHidesToItsLargestFadeValue) {
     battle::system_t& system = ViewFloor();
-    AddPlayer(system, kPlayerKind, 2, 2);
+    Player(system, 2, 2);
     vessik::data::sections().dvalet.change()[kEnemyKind] = vessik::data::valet_record_t{};
     const std::pair<std::vector<std::int32_t>, double> cases[] = {
         {{}, 0.0},
@@ -172,7 +164,7 @@ TEST_F(VisibilityTest, ACompanionHidesToItsLargestFadeValue) {
 
 TEST_F(VisibilityTest, ACompanionHidesFromTheUnitItMetLast) {
     battle::system_t& system = ViewFloor();
-    AddPlayer(system, kPlayerKind, 2, 2);
+    Player(system, 2, 2);
     vessik::data::sections().dvalet.change()[kEnemyKind] = vessik::data::valet_record_t{};
     auto valet = std::make_shared<battle::unit::valet_unit_t>(
         Args(system, kEnemyKind, 2, 3, 0x0002), battle::unit::valet_extension_t{{1, false}, 10});
