@@ -88,11 +88,9 @@ public:
     // condition engine when it exists), each by its own reseed draw; other
     // enemies keep their engines.
     void reseed() override;
-    // The enemies' rule belongs to the turn logic, which is not built yet:
-    // until then an enemy never changes visibility by itself.
-    visibility_change_t visibility_change(bool /*flag*/) override {
-        return visibility_change_t::none;
-    }
+    // Hides while the active player is within four cells; shows again a
+    // whole turn after it was last that near (visibility_rules.cpp).
+    visibility_change_t visibility_change(bool flag) override;
 
     // Built on first use from the current record; the default passive
     // joins when flag bit 10, 2 or 3 is set.

@@ -27,7 +27,6 @@ constexpr std::int32_t kFormP = 0x24000011;
 constexpr std::int32_t kFormFlagCondition = 0x24000012;
 constexpr std::int32_t kDisguiseCondition = 0x24000019;
 constexpr std::int32_t kShrinkCondition = 0x24000035;
-constexpr info::passive kFloorAuraKind = 79;
 // The plain forms of 0x24000011: one shared form, and three by size class.
 constexpr std::int32_t kSharedForm = 290;
 constexpr std::int32_t kFormSizeOne = 291;
@@ -140,8 +139,7 @@ void apply_form(unit::unit_t& unit, const form_flags_t& before, const form_flags
                            static_cast<Interface::marker>(marker), footer);
 
     log_t& controller = unit_log_get(unit);
-    if (const auto aura = floor_under_state(controller, unit.has_passive(kFloorAuraKind)))
-        callbacks.aura_decided(*aura);
+    if (const auto aura = floor_under_state(unit, controller)) callbacks.aura_decided(*aura);
 }
 
 void settle_hug(unit::unit_t& unit, const condition_ids_t& before, const condition_ids_t& after,

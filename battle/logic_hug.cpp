@@ -6,6 +6,7 @@
 #include "battle/logic_view_entries.h"
 #include "battle/npc_unit.h"
 #include "battle/valet_unit.h"
+#include "battle/visibility_emission.h"
 #include "data/param_store.h"
 #include "data/valet_records.h"
 

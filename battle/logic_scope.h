@@ -13,27 +13,30 @@
 #include "battle/act_action.h"
 #include "battle/act_order.h"
 #include "battle/act_suborders.h"
+#include "battle/view_bookkeeping.h"
 #include "interface/game_id.h"
 
 namespace vessik::battle::unit {
+class object_t;
 class unit_t;
-}
+}  // namespace vessik::battle::unit
 
 namespace vessik::battle::logic {
 
-// The visibility scan's state kept between scans.
-struct scope_state_t {
-    std::int32_t blind = 0;               // 0 none; any other value a blind state of the markers
-    std::set<gameid::UNIT_ID> shown_ids;  // the ids last shown
-};
-
 // One result of the visibility scan, handed over by move.
 struct scoped_t {
-    std::vector<std::shared_ptr<void>> discards;  // floor objects to discard
-    std::set<gameid::UNIT_ID> markers;            // the units to mark
-    bool markers_dirty = false;
-    scope_state_t* shared = nullptr;         // the scan's state; not owned
-    std::uint8_t marker_flag = 0;            // handed to the marker sub-order
+    // Records one scanned object: a marked one joins `markers`; a visible
+    // one gives up its hide token into `discards` (an enemy back in view
+    // also moves into the encounter set); a hidden one gets a hide token and
+    // an entry in `leaving` once. Sets `markers_dirty` (touched) always.
+    void record(unit::object_t& object, bool visible, bool marked);
+
+    // Retired scopes and hide tokens, dropped by the discard that shows them.
+    std::vector<std::shared_ptr<void>> discards;
+    std::set<gameid::UNIT_ID> markers;       // the units to mark
+    bool markers_dirty = false;              // the scan touched an object
+    scope_state_t* shared = nullptr;         // the player controller's markers; not owned
+    std::uint8_t marker_flag = 0;            // filled for one moved unit, not by a scan
     std::vector<act::hide_entry_t> leaving;  // units that leave the player's sight
 };
 

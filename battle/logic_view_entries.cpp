@@ -1,107 +1,263 @@
+// The player's view update: the scan core with its scope, the roster's
+// visibility updates, and the orders and sub-orders of a scan.
 #include "battle/logic_view_entries.h"
+
+#include <bit>
+#include <cstddef>
+#include <tuple>
+#include <vector>
 
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
 #include "battle/npc_unit.h"
 #include "battle/player_unit.h"
+#include "battle/system.h"
+#include "battle/target_scans.h"
+#include "battle/unit_ai.h"
+#include "battle/visibility_emission.h"
 
 namespace vessik::battle::logic {
 
 namespace {
 
-constexpr double kShowTokenDelay = 0.1;  // seconds the show token outlives the show
+constexpr std::int32_t kBlindMode = 1;
+constexpr std::int32_t kSightedMode = 2;
 
-// Addresses an order to the unit alone (waiting for its actor), or over
-// the viewer without waiting.
-void address(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* viewer) {
-    order.chain_by_unit = false;
-    if (viewer != nullptr) {
-        order.unit = viewer->id();
-        order.wait_for_actors = false;
-    } else {
-        order.unit = unit.id();
-        order.wait_for_actors = true;
+std::int32_t marker_mode(const unit::sight_t& sight) {
+    return sight.blind ? kBlindMode : kSightedMode;
+}
+
+std::int32_t room_at(const system_t* system, stratum::grid_no cell) {
+    const stratum::implement_t* layout =
+        system != nullptr ? system->floor_holder().layout() : nullptr;
+    return layout != nullptr ? layout->room_of(cell) : -1;
+}
+
+// Every live unit of the roster in order; gone units leave it.
+template <typename Visit>
+void walk_roster(Visit&& visit) {
+    std::vector<std::weak_ptr<unit::npc_unit_t>>& roster = unit::pending_npc_units();
+    for (std::size_t i = 0; i < roster.size();) {
+        const std::shared_ptr<unit::npc_unit_t> npc = roster[i].lock();
+        if (!npc) {
+            roster.erase(roster.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        visit(*npc);
+        ++i;
     }
 }
 
-void clear_hidden_mark(unit::npc_unit_t& unit) {
-    if (unit.controllers().ai) unit.controllers().ai->hidden = false;
+std::pair<std::int32_t, std::int32_t> factor_bits(const unit::unit_t& unit) {
+    const auto [a, b] = unit.actor_factors();
+    return {std::bit_cast<std::int32_t>(a), std::bit_cast<std::int32_t>(b)};
+}
+
+void set_instant_flags(act::toppable_t& order, bool instant) {
+    set_order_flags(order, instant, !instant);
+}
+
+std::shared_ptr<act::hides_t> make_hides(scoped_t& record, gameid::UNIT_ID subject) {
+    auto hides = std::make_shared<act::hides_t>();
+    hides->unit = subject;
+    for (auto& [id, value, token] : record.leaving)
+        hides->entries.push_back({std::move(token), value, id});
+    record.leaving.clear();
+    return hides;
+}
+
+// Steps 4 to 6 of a scan's orders: the marked set against the one last sent.
+void emit_markers(act::act_list_t& acts, scoped_t& record, gameid::UNIT_ID subject, bool instant,
+                  bool refresh) {
+    if (record.shared != nullptr) {
+        if (record.markers.empty())
+            record.shared->shown_ids.clear();
+        else if (refresh || record.markers != record.shared->shown_ids)
+            record.markers_dirty = true;
+    }
+    if (record.markers_dirty) {
+        record.markers_dirty = false;
+        auto marker = std::make_shared<act::marker_t>();
+        marker->unit = subject;
+        marker->marked = std::move(record.markers);
+        set_instant_flags(*marker, instant);
+        acts.push_back(std::move(marker));
+    }
+    record.markers.clear();
 }
 
 }  // namespace
 
-void update_view(act::act_list_t&, unit::player_unit_t&, stratum::grid_no, stratum::grid_no, bool,
-                 bool) {}
-
-void update_unit_view(act::act_list_t&, unit::unit_t&, stratum::grid_no, bool) {}
-
-void update_view_batched(act::action_t&, unit::player_unit_t&, stratum::grid_no, stratum::grid_no) {
+void update_view(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no new_cell,
+                 stratum::grid_no old_cell, bool instant, bool refresh) {
+    const unit::sight_t sight = player.sight_radius();
+    note_player_move(player, new_cell, old_cell, sight,
+                     [&](bool on) { emit_change_aura(acts, player, on, instant); });
+    visibility_emitter_t emitter(acts);
+    walk_roster([&](unit::npc_unit_t& npc) { npc.update_visibility(emitter, true, &player); });
+    scan_scoped(acts, player, new_cell, sight, instant, refresh);
 }
 
-void scan_scoped(act::act_list_t&, unit::player_unit_t&, stratum::grid_no, std::int32_t, bool,
-                 bool) {}
-
-void scan_scoped_batched(act::action_t&, unit::player_unit_t&, stratum::grid_no, std::int32_t, bool,
-                         bool) {}
-
-void note_unit_move(act::action_t&, unit::unit_t&, stratum::grid_no, stratum::grid_no, bool,
-                    const unit_move_callbacks_t&) {}
-
-std::optional<bool> floor_under_state(log_t&, bool) {
-    return std::nullopt;
+void update_view_batched(act::action_t& action, unit::player_unit_t& player,
+                         stratum::grid_no new_cell, stratum::grid_no old_cell) {
+    if (new_cell != old_cell && player.system() != nullptr) mark_player_moved(*player.system());
+    const unit::sight_t sight = player.sight_radius();
+    note_player_move(player, new_cell, old_cell, sight,
+                     [&](bool on) { emit_change_aura_so(action, player, on); });
+    visibility_emitter_t emitter(action);
+    walk_roster([&](unit::npc_unit_t& npc) { npc.update_visibility_batched(emitter); });
+    scan_scoped_batched(action, player, new_cell, sight, /*instant=*/false, /*refresh=*/true);
 }
 
-stratum::grid_no cell_index(const unit::unit_t& unit) {
-    return stratum::grid_index({unit.area().x0, unit.area().y0});
-}
-
-void emit_show(act::act_list_t& acts, unit::npc_unit_t& unit, bool full,
-               const unit::unit_t* viewer) {
-    if (unit.hide_token) {
-        if (full) {
-            auto token = std::make_shared<std::int32_t>(0);
-            auto show = std::make_shared<act::show_t>();
-            address(*show, unit, nullptr);
-            show->watched = token;
-            show->unit = unit.id();
-            show->fade_arg = 1;
-            show->fade_opt_a = true;
-            acts.push_back(std::move(show));
-            auto wait = std::make_shared<act::waited_discard_t>();
-            address(*wait, unit, nullptr);
-            wait->delay = kShowTokenDelay;
-            wait->objects.push_back(std::move(token));
-            acts.push_back(std::move(wait));
+void scan_view(unit::player_unit_t& player, stratum::grid_no cell, const unit::sight_t& sight,
+               bool instant, bool refresh, const new_scope_fn& on_new_scope,
+               const scoped_fn& on_scoped) {
+    system_t* system = player.system();
+    const std::int32_t room = room_at(system, cell);
+    pc_t& controller = unit_pc_get(player);
+    scoped_t record;
+    record.shared = &controller.markers;
+    const auto retire_scope = [&] {
+        record.discards.push_back(std::move(controller.view_scope));
+        controller.view_scope.reset();
+    };
+    if (controller.view_scope && *controller.view_scope != static_cast<std::uint32_t>(sight.radius))
+        retire_scope();
+    if (!sight.blind && room != -1) {
+        bool scan = instant || refresh;
+        if (controller.view_scope) {
+            retire_scope();
+            scan = true;
         }
+        if (scan && system != nullptr)
+            scan_targets_in(record, *system, player, sight.radius, controller.pending_visible,
+                            room);
+    } else {
+        if (!controller.view_scope) {
+            controller.view_scope =
+                std::make_shared<std::uint32_t>(static_cast<std::uint32_t>(sight.radius));
+            on_new_scope(player, sight.radius, controller.view_scope, instant);
+        }
+        if (system != nullptr) scan_all_targets(record, *system, player, sight.radius);
+    }
+    on_scoped(record);
+}
+
+void scan_scoped(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no cell,
+                 const unit::sight_t& sight, bool instant, bool refresh) {
+    scan_view(
+        player, cell, sight, instant, refresh,
+        [&](const unit::unit_t& unit, std::int32_t, const std::shared_ptr<std::uint32_t>& scope,
+            bool now) { emit_scope(acts, unit, scope, now); },
+        [&](scoped_t& record) {
+            emit_view_acts(acts, record, player, instant, marker_mode(sight), refresh);
+        });
+}
+
+void scan_scoped_batched(act::action_t& action, unit::player_unit_t& player, stratum::grid_no cell,
+                         const unit::sight_t& sight, bool instant, bool refresh) {
+    scan_view(
+        player, cell, sight, instant, refresh,
+        [&](const unit::unit_t& unit, std::int32_t, const std::shared_ptr<std::uint32_t>& scope,
+            bool now) { make_scope_so(action, unit, scope, now); },
+        [&](scoped_t& record) {
+            emit_scope_suborders(action, record, instant, marker_mode(sight), refresh);
+        });
+}
+
+void emit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::unit_t& player,
+                    bool instant, std::int32_t mode, bool refresh) {
+    if (!record.leaving.empty()) {
+        auto hides = make_hides(record, player.id());
+        hides->fade_opt_a = instant;
+        set_instant_flags(*hides, instant);
+        acts.push_back(std::move(hides));
+    }
+    if (!record.discards.empty()) {
         auto discard = std::make_shared<act::discard_t>();
-        address(*discard, unit, full ? nullptr : viewer);
-        discard->objects.push_back(std::move(unit.hide_token));
+        discard->unit = player.id();
+        discard->objects = std::move(record.discards);
+        record.discards.clear();
+        set_order_flags(*discard, true, false);
         acts.push_back(std::move(discard));
-        unit.visibility_value = 1.0;
-        unit.hide_token.reset();
     }
-    clear_hidden_mark(unit);
+    if (record.shared != nullptr && record.shared->blind != mode) {
+        record.shared->blind = mode;
+        if (mode != 0) {
+            auto blind = std::make_shared<act::marker_blind_t>();
+            blind->unit = player.id();
+            blind->blind = mode == kBlindMode;
+            set_instant_flags(*blind, instant);
+            acts.push_back(std::move(blind));
+        }
+    }
+    emit_markers(acts, record, player.id(), instant, refresh);
 }
 
-void emit_show_batched(act::action_t& action, unit::npc_unit_t& unit, bool full) {
-    if (unit.hide_token) {
-        if (full) {
-            auto token = std::make_shared<std::int32_t>(0);
-            auto shows = std::make_unique<act::shows_so<3>>();
-            shows->entries.emplace_back(unit.id(), token);
-            shows->fade_opt_a = true;
-            shows->fade_opt_b = false;
-            shows->fade_arg = 1;
-            action.suborders.push_back(std::move(shows));
-            action.suborders.push_back(
-                std::make_unique<act::discard_object_t<6>>(std::move(token)));
-        }
-        action.suborders.push_back(
-            std::make_unique<act::discard_object_t<3>>(std::move(unit.hide_token)));
-        unit.visibility_value = 1.0;
-        unit.hide_token.reset();
+void emit_unit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::unit_t& unit,
+                         bool instant) {
+    if (!record.leaving.empty()) {
+        auto hides = make_hides(record, unit.id());
+        hides->fade_opt_a = instant;
+        set_order_flags(*hides, false, !instant);
+        acts.push_back(std::move(hides));
     }
-    clear_hidden_mark(unit);
+    if (!record.discards.empty()) {
+        auto discard = std::make_shared<act::discard_t>();
+        discard->unit = unit.id();
+        discard->objects = std::move(record.discards);
+        record.discards.clear();
+        set_instant_flags(*discard, instant);
+        acts.push_back(std::move(discard));
+    }
+    if (record.shared != nullptr) record.shared->blind = 0;
+    emit_markers(acts, record, unit.id(), instant, /*refresh=*/false);
+}
+
+std::shared_ptr<act::scope_t> make_scope_act(const unit::unit_t& unit,
+                                             const std::shared_ptr<std::uint32_t>& scope,
+                                             bool instant) {
+    auto order = std::make_shared<act::scope_t>();
+    static_cast<act::toppable_t&>(*order).unit = instant ? unit.id() : 0;
+    order->unit = unit.id();
+    order->watched = scope;
+    order->on = instant;
+    set_order_flags(*order, false, !instant);
+    return order;
+}
+
+void emit_scope(act::act_list_t& acts, const unit::unit_t& unit,
+                const std::shared_ptr<std::uint32_t>& scope, bool instant) {
+    acts.push_back(make_scope_act(unit, scope, instant));
+}
+
+void make_scope_so(act::action_t& action, const unit::unit_t& unit,
+                   const std::shared_ptr<std::uint32_t>& scope, bool instant) {
+    auto order = std::make_unique<act::scope_so>();
+    order->unit = unit.id();
+    order->watched = scope;
+    order->on = instant;
+    action.suborders.push_back(std::move(order));
+}
+
+void emit_change_aura(act::act_list_t& acts, const unit::unit_t& unit, bool on, bool instant) {
+    auto aura = std::make_shared<act::change_aura_t>();
+    aura->unit = unit.id();
+    aura->target = unit.id();
+    aura->aura_kind = kFloorUnderAura;
+    std::tie(aura->aura_a, aura->aura_b) = factor_bits(unit);
+    aura->set_values = on;
+    set_order_flags(*aura, false, !instant);
+    acts.push_back(std::move(aura));
+}
+
+void emit_change_aura_so(act::action_t& action, const unit::unit_t& unit, bool on) {
+    auto aura = std::make_unique<act::change_aura_so>();
+    aura->unit = unit.id();
+    aura->aura_kind = kFloorUnderAura;
+    std::tie(aura->aura_a, aura->aura_b) = factor_bits(unit);
+    aura->set_values = on;
+    action.suborders.push_back(std::move(aura));
 }
 
 }  // namespace vessik::battle::logic

@@ -1,18 +1,32 @@
-// Services of the turn logic's view bookkeeping that the condition-change
-// emitters and the hug release call: the player's view update, the
-// bookkeeping after a computer unit's cell changed, the floor-under aura
-// decision, and the acts that show a hidden computer unit again.
+// The player's view update: after every move of the player, whenever a
+// computer unit's move may change what the player sees, at floor start and
+// after state changes outside a turn. It keeps the player's sight scope
+// (a shared radius that lives while the player stands outside a lit room
+// or is blind), the move bookkeeping of the player and of computer units
+// (trail, current room, exits taken, overlap triggers), the floor-under
+// aura, the roster's visibility updates, and turns the view scan
+// (target_scans.h) into orders that hide units, drop retired scopes,
+// switch the blind marker and refresh the markers.
 //
-// The view update, the unit bookkeeping and the floor-under decision are
-// least bodies until the turn logic's view scans exist (see each).
+// Everything appends to an act list or to the sub-orders of the action
+// being resolved; only update_markers plays its list at once.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "battle/act_action.h"
 #include "battle/act_order.h"
-#include "battle/turn_entries.h"
+#include "battle/logic_scope.h"
+#include "battle/unit_controllers.h"
+#include "battle/unit_values.h"
 #include "dungeon/grid.h"
+
+namespace vessik::battle {
+class system_t;
+}
 
 namespace vessik::battle::unit {
 class unit_t;
@@ -22,65 +36,106 @@ class player_unit_t;
 
 namespace vessik::battle::logic {
 
-// Recomputes what the player sees from `new_cell` (coming from `old_cell`)
-// and appends the orders that show it. Least body: the view scan is not
-// built yet; nothing is recomputed or appended.
+// The aura kind the floor-under state shows.
+inline constexpr std::int32_t kFloorUnderAura = 2;
+
+// The full view update of the player from `new_cell`, coming from
+// `old_cell` (-1 at floor start): sight, move bookkeeping with the
+// floor-under check, the roster's visibility updates, then the scoped scan.
 void update_view(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no new_cell,
                  stratum::grid_no old_cell, bool instant, bool refresh);
-
-// The bookkeeping after a computer unit's cell changed (`previous_cell`, a
-// cell index or -1). Least body: the controllers keep no cell bookkeeping
-// yet; nothing happens.
-void update_unit_view(act::act_list_t& acts, unit::unit_t& unit, stratum::grid_no previous_cell,
-                      bool appraise);
-
-// The sub-order twin of update_view, onto the skill action being resolved.
-// Least body: as update_view, nothing is recomputed or appended.
+// The same as sub-orders of the action being resolved: a move first marks
+// every enemy's controller player-moved; the scan is never instant and
+// always refreshes.
 void update_view_batched(act::action_t& action, unit::player_unit_t& player,
                          stratum::grid_no new_cell, stratum::grid_no old_cell);
 
-// The scoped scan of what `player` sees from `cell` within `radius`, with
-// its orders (its sub-orders in the batched form). Least body: the view
-// scan is not built yet; nothing is appended.
+// The player's move bookkeeping: floor-under check (`on_floor_under` gets
+// the new state), current room and visited marks on the floor map, the
+// trail, the exit cell taken out of a room, and the exits of the room left
+// behind given to the enemies still in it as visited.
+void note_player_move(unit::player_unit_t& player, stratum::grid_no new_cell,
+                      stratum::grid_no old_cell, const unit::sight_t& sight,
+                      const std::function<void(bool)>& on_floor_under);
+
+// Called when the scan makes a new scope: (player, radius, scope, instant).
+using new_scope_fn = std::function<void(const unit::unit_t&, std::int32_t,
+                                        const std::shared_ptr<std::uint32_t>&, bool)>;
+// Called once with the filled record at the end of every scan.
+using scoped_fn = std::function<void(scoped_t&)>;
+
+// The scan core: retires a scope of another radius; in a lit room (not
+// blind) retires any scope and scans the room when a scope was held or
+// `instant` or `refresh` is set; elsewhere makes a scope when none is held
+// and scans the sight radius. `on_scoped` always runs.
+void scan_view(unit::player_unit_t& player, stratum::grid_no cell, const unit::sight_t& sight,
+               bool instant, bool refresh, const new_scope_fn& on_new_scope,
+               const scoped_fn& on_scoped);
+// scan_view with the order emitters (emit_scope, emit_view_acts) or with
+// the sub-order emitters (make_scope_so, emit_scope_suborders).
 void scan_scoped(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no cell,
-                 std::int32_t radius, bool instant, bool refresh);
+                 const unit::sight_t& sight, bool instant, bool refresh);
 void scan_scoped_batched(act::action_t& action, unit::player_unit_t& player, stratum::grid_no cell,
-                         std::int32_t radius, bool instant, bool refresh);
+                         const unit::sight_t& sight, bool instant, bool refresh);
 
-// The batched bookkeeping after a unit's cell changed: `floor_under` is
-// called with the new state when the floor under the unit lights or puts
-// out its aura, `scan` when the player's view needs the scoped scan. Least
-// body: the controllers keep no cell bookkeeping yet and the floor-under
-// decision never changes (floor_under_state), so neither is called.
-struct unit_move_callbacks_t {
-    void (*floor_under)(act::action_t& action, const unit::unit_t& unit, bool on) = nullptr;
-    void (*scan)(act::action_t& action, unit::player_unit_t& player) = nullptr;
-};
-void note_unit_move(act::action_t& action, unit::unit_t& unit, stratum::grid_no cell,
-                    stratum::grid_no previous_cell, bool appraise,
-                    const unit_move_callbacks_t& callbacks);
+// The orders of one scan, about the player: the hides, the retired scopes'
+// discard, the blind marker when the mode (1 blind, 2 sighted) changed and
+// the marker set when it changed, was refreshed or the scan touched
+// objects. An empty marked set empties the controller's.
+void emit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::unit_t& player,
+                    bool instant, std::int32_t mode, bool refresh);
+// The orders of one moved unit's record, about that unit: a non-zero marker
+// mode goes back to 0 (the next full update sends the blind marker again).
+void emit_unit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::unit_t& unit,
+                         bool instant);
+// The scope orders, holding the scope weakly (its radius lives in it):
+// an instant one about the unit and without waiting; else about no one.
+void emit_scope(act::act_list_t& acts, const unit::unit_t& unit,
+                const std::shared_ptr<std::uint32_t>& scope, bool instant);
+std::shared_ptr<act::scope_t> make_scope_act(const unit::unit_t& unit,
+                                             const std::shared_ptr<std::uint32_t>& scope,
+                                             bool instant);
+void make_scope_so(act::action_t& action, const unit::unit_t& unit,
+                   const std::shared_ptr<std::uint32_t>& scope, bool instant);
+// The floor-under aura order of the unit (kind 2, its actor factors).
+void emit_change_aura(act::act_list_t& acts, const unit::unit_t& unit, bool on, bool instant);
+void emit_change_aura_so(act::action_t& action, const unit::unit_t& unit, bool on);
 
-// Whether the floor under a unit now lights its aura (a value) or nothing
-// changed (none); `has_floor_aura` is whether the unit has passive kind 79.
-// Least body: the floor-under decision of the view update is not built
-// yet, so nothing ever changes.
-std::optional<bool> floor_under_state(log_t& controller, bool has_floor_aura);
+// Whether the floor under the unit now lights its aura: with a kind-79
+// passive, on while the floor flags count every such unit as standing on
+// the object or a floor object of type 1014 lies in its area; off without
+// the passive. Stores and answers the new state, or none when it did not
+// change (a unit without the passive and not lit changes nothing).
+std::optional<bool> floor_under_state(const unit::unit_t& unit, log_t& controller);
+// floor_under_state, calling `on_change` with a change; whether one came.
+bool check_floor_under(const unit::unit_t& unit, log_t& controller,
+                       const std::function<void(bool)>& on_change);
+
+// The bookkeeping after a computer unit's cell changed (`previous_cell`, a
+// cell index or -1), with its orders; `appraise` also records the unit in
+// the player's view.
+void update_unit_view(act::act_list_t& acts, unit::unit_t& unit, stratum::grid_no previous_cell,
+                      bool appraise);
+// The same with the caller's emitters: `on_scoped` gets the record of an
+// appraised unit, `on_floor_under` a floor-under change.
+void note_unit_move(unit::unit_t& unit, stratum::grid_no cell, stratum::grid_no previous_cell,
+                    bool appraise, const scoped_fn& on_scoped,
+                    const std::function<void(bool)>& on_floor_under);
+
+// The marker refresh outside turns (after a menu action, from a battle
+// callback): the player's floor-under check, the view update on the spot,
+// and an upd_marker_t when the player's marker flags changed the floor's
+// combined flags. marker_refresh_acts builds the list; update_markers
+// plays it at once when it is not empty.
+act::act_list_t marker_refresh_acts(system_t& system, unit::player_unit_t& player);
+void update_markers(system_t& system, unit::player_unit_t& player);
+
+// Plays an act list at once on the battle's presentation context. Until the
+// act playback exists the orders are released unplayed: their tokens drop,
+// so hidden units and retired scopes end as they would after the play.
+void play_at_once(system_t& system, act::act_list_t acts);
 
 // The unit's cell index on the current grid (-1 outside).
 stratum::grid_no cell_index(const unit::unit_t& unit);
-
-// Shows a hidden computer unit again, only when it holds a hide token. Full
-// form: a show order holding a fresh show token, a discard of that token
-// after 0.1 s, then a discard of the hide token; the short form only the
-// discard of the hide token, about `viewer` when one is given. The unit is
-// then shown (value 1.0, no token). Either way its controller's hidden mark
-// is cleared. The pending actions' records are not marked visible here:
-// the act units keep no visibility-fixed mark yet.
-void emit_show(act::act_list_t& acts, unit::npc_unit_t& unit, bool full,
-               const unit::unit_t* viewer);
-// The same as sub-orders of an action: a shows_so<3> with a fresh show token
-// and its discard at timing 6 in the full form, then the hide token's
-// discard at timing 3.
-void emit_show_batched(act::action_t& action, unit::npc_unit_t& unit, bool full);
 
 }  // namespace vessik::battle::logic

@@ -398,11 +398,11 @@ std::size_t phase_repeat_cap(const system_t& system) {
 void scan_player_view(system_t& system, act::act_list_t& acts, const action_slot_t& action) {
     const auto player = active_player(system);
     if (!player) return;
-    const std::int32_t radius = player->sight_radius().radius;
+    const unit::sight_t sight = player->sight_radius();
     if (action)
-        scan_scoped_batched(*action, *player, cell_index(*player), radius, false, true);
+        scan_scoped_batched(*action, *player, cell_index(*player), sight, false, true);
     else
-        scan_scoped(acts, *player, cell_index(*player), radius, false, true);
+        scan_scoped(acts, *player, cell_index(*player), sight, false, true);
 }
 
 bool split_by_speed(std::vector<std::shared_ptr<unit::unit_t>>& slowed,

@@ -34,9 +34,10 @@ class npc_unit_t : public unit_t {
 public:
     explicit npc_unit_t(const unit_args_t& args) : unit_t(args) {}
 
-    // Whether the unit became hidden from or shown to the player since the
-    // last update; `flag` is the update's.
+    // Whether the unit becomes hidden from or shown to the player now;
+    // `flag` forces a show when nothing is near.
     virtual visibility_change_t visibility_change(bool flag) = 0;
+    // The visibility value a hide fades the unit to (0.0 unseen).
     virtual double npc_value() const { return 0.0; }
 
     // Tracked and hidden by its AI controller.
@@ -68,8 +69,8 @@ public:
     bool tracked = false;
     // Negative: waiting to be enlisted; positive: enlisted or untracked.
     std::int32_t enlist_state = 0;
-    // Made by the hide emission; the hidden actor lives while it does.
-    std::shared_ptr<std::int32_t> hide_token;
+    // Forces the next visibility decision to run at once; cleared by it.
+    bool recheck = false;
     // How far the unit perceives the party, read from the battle
     // configuration on its first turn and kept; none before.
     std::optional<std::int32_t> perception_reach;

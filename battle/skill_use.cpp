@@ -2,7 +2,6 @@
 // of moved units (see the header).
 #include "battle/skill_use.h"
 
-#include <bit>
 #include <utility>
 
 #include "battle/act_suborders.h"
@@ -33,7 +32,6 @@ constexpr std::int32_t kNoFlickPassive = 12;
 constexpr std::int32_t kFlickRatePassive = 102;
 // The dungeon record's stream of the weapon flick.
 constexpr std::size_t kFlickStream = 12;
-constexpr std::int32_t kFloorUnderAura = 2;
 
 bool is_player(const unit::unit_t& unit) {
     return (unit.flags() & 0x01u) != 0;
@@ -58,22 +56,6 @@ std::int32_t weapon_index(const unit::unit_t& unit) {
     const auto found = bag.find_equipped(unit.base_record().id(), 0);
     if (found == bag.end()) return -1;
     return static_cast<std::int32_t>(found - bag.begin());
-}
-
-void floor_under_aura(act::action_t& action, const unit::unit_t& unit, bool on) {
-    auto aura = std::make_unique<act::change_aura_so>();
-    aura->unit = unit.id();
-    aura->aura_kind = kFloorUnderAura;
-    const auto [a, b] = unit.actor_factors();
-    aura->aura_a = std::bit_cast<std::int32_t>(a);
-    aura->aura_b = std::bit_cast<std::int32_t>(b);
-    aura->set_values = on;
-    action.suborders.push_back(std::move(aura));
-}
-
-void scan_after_move(act::action_t& action, unit::player_unit_t& player) {
-    scan_scoped_batched(action, player, cell_index(player), player.sight_radius().radius,
-                        /*instant=*/false, /*refresh=*/true);
 }
 
 // Hands every moved unit but the player's to `visit` with its previous cell,
@@ -224,14 +206,13 @@ std::int32_t update_moved_units_view(act::act_list_t& acts, const moved_map_t& m
     const auto active = active_player(*system);
     if (!active) return 0;
     if (!scan) return -1;
-    scan_scoped(acts, *active, cell_index(*active), active->sight_radius().radius,
-                /*instant=*/false, /*refresh=*/true);
+    scan_scoped(acts, *active, cell_index(*active), active->sight_radius(), /*instant=*/false,
+                /*refresh=*/true);
     return 0;
 }
 
 std::int32_t update_moved_units_view_batched(act::action_t& action, const moved_map_t& moved,
                                              bool scan) {
-    static constexpr unit_move_callbacks_t kCallbacks{&floor_under_aura, &scan_after_move};
     system_t* system = nullptr;
     const auto [player, player_previous] =
         visit_moved_units(moved, [&](unit::unit_t& unit, stratum::grid_no previous) {
@@ -239,7 +220,13 @@ std::int32_t update_moved_units_view_batched(act::action_t& action, const moved_
             system = unit.system();
             if (cell != previous && (unit.flags() & 0xFFu) != 0 && system != nullptr)
                 mark_player_moved(*system);
-            note_unit_move(action, unit, cell, previous, /*appraise=*/false, kCallbacks);
+            note_unit_move(
+                unit, cell, previous, /*appraise=*/false,
+                [&](scoped_t& record) {
+                    emit_scope_suborders(action, record, /*hide=*/false, /*blind=*/0,
+                                         /*force=*/false);
+                },
+                [&](bool on) { emit_change_aura_so(action, unit, on); });
         });
     if (player != nullptr) {
         update_view_batched(action, *player, cell_index(*player), player_previous);
@@ -249,7 +236,7 @@ std::int32_t update_moved_units_view_batched(act::action_t& action, const moved_
     const auto active = active_player(*system);
     if (!active) return 0;
     if (!scan) return -1;
-    scan_scoped_batched(action, *active, cell_index(*active), active->sight_radius().radius,
+    scan_scoped_batched(action, *active, cell_index(*active), active->sight_radius(),
                         /*instant=*/false, /*refresh=*/true);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "battle/reaction.h"
 #include "battle/seeding.h"
 #include "battle/unit_object.h"
+#include "battle/view_bookkeeping.h"
 #include "core/process_owner.h"
 #include "core/scene_core.h"
 #include "data/difficulty_record.h"
@@ -211,6 +212,9 @@ public:
     std::set<std::int32_t> lyriki;
     // The units that carry a screen marker; null until a restore makes it.
     std::shared_ptr<std::set<std::uint32_t>> marked_units;
+    // The player's view between scans: deferred visibility decisions and
+    // the encounter bookkeeping. Not saved.
+    view_bookkeeping_t view;
     // The companion roster counter the shared unlock table was last checked
     // at; none before the first check.
     std::optional<std::uint32_t> valet_unlock_stamp;

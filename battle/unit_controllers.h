@@ -22,6 +22,7 @@
 #include "battle/boss_outcome_roll.h"
 #include "battle/seeding.h"
 #include "battle/step_strategies.h"
+#include "battle/view_bookkeeping.h"
 #include "data/save_packer.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
@@ -98,15 +99,16 @@ public:
     // Appends the 11 saved values to the open array `array`.
     void save(data::packer_t& array) const;
 
-    // The current view scope radius.
+    // The current view scope: the sight radius it was made for. Empty while
+    // the player stands sighted in a lit room; the scope orders hold it
+    // weakly, so dropping it ends the scope on screen.
     std::shared_ptr<std::uint32_t> view_scope;
     // Flipped at the player's turn end while the alternate speed state is
     // not 0.
     bool extra_turn_toggle = false;
-    // 0 not yet sent, 1 blind, 2 sighted.
-    std::int32_t marker_mode = 0;
-    // Unit ids whose markers were last sent.
-    std::set<std::int32_t> marked;
+    // The marker mode (0 not yet sent, 1 blind, 2 sighted) and the ids
+    // whose markers were last sent.
+    scope_state_t markers;
     // The cell through which the player last left a room.
     std::int32_t exit_cell = -1;
     // The player's command of this turn: written by the skill resolver and

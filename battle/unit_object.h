@@ -95,6 +95,10 @@ public:
     const info::unitinf_t& current_record() const { return current_record_; }
     const std::shared_ptr<void>& attachment() const { return attachment_; }
 
+    // Held while the player's view hides the object; the hide orders keep
+    // it weakly, so the object shows again once the token is dropped.
+    std::shared_ptr<std::int32_t> hide_token;
+
 protected:
     info::unitinf_t current_record_;
 

@@ -2,11 +2,13 @@
 #include "battle/unit_view.h"
 
 #include <algorithm>
+#include <set>
 
+#include "battle/logic_view_entries.h"
 #include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
-#include "battle/turn_entries.h"
+#include "battle/target_scans.h"
 #include "battle/unit_ai.h"
 #include "battle/valet_unit.h"
 #include "data/config.h"
@@ -200,8 +202,9 @@ void append_unit_view(system_t& system, const driver::node_ptr& after, const uni
     // Asking for the controller may fill the unit's empty slot; every unit a
     // view is made for is held by the battle as a mutable object.
     logic::log_t& controller = unit_log_get(const_cast<unit::unit_t&>(unit));
-    const bool lit = controller.floor_under != 0 ? controller.floor_under > 0
-                                                 : logic::check_floor_under(unit, controller);
+    const bool lit = controller.floor_under != 0
+                         ? controller.floor_under > 0
+                         : logic::floor_under_state(unit, controller).value_or(false);
     if (lit) {
         Interface::command_t aura = command(command_kind_t::change_aura, id);
         const auto [a, b] = unit.actor_factors();
@@ -268,27 +271,25 @@ void append_view_refresh(system_t& system, const driver::node_ptr& after, std::i
     if (!player) return;
     const unit::sight_t sight = player->sight_radius();
     const stratum::implement_t* layout = system.floor_holder().layout();
-    const std::int32_t room =
-        layout != nullptr
-            ? layout->room_of(stratum::grid_index({player->area().x0, player->area().y0}))
-            : -1;
-    logic::scan_result_t scan = !sight.blind && room >= 0
-                                    ? logic::scan_targets_in(system, *player, sight.radius, room)
-                                    : logic::scan_all_targets(system, *player, sight.radius);
+    const std::int32_t room = layout != nullptr ? layout->room_of(logic::cell_index(*player)) : -1;
+    logic::scoped_t scan;
+    if (!sight.blind && room >= 0) {
+        std::unique_ptr<std::set<std::int32_t>> no_pending;
+        logic::scan_targets_in(scan, system, *player, sight.radius, no_pending, room);
+    } else {
+        logic::scan_all_targets(scan, system, *player, sight.radius);
+    }
     Interface::interface_t& ui = system.ui();
-    for (const logic::view_entry_t& entry : scan.views) {
-        const auto seen = entry.unit.lock();
-        if (!seen) continue;
-        Interface::command_t hide = command(command_kind_t::hide_actors, entry.actor);
+    for (const auto& [id, value, token] : scan.leaving) {
+        Interface::command_t hide = command(command_kind_t::hide_actors, id);
         hide.ints = {1, 0, 0, 0, -1};
-        hide.seconds = entry.time;
-        hide.data = seen;
+        hide.seconds = value;
+        hide.watch = token;
         ui.push(role_t::command, std::move(hide), after);
     }
-    if (!scan.keep_alive.empty()) {
+    if (!scan.discards.empty()) {
         Interface::command_t keep = command(command_kind_t::keep_alive, 0);
-        keep.data =
-            std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(scan.keep_alive));
+        keep.data = std::make_shared<std::vector<std::shared_ptr<void>>>(std::move(scan.discards));
         ui.push(role_t::command, std::move(keep), after);
     }
     if (!scan.markers.empty()) {

@@ -55,11 +55,16 @@ public:
     // Flag A is kept in flag bit 3.
     bool set_form(const info::unitinf_t& record, bool flag_a, bool form_flag,
                   std::int32_t extra) override;
-    // The companions' rule belongs to the turn logic, which is not built
-    // yet: until then a companion never changes visibility by itself.
-    visibility_change_t visibility_change(bool /*flag*/) override {
-        return visibility_change_t::none;
-    }
+    // Hides while a unit outside the party is within four cells (the one
+    // last met first); shows again a whole turn after one was last that
+    // near (visibility_rules.cpp).
+    visibility_change_t visibility_change(bool flag) override;
+    // The largest kind-91 value of the companion's passives (not below 0);
+    // 0 when it is not tracked or the active player is blind (kind 29).
+    double npc_value() const override;
+
+    // The last unit that made the companion hide.
+    std::weak_ptr<unit_t> remembered_opponent;
 
     // Built on first use from the current record; the default passive
     // joins when flag bit 10, 2 or 3 is set.

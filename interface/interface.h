@@ -199,6 +199,10 @@ public:
         return 0.0;
     }
 
+    // Whether the actor exists and is busy with a sustained action. The
+    // least interface draws no actors, so none is ever busy.
+    virtual bool actor_shape_check(std::uint32_t /*actor*/) const { return false; }
+
     // What an actor keeps alive: an object's attachment, handed over when
     // the object falls. This interface has no actor objects: it holds them
     // by actor id until an erase command for that actor is pushed, whose

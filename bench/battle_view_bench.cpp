@@ -1,0 +1,138 @@
+// The player's view after one move on an 80 x 50 floor holding 60 units and
+// 100 floor objects: the full view update in the room (sight, move
+// bookkeeping, roster, room scan and its orders), and the radius scan that
+// runs while the player stands outside a lit room.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/lifecycle.h"
+#include "battle/logic_view_entries.h"
+#include "battle/npc_unit.h"
+#include "battle/player_unit.h"
+#include "battle/system.h"
+#include "battle/target_scans.h"
+#include "battle/unit_object.h"
+#include "bench/data_folder.h"
+#include "core/scene_core.h"
+#include "data/data_store.h"
+#include "dungeon/layout.h"
+#include "platform/win/byte_order.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+namespace unit = vessik::battle::unit;
+
+constexpr int kUnits = 60;
+constexpr int kObjects = 100;
+
+class bench_npc_t final : public unit::npc_unit_t {
+public:
+    using npc_unit_t::npc_unit_t;
+    double hp() const override { return 50.0; }
+    bool set_hp(double, bool, double) override { return false; }
+    bool set_hp_direct(double, bool) override { return false; }
+    std::int32_t level_cap() const override { return 99; }
+    vessik::data::level_t::change_t set_level(std::int32_t) override { return {}; }
+    vessik::data::level_t::change_t gain_exp(std::int32_t) override { return {}; }
+    void normalise_exp(std::int32_t) override {}
+    unit::sight_t sight_radius() const override { return {2, false}; }
+    unit::visibility_change_t visibility_change(bool) override {
+        return unit::visibility_change_t::none;
+    }
+};
+
+struct view_fixture_t {
+    DataFolder folder;
+    battle::system_t* system = nullptr;
+    std::array<std::uint8_t, 76> unit_record{};
+    std::shared_ptr<unit::player_unit_t> player;
+    std::vector<std::shared_ptr<unit::npc_unit_t>> units;
+    std::vector<vessik::stratum::point_t> cells;
+
+    view_fixture_t() {
+        battle::_BTL_Initialize(false, false);
+        system = battle::current_system();
+        if (system == nullptr ||
+            !system->load_stratum_by_size(80, 50, basic_string_t<char>("room", 4), 0, false))
+            return;
+        win::WriteLe32(unit_record.data(), 10);
+        win::WriteLe32(unit_record.data() + 12, 1);  // a unit
+        win::WriteLe32(unit_record.data() + 16, 1);  // of one cell
+        const auto* layout = system->floor_holder().layout();
+        for (std::int32_t y = 0; y < layout->height(); ++y)
+            for (std::int32_t x = 0; x < layout->width(); ++x)
+                if (layout->cell_at({x, y}).floor != 0) cells.push_back({x, y});
+        if (cells.size() < 2 * (kUnits + kObjects + 1)) return;
+        const auto args = [&](std::size_t k, std::uint32_t flags) {
+            const auto cell = cells[(k * 7919) % cells.size()];
+            return unit::unit_t::args_new(system, system->serial_counter,
+                                          info::unitinf_t(unit_record.data()), {cell.x, cell.y}, 4,
+                                          system->seed, flags);
+        };
+        for (int k = 0; k < kUnits; ++k) {
+            auto made = std::make_shared<bench_npc_t>(args(k + 1, 0x0100u));
+            system->units[made->id()] = made;
+            units.push_back(made);
+        }
+        for (int k = 0; k < kObjects; ++k) {
+            const auto cell = cells[((k + kUnits + 1) * 104729) % cells.size()];
+            system->lowers.add(std::make_shared<unit::lower_t>(
+                unit::object_args_t{system,
+                                    unit::next_object_id(system->serial_counter),
+                                    info::unitinf_t(unit_record.data()),
+                                    nullptr,
+                                    {cell.x, cell.y}}));
+        }
+        player = std::make_shared<unit::player_unit_t>(args(0, 0x01u));
+        system->units[player->id()] = player;
+    }
+    ~view_fixture_t() {
+        player.reset();
+        units.clear();
+        unit::pending_npc_units().clear();
+        battle::_BTL_Release();
+        vessik::data::clear_data_store_for_testing();
+        vessik::core::reset_scene_core_for_testing();
+    }
+};
+
+void BM_ViewUpdatePerMove60Units100Objects(benchmark::State& state) {
+    view_fixture_t fixture;
+    if (!fixture.player) return state.SkipWithError("no floor");
+    battle::act::act_list_t acts;
+    std::size_t step = 0;
+    for (auto _ : state) {
+        const vessik::stratum::grid_no from = logic::cell_index(*fixture.player);
+        const auto cell = fixture.cells[(step++ * 31) % fixture.cells.size()];
+        fixture.player->place({cell.x, cell.y, cell.x + 1, cell.y + 1}, 4);
+        acts.clear();
+        logic::update_view(acts, *fixture.player, logic::cell_index(*fixture.player), from, false,
+                           true);
+        benchmark::DoNotOptimize(acts.data());
+    }
+    state.SetItemsProcessed(state.iterations() * (kUnits + kObjects));
+}
+BENCHMARK(BM_ViewUpdatePerMove60Units100Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_RadiusScan60Units100Objects(benchmark::State& state) {
+    view_fixture_t fixture;
+    if (!fixture.player) return state.SkipWithError("no floor");
+    std::size_t hidden = 0;
+    for (auto _ : state) {
+        logic::scoped_t record;
+        logic::scan_all_targets(record, *fixture.system, *fixture.player, 2);
+        hidden = record.leaving.size();
+        benchmark::DoNotOptimize(record.markers.size());
+    }
+    state.counters["hidden/scan"] = static_cast<double>(hidden);
+    state.SetItemsProcessed(state.iterations() * (kUnits + kObjects));
+}
+BENCHMARK(BM_RadiusScan60Units100Objects)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
