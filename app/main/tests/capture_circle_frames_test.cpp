@@ -1,6 +1,6 @@
-// The capture circle in the running program, off-screen: started in the
-// sample title's effect test scene, grey capture rings (604, no kind) turn
-// on the floor in front of the player on the left, round their point in the
+// The capture circle in the running program, off-screen: the sample title's
+// effect test lays grey capture rings (604, no kind) near the front, far on
+// the player's left, and they turn on the floor round their point in the
 // game picture.
 #include <gtest/gtest.h>
 
@@ -19,12 +19,13 @@ using program_run::EffectTestRunTest;
 using program_run::OnScreen;
 
 TEST_F(EffectTestRunTest, EffectSixHundredFourLaysGreyCaptureRingsOnTheFloor) {
-    RunEffectTest(604, "-18, 0, -8, 4, false", [&](double& at) {
+    RunEffectTest(0, "", [&](double& at) {
         std::vector<const efEffect::CHokaku*> rings;
         for (CEffect* effect : g_effects)
             if (const auto* ring = dynamic_cast<const efEffect::CHokaku*>(effect))
                 rings.push_back(ring);
-        ASSERT_EQ(rings.size(), 2u) << "an inner and an outer circle";
+        ASSERT_EQ(rings.size(), 2u)
+            << "the sample's own circle, inner and outer, started with the scene";
         std::sort(rings.begin(), rings.end(), [](auto* a, auto* b) { return a->size > b->size; });
         EXPECT_EQ(rings[0]->colour, 0x32787878u) << "the outer ring: grey at half alpha";
         EXPECT_EQ(rings[1]->colour, 0x64787878u);
