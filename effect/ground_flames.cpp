@@ -44,7 +44,12 @@ CBillboard* SpawnFlameParticle(const float* position, std::uint32_t colour, floa
 
 efEffect::CGroundFlame* CreateGroundFlame(const EffectRequest& request, std::uint32_t colour,
                                           bool strong) {
-    const auto n = static_cast<std::int32_t>(std::trunc(std::bit_cast<float>(request.value)));
+    // The value's whole part; one that is not a number or lies beyond the
+    // int32 range counts as 0 (no flames), never as an overflowing count.
+    const float whole = std::trunc(std::bit_cast<float>(request.value));
+    const auto n = std::isfinite(whole) && std::abs(whole) < 2147483648.0f
+                       ? static_cast<std::int32_t>(whole)
+                       : 0;
     const float step = n < 0 ? -request.angles[0] : request.angles[0];
     return new efEffect::CGroundFlame(request.position.data(), step, request.scale, colour,
                                       static_cast<std::uint32_t>(std::abs(n)), strong,
