@@ -8,6 +8,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/effect_class_kit.h"
 #include "effect/effect_dispatcher.h"
+#include "effect/effect_rows.h"
 #include "effect/particle_recipe.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
@@ -44,12 +45,7 @@ CBillboard* SpawnFlameParticle(const float* position, std::uint32_t colour, floa
 
 efEffect::CGroundFlame* CreateGroundFlame(const EffectRequest& request, std::uint32_t colour,
                                           bool strong) {
-    // The value's whole part; one that is not a number or lies beyond the
-    // int32 range counts as 0 (no flames), never as an overflowing count.
-    const float whole = std::trunc(std::bit_cast<float>(request.value));
-    const auto n = std::isfinite(whole) && std::abs(whole) < 2147483648.0f
-                       ? static_cast<std::int32_t>(whole)
-                       : 0;
+    const std::int32_t n = effect_rows::WholeValueOf(request);
     const float step = n < 0 ? -request.angles[0] : request.angles[0];
     return new efEffect::CGroundFlame(request.position.data(), step, request.scale, colour,
                                       static_cast<std::uint32_t>(std::abs(n)), strong,
