@@ -16,16 +16,19 @@
 namespace effect_rows {
 
 // A revival with the value's whole part as its flash waves, the central
-// flash scale x `flashFactor` (0 for none).
+// flash scale x `flashFactor` (0 for none). The revivals, dark magic and
+// strikes of these rows stay in the list; nothing goes back to the caller.
 template <float flashFactor, std::uint8_t pale>
 CEffect* RevivalRow(const EffectRequest& r) {
-    return new efEffect::CRevival(r.position.data(), r.scale, static_cast<std::int32_t>(ValueOf(r)),
-                                  flashFactor * r.scale, pale);
+    new efEffect::CRevival(r.position.data(), r.scale, static_cast<std::int32_t>(ValueOf(r)),
+                           flashFactor * r.scale, pale);
+    return nullptr;
 }
 
 template <std::int32_t waves, float flashSize>
 CEffect* FixedRevivalRow(const EffectRequest& r) {
-    return new efEffect::CRevival(r.position.data(), r.scale, waves, flashSize, 1);
+    new efEffect::CRevival(r.position.data(), r.scale, waves, flashSize, 1);
+    return nullptr;
 }
 
 template <void (*spawn)(const float*, float)>
@@ -36,7 +39,8 @@ CEffect* SpawnAtScaleRow(const EffectRequest& r) {
 
 template <std::uint8_t thunder, std::int32_t holes, std::uint8_t heavy>
 CEffect* DarkMagicRow(const EffectRequest& r) {
-    return new efEffect::CDarkMagic(r.position.data(), thunder, holes, heavy, 1.0, 2.5f * r.scale);
+    new efEffect::CDarkMagic(r.position.data(), thunder, holes, heavy, 1.0, 2.5f * r.scale);
+    return nullptr;
 }
 
 template <std::uint32_t colour>
@@ -59,7 +63,8 @@ inline float StrikeSize(const EffectRequest& r) {
 }
 
 inline CEffect* BurstStrikeRow(const EffectRequest& r) {
-    return new efEffect::CBurstStrike(r.position.data(), StrikeSize(r), 0);
+    new efEffect::CBurstStrike(r.position.data(), StrikeSize(r), 0);
+    return nullptr;
 }
 
 // Three streaks 0.1 s apart, each taking the value's seconds, and a burst
@@ -67,13 +72,13 @@ inline CEffect* BurstStrikeRow(const EffectRequest& r) {
 inline CEffect* TripleDashStrikeRow(const EffectRequest& r) {
     const float z = StrikeSize(r);
     const double travel = ValueOf(r);
-    auto* strike = new efEffect::CBurstStrike(r.secondPoint.data(), z, travel);
+    new efEffect::CBurstStrike(r.secondPoint.data(), z, travel);
     for (int k = 0; k < 3; ++k) {
         SpawnWindDash(r.position.data(), r.secondPoint.data(), 0.8f * z, 0xc86464c8, travel,
                       0.1 * k);
         PlaySoundEffect("ef907", 100, 0.1 * k);
     }
-    return strike;
+    return nullptr;
 }
 
 inline CEffect* BlueDashHitRow(const EffectRequest& r) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -26,6 +27,16 @@ namespace effect_rows {
 // The request's value read as the float most numbers pass in it.
 inline float ValueOf(const EffectRequest& request) {
     return std::bit_cast<float>(request.value);
+}
+
+// The whole part of that float as an int32; a value that is not a number
+// or lies beyond the int32 range counts as 0, so that a count taken from it
+// never overflows.
+inline std::int32_t WholeValueOf(const EffectRequest& request) {
+    const float whole = std::trunc(ValueOf(request));
+    return std::isfinite(whole) && std::abs(whole) < 2147483648.0f
+               ? static_cast<std::int32_t>(whole)
+               : 0;
 }
 
 // The ball sparks and double ring in the colours of the kind in the value;

@@ -304,6 +304,25 @@ CEffect* MotedRingColumnRow(const EffectRequest& r) {
     return nullptr;
 }
 
+// Stand-in: the own recipe of the numbers that start it is not known. Until
+// it is, one column of wide "circle_04" rings with ten motes rising through
+// it, a plain form of the neighbouring ring columns built from their parts.
+CEffect* PlainRingColumnRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    SpawnRingColumn(p, "circle_04", r.scale, 9.0f);
+    for (int i = 0; i < 10; ++i) SpawnColumnMote(p, r.scale, 9.0f, r.scale / 6, 0.05 * i);
+    for (const char* sound : {"ef805", "ef108"}) PlaySoundEffect(sound, 100, 0);
+    return nullptr;
+}
+
+// Stand-in: the number's own recipe is not known. Until it is, a white
+// glitter ball and ring burst, the white form of the glitter ring of 11.
+CEffect* WhiteGlitterRingRow(const EffectRequest& r) {
+    SpawnBallGlitter(r.position.data(), 0xc8ffffff, r.scale * 1.5f);
+    SpawnRingBurst(r.position.data(), 0xf0ffffff, r.scale, 1, 1.4f, 0);
+    return nullptr;
+}
+
 CEffect* RingColumnCircleRow(const EffectRequest& r) {
     SpawnRingColumnCircle(r.position.data(), r.scale);
     return nullptr;
@@ -414,6 +433,7 @@ constexpr std::array kRows{
     EffectRowEntry{232, effect_rows::BlueThrustRow},
     EffectRowEntry{233, effect_rows::LightningThrustRow},
     EffectRowEntry{234, MotedRingColumnRow},
+    EffectRowEntry{235, PlainRingColumnRow},
     EffectRowEntry{236, RingColumnCircleRow},
     EffectRowEntry{237, ChargedShotRow<SpawnEffect069, 0>},
     EffectRowEntry{238, ChargedShotRow<SpawnEffect070, 0>},
@@ -425,6 +445,7 @@ constexpr std::array kRows{
     EffectRowEntry{244, effect_rows::FireStormRow},
     EffectRowEntry{245, ArchedShotRow<SpawnEffect075, 0>},
     EffectRowEntry{246, effect_rows::KnifeFlurrySlowRow},
+    EffectRowEntry{247, PlainRingColumnRow},
     EffectRowEntry{248, effect_rows::DownwardHeavySlashRow},
     EffectRowEntry{249, effect_rows::RedThrustFlurryRow},
     EffectRowEntry{250, effect_rows::KnifeHitBlueRow},
@@ -439,6 +460,7 @@ constexpr std::array kRows{
     EffectRowEntry{259, effect_rows::RedThrustRow},
     EffectRowEntry{260, effect_rows::BlueThrustRow},
     EffectRowEntry{261, effect_rows::LightningThrustRow},
+    EffectRowEntry{262, PlainRingColumnRow},
     EffectRowEntry{263, RingColumnCircleRow},
     EffectRowEntry{264, effect_rows::OrangeExplosionRow},
     EffectRowEntry{265, ArchedShotRow<SpawnEffect074, 0>},
@@ -455,6 +477,7 @@ constexpr std::array kRows{
     EffectRowEntry{276, ChargedShotRow<SpawnEffect071, 1>},
     EffectRowEntry{277, effect_rows::BlastHitRow},
     EffectRowEntry{278, SetTrapRow},
+    EffectRowEntry{279, WhiteGlitterRingRow},
     EffectRowEntry{280, WindSwirlBurstRow},
     EffectRowEntry{281, SimpleHealRow},
     EffectRowEntry{282, GroundFlamesRow},

@@ -4,12 +4,15 @@
 #include <cstdint>
 
 #include "effect/arrow.h"
+#include "effect/ball_ring.h"
 #include "effect/beam_head.h"
 #include "effect/blessing_dash_rows.h"
 #include "effect/blizzard.h"
+#include "effect/combo_burst.h"
 #include "effect/concentrate.h"
 #include "effect/crush_rows.h"
 #include "effect/drain_rows.h"
+#include "effect/effect_list.h"
 #include "effect/effect_rows.h"
 #include "effect/explosion.h"
 #include "effect/fire_breath.h"
@@ -28,6 +31,7 @@
 #include "effect/knife_rows.h"
 #include "effect/lightning.h"
 #include "effect/lightning_volt.h"
+#include "effect/magic_squares.h"
 #include "effect/morning_shot.h"
 #include "effect/particle_spawners.h"
 #include "effect/planet_thunder.h"
@@ -60,6 +64,46 @@ using effect_rows::HealingRow;
 using effect_rows::ValueOf;
 using effect_rows::WindSonicRow;
 using effect_rows::WindSonicStrongRow;
+
+// Two combo bursts, the second one sounding, a ring of motes round them and
+// the hit sounds. A held row builds the three under the hold flag and
+// clears it (does not restore it) before the sounds.
+struct ComboMotes {
+    std::uint32_t colourA;
+    std::uint32_t colourB;
+    std::uint32_t secondColourA;
+    std::uint32_t secondColourB;
+    std::int32_t secondLayer;
+    std::uint32_t moteColour;
+    bool held;
+};
+
+template <ComboMotes kCombo>
+CEffect* ComboMotesRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    if (kCombo.held) g_effectHold = 1;
+    new efEffect::CCombo(p, r.scale, kCombo.colourA, kCombo.colourB, 0, 5);
+    new efEffect::CCombo(p, r.scale, kCombo.secondColourA, kCombo.secondColourB, 1,
+                         kCombo.secondLayer);
+    SpawnBallRing(p, kCombo.moteColour, r.scale, 5, 0);
+    if (kCombo.held) g_effectHold = 0;
+    PlaySoundEffect("ef082", 100, 0);
+    PlaySoundEffect("ef109", 100, 0);
+    return nullptr;
+}
+
+// Two blue magic squares turning against each other and three rings of
+// motes 0.3 s apart.
+CEffect* MagicSquareMotesRow(const EffectRequest& r) {
+    const float* p = r.position.data();
+    PlaySoundEffect("ef805", 100, 0);
+    new efEffect::CMagicSquare(p, r.scale * 1.3f, 0x286464c8, -1, 1);
+    new efEffect::CMagicSquare(p, r.scale, 0x506464c8, 1, 1);
+    SpawnBallRing(p, 0xc83232c8, r.scale, 5, 0);
+    SpawnBallRing(p, 0xc86464c8, r.scale, 5, 0.3);
+    SpawnBallRing(p, 0xc86464c8, r.scale, 5, 0.6);
+    return nullptr;
+}
 
 CEffect* GlitterRingRow(const EffectRequest& r) {
     SpawnBallGlitter(r.position.data(), 0xc8c86432, r.scale * 1.5f);
@@ -301,6 +345,13 @@ constexpr std::array kRows{
     EffectRowEntry{4, effect_rows::SmokeCloudRow},
     EffectRowEntry{5, ComboHitRow},
     EffectRowEntry{6, VariantRingPuffsRow},
+    EffectRowEntry{7, ComboMotesRow<ComboMotes{0x64c85050, 0x78c83232, 0x64000000, 0x78000000, 2,
+                                               0xc8c83232, false}>},
+    EffectRowEntry{8, ComboMotesRow<ComboMotes{0x643232c8, 0x783232c8, 0x32ffffff, 0x3cffffff, 2,
+                                               0xc83232c8, false}>},
+    EffectRowEntry{9, MagicSquareMotesRow},
+    EffectRowEntry{10, ComboMotesRow<ComboMotes{0x64c85050, 0x78c83232, 0x64c86432, 0x78502814, 5,
+                                                0xc8c86432, true}>},
     EffectRowEntry{11, GlitterRingRow},
     EffectRowEntry{12, RedGlitterBurstRow},
     EffectRowEntry{13, RingHitRow<SpawnBlueRingHit>},

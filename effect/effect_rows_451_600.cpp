@@ -488,7 +488,8 @@ constexpr std::array kRows{
     EffectRowEntry{595, effect_rows::MapleStormRow},
     EffectRowEntry{596, effect_rows::DeepBlueSprayRow},
     EffectRowEntry{597, effect_rows::BlueSlashFlurryRow},
-    EffectRowEntry{598, effect_rows::SquareTrapRow},
+    EffectRowEntry{598, effect_rows::SquareTrapRow<0xc832c832>},
+    EffectRowEntry{599, effect_rows::SquareTrapRow<0xc83232c8>},
     EffectRowEntry{600, effect_rows::RedRingRotateHitRow},
 };
 

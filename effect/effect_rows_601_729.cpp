@@ -331,6 +331,8 @@ constexpr std::array kRows{
     EffectRowEntry{631, effect_rows::DownHitRingsRow},
     EffectRowEntry{632, effect_rows::UprightGlintBurstRow},
     EffectRowEntry{633, effect_rows::BurstStrikeRow},
+    EffectRowEntry{634, effect_rows::CureRow<0xa05050ff>},
+    EffectRowEntry{635, effect_rows::CureRow<0xa0c83232>},
     EffectRowEntry{636, effect_rows::ElementStrikeRow<1, 1>},
     EffectRowEntry{637, effect_rows::ElementStrikeRow<1, 2>},
     EffectRowEntry{638, effect_rows::ElementStrikeRow<1, 3>},

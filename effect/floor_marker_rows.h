@@ -21,8 +21,10 @@ CEffect* TrapMarkerRow(const EffectRequest& r) {
     return trap;
 }
 
-inline CEffect* SquareTrapRow(const EffectRequest& r) {
-    return new efEffect::CSquareTrap(r.position.data(), r.scale, 0xc832c832);
+// A square trap of the colour handed back to the caller, registered.
+template <std::uint32_t kColour>
+CEffect* SquareTrapRow(const EffectRequest& r) {
+    return new efEffect::CSquareTrap(r.position.data(), r.scale, kColour);
 }
 
 inline CEffect* FlowerLightRow(const EffectRequest& r) {

@@ -8,6 +8,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/effect_class_kit.h"
 #include "effect/effect_dispatcher.h"
+#include "effect/effect_rows.h"
 #include "effect/particle_recipe.h"
 #include "effect/sound_effect.h"
 #include "effect/spray_spawners.h"
@@ -44,7 +45,7 @@ CBillboard* SpawnFlameParticle(const float* position, std::uint32_t colour, floa
 
 efEffect::CGroundFlame* CreateGroundFlame(const EffectRequest& request, std::uint32_t colour,
                                           bool strong) {
-    const auto n = static_cast<std::int32_t>(std::trunc(std::bit_cast<float>(request.value)));
+    const std::int32_t n = effect_rows::WholeValueOf(request);
     const float step = n < 0 ? -request.angles[0] : request.angles[0];
     return new efEffect::CGroundFlame(request.position.data(), step, request.scale, colour,
                                       static_cast<std::uint32_t>(std::abs(n)), strong,

@@ -9,6 +9,7 @@
 #include "effect/billboard_variants.h"
 #include "effect/effect_dispatcher.h"
 #include "effect/effect_model.h"
+#include "effect/effect_rows.h"
 #include "effect/glaciation.h"
 #include "effect/growth_curves.h"
 #include "effect/particle_recipe.h"
@@ -171,7 +172,7 @@ void CIceSpecial::CollectRecords(std::vector<SEffectRect>& records) {
 }  // namespace efEffect
 
 efEffect::CIceNeedle* CreateIceNeedle(const EffectRequest& request) {
-    const auto m = static_cast<std::int32_t>(std::bit_cast<float>(request.value));
+    const std::int32_t m = effect_rows::WholeValueOf(request);
     const float lean = m < 0 ? -request.angles[0] : request.angles[0];
     return new efEffect::CIceNeedle(request.position.data(), std::uint32_t(std::abs(m)), false,
                                     request.startTime, lean, request.scale);

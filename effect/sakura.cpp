@@ -54,8 +54,10 @@ CSakura::CSakura(const char* name, const float* position_, std::uint32_t colour_
 }
 
 bool CSakura::Update(double dt) {
-    const std::int64_t ticks =
-        static_cast<std::int64_t>(std::floor(time / kTick) - std::floor((time - dt) / kTick));
+    // A clock that is not a number (a start delay taken from a value that is
+    // none) crosses no tick.
+    const double crossed = std::floor(time / kTick) - std::floor((time - dt) / kTick);
+    const std::int64_t ticks = std::isfinite(crossed) ? static_cast<std::int64_t>(crossed) : 0;
     for (std::int64_t n = ticks * kPetalsPerTick; n > 0; --n) {
         Petal();
         if (++emitted >= count) return false;

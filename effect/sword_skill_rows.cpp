@@ -30,16 +30,19 @@ void PillarPuffs(const EffectRequest& r, float glowSize, std::uint32_t colour, f
 namespace effect_rows {
 
 CEffect* SwordSkillRow(const EffectRequest& r) {
-    return new efEffect::CSwordSkill(r.position.data(), r.scale, r.scale * 1.5f, r.angles[0], 0);
+    new efEffect::CSwordSkill(r.position.data(), r.scale, r.scale * 1.5f, r.angles[0], 0);
+    return nullptr;
 }
 
 CEffect* StrongSwordSkillRow(const EffectRequest& r) {
-    return new efEffect::CSwordSkill(r.position.data(), r.scale, r.scale * 2.5f, r.angles[0], 1);
+    new efEffect::CSwordSkill(r.position.data(), r.scale, r.scale * 2.5f, r.angles[0], 1);
+    return nullptr;
 }
 
 CEffect* BeamSwordSkillRow(const EffectRequest& r) {
     PillarPuffs(r, 2 * r.scale, 0x64c85032, 4 * r.scale);
-    return new efEffect::CSwordSkill04(r.position.data(), r.scale);
+    new efEffect::CSwordSkill04(r.position.data(), r.scale);
+    return nullptr;
 }
 
 CEffect* SpiralSwordSkillRow(const EffectRequest& r) {
@@ -49,40 +52,42 @@ CEffect* SpiralSwordSkillRow(const EffectRequest& r) {
 }
 
 CEffect* CoolPillarRow(const EffectRequest& r) {
-    return new efEffect::CPillarSkill7(r.position.data(), r.scale, 1, 0);
+    new efEffect::CPillarSkill7(r.position.data(), r.scale, 1, 0);
+    return nullptr;
 }
 
 CEffect* DelayedWarmPillarRow(const EffectRequest& r) {
     const double late = ValueOf(r);
     auto* pillar = new efEffect::CPillarSkill7(r.position.data(), r.scale * 1.75f, 0, late);
     pillar->time = -late;
-    return pillar;
+    return nullptr;
 }
 
 CEffect* PillarCircleRow(const EffectRequest& r) {
     const auto& p = r.position;
-    CEffect* last = nullptr;
     for (int k = 0; k <= 7; ++k) {
         // Seven on the circle, the eighth at the centre.
         const float theta = kTwoPi * float(k) / 7;
         const float ring = k < 7 ? 15.0f : 0.0f;
         const float at[3] = {p[0] + ring * std::cos(theta), p[1], p[2] + ring * std::sin(theta)};
-        last = new efEffect::CPillarSkill7(at, r.scale, 1, 1.0);
-        last->time = -1.0;
+        auto* pillar = new efEffect::CPillarSkill7(at, r.scale, 1, 1.0);
+        pillar->time = -1.0;
     }
     PlaySoundEffect("ef077", 100, 0);
     PlaySoundEffect("ef146b", 100, 1.0);
     PlaySoundEffect("ef930b", 100, 1.0);
-    return last;
+    return nullptr;
 }
 
 CEffect* GreatPillarRow(const EffectRequest& r) {
     PillarPuffs(r, 18, 0x646464c8, 36);
-    return new efEffect::CGreatPillar(r.position.data(), 6);
+    new efEffect::CGreatPillar(r.position.data(), 6);
+    return nullptr;
 }
 
 CEffect* SizedGreatPillarRow(const EffectRequest& r) {
-    return new efEffect::CGreatPillar(r.position.data(), SizeOrSix(r));
+    new efEffect::CGreatPillar(r.position.data(), SizeOrSix(r));
+    return nullptr;
 }
 
 CEffect* PillarFiveRow(const EffectRequest& r) {
@@ -94,7 +99,8 @@ CEffect* PillarFiveRow(const EffectRequest& r) {
         const float at[3] = {p[0] + s * std::cos(phi), p[1], p[2] + s * std::sin(phi)};
         new efEffect::CPillarSkill7(at, s, 0, 0.2);
     }
-    return new efEffect::CPillarSkill7(p.data(), 1.5f * s, 0, 0);
+    new efEffect::CPillarSkill7(p.data(), 1.5f * s, 0, 0);
+    return nullptr;
 }
 
 }  // namespace effect_rows

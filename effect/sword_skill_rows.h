@@ -1,5 +1,5 @@
 // The dispatcher rows that start the sword swings and the light pillars.
-// Each hands back the last effect object it made.
+// What they make stays in the effect list; none hands anything back.
 #pragma once
 
 #include "effect/effect_rows.h"

@@ -216,7 +216,7 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         // thunder and the railgun
         "beam_00", "beam_02",
         // cut-ins
-        "cut010", "cut020",
+        "cut010", "cut020", "cutin01a",
         // pop-up numbers and texts
         "bt_number", "bt_miss", "B_lvup",
         // ring hits and thrusts

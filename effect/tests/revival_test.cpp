@@ -199,8 +199,9 @@ TEST_F(RevivalTest, DispatcherRowsBuildTheirRevivals) {
     for (const Case c : {Case{25, 5, 1.5f, 1}, Case{317, 5, 0, 0}, Case{416, 3, 0, 1},
                          Case{417, 4, 2, 1}, Case{418, 8, 3, 1}}) {
         reset_effect_list_for_testing();
-        auto* made = dynamic_cast<CRevival*>(Build(c.id, 1.5f, 5.7f));
-        ASSERT_NE(made, nullptr) << c.id;
+        EXPECT_EQ(Build(c.id, 1.5f, 5.7f), nullptr) << "the revival stays in the list";
+        ASSERT_EQ(Listed<CRevival>().size(), 1u) << c.id;
+        const CRevival* made = Listed<CRevival>()[0];
         EXPECT_EQ(made->flashWaves, c.waves) << c.id;
         EXPECT_FLOAT_EQ(made->flashSize, c.flashSize) << c.id;
         EXPECT_EQ(made->pale, c.pale) << c.id;

@@ -237,8 +237,7 @@ TEST_F(SwordSkillsTest, DispatcherNumbersBuildTheSwingsAndPillars) {
         r.id = c.id;
         r.position = {kAt[0], kAt[1], kAt[2]};
         r.scale = c.scale;
-        CEffect* made = CreateEffectById(r);
-        EXPECT_NE(made, nullptr);
+        EXPECT_EQ(CreateEffectById(r), nullptr) << "what it makes stays in the list";
         EXPECT_EQ(Listed<CSwordSkill>().size(), c.swings);
         EXPECT_EQ(Listed<CPillarSkill7>().size(), c.pillars);
         EXPECT_EQ(Listed<CGreatPillar>().size(), c.greats);
@@ -247,7 +246,8 @@ TEST_F(SwordSkillsTest, DispatcherNumbersBuildTheSwingsAndPillars) {
     EffectRequest beam;
     beam.id = 197;
     beam.scale = 2;
-    EXPECT_NE(dynamic_cast<CSwordSkill04*>(CreateEffectById(beam)), nullptr);
+    CreateEffectById(beam);
+    EXPECT_EQ(Listed<CSwordSkill04>().size(), 1u);
     for (const std::int32_t id : {198, 253, 254}) {
         reset_effect_list_for_testing();
         EffectRequest spiral;
@@ -262,12 +262,15 @@ TEST_F(SwordSkillsTest, DispatcherNumbersBuildTheSwingsAndPillars) {
     EffectRequest strong;
     strong.id = 195;
     strong.scale = 2;
-    auto* swing = static_cast<CSwordSkill*>(CreateEffectById(strong));
-    EXPECT_FLOAT_EQ(swing->reach, 5);
-    EXPECT_EQ(swing->lightning, 1);
+    CreateEffectById(strong);
+    ASSERT_EQ(Listed<CSwordSkill>().size(), 1u);
+    EXPECT_FLOAT_EQ(Listed<CSwordSkill>()[0]->reach, 5);
+    EXPECT_EQ(Listed<CSwordSkill>()[0]->lightning, 1);
     EffectRequest great;
     great.id = 629;
-    EXPECT_FLOAT_EQ(static_cast<CGreatPillar*>(CreateEffectById(great))->size, 6);
+    CreateEffectById(great);
+    ASSERT_EQ(Listed<CGreatPillar>().size(), 1u);
+    EXPECT_FLOAT_EQ(Listed<CGreatPillar>()[0]->size, 6);
 }
 
 }  // namespace
