@@ -6,6 +6,7 @@
 #include "battle/hp_change.h"
 #include "battle/npc_upkeep.h"
 #include "battle/valet_unit.h"
+#include "battle/visibility_emission.h"
 
 namespace vessik::battle::logic {
 
@@ -29,6 +30,9 @@ void settle_slowed_unit(act::act_list_t& acts, unit::unit_t& unit, bool skip) {
         settle_hp_change(acts, unit, nullptr, record);
 }
 
-void recheck_visibility(act::act_list_t&, unit::npc_unit_t&) {}
+void recheck_visibility(act::act_list_t& acts, unit::npc_unit_t& unit) {
+    visibility_emitter_t emitter(acts);
+    unit.update_visibility(emitter, false, nullptr);
+}
 
 }  // namespace vessik::battle::logic

@@ -26,8 +26,7 @@ void announce_unit_round(act::act_list_t& acts, unit::unit_t& unit, unit::unit_t
 void settle_slowed_unit(act::act_list_t& acts, unit::unit_t& unit, bool skip);
 
 // The visibility recheck of a computer unit's round upkeep (no force, no
-// viewer). Least body until the turn logic's hide and show emission over
-// the act list exists: the unit's visibility is left as it is.
+// viewer), its hide or show appended to `acts`.
 void recheck_visibility(act::act_list_t& acts, unit::npc_unit_t& unit);
 
 }  // namespace vessik::battle::logic

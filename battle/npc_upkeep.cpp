@@ -53,12 +53,12 @@ std::int32_t saturate(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-// The round's controller bookkeeping: the turn-end mark is set (its old
-// value answered) and the two engines of the skill choice step once. The
-// round record of chance outcomes is not held by the controller yet, so
-// there is nothing of it to clear.
+// The round's controller bookkeeping: the round record of chance outcomes
+// is cleared, the turn-end mark is set (its old value answered) and the two
+// engines of the skill choice step once.
 bool start_round(unit::unit_t& unit) {
     ai_t& ai = unit_ai_get(unit);
+    ai.round_outcomes.clear();
     const bool was_marked = ai.turn_end_mark;
     ai.turn_end_mark = true;
     ai.third_engine.next();

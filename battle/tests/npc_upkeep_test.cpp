@@ -113,9 +113,11 @@ TEST_F(NpcUpkeepTest, AnAdjacentPlayerWakesTheEnemyWhichThenRunsItsUpkeep) {
     enemy->add_passive(info::conditioninf_by_id(kSleepy), 99);
     enemy->add_passive(info::conditioninf_by_id(logic::kNapCondition), logic::kNapDuration);
     const auto player = AddPlayer(system, kPlayerKind, 4, 4);
+    battle::unit_ai_get(*enemy).round_outcomes[0x10000302] = true;
     act::act_list_t acts;
     logic::enemy_round_upkeep(*enemy, acts, player.get(), 1);
     EXPECT_FALSE(enemy->has_passive_id(logic::kNapCondition));
+    EXPECT_TRUE(battle::unit_ai_get(*enemy).round_outcomes.empty()) << "a new round draws anew";
     ASSERT_GE(acts.size(), 1u);
     const auto* start = As<act::on_enemy_t>(acts, 0);
     ASSERT_NE(start, nullptr);
