@@ -21,6 +21,7 @@
 #include "battle/system.h"
 #include "battle/unit_ai.h"
 #include "battle/unit_object.h"
+#include "bench/bench_npc_unit.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"
@@ -39,22 +40,6 @@ constexpr int kUnits = 40;
 constexpr int kSkills = 10;
 constexpr std::int32_t kFirstSkill = 0x10000600;
 constexpr std::int32_t kSquareRange = 0x22000600;  // the 5 x 5 square around the user
-
-class bench_npc_t final : public unit::npc_unit_t {
-public:
-    using npc_unit_t::npc_unit_t;
-    double hp() const override { return 50.0; }
-    bool set_hp(double, bool, double) override { return false; }
-    bool set_hp_direct(double, bool) override { return false; }
-    std::int32_t level_cap() const override { return 99; }
-    vessik::data::level_t::change_t set_level(std::int32_t) override { return {}; }
-    vessik::data::level_t::change_t gain_exp(std::int32_t) override { return {}; }
-    void normalise_exp(std::int32_t) override {}
-    unit::sight_t sight_radius() const override { return {2, false}; }
-    unit::visibility_change_t visibility_change(bool) override {
-        return unit::visibility_change_t::none;
-    }
-};
 
 logic::range_table_t SquareTable() {
     std::ostringstream offsets;

@@ -13,6 +13,7 @@
 #include "battle/npc_unit.h"
 #include "battle/system.h"
 #include "battle/unit_object.h"
+#include "bench/bench_npc_unit.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"
@@ -26,22 +27,6 @@ namespace logic = vessik::battle::logic;
 namespace unit = vessik::battle::unit;
 
 constexpr int kEnemies = 30;
-
-class bench_npc_t final : public unit::npc_unit_t {
-public:
-    using npc_unit_t::npc_unit_t;
-    double hp() const override { return 50.0; }
-    bool set_hp(double, bool, double) override { return false; }
-    bool set_hp_direct(double, bool) override { return false; }
-    std::int32_t level_cap() const override { return 99; }
-    vessik::data::level_t::change_t set_level(std::int32_t) override { return {}; }
-    vessik::data::level_t::change_t gain_exp(std::int32_t) override { return {}; }
-    void normalise_exp(std::int32_t) override {}
-    unit::sight_t sight_radius() const override { return {2, false}; }
-    unit::visibility_change_t visibility_change(bool) override {
-        return unit::visibility_change_t::none;
-    }
-};
 
 struct floor_fixture_t {
     DataFolder folder;
