@@ -18,7 +18,7 @@
 #include "battle/act_orders.h"
 #include "battle/enemy_unit.h"
 #include "battle/system.h"
-#include "battle/tests/logic_test_support.h"
+#include "battle/tests/view_test_support.h"
 #include "battle/unit_turn.h"
 #include "battle/valet_order.h"
 #include "battle/valet_unit.h"
@@ -94,10 +94,10 @@ void ExpectGolden(const std::string& name, const std::string& text) {
     EXPECT_EQ(text, expected.str()) << "the turns' act lists changed";
 }
 
-class TurnGoldenTest : public battle_test::LogicTest {
+class TurnGoldenTest : public battle_test::ViewTest {
 protected:
     void SetUp() override {
-        LogicTest::SetUp();
+        ViewTest::SetUp();
         WriteRecords("table btCondition\nrecord\nid 0x24000226\n");
         WriteRecords("table btPassive\nrecord\nid 0x24000226\nkind 26\n");
         // A wandering unit loses half its steps and strays on half the rest.
@@ -109,7 +109,7 @@ TEST_F(TurnGoldenTest, TwentyTurnsOfASmallBattle) {
     battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
     data::dungeon_instance().change() = data::dungeon_t::seeded({11, 22, 33, 44});
     // The party's unit, wandering so that its steps draw from the streams.
-    const auto player = Npc(system, kPlayerKind, 0x01, 2, 3);
+    const auto player = Player(system, 2, 3);
     ASSERT_TRUE(player->add_passive(info::conditioninf_by_id(kWander), 99).exists);
     data::sections().dvalet.change()[kEnemyKind] = data::valet_record_t{};
     auto valet = std::make_shared<battle::unit::valet_unit_t>(
