@@ -159,17 +159,22 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
     const Geometry full = GeometryOf(screen);
     PointerTo(full.width / 2, full.height / 2);
     // The window system hands its window the keyboard a moment after the
-    // server does, dropping keys until then: Alt is pressed again until the
-    // pop-up shows.
+    // server does, dropping keys until then: Alt is pressed again while no
+    // pop-up shows. Only then, since a second Alt closes a pop-up that a
+    // loaded machine is still drawing.
     const std::vector<std::string> before = AllWindows();
     std::string popup;
-    int polls = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        if (polls++ % 40 == 0) XDo("key Alt_L");
+    int polls_without_popup = 0;
+    const bool drawn = WaitUntil([&] {
         popup = NewWindow(before);
-        return !popup.empty();
-    })) << "Alt alone opened no pop-up";
-    EXPECT_TRUE(WaitUntil([&] { return Drawn(popup); })) << "a blank pop-up";
+        if (popup.empty()) {
+            if (polls_without_popup++ % 40 == 0) XDo("key Alt_L");
+            return false;
+        }
+        return Drawn(popup);
+    });
+    ASSERT_FALSE(popup.empty()) << "Alt alone opened no pop-up";
+    EXPECT_TRUE(drawn) << "a blank pop-up";
     const solvenk::testing::ScreenPicture picture = solvenk::testing::GrabScreen();
     solvenk::testing::SaveTestPng(
         picture.pixels.data(), picture.width, picture.height,
