@@ -55,6 +55,23 @@ std::string NewWindow(const std::vector<std::string>& before) {
     return found;
 }
 
+// Waits until the newest window that is not among `before` shows drawn,
+// asking again each time, since a menu's own window may map after the
+// one-pixel window beside it. `popup` is that window at the end (empty when
+// none showed); `while_none` runs on each look that finds none.
+template <typename WhileNone>
+bool NewWindowDrawn(const std::vector<std::string>& before, std::string& popup,
+                    WhileNone while_none) {
+    return WaitUntil([&] {
+        popup = NewWindow(before);
+        if (popup.empty()) {
+            while_none();
+            return false;
+        }
+        return Drawn(popup);
+    });
+}
+
 TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
     Program program;
@@ -66,11 +83,9 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     // Help, where "a" is the version dialog.
     GameKeys(game, "Alt_L");
     std::string popup;
-    ASSERT_TRUE(WaitUntil([&] { return !(popup = NewWindow(before)).empty(); }));
-    {
-        SCOPED_TRACE("the pop-up over the game draws its items");
-        EXPECT_TRUE(WaitUntil([&] { return Drawn(popup); })) << "a blank pop-up";
-    }
+    const bool drawn = NewWindowDrawn(before, popup, [] {});
+    ASSERT_FALSE(popup.empty()) << "Alt alone opened no menu";
+    EXPECT_TRUE(drawn) << "the pop-up over the game is blank";
     XDo("key Left");
     XDo("key a");
     const std::string about = WaitForWindow(Utf8(L"について$"));
@@ -165,13 +180,8 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
     const std::vector<std::string> before = AllWindows();
     std::string popup;
     int polls_without_popup = 0;
-    const bool drawn = WaitUntil([&] {
-        popup = NewWindow(before);
-        if (popup.empty()) {
-            if (polls_without_popup++ % 40 == 0) XDo("key Alt_L");
-            return false;
-        }
-        return Drawn(popup);
+    const bool drawn = NewWindowDrawn(before, popup, [&] {
+        if (polls_without_popup++ % 40 == 0) XDo("key Alt_L");
     });
     ASSERT_FALSE(popup.empty()) << "Alt alone opened no pop-up";
     EXPECT_TRUE(drawn) << "a blank pop-up";
