@@ -91,27 +91,26 @@ void emit_markers(act::act_list_t& acts, scoped_t& record, gameid::UNIT_ID subje
 void update_view(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no new_cell,
                  stratum::grid_no old_cell, bool instant, bool refresh) {
     const unit::sight_t sight = player.sight_radius();
-    note_player_move(player, new_cell, old_cell, sight,
-                     [&](bool on) { emit_change_aura(acts, player, on, instant); });
+    view_order_sink_t sink(acts, instant);
+    note_player_move(player, new_cell, old_cell, sight, sink);
     visibility_emitter_t emitter(acts);
     walk_roster([&](unit::npc_unit_t& npc) { npc.update_visibility(emitter, true, &player); });
-    scan_scoped(acts, player, new_cell, sight, instant, refresh);
+    scan_view(player, new_cell, sight, refresh, sink);
 }
 
 void update_view_batched(act::action_t& action, unit::player_unit_t& player,
                          stratum::grid_no new_cell, stratum::grid_no old_cell) {
     if (new_cell != old_cell && player.system() != nullptr) mark_player_moved(*player.system());
     const unit::sight_t sight = player.sight_radius();
-    note_player_move(player, new_cell, old_cell, sight,
-                     [&](bool on) { emit_change_aura_so(action, player, on); });
+    view_suborder_sink_t sink(action, /*instant=*/false);
+    note_player_move(player, new_cell, old_cell, sight, sink);
     visibility_emitter_t emitter(action);
     walk_roster([&](unit::npc_unit_t& npc) { npc.update_visibility_batched(emitter); });
-    scan_scoped_batched(action, player, new_cell, sight, /*instant=*/false, /*refresh=*/true);
+    scan_view(player, new_cell, sight, /*refresh=*/true, sink);
 }
 
 void scan_view(unit::player_unit_t& player, stratum::grid_no cell, const unit::sight_t& sight,
-               bool instant, bool refresh, const new_scope_fn& on_new_scope,
-               const scoped_fn& on_scoped) {
+               bool refresh, view_sink_i& sink) {
     system_t* system = player.system();
     const std::int32_t room = room_at(system, cell);
     pc_t& controller = unit_pc_get(player);
@@ -124,7 +123,7 @@ void scan_view(unit::player_unit_t& player, stratum::grid_no cell, const unit::s
     if (controller.view_scope && *controller.view_scope != static_cast<std::uint32_t>(sight.radius))
         retire_scope();
     if (!sight.blind && room != -1) {
-        bool scan = instant || refresh;
+        bool scan = sink.instant() || refresh;
         if (controller.view_scope) {
             retire_scope();
             scan = true;
@@ -136,33 +135,11 @@ void scan_view(unit::player_unit_t& player, stratum::grid_no cell, const unit::s
         if (!controller.view_scope) {
             controller.view_scope =
                 std::make_shared<std::uint32_t>(static_cast<std::uint32_t>(sight.radius));
-            on_new_scope(player, sight.radius, controller.view_scope, instant);
+            sink.new_scope(player, controller.view_scope);
         }
         if (system != nullptr) scan_all_targets(record, *system, player, sight.radius);
     }
-    on_scoped(record);
-}
-
-void scan_scoped(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no cell,
-                 const unit::sight_t& sight, bool instant, bool refresh) {
-    scan_view(
-        player, cell, sight, instant, refresh,
-        [&](const unit::unit_t& unit, std::int32_t, const std::shared_ptr<std::uint32_t>& scope,
-            bool now) { emit_scope(acts, unit, scope, now); },
-        [&](scoped_t& record) {
-            emit_view_acts(acts, record, player, instant, marker_mode(sight), refresh);
-        });
-}
-
-void scan_scoped_batched(act::action_t& action, unit::player_unit_t& player, stratum::grid_no cell,
-                         const unit::sight_t& sight, bool instant, bool refresh) {
-    scan_view(
-        player, cell, sight, instant, refresh,
-        [&](const unit::unit_t& unit, std::int32_t, const std::shared_ptr<std::uint32_t>& scope,
-            bool now) { make_scope_so(action, unit, scope, now); },
-        [&](scoped_t& record) {
-            emit_scope_suborders(action, record, instant, marker_mode(sight), refresh);
-        });
+    sink.scanned(record, player, marker_mode(sight), refresh);
 }
 
 void emit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::unit_t& player,
@@ -214,50 +191,62 @@ void emit_unit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::un
     emit_markers(acts, record, unit.id(), instant, /*refresh=*/false);
 }
 
-std::shared_ptr<act::scope_t> make_scope_act(const unit::unit_t& unit,
-                                             const std::shared_ptr<std::uint32_t>& scope,
-                                             bool instant) {
-    auto order = std::make_shared<act::scope_t>();
-    static_cast<act::toppable_t&>(*order).unit = instant ? unit.id() : 0;
-    order->unit = unit.id();
-    order->watched = scope;
-    order->on = instant;
-    set_order_flags(*order, false, !instant);
-    return order;
-}
-
-void emit_scope(act::act_list_t& acts, const unit::unit_t& unit,
-                const std::shared_ptr<std::uint32_t>& scope, bool instant) {
-    acts.push_back(make_scope_act(unit, scope, instant));
-}
-
-void make_scope_so(act::action_t& action, const unit::unit_t& unit,
-                   const std::shared_ptr<std::uint32_t>& scope, bool instant) {
-    auto order = std::make_unique<act::scope_so>();
-    order->unit = unit.id();
-    order->watched = scope;
-    order->on = instant;
-    action.suborders.push_back(std::move(order));
-}
-
-void emit_change_aura(act::act_list_t& acts, const unit::unit_t& unit, bool on, bool instant) {
+void view_order_sink_t::floor_under(const unit::unit_t& unit, bool on) {
     auto aura = std::make_shared<act::change_aura_t>();
     aura->unit = unit.id();
     aura->target = unit.id();
     aura->aura_kind = kFloorUnderAura;
     std::tie(aura->aura_a, aura->aura_b) = factor_bits(unit);
     aura->set_values = on;
-    set_order_flags(*aura, false, !instant);
-    acts.push_back(std::move(aura));
+    set_order_flags(*aura, false, !instant_);
+    acts_.push_back(std::move(aura));
 }
 
-void emit_change_aura_so(act::action_t& action, const unit::unit_t& unit, bool on) {
+void view_order_sink_t::new_scope(const unit::unit_t& player,
+                                  const std::shared_ptr<std::uint32_t>& scope) {
+    auto order = std::make_shared<act::scope_t>();
+    static_cast<act::toppable_t&>(*order).unit = instant_ ? player.id() : 0;
+    order->unit = player.id();
+    order->watched = scope;
+    order->on = instant_;
+    set_order_flags(*order, false, !instant_);
+    acts_.push_back(std::move(order));
+}
+
+void view_order_sink_t::scanned(scoped_t& record, const unit::unit_t& player, std::int32_t mode,
+                                bool refresh) {
+    emit_view_acts(acts_, record, player, instant_, mode, refresh);
+}
+
+void view_order_sink_t::appraised(scoped_t& record, const unit::unit_t& unit) {
+    emit_unit_view_acts(acts_, record, unit, instant_);
+}
+
+void view_suborder_sink_t::floor_under(const unit::unit_t& unit, bool on) {
     auto aura = std::make_unique<act::change_aura_so>();
     aura->unit = unit.id();
     aura->aura_kind = kFloorUnderAura;
     std::tie(aura->aura_a, aura->aura_b) = factor_bits(unit);
     aura->set_values = on;
-    action.suborders.push_back(std::move(aura));
+    action_.suborders.push_back(std::move(aura));
+}
+
+void view_suborder_sink_t::new_scope(const unit::unit_t& player,
+                                     const std::shared_ptr<std::uint32_t>& scope) {
+    auto order = std::make_unique<act::scope_so>();
+    order->unit = player.id();
+    order->watched = scope;
+    order->on = instant_;
+    action_.suborders.push_back(std::move(order));
+}
+
+void view_suborder_sink_t::scanned(scoped_t& record, const unit::unit_t& /*player*/,
+                                   std::int32_t mode, bool refresh) {
+    emit_scope_suborders(action_, record, instant_, mode, refresh);
+}
+
+void view_suborder_sink_t::appraised(scoped_t& record, const unit::unit_t& /*unit*/) {
+    emit_scope_suborders(action_, record, instant_, /*blind=*/0, /*force=*/false);
 }
 
 }  // namespace vessik::battle::logic

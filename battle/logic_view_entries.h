@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +38,68 @@ namespace vessik::battle::logic {
 // The aura kind the floor-under state shows.
 inline constexpr std::int32_t kFloorUnderAura = 2;
 
+// Where the view update puts what it decides: the order form appends to the
+// turn's act list, the batched form to the sub-orders of the action being
+// resolved.
+class view_sink_i {
+public:
+    virtual ~view_sink_i() = default;
+    // Whether the update shows at once (floor start): a lit room is then
+    // scanned without a refresh, and the orders go without waiting.
+    virtual bool instant() const = 0;
+    // The floor under `unit` lit its aura (true) or put it out.
+    virtual void floor_under(const unit::unit_t& unit, bool on) = 0;
+    // The scan made a new scope for the player; its radius lives in it.
+    virtual void new_scope(const unit::unit_t& player,
+                           const std::shared_ptr<std::uint32_t>& scope) = 0;
+    // A scan of the player's view ended with `record`; `mode` is the marker
+    // mode (1 blind, 2 sighted).
+    virtual void scanned(scoped_t& record, const unit::unit_t& player, std::int32_t mode,
+                         bool refresh) = 0;
+    // A moved computer unit was appraised for the player's view.
+    virtual void appraised(scoped_t& record, const unit::unit_t& unit) = 0;
+};
+
+// The order form: floor-under auras (kind 2), scopes held weakly (an
+// instant one about the unit and without waiting, else about no one),
+// emit_view_acts for a scan and emit_unit_view_acts for an appraisal.
+class view_order_sink_t final : public view_sink_i {
+public:
+    view_order_sink_t(act::act_list_t& acts, bool instant) : acts_(acts), instant_(instant) {}
+
+    bool instant() const override { return instant_; }
+    void floor_under(const unit::unit_t& unit, bool on) override;
+    void new_scope(const unit::unit_t& player,
+                   const std::shared_ptr<std::uint32_t>& scope) override;
+    void scanned(scoped_t& record, const unit::unit_t& player, std::int32_t mode,
+                 bool refresh) override;
+    void appraised(scoped_t& record, const unit::unit_t& unit) override;
+
+private:
+    act::act_list_t& acts_;
+    bool instant_;
+};
+
+// The batched form: change_aura_so, scope_so, and emit_scope_suborders for
+// a scan (with its marker mode) and for an appraisal (mode 0, no refresh).
+class view_suborder_sink_t final : public view_sink_i {
+public:
+    view_suborder_sink_t(act::action_t& action, bool instant)
+        : action_(action), instant_(instant) {}
+
+    bool instant() const override { return instant_; }
+    void floor_under(const unit::unit_t& unit, bool on) override;
+    void new_scope(const unit::unit_t& player,
+                   const std::shared_ptr<std::uint32_t>& scope) override;
+    void scanned(scoped_t& record, const unit::unit_t& player, std::int32_t mode,
+                 bool refresh) override;
+    void appraised(scoped_t& record, const unit::unit_t& unit) override;
+
+private:
+    act::action_t& action_;
+    bool instant_;
+};
+
 // The full view update of the player from `new_cell`, coming from
 // `old_cell` (-1 at floor start): sight, move bookkeeping with the
 // floor-under check, the roster's visibility updates, then the scoped scan.
@@ -50,33 +111,19 @@ void update_view(act::act_list_t& acts, unit::player_unit_t& player, stratum::gr
 void update_view_batched(act::action_t& action, unit::player_unit_t& player,
                          stratum::grid_no new_cell, stratum::grid_no old_cell);
 
-// The player's move bookkeeping: floor-under check (`on_floor_under` gets
-// the new state), current room and visited marks on the floor map, the
-// trail, the exit cell taken out of a room, and the exits of the room left
-// behind given to the enemies still in it as visited.
+// The player's move bookkeeping: floor-under check (a change goes to the
+// sink), current room and visited marks on the floor map, the trail, the
+// exit cell taken out of a room, and the exits of the room left behind
+// given to the enemies still in it as visited.
 void note_player_move(unit::player_unit_t& player, stratum::grid_no new_cell,
-                      stratum::grid_no old_cell, const unit::sight_t& sight,
-                      const std::function<void(bool)>& on_floor_under);
+                      stratum::grid_no old_cell, const unit::sight_t& sight, view_sink_i& sink);
 
-// Called when the scan makes a new scope: (player, radius, scope, instant).
-using new_scope_fn = std::function<void(const unit::unit_t&, std::int32_t,
-                                        const std::shared_ptr<std::uint32_t>&, bool)>;
-// Called once with the filled record at the end of every scan.
-using scoped_fn = std::function<void(scoped_t&)>;
-
-// The scan core: retires a scope of another radius; in a lit room (not
-// blind) retires any scope and scans the room when a scope was held or
-// `instant` or `refresh` is set; elsewhere makes a scope when none is held
-// and scans the sight radius. `on_scoped` always runs.
+// The scan: retires a scope of another radius; in a lit room (not blind)
+// retires any scope and scans the room when a scope was held, the sink is
+// instant or `refresh` is set; elsewhere makes a scope (to the sink) when
+// none is held and scans the sight radius. The sink always gets the record.
 void scan_view(unit::player_unit_t& player, stratum::grid_no cell, const unit::sight_t& sight,
-               bool instant, bool refresh, const new_scope_fn& on_new_scope,
-               const scoped_fn& on_scoped);
-// scan_view with the order emitters (emit_scope, emit_view_acts) or with
-// the sub-order emitters (make_scope_so, emit_scope_suborders).
-void scan_scoped(act::act_list_t& acts, unit::player_unit_t& player, stratum::grid_no cell,
-                 const unit::sight_t& sight, bool instant, bool refresh);
-void scan_scoped_batched(act::action_t& action, unit::player_unit_t& player, stratum::grid_no cell,
-                         const unit::sight_t& sight, bool instant, bool refresh);
+               bool refresh, view_sink_i& sink);
 
 // The orders of one scan, about the player: the hides, the retired scopes'
 // discard, the blind marker when the mode (1 blind, 2 sighted) changed and
@@ -88,18 +135,6 @@ void emit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::unit_t&
 // mode goes back to 0 (the next full update sends the blind marker again).
 void emit_unit_view_acts(act::act_list_t& acts, scoped_t& record, const unit::unit_t& unit,
                          bool instant);
-// The scope orders, holding the scope weakly (its radius lives in it):
-// an instant one about the unit and without waiting; else about no one.
-void emit_scope(act::act_list_t& acts, const unit::unit_t& unit,
-                const std::shared_ptr<std::uint32_t>& scope, bool instant);
-std::shared_ptr<act::scope_t> make_scope_act(const unit::unit_t& unit,
-                                             const std::shared_ptr<std::uint32_t>& scope,
-                                             bool instant);
-void make_scope_so(act::action_t& action, const unit::unit_t& unit,
-                   const std::shared_ptr<std::uint32_t>& scope, bool instant);
-// The floor-under aura order of the unit (kind 2, its actor factors).
-void emit_change_aura(act::act_list_t& acts, const unit::unit_t& unit, bool on, bool instant);
-void emit_change_aura_so(act::action_t& action, const unit::unit_t& unit, bool on);
 
 // Whether the floor under the unit now lights its aura: with a kind-79
 // passive, on while the floor flags count every such unit as standing on
@@ -107,20 +142,17 @@ void emit_change_aura_so(act::action_t& action, const unit::unit_t& unit, bool o
 // the passive. Stores and answers the new state, or none when it did not
 // change (a unit without the passive and not lit changes nothing).
 std::optional<bool> floor_under_state(const unit::unit_t& unit, log_t& controller);
-// floor_under_state, calling `on_change` with a change; whether one came.
-bool check_floor_under(const unit::unit_t& unit, log_t& controller,
-                       const std::function<void(bool)>& on_change);
+// floor_under_state, handing a change to the sink; whether one came.
+bool check_floor_under(const unit::unit_t& unit, log_t& controller, view_sink_i& sink);
 
 // The bookkeeping after a computer unit's cell changed (`previous_cell`, a
 // cell index or -1), with its orders; `appraise` also records the unit in
 // the player's view.
 void update_unit_view(act::act_list_t& acts, unit::unit_t& unit, stratum::grid_no previous_cell,
                       bool appraise);
-// The same with the caller's emitters: `on_scoped` gets the record of an
-// appraised unit, `on_floor_under` a floor-under change.
+// The same into the sink: an appraised unit's record, a floor-under change.
 void note_unit_move(unit::unit_t& unit, stratum::grid_no cell, stratum::grid_no previous_cell,
-                    bool appraise, const scoped_fn& on_scoped,
-                    const std::function<void(bool)>& on_floor_under);
+                    bool appraise, view_sink_i& sink);
 
 // The marker refresh outside turns (after a menu action, from a battle
 // callback): the player's floor-under check, the view update on the spot,

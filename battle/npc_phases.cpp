@@ -399,10 +399,13 @@ void scan_player_view(system_t& system, act::act_list_t& acts, const action_slot
     const auto player = active_player(system);
     if (!player) return;
     const unit::sight_t sight = player->sight_radius();
-    if (action)
-        scan_scoped_batched(*action, *player, cell_index(*player), sight, false, true);
-    else
-        scan_scoped(acts, *player, cell_index(*player), sight, false, true);
+    if (action) {
+        view_suborder_sink_t sink(*action, /*instant=*/false);
+        scan_view(*player, cell_index(*player), sight, /*refresh=*/true, sink);
+    } else {
+        view_order_sink_t sink(acts, /*instant=*/false);
+        scan_view(*player, cell_index(*player), sight, /*refresh=*/true, sink);
+    }
 }
 
 bool split_by_speed(std::vector<std::shared_ptr<unit::unit_t>>& slowed,

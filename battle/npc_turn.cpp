@@ -16,6 +16,7 @@
 #include "battle/logic_cells.h"
 #include "battle/logic_log.h"
 #include "battle/npc_entries.h"
+#include "battle/npc_step_base.h"
 #include "battle/object_names.h"
 #include "battle/range_area.h"
 #include "battle/reserved_position.h"
@@ -103,21 +104,13 @@ bool holds_live_pending(const bs_step_t& strategy) {
     return strategy.data() != nullptr && !strategy.data()->pending.expired();
 }
 
-class enemy_step_t {
+class enemy_step_t : npc_step_base_t {
 public:
     enemy_step_t(act::act_list_t& acts, action_slot_t& slot,
                  const std::shared_ptr<unit::unit_t>& unit, const npc_step_args_t& args)
-        : acts_(acts),
-          slot_(slot),
-          self_(unit),
-          u_(*unit),
-          args_(args),
-          leader_(args.leader),
-          floor_(unit->system() != nullptr ? unit->system()->floor_holder().layout() : nullptr),
+        : npc_step_base_t(acts, slot, unit, args),
           guard_(reserved_position_guard(unit)),
           moving_allowed_(args.moves_allowed && guard_.empty()),
-          k_(unit_ai_get(*unit)),
-          reach_(perception_reach(*unit)),
           bold_(is_bold(*unit)) {}
 
     std::int32_t run() {
@@ -507,17 +500,8 @@ private:
             k_.visited_exits.clear();
     }
 
-    act::act_list_t& acts_;
-    action_slot_t& slot_;
-    const std::shared_ptr<unit::unit_t>& self_;
-    unit::unit_t& u_;
-    const npc_step_args_t& args_;
-    const std::shared_ptr<unit::unit_t>& leader_;
-    const stratum::implement_t* floor_;
     reserved_position_guard_t guard_;
     const bool moving_allowed_;
-    ai_t& k_;
-    const reach_t reach_;
     bool bold_;
     bool gate_flag_ = false;
     bool late_ = false;

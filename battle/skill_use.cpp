@@ -191,10 +191,11 @@ bool run_weapon_flick(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>
 }
 
 std::int32_t update_moved_units_view(act::act_list_t& acts, const moved_map_t& moved, bool scan) {
+    view_order_sink_t sink(acts, /*instant=*/false);
     system_t* system = nullptr;
     const auto [player, player_previous] =
         visit_moved_units(moved, [&](unit::unit_t& unit, stratum::grid_no previous) {
-            update_unit_view(acts, unit, previous, /*appraise=*/false);
+            note_unit_move(unit, cell_index(unit), previous, /*appraise=*/false, sink);
             system = unit.system();
         });
     if (player != nullptr) {
@@ -206,13 +207,13 @@ std::int32_t update_moved_units_view(act::act_list_t& acts, const moved_map_t& m
     const auto active = active_player(*system);
     if (!active) return 0;
     if (!scan) return -1;
-    scan_scoped(acts, *active, cell_index(*active), active->sight_radius(), /*instant=*/false,
-                /*refresh=*/true);
+    scan_view(*active, cell_index(*active), active->sight_radius(), /*refresh=*/true, sink);
     return 0;
 }
 
 std::int32_t update_moved_units_view_batched(act::action_t& action, const moved_map_t& moved,
                                              bool scan) {
+    view_suborder_sink_t sink(action, /*instant=*/false);
     system_t* system = nullptr;
     const auto [player, player_previous] =
         visit_moved_units(moved, [&](unit::unit_t& unit, stratum::grid_no previous) {
@@ -220,13 +221,7 @@ std::int32_t update_moved_units_view_batched(act::action_t& action, const moved_
             system = unit.system();
             if (cell != previous && (unit.flags() & 0xFFu) != 0 && system != nullptr)
                 mark_player_moved(*system);
-            note_unit_move(
-                unit, cell, previous, /*appraise=*/false,
-                [&](scoped_t& record) {
-                    emit_scope_suborders(action, record, /*hide=*/false, /*blind=*/0,
-                                         /*force=*/false);
-                },
-                [&](bool on) { emit_change_aura_so(action, unit, on); });
+            note_unit_move(unit, cell, previous, /*appraise=*/false, sink);
         });
     if (player != nullptr) {
         update_view_batched(action, *player, cell_index(*player), player_previous);
@@ -236,8 +231,7 @@ std::int32_t update_moved_units_view_batched(act::action_t& action, const moved_
     const auto active = active_player(*system);
     if (!active) return 0;
     if (!scan) return -1;
-    scan_scoped_batched(action, *active, cell_index(*active), active->sight_radius(),
-                        /*instant=*/false, /*refresh=*/true);
+    scan_view(*active, cell_index(*active), active->sight_radius(), /*refresh=*/true, sink);
     return 0;
 }
 

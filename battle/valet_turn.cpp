@@ -21,6 +21,7 @@
 #include "battle/listener_walk.h"
 #include "battle/logic_cells.h"
 #include "battle/npc_entries.h"
+#include "battle/npc_step_base.h"
 #include "battle/npc_turn.h"
 #include "battle/range_area.h"
 #include "battle/reserved_position.h"
@@ -88,21 +89,13 @@ warp_end_t origin_of(const unit::unit_t& user) {
     return {user.area().x0, user.area().y0, user.direction()};
 }
 
-class valet_step_t {
+class valet_step_t : npc_step_base_t {
 public:
     valet_step_t(act::act_list_t& acts, action_slot_t& slot,
                  const std::shared_ptr<unit::unit_t>& unit, const npc_step_args_t& args)
-        : acts_(acts),
-          slot_(slot),
-          self_(unit),
-          u_(*unit),
-          args_(args),
-          leader_(args.leader),
+        : npc_step_base_t(acts, slot, unit, args),
           system_(*unit->system()),
-          floor_(system_.floor_holder().layout()),
-          k_(unit_ai_get(*unit)),
           s_(data::dung2_instance()),
-          reach_(perception_reach(*unit)),
           k_step_(args.mode == 2 ? 3 : 2) {}
 
     std::int32_t run() {
@@ -528,17 +521,8 @@ private:
         return chase(acts_, u_, args_.mode, 0, 0, reach, -1, target, nullptr) != 0 ? kStepMoved : 0;
     }
 
-    act::act_list_t& acts_;
-    action_slot_t& slot_;
-    const std::shared_ptr<unit::unit_t>& self_;
-    unit::unit_t& u_;
-    const npc_step_args_t& args_;
-    const std::shared_ptr<unit::unit_t>& leader_;
     system_t& system_;
-    const stratum::implement_t* floor_;
-    ai_t& k_;
     data::dung2_value_t& s_;
-    const reach_t reach_;
     // The can_step mode of the keeping-up steps.
     const std::int32_t k_step_;
 

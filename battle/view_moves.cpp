@@ -3,7 +3,6 @@
 // and the marker refresh outside turns.
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <vector>
 
 #include "battle/act_orders.h"
@@ -113,7 +112,7 @@ void queue_overlapped(system_t& system, const unit::unit_t& moved) {
 // crossed the border of the player's room (or did not move).
 void appraise_in_room(unit::unit_t& unit, unit::player_unit_t& player,
                       const stratum::implement_t* layout, stratum::grid_no cell,
-                      stratum::grid_no previous_cell, const scoped_fn& on_scoped) {
+                      stratum::grid_no previous_cell, view_sink_i& sink) {
     const std::int32_t player_room = room_at(layout, cell_index(player));
     if (player_room == -1) return;
     const bool now_in = room_at(layout, cell) == player_room;
@@ -126,7 +125,7 @@ void appraise_in_room(unit::unit_t& unit, unit::player_unit_t& player,
     record.shared = &unit_pc_get(player).markers;
     record.record(unit, /*visible=*/true, marked);
     record.marker_flag = 1;
-    on_scoped(record);
+    sink.appraised(record, unit);
 }
 
 }  // namespace
@@ -136,15 +135,14 @@ stratum::grid_no cell_index(const unit::unit_t& unit) {
 }
 
 void note_player_move(unit::player_unit_t& player, stratum::grid_no new_cell,
-                      stratum::grid_no old_cell, const unit::sight_t& sight,
-                      const std::function<void(bool)>& on_floor_under) {
+                      stratum::grid_no old_cell, const unit::sight_t& sight, view_sink_i& sink) {
     system_t* system = player.system();
     stratum::implement_t* layout = system != nullptr ? system->floor_holder().layout() : nullptr;
     const std::int32_t new_room = room_at(layout, new_cell);
     const bool moved = new_cell != old_cell;
     pc_t& controller = unit_pc_get(player);
 
-    check_floor_under(player, controller, on_floor_under);
+    check_floor_under(player, controller, sink);
     if (layout != nullptr) {
         if (!sight.blind && new_room != -1) layout->enter_room(new_room);
         if (new_cell >= 0 && new_cell < layout->count())
@@ -179,27 +177,23 @@ std::optional<bool> floor_under_state(const unit::unit_t& unit, log_t& controlle
     return state > 0;
 }
 
-bool check_floor_under(const unit::unit_t& unit, log_t& controller,
-                       const std::function<void(bool)>& on_change) {
+bool check_floor_under(const unit::unit_t& unit, log_t& controller, view_sink_i& sink) {
     const std::optional<bool> state = floor_under_state(unit, controller);
     if (!state) return false;
-    on_change(*state);
+    sink.floor_under(unit, *state);
     return true;
 }
 
 void update_unit_view(act::act_list_t& acts, unit::unit_t& unit, stratum::grid_no previous_cell,
                       bool appraise) {
-    note_unit_move(
-        unit, cell_index(unit), previous_cell, appraise,
-        [&](scoped_t& record) { emit_unit_view_acts(acts, record, unit, /*instant=*/false); },
-        [&](bool on) { emit_change_aura(acts, unit, on, /*instant=*/false); });
+    view_order_sink_t sink(acts, /*instant=*/false);
+    note_unit_move(unit, cell_index(unit), previous_cell, appraise, sink);
 }
 
 // The companion link a valet follows is not kept by the units yet, so a
 // valet's anchor cell is left as the valet turn set it.
 void note_unit_move(unit::unit_t& unit, stratum::grid_no cell, stratum::grid_no previous_cell,
-                    bool appraise, const scoped_fn& on_scoped,
-                    const std::function<void(bool)>& on_floor_under) {
+                    bool appraise, view_sink_i& sink) {
     system_t* system = unit.system();
     const stratum::implement_t* layout = layout_of(system);
     if (system != nullptr && (unit.current_record().flags70() & kObjectFlag) != 0)
@@ -216,13 +210,13 @@ void note_unit_move(unit::unit_t& unit, stratum::grid_no cell, stratum::grid_no 
                 record.shared = &view.markers;
                 consider_target(record, *player, static_cast<std::int32_t>(*view.view_scope), unit,
                                 kRevealByObject);
-                on_scoped(record);
+                sink.appraised(record, unit);
             } else {
-                appraise_in_room(unit, *player, layout, cell, previous_cell, on_scoped);
+                appraise_in_room(unit, *player, layout, cell, previous_cell, sink);
             }
         }
     }
-    check_floor_under(unit, controller, on_floor_under);
+    check_floor_under(unit, controller, sink);
     if (system != nullptr && (unit.current_record().flags74() & kOverlapsFlag) != 0)
         queue_overlapped(*system, unit);
     note_trail(controller, cell, previous_cell,
@@ -234,8 +228,8 @@ void note_unit_move(unit::unit_t& unit, stratum::grid_no cell, stratum::grid_no 
 
 act::act_list_t marker_refresh_acts(system_t& system, unit::player_unit_t& player) {
     act::act_list_t acts;
-    check_floor_under(player, unit_pc_get(player),
-                      [&](bool on) { emit_change_aura(acts, player, on, /*instant=*/true); });
+    view_order_sink_t at_once(acts, /*instant=*/true);
+    check_floor_under(player, unit_pc_get(player), at_once);
     const stratum::grid_no cell = cell_index(player);
     update_view(acts, player, cell, cell, /*instant=*/false, /*refresh=*/true);
 

@@ -3,22 +3,16 @@
 // patrol or approach) with the player's unit as the leader.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "battle/lifecycle.h"
 #include "battle/npc_turn.h"
 #include "battle/npc_unit.h"
 #include "battle/system.h"
 #include "battle/unit_object.h"
+#include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
-#include "bench/data_folder.h"
-#include "core/scene_core.h"
-#include "data/data_store.h"
-#include "dungeon/layout.h"
-#include "platform/win/byte_order.h"
 
 namespace {
 
@@ -29,45 +23,23 @@ namespace unit = vessik::battle::unit;
 constexpr int kEnemies = 30;
 
 struct floor_fixture_t {
-    DataFolder folder;
-    battle::system_t* system = nullptr;
-    std::array<std::uint8_t, 76> unit_record{};
+    bench_battle_floor_t floor{80, 50};
     std::shared_ptr<unit::unit_t> leader;
     std::vector<std::shared_ptr<unit::unit_t>> enemies;
 
     floor_fixture_t() {
-        battle::_BTL_Initialize(false, false);
-        system = battle::current_system();
-        if (system == nullptr ||
-            !system->load_stratum_by_size(80, 50, basic_string_t<char>("room", 4), 0, false))
-            return;
-        win::WriteLe32(unit_record.data(), 10);
-        win::WriteLe32(unit_record.data() + 12, 1);  // a unit
-        win::WriteLe32(unit_record.data() + 16, 1);  // of one cell
-        std::vector<vessik::stratum::point_t> cells;
-        const auto* layout = system->floor_holder().layout();
-        for (std::int32_t y = 0; y < layout->height(); ++y)
-            for (std::int32_t x = 0; x < layout->width(); ++x)
-                if (layout->cell_at({x, y}).floor != 0) cells.push_back({x, y});
+        const std::vector<vessik::stratum::point_t>& cells = floor.cells;
         if (cells.size() < 2 * (kEnemies + 1)) return;
         for (int k = 0; k <= kEnemies; ++k) {
             const auto cell = cells[(k * 7919) % cells.size()];
-            auto made = std::make_shared<bench_npc_t>(unit::unit_t::args_new(
-                system, system->serial_counter, info::unitinf_t(unit_record.data()),
-                {cell.x, cell.y}, 4, system->seed, k == 0 ? 0x01u : 0x0100u));
-            system->units[made->id()] = made;
+            auto made =
+                std::make_shared<bench_npc_t>(floor.args(cell, 4, k == 0 ? 0x01u : 0x0100u));
+            floor.system->units[made->id()] = made;
             if (k == 0)
                 leader = made;
             else
                 enemies.push_back(made);
         }
-    }
-    ~floor_fixture_t() {
-        leader.reset();
-        enemies.clear();
-        battle::_BTL_Release();
-        vessik::data::clear_data_store_for_testing();
-        vessik::core::reset_scene_core_for_testing();
     }
 };
 

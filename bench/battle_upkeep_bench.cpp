@@ -5,24 +5,18 @@
 // (spawn check, floor effects, reservations).
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "battle/enemy_unit.h"
-#include "battle/lifecycle.h"
 #include "battle/npc_phases.h"
 #include "battle/npc_upkeep.h"
 #include "battle/player_unit.h"
 #include "battle/player_upkeep.h"
 #include "battle/round_end_upkeep.h"
 #include "battle/system.h"
-#include "bench/data_folder.h"
-#include "core/scene_core.h"
-#include "data/data_store.h"
-#include "dungeon/layout.h"
-#include "platform/win/byte_order.h"
+#include "bench/bench_battle_floor.h"
 
 namespace {
 
@@ -33,50 +27,26 @@ namespace unit = vessik::battle::unit;
 constexpr int kUnits = 60;
 
 struct upkeep_fixture_t {
-    DataFolder folder;
-    battle::system_t* system = nullptr;
-    std::array<std::uint8_t, 76> unit_record{};
+    bench_battle_floor_t floor{40, 30};
+    battle::system_t* system = floor.system;
     std::shared_ptr<unit::player_unit_t> player;
     std::vector<std::shared_ptr<unit::enemy_unit_t>> enemies;
 
     upkeep_fixture_t() {
-        battle::_BTL_Initialize(false, false);
-        system = battle::current_system();
-        if (system == nullptr ||
-            !system->load_stratum_by_size(40, 30, basic_string_t<char>("room", 4), 0, false))
-            return;
-        win::WriteLe32(unit_record.data(), 10);
-        win::WriteLe32(unit_record.data() + 12, 1);  // a unit
-        win::WriteLe32(unit_record.data() + 16, 1);  // of one cell
-        const info::unitinf_t record(unit_record.data());
-        std::vector<vessik::stratum::point_t> cells;
-        const auto* layout = system->floor_holder().layout();
-        for (std::int32_t y = 0; y < layout->height(); ++y)
-            for (std::int32_t x = 0; x < layout->width(); ++x)
-                if (layout->cell_at({x, y}).floor != 0) cells.push_back({x, y});
+        const std::vector<vessik::stratum::point_t>& cells = floor.cells;
         if (cells.size() < 2 * kUnits) return;
         const auto middle = cells[cells.size() / 2];
-        auto made = std::make_shared<unit::player_unit_t>(unit::unit_t::args_new(
-            system, system->serial_counter, record, {middle.x, middle.y}, 2, system->seed, 0x01u));
+        auto made = std::make_shared<unit::player_unit_t>(floor.args(middle, 2, 0x01u));
         system->units[made->id()] = made;
         for (int k = 1; k < kUnits; ++k) {
             const auto cell = cells[(static_cast<std::size_t>(k) * 7919) % cells.size()];
             if (cell.x == middle.x && cell.y == middle.y) continue;
             auto enemy = std::make_shared<unit::enemy_unit_t>(
-                unit::unit_t::args_new(system, system->serial_counter, record, {cell.x, cell.y}, 4,
-                                       system->seed, 0x0100u),
-                unit::enemy_creation_t{}, system->ritem);
+                floor.args(cell, 4, 0x0100u), unit::enemy_creation_t{}, system->ritem);
             system->units[enemy->id()] = enemy;
             enemies.push_back(enemy);
         }
         player = made;
-    }
-    ~upkeep_fixture_t() {
-        enemies.clear();
-        player.reset();
-        battle::_BTL_Release();
-        vessik::data::clear_data_store_for_testing();
-        vessik::core::reset_scene_core_for_testing();
     }
 };
 

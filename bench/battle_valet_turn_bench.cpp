@@ -4,12 +4,10 @@
 // repositioning or catching up), with six enemies about the room.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "battle/lifecycle.h"
 #include "battle/npc_entries.h"
 #include "battle/npc_turn.h"
 #include "battle/npc_unit.h"
@@ -18,13 +16,10 @@
 #include "battle/unit_object.h"
 #include "battle/valet_order.h"
 #include "battle/valet_unit.h"
+#include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
-#include "bench/data_folder.h"
-#include "core/scene_core.h"
 #include "data/data_store.h"
 #include "dungeon/grid.h"
-#include "dungeon/layout.h"
-#include "platform/win/byte_order.h"
 
 namespace {
 
@@ -37,9 +32,8 @@ constexpr int kValets = 4;
 constexpr int kEnemies = 6;
 
 struct valet_floor_t {
-    DataFolder folder;
-    battle::system_t* system = nullptr;
-    std::array<std::uint8_t, 76> unit_record{};
+    bench_battle_floor_t floor{40, 30, /*rooms_only=*/true};
+    battle::system_t* system = floor.system;
     std::shared_ptr<unit::unit_t> leader;
     point_t leader_cell{};
     std::vector<std::shared_ptr<unit::unit_t>> valets;
@@ -47,36 +41,18 @@ struct valet_floor_t {
     std::vector<std::shared_ptr<unit::unit_t>> enemies;
 
     valet_floor_t() {
-        battle::_BTL_Initialize(false, false);
-        system = battle::current_system();
-        if (system == nullptr ||
-            !system->load_stratum_by_size(40, 30, basic_string_t<char>("room", 4), 0, false))
-            return;
-        win::WriteLe32(unit_record.data(), 10);
-        win::WriteLe32(unit_record.data() + 12, 1);  // a unit
-        win::WriteLe32(unit_record.data() + 16, 1);  // of one cell
-        const info::unitinf_t record(unit_record.data());
-        vessik::data::sections().dvalet.change()[10] = vessik::data::valet_record_t{};
-        std::vector<point_t> cells;
-        const auto* layout = system->floor_holder().layout();
-        for (std::int32_t y = 0; y < layout->height(); ++y)
-            for (std::int32_t x = 0; x < layout->width(); ++x)
-                if (layout->cell_at({x, y}).floor != 0 &&
-                    layout->room_of(vessik::stratum::grid_index({x, y})) != -1)
-                    cells.push_back({x, y});
+        const std::vector<point_t>& cells = floor.cells;
         if (cells.size() < 100) return;
+        vessik::data::sections().dvalet.change()[10] = vessik::data::valet_record_t{};
         // The party walks east along the middle row of the room.
         const point_t middle = cells[cells.size() / 2];
         leader_cell = {middle.x + 2, middle.y};
-        leader = std::make_shared<bench_npc_t>(
-            unit::unit_t::args_new(system, system->serial_counter, record,
-                                   {leader_cell.x, leader_cell.y}, 2, system->seed, 0x01u));
+        leader = std::make_shared<bench_npc_t>(floor.args(leader_cell, 2, 0x01u));
         system->units[leader->id()] = leader;
         for (int k = 0; k < kValets; ++k) {
             const point_t cell{leader_cell.x - 2 - k, leader_cell.y};
             auto made = std::make_shared<unit::valet_unit_t>(
-                unit::unit_t::args_new(system, system->serial_counter, record, {cell.x, cell.y}, 2,
-                                       system->seed, 0x02u),
+                floor.args(cell, 2, 0x02u),
                 unit::valet_extension_t{{static_cast<std::uint32_t>(k + 1), false}, 10});
             system->units[made->id()] = made;
             battle::add_valet_to_order(battle::order_maps(*system), made);
@@ -85,20 +61,10 @@ struct valet_floor_t {
         }
         for (int k = 0; k < kEnemies; ++k) {
             const point_t cell = cells[(k * 7919 + 13) % cells.size()];
-            auto made = std::make_shared<bench_npc_t>(
-                unit::unit_t::args_new(system, system->serial_counter, record, {cell.x, cell.y}, 4,
-                                       system->seed, 0x0100u));
+            auto made = std::make_shared<bench_npc_t>(floor.args(cell, 4, 0x0100u));
             system->units[made->id()] = made;
             enemies.push_back(made);
         }
-    }
-    ~valet_floor_t() {
-        leader.reset();
-        valets.clear();
-        enemies.clear();
-        battle::_BTL_Release();
-        vessik::data::clear_data_store_for_testing();
-        vessik::core::reset_scene_core_for_testing();
     }
 
     // Every unit back on its cell, the leader's last step east fresh in its

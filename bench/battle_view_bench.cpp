@@ -4,24 +4,18 @@
 // runs while the player stands outside a lit room.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "battle/lifecycle.h"
 #include "battle/logic_view_entries.h"
 #include "battle/npc_unit.h"
 #include "battle/player_unit.h"
 #include "battle/system.h"
 #include "battle/target_scans.h"
 #include "battle/unit_object.h"
+#include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
-#include "bench/data_folder.h"
-#include "core/scene_core.h"
-#include "data/data_store.h"
-#include "dungeon/layout.h"
-#include "platform/win/byte_order.h"
 
 namespace {
 
@@ -33,32 +27,16 @@ constexpr int kUnits = 60;
 constexpr int kObjects = 100;
 
 struct view_fixture_t {
-    DataFolder folder;
-    battle::system_t* system = nullptr;
-    std::array<std::uint8_t, 76> unit_record{};
+    bench_battle_floor_t floor{80, 50};
+    battle::system_t* system = floor.system;
+    const std::vector<vessik::stratum::point_t>& cells = floor.cells;
     std::shared_ptr<unit::player_unit_t> player;
     std::vector<std::shared_ptr<unit::npc_unit_t>> units;
-    std::vector<vessik::stratum::point_t> cells;
 
     view_fixture_t() {
-        battle::_BTL_Initialize(false, false);
-        system = battle::current_system();
-        if (system == nullptr ||
-            !system->load_stratum_by_size(80, 50, basic_string_t<char>("room", 4), 0, false))
-            return;
-        win::WriteLe32(unit_record.data(), 10);
-        win::WriteLe32(unit_record.data() + 12, 1);  // a unit
-        win::WriteLe32(unit_record.data() + 16, 1);  // of one cell
-        const auto* layout = system->floor_holder().layout();
-        for (std::int32_t y = 0; y < layout->height(); ++y)
-            for (std::int32_t x = 0; x < layout->width(); ++x)
-                if (layout->cell_at({x, y}).floor != 0) cells.push_back({x, y});
         if (cells.size() < 2 * (kUnits + kObjects + 1)) return;
         const auto args = [&](std::size_t k, std::uint32_t flags) {
-            const auto cell = cells[(k * 7919) % cells.size()];
-            return unit::unit_t::args_new(system, system->serial_counter,
-                                          info::unitinf_t(unit_record.data()), {cell.x, cell.y}, 4,
-                                          system->seed, flags);
+            return floor.args(cells[(k * 7919) % cells.size()], 4, flags);
         };
         for (int k = 0; k < kUnits; ++k) {
             auto made = std::make_shared<bench_npc_t>(args(k + 1, 0x0100u));
@@ -70,21 +48,14 @@ struct view_fixture_t {
             system->lowers.add(std::make_shared<unit::lower_t>(
                 unit::object_args_t{system,
                                     unit::next_object_id(system->serial_counter),
-                                    info::unitinf_t(unit_record.data()),
+                                    info::unitinf_t(floor.unit_record.data()),
                                     nullptr,
                                     {cell.x, cell.y}}));
         }
         player = std::make_shared<unit::player_unit_t>(args(0, 0x01u));
         system->units[player->id()] = player;
     }
-    ~view_fixture_t() {
-        player.reset();
-        units.clear();
-        unit::pending_npc_units().clear();
-        battle::_BTL_Release();
-        vessik::data::clear_data_store_for_testing();
-        vessik::core::reset_scene_core_for_testing();
-    }
+    ~view_fixture_t() { unit::pending_npc_units().clear(); }
 };
 
 void BM_ViewUpdatePerMove60Units100Objects(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "battle/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
+#include "battle/tests/two_room_test_support.h"
 #include "battle/unit_ai.h"
 
 namespace {
@@ -27,35 +28,17 @@ constexpr std::uint32_t kEnemySide = 0x100, kCompanionSide = 0x02;
 // A basic attack (passive kind 94) over the four cells ahead of the user.
 constexpr std::int32_t kAttack = 0x24000394;
 
-// Room 1 spans x 1-12, y 1-8; the corridor (13..15, 2) leads east to room
-// 2; another corridor runs south from (4, 9).
-const std::vector<std::string> kFloor = {
-    "######################",  //
-    "#111111111111###22222#",  //
-    "#111111111111+++22222#",  //
-    "#111111111111###22222#",  //
-    "#111111111111###22222#",  //
-    "#111111111111###22222#",  //
-    "#111111111111#########",  //
-    "#111111111111#########",  //
-    "#111111111111#########",  //
-    "####+#################",  //
-    "####+#################",  //
-    "####+#################",  //
-    "####+#################",  //
-    "######################",  //
-};
-constexpr stratum::grid_no Cell(std::int32_t x, std::int32_t y) {
-    return x + y * 22;
-}
+using battle_test::kTwoRoomFloor;
+using battle_test::TwoRoomCell;
+
 stratum::rect_t CellRect(std::int32_t x, std::int32_t y) {
     return {x, y, x + 1, y + 1};
 }
 
-class ChaseFleeTest : public battle_test::LogicTest {
+class ChaseFleeTest : public battle_test::TwoRoomTest {
 protected:
     void SetUp() override {
-        LogicTest::SetUp();
+        TwoRoomTest::SetUp();
         WriteRecords("table btCondition\nrecord\nid 0x24000394\n");
         WriteRecords("table btPassive\nrecord\nid 0x24000394\nkind 94\nparam[0] 0x10000300\n");
         // Relation 2 (opposed sides) over the cells straight ahead.
@@ -68,25 +51,16 @@ protected:
     }
     void TearDown() override {
         logic::release_range_table();
-        LogicTest::TearDown();
+        TwoRoomTest::TearDown();
     }
 
-    std::shared_ptr<battle_test::act_unit_double_t> Mover(battle::system_t& system,
-                                                          std::uint32_t flags, int x, int y,
-                                                          std::int32_t passive = 0,
-                                                          std::uint64_t seed = 1) {
-        auto made = Npc(system, kEnemyKind, flags, x, y);
-        if (passive != 0) made->add_passive(info::conditioninf_by_id(passive), 99);
-        battle::unit_ai_get(*made).ai_engine = logic::engine_of(seed);
-        return made;
-    }
     static point_t At(const unit::unit_t& u) { return {u.area().x0, u.area().y0}; }
 
     battle::act::act_list_t acts_;
 };
 
 TEST_F(ChaseFleeTest, NextToTheTargetStayingRanksFirstAndNothingMoves) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto u = Mover(system, kEnemySide, 4, 4);
     const auto target = Mover(system, kCompanionSide, 5, 4);
     EXPECT_EQ(logic::chase(acts_, *u, 0, 0, 0, true, 0, logic::area_rect(*target), nullptr), -1);
@@ -109,7 +83,7 @@ TEST_F(ChaseFleeTest, AHittableUnitInTheCorridorReportsBlockedAndKeepsOnlyClosin
         {"same-side unit in the way", kEnemySide, 1, false, {4, 9}},
     };
     for (const case_t& c : cases) {
-        battle::system_t& system = Floor(kFloor);
+        battle::system_t& system = Floor(kTwoRoomFloor);
         const auto u = Mover(system, kEnemySide, 4, 10, kAttack);
         Mover(system, c.other_side, 4, 11);
         bool blocked = !c.blocked;
@@ -136,7 +110,7 @@ TEST_F(ChaseFleeTest, ACompanionAvoidsExposureWhereAnEnemyTakesTheNearerCell) {
     };
     for (const case_t& c : cases)
         for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-            battle::system_t& system = Floor(kFloor);
+            battle::system_t& system = Floor(kTwoRoomFloor);
             const auto u = Mover(system, c.side, 4, 3, 0, seed);
             Mover(system, c.guard_side, 4, 1, kAttack);
             EXPECT_EQ(logic::chase(acts_, *u, 0, 0, 0, true, 0, CellRect(4, 6), nullptr), 1);
@@ -149,9 +123,9 @@ TEST_F(ChaseFleeTest, ACompanionAvoidsExposureWhereAnEnemyTakesTheNearerCell) {
 TEST_F(ChaseFleeTest, ATargetInAnotherRoomIsReachedByTheRoutesCorridor) {
     // Straight at (18, 3) the best step would be (11, 3); the route leaves
     // through the east exit (13, 2).
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto u = Mover(system, kEnemySide, 10, 2);
-    battle::unit_ai_get(*u).waypoint = Cell(3, 3);
+    battle::unit_ai_get(*u).waypoint = TwoRoomCell(3, 3);
     EXPECT_EQ(logic::chase(acts_, *u, 0, 0, 0, false, 0, CellRect(18, 3), nullptr), 1);
     EXPECT_EQ(At(*u), (point_t{11, 2}));
     EXPECT_EQ(battle::unit_ai_get(*u).waypoint, -1);
@@ -175,20 +149,20 @@ TEST_F(ChaseFleeTest, FleeingStepsToTheNeighbourWhoseLargestDistanceIsGreatest) 
     };
     for (const case_t& c : cases)
         for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-            battle::system_t& system = Floor(kFloor);
+            battle::system_t& system = Floor(kTwoRoomFloor);
             const auto u = Mover(system, kEnemySide, 4, 4, 0, seed);
             EXPECT_TRUE(logic::flee_points(acts_, *u, 0, c.points));
             EXPECT_TRUE(c.expected(At(*u))) << c.name << " seed " << seed;
             battle::_BTL_Release();
         }
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto u = Mover(system, kEnemySide, 4, 4);
     EXPECT_FALSE(logic::flee_points(acts_, *u, 0, {})) << "no points, no step";
     EXPECT_EQ(At(*u), (point_t{4, 4}));
 }
 
 TEST_F(ChaseFleeTest, FleeingFromAThreatStepsAwayFromIt) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto u = Mover(system, kEnemySide, 3, 4);
     const auto threat = Mover(system, kCompanionSide, 2, 4);
     EXPECT_TRUE(logic::flee_from(acts_, *u, 0, *threat));
@@ -198,8 +172,9 @@ TEST_F(ChaseFleeTest, FleeingFromAThreatStepsAwayFromIt) {
 TEST_F(ChaseFleeTest, TheTrailWalkPrefersCellsNotStoodOnThenTheOldest) {
     // Seven neighbours of (4, 4) and a far cell make the eight-cell trail;
     // (5, 5) is the neighbour left out, (3, 3) the oldest neighbour in it.
-    const std::deque<std::int32_t> trail = {Cell(4, 3), Cell(5, 3), Cell(5, 4), Cell(4, 5),
-                                            Cell(3, 5), Cell(3, 4), Cell(3, 3), Cell(9, 9)};
+    const std::deque<std::int32_t> trail = {TwoRoomCell(4, 3), TwoRoomCell(5, 3), TwoRoomCell(5, 4),
+                                            TwoRoomCell(4, 5), TwoRoomCell(3, 5), TwoRoomCell(3, 4),
+                                            TwoRoomCell(3, 3), TwoRoomCell(9, 9)};
     struct case_t {
         const char* name;
         bool block_free_cell;
@@ -210,7 +185,7 @@ TEST_F(ChaseFleeTest, TheTrailWalkPrefersCellsNotStoodOnThenTheOldest) {
     };
     for (const case_t& c : cases)
         for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-            battle::system_t& system = Floor(kFloor);
+            battle::system_t& system = Floor(kTwoRoomFloor);
             const auto u = Mover(system, kEnemySide, 4, 4, 0, seed);
             battle::unit_ai_get(*u).trail = trail;
             if (c.block_free_cell) Mover(system, kEnemySide, 5, 5);
@@ -219,13 +194,13 @@ TEST_F(ChaseFleeTest, TheTrailWalkPrefersCellsNotStoodOnThenTheOldest) {
             battle::_BTL_Release();
         }
 
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto u = Mover(system, kEnemySide, 4, 4);
     EXPECT_EQ(logic::wander_off_trail(acts_, *u, 0), 0) << "an empty trail";
     // Walled in on the corridor's dead end, every neighbour blocked.
     const auto stuck = Mover(system, kEnemySide, 4, 12);
     Mover(system, kEnemySide, 4, 11);
-    battle::unit_ai_get(*stuck).trail = {Cell(4, 11)};
+    battle::unit_ai_get(*stuck).trail = {TwoRoomCell(4, 11)};
     EXPECT_EQ(logic::wander_off_trail(acts_, *stuck, 0), -1);
     EXPECT_EQ(At(*stuck), (point_t{4, 12}));
 }

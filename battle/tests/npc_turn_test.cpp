@@ -12,7 +12,7 @@
 #include "battle/act_orders.h"
 #include "battle/enemy_unit.h"
 #include "battle/system.h"
-#include "battle/tests/logic_test_support.h"
+#include "battle/tests/two_room_test_support.h"
 #include "battle/unit_ai.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"
@@ -32,31 +32,16 @@ constexpr std::int32_t kBounded = 0x24000300;   // passive kind 29
 constexpr std::int32_t kTimid = 0x24000301;     // passive kind 52, first parameter 0
 constexpr std::int32_t kBackStep = 0x24000302;  // passive kind 158
 
-// Room 1 spans x 1-12, y 1-8 (centre (7, 5)); its exits are (13, 2) east
-// and (4, 9) south. Room 2 lies beyond the east corridor.
-const std::vector<std::string> kFloor = {
-    "######################",  //
-    "#111111111111###22222#",  //
-    "#111111111111+++22222#",  //
-    "#111111111111###22222#",  //
-    "#111111111111###22222#",  //
-    "#111111111111###22222#",  //
-    "#111111111111#########",  //
-    "#111111111111#########",  //
-    "#111111111111#########",  //
-    "####+#################",  //
-    "####+#################",  //
-};
-constexpr stratum::grid_no Cell(std::int32_t x, std::int32_t y) {
-    return x + y * 22;
-}
-const stratum::grid_no kEastExit = Cell(13, 2);
-const stratum::grid_no kSouthExit = Cell(4, 9);
+using battle_test::kTwoRoomFloor;
+using battle_test::TwoRoomCell;
 
-class NpcTurnTest : public battle_test::LogicTest {
+const stratum::grid_no kEastExit = TwoRoomCell(13, 2);
+const stratum::grid_no kSouthExit = TwoRoomCell(4, 9);
+
+class NpcTurnTest : public battle_test::TwoRoomTest {
 protected:
     void SetUp() override {
-        LogicTest::SetUp();
+        TwoRoomTest::SetUp();
         WriteRecords(
             "table btCondition\n"
             "record\nid 0x24000300\nrecord\nid 0x24000301\nrecord\nid 0x24000302\n");
@@ -68,17 +53,14 @@ protected:
     }
     void TearDown() override {
         vessik::data::dung2_instance().reservations.clear();
-        LogicTest::TearDown();
+        TwoRoomTest::TearDown();
     }
 
     std::shared_ptr<battle_test::act_unit_double_t> Enemy(battle::system_t& system, int x, int y,
                                                           std::int32_t passive = 0,
                                                           std::uint32_t flags = kEnemySide,
                                                           std::uint64_t seed = 1) {
-        auto made = Npc(system, kEnemyKind, flags, x, y);
-        if (passive != 0) made->add_passive(info::conditioninf_by_id(passive), 99);
-        battle::unit_ai_get(*made).ai_engine = logic::engine_of(seed);
-        return made;
+        return Mover(system, flags, x, y, passive, seed);
     }
     // The leader, far away in room 2 unless placed otherwise.
     std::shared_ptr<battle_test::act_unit_double_t> Leader(battle::system_t& system, int x = 18,
@@ -109,7 +91,7 @@ protected:
 };
 
 TEST_F(NpcTurnTest, ABossOnAReservationNeverMovesAndEndsOnItsOwnCell) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto leader = Leader(system);
     // Bounded reach makes a free enemy step in its facing direction.
     const auto free_boss = Enemy(system, 3, 3, kBounded, kEnemySide | unit::kBossFlag);
@@ -129,7 +111,7 @@ TEST_F(NpcTurnTest, ABossOnAReservationNeverMovesAndEndsOnItsOwnCell) {
 TEST_F(NpcTurnTest, BoundedReachStepsInItsFacingFirstAndOnlyThatWayInACorridor) {
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         {
-            battle::system_t& system = Floor(kFloor);
+            battle::system_t& system = Floor(kTwoRoomFloor);
             const auto leader = Leader(system);
             const auto enemy = Enemy(system, 5, 5, kBounded, kEnemySide, seed);
             enemy->place(enemy->area(), 2);  // east
@@ -141,7 +123,7 @@ TEST_F(NpcTurnTest, BoundedReachStepsInItsFacingFirstAndOnlyThatWayInACorridor) 
             // it came from (east) behind.
             const auto walker = Enemy(system, 14, 2, kBounded, kEnemySide, seed);
             walker->place(walker->area(), 0);  // north
-            battle::unit_ai_get(*walker).trail = {Cell(15, 2)};
+            battle::unit_ai_get(*walker).trail = {TwoRoomCell(15, 2)};
             acts_.clear();
             EXPECT_EQ(Step(walker, leader), logic::kStepMoved);
             EXPECT_EQ(At(*walker), (point_t{13, 2})) << "seed " << seed;
@@ -151,7 +133,7 @@ TEST_F(NpcTurnTest, BoundedReachStepsInItsFacingFirstAndOnlyThatWayInACorridor) 
 }
 
 TEST_F(NpcTurnTest, StepOneNeverMoves) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto leader = Leader(system);
     const auto enemy = Enemy(system, 5, 5, kBounded);
     EXPECT_EQ(Step(enemy, leader, 1), logic::kStepNothing);
@@ -160,7 +142,7 @@ TEST_F(NpcTurnTest, StepOneNeverMoves) {
 }
 
 TEST_F(NpcTurnTest, ATimidEnemyWithdrawsThroughTheExitAwayFromTheLeader) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto leader = Leader(system, 2, 6);  // in the room, beside the south exit
     const auto enemy = Enemy(system, 10, 3, kTimid);
     logic::ai_t& ai = battle::unit_ai_get(*enemy);
@@ -188,14 +170,14 @@ int Quadrant(stratum::grid_no cell) {
 TEST_F(NpcTurnTest, AQuadrantPatrolWalksTheQuarterPointsAndThenForgetsItsExits) {
     for (const std::int32_t wander : {12, -12}) {
         {
-            battle::system_t& system = Floor(kFloor);
+            battle::system_t& system = Floor(kTwoRoomFloor);
             const auto leader = Leader(system);
             const auto enemy = Enemy(system, 3, 3);
             logic::ai_t& ai = battle::unit_ai_get(*enemy);
             ai.wander_count = wander;
-            ai.trail = {Cell(3, 3)};  // one cell: no new patrol starts
+            ai.trail = {TwoRoomCell(3, 3)};  // one cell: no new patrol starts
             ai.visited_exits = {kEastExit};
-            std::vector<int> quarters{Quadrant(Cell(3, 3))};
+            std::vector<int> quarters{Quadrant(TwoRoomCell(3, 3))};
             for (int i = 0; i < 11; ++i) {
                 ASSERT_EQ(Step(enemy, leader), logic::kStepMoved) << wander << " step " << i;
                 ASSERT_NE(ai.waypoint, -1);
@@ -218,12 +200,12 @@ TEST_F(NpcTurnTest, AQuadrantPatrolWalksTheQuarterPointsAndThenForgetsItsExits) 
 }
 
 TEST_F(NpcTurnTest, AfterEngagementTheLeadersExitBecomesTheWaypoint) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto leader = Leader(system);
     leader->controllers().pc->exit_cell = kSouthExit;
     const auto enemy = Enemy(system, 6, 5);
     logic::ai_t& ai = battle::unit_ai_get(*enemy);
-    ai.trail = {Cell(6, 5)};
+    ai.trail = {TwoRoomCell(6, 5)};
     ai.engaged_count = 2;
     ai.waypoint = kEastExit;
     EXPECT_EQ(Step(enemy, leader), logic::kStepMoved);
@@ -235,18 +217,18 @@ TEST_F(NpcTurnTest, AfterEngagementTheLeadersExitBecomesTheWaypoint) {
     // never taken.
     const auto other = Enemy(system, 9, 5);
     logic::ai_t& other_ai = battle::unit_ai_get(*other);
-    other_ai.trail = {Cell(9, 5)};
+    other_ai.trail = {TwoRoomCell(9, 5)};
     other_ai.waypoint = kEastExit;
     EXPECT_EQ(Step(other, leader), logic::kStepMoved);
     EXPECT_EQ(other_ai.waypoint, kEastExit);
-    leader->controllers().pc->exit_cell = Cell(15, 2);
+    leader->controllers().pc->exit_cell = TwoRoomCell(15, 2);
     other_ai.engaged_count = 2;
     EXPECT_EQ(Step(other, leader), logic::kStepMoved);
     EXPECT_EQ(other_ai.waypoint, kEastExit);
 }
 
 TEST_F(NpcTurnTest, TheBackStepNeedsATouchingAttackerAndBoundedReachNeverReacts) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto leader = Leader(system);
     const auto attacker = Npc(system, kPlayerKind, kPlayerSide, 7, 5);
     struct case_t {
@@ -274,7 +256,7 @@ TEST_F(NpcTurnTest, TheBackStepNeedsATouchingAttackerAndBoundedReachNeverReacts)
 }
 
 TEST_F(NpcTurnTest, AUnitOfAnotherKindDoesNothing) {
-    battle::system_t& system = Floor(kFloor);
+    battle::system_t& system = Floor(kTwoRoomFloor);
     const auto leader = Leader(system);
     const auto other = Enemy(system, 5, 5, kBounded);
     logic::npc_step_args_t args;

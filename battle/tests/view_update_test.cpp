@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "battle/act_orders.h"
+#include "battle/act_suborders.h"
 #include "battle/tests/view_test_support.h"
 
 namespace {
@@ -17,6 +21,40 @@ namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
 using battle_test::OrdersOf;
 using battle_test::ViewCell;
+
+// Notes what the view core reports and hands it on to the order form.
+class NotingSink final : public logic::view_sink_i {
+public:
+    explicit NotingSink(act::act_list_t& acts) : orders_(acts, /*instant=*/false) {}
+
+    bool instant() const override { return orders_.instant(); }
+    void floor_under(const battle::unit::unit_t& unit, bool on) override {
+        floor_under_reports.push_back(on);
+        orders_.floor_under(unit, on);
+    }
+    void new_scope(const battle::unit::unit_t& player,
+                   const std::shared_ptr<std::uint32_t>& scope) override {
+        ++new_scopes;
+        orders_.new_scope(player, scope);
+    }
+    void scanned(logic::scoped_t& record, const battle::unit::unit_t& player, std::int32_t mode,
+                 bool refresh) override {
+        ++scans;
+        markers_dirty_at_scan = record.markers_dirty;
+        orders_.scanned(record, player, mode, refresh);
+    }
+    void appraised(logic::scoped_t& record, const battle::unit::unit_t& unit) override {
+        orders_.appraised(record, unit);
+    }
+
+    std::vector<bool> floor_under_reports;
+    int new_scopes = 0;
+    int scans = 0;
+    bool markers_dirty_at_scan = false;
+
+private:
+    logic::view_order_sink_t orders_;
+};
 
 class ViewUpdateTest : public battle_test::ViewTest {
 protected:
@@ -31,23 +69,18 @@ protected:
     act::act_list_t acts_;
 };
 
-TEST_F(ViewUpdateTest, ALitRoomWithoutScanStillRunsTheCallbackAndSendsTheFirstBlindMarker) {
+TEST_F(ViewUpdateTest, ALitRoomWithoutScanStillReportsTheScanAndSendsTheFirstBlindMarker) {
     battle::system_t& system = ViewFloor();
     const auto player = Player(system, 2, 2);
     const auto enemy = Enemy(system, 3, 3);
     logic::pc_t& pc = battle::unit_pc_get(*player);
     pc.markers.shown_ids = {enemy->id()};
 
-    bool called = false;
-    logic::scan_view(
-        *player, logic::cell_index(*player), player->sight_radius(), false, false,
-        [](const auto&, std::int32_t, const auto&, bool) { FAIL() << "no scope in a lit room"; },
-        [&](logic::scoped_t& record) {
-            called = true;
-            EXPECT_FALSE(record.markers_dirty) << "nothing was scanned";
-            logic::emit_view_acts(acts_, record, *player, false, 2, false);
-        });
-    EXPECT_TRUE(called);
+    NotingSink sink(acts_);
+    logic::scan_view(*player, logic::cell_index(*player), player->sight_radius(), false, sink);
+    EXPECT_EQ(sink.new_scopes, 0) << "no scope in a lit room";
+    EXPECT_EQ(sink.scans, 1);
+    EXPECT_FALSE(sink.markers_dirty_at_scan) << "nothing was scanned";
     EXPECT_TRUE(pc.markers.shown_ids.empty());
     EXPECT_TRUE(OrdersOf<act::marker_t>(acts_).empty());
     // A new controller has sent no marker mode yet: the sighted one goes.
@@ -104,12 +137,43 @@ TEST_F(ViewUpdateTest, TheScopeLivesInTheCorridorAndIsRetiredInTheRoom) {
     EXPECT_EQ(*pc.view_scope, 4u);
 }
 
+TEST_F(ViewUpdateTest, TheBatchedUpdateGivesTheAuraAndTheScopeAsSubOrders) {
+    battle::system_t& system = ViewFloor();
+    const auto player = Player(system, 5, 2);
+    const auto enemy = Enemy(system, 2, 3);
+    ASSERT_TRUE(player->add_passive(info::conditioninf_by_id(kFloorAura), 99).exists);
+    Object(system, kAuraObjectKind, 7, 2);
+
+    // Out into the corridor onto the aura object, batched.
+    const vessik::stratum::grid_no from = logic::cell_index(*player);
+    Place(*player, 7, 2);
+    act::action_t action(nullptr, {}, 0, 0, act::user_t(*player, false, false), false);
+    logic::update_view_batched(action, *player, logic::cell_index(*player), from);
+
+    EXPECT_TRUE(acts_.empty()) << "nothing goes to the act list";
+    EXPECT_TRUE(battle::unit_ai_get(*enemy).player_moved);
+    const act::change_aura_so* aura = nullptr;
+    const act::scope_so* scope = nullptr;
+    for (const auto& order : action.suborders) {
+        if (const auto* a = dynamic_cast<const act::change_aura_so*>(order.get())) aura = a;
+        if (const auto* s = dynamic_cast<const act::scope_so*>(order.get())) scope = s;
+    }
+    ASSERT_NE(aura, nullptr);
+    EXPECT_EQ(aura->unit, player->id());
+    EXPECT_EQ(aura->aura_kind, 2);
+    EXPECT_TRUE(aura->set_values);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->unit, player->id());
+    EXPECT_EQ(scope->watched.lock(), battle::unit_pc_get(*player).view_scope);
+    EXPECT_FALSE(scope->on) << "a batched scan is never instant";
+}
+
 TEST_F(ViewUpdateTest, ABlindPlayerGetsAScopeInARoomAndTheBlindMarker) {
     battle::system_t& system = ViewFloor();
     const auto player = Player(system, 2, 2);
     ASSERT_TRUE(player->add_passive(info::conditioninf_by_id(kBlind), 99).exists);
-    logic::scan_scoped(acts_, *player, logic::cell_index(*player), player->sight_radius(), true,
-                       false);
+    logic::view_order_sink_t sink(acts_, /*instant=*/true);
+    logic::scan_view(*player, logic::cell_index(*player), player->sight_radius(), false, sink);
     logic::pc_t& pc = battle::unit_pc_get(*player);
     ASSERT_TRUE(pc.view_scope);
     EXPECT_EQ(*pc.view_scope, 0u);
@@ -149,11 +213,9 @@ TEST_F(ViewUpdateTest, TheFloorUnderStateChangesOnceAndReportsEachChange) {
     battle::system_t& system = ViewFloor();
     const auto enemy = Enemy(system, 2, 2);
     logic::log_t& controller = battle::unit_log_get(*enemy);
-    std::vector<bool> reported;
-    const auto check = [&] {
-        return logic::check_floor_under(*enemy, controller,
-                                        [&](bool on) { reported.push_back(on); });
-    };
+    NotingSink sink(acts_);
+    const std::vector<bool>& reported = sink.floor_under_reports;
+    const auto check = [&] { return logic::check_floor_under(*enemy, controller, sink); };
 
     // Lit before, the passive gone: off once, then nothing.
     controller.floor_under = 1;
