@@ -80,7 +80,7 @@ bool reservation_held(std::int32_t reservation_id) {
 }
 
 // Kind 122: whether p1 is restricted now, by the struck-by flags.
-bool restricted_until_struck(unit::unit_t& unit, ai_t& controller,
+bool restricted_until_struck(const unit::unit_t& unit, ai_t& controller,
                              const info::passiveinf_t& record) {
     const std::uint32_t struck = controller.struck_by;
     bool not_struck;
@@ -178,43 +178,48 @@ void remove_boss_once_only_skills(const unit::unit_t& unit, ai_t& controller,
     erase_used(list, once, controller);
 }
 
-void apply_restriction_passives(unit::unit_t& unit, candidate_list_t& list) {
-    ai_t& controller = unit_ai_get(unit);
-    std::set<std::int32_t> forbidden, once;
+restriction_sets_t restriction_sets(const unit::unit_t& unit, ai_t* controller) {
+    restriction_sets_t sets;
     unit.visit_passives(kRestrictByEntry, [&](const info::passiveinf_t& record) {
         const bool held = unit.has_passive_id(record.param(0));
         if (record.param(2) == 0 ? !held : held)
-            (record.param(3) != 0 ? forbidden : once).insert(record.param(1));
+            (record.param(3) != 0 ? sets.blocked : sets.once).insert(record.param(1));
         return false;
     });
-    if (is_boss(unit)) {
-        const double max_hp = unit.max_hp();
-        const double hp = unit.hp() < 1.0 ? 0.0 : std::min(unit.hp(), max_hp);
-        const double ratio = hp / max_hp;
-        unit.visit_passives(kRestrictByHp, [&](const info::passiveinf_t& record) {
-            if (!(record.amount(0) < ratio && ratio <= record.amount(1)))
-                forbidden.insert(record.param(0));
-            return false;
-        });
-        unit.visit_passives(kRestrictByReservation, [&](const info::passiveinf_t& record) {
-            const bool present = reservation_held(record.param(1));
-            if (present == (record.param(2) == 0)) forbidden.insert(record.param(0));
-            return false;
-        });
-        unit.visit_passives(kRestrictByOwnEntry, [&](const info::passiveinf_t& record) {
-            const bool held = unit.has_passive_id(record.param(1));
-            if (held == (record.param(2) == 0)) forbidden.insert(record.param(0));
-            return false;
-        });
-        unit.visit_passives(kRestrictUntilStruck, [&](const info::passiveinf_t& record) {
-            if (restricted_until_struck(unit, controller, record))
-                (record.param(1) != 0 ? forbidden : once).insert(record.param(0));
-            return false;
-        });
-    }
-    erase_in(list, forbidden);
+    if (!is_boss(unit)) return sets;
+    const double max_hp = unit.max_hp();
+    const double hp = unit.hp() < 1.0 ? 0.0 : std::min(unit.hp(), max_hp);
+    const double ratio = hp / max_hp;
+    unit.visit_passives(kRestrictByHp, [&](const info::passiveinf_t& record) {
+        if (!(record.amount(0) < ratio && ratio <= record.amount(1)))
+            sets.blocked.insert(record.param(0));
+        return false;
+    });
+    unit.visit_passives(kRestrictByReservation, [&](const info::passiveinf_t& record) {
+        const bool present = reservation_held(record.param(1));
+        if (present == (record.param(2) == 0)) sets.blocked.insert(record.param(0));
+        return false;
+    });
+    unit.visit_passives(kRestrictByOwnEntry, [&](const info::passiveinf_t& record) {
+        const bool held = unit.has_passive_id(record.param(1));
+        if (held == (record.param(2) == 0)) sets.blocked.insert(record.param(0));
+        return false;
+    });
+    if (controller == nullptr) return sets;
+    unit.visit_passives(kRestrictUntilStruck, [&](const info::passiveinf_t& record) {
+        if (restricted_until_struck(unit, *controller, record))
+            (record.param(1) != 0 ? sets.blocked : sets.once).insert(record.param(0));
+        return false;
+    });
+    return sets;
+}
+
+void apply_restriction_passives(unit::unit_t& unit, candidate_list_t& list) {
+    ai_t& controller = unit_ai_get(unit);
+    const restriction_sets_t sets = restriction_sets(unit, &controller);
+    erase_in(list, sets.blocked);
     controller.tracking_used_skills = true;
-    if (!once.empty()) erase_used(list, once, controller);
+    if (!sets.once.empty()) erase_used(list, sets.once, controller);
 }
 
 }  // namespace vessik::battle::logic

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "battle/unit_skill_list.h"
@@ -53,6 +54,17 @@ std::int32_t forced_opening_skill(const unit::unit_t& unit, const ai_t& controll
 // tracking on.
 void remove_boss_once_only_skills(const unit::unit_t& unit, ai_t& controller,
                                   candidate_list_t& list);
+
+// The ids a unit's restriction passives hold back: `blocked` ones go at
+// once, `once` ones only after the unit has used them. Kind 87 counts for
+// every unit; kinds 117, 162, 165 and, given the unit's controller, 122 for
+// bosses only. A struck boss's kind-122 chance is drawn once per round on
+// the controller's third engine and remembered in its round record.
+struct restriction_sets_t {
+    std::set<std::int32_t> blocked;
+    std::set<std::int32_t> once;
+};
+restriction_sets_t restriction_sets(const unit::unit_t& unit, ai_t* controller);
 
 // Removes from `list` the skills the unit's restriction passives forbid
 // (kind 87 for every unit; 117, 162, 165 and 122 for bosses), and the

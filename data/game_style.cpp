@@ -29,6 +29,10 @@ void reset_game_style() {
     g_style.style_valid = 1;
 }
 
+void clear_game_style_for_testing() {
+    g_style = game_style_t{};
+}
+
 std::string style_name(std::int32_t style) {
     static const char* const kNames[] = {"Normal", "Kaerazu", "_rouge", "Kodoku"};
     if (style >= 0 && style < 4) return kNames[style];

@@ -24,6 +24,8 @@ const game_style_t& game_style();
 void set_game_style(std::int32_t style, std::int32_t maze_rank, std::int32_t param, bool flag);
 // The reset for a new game: all 0, style_valid 1.
 void reset_game_style();
+// The program's start: no style set yet, style_valid 0 (tests).
+void clear_game_style_for_testing();
 // "Normal", "Kaerazu", "_rouge", "Kodoku", or the style in decimal.
 std::string style_name(std::int32_t style);
 
