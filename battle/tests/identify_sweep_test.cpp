@@ -47,7 +47,7 @@ protected:
         std::shared_ptr<battle::unit::enemy_unit_t> enemy;
     };
 
-    // Floor items, in floor-object order: an empty item, an unidentified
+    // Floor items, in floor-object order: an empty item marked unidentified, an unidentified
     // herb with another flag bit, an identified herb, a herb with both
     // state bits, an always-known item with neither bit, a herb with
     // neither bit and no master record, and a refused item; and an enemy
@@ -57,7 +57,7 @@ protected:
             std::int32_t id;
             std::uint32_t flags;
             bool master;
-        } rows[] = {{0, 0, false},         {kHerb, 0x08 | 0x40, true}, {kHerb, 0x10, true},
+        } rows[] = {{0, 0x08, false},      {kHerb, 0x08 | 0x40, true}, {kHerb, 0x10, true},
                     {kHerb, 0x18, true},   {kAlwaysKnown, 0, true},    {kHerb, 0, false},
                     {kRefused, 0x08, true}};
         floor_t floor;
@@ -152,7 +152,8 @@ TEST_F(IdentifySweepTest, EveryFormIdentifiesTheSameItems) {
         EXPECT_EQ(reported, (reported_t{{items[0]->id(), ""},
                                         {items[1]->id(), form.labels ? "Herb" : ""},
                                         {items[5]->id(), form.labels ? "Herb" : ""}}));
-        const std::vector<std::uint32_t> flags_after = {0, 0x10 | 0x40, 0x10, 0x18, 0, 0x10, 0x08};
+        const std::vector<std::uint32_t> flags_after = {0x08, 0x10 | 0x40, 0x10, 0x18,
+                                                        0,    0x10,        0x08};
         for (std::size_t k = 0; k < items.size(); ++k)
             EXPECT_EQ(items[k]->item.flags, flags_after[k]) << "item " << k;
         const auto carried = floor.enemy->take_carried();
