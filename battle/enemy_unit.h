@@ -68,6 +68,14 @@ public:
 
     void carry(const data::item_t& item);
     std::deque<data::item_t> take_carried();
+    // Calls `visit` with each carried item, front first, until it answers
+    // true. The saved bytes are dropped first, as the visitor may change
+    // the items.
+    template <typename Visit>
+    void visit_carried(Visit&& visit) {
+        for (data::item_t& item : changed().carried)
+            if (visit(item)) return;
+    }
 
     // Present when it is an ordinary enemy or stands on the floor, and the
     // turn logic does not keep it hidden.

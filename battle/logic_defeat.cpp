@@ -348,7 +348,7 @@ public:
     void conditions_changed(const condition_report_t& report) override {
         condition_suborders(action_, report);
     }
-    void darkness_lifted() override { clear_darkness_so(action_); }
+    void darkness_lifted() override { clear_darkness_so(system_, action_); }
 
 private:
     system_t& system_;

@@ -55,8 +55,8 @@ void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list
     list.push_back(std::move(dark));
 }
 
-void clear_darkness_so(act::action_t& action) {
-    if (action.system == nullptr || !lift_darkness(*action.system)) return;
+void clear_darkness_so(system_t& system, act::action_t& action) {
+    if (!lift_darkness(system)) return;
     auto dark = std::make_unique<act::show_dark_so>();
     dark->level = 0.0f;
     dark->source = 1;

@@ -46,8 +46,9 @@ void add_registry_passives(system_t& system, double& sum);
 // about the unit `source` (0: none), waiting for the actors with `instant`.
 // Nothing on a lit floor or while the darkness is kept.
 void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list, bool instant);
-// The same inside the action being resolved, as a `show_dark_so`.
-void clear_darkness_so(act::action_t& action);
+// The same inside the action being resolved: the `show_dark_so` (0, 1)
+// joins the action's sub-orders.
+void clear_darkness_so(system_t& system, act::action_t& action);
 
 // The log text of a condition change (a condition record, the after and
 // before id lists, 1, and whether its id is in each). Least body: the

@@ -74,6 +74,9 @@ public:
     bool flag_e = false;
     std::int32_t count_a = 0;
     std::int32_t count_b = 0;
+    // Set when the use took conditions from the unit; the resolver reads
+    // and clears it, then appends the unit's condition sub-order.
+    std::uint8_t conditions_changed = 0;
 };
 
 }  // namespace vessik::battle::logic

@@ -157,6 +157,9 @@ TEST_F(ConditionResultsTest, EveryUnitGetsItsMarksRefreshedInIdOrder) {
     for (const auto* order : marks) {
         targets.push_back(order->target);
         EXPECT_EQ(order->unit, 0u) << "no subject";
+        EXPECT_TRUE(order->units.empty());
+        EXPECT_FALSE(order->chain_by_unit);
+        EXPECT_TRUE(order->wait_for_actors);
     }
     EXPECT_EQ(targets, (std::vector<std::uint32_t>{player->id(), enemy->id(), companion->id()}));
 }

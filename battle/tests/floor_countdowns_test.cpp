@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/act_suborders.h"
 #include "battle/floor_objects.h"
 #include "battle/logic_services.h"
 #include "battle/tests/logic_test_support.h"
@@ -168,6 +169,30 @@ TEST_F(FloorCountdownsTest, DarknessLiftsOnlyWhenNobodyKeepsIt) {
     ASSERT_NE(dark, nullptr);
     EXPECT_EQ(dark->unit, unit->id());
     EXPECT_FALSE(dark->wait_for_actors);
+    EXPECT_EQ(dark->level, 0.0f);
+    EXPECT_EQ(dark->source, 1);
+}
+
+// Inside an action the same lifting becomes a `show_dark_so` (0, 1).
+TEST_F(FloorCountdownsTest, InsideAnActionTheDarknessLiftsAsASubOrder) {
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto unit = Npc(system, kEnemyKind, 0x0100, 2, 3);
+    act::action_t action(&system, {}, 0, 0, act::user_t(*unit, false, false), false);
+    logic::clear_darkness_so(system, action);
+    EXPECT_TRUE(action.suborders.empty()) << "a lit floor";
+
+    system.floor_state.darkness = std::make_shared<battle::darkness_record_t>();
+    unit->add_passive(info::conditioninf_by_id(kDarkKeeper), 99);
+    logic::clear_darkness_so(system, action);
+    EXPECT_TRUE(action.suborders.empty());
+    EXPECT_TRUE(system.floor_state.darkness) << "kept by a unit";
+
+    unit->remove_condition(kDarkKeeper);
+    logic::clear_darkness_so(system, action);
+    EXPECT_FALSE(system.floor_state.darkness);
+    ASSERT_EQ(action.suborders.size(), 1u);
+    const auto* dark = dynamic_cast<const act::show_dark_so*>(action.suborders[0].get());
+    ASSERT_NE(dark, nullptr);
     EXPECT_EQ(dark->level, 0.0f);
     EXPECT_EQ(dark->source, 1);
 }

@@ -1,0 +1,30 @@
+// The skill resolver's taking of the used item (see the header).
+#include "battle/resolver_items.h"
+
+#include "battle/use_context.h"
+#include "data/item.h"
+#include "data/item_list.h"
+
+namespace vessik::battle::logic {
+namespace {
+
+// Sealed equipment worn by someone stays where it is.
+bool is_worn_and_sealed(const data::item_t& item) {
+    const std::uint32_t both = data::kItemEquipment | data::kItemSealed;
+    return (item.flags & both) == both && item.count_or_owner != 0;
+}
+
+}  // namespace
+
+bool take_used_item(const use_context_t& use, data::item_list_t*& list,
+                    std::vector<std::int32_t>& taken_ids, data::item_t& entry) {
+    if (list == nullptr || entry.id != use.item_id || !list->holds(&entry) ||
+        is_worn_and_sealed(entry))
+        return false;
+    taken_ids.push_back(entry.id);
+    list->erase(&entry, /*whole=*/false);
+    list = nullptr;
+    return true;
+}
+
+}  // namespace vessik::battle::logic
