@@ -24,9 +24,11 @@
 #include "battle/act_action.h"
 #include "battle/act_orders.h"
 #include "battle/enemy_unit.h"
+#include "battle/log_sequence.h"
 #include "battle/player_unit.h"
 #include "battle/player_upkeep.h"
 #include "battle/reservations.h"
+#include "battle/skill_use.h"
 #include "battle/system.h"
 #include "battle/tests/view_test_support.h"
 #include "battle/unit_turn.h"
@@ -222,9 +224,10 @@ protected:
         data::dung2_instance().reservations.clear();
         data::dung2_instance().field4 = 0;
         data::result_section().result = -1;
+        ViewTest::TearDown();
+        // The difficulty read from this test's table goes with the battle.
         info::unload_master_tables();
         info::reset_current_difficulty();
-        ViewTest::TearDown();
     }
 
     // A computer unit given its HP and conditions (id, turns).
@@ -278,6 +281,9 @@ TEST_F(TurnGoldenTest, FiftyTurnsOfASmallBattle) {
         const logic::command_t command =
             direction < 0 ? logic::stay_command(player, 4) : logic::move_command(player, direction);
         text << "turn " << turn + 1 << "\n";
+        // The driver stamps each turn's log and prepares a fresh skill use.
+        battle::advance_log_sequence();
+        logic::begin_fresh_action(system);
         Record(text, logic::unit_turn(player, command, false, false));
         // The driver's end of the move: the player's turn passes.
         text << " pass\n";
