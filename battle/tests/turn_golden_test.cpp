@@ -25,6 +25,7 @@
 #include "battle/act_orders.h"
 #include "battle/enemy_unit.h"
 #include "battle/log_sequence.h"
+#include "battle/logic_cells.h"
 #include "battle/player_unit.h"
 #include "battle/player_upkeep.h"
 #include "battle/reservations.h"
@@ -78,6 +79,9 @@ std::string ShortTypeName(const char* mangled) {
     return last.empty() ? name : last;
 }
 
+// An eighth of a turn in radians: the angle between two directions.
+constexpr float kEighthTurn = 0.785398163f;
+
 // Units are named by their serial within the battle (u1 is the first unit
 // made), so that the lines stay short.
 std::string Unit(std::uint32_t id) {
@@ -124,6 +128,18 @@ std::string Summary(const act::order_t& order) {
         line << ShortTypeName(typeid(order).name());
     }
     return line.str();
+}
+
+// The first direction, clockwise from `planned`, in which the player may
+// step (as the driver's step request answers it); -1 when none is open.
+std::int32_t OpenDirection(const battle::unit::unit_t& player, std::int32_t planned) {
+    for (std::int32_t k = 0; k < 8; ++k) {
+        const std::int32_t d = (planned + k) % 8;
+        const std::int32_t open =
+            logic::player_step_dir(player, d, static_cast<float>(d) * kEighthTurn);
+        if (open >= 0) return open;
+    }
+    return -1;
 }
 
 void Record(std::ostringstream& text, const act::act_list_t& acts) {
@@ -277,7 +293,11 @@ TEST_F(TurnGoldenTest, FiftyTurnsOfASmallBattle) {
                                    0, 2, -1, 4, 5,  6, 2, 2, 1,  0, 7, 6, -1, 3, 4,  2};
     std::ostringstream text;
     for (int turn = 0; turn < 50; ++turn) {
-        const std::int32_t direction = plan[turn];
+        // The driver steps only where the player may go: like a player
+        // who meets a wall or a unit, the run turns clockwise from the
+        // planned direction to the first open one, and stays when none is.
+        const std::int32_t direction =
+            plan[turn] >= 0 && plan[turn] < 8 ? OpenDirection(*player, plan[turn]) : plan[turn];
         const logic::command_t command =
             direction < 0 ? logic::stay_command(player, 4) : logic::move_command(player, direction);
         text << "turn " << turn + 1 << "\n";
