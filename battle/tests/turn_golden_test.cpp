@@ -246,7 +246,7 @@ protected:
         info::reset_current_difficulty();
     }
 
-    // A computer unit given its HP and conditions (id, turns).
+    // A unit given its HP and conditions (id, turns).
     static void Prepare(battle::unit::unit_t& unit, double hp,
                         std::initializer_list<std::pair<std::int32_t, std::int32_t>> conditions) {
         unit.set_hp_direct(hp, false);
