@@ -115,6 +115,9 @@ std::unique_ptr<advance_conditions_result_t> player_unit_t::advance_conditions()
         if (stopped) owner->stopped_world_turns = plus_one(owner->stopped_world_turns);
     }
     data::set_ivalue(kTurnEndsValue, plus_one(data::ivalue_at(kTurnEndsValue)));
+    // The companions' remembered cells go at every player turn end. Their
+    // flag, set by the valet repositioning, is not named in the dungeon
+    // record yet, so it is not cleared here.
     if (!data::dungeon_instance().get().pairs.empty())
         data::dungeon_instance().change().pairs.clear();
     logic::pc_t& pc = unit_pc_get(*this);

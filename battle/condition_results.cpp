@@ -19,6 +19,8 @@ namespace {
 
 // Each effect of this kind keeps the condition its value names in force.
 constexpr info::passive kStandingCondition = 135;
+// A standing condition is given for one turn less than its record says.
+constexpr std::int32_t kStandingBonus = -1;
 // The removal line of a floor object.
 constexpr std::int32_t kObjectRemovedText = 21;
 // Side-flag bits: a party member spreads what it lost to the units of the
@@ -41,7 +43,7 @@ void keep_standing_conditions(unit::unit_t& unit) {
     });
     for (const std::int32_t id : ids) {
         if (unit.has_passive_id(id) || !info::conditioninf_by_id(id)) continue;
-        apply_condition(unit, id);
+        apply_condition(unit, id, kStandingBonus);
     }
 }
 

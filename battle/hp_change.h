@@ -45,7 +45,11 @@ inline constexpr std::uint32_t kHpFromAll = kHpFromPassives | kHpFromStops;
 // Collects the unit's turn-end HP changes into `record`, appending each
 // cause's line (and its sound or mirror order) to `acts`, addressed to the
 // unit or to the pair with `partner`. `code` is the caller's stage (0 for
-// the player's turn end); `skip` returns at once.
+// the player's turn end); `skip` returns at once. Least body: the stop
+// objects' source (kHpFromStops) adds nothing yet, since the floor objects'
+// records do not yet say which effect a stop object applies nor which
+// value bounds its level; and the regeneration-damage and drain lines
+// carry the detail 0, the dungeon record's two detail values being unnamed.
 void collect_hp_changes(unit::unit_t& unit, act::act_list_t& acts, const unit::unit_t* partner,
                         hp_change_t& record, std::int32_t code, std::uint32_t flags, bool skip);
 

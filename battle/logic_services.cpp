@@ -78,10 +78,36 @@ std::vector<std::int32_t> condition_ids(const unit::unit_t& unit) {
     return ids;
 }
 
-condition_lists_t apply_condition(unit::unit_t& unit, std::int32_t id) {
+namespace {
+
+// Duration-table entries from this value on last for ever.
+constexpr std::int32_t kEndlessEntry = 0x7FFF;
+constexpr std::int32_t kEndlessTurns = 0x7FFFFFFF;
+// Byte 50 bit 5: the record's turns are used unchanged.
+constexpr std::uint8_t kTurnsUnchanged = 0x20;
+
+std::int32_t gift_turns(const info::conditioninf_t& condition, const unit::unit_t& unit,
+                        std::int32_t bonus) {
+    // The rank level: 2 for a boss, 1 for any other rank flag, else 0.
+    const std::uint32_t rank = (unit.flags() >> 8) & 0xFFu;
+    const std::uint32_t level = (rank & 0x02u) != 0 ? 2 : rank != 0 ? 1 : 0;
+    const std::int32_t entry = condition.duration_min(0, level);
+    if (entry >= kEndlessEntry) return kEndlessTurns;
+    std::int64_t turns = entry;
+    if ((condition.flags50() & kTurnsUnchanged) == 0 && turns > 0) {
+        turns = std::max<std::int64_t>(1, turns + bonus);
+        turns += rank != 0 ? condition.same_side_turns() : condition.other_side_turns();
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(turns, 0, kEndlessTurns));
+}
+
+}  // namespace
+
+condition_lists_t apply_condition(unit::unit_t& unit, std::int32_t id, std::int32_t bonus) {
     condition_lists_t lists;
     lists.before = condition_ids(unit);
-    unit.add_passive(info::conditioninf_by_id(id), 1);
+    const info::conditioninf_t condition = info::conditioninf_by_id(id);
+    if (condition) unit.add_passive(condition, gift_turns(condition, unit, bonus));
     lists.after = condition_ids(unit);
     return lists;
 }

@@ -58,16 +58,22 @@ basic_string_t<char> condition_text(const info::conditioninf_t& condition,
                                     const std::vector<std::int32_t>& before, std::int32_t flag,
                                     bool in_before, bool in_after);
 
-// The actions' condition operation: gives the unit condition `id` and
-// answers the condition ids before and after (sorted, distinct). Least
-// body: the unit's own passive add for one turn, without the resistances
-// of the actions' condition add.
+// The actions' condition operation for a gift without a source: gives the
+// unit condition `id` for the turns its record decides and answers the
+// condition ids before and after (sorted, distinct). The turns: the
+// record's first duration row at the unit's rank level (0x7FFF or more
+// lasts for ever), then, unless byte 50 bit 5 keeps them unchanged and
+// while they are above 0, `bonus` (never leaving fewer than 1) and the
+// side turns (byte 48 for a unit with rank flags, else byte 49). Least
+// body: a row whose minimum and maximum differ gives its minimum (the
+// actions' duration draw is not built), and the resistances, the doubled
+// turns of 0x24000008 and a companion's shortened turns are left out.
 struct condition_lists_t {
     std::vector<std::int32_t> before;
     std::vector<std::int32_t> after;
     bool changed() const { return before != after; }
 };
-condition_lists_t apply_condition(unit::unit_t& unit, std::int32_t id);
+condition_lists_t apply_condition(unit::unit_t& unit, std::int32_t id, std::int32_t bonus = 0);
 // The unit's condition ids, sorted and distinct.
 std::vector<std::int32_t> condition_ids(const unit::unit_t& unit);
 

@@ -68,6 +68,52 @@ TEST_F(ConditionResultsTest, SkippingTheAdvanceOnlyKeepsStandingConditionsInForc
     EXPECT_TRUE(acts.empty());
 }
 
+TEST_F(ConditionResultsTest, AStandingConditionLastsOneTurnLessThanItsRecordSays) {
+    // Each keeper names one standing condition; the standing records' first
+    // duration row by rank level, side turns and unchanged flag differ.
+    WriteRecords(
+        "table btCondition\n"
+        "record\nid 0x24000140\nduration_min[0] 3\nduration_max[0] 3\nduration_min[1] 5\n"
+        "duration_max[1] 5\nduration_min[2] 0x7FFF\nduration_max[2] 0x7FFF\n"
+        "same_side_turns 2\nother_side_turns 1\n"
+        "record\nid 0x24000141\nduration_min[0] 3\nduration_max[0] 3\nother_side_turns 1\n"
+        "flags50 0x20\n"
+        "record\nid 0x24000142\nduration_min[0] 1\nduration_max[0] 1\n"
+        "record\nid 0x24000150\nrecord\nid 0x24000151\nrecord\nid 0x24000152\n");
+    WriteRecords(
+        "table btPassive\n"
+        "record\nid 0x24000140\nkind 210\nrecord\nid 0x24000141\nkind 210\n"
+        "record\nid 0x24000142\nkind 210\n"
+        "record\nid 0x24000150\nkind 135\nparam[0] 0x24000140\n"
+        "record\nid 0x24000151\nkind 135\nparam[0] 0x24000141\n"
+        "record\nid 0x24000152\nkind 135\nparam[0] 0x24000142\n");
+    info::unload_master_tables();
+    const struct {
+        const char* name;
+        std::int32_t keeper;
+        std::uint32_t flags;  // the rank flags select the duration column
+        std::int32_t standing;
+        double turns;
+    } cases[] = {
+        {"3 turns, one less, and the other side's turn", 0x24000150, 0, 0x24000140, 3.0},
+        {"a ranked unit: 5, one less, and the same side's 2", 0x24000150, 0x0100, 0x24000140, 6.0},
+        {"a boss's column lasts for ever", 0x24000150, 0x0200, 0x24000140, 2147483647.0},
+        {"turns used unchanged", 0x24000151, 0, 0x24000141, 3.0},
+        {"never fewer than 1", 0x24000152, 0, 0x24000142, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        const auto npc = Npc(system, kEnemyKind, c.flags, 2, 2);
+        Give(*npc, c.keeper, 5.0);
+        act::act_list_t acts;
+        logic::emit_condition_results(acts, *npc, nullptr, /*skip_advance=*/true);
+        EXPECT_EQ(Remaining(*npc, c.standing), std::vector<double>{c.turns});
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
 TEST_F(ConditionResultsTest, AChangeRefreshesTheMarksOfTheUnitOrOfThePair) {
     battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
     const auto npc = Npc(system, kEnemyKind, 0, 2, 2);
