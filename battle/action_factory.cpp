@@ -21,13 +21,13 @@ struct row_t {
     creator_t create;
 };
 
-// One row per kind that has a built class. Kinds 10, 33, 39, 40, 43, 44,
-// 46, 48, 50, 53, 54, 57, 60, 64, 74 and 85 have no class (60, 64 and 74
-// serve only the resolution's own records); the classes of every other kind
-// missing here are not built yet and come with their action issues.
-constexpr row_t kRows[] = {
-    {0, nullptr},
-};
+// One row per kind that has a built class, as {kind, create<class_t>}.
+// Kinds 10, 33, 39, 40, 43, 44, 46, 48, 50, 53, 54, 57, 60, 64, 74 and 85
+// have no class (60, 64 and 74 serve only the resolution's own records).
+// No class of the other kinds 2 to 91 is built yet: each comes with its
+// action issue and adds its row here, so until then every kind builds
+// nothing.
+constexpr std::array<row_t, 0> kRows{};
 
 constexpr std::array<creator_t, kLastActionKind + 1> make_table() {
     std::array<creator_t, kLastActionKind + 1> table{};

@@ -78,9 +78,13 @@ public:
     using recording_action_t::recording_action_t;
     bool is_hit(vessik::battle::logic::participant_t& target) override {
         journal.push_back(name + " is_hit " + std::to_string(target.unit->id()));
+        if (evasion_mark != 0) target.flags[evasion_mark] = 1;
         return hits;
     }
     bool hits = false;
+    // The evasion mark the test sets on the target (3 the first, 4 the
+    // second; 0 none), as a damage action's hit test does.
+    std::size_t evasion_mark = 0;
 };
 
 class recording_before_action_t : public recording_action_t,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/act_action.h"
+#include "battle/act_suborders.h"
 #include "battle/bonus_flags.h"
 #include "battle/range_table.h"
 #include "battle/system.h"
@@ -174,6 +175,44 @@ TEST_F(EffectResolutionTest, AZoneShieldsTargetsApartFromTheUser) {
         EXPECT_EQ(resolution.act->subjects.at(0).hit_result, c.hit) << c.name;
         EXPECT_EQ(resolution.targets.at(0)->shielded, c.hit == 1) << c.name;
         EXPECT_EQ(journal.size(), 1u) << c.name << ": applied whatever the reach";
+        pushed_.clear();
+        resolution.actions.clear();
+        battle::_BTL_Release();
+    }
+}
+
+TEST_F(EffectResolutionTest, AnEvadedTargetIsNamedByTheTextOfItsMark) {
+    Texts(R"({"2": {"204": "<unit> dodged", "205": "<unit> slipped away"}})");
+    const struct {
+        std::size_t mark;
+        const char* line;
+    } cases[] = {{3, "dodged"}, {4, "slipped away"}, {0, nullptr}};
+    for (const auto& c : cases) {
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
+        Npc(system, kEnemyKind, kEnemy, 2, 1);
+        use_t use(kNeighbours, user);
+        logic::resolution_t resolution(use.request);
+        ASSERT_TRUE(resolution.begin());
+        ASSERT_TRUE(resolution.choose_targets());
+        resolution.make_participants();
+        battle_test::journal_t journal;
+        const battle_test::effect_row_t row(2, 0, battle_test::kTested);
+        auto attack = std::make_unique<battle_test::recording_hit_action_t>(
+            "attack", journal, row.record(), *resolution.user_participant);
+        attack->evasion_mark = c.mark;
+        resolution.actions.push_back(std::move(attack));
+        resolution.run_targets();
+        std::vector<std::string> lines;
+        for (const auto& order : resolution.act->suborders)
+            if (const auto* line = dynamic_cast<const battle::act::show_log_t<0>*>(order.get()))
+                lines.push_back(line->text.c_str());
+        if (c.line == nullptr) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << c.line;
+            EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+        }
         pushed_.clear();
         resolution.actions.clear();
         battle::_BTL_Release();
