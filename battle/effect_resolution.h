@@ -6,11 +6,15 @@
 // 1 (done) or 2 (done, and an action asked for another step of the user).
 //
 // Steps whose services are not built yet are left out, each named in the
-// code: the announcement, costs and used item, the targets' follow-ups and
-// the end-of-use notes (with the use-announcement and follow-up issue), the
-// allies of passive 160, the item's own targets of a plain item skill, the
-// pending discard, the forced-reach mark and the passive visits at the
-// start (with the resolver-services issue).
+// code: the announcement, costs and used item, the targets' follow-ups, the
+// after-hooks' settling and the end-of-use notes (with the use-announcement
+// and follow-up issue); the kind-116 and kind-130 passive lists and the
+// passive-139 test of the reach, the allies of passive 160, the item's own
+// targets of a plain item skill, the pending discard, the forced-reach mark
+// and the passive visits at the start (with the resolver services); the
+// resolution's own four actions (with their classes). The thrown item's
+// flight and landing will run only for a use that acted, so that an item
+// of a use without effect is never left on the floor unconsumed.
 #pragma once
 
 #include <cstdint>
