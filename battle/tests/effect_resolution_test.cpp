@@ -41,6 +41,7 @@ protected:
             "table btUnit\n"
             "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
             "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 301\nkind 1\nsize 1\nbase_stat[0] 20\nflags72 0x40\n"
             "record\nid 2000\nkind 5\nsubtype 5\n");
         WriteRecords(
             "table btSkill\n"
@@ -49,7 +50,14 @@ protected:
             "record\nid 0x10000501\narea_range_id 0x220000F0\ntarget_range_id 0x220000F6\n"
             "flag_bytes[8] 0x20\n"
             "record\nid 0x10000502\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n"
-            "effect_kind 1\npresentation_id 0x10000777\n");
+            "effect_kind 1\npresentation_id 0x10000777\n"
+            // Attacks whose row asks for an added condition outright (bit 0
+            // of byte 32) or when allowed (bit 1), the latter of a skill
+            // with byte 84 bit 7.
+            "record\nid 0x10000503\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n"
+            "record\nid 0x10800503\neffect_kind 2\nparam[0] 1\n"
+            "record\nid 0x10000504\narea_range_id 0x22000404\nflag_bytes[8] 0xB0\n"
+            "record\nid 0x10800504\neffect_kind 2\nparam[0] 2\n");
         WriteRecords("table btCondition\nrecord\nid 0x24000300\n");
         WriteRecords("table btPassive\nrecord\nid 0x24000300\nkind 26\n");
         info::unload_master_tables();
@@ -177,6 +185,34 @@ TEST_F(EffectResolutionTest, AZoneShieldsTargetsApartFromTheUser) {
         EXPECT_EQ(journal.size(), 1u) << c.name << ": applied whatever the reach";
         pushed_.clear();
         resolution.actions.clear();
+        battle::_BTL_Release();
+    }
+}
+
+TEST_F(EffectResolutionTest, AnAttackRowAsksForAnAddedConditionOutrightOrWhenAllowed) {
+    const struct {
+        const char* name;
+        std::int32_t skill, user_kind;
+        bool forcing, asks;
+    } cases[] = {
+        {"bit 0 asks outright", 0x10000503, kEnemyKind, false, true},
+        {"bit 1 with the user's byte 72 bit 6", 0x10000504, 301, false, true},
+        {"bit 1 without it", 0x10000504, kEnemyKind, false, false},
+        {"bit 1 with a forcing object", 0x10000504, 301, true, false},
+    };
+    for (const auto& c : cases) {
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, c.user_kind, kEnemy, 1, 1);
+        Npc(system, kEnemyKind, kEnemy, 2, 1);
+        use_t use(c.skill, user);
+        if (c.forcing) use.context.keep_a = std::make_shared<int>(1);
+        logic::resolution_t resolution(use.request);
+        ASSERT_TRUE(resolution.begin());
+        ASSERT_TRUE(resolution.choose_targets());
+        resolution.make_participants();
+        resolution.build_actions();
+        EXPECT_EQ(resolution.attack_adds_condition, c.asks) << c.name;
+        pushed_.clear();
         battle::_BTL_Release();
     }
 }
