@@ -5,6 +5,8 @@
 
 #include "battle/log_sequence.h"
 #include "battle/player_unit.h"
+#include "battle/presentation_builders.h"
+#include "battle/registry_visits.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
 
@@ -18,6 +20,8 @@ namespace {
 // The active player's passive that keeps the camera still for a party
 // unit's skill of flag bit 49 or 50.
 constexpr info::passive kStillCameraPassive = 29;
+// The skill flag (byte 0x51, bit 4) that asks for the living units' ids.
+constexpr unsigned kLivingUnitsFlag = 12;
 
 }  // namespace
 
@@ -42,15 +46,18 @@ action_t::action_t(system_t* system, const info::skillinf_t& skill_record, std::
       voice_always(voice_always) {
     if (skill_record) std::memcpy(skill.data(), skill_record.bytes(), skill.size());
     std::shared_ptr<unit::player_unit_t> player;
-    if (system != nullptr) player = active_player(*system);
-    if (player) {
-        default_focus_unit = player->id();
-        default_focus_rect = rect_of(*player);
+    if (system != nullptr) {
+        const logic::player_place_t place = logic::active_player_place(*system);
+        default_focus_unit = place.id;
+        default_focus_rect = place.area;
+        player = active_player(*system);
     }
     const bool party_user = (user.flags & 0x0001u) != 0 || (user.flags & 0x0200u) != 0;
     const bool still_skill = skill_flag(49) || skill_flag(50);
     if (party_user && still_skill && player && player->has_passive(kStillCameraPassive))
         camera_moves = false;
+    if (system != nullptr && skill_flag(kLivingUnitsFlag))
+        logic::collect_living_unit_ids(*system, *this);
 }
 
 action_t::~action_t() = default;
