@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "battle/action_classes.h"
+
 namespace vessik::battle::logic {
 namespace {
 
@@ -21,13 +23,15 @@ struct row_t {
     creator_t create;
 };
 
-// One row per kind that has a built class, as {kind, create<class_t>}.
-// Kinds 10, 33, 39, 40, 43, 44, 46, 48, 50, 53, 54, 57, 60, 64, 74 and 85
-// have no class (60, 64 and 74 serve only the resolution's own records).
-// No class of the other kinds 2 to 91 is built yet: each comes with its
-// action issue and adds its row here, so until then every kind builds
-// nothing.
-constexpr std::array<row_t, 0> kRows{};
+// One row per kind that has a built class. Kinds 10, 33, 39, 40, 43, 44,
+// 46, 48, 50, 53, 54, 57, 60, 64, 74 and 85 have no class (60, 64 and 74
+// serve only the resolution's own records). The classes of the other kinds
+// missing here are not built yet: each comes with its action issue and adds
+// its row, and until then its kind builds nothing.
+constexpr row_t kRows[] = {
+    {28, create<inflict_t>},
+    {91, create<nothing_t>},
+};
 
 constexpr std::array<creator_t, kLastActionKind + 1> make_table() {
     std::array<creator_t, kLastActionKind + 1> table{};

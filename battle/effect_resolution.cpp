@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "battle/act_action.h"
+#include "battle/action_classes.h"
 #include "battle/action_factory.h"
 #include "battle/ai_traits.h"
 #include "battle/bonus_flags.h"
@@ -34,6 +35,9 @@ constexpr std::uint8_t kAddsConditionWhenAllowed = 0x02;
 constexpr std::uint8_t kCompanionsFirst = 0x10;
 // Byte 72, bit 6 of the user's btUnit record.
 constexpr std::uint8_t kUserMayAddCondition = 0x40;
+// The passives that give the bad and the hug condition of a use.
+constexpr info::passive kBadConditionPassive = 114;
+constexpr info::passive kHugConditionPassive = 120;
 // The texts of a target that evaded through passive 36 or passive 105.
 constexpr std::int32_t kEvadedText = 204;
 constexpr std::int32_t kEvadedOtherText = 205;
@@ -130,7 +134,9 @@ void resolution_t::build_actions() {
     use_context_t& use = request.use;
     const info::skillinf_t plain = skill.effect_kind() == 1 ? skill : info::skillinf_t{};
     bool companions_first = false;
+    bool has_attack_row = false;
     for (const info::skillinf_t& row : effect_list(skill)) {
+        if (row.effect_kind() == 2) has_attack_row = true;
         if (row.effect_kind() == 2 && !attack_adds_condition) {
             const std::uint8_t asks = byte_at(row, 32);
             const bool allowed = (user->current_record().flags72() & kUserMayAddCondition) != 0 &&
@@ -145,12 +151,37 @@ void resolution_t::build_actions() {
             companions_first = true;
         actions.push_back(std::move(action));
     }
-    // The resolution's own actions (the added condition of an attack, the
-    // bad and hug conditions of passives 114 and 120, the automatic
-    // capture) come with their classes.
+    add_own_actions(plain, has_attack_row);
     if (companions_first)
         std::stable_partition(targets.begin(), targets.end(),
                               [](const auto& target) { return is_companion(*target->unit); });
+}
+
+void resolution_t::add_own_actions(const info::skillinf_t& plain, bool has_attack_row) {
+    use_context_t* use = &request.use;
+    participant_t* by = user_participant.get();
+    if (attack_adds_condition)
+        actions.push_back(std::make_unique<inflict_t>(act.get(), by, &identified_items, use,
+                                                      own_effect_record(own_effect_t::inflict),
+                                                      plain));
+    const bool bad_condition = user->has_passive(kBadConditionPassive) ||
+                               std::any_of(targets.begin(), targets.end(), [](const auto& target) {
+                                   return target->unit->has_passive(kBadConditionPassive);
+                               });
+    if (bad_condition)
+        actions.push_back(std::make_unique<bad_condition_t>(
+            act.get(), by, &identified_items, use, own_effect_record(own_effect_t::bad_condition),
+            plain));
+    if (user->has_passive(kHugConditionPassive))
+        actions.push_back(std::make_unique<hug_condition_t>(
+            act.get(), by, &identified_items, use, own_effect_record(own_effect_t::hug_condition),
+            plain));
+    if (player_side_flags(*user) != 0 && !plain) {
+        const bool attacked = has_attack_row && is_player_unit(*user);
+        actions.push_back(std::make_unique<auto_capture_t>(
+            act.get(), by, &identified_items, use, own_effect_record(own_effect_t::auto_capture),
+            plain, static_cast<std::uint8_t>(attacked ? 1 : 0)));
+    }
 }
 
 void resolution_t::run_targets() {

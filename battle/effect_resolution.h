@@ -11,10 +11,11 @@
 // and follow-up issue); the kind-116 and kind-130 passive lists and the
 // passive-139 test of the reach, the allies of passive 160, the item's own
 // targets of a plain item skill, the pending discard, the forced-reach mark
-// and the passive visits at the start (with the resolver services); the
-// resolution's own four actions (with their classes). The thrown item's
-// flight and landing will run only for a use that acted, so that an item
-// of a use without effect is never left on the floor unconsumed.
+// and the passive visits at the start (with the resolver services). The
+// resolution's own actions take no effect until their classes' rules come.
+// The thrown item's flight and landing will run only for a use that acted,
+// so that an item of a use without effect is never left on the floor
+// unconsumed.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,11 @@ public:
     bool choose_targets();
     // One participant per target unit, then the user's.
     void make_participants();
-    // The actions of the effect list, then the resolution's own ones.
+    // The actions of the effect list, then the resolution's own ones: the
+    // added condition an attack row asks for, the bad condition when the
+    // user or a target has passive 114, the hug condition for a user with
+    // passive 120, and the capture after a kill for a user of the party's
+    // side using no plain skill.
     void build_actions();
     // The before-hooks and every target's reach, hit and application.
     void run_targets();
@@ -82,6 +87,7 @@ public:
     std::int32_t result = 1;
 
 private:
+    void add_own_actions(const info::skillinf_t& plain, bool has_attack_row);
     // Whether the target is reached without effect (step of the reach) or,
     // when it is reached, whether the hit decision is left out.
     void reach_target(std::size_t index);

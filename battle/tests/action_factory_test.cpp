@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "battle/action_classes.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 
@@ -27,10 +28,13 @@ std::function<bool(const logic::action_t&)> Of() {
     return [](const logic::action_t& action) { return dynamic_cast<const Class*>(&action); };
 }
 
-// The kinds whose classes are built so far, as the factory's table gives
-// them.
+// The kinds whose classes are built so far, with the class and mixins the
+// factory's table gives them.
 const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
-    static const std::map<std::int32_t, built_kind_t> kinds = {};
+    static const std::map<std::int32_t, built_kind_t> kinds = {
+        {28, {Of<logic::inflict_t>(), false, true, false}},
+        {91, {Of<logic::nothing_t>(), false, false, false}},
+    };
     return kinds;
 }
 
@@ -83,6 +87,19 @@ TEST_F(ActionFactoryTest, TheResolutionsOwnKindsAndTheEmptyKindsGiveNothing) {
         const battle_test::effect_row_t row(kind);
         EXPECT_EQ(Make(row.record()), nullptr) << kind;
     }
+}
+
+TEST_F(ActionFactoryTest, TwoRecordsOfOneKindGiveTwoActionsWithConsecutiveSerials) {
+    const battle_test::effect_row_t first(91);
+    const battle_test::effect_row_t second(91);
+    const auto a = Make(first.record());
+    const auto b = Make(second.record());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(b->serial, a->serial + 1);
+    EXPECT_EQ(a->effect, first.record());
+    EXPECT_EQ(b->effect, second.record());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
+#include "battle/action_classes.h"
 #include "battle/bonus_flags.h"
 #include "battle/range_table.h"
 #include "battle/system.h"
@@ -58,8 +59,12 @@ protected:
             "record\nid 0x10800503\neffect_kind 2\nparam[0] 1\n"
             "record\nid 0x10000504\narea_range_id 0x22000404\nflag_bytes[8] 0xB0\n"
             "record\nid 0x10800504\neffect_kind 2\nparam[0] 2\n");
-        WriteRecords("table btCondition\nrecord\nid 0x24000300\n");
-        WriteRecords("table btPassive\nrecord\nid 0x24000300\nkind 26\n");
+        WriteRecords(
+            "table btCondition\nrecord\nid 0x24000300\nrecord\nid 0x24000301\nrecord\nid "
+            "0x24000302\n");
+        WriteRecords(
+            "table btPassive\nrecord\nid 0x24000300\nkind 26\nrecord\nid 0x24000301\nkind "
+            "114\nrecord\nid 0x24000302\nkind 120\n");
         info::unload_master_tables();
         vessik::data::release_passive_caches();
         logic::set_range_table_for_testing(battle_test::RangeTableOf(R"({
@@ -213,6 +218,52 @@ TEST_F(EffectResolutionTest, AnAttackRowAsksForAnAddedConditionOutrightOrWhenAll
         resolution.build_actions();
         EXPECT_EQ(resolution.attack_adds_condition, c.asks) << c.name;
         pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
+TEST_F(EffectResolutionTest, TheResolutionAddsItsOwnActionsAfterTheEffectList) {
+    constexpr std::int32_t kBadGiver = 0x24000301, kHugGiver = 0x24000302;
+    constexpr std::int32_t kAddsCondition = 0x10000503;
+    const struct {
+        const char* name;
+        std::int32_t skill;
+        std::uint32_t side;
+        std::int32_t user_passive, target_passive;
+        std::vector<std::int32_t> kinds;
+        std::uint8_t attacked;
+    } cases[] = {
+        {"an enemy's use", kNeighbours, kEnemy, 0, 0, {}, 0},
+        {"a target with passive 114", kNeighbours, kEnemy, 0, kBadGiver, {60}, 0},
+        {"a user with passive 114", kNeighbours, kEnemy, kBadGiver, 0, {60}, 0},
+        {"a user with passive 120", kNeighbours, kEnemy, kHugGiver, 0, {64}, 0},
+        {"a party unit's attack asking for a condition", kAddsCondition, 0x01, 0, 0, {28, 74}, 1},
+        {"a companion's attack", kAddsCondition, 0x02, 0, 0, {28, 74}, 0},
+        {"a party unit's plain item skill", kPlainItem, 0x01, 0, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, kEnemyKind, c.side, 1, 1);
+        const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+        if (c.user_passive != 0) user->add_passive(info::conditioninf_by_id(c.user_passive), 99);
+        if (c.target_passive != 0) foe->add_passive(info::conditioninf_by_id(c.target_passive), 99);
+        use_t use(c.skill, user);
+        logic::resolution_t resolution(use.request);
+        ASSERT_TRUE(resolution.begin());
+        ASSERT_TRUE(resolution.choose_targets());
+        resolution.make_participants();
+        resolution.build_actions();
+        std::vector<std::int32_t> kinds;
+        for (const auto& action : resolution.actions) {
+            kinds.push_back(action->effect.effect_kind());
+            EXPECT_EQ(action->effect.flag_byte(84 - 76), 0x20) << c.name << ": its own record";
+            if (const auto* capture = dynamic_cast<const logic::auto_capture_t*>(action.get())) {
+                EXPECT_EQ(capture->attacked, c.attacked) << c.name;
+            }
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.name;
+        pushed_.clear();
+        resolution.actions.clear();
         battle::_BTL_Release();
     }
 }
