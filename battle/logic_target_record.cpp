@@ -1,5 +1,6 @@
 #include "battle/logic_target_record.h"
 
+#include "battle/logic_zone.h"
 #include "battle/unit_object.h"
 
 namespace vessik::battle::logic {
@@ -39,6 +40,17 @@ bool target_record_t::is_down() const {
 
 double target_record_t::current_hp() const {
     return unit->clamp_to_hp(hp_ceiling);
+}
+
+bool target_record_t::in_zone() {
+    const unit::area_t& area = unit->area();
+    const stratum::point_t cell{area.x0, area.y0};
+    if (cell == zone_cell) return zone_answer;
+    system_t* system = unit->system();
+    zone_answer =
+        system != nullptr && logic::in_zone(*system, {area.x0, area.y0, area.x1, area.y1});
+    zone_cell = cell;
+    return zone_answer;
 }
 
 }  // namespace vessik::battle::logic

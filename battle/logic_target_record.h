@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/unit_values.h"
+#include "dungeon/grid.h"
 
 namespace vessik::battle::unit {
 class unit_t;
@@ -40,6 +41,10 @@ public:
     bool is_down() const;
     // 0 below 1 HP, else the HP up to hp_ceiling.
     double current_hp() const;
+    // Whether the unit stands in a floor zone (logic::in_zone), remembered
+    // with the cell it was tested for: a later call while the unit stands
+    // on that cell answers from memory. False for a unit without a battle.
+    bool in_zone();
 
     struct attached_t {
         std::map<std::int32_t, std::int32_t> values;
@@ -77,6 +82,15 @@ public:
     // Set when the use took conditions from the unit; the resolver reads
     // and clears it, then appends the unit's condition sub-order.
     std::uint8_t conditions_changed = 0;
+    // Set by the resolution before the actions run: the target stands on a
+    // floor zone apart from the user, and the use reaches it without effect.
+    bool shielded = false;
+    // Set on the user's record by an action that asks for another step of
+    // the user; the resolution then answers 2.
+    bool step_request = false;
+    // The cell and answer of the last zone test.
+    stratum::point_t zone_cell = stratum::kNonePoint;
+    bool zone_answer = false;
 };
 
 }  // namespace vessik::battle::logic

@@ -1,0 +1,58 @@
+// The kind table of the action factory.
+#include "battle/action_factory.h"
+
+#include <array>
+
+#include "battle/action_classes.h"
+
+namespace vessik::battle::logic {
+namespace {
+
+using creator_t = std::unique_ptr<action_t> (*)(act::action_t*, participant_t*, identified_items_t*,
+                                                use_context_t*, info::skillinf_t, info::skillinf_t);
+
+template <typename Action>
+std::unique_ptr<action_t> create(act::action_t* act, participant_t* user,
+                                 identified_items_t* identified_items, use_context_t* use,
+                                 info::skillinf_t effect, info::skillinf_t skill) {
+    return std::make_unique<Action>(act, user, identified_items, use, effect, skill);
+}
+
+struct row_t {
+    std::int32_t kind;
+    creator_t create;
+};
+
+// One row per kind that has a built class. Kinds 10, 33, 39, 40, 43, 44,
+// 46, 48, 50, 53, 54, 57, 60, 64, 74 and 85 have no class (60, 64 and 74
+// serve only the resolution's own records). The classes of the other kinds
+// missing here are not built yet: each comes with its action issue and adds
+// its row, and until then its kind builds nothing.
+constexpr row_t kRows[] = {
+    {28, create<inflict_t>},
+    {91, create<nothing_t>},
+};
+
+constexpr std::array<creator_t, kLastActionKind + 1> make_table() {
+    std::array<creator_t, kLastActionKind + 1> table{};
+    for (const row_t& row : kRows)
+        if (row.kind >= kFirstActionKind && row.kind <= kLastActionKind)
+            table[static_cast<std::size_t>(row.kind)] = row.create;
+    return table;
+}
+
+constexpr std::array<creator_t, kLastActionKind + 1> kTable = make_table();
+
+}  // namespace
+
+std::unique_ptr<action_t> make_action(act::action_t* act, participant_t* user,
+                                      identified_items_t* identified_items, use_context_t* use,
+                                      info::skillinf_t effect, info::skillinf_t skill) {
+    const std::int32_t kind = effect.effect_kind();
+    if (kind < kFirstActionKind || kind > kLastActionKind) return nullptr;
+    const creator_t creator = kTable[static_cast<std::size_t>(kind)];
+    if (creator == nullptr) return nullptr;
+    return creator(act, user, identified_items, use, effect, skill);
+}
+
+}  // namespace vessik::battle::logic

@@ -1,0 +1,255 @@
+// The effect resolution, step by step.
+#include "battle/effect_resolution.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "battle/act_action.h"
+#include "battle/action_classes.h"
+#include "battle/action_factory.h"
+#include "battle/ai_traits.h"
+#include "battle/bonus_flags.h"
+#include "battle/effect_list.h"
+#include "battle/logic_log.h"
+#include "battle/object_names.h"
+#include "battle/target_group_choice.h"
+#include "battle/unit_ai.h"
+#include "battle/unit_object.h"
+#include "battle/use_context.h"
+#include "data/data_store.h"
+#include "data/text_table.h"
+
+namespace vessik::battle::logic {
+namespace {
+
+// The presentation id that stands for the record's own id.
+constexpr std::uint32_t kOwnIdPresentation = 0x23FFFFFF;
+// Byte 84, bit 6 of the skill: its range is taken from the user.
+constexpr std::uint32_t kRangeFromUserByte = 84 - 76;
+constexpr std::uint8_t kRangeFromUserBit = 0x40;
+// Byte 33 of an attack row: bit 0 of its first parameter byte (32) asks
+// for an added condition; bit 4 of the next byte puts companion targets
+// first.
+constexpr std::uint8_t kAddsCondition = 0x01;
+constexpr std::uint8_t kAddsConditionWhenAllowed = 0x02;
+constexpr std::uint8_t kCompanionsFirst = 0x10;
+// Byte 72, bit 6 of the user's btUnit record.
+constexpr std::uint8_t kUserMayAddCondition = 0x40;
+// The passives that give the bad and the hug condition of a use.
+constexpr info::passive kBadConditionPassive = 114;
+constexpr info::passive kHugConditionPassive = 120;
+// The texts of a target that evaded through passive 36 or passive 105.
+constexpr std::int32_t kEvadedText = 204;
+constexpr std::int32_t kEvadedOtherText = 205;
+
+std::uint8_t byte_at(const info::skillinf_t& record, std::size_t offset) {
+    return record.bytes()[offset];
+}
+
+std::int32_t act_skill_id(const info::skillinf_t& record) {
+    const std::uint32_t shown = record.presentation_id();
+    return shown == kOwnIdPresentation ? record.id() : static_cast<std::int32_t>(shown);
+}
+
+stratum::rect_t rect_of_area(const unit::area_t& area) {
+    return {area.x0, area.y0, area.x1, area.y1};
+}
+
+void log_unit_text(act::action_t& act, std::int32_t text, const unit::unit_t& unit) {
+    data::text_builder_t builder = data::text_table().plain(text);
+    act::text_t line = unit::append_colored_name(builder, unit).to_text();
+    if (!line.empty()) push_show_log<0>(act, std::move(line));
+}
+
+}  // namespace
+
+resolution_t::resolution_t(resolve_request_t& request) : request(request), user(request.user) {}
+
+resolution_t::~resolution_t() = default;
+
+std::int32_t resolution_t::run() {
+    if (!begin()) return 0;
+    // The announcement of the use is made by the use-announcement step,
+    // which is not built yet: no announcement line is recorded.
+    if (!choose_targets()) return 0;
+    make_participants();
+    build_actions();
+    run_targets();
+    run_after_hooks();
+    return finish();
+}
+
+bool resolution_t::begin() {
+    if (!user) return false;
+    system = user->system();
+    use_context_t& use = request.use;
+    skill = use.second_skill ? use.second_skill : use.skill;
+    if (system == nullptr || !skill) return false;
+    bonus = request.bonus != nullptr ? *request.bonus : compute_bonus_flags(*user, use);
+    if (bonus.second) {
+        auto& engine = data::dungeon_instance().change().stream(kMisdirectStream);
+        user->place(user->area(), misdirected_direction(engine, user->direction()));
+        request.turned = true;
+        forced = true;
+        use.link.reset();
+    }
+    act = std::make_shared<act::action_t>(system, skill, act_skill_id(skill), 0,
+                                          act::user_t(*user, false, false), false);
+    return true;
+}
+
+bool resolution_t::choose_targets() {
+    const std::int32_t range = skill.target_range_id();
+    area_use = forced || range == kAreaRangeA || range == kAreaRangeB || range == kAreaRangeC ||
+               request.warping != nullptr;
+    const bool from_user = (skill.flag_byte(kRangeFromUserByte) & kRangeFromUserBit) != 0;
+    targets_t found = compute_targets(skill, {}, from_user, *user, user->direction(),
+                                      request.keep_miss, bonus.first, /*filter_cells=*/false, range,
+                                      range_generator_for(range, *user).generator);
+    if (skill.effect_kind() == 1) drop_units_off_cell(found.entries);
+    const auto aimed = std::static_pointer_cast<unit::unit_t>(request.use.link.lock());
+    const bool prefers_real = is_companion(*user) || enemy_side_flags(*user) != 0;
+    const std::int32_t chosen =
+        choose_target_group(found.entries, rect_of_area(user->area()), aimed.get(), prefers_real);
+    if (chosen < 0) {
+        act->area_rect = rect_of_area(user->area());
+    } else {
+        target_entry_t& group = found.entries[static_cast<std::size_t>(chosen)];
+        act->area_rect = group.rect;
+        target_units = std::move(group.units);
+    }
+    // The item's own targets of a plain item skill and the pending discard
+    // come with the resolver services, which are not built yet.
+    return !target_units.empty() || area_use || request.keep_miss;
+}
+
+void resolution_t::make_participants() {
+    targets.reserve(target_units.size());
+    for (const auto& unit : target_units) targets.push_back(std::make_unique<participant_t>(unit));
+    reach_state = 1;
+    user_participant = std::make_unique<participant_t>(user);
+}
+
+void resolution_t::build_actions() {
+    use_context_t& use = request.use;
+    const info::skillinf_t plain = skill.effect_kind() == 1 ? skill : info::skillinf_t{};
+    bool companions_first = false;
+    bool has_attack_row = false;
+    for (const info::skillinf_t& row : effect_list(skill)) {
+        if (row.effect_kind() == 2) has_attack_row = true;
+        if (row.effect_kind() == 2 && !attack_adds_condition) {
+            const std::uint8_t asks = byte_at(row, 32);
+            const bool allowed = (user->current_record().flags72() & kUserMayAddCondition) != 0 &&
+                                 skill_bit(skill, 0x54, 7) && !plain && use.keep_a == nullptr;
+            attack_adds_condition = (asks & kAddsCondition) != 0 ||
+                                    (allowed && (asks & kAddsConditionWhenAllowed) != 0);
+        }
+        auto action =
+            make_action(act.get(), user_participant.get(), &identified_items, &use, row, plain);
+        if (!action) continue;
+        if (row.effect_kind() == 2 && (byte_at(row, 33) & kCompanionsFirst) != 0)
+            companions_first = true;
+        actions.push_back(std::move(action));
+    }
+    add_own_actions(plain, has_attack_row);
+    if (companions_first)
+        std::stable_partition(targets.begin(), targets.end(),
+                              [](const auto& target) { return is_companion(*target->unit); });
+}
+
+void resolution_t::add_own_actions(const info::skillinf_t& plain, bool has_attack_row) {
+    use_context_t* use = &request.use;
+    participant_t* by = user_participant.get();
+    if (attack_adds_condition)
+        actions.push_back(std::make_unique<inflict_t>(act.get(), by, &identified_items, use,
+                                                      own_effect_record(own_effect_t::inflict),
+                                                      plain));
+    const bool bad_condition = user->has_passive(kBadConditionPassive) ||
+                               std::any_of(targets.begin(), targets.end(), [](const auto& target) {
+                                   return target->unit->has_passive(kBadConditionPassive);
+                               });
+    if (bad_condition)
+        actions.push_back(std::make_unique<bad_condition_t>(
+            act.get(), by, &identified_items, use, own_effect_record(own_effect_t::bad_condition),
+            plain));
+    if (user->has_passive(kHugConditionPassive))
+        actions.push_back(std::make_unique<hug_condition_t>(
+            act.get(), by, &identified_items, use, own_effect_record(own_effect_t::hug_condition),
+            plain));
+    if (player_side_flags(*user) != 0 && !plain) {
+        const bool attacked = has_attack_row && is_player_unit(*user);
+        actions.push_back(std::make_unique<auto_capture_t>(
+            act.get(), by, &identified_items, use, own_effect_record(own_effect_t::auto_capture),
+            plain, static_cast<std::uint8_t>(attacked ? 1 : 0)));
+    }
+}
+
+void resolution_t::run_targets() {
+    run_before_hooks(actions, targets, *act);
+    act->subjects.reserve(act->subjects.size() + targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        participant_t& target = *targets[i];
+        target.shielded =
+            user_participant->in_zone() ? target.unit->area() != user->area() : target.in_zone();
+        act->subjects.emplace_back(*target.unit);
+        const std::size_t at = act->subjects.size() - 1;
+        reach_target(i);
+        // An evasion mark set by an attack's hit test names the target.
+        if (target.flags[3] != 0)
+            log_unit_text(*act, kEvadedText, *target.unit);
+        else if (target.flags[4] != 0)
+            log_unit_text(*act, kEvadedOtherText, *target.unit);
+        apply_actions(actions, act->subjects[at], target, targets, *user, *act);
+        if (user_participant->step_request) result = 2;
+        // The target's follow-ups (reactions, alerts, spawns, settlement)
+        // come with the follow-up step, which is not built yet.
+    }
+}
+
+void resolution_t::reach_target(std::size_t index) {
+    participant_t& target = *targets[index];
+    act::subject_t& subject = act->subjects.back();
+    const use_context_t& use = request.use;
+    // The forcing object reaches every target unless the use's switch
+    // turns the forcing off. The kind-116 and kind-130 lists exclude
+    // nobody until the resolver services build them.
+    const bool forcing = use.keep_a != nullptr && !use.caller_flag;
+    if (forcing || target.shielded) {
+        subject.hit_result = 1;
+        return;
+    }
+    reach_state = 2;
+    if (actions.empty()) return;
+    decide_hit(actions, subject, target, *act);
+}
+
+void resolution_t::run_after_hooks() {
+    logic::run_after_hooks(actions, targets, reach_state);
+}
+
+std::int32_t resolution_t::finish() {
+    const bool acted = area_use || !act->subjects.empty();
+    // The line of fire, the identified items, and, only for a use that
+    // acted, the item's line, flight and landing come with the end-of-use
+    // and used-item steps, which are not built yet; so do the costs.
+    if (!acted) return 0;
+    request.acts.push_back(act);
+    request.action = act;
+    return result;
+}
+
+std::int32_t effect_resolver_t::resolve_effect(resolve_request_t& request) {
+    resolution_t resolution(request);
+    return resolution.run();
+}
+
+bonus_flags_t effect_resolver_t::compute_bonus(const unit::unit_t& user, const use_context_t& use) {
+    return compute_bonus_flags(user, use);
+}
+
+bool effect_resolver_t::enter_pending_valet(system_t& /*system*/, act::act_list_t& /*acts*/) {
+    // Companions entering the battle come with the valet actions.
+    return false;
+}
+
+}  // namespace vessik::battle::logic

@@ -1,0 +1,105 @@
+// The effect resolution: one use of a skill (or of an item through its
+// skill) by one unit, decided at once and recorded in one act order that
+// joins the turn's act list. It finds the target group, builds one action
+// per entry of the skill's effect list, runs their hooks, hit decisions and
+// applications, and answers 0 (nothing to act on: no act order is appended),
+// 1 (done) or 2 (done, and an action asked for another step of the user).
+//
+// Steps whose services are not built yet are left out, each named in the
+// code: the announcement, costs and used item, the targets' follow-ups, the
+// after-hooks' settling and the end-of-use notes (with the use-announcement
+// and follow-up issue); the kind-116 and kind-130 passive lists and the
+// passive-139 test of the reach, the allies of passive 160, the item's own
+// targets of a plain item skill, the pending discard, the forced-reach mark
+// and the passive visits at the start (with the resolver services). The
+// resolution's own actions take no effect until their classes' rules come.
+// The thrown item's flight and landing will run only for a use that acted,
+// so that an item of a use without effect is never left on the floor
+// unconsumed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/effect_phases.h"
+#include "battle/skill_resolver.h"
+#include "battle/target_computation.h"
+
+namespace vessik::battle::logic {
+
+// Range ids that make a use an area use.
+inline constexpr std::int32_t kAreaRangeA = 0x220000F6;
+inline constexpr std::int32_t kAreaRangeB = 0x220000F7;
+inline constexpr std::int32_t kAreaRangeC = 0x220000FD;
+
+// One resolution, step by step. `run` performs them all; the steps are
+// public so that each can be driven on its own.
+class resolution_t {
+public:
+    explicit resolution_t(resolve_request_t& request);
+    resolution_t(const resolution_t&) = delete;
+    resolution_t& operator=(const resolution_t&) = delete;
+    ~resolution_t();
+
+    std::int32_t run();
+
+    // The set-up and the act order: false when there is no user, battle or
+    // skill to resolve. A misdirected use turns the user (stream 1), counts
+    // as forced and forgets the unit it aimed at.
+    bool begin();
+    // The target group: false when there is no target unit and the use is
+    // not an area use.
+    bool choose_targets();
+    // One participant per target unit, then the user's.
+    void make_participants();
+    // The actions of the effect list, then the resolution's own ones: the
+    // added condition an attack row asks for, the bad condition when the
+    // user or a target has passive 114, the hug condition for a user with
+    // passive 120, and the capture after a kill for a user of the party's
+    // side using no plain skill.
+    void build_actions();
+    // The before-hooks and every target's reach, hit and application.
+    void run_targets();
+    // The after-hooks.
+    void run_after_hooks();
+    // The end of the use: appends the act order when the use acted and
+    // answers the result.
+    std::int32_t finish();
+
+    resolve_request_t& request;
+    std::shared_ptr<unit::unit_t> user;
+    system_t* system = nullptr;
+    info::skillinf_t skill;  // the used record (the alternative when present)
+    bonus_flags_t bonus;
+    bool forced = false;
+    bool area_use = false;
+    std::shared_ptr<act::action_t> act;
+    std::vector<std::shared_ptr<unit::unit_t>> target_units;
+    std::unique_ptr<participant_t> user_participant;
+    target_list_t targets;
+    identified_items_t identified_items;
+    action_list_t actions;
+    // Noted while the actions are built: an attack row asks for an added
+    // condition.
+    bool attack_adds_condition = false;
+    std::int32_t reach_state = 0;
+    std::int32_t result = 1;
+
+private:
+    void add_own_actions(const info::skillinf_t& plain, bool has_attack_row);
+    // Whether the target is reached without effect (step of the reach) or,
+    // when it is reached, whether the hit decision is left out.
+    void reach_target(std::size_t index);
+};
+
+// The resolver the composition root registers: the resolution and the
+// bonus flags. Companions entering the battle come with their own issue.
+class effect_resolver_t final : public skill_resolver_i {
+public:
+    std::int32_t resolve_effect(resolve_request_t& request) override;
+    bonus_flags_t compute_bonus(const unit::unit_t& user, const use_context_t& use) override;
+    bool enter_pending_valet(system_t& system, act::act_list_t& acts) override;
+};
+
+}  // namespace vessik::battle::logic

@@ -1,0 +1,105 @@
+// The action factory's kind table: the class and mixins of every kind whose
+// class is built, nothing for the kinds without a class and outside 2..91,
+// and consecutive serials.
+#include "battle/action_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "battle/action_classes.h"
+#include "battle/tests/action_test_support.h"
+#include "battle/tests/logic_test_support.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+
+// A built kind: whether an action is of its class, and its mixins.
+struct built_kind_t {
+    std::function<bool(const logic::action_t&)> is_class;
+    bool hit, before, after;
+};
+
+template <typename Class>
+std::function<bool(const logic::action_t&)> Of() {
+    return [](const logic::action_t& action) { return dynamic_cast<const Class*>(&action); };
+}
+
+// The kinds whose classes are built so far, with the class and mixins the
+// factory's table gives them.
+const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
+    static const std::map<std::int32_t, built_kind_t> kinds = {
+        {28, {Of<logic::inflict_t>(), false, true, false}},
+        {91, {Of<logic::nothing_t>(), false, false, false}},
+    };
+    return kinds;
+}
+
+class ActionFactoryTest : public battle_test::LogicTest {
+protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        system_ = &Floor({"#####", "#111#", "#####"});
+        user_ = std::make_unique<logic::participant_t>(Npc(*system_, kEnemyKind, 0x100, 1, 1));
+    }
+    void TearDown() override {
+        user_.reset();
+        LogicTest::TearDown();
+    }
+    std::unique_ptr<logic::action_t> Make(const info::skillinf_t& effect) {
+        return logic::make_action(nullptr, user_.get(), &identified_, nullptr, effect,
+                                  info::skillinf_t{});
+    }
+
+    battle::system_t* system_ = nullptr;
+    std::unique_ptr<logic::participant_t> user_;
+    logic::identified_items_t identified_;
+};
+
+TEST_F(ActionFactoryTest, EachKindGivesItsClassWithItsMixinsOrNothing) {
+    for (std::int32_t kind = -1; kind <= 92; ++kind) {
+        SCOPED_TRACE(kind);
+        const battle_test::effect_row_t row(kind);
+        const auto action = Make(row.record());
+        const auto built = BuiltKinds().find(kind);
+        if (built == BuiltKinds().end()) {
+            EXPECT_EQ(action, nullptr);
+            continue;
+        }
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(built->second.is_class(*action));
+        EXPECT_EQ(dynamic_cast<logic::has_is_hit_t*>(action.get()) != nullptr, built->second.hit);
+        EXPECT_EQ(dynamic_cast<logic::has_global_before_compute_t*>(action.get()) != nullptr,
+                  built->second.before);
+        EXPECT_EQ(dynamic_cast<logic::has_global_after_compute_t*>(action.get()) != nullptr,
+                  built->second.after);
+        EXPECT_EQ(action->effect, row.record());
+        EXPECT_EQ(action->user, user_.get());
+    }
+}
+
+TEST_F(ActionFactoryTest, TheResolutionsOwnKindsAndTheEmptyKindsGiveNothing) {
+    for (const std::int32_t kind : {1,  10, 33, 39, 40, 43, 44, 46, 48,        50,       53,
+                                    54, 57, 60, 64, 74, 85, 0,  92, INT32_MIN, INT32_MAX}) {
+        const battle_test::effect_row_t row(kind);
+        EXPECT_EQ(Make(row.record()), nullptr) << kind;
+    }
+}
+
+TEST_F(ActionFactoryTest, TwoRecordsOfOneKindGiveTwoActionsWithConsecutiveSerials) {
+    const battle_test::effect_row_t first(91);
+    const battle_test::effect_row_t second(91);
+    const auto a = Make(first.record());
+    const auto b = Make(second.record());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(b->serial, a->serial + 1);
+    EXPECT_EQ(a->effect, first.record());
+    EXPECT_EQ(b->effect, second.record());
+}
+
+}  // namespace
