@@ -13,12 +13,6 @@
 
 namespace vessik::battle::logic {
 
-// The effect kinds of the built-in rows of the resolver's own actions.
-inline constexpr std::int32_t kInflictKind = 28;
-inline constexpr std::int32_t kBadConditionKind = 60;
-inline constexpr std::int32_t kHugConditionKind = 64;
-inline constexpr std::int32_t kAutoCaptureKind = 74;
-
 // The common base of the actions that give conditions.
 class base_add_condition_t : public action_t {
 public:
@@ -68,12 +62,6 @@ public:
 
     std::uint8_t attacked = 0;
 };
-
-// The built-in effect row of each resolver-made class: a row of that kind
-// with every other field 0, held for the program's life.
-info::skillinf_t bad_condition_record();
-info::skillinf_t hug_condition_record();
-info::skillinf_t auto_capture_record();
 
 std::unique_ptr<action_t> new_inflict(act::action_t* act, participant_t* user,
                                       identified_items_t* identified_items, use_context_t* use,

@@ -85,10 +85,4 @@ TEST_F(ActionClassesTest, EachConstructorBuildsItsClassWithItsHooks) {
         dynamic_cast<logic::has_global_before_compute_t&>(*cases[0].action).affects_global_state());
 }
 
-TEST_F(ActionClassesTest, TheBuiltInRowsAreOneRecordEach) {
-    EXPECT_EQ(logic::bad_condition_record(), logic::bad_condition_record());
-    EXPECT_FALSE(logic::bad_condition_record() == logic::hug_condition_record());
-    EXPECT_EQ(logic::auto_capture_record().id(), 0);
-}
-
 }  // namespace
