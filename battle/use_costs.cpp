@@ -1,7 +1,6 @@
 #include "battle/use_costs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -12,7 +11,6 @@
 #include "battle/player_upkeep.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
-#include "data/game_mode.h"
 
 namespace vessik::battle::logic {
 
