@@ -13,9 +13,13 @@
 #include "battle/logic_log.h"
 #include "battle/object_names.h"
 #include "battle/target_group_choice.h"
+#include "battle/thrown_item.h"
 #include "battle/unit_ai.h"
 #include "battle/unit_object.h"
+#include "battle/use_announcement.h"
 #include "battle/use_context.h"
+#include "battle/use_costs.h"
+#include "battle/used_item.h"
 #include "data/data_store.h"
 #include "data/text_table.h"
 
@@ -69,10 +73,13 @@ resolution_t::~resolution_t() = default;
 
 std::int32_t resolution_t::run() {
     if (!begin()) return 0;
-    // The announcement of the use is made by the use-announcement step,
-    // which is not built yet: no announcement line is recorded.
+    const use_context_t& use = request.use;
+    const bool unaware_line_waits =
+        announce_use(*act, {request.flags, use.aux0, use.aux1, static_cast<std::uint8_t>(use.aux2)},
+                     skill, *user);
     if (!choose_targets()) return 0;
     make_participants();
+    if (unaware_line_waits) announce_unaware_targets(*act, *user, targets);
     build_actions();
     run_targets();
     run_after_hooks();
@@ -229,13 +236,29 @@ void resolution_t::run_after_hooks() {
 
 std::int32_t resolution_t::finish() {
     const bool acted = area_use || !act->subjects.empty();
-    // The line of fire, the identified items, and, only for a use that
-    // acted, the item's line, flight and landing come with the end-of-use
-    // and used-item steps, which are not built yet; so do the costs.
+    // The line of fire and the identified items come with the end-of-use
+    // step, which is not built yet.
+    // A use that did not act keeps its item: only one that acted throws it,
+    // so a thrown item never lies on the floor while it stays in the
+    // belongings.
     if (!acted) return 0;
+    land_used_item();
+    pay_use_costs(*act, skill, *user, request.flags);
+    consume_used_item(*system, request.use);
     request.acts.push_back(act);
     request.action = act;
     return result;
+}
+
+void resolution_t::land_used_item() {
+    const use_context_t& use = request.use;
+    log_used_item(*act, skill, use, *user);
+    if (skill.effect_kind() != 1 || !use.item) return;
+    // The flight is not computed yet: the landing is searched from the
+    // focus cell whatever the use reached.
+    const unit::area_t& from = user->area();
+    land_thrown_item(*system, *act, *use.item, {from.x0, from.y0},
+                     {act->area_rect.x0, act->area_rect.y0}, user->direction());
 }
 
 std::int32_t effect_resolver_t::resolve_effect(resolve_request_t& request) {

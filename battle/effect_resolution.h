@@ -6,16 +6,16 @@
 // 1 (done) or 2 (done, and an action asked for another step of the user).
 //
 // Steps whose services are not built yet are left out, each named in the
-// code: the announcement, costs and used item, the targets' follow-ups, the
-// after-hooks' settling and the end-of-use notes (with the use-announcement
-// and follow-up issue); the kind-116 and kind-130 passive lists and the
-// passive-139 test of the reach, the allies of passive 160, the item's own
-// targets of a plain item skill, the pending discard, the forced-reach mark
-// and the passive visits at the start (with the resolver services). The
-// resolution's own actions take no effect until their classes' rules come.
-// The thrown item's flight and landing will run only for a use that acted,
-// so that an item of a use without effect is never left on the floor
-// unconsumed.
+// code: the targets' follow-ups, the after-hooks' settling, the line of
+// fire, the identified items and the floor-state notes at the end of the
+// use; the kind-116 and kind-130 passive lists and the passive-139 test of
+// the reach, the allies of passive 160, the item's own targets of a plain
+// item skill, the pending discard, the forced-reach mark and the passive
+// visits at the start. The resolution's own actions take no effect until
+// their classes' rules come. The thrown item's line, flight and landing run
+// only for a use that acted, so that the item of a use without effect is
+// never left on the floor unconsumed; the flight itself is not computed
+// (the landing is searched from the focus cell).
 #pragma once
 
 #include <cstdint>
@@ -66,6 +66,8 @@ public:
     // The end of the use: appends the act order when the use acted and
     // answers the result.
     std::int32_t finish();
+    // The item line of a kind-1 use and its thrown item's landing.
+    void land_used_item();
 
     resolve_request_t& request;
     std::shared_ptr<unit::unit_t> user;

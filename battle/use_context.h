@@ -10,6 +10,10 @@
 //   forcing object             keep_a
 //   target                     link
 //   forced flag                caller_flag
+//   announcement text id       aux0 (-1 none, 0 chosen by the skill)
+//   announcer id               aux1 (0 none)
+//   repeat byte                aux2
+//   reaction switch            aux3
 #pragma once
 
 #include <array>

@@ -133,6 +133,29 @@ TEST_F(EffectResolutionTest, ResultsByTargetsAndAreaUse) {
     }
 }
 
+// A use that found nothing to act on keeps its item in the belongings; one
+// that acted gives up one piece of it.
+TEST_F(EffectResolutionTest, OnlyAUseThatActedConsumesItsItem) {
+    battle::system_t& system = Floor(kRoom);
+    const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
+    vessik::data::item_t stack;
+    stack.id = 0x02000001;
+    stack.count_or_owner = 2;
+    vessik::data::sections().items.change().items = {stack};
+    const auto count = [] { return vessik::data::sections().items.get().items.at(0).count(); };
+    {
+        use_t use(kPlainItem, user);
+        use.context.entry_index = 0;
+        EXPECT_EQ(logic::resolution_t(use.request).run(), 0);
+        EXPECT_EQ(count(), 2) << "a use without effect keeps its item";
+    }
+    Npc(system, kEnemyKind, kEnemy, 2, 1);
+    use_t use(kPlainItem, user);
+    use.context.entry_index = 0;
+    EXPECT_EQ(logic::resolution_t(use.request).run(), 1);
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(EffectResolutionTest, AnActionsStepRequestAnswersTwo) {
     battle::system_t& system = Floor(kRoom);
     const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
