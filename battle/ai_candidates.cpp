@@ -61,13 +61,6 @@ void keep_if(candidate_list_t& list, auto&& keep) {
     std::erase_if(list, [&](const skill_list_entry_t& entry) { return !keep(record_of(entry)); });
 }
 
-// W's skill filter: hostile skills that may be used toward a destination.
-void warp_filter(candidate_list_t& list) {
-    keep_if(list, [](const info::skillinf_t& skill) {
-        return skill && skill_bit(skill, 0x54, 5) && !skill_bit(skill, 0x51, 1);
-    });
-}
-
 // Uniform shuffle: for i from 1, j uniform in [0, i], entries i and j trade
 // places when they differ.
 template <typename T>
@@ -98,7 +91,7 @@ bool reach_gate(const ai_decision_t& decision, std::int32_t reach, bool has_forc
                 });
                 if (list.empty()) return false;
             }
-        } else if (!decision.warp_destination && decision.companion) {
+        } else if (decision.warp.has_destination == 0 && decision.companion) {
             bool passes = false;
             if (const system_t* system = u.system()) {
                 for (const auto& [id, object] : system->units) {
@@ -152,7 +145,7 @@ void expand_first_set(const ai_decision_t& decision, candidate_list_t& list) {
         }
     }
     std::erase_if(list, [](const skill_list_entry_t& entry) { return !record_of(entry); });
-    if (decision.warp_destination) warp_filter(list);
+    decision.warp.filter(list);
 }
 
 // Step 17: each special attack moves in front of the basic attack before it.
@@ -188,8 +181,8 @@ void build_directions(ai_decision_t& decision) {
     const unit::unit_t& u = *decision.user;
     decision.directions.clear();
     decision.facing_first = false;
-    if (decision.warp_destination) {
-        decision.directions = {decision.warp_direction};
+    if (decision.warp.has_destination != 0) {
+        decision.directions = {decision.warp.ends.to.facing};
     } else if (decision.forced_direction != -1) {
         decision.directions = {decision.forced_direction};
     } else if (decision.restricted) {
@@ -258,10 +251,12 @@ ai_decision_t start_decision(const std::shared_ptr<unit::unit_t>& user,
 bool build_candidates(ai_decision_t& decision, ai_t& controller, std::int32_t mode,
                       std::int32_t skill_class, ai_candidates_t& out) {
     unit::unit_t& u = *decision.user;
+    // A warp the unit is bound to but does not notice ends the choice.
+    if (decision.warp.unrestricted == 0 && !decision.warp.notices(u)) return false;
     const skill_list_t skills = unit_skill_list(u);
     candidate_list_t& list = out.list;
     list = skills.entries;
-    if (decision.warp_destination) warp_filter(list);
+    decision.warp.filter(list);
     if (decision.restricted)
         keep_if(list, [](const info::skillinf_t& skill) { return is_attack_record(skill); });
     add_conditional_substitutes(u, list);

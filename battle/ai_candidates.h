@@ -48,9 +48,9 @@ ai_decision_t start_decision(const std::shared_ptr<unit::unit_t>& user,
 // Builds the candidate list of `decision`'s user (the decision's fixed
 // flags set) for a step of `mode` (0, 1, 2) and `skill_class` (2 or 3),
 // and fills the decision's choice engine, direction list and facing-first
-// option. False when the choice ends with no skill at once (the reach or
-// sight gate). Writes the controller's last used skill id (forgotten by a
-// kind-93 unit), its used-skill tracking and round record.
+// option. False when the choice ends with no skill at once (a warp the
+// unit does not notice, the reach or sight gate). Writes the controller's last used skill id
+// (forgotten by a kind-93 unit), its used-skill tracking and round record.
 bool build_candidates(ai_decision_t& decision, ai_t& controller, std::int32_t mode,
                       std::int32_t skill_class, ai_candidates_t& out);
 

@@ -180,11 +180,7 @@ std::int32_t run_skill_choice(act::act_list_t& acts, action_slot_t& slot,
     unit::unit_t& u = *user;
     ai_t& controller = unit_ai_get(u);
     ai_decision_t decision = start_decision(user, leader, restricted, forced_dir);
-    if (warp != nullptr) {
-        decision.warp_unrestricted = warp->unrestricted != 0;
-        decision.warp_destination = warp->has_destination != 0;
-        decision.warp_direction = warp->ends.to.facing;
-    }
+    if (warp != nullptr) decision.warp = *warp;
     ai_candidates_t candidates;
     if (!build_candidates(decision, controller, mode, skill_class, candidates)) return 0;
     candidate_list_t& list = candidates.list;

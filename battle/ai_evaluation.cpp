@@ -28,13 +28,16 @@ constexpr std::uint32_t kNoEvaluationByte = 0x56 - 0x4C;
 constexpr std::int32_t kFirstEvaluatedType = 2;
 constexpr std::int32_t kLastEvaluatedType = 82;
 
-// The verdict through the pass's record of verdicts: each unit is asked at
-// most once per pass.
+// The registered evaluator's verdict through the cached call over the
+// pass's record of verdicts.
 std::int32_t cached_verdict(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t& row,
                             logic::ai_row_state_t& state, std::int32_t prior) {
-    const auto [at, added] = state.verdicts.try_emplace(target.id(), logic::kVerdictNotApplicable);
-    if (added) at->second = ai_evaluators().evaluate(user, target, row, state, prior);
-    return at->second;
+    return logic::evaluate_cached(
+        user, &target, row, state.verdicts,
+        [&state](unit::unit_t& u, unit::unit_t& k, const info::skillinf_t& effect, std::int32_t p) {
+            return ai_evaluators().evaluate(u, k, effect, state, p);
+        },
+        prior);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // How a computer unit weighs a skill without using it: the evaluators of
-// the effect rows' action classes judge each candidate target, and the
-// evaluation record keeps each row's state through one decision. The
-// battle actions register the evaluators; until they do, no row is
-// evaluated and every plan stays unscored. Main thread only.
+// the effect rows' action classes judge each candidate target through the
+// cached call, and the evaluation record keeps each row's state through one
+// decision. The battle actions register the evaluators (effect_evaluators.h);
+// without them no row is evaluated and every plan stays unscored. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,12 @@
 #include <set>
 #include <vector>
 
+#include "battle/unit_object.h"
 #include "core/seam.h"
 #include "data/skill_record.h"
+#include "data/table_queries.h"
 
 namespace vessik::battle {
-
-namespace unit {
-class unit_t;
-}
-
 namespace logic {
 
 // The verdicts of an evaluator for one effect row and one unit.
@@ -28,15 +26,46 @@ inline constexpr std::int32_t kVerdictForbidden = 1;
 inline constexpr std::int32_t kVerdictNeutral = 2;
 inline constexpr std::int32_t kVerdictNotApplicable = 3;
 
+// The verdicts of one evaluation pass by candidate unit id.
+using evaluation_cache_t = std::map<std::uint32_t, std::int32_t>;
+
+// An evaluator: the verdict (kVerdictUseful, kVerdictForbidden or
+// kVerdictNeutral) on using `effect` on `candidate` as `user`, given the
+// prior outcome of the candidate's group (0 before any, 1 after a useful
+// verdict, 2 after another). Reached only through evaluate_cached.
+using evaluator_t = std::int32_t (*)(unit::unit_t& user, unit::unit_t& candidate,
+                                     const info::skillinf_t& effect, std::int32_t prior);
+
+// The cached call of an evaluator (any callable of evaluator_t's shape):
+// kVerdictNotApplicable for no candidate or one whose two flag bytes the
+// effect's condition mask (byte 72) refuses, without asking; else the code
+// stored for the candidate in `cache`, or the evaluator's code, then
+// stored. So each evaluator runs at most once per candidate and pass, even
+// when the battle changed in between.
+template <typename Evaluator>
+std::int32_t evaluate_cached(unit::unit_t& user, unit::unit_t* candidate,
+                             const info::skillinf_t& effect, evaluation_cache_t& cache,
+                             Evaluator&& evaluator, std::int32_t prior) {
+    if (candidate == nullptr) return kVerdictNotApplicable;
+    const std::uint32_t flags = candidate->flags();
+    if (!info::condition_mask_t::matches(static_cast<std::uint8_t>(effect.condition_mask()),
+                                         static_cast<std::uint8_t>(flags),
+                                         static_cast<std::uint8_t>(flags >> 8)))
+        return kVerdictNotApplicable;
+    if (const auto found = cache.find(candidate->id()); found != cache.end()) return found->second;
+    const std::int32_t code = evaluator(user, *candidate, effect, prior);
+    cache.emplace(candidate->id(), code);
+    return code;
+}
+
 // One effect row's state through a decision, made on the row's first
 // evaluation.
 struct ai_row_state_t {
     // The facing the use is judged in: the direction of the plan asked
     // about.
     std::int32_t direction = 0;
-    // The verdicts of this pass by unit id: each unit is judged at most
-    // once per pass.
-    std::map<std::uint32_t, std::int32_t> verdicts;
+    // The verdicts of this pass: each unit is judged at most once per pass.
+    evaluation_cache_t verdicts;
 };
 
 // The evaluation record of one decision: each row's state by the row's

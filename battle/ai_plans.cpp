@@ -243,9 +243,9 @@ std::int32_t direction_to_held(const unit::unit_t& user, const unit::unit_t& hel
 
 void filter_plans(const ai_candidate_t& candidate, ai_plans_t& plans) {
     const ai_decision_t& decision = candidate.decision;
-    if (decision.warp_destination)
-        std::erase_if(plans,
-                      [&](const ai_plan_t& p) { return p.direction != decision.warp_direction; });
+    if (decision.warp.has_destination != 0)
+        std::erase_if(
+            plans, [&](const ai_plan_t& p) { return p.direction != decision.warp.ends.to.facing; });
     if (skill_bit(candidate.skill, 0x4E, 1)) {
         const std::int32_t facing = candidate.user.direction();
         const bool any_facing = std::any_of(
@@ -290,7 +290,7 @@ bool ai_target_filter(const ai_candidate_t& candidate, const unit::unit_t& targe
     if (!decision.wandering) {
         if (decision.companion) {
             if (candidate.no_player && is_player_unit(target)) return false;
-            if (decision.warp_unrestricted && is_harmless(target)) return false;
+            if (decision.warp.unrestricted != 0 && is_harmless(target)) return false;
         } else if (is_harmless(target)) {
             return false;
         }
@@ -409,8 +409,7 @@ ai_choice_t evaluate_candidate(ai_decision_t& decision, const info::skillinf_t& 
     unit::unit_t& user = candidate.user;
     const bool exempt = unit_record_bit_45_6(user) || (decision.boss && skill_bit(skill, 0x4E, 0));
     if (!exempt) {
-        if (!decision.warp_unrestricted && (!is_hostile_skill(skill) || skill_bit(skill, 0x51, 1)))
-            return choice;
+        if (!decision.warp.admits(skill)) return choice;
         if (!can_use_skill(user, skill)) return choice;
         if (decision.restricted && skill.effect_kind() != kRestrictedType) return choice;
     }

@@ -17,6 +17,7 @@
 #include "battle/seeding.h"
 #include "battle/target_computation.h"
 #include "battle/target_relations.h"
+#include "battle/warping.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle::unit {
@@ -46,11 +47,9 @@ struct ai_decision_t {
     bool boss = false;
     bool companion = false;
     bool party = false;
-    // The warp record's unrestricted byte, its destination byte and the
-    // destination's direction.
-    bool warp_unrestricted = true;
-    bool warp_destination = false;
-    std::int32_t warp_direction = -1;
+    // The warp the unit decides with: the default one (every skill, no
+    // destination) unless the caller hands one.
+    warpable_t warp;
     // The user's sight reach.
     reach_t sight;
     // The directions every candidate is tried in, and whether the user's

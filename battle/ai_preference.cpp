@@ -100,7 +100,7 @@ void run_cascade(cascade_t& cascade) {
     if (decision.companion && hostile) {
         if (on_boss_floor(candidate.user)) cascade.run(plans_with_bosses);
         cascade.run(plans_with_enemy_side_units);
-        if (decision.warp_destination && is_attack_kind(skill)) cascade.keep();
+        if (decision.warp.has_destination != 0 && is_attack_kind(skill)) cascade.keep();
         if (skill_bit(skill, 0x54, 4)) {
             cascade.run(plans_with_player);
             if (!spares_companions) cascade.run(plans_with_companions);

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "battle/boss_outcome_roll.h"
 #include "battle/seeding.h"
@@ -33,6 +34,8 @@ class implement_t;
 }
 
 namespace vessik::battle::logic {
+
+class warping_t;
 
 // The state every loaded engine falls back to when its saved value is
 // missing, unreadable or 0 (an engine of state 0 would stay 0 for ever).
@@ -213,6 +216,9 @@ public:
     // The chance outcomes of the skill restrictions by skill id, kept for
     // the round: the round upkeep empties it. Never saved.
     std::map<std::int32_t, bool> round_outcomes;
+    // The warp relocations made for the unit as an observer, oldest first;
+    // dead entries at the end go before a new one is appended. Never saved.
+    std::vector<std::weak_ptr<warping_t>> warp_locators;
     // A boss's roll history, made by its first roll. Never saved.
     std::unique_ptr<roll_history_t> roll_history;
     // The battle's last valet skill use {npc-turn counter, valet id}, copied

@@ -75,20 +75,6 @@ bool enemy_side(const unit::unit_t& u) {
     return ((u.flags() >> 8) & 0xFFu) != 0;
 }
 
-// The grid index split into a relocation end (no cell at or beyond the
-// floor's cell count).
-warp_end_t end_of(std::int64_t index, std::int32_t facing) {
-    const std::uint32_t width = stratum::grid_width;
-    if (index < 0 || index >= static_cast<std::int64_t>(stratum::grid_count) || width == 0)
-        return {stratum::grid_none, stratum::grid_none, facing};
-    return {static_cast<std::int32_t>(index % width), static_cast<std::int32_t>(index / width),
-            facing};
-}
-
-warp_end_t origin_of(const unit::unit_t& user) {
-    return {user.area().x0, user.area().y0, user.direction()};
-}
-
 class valet_step_t : npc_step_base_t {
 public:
     valet_step_t(act::act_list_t& acts, action_slot_t& slot,
@@ -373,7 +359,7 @@ private:
         {
             const auto treatment =
                 follow_up_ ? enter_normal_treatment() : register_deque_snapshot(k_.target_cells);
-            warpable_t warp = args_.step == 3 ? warp_to_changed_position(ahead_, self_)
+            warpable_t warp = args_.step == 3 ? warpable_t(ahead_, self_)
                               : args_.step == 1 && fresh_follow_up
                                   ? warp_to_stored_position(leader_, self_)
                                   : warpable_t{};
@@ -577,22 +563,12 @@ bool floor_kind3_target(const unit::unit_t& unit, const reach_t& reach) {
                         basic_attack_area(unit), reach, follow) != nullptr;
 }
 
-warpable_t warp_to_changed_position(const std::shared_ptr<unit::unit_t>& ahead,
-                                    const std::shared_ptr<unit::unit_t>& user) {
-    const data::dung2_value_t& floor = data::dung2_instance();
-    warp_end_t to = origin_of(*ahead);
-    const auto entry = floor.states.find(ahead->current_record().id());
-    if (entry != floor.states.end())
-        to = end_of(static_cast<std::uint32_t>(entry->second.value), entry->second.third);
-    return warpable_t({origin_of(*user), to}, ahead, user);
-}
-
 warpable_t warp_to_stored_position(const std::shared_ptr<unit::unit_t>& leader,
                                    const std::shared_ptr<unit::unit_t>& user) {
     const data::dung2_value_t& floor = data::dung2_instance();
     // The stored position: field 2 holds its grid index, field 3 its facing.
-    const warp_end_t to = end_of(static_cast<std::uint32_t>(floor.field2), floor.field3);
-    return warpable_t({origin_of(*user), to}, leader, user);
+    const warp_end_t to = warp_end_at(static_cast<std::uint32_t>(floor.field2), floor.field3);
+    return warpable_t({warp_origin_of(*user), to}, leader, user);
 }
 
 std::int32_t valet_turn(act::act_list_t& acts, action_slot_t& slot,

@@ -48,13 +48,10 @@ bool cell_near_rect(const stratum::rect_t& r, stratum::point_t c);
 // target from where it stands within `reach`.
 bool floor_kind3_target(const unit::unit_t& unit, const reach_t& reach);
 
-// The warp helpers of a valet's follow-up, both with the origin at the
-// user's top-left cell and facing: toward the position the floor state's
-// change map holds for `ahead` (its own cell and facing without an entry),
-// and toward the floor state's stored position, linked to `leader`. A
-// grid index beyond the floor gives the no-cell coordinates.
-warpable_t warp_to_changed_position(const std::shared_ptr<unit::unit_t>& ahead,
-                                    const std::shared_ptr<unit::unit_t>& user);
+// The warp of a valet's follow-up toward the floor state's stored position,
+// linked to `leader`, with the origin at the user's top-left cell and
+// facing; a grid index beyond the floor gives the no-cell coordinates. (The
+// follow-up toward the unit ahead uses warpable_t's two-unit constructor.)
 warpable_t warp_to_stored_position(const std::shared_ptr<unit::unit_t>& leader,
                                    const std::shared_ptr<unit::unit_t>& user);
 

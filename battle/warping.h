@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "data/skill_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {
@@ -15,6 +17,8 @@ class unit_t;
 }
 
 namespace vessik::battle::logic {
+
+struct skill_list_entry_t;
 
 // One end of a relocation: the top-left cell of the unit's area and its
 // facing (0 to 7, -1 none); stratum::grid_none in a coordinate is no cell.
@@ -24,6 +28,12 @@ struct warp_end_t {
     std::int32_t facing = -1;
     bool operator==(const warp_end_t&) const = default;
 };
+
+// The unit's top-left cell and facing.
+warp_end_t warp_origin_of(const unit::unit_t& unit);
+// The cell of a grid index of the current floor with `facing`; the no-cell
+// coordinates for an index that is negative or at or beyond the cell count.
+warp_end_t warp_end_at(std::int64_t index, std::int32_t facing);
 
 // The two ends of a relocation: where the unit stood and where it goes.
 struct warp_ends_t {
@@ -66,31 +76,64 @@ private:
     std::weak_ptr<unit::unit_t> unit_;
 };
 
-// The warp helper a skill use carries. The default one has no destination
-// and lets every skill through; one with a destination (made by the valet's
-// follow-up, see valet_turn.h) makes the relocation on first request and
-// shares it while some user holds it.
+// A warp as a computer unit (the observer) sees it: where the observer
+// stands and where the warping unit went, with the relocation of the
+// observer to that place made on request and shared while some user holds
+// it. The plain helper has no destination and lets every skill through.
 class warpable_t {
 public:
+    // No cell and no facing at either end; always valid, not enabled.
     warpable_t() = default;
+    // `ends` as given; not always valid, enabled.
     warpable_t(const warp_ends_t& ends, std::weak_ptr<unit::unit_t> target,
                std::weak_ptr<unit::unit_t> user);
+    // The observer's warp toward the warping unit: `ends.from` is the
+    // observer's top-left cell and facing; `ends.to` the destination the
+    // current floor state's map holds for the warping unit's record id (the no-cell
+    // coordinates for an index beyond the floor), or without an entry the
+    // warping unit's own top-left cell and facing. Not always valid,
+    // enabled.
+    warpable_t(const std::shared_ptr<unit::unit_t>& warping_unit,
+               const std::shared_ptr<unit::unit_t>& observer);
 
-    // The relocation of the user to the destination: the live one when some
-    // user still holds it, else a new one (which places the user). Null
-    // without the destination byte or when the user is gone.
+    // The relocation of the observer to the destination: null when not
+    // enabled or when the observer is gone; the live one while some user
+    // still holds it; else a new one (which places the observer), entered
+    // once into the observer's list of warp locators.
     std::shared_ptr<warping_t> warping();
+    // The observer when it is alive and is `unit`; else null.
+    std::shared_ptr<unit::unit_t> observer_of(const unit::unit_t& unit) const;
+    // Whether `skill` may be used with this warp: always when always valid,
+    // else by the record test (bit 5 of byte 84 set, bit 1 of byte 81
+    // clear).
+    bool admits(const info::skillinf_t& skill) const;
+    // When enabled, removes in place every candidate whose skill the skill
+    // table lacks or whose record fails the record test, keeping the order
+    // of the rest; otherwise leaves the list as it is.
+    void filter(std::vector<skill_list_entry_t>& candidates) const;
+    // Whether `unit`, the observer, notices a new warp of the live warping
+    // unit, by the current floor state (read at the call, so that no
+    // pointer to it outlives the floor). New: for a party warping unit, the
+    // floor state's party-warp flag is set and its counter differs from the one the observer's
+    // controller noted; for another, the floor state's map holds its record
+    // id and the value kept with the map differs from the noted one.
+    // Noticed: the rectangle distance of the two units (Chebyshev for
+    // single cells) is within the observer's perception reach, and the
+    // observer holds none of the entries 0x24000003, 0x24000006 and
+    // 0x24000007.
+    bool notices(const unit::unit_t& unit) const;
 
-    // The origin (the user's top-left cell and facing) and the destination.
+    // The observer's (user's) top-left cell and facing, and the
+    // destination.
     warp_ends_t ends;
-    // The unit whose position is the destination, and the user.
+    // The warping unit (whose position is the destination) and the
+    // observer (the user the relocation moves).
     std::weak_ptr<unit::unit_t> target;
     std::weak_ptr<unit::unit_t> user;
-    // Held for the skill use; empty as made here.
-    std::shared_ptr<void> held;
-    // 1: every skill is allowed; 0: the AI's warp test applies.
+    // 1: every skill is allowed; 0: the record test applies.
     std::uint8_t unrestricted = 1;
-    // 1 when a warp to the destination is asked for.
+    // 1 when the warp is in use: the relocation is made and the candidates
+    // are filtered.
     std::uint8_t has_destination = 0;
 
 private:

@@ -52,6 +52,7 @@
 #include "battle/ai_evaluation.h"
 #include "battle/battle_services.h"
 #include "battle/camp_switch.h"
+#include "battle/effect_evaluators.h"
 #include "battle/lifecycle.h"
 #include "battle/save_services.h"
 #include "battle/screen_settle.h"
@@ -621,6 +622,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::battle::set_save_services(&battle_saves);
     static battle_screen_settle_t battle_screen_settle;
     vessik::battle::set_screen_settle(&battle_screen_settle);
+    // The computer units weigh skills through the battle actions'
+    // evaluators.
+    vessik::battle::set_ai_evaluators(&vessik::battle::effect_evaluators());
     register_settings_devices();
     // The 3D scene layers update and draw the effects through the engine.
     vessik::core::set_scene_effects(&effect_engine());

@@ -10,14 +10,19 @@
 #include "battle/npc_entries.h"
 #include "battle/skill_resolver.h"
 #include "battle/tests/ai_choice_test_support.h"
+#include "battle/unit_ai.h"
+#include "battle/unit_controllers.h"
 #include "battle/use_context.h"
 #include "battle/warping.h"
+#include "data/data_store.h"
+#include "data/save_record.h"
 
 namespace {
 
 namespace battle = vessik::battle;
 namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
+namespace data = vessik::data;
 using battle_test::AiChoiceTest;
 
 // One room of 10 x 3.
@@ -274,10 +279,21 @@ TEST_F(AiChoiceLoopTest, AWarpRecordWithADestinationMovesTheUserThereForTheUseOn
     EXPECT_EQ(std::pair(seen.x, seen.y), std::pair(5, 2));
 
     // A record asking for the cell below, facing west: the user stands there
-    // while the use resolves and is back afterwards.
+    // while the use resolves and is back afterwards. The record binds the
+    // user to the warp, which it must notice: a party warp it has not noted.
     logic::warpable_t warp({{5, 2, 6}, {5, 3, 6}}, player, foe);
     logic::reserved_position_guard_t guard;
+    data::dung2_value_t& floor = data::dung2_instance();
+    const bool saved_flag = floor.flag;
+    const std::int32_t saved_counter = floor.change_counter1;
+    floor.flag = false;
+    EXPECT_EQ(logic::ai_try_skill(acts_, slot_, foe, player, 0, false, guard, -1, 2, &warp), 0)
+        << "no party warp on this floor: the choice ends at once";
+    floor.flag = true;
+    floor.change_counter1 = battle::unit_ai_get(*foe).first_floor_mark + 1;
     EXPECT_EQ(logic::ai_try_skill(acts_, slot_, foe, player, 0, false, guard, -1, 2, &warp), 1);
+    floor.flag = saved_flag;
+    floor.change_counter1 = saved_counter;
     EXPECT_TRUE(seen.relocation);
     EXPECT_EQ(std::pair(seen.x, seen.y), std::pair(5, 3));
     EXPECT_EQ(std::pair(foe->area().x0, foe->area().y0), std::pair(5, 2));

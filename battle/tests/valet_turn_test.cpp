@@ -261,7 +261,7 @@ TEST_F(ValetTurnTest, TheFollowUpWarpsGoToTheChangedAndTheStoredPositions) {
     data::dung2_value_t& floor = data::dung2_instance();
 
     // Without a change-map entry the destination is the valet ahead itself.
-    logic::warpable_t to_ahead = logic::warp_to_changed_position(first, second);
+    logic::warpable_t to_ahead(first, second);
     EXPECT_EQ(to_ahead.ends.from, (logic::warp_end_t{5, 4, 6}));
     EXPECT_EQ(to_ahead.ends.to, (logic::warp_end_t{4, 4, first->direction()}));
     EXPECT_EQ(to_ahead.unrestricted, 0);
@@ -269,10 +269,10 @@ TEST_F(ValetTurnTest, TheFollowUpWarpsGoToTheChangedAndTheStoredPositions) {
     EXPECT_EQ(to_ahead.target.lock(), first);
 
     floor.states[first->current_record().id()] = {Cell(6, 5), 3};
-    EXPECT_EQ(logic::warp_to_changed_position(first, second).ends.to, (logic::warp_end_t{6, 5, 3}));
+    EXPECT_EQ(logic::warpable_t(first, second).ends.to, (logic::warp_end_t{6, 5, 3}));
     // An index beyond the floor has no cell.
     floor.states[first->current_record().id()] = {15 * 11, 3};
-    EXPECT_EQ(logic::warp_to_changed_position(first, second).ends.to,
+    EXPECT_EQ(logic::warpable_t(first, second).ends.to,
               (logic::warp_end_t{stratum::grid_none, stratum::grid_none, 3}));
 
     const std::int32_t saved2 = floor.field2, saved3 = floor.field3;

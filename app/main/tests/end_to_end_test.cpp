@@ -152,7 +152,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"battle camp switch", "camp"},
     {"battle status mark", "battle presentation"},
     {"battle skill resolver", "battle actions"},
-    {"battle AI evaluators", "battle actions"},
     {"data reset interface", "screen interface"},
     {"figure screen actors", "screen interface"},
 };

@@ -1,0 +1,53 @@
+// The table of evaluators by effect kind and the AI evaluators over it.
+#include "battle/effect_evaluators.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "battle/floor_effect_evaluators.h"
+#include "battle/usage_rate_evaluation.h"
+
+namespace vessik::battle {
+namespace logic {
+namespace {
+
+struct evaluator_row_t {
+    std::int32_t kind;
+    evaluator_t evaluator;
+};
+
+// By kind, ascending. The other kinds' action classes add their rows as
+// they are built (kind 2 is weighed by the turn logic's own predicate).
+constexpr evaluator_row_t kEvaluators[] = {
+    {31, alert_evaluate},      {32, drop_items_evaluate}, {52, dealert_evaluate},
+    {56, loss_evaluate},       {59, add_trap_evaluate},   {63, add_trap_fr_evaluate},
+    {65, usage_rate_evaluate}, {81, anacoustic_evaluate}, {82, deanacoustic_evaluate},
+};
+
+class table_evaluators_t final : public ai_evaluators_i {
+public:
+    bool has_evaluator(std::int32_t type) const override { return evaluator_of(type) != nullptr; }
+    std::int32_t evaluate(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t& row,
+                          ai_row_state_t& /*state*/, std::int32_t prior) override {
+        const evaluator_t evaluator = evaluator_of(row.effect_kind());
+        return evaluator != nullptr ? evaluator(user, target, row, prior) : kVerdictNotApplicable;
+    }
+};
+
+}  // namespace
+
+evaluator_t evaluator_of(std::int32_t kind) {
+    const auto found =
+        std::lower_bound(std::begin(kEvaluators), std::end(kEvaluators), kind,
+                         [](const evaluator_row_t& row, std::int32_t k) { return row.kind < k; });
+    return found != std::end(kEvaluators) && found->kind == kind ? found->evaluator : nullptr;
+}
+
+}  // namespace logic
+
+ai_evaluators_i& effect_evaluators() {
+    static logic::table_evaluators_t evaluators;
+    return evaluators;
+}
+
+}  // namespace vessik::battle
