@@ -38,16 +38,23 @@ TEST_F(EffectTestRunTest, EffectSixHundredFourLaysGreyCaptureRingsOnTheFloor) {
         const app::captured_picture_t shown = ShowFrames(at, 9, "effect_604_capture_circle.png");
         const float floor[3] = {centre[0], centre[1] + 0.3f, centre[2]};
         const float rim[3] = {centre[0] + 4, centre[1] + 0.3f, centre[2]};
-        const float aside[3] = {centre[0] + 30, centre[1] + 30, centre[2]};
+        // On the floor in front, to the right, where no other effect of the
+        // scene draws: their rays cross the air above the circle at random.
+        const float aside[3] = {centre[0] + 15, centre[1] + 0.3f, centre[2] - 15};
         const gpu::Vector3 at_floor = OnScreen(floor);
         ASSERT_GT(at_floor.x, 0);
         ASSERT_LT(at_floor.x, shown.width);
         ASSERT_GT(at_floor.y, 0);
         ASSERT_LT(at_floor.y, shown.height);
+        const gpu::Vector3 at_aside = OnScreen(aside);
+        ASSERT_GT(at_aside.x, 0);
+        ASSERT_LT(at_aside.x, shown.width);
+        ASSERT_GT(at_aside.y, 0);
+        ASSERT_LT(at_aside.y, shown.height);
         ClearAllEffects();
         const app::captured_picture_t bare = FrameAt(at);
         EXPECT_GT(ChangedAround(shown, bare, OnScreen(rim), 12), 20) << "the rings on the rim";
-        EXPECT_LT(ChangedAround(shown, bare, OnScreen(aside), 10), 10)
+        EXPECT_LT(ChangedAround(shown, bare, at_aside, 10), 10)
             << "far beside the circle nothing changed";
         EXPECT_FALSE(Logged("File not found.")) << LogText();
     });
