@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/lifecycle.h"
 #include "battle/npc_entries.h"
 #include "battle/npc_unit.h"
 #include "battle/range_table.h"
@@ -21,13 +20,10 @@
 #include "battle/system.h"
 #include "battle/unit_ai.h"
 #include "battle/unit_object.h"
+#include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
-#include "bench/data_folder.h"
-#include "core/scene_core.h"
-#include "data/data_store.h"
 #include "dungeon/layout.h"
 #include "tools/doc_json_reader.h"
-#include "tools/record_recipe.h"
 #include "vlib/doc_reader.h"
 
 namespace {
@@ -55,38 +51,30 @@ logic::range_table_t SquareTable() {
     return logic::read_range_table(doc_open(pos, bytes.data() + bytes.size(), false));
 }
 
+std::vector<std::string> Tables() {
+    std::ostringstream skills, master;
+    skills << "table btSkill\n";
+    master << "table btMaster\nrecord\nid 300\n";
+    for (int k = 0; k < kSkills; ++k) {
+        // Hostile skills over the square; the first is the basic attack.
+        skills << "record\nid " << kFirstSkill + k << "\narea_range_id " << kSquareRange
+               << "\nflag_bytes[8] " << (k == 0 ? 0xA0 : 0x20) << "\n";
+        master << "learn_skill[" << k << "] " << kFirstSkill + k << "\nlearn_from[" << k
+               << "] 0\nlearn_to[" << k << "] 99\nlearn_rate[" << k << "] 100\n";
+    }
+    return {skills.str(), master.str(),
+            "table btUnit\nrecord\nid 10\nkind 1\nsize 1\nrecord\nid 300\nkind 1\nsize 1\n"};
+}
+
 struct floor_fixture_t {
-    DataFolder folder;
-    battle::system_t* system = nullptr;
+    bench_battle_floor_t floor{80, 50, false, Tables()};
     std::shared_ptr<unit::unit_t> leader;
     std::shared_ptr<unit::unit_t> user;
     std::vector<std::shared_ptr<unit::unit_t>> others;
 
     floor_fixture_t() {
-        std::ostringstream skills, master;
-        skills << "table btSkill\n";
-        master << "table btMaster\nrecord\nid 300\n";
-        for (int k = 0; k < kSkills; ++k) {
-            // Hostile skills over the square; the first is the basic attack.
-            skills << "record\nid " << kFirstSkill + k << "\narea_range_id " << kSquareRange
-                   << "\nflag_bytes[8] " << (k == 0 ? 0xA0 : 0x20) << "\n";
-            master << "learn_skill[" << k << "] " << kFirstSkill + k << "\nlearn_from[" << k
-                   << "] 0\nlearn_to[" << k << "] 99\nlearn_rate[" << k << "] 100\n";
-        }
-        std::string error;
-        for (const std::string& recipe :
-             {skills.str(), master.str(),
-              std::string("table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
-                          "record\nid 300\nkind 1\nsize 1\n")}) {
-            const auto bytes = tools::WriteRecordRecipe(recipe, error);
-            if (!bytes) return;
-            folder.Write(recipe.substr(6, recipe.find('\n') - 6), *bytes);
-        }
-        battle::_BTL_Initialize(false, false);
-        system = battle::current_system();
-        if (system == nullptr ||
-            !system->load_stratum_by_size(80, 50, basic_string_t<char>("room", 4), 0, false))
-            return;
+        battle::system_t* system = floor.system;
+        if (floor.cells.empty()) return;
         logic::set_range_table_for_testing(SquareTable());
         const auto* layout = system->floor_holder().layout();
         const vessik::stratum::point_t centre{layout->width() / 2, layout->height() / 2};
@@ -115,15 +103,7 @@ struct floor_fixture_t {
         }
         system->listeners.entries[{0, false}] = leader;
     }
-    ~floor_fixture_t() {
-        leader.reset();
-        user.reset();
-        others.clear();
-        logic::release_range_table();
-        battle::_BTL_Release();
-        vessik::data::clear_data_store_for_testing();
-        vessik::core::reset_scene_core_for_testing();
-    }
+    ~floor_fixture_t() { logic::release_range_table(); }
 };
 
 void BM_AiSkillChoiceTenCandidatesEightDirections(benchmark::State& state) {

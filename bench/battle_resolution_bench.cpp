@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "battle/effect_resolution.h"
-#include "battle/lifecycle.h"
 #include "battle/system.h"
 #include "battle/use_context.h"
+#include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
-#include "bench/data_folder.h"
-#include "core/scene_core.h"
-#include "data/data_store.h"
 #include "data/master_tables.h"
-#include "dungeon/layout.h"
-#include "tools/record_recipe.h"
 
 namespace {
 
@@ -31,38 +26,27 @@ namespace unit = vessik::battle::unit;
 
 constexpr std::int32_t kAreaSkill = 0x10000700;
 
+std::vector<std::string> Tables() {
+    std::ostringstream skills;
+    // The whole floor, opposed sides; four rows of the empty action.
+    skills << "table btSkill\nrecord\nid " << kAreaSkill
+           << "\narea_range_id 0x220000F0\ntarget_range_id 0x220000F0\nflag_bytes[8] 0x20\n";
+    for (int k = 0; k < 4; ++k)
+        skills << "record\nid " << (kAreaSkill | 0x00800000) << "\norder " << k
+               << "\neffect_kind 91\n";
+    return {skills.str(),
+            "table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
+            "record\nid 300\nkind 1\nsize 1\n"};
+}
+
 struct floor_fixture_t {
-    DataFolder folder;
-    battle::system_t* system = nullptr;
+    bench_battle_floor_t floor{80, 50, false, Tables()};
     std::shared_ptr<unit::unit_t> user;
     std::vector<std::shared_ptr<unit::unit_t>> targets;
 
     explicit floor_fixture_t(int count) {
-        std::ostringstream skills;
-        // The whole floor, opposed sides; four rows of the empty action.
-        skills << "table btSkill\nrecord\nid " << kAreaSkill
-               << "\narea_range_id 0x220000F0\ntarget_range_id 0x220000F0\nflag_bytes[8] 0x20\n";
-        for (int k = 0; k < 4; ++k)
-            skills << "record\nid " << (kAreaSkill | 0x00800000) << "\norder " << k
-                   << "\neffect_kind 91\n";
-        std::string error;
-        for (const std::string& recipe :
-             {skills.str(), std::string("table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
-                                        "record\nid 300\nkind 1\nsize 1\n")}) {
-            const auto bytes = tools::WriteRecordRecipe(recipe, error);
-            if (!bytes) return;
-            folder.Write(recipe.substr(6, recipe.find('\n') - 6), *bytes);
-        }
-        battle::_BTL_Initialize(false, false);
-        system = battle::current_system();
-        if (system == nullptr ||
-            !system->load_stratum_by_size(80, 50, basic_string_t<char>("room", 4), 0, false))
-            return;
-        const auto* layout = system->floor_holder().layout();
-        std::vector<vessik::stratum::point_t> cells;
-        for (std::int32_t y = 0; y < layout->height(); ++y)
-            for (std::int32_t x = 0; x < layout->width(); ++x)
-                if (layout->cell_at({x, y}).floor != 0) cells.push_back({x, y});
+        battle::system_t* system = floor.system;
+        const std::vector<vessik::stratum::point_t>& cells = floor.cells;
         if (cells.size() < static_cast<std::size_t>(count) + 1) return;
         for (int k = 0; k <= count; ++k) {
             const auto cell = cells[(static_cast<std::size_t>(k) * 7919) % cells.size()];
@@ -75,13 +59,6 @@ struct floor_fixture_t {
             else
                 targets.push_back(made);
         }
-    }
-    ~floor_fixture_t() {
-        user.reset();
-        targets.clear();
-        battle::_BTL_Release();
-        vessik::data::clear_data_store_for_testing();
-        vessik::core::reset_scene_core_for_testing();
     }
 };
 

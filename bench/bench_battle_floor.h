@@ -1,12 +1,14 @@
-// A battle floor for the battle benchmarks: a program folder of its own,
-// the battle started on a generated room floor of the given size, a
-// one-cell unit record, and the cells units may stand on. The battle is
+// A battle floor for the battle benchmarks: a program folder of its own
+// with the record tables a benchmark asks for, the battle started on a
+// generated room floor of the given size, a one-cell unit record, and the
+// cells units may stand on. The battle is
 // released and the tables forgotten when the floor goes; a benchmark keeps
 // its units in members declared after the floor, so that they go first.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "battle/lifecycle.h"
@@ -18,12 +20,22 @@
 #include "dungeon/grid.h"
 #include "dungeon/layout.h"
 #include "platform/win/byte_order.h"
+#include "tools/record_recipe.h"
 
 class bench_battle_floor_t {
 public:
-    // `rooms_only` keeps only the cells inside rooms. Without a floor (the
-    // battle did not start or the floor did not load) `cells` stays empty.
-    bench_battle_floor_t(std::int32_t width, std::int32_t height, bool rooms_only = false) {
+    // `rooms_only` keeps only the cells inside rooms; `tables` are record
+    // recipes ("table <name>" first), written into the folder before the
+    // battle starts. Without a floor (a table did not build, the battle did
+    // not start or the floor did not load) `system` or `cells` stays empty.
+    bench_battle_floor_t(std::int32_t width, std::int32_t height, bool rooms_only = false,
+                         const std::vector<std::string>& tables = {}) {
+        for (const std::string& recipe : tables) {
+            std::string error;
+            const auto bytes = tools::WriteRecordRecipe(recipe, error);
+            if (!bytes) return;
+            folder.Write(recipe.substr(6, recipe.find('\n') - 6), *bytes);
+        }
         vessik::battle::_BTL_Initialize(false, false);
         system = vessik::battle::current_system();
         if (system == nullptr ||
