@@ -1,6 +1,7 @@
 // The battle logic's services for the skill resolver's actions.
 #include "battle/action_services.h"
 
+#include <limits>
 #include <utility>
 
 #include "battle/act_helpers.h"
@@ -106,6 +107,57 @@ void push_touch_ladar_so(act::action_t& action, std::vector<stratum::grid_no>&& 
     auto touch = std::make_unique<act::touch_ladar_so>();
     touch->cells = std::move(cells);
     action.suborders.push_back(std::move(touch));
+}
+
+void push_show_hp(act::action_t& action, const unit::unit_t& unit, double hp_after, double hp_max,
+                  std::int32_t footer_arg, bool immediate) {
+    auto hp = std::make_unique<act::show_hp_t>();
+    hp->side = static_cast<std::int32_t>(unit.flags());
+    hp->unit = unit.id();
+    hp->hp_after = hp_after;
+    hp->hp_max = hp_max;
+    hp->footer_arg = footer_arg;
+    hp->immediate = immediate;
+    action.suborders.push_back(std::move(hp));
+}
+
+void push_shake_so(act::action_t& action, double amplitude, double duration, bool late,
+                   double lead) {
+    auto shake = std::make_unique<act::shake_so>();
+    shake->amplitude = amplitude;
+    shake->duration = duration;
+    shake->late = late;
+    shake->lead = lead;
+    action.suborders.push_back(std::move(shake));
+}
+
+std::unique_ptr<act::show_consumed_t> make_show_consumed(gameid::UNIT_ID unit) {
+    auto shown = std::make_unique<act::show_consumed_t>();
+    shown->unit = unit;
+    shown->hp = std::numeric_limits<double>::quiet_NaN();
+    shown->mp = act::kUnsetValue;
+    shown->tp = act::kUnsetValue;
+    shown->dp = std::numeric_limits<float>::quiet_NaN();
+    shown->hp_max = std::numeric_limits<double>::quiet_NaN();
+    shown->mp_max = act::kUnsetValue;
+    shown->tp_max = act::kUnsetValue;
+    shown->dp_max = std::numeric_limits<float>::quiet_NaN();
+    return shown;
+}
+
+std::shared_ptr<act::del_unit_actor_t> make_del_unit_actor(gameid::UNIT_ID object) {
+    auto order = std::make_shared<act::del_unit_actor_t>();
+    order->target = object;
+    order->time = 0.0;
+    return order;
+}
+
+std::shared_ptr<act::discard_t> make_discard(const unit::unit_t& unit,
+                                             const std::shared_ptr<void>& object) {
+    auto order = std::make_shared<act::discard_t>();
+    order->unit = unit.id();
+    order->objects.push_back(object);
+    return order;
 }
 
 void refresh_condition_marks(system_t& system, act::action_t& action) {

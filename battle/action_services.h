@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "battle/act_action.h"
 #include "battle/act_order.h"
+#include "battle/act_orders.h"
+#include "battle/act_suborders.h"
 #include "battle/act_unit.h"
 #include "battle/unit_object.h"
 #include "data/skill_record.h"
@@ -50,6 +53,39 @@ void push_actor_condition_so(act::action_t& action, const unit::unit_t& unit,
                              std::vector<act::condition_effect_t>&& effects, bool late);
 // Appends a touch of the radar at the cells (-1 none).
 void push_touch_ladar_so(act::action_t& action, std::vector<stratum::grid_no>&& cells);
+
+// Appends the unit's HP gauge: its side flags and id, the HP after the
+// change and the HP maximum shown, the footer argument, and whether it shows
+// at once.
+void push_show_hp(act::action_t& action, const unit::unit_t& unit, double hp_after, double hp_max,
+                  std::int32_t footer_arg, bool immediate);
+// Appends a screen shake of `amplitude` for `duration` seconds, `lead` of
+// them before the moment; `late` plays it after the hit.
+void push_shake_so(act::action_t& action, double amplitude, double duration, bool late,
+                   double lead);
+// Appends the fade-in of the entries (unit, watched token) at the moment of
+// timing N, with the two fade options and the requests' rank.
+template <int N>
+void push_shows_so(act::action_t& action, std::vector<act::show_entry_t>&& entries, bool fade_opt_a,
+                   bool fade_opt_b, std::int32_t fade_arg) {
+    auto shows = std::make_unique<act::shows_so<N>>();
+    shows->entries = std::move(entries);
+    shows->fade_opt_a = fade_opt_a;
+    shows->fade_opt_b = fade_opt_b;
+    shows->fade_arg = fade_arg;
+    action.suborders.push_back(std::move(shows));
+}
+
+// The costs display of `unit` with every value absent (NaN HP and DP,
+// unset MP and TP, maxima alike) and no speech; the payers fill theirs.
+std::unique_ptr<act::show_consumed_t> make_show_consumed(gameid::UNIT_ID unit);
+// The removal of floor object `object`'s figure at once; about no unit, it
+// waits for actors.
+std::shared_ptr<act::del_unit_actor_t> make_del_unit_actor(gameid::UNIT_ID object);
+// The release of `object` (the reference is shared) after the unit's earlier
+// orders; it waits for actors.
+std::shared_ptr<act::discard_t> make_discard(const unit::unit_t& unit,
+                                             const std::shared_ptr<void>& object);
 
 // Drops the shared appended conditions, then for every unit of the unit map
 // in id order drops its caches and appends the refresh of its condition

@@ -30,12 +30,20 @@ std::shared_ptr<act::log_t> make_unit_log_act(const unit::unit_t& unit, const un
 // waits for actors. The text is shared.
 std::unique_ptr<act::log_t> make_log_act_for(const unit::unit_t& unit, const act::text_t& text);
 
+// A log line at timing N, stamped with the show-log counter now, taking the
+// text (the caller's handle is left empty); no owner, no payload. The caller
+// appends it.
+template <int N>
+std::unique_ptr<act::show_log_t<N>> make_show_log(act::text_t&& text) {
+    return std::make_unique<act::show_log_t<N>>(std::move(text), std::weak_ptr<void>());
+}
+
 // Appends a log line at timing N to the action's sub-orders, taking the text
 // (the caller's handle is left empty); returns the new sub-order, which the
 // action owns.
 template <int N>
 act::show_log_t<N>* push_show_log(act::action_t& action, act::text_t&& text) {
-    auto line = std::make_unique<act::show_log_t<N>>(std::move(text), std::weak_ptr<void>());
+    auto line = make_show_log<N>(std::move(text));
     auto* raw = line.get();
     action.suborders.push_back(std::move(line));
     return raw;
@@ -48,12 +56,18 @@ act::show_log_t<N>* push_show_log_copy(act::action_t& action, const act::text_t&
     return push_show_log<N>(action, std::move(shared));
 }
 
-// Appends a sub-order at timing N that holds `object` alive until it runs
-// (the reference is taken); returns the new sub-order.
+// A sub-order at timing N that holds `object` alive until it runs (the
+// reference is taken). The caller appends it.
+template <int N>
+std::unique_ptr<act::discard_object_t<N>> make_discard_object(std::shared_ptr<void>&& object) {
+    return std::make_unique<act::discard_object_t<N>>(std::move(object));
+}
+
+// Appends that sub-order to the action's sub-orders; returns it.
 template <int N>
 act::discard_object_t<N>* push_discard_object(act::action_t& action,
                                               std::shared_ptr<void>&& object) {
-    auto held = std::make_unique<act::discard_object_t<N>>(std::move(object));
+    auto held = make_discard_object<N>(std::move(object));
     auto* raw = held.get();
     action.suborders.push_back(std::move(held));
     return raw;

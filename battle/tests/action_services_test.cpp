@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -100,6 +101,71 @@ TEST_F(ActionServicesTest, AWarpDestinationGivesTheActionItsWarpRecord) {
     ASSERT_NE(warping->warp, nullptr);
     EXPECT_EQ(warping->warp->description, destination);
     EXPECT_EQ(warping->warp->serial, static_cast<std::int32_t>(player->id()));
+}
+
+TEST_F(ActionServicesTest, GaugeShakeAndFadeInPushesCarryTheCallersValues) {
+    logic::push_show_hp(*action_, *user_, 12.5, 40.0, 3, true);
+    logic::push_shake_so(*action_, 6.0, 0.5, true, 0.25);
+    auto token = std::make_shared<std::int32_t>(0);
+    std::vector<act::show_entry_t> entries = {{user_->id(), token}, {77u, {}}};
+    logic::push_shows_so<3>(*action_, std::move(entries), true, false, 9);
+    EXPECT_TRUE(entries.empty());
+    ASSERT_EQ(action_->suborders.size(), 3u);
+
+    const auto& hp = dynamic_cast<const act::show_hp_t&>(*action_->suborders[0]);
+    EXPECT_EQ(hp.side, static_cast<std::int32_t>(user_->flags()));
+    EXPECT_EQ(hp.unit, user_->id());
+    EXPECT_EQ(hp.hp_after, 12.5);
+    EXPECT_EQ(hp.hp_max, 40.0);
+    EXPECT_EQ(hp.footer_arg, 3);
+    EXPECT_TRUE(hp.immediate);
+
+    const auto& shake = dynamic_cast<const act::shake_so&>(*action_->suborders[1]);
+    EXPECT_EQ(shake.amplitude, 6.0);
+    EXPECT_EQ(shake.duration, 0.5);
+    EXPECT_TRUE(shake.late);
+    EXPECT_EQ(shake.lead, 0.25);
+
+    const auto& shows = dynamic_cast<const act::shows_so<3>&>(*action_->suborders[2]);
+    EXPECT_EQ(shows.timing, 3);
+    ASSERT_EQ(shows.entries.size(), 2u);
+    EXPECT_EQ(shows.entries[0].first, user_->id());
+    EXPECT_EQ(shows.entries[0].second.lock(), token);
+    EXPECT_EQ(shows.entries[1].first, 77u);
+    EXPECT_TRUE(shows.fade_opt_a);
+    EXPECT_FALSE(shows.fade_opt_b);
+    EXPECT_EQ(shows.fade_arg, 9);
+}
+
+TEST_F(ActionServicesTest, OrderBuildersStartFromNothingShown) {
+    const auto shown = logic::make_show_consumed(42);
+    EXPECT_EQ(shown->unit, 42u);
+    EXPECT_TRUE(std::isnan(shown->hp));
+    EXPECT_TRUE(std::isnan(shown->hp_max));
+    EXPECT_TRUE(std::isnan(shown->dp));
+    EXPECT_TRUE(std::isnan(shown->dp_max));
+    for (const std::int32_t value : {shown->mp, shown->tp, shown->mp_max, shown->tp_max})
+        EXPECT_EQ(static_cast<std::uint32_t>(value), 0x80000000u);
+    EXPECT_EQ(shown->speech, nullptr);
+
+    const auto gone = logic::make_del_unit_actor(9);
+    EXPECT_EQ(gone->target, 9u);
+    EXPECT_EQ(gone->time, 0.0);
+    EXPECT_EQ(gone->unit, 0u);
+    EXPECT_TRUE(gone->units.empty());
+
+    const auto object = std::make_shared<int>(3);
+    const auto discard = logic::make_discard(*user_, object);
+    EXPECT_EQ(discard->unit, user_->id());
+    ASSERT_EQ(discard->objects.size(), 1u);
+    EXPECT_EQ(discard->objects[0], object);
+    EXPECT_EQ(object.use_count(), 2);
+
+    for (const act::toppable_t* order : {static_cast<const act::toppable_t*>(gone.get()),
+                                         static_cast<const act::toppable_t*>(discard.get())}) {
+        EXPECT_FALSE(order->chain_by_unit);
+        EXPECT_TRUE(order->wait_for_actors);
+    }
 }
 
 TEST_F(ActionServicesTest, TheMarkRefreshGivesEveryUnitOneSubOrderInIdOrder) {

@@ -113,6 +113,42 @@ TEST_F(LogActTest, ADiscardSubOrderKeepsItsObjectUntilTheActionGoes) {
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(LogActTest, BuildersMakeTheSubOrderWithoutTouchingAnyList) {
+    act::text_t text("c", -1);
+    const auto line = logic::make_show_log<0>(std::move(text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(line->timing, 0);
+    EXPECT_EQ(line->serial, 0x0000000700000005ull);
+    EXPECT_STREQ(line->text.c_str(), "c");
+    EXPECT_TRUE(line->owner.expired());
+    EXPECT_EQ(line->payload, nullptr);
+
+    auto object = std::make_shared<int>(1);
+    const auto two = logic::make_discard_object<2>(std::shared_ptr<void>(object));
+    EXPECT_EQ(two->timing, 2);
+    EXPECT_EQ(two->object, object);
+    std::shared_ptr<void> taken = object;
+    const auto three = logic::make_discard_object<3>(std::move(taken));
+    EXPECT_EQ(taken, nullptr);
+    EXPECT_EQ(three->timing, 3);
+    EXPECT_EQ(object.use_count(), 3);
+}
+
+TEST_F(LogActTest, EveryTimingOfThePushFamilyAppendsInOrder) {
+    act::action_t action(nullptr, {}, 0, 0, act::user_t(*Unit(), false, false), false);
+    logic::push_show_log<0>(action, act::text_t("0", -1));
+    logic::push_show_log<3>(action, act::text_t("3", -1));
+    logic::push_show_log<5>(action, act::text_t("5", -1));
+    logic::push_show_log<6>(action, act::text_t("6", -1));
+    logic::push_show_log<7>(action, act::text_t("7", -1));
+    logic::push_discard_object<4>(action, std::make_shared<std::int32_t>(0));
+    std::vector<std::int32_t> timings;
+    for (const auto& sub : action.suborders)
+        timings.push_back(dynamic_cast<const act::timing_suborder_t<0>&>(*sub).timing);
+    EXPECT_EQ(timings, (std::vector<std::int32_t>{0, 3, 5, 6, 7, 4}));
+    EXPECT_STREQ(dynamic_cast<const act::show_log_t<0>&>(*action.suborders[2]).text.c_str(), "5");
+}
+
 TEST_F(LogActTest, TheCounterCarriesIntoItsHighWordAndRestartsWithABattle) {
     vessik::battle::set_log_sequence_for_testing(0x00000002FFFFFFFFull);
     vessik::battle::advance_log_sequence();
