@@ -1,11 +1,11 @@
 #include "battle/use_costs.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
+#include "battle/action_services.h"
 #include "battle/ai_traits.h"
 #include "battle/player_unit.h"
 #include "battle/player_upkeep.h"
@@ -44,10 +44,7 @@ void pay_use_costs(act::action_t& act, const info::skillinf_t& skill, unit::unit
     const bool is_player = player != nullptr && player.get() == &user;
     if (!is_player && !is_companion(user)) return;
 
-    auto shown = std::make_unique<act::show_consumed_t>();
-    shown->unit = user.id();
-    shown->hp = std::numeric_limits<double>::quiet_NaN();
-    shown->hp_max = std::numeric_limits<double>::quiet_NaN();
+    auto shown = make_show_consumed(user.id());
     bool paid = false;
     const std::int32_t tp_cost = skill.tp_cost();
     if (!is_player) {
