@@ -41,7 +41,8 @@ bool decide(participant_t& target, const avoid_effect_t& effect) {
     const std::uint8_t class_bits = rule[kClassByte];
     if (!effect.item_source && unit.has_passive(kGuard)) {
         target.flags[kGuardTriedFlag] = 1;
-        const std::int32_t guard = effect.guard_check ? effect.guard_check() : 2;
+        const std::int32_t guard =
+            effect.guard_check != nullptr ? effect.guard_check->guard_state() : 2;
         if (guard != 2 && (class_bits & kFirstValue) != 0) {
             target.flags[kGuardedFlag] = 1;
             return true;

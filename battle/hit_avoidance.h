@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "battle/logic_action.h"
 #include "data/skill_record.h"
@@ -21,6 +20,16 @@ inline constexpr std::size_t kGuardTriedFlag = 2;
 inline constexpr std::size_t kGuardedFlag = 3;
 inline constexpr std::size_t kEvadedFlag = 4;
 
+// The guard check of an effect against a target, given by the action that
+// applies the effect: 2 when the guard does not apply.
+class guard_check_i {
+public:
+    virtual std::int32_t guard_state() const = 0;
+
+protected:
+    ~guard_check_i() = default;
+};
+
 // The effect a target may avoid.
 struct avoid_effect_t {
     // The effect row. Byte 32: bit 0 the effect can be guarded and the
@@ -31,8 +40,8 @@ struct avoid_effect_t {
     // such an effect cannot be guarded.
     bool item_source = false;
     // The guard check of the effect against the target: 2 when the guard
-    // does not apply. Asked only when a guard is tried; empty counts as 2.
-    std::function<std::int32_t()> guard_check;
+    // does not apply. Asked only when a guard is tried; none counts as 2.
+    const guard_check_i* guard_check = nullptr;
 };
 
 // True when `target` avoids `effect`. A target already marked guarded or

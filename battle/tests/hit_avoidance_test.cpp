@@ -152,13 +152,21 @@ TEST_F(HitAvoidanceTest, AGuardPassiveGuardsPlainGuardableEffects) {
     for (const row_t& row : rows) {
         answers_t answers;
         auto& target = Enemy({kGuard});
+        // Answers the row's state and counts how often it is asked.
+        struct check_t final : logic::guard_check_i {
+            check_t(std::int32_t state, int& asked) : state(state), asked(asked) {}
+            std::int32_t guard_state() const override {
+                ++asked;
+                return state;
+            }
+            std::int32_t state;
+            int& asked;
+        };
         int asked = 0;
+        const check_t check(row.guard_check, asked);
         logic::avoid_effect_t effect = Rule(row.bits, 0, 0);
         effect.item_source = row.item_source;
-        effect.guard_check = [&] {
-            ++asked;
-            return row.guard_check;
-        };
+        effect.guard_check = &check;
         EXPECT_EQ(logic::avoids(answers, target, effect), row.guarded) << row.name;
         EXPECT_EQ(target.flags[logic::kGuardTriedFlag], row.tried ? 1 : 0) << row.name;
         EXPECT_EQ(target.flags[logic::kGuardedFlag], row.guarded ? 1 : 0) << row.name;

@@ -105,24 +105,25 @@ TEST_F(IdentifySweepTest, EveryFormIdentifiesTheSameItems) {
     };
     const struct {
         const char* name;
-        std::function<reported_t(battle::system_t&, const logic::identify_rule_t&)> run;
+        std::function<reported_t(battle::system_t&, const logic::identify_rule_i&)> run;
         bool labels;
     } forms[] = {
         {"callback",
-         [](battle::system_t& system, const logic::identify_rule_t& rule) {
-             reported_t out;
-             logic::identify_matching_items(
-                 system,
-                 [&](const battle::unit::litem_t& object, const data::item_t& item) {
+         [](battle::system_t& system, const logic::identify_rule_i& rule) {
+             struct noting_t final : logic::identified_floor_item_i {
+                 void identified(const battle::unit::litem_t& object,
+                                 const data::item_t& item) override {
                      EXPECT_EQ(&item, &object.item);
                      out.emplace_back(object.id(), "");
-                 },
-                 rule);
-             return out;
+                 }
+                 reported_t out;
+             } noting;
+             logic::identify_matching_items(system, noting, rule);
+             return noting.out;
          },
          false},
         {"action",
-         [&](battle::system_t& system, const logic::identify_rule_t& rule) {
+         [&](battle::system_t& system, const logic::identify_rule_i& rule) {
              const auto user = Npc(system, kEnemyKind, 0x0100, 6, 4);
              act::action_t action(&system, {}, 0, 0, act::user_t(*user, false, false), false);
              logic::identify_matching_items_so(system, action, rule);
@@ -130,7 +131,7 @@ TEST_F(IdentifySweepTest, EveryFormIdentifiesTheSameItems) {
          },
          true},
         {"list",
-         [&](battle::system_t& system, const logic::identify_rule_t& rule) {
+         [&](battle::system_t& system, const logic::identify_rule_i& rule) {
              act::suborder_list_t list;
              logic::identify_matching_items_into(system, list, rule);
              return footers(list);
@@ -142,10 +143,16 @@ TEST_F(IdentifySweepTest, EveryFormIdentifiesTheSameItems) {
         battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
         const floor_t floor = Fill(system);
         std::vector<std::int32_t> asked;
-        const reported_t reported = form.run(system, [&](std::int32_t id) {
-            asked.push_back(id);
-            return id != kRefused;
-        });
+        // Notes each id it is asked about and refuses one.
+        struct rule_t final : logic::identify_rule_i {
+            explicit rule_t(std::vector<std::int32_t>& asked) : asked(asked) {}
+            bool identifies(std::int32_t id) const override {
+                asked.push_back(id);
+                return id != kRefused;
+            }
+            std::vector<std::int32_t>& asked;
+        } rule(asked);
+        const reported_t reported = form.run(system, rule);
         EXPECT_EQ(asked, (std::vector<std::int32_t>{0, kHerb, kHerb, kRefused, kHerb}))
             << "floor items in order, then the carried herb";
         const auto& items = floor.items;
