@@ -90,14 +90,14 @@ std::int32_t curse_t::hit_code(participant_t& target) {
     if (effect.param(0) != 0 && unit.has_passive(kCurseGuard)) return 1;
     const float p = effect.weight(0);
     if (!std::isnan(p) && !party_has_sealed_worn_piece()) return 1;
-    return kept(*this, target, [&] { return roll_hit(p, target.side); });
+    return kept(*this, target, [&] { return roll_hit(p, target.rank_index); });
 }
 
 std::int32_t appraise_t::hit_code(participant_t& target) {
     if (down_or_object(*target.unit)) return 1;
     const float p = effect.weight(0);
     if (!std::isnan(p) && !party_has_unidentified_item()) return 1;
-    return kept(*this, target, [&] { return roll_hit(p, target.side); });
+    return kept(*this, target, [&] { return roll_hit(p, target.rank_index); });
 }
 
 capture_target_t capture_target_of(const unit::unit_t& unit) {
@@ -137,7 +137,7 @@ std::int32_t unequip_t::hit_code(participant_t& target) {
     const unit::unit_t& unit = *target.unit;
     if ((unit.flags() & kPartyMember) == 0) return 1;
     if (!wears_removable_piece(unit, effect.param(0))) return 1;
-    return kept(*this, target, [&] { return roll_hit(effect.weight(0), target.side); });
+    return kept(*this, target, [&] { return roll_hit(effect.weight(0), target.rank_index); });
 }
 
 }  // namespace vessik::battle::logic

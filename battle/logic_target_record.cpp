@@ -20,7 +20,7 @@ target_record_t::target_record_t(const std::shared_ptr<unit::unit_t>& target)
     hp_ceiling = unit->max_hp();
     const std::uint32_t hostile_flags = hostile_byte(*unit);
     hostile = hostile_flags != 0 ? 1 : 0;
-    side = (hostile_flags & kBossBit) != 0 ? 2 : hostile;
+    rank_index = (hostile_flags & kBossBit) != 0 ? 2 : hostile;
     base_stats = unit->refresh_base_stats();
     const unit::unit_stats_t bonus = unit->passive_stat_bonus(base_stats);
     for (std::size_t i = 0; i < stats.size(); ++i) stats[i] = base_stats[i] + bonus[i];

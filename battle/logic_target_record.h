@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "battle/unit_values.h"
+#include "core/basic_string.h"
+#include "data/passive_record.h"
+#include "data/unit_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {
@@ -58,13 +62,15 @@ public:
     std::array<std::uint8_t, 10> small_state{};
     std::unique_ptr<attached_t> attached;
     unit::unit_t* unit = nullptr;
-    std::int32_t hostile = 0;  // 1 when the hostile flag byte is not 0
-    // 2 for a boss (hostile bit 1), else 1 when hostile, else 0.
-    std::int32_t side = 0;
+    std::int32_t hostile = 0;  // 1 when the rank flag byte is not 0
+    // 2 for a boss (rank bit 1), else 1 when ranked, else 0: selects the
+    // per-rank value of a passive entry and the hit engine.
+    std::int32_t rank_index = 0;
     unit::unit_stats_t base_stats{};
     unit::unit_stats_t stats{};
     unit::unit_stats_t derived{};
-    double damage = 0.0;
+    // The damage the unit took in this use, summed over its hits.
+    double damage_taken = 0.0;
     std::unique_ptr<extra_t> extra_a;
     std::unique_ptr<extra_t> extra_b;
     // Byte 1 the processed mark; bytes 3 and 4 the marks of is_marked.
@@ -91,6 +97,24 @@ public:
     // The cell and answer of the last zone test.
     stratum::point_t zone_cell = stratum::kNonePoint;
     bool zone_answer = false;
+
+    // What the damage leaves for the use's end: lines queued by the damage
+    // formula, written out when the damage is dealt; the hit mark; the
+    // flag shared with the unit's last damage line.
+    std::vector<basic_string_t<char>> messages;
+    std::uint8_t hit_mark = 0;
+    std::shared_ptr<bool> damage_line_flag;
+    // The spawn requests a hit leaves: the unit to turn into, the
+    // reinforcements to call, the split (records, ratio, the passive that
+    // asked). Each stays empty unless requested.
+    struct split_request_t {
+        std::vector<info::unitinf_t> records;
+        double ratio = 0.0;
+        info::passiveinf_t cause;
+    };
+    std::optional<info::unitinf_t> transform_target;
+    std::unique_ptr<std::vector<info::unitinf_t>> spawn_records;
+    std::unique_ptr<split_request_t> split_records;
 };
 
 }  // namespace vessik::battle::logic

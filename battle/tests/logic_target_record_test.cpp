@@ -37,15 +37,15 @@ TEST_F(TargetRecordTest, ItReadsTheUnitsMaximumAndStats) {
     EXPECT_EQ(record.base_stats, target->refresh_base_stats());
     EXPECT_EQ(record.stats[0],
               record.base_stats[0] + target->passive_stat_bonus(record.base_stats)[0]);
-    EXPECT_EQ(record.damage, 0.0);
+    EXPECT_EQ(record.damage_taken, 0.0);
     EXPECT_FALSE(record.is_marked());
     EXPECT_FALSE(record.attached || record.extra_a || record.extra_b);
 }
 
-TEST_F(TargetRecordTest, HostileAndSideComeFromTheHostileFlagByte) {
+TEST_F(TargetRecordTest, HostileAndRankIndexComeFromTheRankFlagByte) {
     const struct {
         std::uint32_t flags;
-        std::int32_t hostile, side;
+        std::int32_t hostile, rank_index;
     } cases[] = {
         {0x0000, 0, 0}, {0x0001, 0, 0},  // the party byte does not count
         {0x0100, 1, 1}, {0x0200, 1, 2}, {0x0300, 1, 2}, {0x0800, 1, 1},
@@ -53,7 +53,7 @@ TEST_F(TargetRecordTest, HostileAndSideComeFromTheHostileFlagByte) {
     for (const auto& c : cases) {
         const logic::target_record_t record(Unit(kPlainKind, c.flags));
         EXPECT_EQ(record.hostile, c.hostile) << std::hex << c.flags;
-        EXPECT_EQ(record.side, c.side) << std::hex << c.flags;
+        EXPECT_EQ(record.rank_index, c.rank_index) << std::hex << c.flags;
     }
 }
 
