@@ -13,6 +13,11 @@ std::uint32_t hostile_byte(const unit::unit_t& unit) {
 }
 constexpr std::uint32_t kBossBit = 0x02;
 
+template <typename T>
+std::unique_ptr<T> copy_owned(const std::unique_ptr<T>& part) {
+    return part ? std::make_unique<T>(*part) : nullptr;
+}
+
 }  // namespace
 
 target_record_t::target_record_t(const std::shared_ptr<unit::unit_t>& target)
@@ -29,6 +34,47 @@ target_record_t::target_record_t(const std::shared_ptr<unit::unit_t>& target)
     // The unit keeps no steps-in byte or test yet: no unit steps in.
     steps_in = false;
 }
+
+// Lists every member: a member added to the record needs its line here,
+// which the size check below asks for.
+target_record_t::target_record_t(const target_record_t& other)
+    : unit_ref(other.unit_ref),
+      hp_ceiling(other.hp_ceiling),
+      small_state(other.small_state),
+      attached(copy_owned(other.attached)),
+      unit(other.unit),
+      hostile(other.hostile),
+      rank_index(other.rank_index),
+      base_stats(other.base_stats),
+      stats(other.stats),
+      derived(other.derived),
+      damage_taken(other.damage_taken),
+      extra_a(copy_owned(other.extra_a)),
+      extra_b(copy_owned(other.extra_b)),
+      flags(other.flags),
+      keep_a(other.keep_a),
+      marks(other.marks),
+      keep_b(other.keep_b),
+      flag_c(other.flag_c),
+      op28_flag(other.op28_flag),
+      steps_in(other.steps_in),
+      flag_d(other.flag_d),
+      flag_e(other.flag_e),
+      count_a(other.count_a),
+      count_b(other.count_b),
+      conditions_changed(other.conditions_changed),
+      shielded(other.shielded),
+      step_request(other.step_request),
+      zone_cell(other.zone_cell),
+      zone_answer(other.zone_answer),
+      messages(other.messages),
+      hit_mark(other.hit_mark),
+      damage_line_flag(other.damage_line_flag),
+      transform_target(other.transform_target),
+      spawn_records(copy_owned(other.spawn_records)),
+      split_records(copy_owned(other.split_records)) {}
+static_assert(sizeof(target_record_t) == 384,
+              "a member added to target_record_t needs its line in the copy constructor");
 
 void target_record_t::apply_hp(double hp) {
     if (unit->set_hp(hp, false, hp_ceiling)) hp_ceiling = unit->max_hp();

@@ -30,6 +30,9 @@ public:
     static target_record_t make(const std::shared_ptr<unit::unit_t>& unit) {
         return target_record_t(unit);
     }
+    // A copy shares the unit and the kept references and copies each owned
+    // part, so that the copy's parts outlive the original.
+    target_record_t(const target_record_t& other);
     target_record_t(target_record_t&&) noexcept = default;
     target_record_t& operator=(target_record_t&&) noexcept = default;
     // The members go in reverse order of declaration: keep_b, marks,
