@@ -3,14 +3,13 @@
 #include "battle/logic_view_entries.h"
 
 #include <bit>
-#include <cstddef>
 #include <tuple>
 #include <vector>
 
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
-#include "battle/npc_unit.h"
 #include "battle/player_unit.h"
+#include "battle/roster_visibility.h"
 #include "battle/system.h"
 #include "battle/target_scans.h"
 #include "battle/unit_ai.h"
@@ -31,21 +30,6 @@ std::int32_t room_at(const system_t* system, stratum::grid_no cell) {
     const stratum::implement_t* layout =
         system != nullptr ? system->floor_holder().layout() : nullptr;
     return layout != nullptr ? layout->room_of(cell) : -1;
-}
-
-// Every live unit of the roster in order; gone units leave it.
-template <typename Visit>
-void walk_roster(Visit&& visit) {
-    std::vector<std::weak_ptr<unit::npc_unit_t>>& roster = unit::pending_npc_units();
-    for (std::size_t i = 0; i < roster.size();) {
-        const std::shared_ptr<unit::npc_unit_t> npc = roster[i].lock();
-        if (!npc) {
-            roster.erase(roster.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        visit(*npc);
-        ++i;
-    }
 }
 
 std::pair<std::int32_t, std::int32_t> factor_bits(const unit::unit_t& unit) {
@@ -93,8 +77,7 @@ void update_view(act::act_list_t& acts, unit::player_unit_t& player, stratum::gr
     const unit::sight_t sight = player.sight_radius();
     view_order_sink_t sink(acts, instant);
     note_player_move(player, new_cell, old_cell, sight, sink);
-    visibility_emitter_t emitter(acts);
-    walk_roster([&](unit::npc_unit_t& npc) { npc.update_visibility(emitter, true, &player); });
+    update_roster_visibility(acts, player);
     scan_view(player, new_cell, sight, refresh, sink);
 }
 
@@ -104,8 +87,7 @@ void update_view_batched(act::action_t& action, unit::player_unit_t& player,
     const unit::sight_t sight = player.sight_radius();
     view_suborder_sink_t sink(action, /*instant=*/false);
     note_player_move(player, new_cell, old_cell, sight, sink);
-    visibility_emitter_t emitter(action);
-    walk_roster([&](unit::npc_unit_t& npc) { npc.update_visibility_batched(emitter); });
+    update_roster_visibility_so(action);
     scan_view(player, new_cell, sight, /*refresh=*/true, sink);
 }
 
