@@ -40,9 +40,14 @@ protected:
         act_ = std::make_unique<act::action_t>(system_, info::skillinf_t{}, 0, 0,
                                                act::user_t(*user_, false, false), false);
         participant_ = std::make_unique<logic::participant_t>(user_);
+        saved_serial_ = logic::action_serial_counter();
         action_ =
             std::make_unique<logic::action_t>(act_.get(), participant_.get(), nullptr, nullptr,
                                               info::skillinf_t{}, info::skillinf_t{});
+    }
+    void TearDown() override {
+        logic::set_action_serial_counter_for_testing(saved_serial_);
+        LogicTest::TearDown();
     }
 
     // The token the action's first sub-order releases at timing point 4.
@@ -67,6 +72,7 @@ protected:
     std::unique_ptr<act::action_t> act_;
     std::unique_ptr<logic::participant_t> participant_;
     std::unique_ptr<logic::action_t> action_;
+    std::int32_t saved_serial_ = 0;
 };
 
 TEST_F(TrapTokensTest, TrapsOnTheCellsStartShownInsideTheRectangleAndTheLineNamesTheUser) {
