@@ -44,6 +44,18 @@ std::shared_ptr<act::singly_od> make_singly_od(const unit::unit_t& unit,
     return order;
 }
 
+std::shared_ptr<act::singly_od> make_singly_od_single(const unit::unit_t& unit,
+                                                      std::int32_t singly_id,
+                                                      const Interface::rs_volume_t& volume,
+                                                      double scale) {
+    auto order = make_unit_pair_order<act::singly_od>(unit, nullptr);
+    order->singly_id = singly_id;
+    order->from = volume;
+    order->to = volume;
+    order->scale = scale;
+    return order;
+}
+
 std::shared_ptr<act::footer_t> make_footer(const unit::unit_t& unit, const unit::unit_t* partner,
                                            gameid::UNIT_ID object_id, act::footer_value_t value) {
     auto order = make_unit_pair_order<act::footer_t>(unit, partner);

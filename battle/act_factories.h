@@ -42,6 +42,13 @@ std::shared_ptr<act::singly_od> make_singly_od(const unit::unit_t& unit,
                                                const unit::unit_t* partner, std::int32_t singly_id,
                                                const Interface::rs_volume_t& from,
                                                const Interface::rs_volume_t& to);
+// The btSingly display of the unit alone, from and to the same `volume`,
+// at the caller's `scale`; unlike the pair rule's form it waits for the
+// unit's actor.
+std::shared_ptr<act::singly_od> make_singly_od_single(const unit::unit_t& unit,
+                                                      std::int32_t singly_id,
+                                                      const Interface::rs_volume_t& volume,
+                                                      double scale);
 // The footer of floor object `object_id` with its display value.
 std::shared_ptr<act::footer_t> make_footer(const unit::unit_t& unit, const unit::unit_t* partner,
                                            gameid::UNIT_ID object_id, act::footer_value_t value);

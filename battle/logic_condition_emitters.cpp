@@ -6,6 +6,7 @@
 #include "battle/act_factories.h"
 #include "battle/act_suborders.h"
 #include "battle/act_unit.h"
+#include "battle/action_services.h"
 #include "battle/enemy_unit.h"
 #include "battle/logic_log.h"
 #include "battle/logic_resolver_entries.h"
@@ -175,25 +176,25 @@ public:
         const std::int32_t k = timing != 0 ? timing : default_timing_;
         switch (k) {
             case -4:
-                push_line<0>(text);
+                push_show_log_copy<0>(action_, text);
                 break;
             case -3:
-                push_line<1>(text);
+                push_show_log_copy<1>(action_, text);
                 break;
             case -2:
-                push_line<2>(text);
+                push_show_log_copy<2>(action_, text);
                 break;
             case -1:
-                push_line<3>(text);
+                push_show_log_copy<3>(action_, text);
                 break;
             case 1:
-                push_line<5>(text);
+                push_show_log_copy<5>(action_, text);
                 break;
             case 2:
-                push_line<6>(text);
+                push_show_log_copy<6>(action_, text);
                 break;
             case 3:
-                push_line<7>(text);
+                push_show_log_copy<7>(action_, text);
                 break;
             case 4:
                 push_show_log_copy<8>(action_, text);
@@ -209,14 +210,8 @@ public:
     void modify_actor(act::actor_shape_id shape, float size, float shrink, bool marker_flag,
                       bool not_visible, Interface::marker marker,
                       const act::footer_value_t& footer) override {
-        auto hp = std::make_unique<act::show_hp_t>();
-        hp->side = static_cast<std::int32_t>(unit_.flags());
-        hp->unit = unit_.id();
-        hp->hp_after = unit_.hp();
-        hp->hp_max = unit_.max_hp_shown();
-        hp->footer_arg = footer_flag(unit_);
-        hp->immediate = false;
-        action_.suborders.push_back(std::move(hp));
+        push_show_hp(action_, unit_, unit_.hp(), unit_.max_hp_shown(), footer_flag(unit_),
+                     /*immediate=*/false);
 
         auto modify = std::make_unique<act::modify_actor_s>();
         modify->volume = volume_of(unit_);
@@ -287,12 +282,6 @@ public:
 private:
     std::shared_ptr<unit::unit_t> self() const {
         return std::dynamic_pointer_cast<unit::unit_t>(unit_.weak_from_this().lock());
-    }
-
-    template <int N>
-    void push_line(const act::text_t& text) {
-        action_.suborders.push_back(
-            std::make_unique<act::show_log_t<N>>(act::text_t(text), std::weak_ptr<void>()));
     }
 
     void push_aura(std::int32_t kind, bool set_values) {

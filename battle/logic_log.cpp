@@ -50,4 +50,9 @@ std::unique_ptr<act::log_t> make_log_act_for(const unit::unit_t& unit, const act
     return line;
 }
 
+void append_use_log(act::act_list_t& acts, const unit::unit_t& unit, const unit::unit_t* user,
+                    const act::text_t& text) {
+    acts.push_back(make_log_act_for(user != nullptr ? *user : unit, text));
+}
+
 }  // namespace vessik::battle::logic

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "battle/act_action.h"
+#include "battle/act_order.h"
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
 
@@ -29,6 +30,12 @@ std::shared_ptr<act::log_t> make_unit_log_act(const unit::unit_t& unit, const un
 // A log line with `unit` as its subject that neither chains by unit nor
 // waits for actors. The text is shared.
 std::unique_ptr<act::log_t> make_log_act_for(const unit::unit_t& unit, const act::text_t& text);
+
+// Appends to `acts` a log line about the use: its subject is the use's
+// user when it has one (`user` not null), else `unit`; the line neither
+// chains by unit nor waits for actors, and the text is shared.
+void append_use_log(act::act_list_t& acts, const unit::unit_t& unit, const unit::unit_t* user,
+                    const act::text_t& text);
 
 // A log line at timing N, stamped with the show-log counter now, taking the
 // text (the caller's handle is left empty); no owner, no payload. The caller

@@ -2,8 +2,10 @@
 // xorshift engine. Every pick walks its list the same way: with r = u *
 // total for one uniform real u (two draws), the first entry whose weight is
 // at least the remaining r wins, else r loses that weight; when rounding
-// runs past the end, the last entry wins. The 64-bit member of the family
-// is Xorshift::pick_weighted (data/random_picks.h), which walks alike.
+// runs past the end, the last entry wins. The 64-bit members of the family
+// are Xorshift::pick_weighted and pick_weighted_sum (data/random_picks.h),
+// which walk alike; the 64-bit shuffle of ids is shuffle_forward
+// (battle/ai_order.h).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,22 @@ template <typename Value>
 const Value* weighted_pick_with(Xorshift::xorshift_t<32>& engine,
                                 const Xorshift::weighted_list_t<Value>& list) {
     return weighted_pick_total(engine, list.entries, list.sum);
+}
+
+// The sum of the weights of [first, last), added in list order from 0.0.
+template <typename It>
+double sum_weights(It first, It last) {
+    double sum = 0.0;
+    for (; first != last; ++first) sum += first->weight;
+    return sum;
+}
+
+// The same pick with the total summed from the list's own weights first,
+// for lists whose callers keep no total.
+template <typename Value>
+const Value* weighted_pick_summed(Xorshift::xorshift_t<32>& engine,
+                                  const std::vector<weighted_value_t<Value>>& list) {
+    return weighted_pick_total(engine, list, sum_weights(list.begin(), list.end()));
 }
 
 // A uniform integer in 0..bound-1 (bound at least 1): d mod bound for a

@@ -5,6 +5,7 @@
 
 #include "battle/act_orders.h"
 #include "battle/act_unit.h"
+#include "battle/action_services.h"
 #include "battle/enemy_unit.h"
 #include "battle/logic_defeat.h"
 #include "battle/player_unit.h"
@@ -61,12 +62,8 @@ std::vector<std::int32_t> remove_floor_traps(system_t& system) {
 }
 
 void remove_floor_traps_acts(system_t& system, act::act_list_t& acts) {
-    for (const std::int32_t id : remove_floor_traps(system)) {
-        auto order = std::make_shared<act::del_unit_actor_t>();
-        order->target = static_cast<gameid::UNIT_ID>(id);
-        order->time = 0.0;
-        acts.push_back(std::move(order));
-    }
+    for (const std::int32_t id : remove_floor_traps(system))
+        acts.push_back(make_del_unit_actor(static_cast<gameid::UNIT_ID>(id)));
 }
 
 act::act_list_t defeat_all_enemies(system_t& system) {

@@ -9,6 +9,7 @@
 #include "battle/act_suborders.h"
 #include "battle/listener_walk.h"
 #include "battle/logic_services.h"
+#include "battle/target_relations.h"
 #include "battle/targeting.h"
 #include "battle/unit_object.h"
 #include "battle/valet_unit.h"
@@ -97,6 +98,20 @@ void collect_living_unit_ids(system_t& system, act::action_t& action) {
         const unit::unit_t* other = as_unit(object);
         if (other != nullptr && other->hp() >= 1.0) action.living_units.push_back(other->id());
     });
+}
+
+void gather_meddling_cells(system_t& system, bool all, std::deque<stratum::grid_no>& out) {
+    visit_units_with(system, [&](unit::unit_t& unit) { collect_meddling_cells(unit, all, out); });
+}
+
+void collect_live_units(system_t& system, std::vector<std::shared_ptr<unit::unit_t>>& out) {
+    visit_units_with(system, [&](unit::unit_t& unit) {
+        out.push_back(std::static_pointer_cast<unit::unit_t>(unit.shared_from_this()));
+    });
+}
+
+void collect_live_units(system_t& system, std::vector<unit::unit_t*>& out) {
+    visit_units_with(system, [&](unit::unit_t& unit) { out.push_back(&unit); });
 }
 
 }  // namespace vessik::battle::logic

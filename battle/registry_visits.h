@@ -2,15 +2,20 @@
 // companion registry (`listeners`, walked in order-key order; an expired
 // entry is skipped, and erased by an outermost walk): whether a unit could
 // hit any of them with its basic attack, how near two units stand to the
-// nearest other one, and which of them are alive for a presentation action.
+// nearest other one, which of them are alive for a presentation action,
+// the cells the meddling ones stand on, and the registered units handed to
+// an action's own step or list.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "battle/act_order.h"
 #include "battle/listener_walk.h"
 #include "battle/unit_object.h"
+#include "dungeon/grid.h"
 
 namespace vessik::battle {
 class system_t;
@@ -62,6 +67,27 @@ bool id_sets_differ(const std::vector<std::int32_t>& a, const std::vector<std::i
 // Appends the ids of the registered units alive (HP 1.0 or more) to the
 // action's living-unit list, in registry order.
 void collect_living_unit_ids(system_t& system, act::action_t& action);
+
+// Appends the cells of every registered unit's area (row by row, -1 off the
+// grid) when `all` is set or the unit is meddling, in registry order.
+void gather_meddling_cells(system_t& system, bool all, std::deque<stratum::grid_no>& out);
+
+// Appends every registered unit to `out`, in registry order: sharing it, or
+// by its address for a caller done with the list before any unit can go.
+void collect_live_units(system_t& system, std::vector<std::shared_ptr<unit::unit_t>>& out);
+void collect_live_units(system_t& system, std::vector<unit::unit_t*>& out);
+
+// Calls an action's per-unit `step(unit::unit_t&)` for every registered
+// unit, in registry order.
+template <typename Step>
+void visit_units_with(system_t& system, Step&& step);
+
+template <typename Step>
+void visit_units_with(system_t& system, Step&& step) {
+    event_broadcast(system.listeners, [&](unit::object_t& object) {
+        if (auto* unit = dynamic_cast<unit::unit_t*>(&object)) step(*unit);
+    });
+}
 
 template <typename Visit>
 void for_each_flagged_unit(system_t& system, Visit&& visit) {

@@ -2,10 +2,14 @@
 #include "battle/visibility_emission.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
+#include "battle/action_services.h"
 #include "battle/logic_cells.h"
+#include "battle/logic_log.h"
 #include "battle/system.h"
 #include "battle/unit_ai.h"
 
@@ -127,17 +131,13 @@ void emit_show_batched(act::action_t& action, unit::npc_unit_t& unit, bool full)
     if (unit.hide_token) {
         if (full) {
             auto token = std::make_shared<std::int32_t>(0);
-            auto shows = std::make_unique<act::shows_so<3>>();
-            shows->entries.emplace_back(unit.id(), token);
-            shows->fade_opt_a = true;
-            shows->fade_opt_b = false;
-            shows->fade_arg = kShowMode;
-            action.suborders.push_back(std::move(shows));
-            action.suborders.push_back(
-                std::make_unique<act::discard_object_t<6>>(std::move(token)));
+            std::vector<act::show_entry_t> entries;
+            entries.emplace_back(unit.id(), token);
+            push_shows_so<3>(action, std::move(entries), /*fade_opt_a=*/true,
+                             /*fade_opt_b=*/false, kShowMode);
+            push_discard_object<6>(action, std::move(token));
         }
-        action.suborders.push_back(
-            std::make_unique<act::discard_object_t<3>>(std::move(unit.hide_token)));
+        push_discard_object<3>(action, std::move(unit.hide_token));
         unit.visibility_value = 1.0;
         unit.hide_token.reset();
     }

@@ -1,6 +1,6 @@
 // The unit-pair rule of the order factories: one unit is the subject, a
 // pair is an id list without subject, and the rows whose single form never
-// waits for actors.
+// waits for actors; the singly display of one unit alone.
 #include "battle/act_factories.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +86,21 @@ TEST_F(ActFactoriesTest, ASinglyDisplayScalesOnlyForOneUnit) {
     EXPECT_EQ(alone->from, from);
     EXPECT_EQ(alone->to, to);
     EXPECT_DOUBLE_EQ(logic::make_singly_od(*unit, partner.get(), 25, from, to)->scale, 0.0);
+}
+
+TEST_F(ActFactoriesTest, ASinglyDisplayOfOneUnitAloneWaitsAndTakesTheScale) {
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto unit = Npc(system, kEnemyKind, 0, 2, 2);
+    const vessik::Interface::rs_volume_t volume{unit->id(), 2, 2, 3, 3};
+    const auto order = logic::make_singly_od_single(*unit, 25, volume, 0.5);
+    EXPECT_EQ(order->unit, unit->id());
+    EXPECT_TRUE(order->units.empty());
+    EXPECT_FALSE(order->chain_by_unit);
+    EXPECT_TRUE(order->wait_for_actors);
+    EXPECT_EQ(order->singly_id, 25);
+    EXPECT_EQ(order->from, volume);
+    EXPECT_EQ(order->to, volume);
+    EXPECT_EQ(order->scale, 0.5);
 }
 
 }  // namespace

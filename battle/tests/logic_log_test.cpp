@@ -68,6 +68,30 @@ TEST_F(LogActTest, LinesAboutAUnitOrAPairOrNone) {
     EXPECT_EQ(text.use_count(), 5);  // the caller's handle and four lines
 }
 
+TEST_F(LogActTest, AUseLineIsAboutTheUsersUnitWhenTheUseHasOne) {
+    const auto unit = Unit();
+    const auto user = Unit();
+    const act::text_t text("used", -1);
+    act::act_list_t acts;
+    logic::append_use_log(acts, *unit, user.get(), text);
+    logic::append_use_log(acts, *unit, nullptr, text);
+    ASSERT_EQ(acts.size(), 2u);
+    const auto* by_user = dynamic_cast<const act::log_t*>(acts[0].get());
+    const auto* alone = dynamic_cast<const act::log_t*>(acts[1].get());
+    ASSERT_NE(by_user, nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(by_user->unit, user->id());
+    EXPECT_EQ(alone->unit, unit->id());
+    for (const act::log_t* line : {by_user, alone}) {
+        EXPECT_TRUE(line->units.empty());
+        EXPECT_FALSE(line->chain_by_unit);
+        EXPECT_FALSE(line->wait_for_actors);
+        EXPECT_EQ(line->depth, 5);
+        EXPECT_EQ(line->sequence, 7);
+    }
+    EXPECT_EQ(text.use_count(), 3) << "both lines share the caller's text";
+}
+
 TEST_F(LogActTest, PushTakesOrSharesTheTextAndStampsTheCounter) {
     act::action_t action(nullptr, {}, 0, 0, act::user_t(*Unit(), false, false), false);
     act::text_t moved("a", -1);

@@ -1,12 +1,14 @@
-// The weighted walk shared by the picks, the 32-bit picks' draws and the
-// weighted-list shuffle, pinned by outputs worked out from the generator's
-// steps by hand.
+// The weighted walk shared by the picks, the 32-bit picks' draws, the
+// weighted-list shuffle and the 64-bit shuffle of ids, pinned by outputs
+// worked out from the generators' steps by hand.
 #include "battle/logic_random.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "battle/ai_order.h"
 
 namespace {
 
@@ -67,6 +69,62 @@ TEST(WeightedPickTest, AnEmptyListPicksNothingAndDrawsNothing) {
     EXPECT_EQ(logic::weighted_pick_with(engine, vessik::Xorshift::weighted_list_t<std::int32_t>{}),
               nullptr);
     EXPECT_EQ(engine.x, 12345u);
+}
+
+TEST(WeightedPickTest, TheSummedPickTotalsTheListsOwnWeights) {
+    const list_t list = {{0.5, 1}, {0.25, 2}, {2.0, 3}};
+    EXPECT_EQ(logic::sum_weights(list.begin(), list.end()), 2.75);
+    EXPECT_EQ(logic::sum_weights(list.end(), list.end()), 0.0);
+    // With r = u * 2.75: u = 0.0157 stays in the first entry, u = 0.1875
+    // leaves 0.016 after it for the second, u = 0.3951 reaches the third.
+    struct case_t {
+        std::uint32_t seed;
+        std::int32_t value;
+        std::uint32_t state_after;
+    };
+    const case_t cases[] = {
+        {1u, 1, 67634689u},
+        {12u, 2, 805513228u},
+        {12345u, 3, 1697253807u},
+    };
+    for (const case_t& c : cases) {
+        vessik::Xorshift::xorshift_t<32> engine{c.seed};
+        const std::int32_t* picked = logic::weighted_pick_summed(engine, list);
+        ASSERT_NE(picked, nullptr);
+        EXPECT_EQ(*picked, c.value) << c.seed;
+        EXPECT_EQ(engine.x, c.state_after) << c.seed;
+    }
+    vessik::Xorshift::xorshift_t<32> engine{12345u};
+    EXPECT_EQ(logic::weighted_pick_summed(engine, list_t{}), nullptr);
+    EXPECT_EQ(engine.x, 12345u) << "nothing drawn for an empty list";
+}
+
+TEST(ShuffleIdsTest, GoldenOrdersByState) {
+    // The 64-bit engine's low words, accepted below the last whole block of
+    // i + 1 values; the last state has 0xFFFFFFFF as its second draw, which
+    // j in 0..2 rejects.
+    struct case_t {
+        std::uint64_t state;
+        std::int32_t count;
+        std::vector<std::int32_t> order;
+        std::uint64_t state_after;
+    };
+    const case_t cases[] = {
+        {1u, 6, {10, 13, 12, 15, 11, 14}, 0x860C1FB090599265u},
+        {0x0139408DCBBF7A44u, 5, {13, 10, 14, 12, 11}, 0xE4093DF8432A8BE5u},
+        {0x00003039000002A6u, 4, {10, 11, 12, 13}, 0x75854F564C6617BBu},
+        {1u, 1, {10}, 1u},
+        {0x034822034120AD29u, 3, {10, 12, 11}, 0xE7E2A31431801FC0u},
+    };
+    for (const case_t& c : cases) {
+        std::vector<std::int32_t> ids;
+        for (std::int32_t i = 0; i < c.count; ++i) ids.push_back(10 + i);
+        vessik::Xorshift::xorshift_t<64> engine{static_cast<std::uint32_t>(c.state),
+                                                static_cast<std::uint32_t>(c.state >> 32)};
+        logic::shuffle_forward(engine, ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.order) << std::hex << c.state;
+        EXPECT_EQ(engine.value(), c.state_after) << std::hex << c.state;
+    }
 }
 
 TEST(ShuffleWeightedTest, GoldenOrdersBySeed) {

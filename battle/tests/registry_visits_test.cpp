@@ -1,6 +1,7 @@
 // The walks over the companion registry: the nearest-other distances, the
 // living-unit list, the basic-attack test's answers without anyone to hit,
-// the flashes, the flagged units, and expired entries in nested walks.
+// the flashes, the flagged units, the units handed to an action, the
+// meddling cells, and expired entries in nested walks.
 #include "battle/registry_visits.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "battle/act_suborders.h"
 #include "battle/listener_walk.h"
 #include "battle/system.h"
+#include "battle/target_relations.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/master_tables.h"
 
@@ -111,6 +113,54 @@ TEST_F(RegistryVisitsTest, EveryRegisteredUnitFlashes) {
     act::action_t action(&system, info::skillinf_t(), 0, 0, act::user_t(*a, false, false), false);
     logic::flash_all_units_so(system, action);
     EXPECT_EQ(action.suborders.size(), 2u);
+}
+
+TEST_F(RegistryVisitsTest, RegisteredUnitsGoToTheActionInRegistryOrder) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto b = Registered(system, 3, 2, 2, 0.5);  // fallen units count too
+    const auto a = Registered(system, 2, 2, 1);
+    {
+        auto gone = Registered(system, 4, 2, 3);
+        system.units.erase(gone->id());
+    }
+    AddUnit(system, kEnemyKind, 5, 5, 0x0100);  // on the map, not registered
+
+    std::vector<std::shared_ptr<battle::unit::unit_t>> shared;
+    logic::collect_live_units(system, shared);
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[0], a);
+    EXPECT_EQ(shared[1], b);
+
+    std::vector<battle::unit::unit_t*> plain{nullptr};
+    logic::collect_live_units(system, plain);
+    EXPECT_EQ(plain, (std::vector<battle::unit::unit_t*>{nullptr, a.get(), b.get()}))
+        << "appended to what the caller had";
+
+    std::vector<std::uint32_t> stepped;
+    logic::visit_units_with(system,
+                            [&](battle::unit::unit_t& unit) { stepped.push_back(unit.id()); });
+    EXPECT_EQ(stepped, (std::vector<std::uint32_t>{a->id(), b->id()}));
+}
+
+TEST_F(RegistryVisitsTest, MeddlingCellsComeFromTheRegisteredUnits) {
+    battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+    const auto disguised = Registered(system, 4, 2, 1);
+    Registered(system, 2, 3, 2);
+    disguised->set_form(disguised->current_record(), false, /*form_flag=*/true, 0);
+    ASSERT_TRUE(logic::is_meddling(*disguised));
+    const auto unregistered = AddUnit(system, kEnemyKind, 6, 3, 0x0100);
+    unregistered->set_form(unregistered->current_record(), false, true, 0);
+
+    std::deque<vessik::stratum::grid_no> cells{-7};
+    logic::gather_meddling_cells(system, /*all=*/false, cells);
+    EXPECT_EQ(cells,
+              (std::deque<vessik::stratum::grid_no>{-7, vessik::stratum::grid_index({4, 2})}))
+        << "only the registered meddling unit, after what was there";
+
+    cells.clear();
+    logic::gather_meddling_cells(system, /*all=*/true, cells);
+    EXPECT_EQ(cells, (std::deque<vessik::stratum::grid_no>{vessik::stratum::grid_index({4, 2}),
+                                                           vessik::stratum::grid_index({2, 3})}));
 }
 
 TEST_F(RegistryVisitsTest, ANestedVisitKeepsExpiredEntriesForTheOuterOne) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "battle/act_orders.h"
+#include "battle/act_suborders.h"
 #include "battle/battle_main.h"
 #include "battle/tests/view_test_support.h"
 #include "battle/valet_unit.h"
@@ -137,6 +138,42 @@ TEST_F(VisibilityTest, AShowWithoutATokenAppendsNothingButClearsAndFixes) {
     EXPECT_EQ(discard->objects.at(0), token.lock());
     EXPECT_FALSE(enemy->hide_token);
     EXPECT_EQ(enemy->visibility_value, 1.0);
+}
+
+TEST_F(VisibilityTest, ABatchedShowFadesInAtTimingThreeAndReleasesTheTokens) {
+    battle::system_t& system = ViewFloor();
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "short");
+        const auto enemy = Tracked(system, 3, 2);
+        battle::unit_ai_get(*enemy).hidden = true;
+        enemy->hide_token = std::make_shared<std::int32_t>(0);
+        const std::shared_ptr<void> hide_token = enemy->hide_token;
+        const auto action = Action();
+        logic::emit_show_batched(*action, *enemy, full);
+
+        ASSERT_EQ(action->suborders.size(), full ? 3u : 1u);
+        if (full) {
+            const auto* shows = dynamic_cast<const act::shows_so<3>*>(action->suborders[0].get());
+            ASSERT_NE(shows, nullptr);
+            ASSERT_EQ(shows->entries.size(), 1u);
+            EXPECT_EQ(shows->entries[0].first, enemy->id());
+            EXPECT_TRUE(shows->fade_opt_a);
+            EXPECT_FALSE(shows->fade_opt_b);
+            EXPECT_EQ(shows->fade_arg, 1);
+            const auto* keep =
+                dynamic_cast<const act::discard_object_t<6>*>(action->suborders[1].get());
+            ASSERT_NE(keep, nullptr);
+            EXPECT_EQ(shows->entries[0].second.lock(), keep->object)
+                << "the fade-in watches the token the later release holds";
+        }
+        const auto* release =
+            dynamic_cast<const act::discard_object_t<3>*>(action->suborders.back().get());
+        ASSERT_NE(release, nullptr);
+        EXPECT_EQ(release->object, hide_token);
+        EXPECT_FALSE(enemy->hide_token);
+        EXPECT_EQ(enemy->visibility_value, 1.0);
+        EXPECT_FALSE(enemy->controller_flag());
+    }
 }
 
 TEST_F(VisibilityTest, ACompanionHidesToItsLargestFadeValue) {
