@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "battle/act_order.h"
+#include "battle/act_orders.h"
 #include "data/table_queries.h"
 
 namespace vessik::battle::unit {
@@ -14,8 +14,8 @@ class unit_t;
 namespace vessik::battle::logic {
 
 struct level_change_t {
-    act::text_t text;                      // empty unless the level moved
-    data::level_t::change_t change;        // as the unit's level operation answered
+    act::text_t text;                // empty unless the level moved
+    data::level_t::change_t change;  // as the unit's level operation answered
     bool changed = false;
 };
 

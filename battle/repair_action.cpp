@@ -86,18 +86,18 @@ bool ratio_of(unit::unit_t& user, unit::unit_t& candidate, std::int32_t kind, do
         return share(value, max);
     };
     switch (kind) {
-    case kUserHpKind:
-        return share(user.current_hp(), user.max_hp());
-    case kHpKind:
-        return share(candidate.current_hp(), candidate.max_hp());
-    case kUserMpKind:
-    case kMpKind:
-        return party_value(unit::player_mp(), unit::player_mp_max());
-    case kUserTpKind:
-    case kTpKind:
-        return party_value(unit::player_tp(), unit::player_tp_max());
-    default:
-        return false;
+        case kUserHpKind:
+            return share(user.current_hp(), user.max_hp());
+        case kHpKind:
+            return share(candidate.current_hp(), candidate.max_hp());
+        case kUserMpKind:
+        case kMpKind:
+            return party_value(unit::player_mp(), unit::player_mp_max());
+        case kUserTpKind:
+        case kTpKind:
+            return party_value(unit::player_tp(), unit::player_tp_max());
+        default:
+            return false;
     }
 }
 
@@ -150,12 +150,12 @@ bool repair_t::apply(act::subject_t& subject, participant_t& target) {
     if (subject.extra_results) {
         const std::int32_t mp = subject.extra_results->groups[0][3];
         if ((mp != 0 && written != kTpKind) || (mp == 0 && written == kMpKind))
-            push_show_log<0>(*act, unit_number_line(mp < 0 ? kMpLossText : kMpGainText, shown,
-                                                    magnitude(mp)));
+            push_show_log<0>(
+                *act, unit_number_line(mp < 0 ? kMpLossText : kMpGainText, shown, magnitude(mp)));
         const std::int32_t tp = subject.extra_results->groups[1][3];
         if ((tp != 0 && written != kMpKind) || (tp == 0 && written == kTpKind))
-            push_show_log<0>(*act, unit_number_line(tp < 0 ? kTpLossText : kTpGainText, shown,
-                                                    magnitude(tp)));
+            push_show_log<0>(
+                *act, unit_number_line(tp < 0 ? kTpLossText : kTpGainText, shown, magnitude(tp)));
     }
 
     const bool reacts = subject.info && (subject.info.flags70() & kReactingRecord) != 0 &&
@@ -187,10 +187,9 @@ std::int32_t repair_evaluate(unit::unit_t& user, unit::unit_t& candidate,
     const double lo = config.get_real(kLowConfig, 0.0);
     const double hi = config.get_real(kHighConfig, 1.0);
     const double e = config.get_real(kCurveConfig, 1.5);
-    const double p =
-        lo == hi ? lo
-                 : std::clamp(lo + (hi - lo) * std::pow(1.0 - r, e), std::min(lo, hi),
-                              std::max(lo, hi));
+    const double p = lo == hi ? lo
+                              : std::clamp(lo + (hi - lo) * std::pow(1.0 - r, e), std::min(lo, hi),
+                                           std::max(lo, hi));
     ai_t& controller = unit_ai_get(user);
     return Xorshift::chance(controller.fourth_engine, p) ? kVerdictUseful : kVerdictNeutral;
 }

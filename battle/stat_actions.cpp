@@ -10,6 +10,7 @@
 #include "battle/ai_traits.h"
 #include "battle/level_change.h"
 #include "battle/logic_log.h"
+#include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "battle/use_context.h"
@@ -23,7 +24,7 @@ constexpr std::int32_t kUserTpKind = 12;
 constexpr std::int32_t kTpKind = 25;
 constexpr info::passive kForcedTpGuard = 68;
 constexpr info::passive kTpGuard = 142;
-constexpr std::uint32_t kProtectedTp = 0x20;   // the difficulty's flag byte 192
+constexpr std::uint32_t kProtectedTp = 0x20;    // the difficulty's flag byte 192
 constexpr std::uint8_t kReactingRecord = 0x20;  // byte 70 of the unit record
 constexpr std::int32_t kTpLossText = 11;
 constexpr std::int32_t kTpGainText = 10;
@@ -68,8 +69,8 @@ bool down_mtg_t::apply(act::subject_t& subject, participant_t& target) {
 
     log_hp_line(*act, subject, *target.unit);
     if (!forcing && (kind == kUserTpKind || kind == kTpKind) && amount > 0.0)
-        push_show_log<0>(*act, unit_number_line(kTpLossText, *target.unit,
-                                                truncate_to_int32(amount)));
+        push_show_log<0>(*act,
+                         unit_number_line(kTpLossText, *target.unit, truncate_to_int32(amount)));
     if (kind == kTpKind && subject.info && (subject.info.flags70() & kReactingRecord) != 0) {
         const std::int32_t after = truncate_to_int32(now);
         const std::int32_t before = truncate_to_int32(old);
@@ -124,14 +125,15 @@ bool add_tp_t::global_after_compute(target_list_t& targets, std::int32_t /*reach
     if (player_side_flags(*user->unit) == 0 || system == nullptr) return false;
     const std::shared_ptr<unit::player_unit_t> player_unit = active_player(*system);
     if (player_unit == nullptr) return false;
-    const bool damaged = std::any_of(targets.begin(), targets.end(),
-                                     [](const auto& target) { return target->damage_taken != 0.0; });
+    const bool damaged = std::any_of(targets.begin(), targets.end(), [](const auto& target) {
+        return target->damage_taken != 0.0;
+    });
     if (!damaged) return false;
     auto found = std::find_if(targets.begin(), targets.end(),
                               [](const auto& target) { return is_player_unit(*target->unit); });
     if (found == targets.end()) {
-        targets.push_back(std::make_unique<participant_t>(
-            std::static_pointer_cast<unit::unit_t>(player_unit)));
+        const std::shared_ptr<unit::unit_t> unit = player_unit;
+        targets.push_back(std::make_unique<participant_t>(unit));
         found = targets.end() - 1;
     }
     participant_t& player = **found;
@@ -142,8 +144,8 @@ bool add_tp_t::global_after_compute(target_list_t& targets, std::int32_t /*reach
     set_value(player, kTpKind, now);
     record_value_change(record, player, kTpKind, now, old, change, false);
     const std::int32_t sum = record.extra_results->groups[1][3];
-    push_show_log<0>(*act, unit_number_line(sum < 0 ? kTpLossText : kTpGainText, *player.unit,
-                                            magnitude(sum)));
+    push_show_log<0>(
+        *act, unit_number_line(sum < 0 ? kTpLossText : kTpGainText, *player.unit, magnitude(sum)));
     return true;
 }
 

@@ -25,38 +25,38 @@ double action_t::value_cap(participant_t& target, std::int32_t kind, std::int32_
     if (kind != kBoundKind) return value_of(target, kind);
     const bool player = is_player_unit(*target.unit);
     switch (sub_kind) {
-    case kHpKind:
-        return target.hp_ceiling;
-    case kMpKind:
-        return player ? unit::player_mp_max() : fallback;
-    case kTpKind:
-        return player ? unit::player_tp_max() : fallback;
-    case kDpKind:
-        return player ? static_cast<double>(unit::player_dp_max()) : fallback;
-    default:
-        return fallback;
+        case kHpKind:
+            return target.hp_ceiling;
+        case kMpKind:
+            return player ? unit::player_mp_max() : fallback;
+        case kTpKind:
+            return player ? unit::player_tp_max() : fallback;
+        case kDpKind:
+            return player ? static_cast<double>(unit::player_dp_max()) : fallback;
+        default:
+            return fallback;
     }
 }
 
 bool action_t::set_value(participant_t& target, std::int32_t kind, double value) {
     const unit::unit_t& unit = *target.unit;
     switch (kind) {
-    case kHpKind:
-        target.apply_hp(value);
-        return true;
-    case kMpKind:
-        if (is_player_unit(unit)) unit::set_player_mp(truncate_to_int32(value));
-        return false;
-    case kTpKind:
-        // The party shares its TP with the companions.
-        if (is_player_unit(unit) || is_companion(unit))
-            unit::set_player_tp(truncate_to_int32(value));
-        return false;
-    case kDpKind:
-        if (is_player_unit(unit)) unit::set_player_dp(static_cast<float>(value));
-        return false;
-    default:
-        return false;
+        case kHpKind:
+            target.apply_hp(value);
+            return true;
+        case kMpKind:
+            if (is_player_unit(unit)) unit::set_player_mp(truncate_to_int32(value));
+            return false;
+        case kTpKind:
+            // The party shares its TP with the companions.
+            if (is_player_unit(unit) || is_companion(unit))
+                unit::set_player_tp(truncate_to_int32(value));
+            return false;
+        case kDpKind:
+            if (is_player_unit(unit)) unit::set_player_dp(static_cast<float>(value));
+            return false;
+        default:
+            return false;
     }
 }
 

@@ -24,19 +24,20 @@ constexpr std::int32_t kGainText = 16;  // the act unit's fate after a fall
 
 std::int32_t party_maximum(std::int32_t kind) {
     switch (kind) {
-    case kMpKind:
-        return unit::player_mp_max();
-    case kDpKind:
-        return truncate_to_int32(unit::player_dp_max());
-    default:
-        return unit::player_tp_max();
+        case kMpKind:
+            return unit::player_mp_max();
+        case kDpKind:
+            return truncate_to_int32(unit::player_dp_max());
+        default:
+            return unit::player_tp_max();
     }
 }
 
 }  // namespace
 
 std::int32_t magnitude(std::int32_t value) {
-    if (value == std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::max();
+    if (value == std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::max();
     return value < 0 ? -value : value;
 }
 
@@ -76,8 +77,8 @@ act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::i
 void log_hp_line(act::action_t& act, const act::subject_t& record, const unit::unit_t& unit) {
     if (!record.hp_change) return;
     const std::int32_t shown = shown_hp_change(record);
-    push_show_log<0>(act, unit_number_line(shown < 0 ? kLossText : kGainText, unit,
-                                           magnitude(shown)));
+    push_show_log<0>(act,
+                     unit_number_line(shown < 0 ? kLossText : kGainText, unit, magnitude(shown)));
 }
 
 std::int32_t shown_hp_change(const act::unit_t& record) {

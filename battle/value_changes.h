@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "battle/act_action.h"
+#include "battle/act_orders.h"
 #include "battle/act_unit.h"
 #include "battle/logic_action.h"
 
