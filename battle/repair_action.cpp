@@ -143,7 +143,7 @@ bool repair_t::apply(act::subject_t& subject, participant_t& target) {
     const double old = value_of(target, written);
     const double now = to_full ? std::max(amount, old + amount) : std::max(old + amount, 0.0);
     set_value(target, written, now);
-    record_value_change(subject, target, written, now, old, amount, false);
+    record_value_change(subject, target, written, old, now, amount, false);
 
     const unit::unit_t& shown = *target.unit;
     log_hp_line(*act, subject, shown);

@@ -65,7 +65,7 @@ bool down_mtg_t::apply(act::subject_t& subject, participant_t& target) {
     const double old = value_of(target, kind);
     const double now = old - amount;
     set_value(target, kind, now);
-    record_value_change(subject, target, kind, now, old, -amount, false);
+    record_value_change(subject, target, kind, old, now, -amount, false);
 
     log_hp_line(*act, subject, *target.unit);
     if (!forcing && (kind == kUserTpKind || kind == kTpKind) && amount > 0.0)
@@ -81,7 +81,8 @@ bool down_mtg_t::apply(act::subject_t& subject, participant_t& target) {
         else if (forcing)
             subject.voices.push_back(kForcedCue);
     }
-    // The participant keeps no mark of being affected: nothing reads one.
+    // Not set yet: the participant's affected mark, which comes with the
+    // condition adding's marks on the participant.
     return true;
 }
 
@@ -142,7 +143,7 @@ bool add_tp_t::global_after_compute(target_list_t& targets, std::int32_t /*reach
     const double old = value_of(player, kTpKind);
     const double now = std::max(old + change, 0.0);
     set_value(player, kTpKind, now);
-    record_value_change(record, player, kTpKind, now, old, change, false);
+    record_value_change(record, player, kTpKind, old, now, change, false);
     const std::int32_t sum = record.extra_results->groups[1][3];
     push_show_log<0>(
         *act, unit_number_line(sum < 0 ? kTpLossText : kTpGainText, *player.unit, magnitude(sum)));

@@ -41,27 +41,28 @@ std::int32_t magnitude(std::int32_t value) {
     return value < 0 ? -value : value;
 }
 
-void record_hp_change(act::subject_t& record, const participant_t& target, double new_value,
-                      double old_value, double change) {
-    act::add_hp_change(record, old_value, new_value, target.hp_ceiling, change,
+void record_hp_change(act::unit_t& record, const participant_t& target, double before, double after,
+                      double change) {
+    act::add_hp_change(record, before, after, target.hp_ceiling, change,
                        target.unit->is_in_danger() ? 1 : 0);
-    if (new_value < 1.0) record.fate = kDowned;
+    if (after < 1.0) record.fate = kDowned;
 }
 
-void record_value_change(act::subject_t& record, const participant_t& target, std::int32_t kind,
-                         double new_value, double old_value, double change, bool shown) {
+void record_value_change(act::unit_t& record, const participant_t& target, std::int32_t kind,
+                         double before, double after, double change, bool shown) {
     if (kind == kHpKind) {
-        record_hp_change(record, target, new_value, old_value, change);
-        if (new_value < 1.0 && shown) record.hp_change->flag = true;
+        record_hp_change(record, target, before, after, change);
+        if (after < 1.0 && shown) record.hp_change->flag = true;
         return;
     }
-    if (kind < kMpKind || kind > kDpKind) return;
-    if (!record.extra_results)
-        record.extra_results =
+    auto* subject = dynamic_cast<act::subject_t*>(&record);
+    if (subject == nullptr || kind < kMpKind || kind > kDpKind) return;
+    if (!subject->extra_results)
+        subject->extra_results =
             act::owned_ptr<act::extra_results_t>(std::make_unique<act::extra_results_t>());
-    auto& group = record.extra_results->groups[static_cast<std::size_t>(kind - kMpKind)];
-    if (group[0] == act::kUnsetValue) group[0] = truncate_to_int32(old_value);
-    group[1] = truncate_to_int32(new_value);
+    auto& group = subject->extra_results->groups[static_cast<std::size_t>(kind - kMpKind)];
+    if (group[0] == act::kUnsetValue) group[0] = truncate_to_int32(before);
+    group[1] = truncate_to_int32(after);
     group[2] = party_maximum(kind);
     group[3] += truncate_to_int32(change);
 }

@@ -12,19 +12,20 @@
 
 namespace vessik::battle::logic {
 
-// Adds an HP change (old, new, the target's copy of its maximum HP, the
-// change, and the unit's weakened test as the tag) to the record; a new
-// value below 1 marks the record's unit as downed.
-void record_hp_change(act::subject_t& record, const participant_t& target, double new_value,
-                      double old_value, double change);
+// Adds an HP change (before, after, the target's copy of its maximum HP,
+// the change, and the unit's weakened test as the tag) to the act unit;
+// a value below 1 after it marks the act unit as downed (fate 1).
+void record_hp_change(act::unit_t& record, const participant_t& target, double before, double after,
+                      double change);
 
-// Kind 23: record_hp_change, and when the new value is below 1 and `shown`
-// is set, the HP accumulator's shown mark. Kinds 24, 25, 26 (MP, TP, DP):
-// the extra results' group of the kind (made on first use) keeps the old
-// value of its first change, takes the new value and the party's maximum,
-// and adds the change truncated toward zero. Other kinds record nothing.
-void record_value_change(act::subject_t& record, const participant_t& target, std::int32_t kind,
-                         double new_value, double old_value, double change, bool shown);
+// Kind 23: record_hp_change, and when the value after is below 1 and
+// `shown` is set, the HP accumulator's shown mark. Kinds 24, 25, 26 (MP,
+// TP, DP), when the record is an act subject: the extra results' group of
+// the kind (made on first use) keeps the value before its first change,
+// takes the value after and the party's maximum, and adds the change
+// truncated toward zero. Other kinds record nothing.
+void record_value_change(act::unit_t& record, const participant_t& target, std::int32_t kind,
+                         double before, double after, double change, bool shown);
 
 // The size of a shown change, saturated.
 std::int32_t magnitude(std::int32_t value);
