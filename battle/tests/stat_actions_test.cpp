@@ -40,9 +40,11 @@ namespace unit = vessik::battle::unit;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::int32_t kUnset = INT32_MIN;
-constexpr std::int32_t kReacting = 304;          // an enemy record with byte 70 bit 5
-constexpr std::int32_t kHealBlock = 0x24000700;  // kind 45: masks 0x08, factor -1
-constexpr std::int32_t kTpGuard = 0x24000701;    // kind 142
+constexpr std::int32_t kReacting = 304;            // an enemy record with byte 70 bit 5
+constexpr std::int32_t kHealBlock = 0x24000700;    // kind 45: masks 0x08, factor -1
+constexpr std::int32_t kTpGuard = 0x24000701;      // kind 142
+constexpr std::int32_t kBoost = 0x24000702;        // kind 115, key 1: x0.5 + 2
+constexpr std::int32_t kNarrowBoost = 0x24000703;  // the same, its word at 24 is 1
 
 const std::vector<std::string> kFloor = {
     "##########",  //
@@ -63,7 +65,10 @@ protected:
             "record\nid 304\nkind 1\nsize 1\nbase_stat[0] 20\nflags70 0x20\n"
             "record\nid 0x21000007\nkind 7\n"
             "record\nid 0x21000008\nkind 8\n");
-        Passives({{kHealBlock, 45, {0x08, 0x08, 0, 0}, {-1.0f, 0, 0}}, {kTpGuard, 142}});
+        Passives({{kHealBlock, 45, {0x08, 0x08, 0, 0}, {-1.0f, 0, 0}},
+                  {kTpGuard, 142},
+                  {kBoost, 115, {1, 0, 0, 0}, {0.5f, 2.0f, 0}},
+                  {kNarrowBoost, 115, {1, 0, 1, 0}, {0.5f, 2.0f, 0}}});
         Config({{3, data_test::Int(30)}, {4, data_test::Int(30)}});
         Texts(R"({"2": {"3": "<unit> rises", "4": "<unit> falls",
                         "10": "<unit> gains <num><col> TP", "11": "<unit> loses <num><col> TP",
@@ -274,6 +279,39 @@ TEST_F(StatActionsTest, ARepairGainsAtLeastOneAndTruncatesOrRestoresToFull) {
         EXPECT_EQ(subject.hp_change->hp_before, 5.0) << c.name;
         EXPECT_EQ(Lines(), c.lines) << c.name;
         system_->units.erase(foe->id());
+    }
+}
+
+TEST_F(StatActionsTest, TheUsersKind115EntriesBoostAHealOfTheirKey) {
+    const struct {
+        const char* name;
+        std::int32_t boost;
+        std::int32_t read;  // key 1 boosts a heal that reads stat 2
+        std::uint8_t byte85;
+        double gain;
+    } cases[] = {
+        {"the key's kind", kBoost, 2, 0, 0.5 * 4 + 2 + 4},
+        {"another kind", kBoost, 3, 0, 4},
+        {"word 24 = 1 without byte 85 bit 2", kNarrowBoost, 2, 0, 4},
+        {"word 24 = 1 with byte 85 bit 2", kNarrowBoost, 2, 0x04, 8},
+    };
+    for (const auto& c : cases) {
+        Act();
+        const auto booster = Foe(*system_, 2, 1);
+        Give(*booster, c.boost);
+        logic::participant_t& user = Target(booster);
+        const auto foe = Foe(*system_, 3, 1);
+        foe->raw_hp = 5;
+        logic::participant_t& target = Target(foe);
+        // (0 x the stat + 4) x 1.
+        logic::repair_t repair(
+            act_.get(), &user, &identified_, &use_,
+            Row(3, {0, 23, c.read, 0, 0}, {0.0f, 4.0f, 1.0f, 0}, {{85, c.byte85}}),
+            info::skillinf_t{});
+        EXPECT_TRUE(repair.apply(Subject(*foe), target)) << c.name;
+        EXPECT_EQ(foe->raw_hp, 5 + c.gain) << c.name;
+        system_->units.erase(foe->id());
+        system_->units.erase(booster->id());
     }
 }
 
