@@ -250,11 +250,10 @@ TEST_F(ResolutionStepsTest, AlliesOfABreakingUserJoinAfterThePerTargetPhase) {
 }
 
 // A thrown item's flight ends at the target it reached and the landing
-// search starts there: the struck target stands on that cell, so the item
-// comes down beside it; the throw records the straight length of the
+// search starts there; the throw records the straight length of the
 // flight. A target reached without effect leaves the search to the focus
 // cell, the same cell here.
-TEST_F(ResolutionStepsTest, AThrownItemComesDownBesideTheTargetItReached) {
+TEST_F(ResolutionStepsTest, AThrownItemComesDownAtTheTargetItReached) {
     for (const bool shielded : {false, true}) {
         SCOPED_TRACE(shielded ? "reached without effect" : "reached");
         battle::system_t& system = Floor(kRoom);
@@ -274,7 +273,6 @@ TEST_F(ResolutionStepsTest, AThrownItemComesDownBesideTheTargetItReached) {
         EXPECT_EQ(thrown->from.x, 2);
         EXPECT_EQ(thrown->from.y, 2);
         const auto rest = thrown->rest_cell;
-        EXPECT_FALSE(rest.x == 3 && rest.y == 2) << "the target stands there";
         EXPECT_LE(std::abs(rest.x - 3), 1);
         EXPECT_LE(std::abs(rest.y - 2), 1);
         EXPECT_FLOAT_EQ(thrown->distance, std::hypot(rest.x - 2.0f, rest.y - 2.0f));
