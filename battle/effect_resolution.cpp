@@ -12,13 +12,16 @@
 #include "battle/effect_list.h"
 #include "battle/logic_log.h"
 #include "battle/object_names.h"
+#include "battle/player_unit.h"
 #include "battle/target_group_choice.h"
 #include "battle/thrown_item.h"
 #include "battle/unit_ai.h"
+#include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
 #include "battle/use_announcement.h"
 #include "battle/use_context.h"
 #include "battle/use_costs.h"
+#include "battle/use_sharing.h"
 #include "battle/used_item.h"
 #include "data/data_store.h"
 #include "data/text_table.h"
@@ -80,8 +83,10 @@ std::int32_t resolution_t::run() {
     if (!choose_targets()) return 0;
     make_participants();
     if (unaware_line_waits) announce_unaware_targets(*act, *user, targets);
+    begin_sharing();
     build_actions();
     run_targets();
+    join_allies();
     run_after_hooks();
     return finish();
 }
@@ -125,8 +130,11 @@ bool resolution_t::choose_targets() {
         act->area_rect = group.rect;
         target_units = std::move(group.units);
     }
-    // The item's own targets of a plain item skill and the pending discard
-    // come with the resolver services, which are not built yet.
+    // The item's own targets of a plain item skill and the hand-over of the
+    // battle's pending discard (the battle holds no such object yet) are
+    // not built.
+    if (dynamic_cast<unit::player_unit_t*>(user.get()) != nullptr)
+        unit_pc_get(*user).command_flag = target_units.empty();
     return !target_units.empty() || area_use || request.keep_miss;
 }
 
@@ -135,6 +143,16 @@ void resolution_t::make_participants() {
     for (const auto& unit : target_units) targets.push_back(std::make_unique<participant_t>(unit));
     reach_state = 1;
     user_participant = std::make_unique<participant_t>(user);
+    reach_lists =
+        make_reach_lists(*user_participant, skill, request.selector_116, request.selector_130);
+}
+
+void resolution_t::begin_sharing() {
+    shares_use = break_user_conditions(*act, skill, *user_participant);
+}
+
+void resolution_t::join_allies() {
+    if (shares_use) share_targets(*system, *act, skill, *user, targets);
 }
 
 void resolution_t::build_actions() {
@@ -218,15 +236,17 @@ void resolution_t::reach_target(std::size_t index) {
     act::subject_t& subject = act->subjects.back();
     const use_context_t& use = request.use;
     // The forcing object reaches every target unless the use's switch
-    // turns the forcing off. The kind-116 and kind-130 lists exclude
-    // nobody until the resolver services build them.
+    // turns the forcing off; so do a zone and the user's condition lists.
     const bool forcing = use.keep_a != nullptr && !use.caller_flag;
-    if (forcing || target.shielded) {
+    if (forcing || target.shielded || excluded_by_lists(reach_lists, target)) {
         subject.hit_result = 1;
         return;
     }
     reach_state = 2;
-    if (actions.empty()) return;
+    // A thrown item's flight ends at the first target it reached.
+    if (!struck_cell)
+        struck_cell = stratum::point_t{target.unit->area().x0, target.unit->area().y0};
+    if (actions.empty() || shields_against(*target.unit, skill)) return;
     decide_hit(actions, subject, target, *act);
 }
 
@@ -254,11 +274,12 @@ void resolution_t::land_used_item() {
     const use_context_t& use = request.use;
     log_used_item(*act, skill, use, *user);
     if (skill.effect_kind() != 1 || !use.item) return;
-    // The flight is not computed yet: the landing is searched from the
-    // focus cell whatever the use reached.
+    // The landing is searched from the end of the flight, or from the focus
+    // cell when no target was reached.
     const unit::area_t& from = user->area();
-    land_thrown_item(*system, *act, *use.item, {from.x0, from.y0},
-                     {act->area_rect.x0, act->area_rect.y0}, user->direction());
+    const stratum::point_t focus{act->area_rect.x0, act->area_rect.y0};
+    land_thrown_item(*system, *act, *use.item, {from.x0, from.y0}, struck_cell.value_or(focus),
+                     user->direction());
 }
 
 std::int32_t effect_resolver_t::resolve_effect(resolve_request_t& request) {

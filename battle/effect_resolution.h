@@ -5,24 +5,35 @@
 // applications, and answers 0 (nothing to act on: no act order is appended),
 // 1 (done) or 2 (done, and an action asked for another step of the user).
 //
+// A target is reached without effect when the user's kind-116 and kind-130
+// lists for the skill exclude it; one that shields against the skill
+// (passive 139) is reached but not hit. The player's controller notes
+// whether its use found a target. A user with passive 160 loses the
+// conditions it breaks on the skill before the actions are built; after the
+// per-target phase the other units of its side join the target list for
+// the after-hooks and lose theirs.
+//
 // Steps whose services are not built yet are left out, each named in the
 // code: the targets' follow-ups, the after-hooks' settling, the line of
 // fire, the identified items and the floor-state notes at the end of the
-// use; the kind-116 and kind-130 passive lists and the passive-139 test of
-// the reach, the allies of passive 160, the item's own targets of a plain
-// item skill, the pending discard, the forced-reach mark and the passive
-// visits at the start. The resolution's own actions take no effect until
-// their classes' rules come. The thrown item's line, flight and landing run
-// only for a use that acted, so that the item of a use without effect is
-// never left on the floor unconsumed; the flight itself is not computed
-// (the landing is searched from the focus cell).
+// use; the item's own targets of a plain item skill, the battle's pending
+// discard (the battle holds no such object yet), the pre-chosen cells
+// of a caller, the forced-reach mark and the passive visits of kinds 112
+// and 169 at the start (the records do not say what those visits do). The
+// resolution's own actions take no effect until their classes' rules come.
+// The thrown item's line, flight and landing run only for a use that
+// acted, so that the item of a use without effect is never left on the
+// floor unconsumed; its flight ends at the first target it reached (the
+// focus cell when none), where the landing search starts.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "battle/effect_phases.h"
+#include "battle/reach_exclusions.h"
 #include "battle/skill_resolver.h"
 #include "battle/target_computation.h"
 
@@ -53,6 +64,9 @@ public:
     bool choose_targets();
     // One participant per target unit, then the user's.
     void make_participants();
+    // A user with passive 160 loses the conditions it breaks on the skill;
+    // noted in `shares_use`.
+    void begin_sharing();
     // The actions of the effect list, then the resolution's own ones: the
     // added condition an attack row asks for, the bad condition when the
     // user or a target has passive 114, the hug condition for a user with
@@ -61,6 +75,9 @@ public:
     void build_actions();
     // The before-hooks and every target's reach, hit and application.
     void run_targets();
+    // When the use is shared, the other units of the user's side join the
+    // target list and lose the conditions they break on the skill.
+    void join_allies();
     // The after-hooks.
     void run_after_hooks();
     // The end of the use: appends the act order when the use acted and
@@ -76,9 +93,13 @@ public:
     bonus_flags_t bonus;
     bool forced = false;
     bool area_use = false;
+    bool shares_use = false;
     std::shared_ptr<act::action_t> act;
     std::vector<std::shared_ptr<unit::unit_t>> target_units;
     std::unique_ptr<participant_t> user_participant;
+    // The user's kind-116 and kind-130 lists for the skill, made with the
+    // participants.
+    reach_lists_t reach_lists;
     target_list_t targets;
     identified_items_t identified_items;
     action_list_t actions;
@@ -86,6 +107,9 @@ public:
     // condition.
     bool attack_adds_condition = false;
     std::int32_t reach_state = 0;
+    // The cell of the first target that reached the per-target phase: where
+    // a thrown item's flight ends.
+    std::optional<stratum::point_t> struck_cell;
     std::int32_t result = 1;
 
 private:

@@ -1,5 +1,6 @@
 #include "battle/thrown_item.h"
 
+#include <cmath>
 #include <memory>
 
 #include "battle/act_action.h"
@@ -19,6 +20,10 @@ constexpr std::int32_t kItemPlacement = 6;
 // The throw's landing codes: stays on the floor, or vanishes.
 constexpr std::int32_t kLandStays = 0;
 constexpr std::int32_t kLandVanishes = 1;
+
+float cells_between(stratum::point_t a, stratum::point_t b) {
+    return static_cast<float>(std::hypot(b.x - a.x, b.y - a.y));
+}
 
 }  // namespace
 
@@ -57,6 +62,7 @@ std::shared_ptr<unit::litem_t> land_thrown_item(system_t& system, act::action_t&
         line.set_name(item.id);
         thrown->log_line = line.to_text();
     }
+    thrown->distance = cells_between(thrown->from, thrown->to);
     act.throw_rec = std::move(thrown);
     return laid;
 }

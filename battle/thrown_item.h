@@ -1,11 +1,13 @@
 // Where a thrown item comes down and what becomes of it: laid on the floor
-// at the landing cell and recorded on the act order's throw, or lost when
-// no cell around the landing point can hold it.
+// at the landing cell and recorded on the act order's throw (with the
+// length of its flight), or lost when no cell around the landing point can
+// hold it.
 //
-// The flight itself (its end from the user, the focus and the skill's
-// float parameters, and the changed flight of a user with passive 128) is
-// not computed yet: the caller gives the point the search starts from,
-// which is the focus cell whenever no target was reached.
+// The caller gives the point the search starts from: the end of the
+// flight, the first target the item reached, or the focus cell when it
+// reached none. Not built yet: the shape of the flight from the skill's
+// first two real parameters (its arc and pace on screen) and the changed
+// flight of a user with passive 128.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +37,8 @@ found_cell_t thrown_item_landing(const system_t& system, stratum::point_t start,
                                  std::int32_t facing);
 
 // Lays `item` on the landing cell found from `start` and records the throw
-// on `act` (from the user's cell to the landing cell, staying there).
+// on `act` (from the user's cell to the landing cell, staying there; the
+// distance is the straight length between the two in cells).
 // Without a landing cell, or without a unit record for the item's id, the
 // item is lost: the throw ends at `start`, the
 // thrown object vanishes and text 246 with the item's name is its line.

@@ -1,0 +1,283 @@
+// The resolution's passive steps around its targets: the user's kind-116
+// and kind-130 lists and a target's kind-139 shield in the reach, the
+// player's note of an empty target list, the allies of a kind-160 user,
+// and where a thrown item comes down.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act_action.h"
+#include "battle/act_suborders.h"
+#include "battle/effect_resolution.h"
+#include "battle/player_unit.h"
+#include "battle/range_table.h"
+#include "battle/system.h"
+#include "battle/tests/action_test_support.h"
+#include "battle/tests/logic_test_support.h"
+#include "battle/tests/range_test_support.h"
+#include "battle/unit_ai.h"
+#include "battle/unit_controllers.h"
+#include "battle/use_context.h"
+#include "data/master_tables.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+namespace unit = vessik::battle::unit;
+
+constexpr std::uint32_t kEnemy = 0x100;
+constexpr std::uint32_t kParty = 0x01;
+constexpr std::uint32_t kCompanion = 0x02;
+
+constexpr std::int32_t kNeighbours = 0x10000600;  // any of the eight neighbours
+constexpr std::int32_t kPlainItem = 0x10000601;   // the neighbours, of kind 1
+constexpr std::int32_t kBreaking = 0x10000603;    // the neighbours, byte 0x51 bit 4
+constexpr std::int32_t kStone = 0x02000001;
+constexpr std::int32_t kZone = 2000;
+
+// Conditions a target may carry, and the user's passives that ask for them
+// with kNeighbours.
+constexpr std::int32_t kMarkA = 0x24000601;
+constexpr std::int32_t kMarkB = 0x24000602;
+constexpr std::int32_t kNeedsA = 0x24000603;   // kind 116 -> kMarkA
+constexpr std::int32_t kOneOfB = 0x24000604;   // kind 130 -> kMarkB
+constexpr std::int32_t kShield = 0x24000605;   // kind 139, mask refusing kind-1 skills
+constexpr std::int32_t kBreaker = 0x24000606;  // kind 160, p1 0x10 -> kMarkA
+
+const std::vector<std::string> kRoom = {"#########", "#1111111#", "#1111111#", "#1111111#",
+                                        "#########"};
+
+class ResolutionStepsTest : public battle_test::LogicTest {
+protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        WriteRecords(
+            "table btUnit\n"
+            "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 2000\nkind 5\nsubtype 5\n"
+            "record\nid 0x02000001\nkind 6\nsize 1\n");
+        WriteRecords(
+            "table btSkill\n"
+            "record\nid 0x10000600\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n"
+            "record\nid 0x10000601\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n"
+            "effect_kind 1\n"
+            "record\nid 0x10000603\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n"
+            "flag_bytes[5] 0x10\n");
+        WriteRecords(
+            "table btCondition\n"
+            "record\nid 0x24000601\nrecord\nid 0x24000602\nrecord\nid 0x24000603\n"
+            "record\nid 0x24000604\nrecord\nid 0x24000605\nrecord\nid 0x24000606\n");
+        WriteRecords(
+            "table btPassive\n"
+            "record\nid 0x24000601\nkind 210\n"
+            "record\nid 0x24000602\nkind 211\n"
+            "record\nid 0x24000603\nkind 116\nparam[0] 0x24000601\nparam[1] 0x10000600\n"
+            "record\nid 0x24000604\nkind 130\nparam[0] 0x24000602\nparam[1] 0x10000600\n"
+            "record\nid 0x24000605\nkind 139\nparam[0] 0x100\n"
+            "record\nid 0x24000606\nkind 160\nparam[0] 0x10\nparam[1] 0x24000601\n");
+        info::unload_master_tables();
+        vessik::data::release_passive_caches();
+        logic::set_range_table_for_testing(battle_test::RangeTableOf(R"({
+          "570426372": {"1": [0, [-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1]]}
+        })"));
+    }
+    void TearDown() override {
+        logic::release_range_table();
+        LogicTest::TearDown();
+    }
+
+    // A use of `skill` by `user` that does not keep a miss.
+    struct use_t {
+        use_t(std::int32_t skill, std::shared_ptr<unit::unit_t> user, std::int32_t mode_116 = 1,
+              std::int32_t mode_130 = 1)
+            : context(info::skill_table().find(skill), 0, 0, {}, false),
+              request(acts, slot, std::move(user), context, flags) {
+            request.keep_miss = false;
+            request.selector_116 = mode_116;
+            request.selector_130 = mode_130;
+        }
+        battle::act::act_list_t acts;
+        logic::action_slot_t slot;
+        std::uint8_t flags = logic::kFirstUse | logic::kNoChainFollows;
+        battle::use_context_t context;
+        logic::resolve_request_t request;
+    };
+
+    static void Give(unit::unit_t& unit, std::int32_t id) {
+        unit.add_passive(info::conditioninf_by_id(id), 99);
+    }
+    static void AddZone(battle::system_t& system, int x, int y) {
+        unit::object_args_t args{&system,
+                                 unit::next_object_id(system.serial_counter),
+                                 info::find_unitinf(kZone),
+                                 nullptr,
+                                 {x, y}};
+        system.lowers.add(std::make_shared<unit::ltrap_t>(args, 0, false, 1));
+    }
+    // The resolution up to its actions, with one recording action (an
+    // after-hook as well) in place of the effect list's.
+    static void Prepare(logic::resolution_t& resolution, battle_test::journal_t& journal,
+                        const battle_test::effect_row_t& row) {
+        ASSERT_TRUE(resolution.begin());
+        ASSERT_TRUE(resolution.choose_targets());
+        resolution.make_participants();
+        resolution.begin_sharing();
+        resolution.actions.push_back(std::make_unique<battle_test::recording_after_action_t>(
+            "a", journal, row.record(), *resolution.user_participant));
+    }
+    void Release() {
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+};
+
+// A target is reached without effect when it lacks a condition the user's
+// kind-116 passive asks for with the skill, or has none of those its
+// kind-130 passives name; each list follows its mode. A target whose
+// kind-139 shield admits the skill is reached (reach state 2) but not hit.
+TEST_F(ResolutionStepsTest, TheUsersConditionListsAndTheTargetsShieldDecideTheReach) {
+    const struct {
+        const char* name;
+        std::int32_t skill;
+        std::vector<std::int32_t> user_passives, target_marks;
+        std::int32_t mode_116, mode_130;
+        std::int32_t hit, reach;
+    } cases[] = {
+        {"no lists", kNeighbours, {}, {}, 1, 1, 2, 2},
+        {"lacks the required mark", kNeighbours, {kNeedsA}, {kMarkB}, 1, 1, 1, 1},
+        {"has the required mark", kNeighbours, {kNeedsA}, {kMarkA}, 1, 1, 2, 2},
+        {"required mark, mode 0 with the passive", kNeighbours, {kNeedsA}, {}, 0, 1, 1, 1},
+        {"required mark, mode -1 makes no list", kNeighbours, {kNeedsA}, {}, -1, 1, 2, 2},
+        {"none of the one-of marks", kNeighbours, {kOneOfB}, {kMarkA}, 1, 1, 1, 1},
+        {"one of the one-of marks", kNeighbours, {kOneOfB}, {kMarkB}, 1, 1, 2, 2},
+        {"one-of mark, mode 2 makes no list", kNeighbours, {kOneOfB}, {}, 1, 2, 2, 2},
+        {"a list for another skill", kPlainItem, {kNeedsA, kOneOfB}, {}, 1, 1, 2, 2},
+        {"a shield admitting the skill", kNeighbours, {}, {kShield}, 1, 1, 0, 2},
+        {"a shield refusing a kind-1 skill", kPlainItem, {}, {kShield}, 1, 1, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
+        const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+        for (const std::int32_t id : c.user_passives) Give(*user, id);
+        for (const std::int32_t id : c.target_marks) Give(*foe, id);
+        use_t use(c.skill, user, c.mode_116, c.mode_130);
+        logic::resolution_t resolution(use.request);
+        battle_test::journal_t journal;
+        const battle_test::effect_row_t row(30);
+        Prepare(resolution, journal, row);
+        resolution.run_targets();
+        ASSERT_EQ(resolution.act->subjects.size(), 1u);
+        EXPECT_EQ(resolution.act->subjects[0].hit_result, c.hit);
+        EXPECT_EQ(resolution.reach_state, c.reach);
+        EXPECT_EQ(journal.size(), 1u) << "applied whatever the reach";
+        resolution.actions.clear();
+        Release();
+    }
+}
+
+TEST_F(ResolutionStepsTest, ThePlayersControllerNotesAnEmptyTargetList) {
+    for (const bool target : {true, false}) {
+        SCOPED_TRACE(target ? "a target" : "no target");
+        battle::system_t& system = Floor(kRoom);
+        const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+        if (target) Npc(system, kEnemyKind, kEnemy, 2, 1);
+        battle::unit_pc_get(*player).command_flag = target;
+        use_t use(kNeighbours, player);
+        logic::resolution_t resolution(use.request);
+        ASSERT_TRUE(resolution.begin());
+        resolution.choose_targets();
+        EXPECT_EQ(battle::unit_pc_get(*player).command_flag, !target);
+        Release();
+    }
+}
+
+// A user with passive 160 loses what it breaks on the skill. When it is of
+// the party's side, the other units of that side join the target list
+// after the per-target phase (for the after-hooks only) and lose theirs;
+// the enemy side never joins.
+TEST_F(ResolutionStepsTest, AlliesOfABreakingUserJoinAfterThePerTargetPhase) {
+    const struct {
+        const char* name;
+        std::uint32_t user_side;
+        bool breaker, joined;
+    } cases[] = {
+        {"a party user with passive 160", kParty, true, true},
+        {"a party user without it", kParty, false, false},
+        {"an enemy user with it", kEnemy, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, kEnemyKind, c.user_side, 1, 1);
+        const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+        const auto ally = Npc(system, kEnemyKind, kCompanion, 6, 3);
+        Npc(system, kEnemyKind, kEnemy, 6, 1);  // far away, of the other side
+        for (const auto& unit : {user, ally}) {
+            Give(*unit, kMarkA);
+            if (c.breaker) Give(*unit, kBreaker);
+        }
+        use_t use(kBreaking, user);
+        logic::resolution_t resolution(use.request);
+        battle_test::journal_t journal;
+        const battle_test::effect_row_t row(30);
+        Prepare(resolution, journal, row);
+        EXPECT_EQ(user->has_passive_id(kMarkA), !c.breaker) << "the user breaks before the actions";
+        resolution.run_targets();
+        resolution.join_allies();
+        resolution.run_after_hooks();
+        const std::string foe_id = std::to_string(foe->id());
+        const std::size_t count = c.joined ? 2 : 1;
+        EXPECT_EQ(journal,
+                  (battle_test::journal_t{"a apply " + foe_id + " at 2",
+                                          "a after " + std::to_string(count) + " reach 2"}));
+        ASSERT_EQ(resolution.targets.size(), count);
+        if (c.joined) {
+            EXPECT_EQ(resolution.targets[1]->unit, ally.get());
+        }
+        EXPECT_EQ(resolution.act->subjects.size(), 1u) << "joined units open no record";
+        EXPECT_EQ(ally->has_passive_id(kMarkA), !c.joined);
+        resolution.actions.clear();
+        Release();
+    }
+}
+
+// A thrown item's flight ends at the target it reached and the landing
+// search starts there; the throw records the straight length of the
+// flight. A target reached without effect leaves the search to the focus
+// cell, the same cell here.
+TEST_F(ResolutionStepsTest, AThrownItemComesDownAtTheTargetItReached) {
+    for (const bool shielded : {false, true}) {
+        SCOPED_TRACE(shielded ? "reached without effect" : "reached");
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, kEnemyKind, kEnemy, 2, 2);
+        Npc(system, kEnemyKind, kEnemy, 3, 2);
+        if (shielded) AddZone(system, 3, 2);
+        use_t use(kPlainItem, user);
+        vessik::data::item_t stone;
+        stone.id = kStone;
+        stone.count_or_owner = 1;
+        use.context.item = std::make_shared<vessik::data::item_t>(stone);
+        EXPECT_EQ(logic::resolution_t(use.request).run(), 1);
+        ASSERT_EQ(use.acts.size(), 1u);
+        const auto& thrown = use.slot->throw_rec;
+        ASSERT_NE(thrown, nullptr);
+        EXPECT_EQ(thrown->landing, 0) << "the item stays on the floor";
+        EXPECT_EQ(thrown->from.x, 2);
+        EXPECT_EQ(thrown->from.y, 2);
+        const auto rest = thrown->rest_cell;
+        EXPECT_LE(std::abs(rest.x - 3), 1);
+        EXPECT_LE(std::abs(rest.y - 2), 1);
+        EXPECT_FLOAT_EQ(thrown->distance, std::hypot(rest.x - 2.0f, rest.y - 2.0f));
+        Release();
+    }
+}
+
+}  // namespace
