@@ -6,16 +6,15 @@
 // 1 (done) or 2 (done, and an action asked for another step of the user).
 //
 // Steps whose services are not built yet are left out, each named in the
-// code: the targets' follow-ups, the after-hooks' settling, the line of
-// fire, the identified items and the floor-state notes at the end of the
-// use; the kind-116 and kind-130 passive lists and the passive-139 test of
-// the reach, the allies of passive 160, the item's own targets of a plain
-// item skill, the pending discard, the forced-reach mark and the passive
-// visits at the start. The resolution's own actions take no effect until
-// their classes' rules come. The thrown item's line, flight and landing run
-// only for a use that acted, so that the item of a use without effect is
-// never left on the floor unconsumed; the flight itself is not computed
-// (the landing is searched from the focus cell).
+// code: some of the targets' follow-ups (battle/target_followups.h), the
+// chained results after the after-hooks, the use's evaluation and the floor
+// clear-out after fallen bosses; the kind-116 and kind-130 passive lists and the passive-139 test
+// of the reach, the allies of passive 160, the item's own targets of a plain item skill, the
+// pending discard, the forced-reach mark and the passive visits at the start. The resolution's own
+// actions take no effect until their classes' rules come. The thrown item's line, flight and
+// landing run only for a use that acted, so that the item of a use without effect is never left on
+// the floor unconsumed; the flight itself is not computed (the landing is searched from the focus
+// cell).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "battle/effect_phases.h"
+#include "battle/resolver_defeat.h"
 #include "battle/skill_resolver.h"
 #include "battle/target_computation.h"
 
@@ -68,6 +68,8 @@ public:
     std::int32_t finish();
     // The item line of a kind-1 use and its thrown item's landing.
     void land_used_item();
+    // The act target record of `unit` in the act order; null when none.
+    act::subject_t* subject_of(const unit::unit_t& unit);
 
     resolve_request_t& request;
     std::shared_ptr<unit::unit_t> user;
@@ -87,6 +89,10 @@ public:
     bool attack_adds_condition = false;
     std::int32_t reach_state = 0;
     std::int32_t result = 1;
+    // The user is the battle's active player.
+    bool is_active_player = false;
+    // The units the use took out of the battle, and the bosses among them.
+    std::unique_ptr<defeat_context_t> defeats;
 
 private:
     void add_own_actions(const info::skillinf_t& plain, bool has_attack_row);
