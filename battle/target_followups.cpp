@@ -159,15 +159,6 @@ bool queue_strike_back(system_t& system, const std::shared_ptr<unit::unit_t>& ta
     return true;
 }
 
-void remember_recent_user(ai_t& controller, std::uint32_t user_id, std::int32_t skill_id) {
-    auto& users = controller.recent_users;
-    users.erase(std::remove_if(users.begin(), users.end(),
-                               [&](const auto& entry) { return entry.unit == user_id; }),
-                users.end());
-    users.push_front({user_id, skill_id});
-    if (users.size() > kRecentUserCap) users.resize(kRecentUserCap);
-}
-
 bool settle_target(unit::unit_t& target, std::int32_t facing) {
     if (facing >= 0 && facing < 8 && target.direction() != facing)
         target.place(target.area(), facing);
@@ -179,8 +170,6 @@ void run_target_followups(followup_scope_t& scope, act::subject_t& subject, part
     log_item_miss(scope, subject, unit);
     note_met_unit(scope, unit);
     react(scope, subject, target);
-    if (const auto& ai = unit.controllers().ai)
-        remember_recent_user(*ai, scope.user->id(), scope.skill.id());
     spend_guard_entry(scope, target);
     show_changed_conditions(scope.act, target);
     show_changed_conditions(scope.act, scope.user_participant);

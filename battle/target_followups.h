@@ -1,14 +1,14 @@
 // What a use leaves on each of its targets once its actions were applied:
 // the miss line of an item skill, the units the player's current action
-// met, the target's counter reaction, the computer target's memory of
-// recent users, the loss of the guard's spent entry, the condition
-// displays, the turn of a target that evaded, and the settlement of a
-// target that leaves the battle.
+// met, the target's counter reaction, the loss of the guard's spent entry,
+// the condition displays, the turn of a target that evaded, and the
+// settlement of a target that leaves the battle.
 //
 // Not built yet: the forced reach of a forcing object (the turn logic's
 // forcing test), the alerts of computer units and the noting of the step
-// by a computer target (the battle's step notes), and the transformations,
-// spawns and splits of a hit target.
+// by a computer target (the battle's step notes), a computer target's
+// memory of recent users (its AI controller keeps none yet), and the
+// transformations, spawns and splits of a hit target.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,6 @@ struct use_context_t;
 
 namespace vessik::battle::logic {
 
-class ai_t;
-
 // Passive kinds of a target's counter reactions: a chance to strike back,
 // and a boss's reaction skills once it took damage.
 inline constexpr info::passive kStrikeBackPassive = 90;
@@ -34,8 +32,6 @@ inline constexpr info::passive kBossReactionPassive = 140;
 inline constexpr std::int32_t kGuardSpentEntry = 0x24000015;
 // Texts: the miss line of an item skill.
 inline constexpr std::int32_t kItemMissText = 186;
-// How many recent users a computer unit's controller remembers.
-inline constexpr std::size_t kRecentUserCap = 4;
 
 // What the follow-ups of one use share: the act order, the user with its
 // participant, the use, the used skill record and the actions; `defeats`
@@ -59,10 +55,6 @@ void run_target_followups(followup_scope_t& scope, act::subject_t& subject, part
 // stream 1 (drawn only below 1). True when a reaction was queued.
 bool queue_strike_back(system_t& system, const std::shared_ptr<unit::unit_t>& target,
                        const std::shared_ptr<unit::unit_t>& user);
-
-// Merges (user, skill) into a computer unit's memory of recent users:
-// newest first, one entry per user, at most kRecentUserCap entries.
-void remember_recent_user(ai_t& controller, std::uint32_t user_id, std::int32_t skill_id);
 
 // The settle routine of a target after the actions (its turn to `facing`
 // when that is a direction); false when the target is down. The turn

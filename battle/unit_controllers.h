@@ -232,13 +232,6 @@ public:
     std::uint32_t remembered_turn = 0xFFFFFFFEu;
     // A direction (0 to 7; -1 none) forced on the skill choice.
     std::int32_t remembered_target = -1;
-    // The units whose uses reached this one lately, newest first, one entry
-    // per user with the skill it used last (at most 4). Never saved.
-    struct recent_user_t {
-        std::uint32_t unit = 0;
-        std::int32_t skill = 0;
-    };
-    std::deque<recent_user_t> recent_users;
     // The step strategies; dirty and without data until the unit's first
     // step, never saved.
     side_step_t side_step;

@@ -1,7 +1,6 @@
 // The follow-ups of a use's targets and what the use leaves at its end:
-// the strike-back reaction pinned on stream 1, the memory of recent users,
-// the departure of a fallen target, the line of fire, the floor state's
-// warp notes and the forced reach.
+// the strike-back reaction pinned on stream 1, the departure of a fallen target, the line of fire,
+// the floor state's warp notes and the forced reach.
 #include "battle/target_followups.h"
 
 #include <gtest/gtest.h>
@@ -178,8 +177,7 @@ TEST_F(TargetFollowupsTest, NoStrikeBackUnlessTheUseComesFromTheOtherSideUnforce
     }
 }
 
-// Through the resolution: the target reached by the use strikes back and
-// remembers its user.
+// Through the resolution: the target reached by the use strikes back.
 TEST_F(TargetFollowupsTest, TheResolutionRunsEachTargetsFollowUps) {
     battle::system_t& system = Floor(kRoom);
     const auto user = Npc(system, kEnemyKind, kCompanion, 1, 1);
@@ -194,32 +192,6 @@ TEST_F(TargetFollowupsTest, TheResolutionRunsEachTargetsFollowUps) {
     EXPECT_EQ(logic::resolution_t(request).run(), 1);
     ASSERT_EQ(system.reaction_queue.size(), 1u);
     EXPECT_EQ(system.reaction_queue[0]->user.lock(), foe);
-    ASSERT_EQ(foe->controllers().ai->recent_users.size(), 1u);
-    EXPECT_EQ(foe->controllers().ai->recent_users[0].unit, user->id());
-    EXPECT_EQ(foe->controllers().ai->recent_users[0].skill, kNeighbours);
-}
-
-TEST_F(TargetFollowupsTest, RecentUsersKeepTheNewestFourOncePerUser) {
-    battle::system_t& system = Floor(kRoom);
-    const auto foe = Npc(system, kEnemyKind, kEnemy, 4, 2);
-    std::vector<std::shared_ptr<battle_test::act_unit_double_t>> users;
-    for (int i = 0; i < 6; ++i) users.push_back(Npc(system, kEnemyKind, kCompanion, 1 + i, 1));
-    for (const auto& user : users) {
-        use_t use(system, user, kSkill);
-        logic::participant_t target(foe);
-        use.Follow(target);
-    }
-    {
-        use_t use(system, users[3], kWarpSkill);
-        logic::participant_t target(foe);
-        use.Follow(target);
-    }
-    const auto& memory = foe->controllers().ai->recent_users;
-    ASSERT_EQ(memory.size(), 4u);
-    const std::vector<std::uint32_t> order = {users[3]->id(), users[5]->id(), users[4]->id(),
-                                              users[2]->id()};
-    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(memory[i].unit, order[i]) << i;
-    EXPECT_EQ(memory[0].skill, kWarpSkill) << "the entry of a user again is its latest skill";
 }
 
 TEST_F(TargetFollowupsTest, ADownTargetLeavesOnlyWithADepartureCode) {
