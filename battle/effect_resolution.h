@@ -7,14 +7,16 @@
 //
 // Steps whose services are not built yet are left out, each named in the
 // code: some of the targets' follow-ups (battle/target_followups.h), the
-// chained results after the after-hooks, the use's evaluation and the floor
-// clear-out after fallen bosses; the kind-116 and kind-130 passive lists and the passive-139 test
-// of the reach, the allies of passive 160, the item's own targets of a plain item skill, the
-// pending discard, the forced-reach mark and the passive visits at the start. The resolution's own
-// actions take no effect until their classes' rules come. The thrown item's line, flight and
-// landing run only for a use that acted, so that the item of a use without effect is never left on
-// the floor unconsumed; the flight itself is not computed (the landing is searched from the focus
-// cell).
+// chained results after the after-hooks, the use's evaluation, the floor
+// clear-out after fallen bosses, the moved user's follow-up and a computer
+// user's visibility update; the kind-116 and kind-130 passive lists and
+// the passive-139 test of the reach, the allies of passive 160, the item's
+// own targets of a plain item skill, the pending discard, the forced-reach
+// mark and the passive visits at the start. The resolution's own actions
+// take no effect until their classes' rules come. The thrown item's line,
+// flight and landing run only for a use that acted, so that the item of a
+// use without effect is never left on the floor unconsumed; the flight
+// itself is not computed (the landing is searched from the focus cell).
 #pragma once
 
 #include <cstdint>

@@ -148,7 +148,8 @@ bool queue_strike_back(system_t& system, const std::shared_ptr<unit::unit_t>& ta
         return false;
     });
     if (!has) return false;
-    if (value < 1.0) {
+    // An unset (NaN) value never reacts.
+    if (!(value >= 1.0)) {
         auto& engine = data::dungeon_instance().change().stream(kMisdirectStream);
         if (!(value > Xorshift::canonical(engine))) return false;
     }
