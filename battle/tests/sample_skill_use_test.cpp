@@ -1,20 +1,23 @@
 // End to end over the sample content, mounted as the program mounts its
-// packs: the player's strike, blast and stone resolve through the
-// registered resolver on a drawn floor with the sample rats, each use one
-// act order with a record per target, announced, paid for in MP, and the
-// stone thrown out of the belongings onto the floor.
+// packs: the player's strike, blast and stone, used through the turn
+// logic's skill use and the registered resolver on a drawn floor with the
+// sample rats, each make one act order with a record per target, are
+// announced and paid for in MP, and the stone is thrown out of the
+// belongings onto the floor.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
 #include "battle/effect_resolution.h"
 #include "battle/player_unit.h"
 #include "battle/range_table.h"
+#include "battle/skill_use.h"
 #include "battle/system.h"
 #include "battle/tests/party_test_support.h"
 #include "battle/unit_object.h"
@@ -58,17 +61,20 @@ protected:
         PartyTest::TearDown();
     }
 
-    // The hero's use through the turn logic's entry of the resolver.
+    // The hero's use through the turn logic's skill use, which hands it to
+    // the registered resolver.
     std::int32_t Use(battle::use_context_t& use) {
-        logic::action_slot_t slot;
-        std::uint8_t flags = logic::kFirstUse | logic::kNoChainFollows;
-        logic::resolve_request_t request(acts_, slot, hero_, use, flags);
-        request.keep_miss = false;
-        return logic::resolve_effect(request);
+        return logic::perform_skill_fresh(acts_, hero_, use, nullptr, false);
     }
-    const act::action_t& LastOrder() const {
-        return dynamic_cast<const act::action_t&>(*acts_.back());
+    // The skill orders the uses appended.
+    std::vector<const act::action_t*> Orders() const {
+        std::vector<const act::action_t*> orders;
+        for (const auto& entry : acts_)
+            if (const auto* order = dynamic_cast<const act::action_t*>(entry.get()))
+                orders.push_back(order);
+        return orders;
     }
+    const act::action_t& LastOrder() const { return *Orders().back(); }
     static std::set<std::uint32_t> SubjectIds(const act::action_t& order) {
         std::set<std::uint32_t> ids;
         for (const auto& subject : order.subjects) ids.insert(subject.id);
@@ -92,7 +98,7 @@ TEST_F(SampleSkillUse, TheStrikeHitsTheRatInFrontAndCostsThreeMp) {
     AddUnit(*system_, kCaveRat, 1, 1, 0x100);
     battle::use_context_t use(info::skillinf_by_id(kStrike), 0, 0, {}, false);
     EXPECT_EQ(Use(use), 1);
-    ASSERT_EQ(acts_.size(), 1u);
+    ASSERT_EQ(Orders().size(), 1u);
     EXPECT_EQ(SubjectIds(LastOrder()), (std::set<std::uint32_t>{rat->id()}));
     EXPECT_NE(FirstLine(LastOrder()).find("つき"), std::string::npos) << FirstLine(LastOrder());
     EXPECT_EQ(battle::unit::player_mp_stored(), 17);
@@ -104,7 +110,7 @@ TEST_F(SampleSkillUse, TheBlastTakesEveryRatAroundTheHero) {
     AddUnit(*system_, kCaveRat, 5, 1, 0x100);  // out of reach
     battle::use_context_t use(info::skillinf_by_id(kBlast), 0, 0, {}, false);
     EXPECT_EQ(Use(use), 1);
-    ASSERT_EQ(acts_.size(), 1u);
+    ASSERT_EQ(Orders().size(), 1u);
     EXPECT_EQ(SubjectIds(LastOrder()), (std::set<std::uint32_t>{front->id(), beside->id()}));
     EXPECT_EQ(LastOrder().subjects.size(), 2u) << "one record per target";
     EXPECT_NE(FirstLine(LastOrder()).find("ばくはつ"), std::string::npos) << FirstLine(LastOrder());
@@ -120,7 +126,7 @@ TEST_F(SampleSkillUse, TheStoneLeavesTheBelongingsAndLandsBesideItsTarget) {
     auto use = battle::use_context_t::for_entry(0, info::skillinf_by_id(kStone), 0);
     use.item = std::make_shared<data::item_t>(stone);
     EXPECT_EQ(Use(use), 1);
-    ASSERT_EQ(acts_.size(), 1u);
+    ASSERT_EQ(Orders().size(), 1u);
     EXPECT_TRUE(data::sections().items.get().items.empty()) << "the stone left the belongings";
     std::size_t stones = 0;
     for (const auto& object : system_->lowers.objects_in_rect({0, 0, 10, 10})) {
@@ -138,7 +144,7 @@ TEST_F(SampleSkillUse, TheStoneLeavesTheBelongingsAndLandsBesideItsTarget) {
 TEST_F(SampleSkillUse, AStrikeAtNothingLeavesNoOrderAndCostsNothing) {
     battle::use_context_t use(info::skillinf_by_id(kStrike), 0, 0, {}, false);
     EXPECT_EQ(Use(use), 0);
-    EXPECT_TRUE(acts_.empty());
+    EXPECT_TRUE(Orders().empty());
     EXPECT_EQ(battle::unit::player_mp_stored(), 20);
 }
 
