@@ -12,6 +12,7 @@
 #include "battle/act_suborders.h"
 #include "battle/bonus_flags.h"
 #include "battle/effect_resolution.h"
+#include "battle/hit_avoidance.h"
 #include "battle/range_table.h"
 #include "battle/system.h"
 #include "battle/tests/action_test_support.h"
@@ -42,6 +43,7 @@ constexpr std::int32_t kLineSkill = 0x10000603;     // byte 86 bit 4
 constexpr std::int32_t kNeighbours = 0x10000604;    // any of the eight neighbours
 constexpr std::int32_t kStrikeSure = 0x24000600;    // passive 90 at 1.0
 constexpr std::int32_t kStrikeHalf = 0x24000601;    // passive 90 at 0.5
+constexpr std::int32_t kGuardSpent = 0x24000015;
 
 const std::vector<std::string> kRoom = {"#########", "#1111111#", "#1111111#", "#1111111#",
                                         "#########"};
@@ -57,9 +59,12 @@ protected:
             "record\nid 0x10000602\nflag_bytes[0] 0x02\n"
             "record\nid 0x10000603\nflag_bytes[10] 0x10\n"
             "record\nid 0x10000604\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n");
-        WriteRecords("table btCondition\nrecord\nid 0x24000600\nrecord\nid 0x24000601\n");
+        WriteRecords(
+            "table btCondition\nrecord\nid 0x24000015\nrecord\nid 0x24000600\nrecord\nid "
+            "0x24000601\n");
         WriteRecords(
             "table btPassive\n"
+            "record\nid 0x24000015\nkind 2\n"
             "record\nid 0x24000600\nkind 90\namount[0] 1.0\n"
             "record\nid 0x24000601\nkind 90\namount[0] 0.5\n");
         info::unload_master_tables();
@@ -211,6 +216,91 @@ TEST_F(TargetFollowupsTest, ADownTargetLeavesOnlyWithADepartureCode) {
     logic::run_target_followups(use.scope, use.act->subjects.back(), target);
     EXPECT_FALSE(system.units.contains(boss->id()));
     EXPECT_EQ(use.defeats.boss_ids, (std::set<std::uint32_t>{boss->id()}));
+}
+
+TEST_F(TargetFollowupsTest, AConsultedGuardSpendsItsEntryAndTheMarksAreShown) {
+    battle::system_t& system = Floor(kRoom);
+    const auto user = Npc(system, kEnemyKind, kCompanion, 1, 1);
+    const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+    foe->add_passive(info::conditioninf_by_id(kGuardSpent), 99);
+    {
+        use_t use(system, user, kSkill);
+        logic::participant_t target(foe);
+        use.Follow(target);
+        EXPECT_TRUE(foe->has_passive_id(kGuardSpent)) << "the guard was not consulted";
+        EXPECT_TRUE(use.act->suborders.empty());
+    }
+    use_t use(system, user, kSkill);
+    logic::participant_t target(foe);
+    target.flags[logic::kGuardTriedFlag] = 1;
+    use.user_participant.conditions_changed = 1;
+    use.Follow(target);
+    EXPECT_FALSE(foe->has_passive_id(kGuardSpent));
+    EXPECT_EQ(target.conditions_changed, 0) << "shown, then cleared";
+    EXPECT_EQ(use.user_participant.conditions_changed, 0);
+    std::vector<std::uint32_t> marked;
+    for (const auto& sub : use.act->suborders)
+        if (const auto* marks = dynamic_cast<const battle::act::actor_condition_so*>(sub.get()))
+            marked.push_back(marks->unit);
+    EXPECT_EQ(marked, (std::vector<std::uint32_t>{foe->id(), user->id()}))
+        << "the target's marks, then the user's";
+}
+
+TEST_F(TargetFollowupsTest, OnlyAnEvaderNotYetTurnedFacesTheUser) {
+    battle::system_t& system = Floor(kRoom);
+    const auto user = Npc(system, kEnemyKind, kCompanion, 1, 1);
+    const struct {
+        const char* name;
+        std::size_t mark;  // 0: none
+        std::int32_t facing_before;
+        std::int32_t facing_after;
+    } cases[] = {
+        {"evaded by guard", logic::kGuardedFlag, -1, 6},
+        {"evaded", logic::kEvadedFlag, -1, 6},
+        {"not evaded", 0, -1, 4},
+        {"turned by an action: it keeps that facing", logic::kEvadedFlag, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+        foe->place(foe->area(), 4);
+        use_t use(system, user, kSkill);
+        logic::participant_t target(foe);
+        if (c.mark != 0) target.flags[c.mark] = 1;
+        use.act->subjects.emplace_back(*foe);
+        use.act->subjects.back().result = c.facing_before;
+        logic::run_target_followups(use.scope, use.act->subjects.back(), target);
+        EXPECT_EQ(foe->direction(), c.facing_after) << c.name;
+        system.units.erase(foe->id());
+    }
+}
+
+TEST_F(TargetFollowupsTest, TheWarpEndsAndAComputerUserNotesTheWarpedSide) {
+    battle::system_t& system = Floor(kRoom);
+    vessik::data::dung2_value_t& floor = vessik::data::dung2_instance();
+    const struct {
+        const char* name;
+        std::uint32_t warped_flags;
+        double warped_hp;
+        bool first_noted, second_noted;
+    } cases[] = {
+        {"a party unit", 0x01, 20.0, true, false},
+        {"a companion", kCompanion, 20.0, false, true},
+        {"a fallen unit", 0x01, 0.0, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
+        const auto warped = Npc(system, kEnemyKind, c.warped_flags, 4, 3, c.warped_hp);
+        auto& ai = *user->controllers().ai;
+        ai.first_floor_mark = ai.second_floor_mark = -5;
+        logic::warping_t warp({{1, 1, 4}, {5, 3, 2}}, warped, user);
+        ASSERT_EQ(user->area().x0, 5);
+        logic::end_use_warp(warp, *user);
+        EXPECT_EQ(user->area().x0, 1) << c.name << ": back where it stood";
+        EXPECT_EQ(ai.first_floor_mark == floor.change_counter1, c.first_noted) << c.name;
+        EXPECT_EQ(ai.second_floor_mark == floor.change_counter2, c.second_noted) << c.name;
+        system.units.erase(user->id());
+        system.units.erase(warped->id());
+    }
 }
 
 TEST_F(TargetFollowupsTest, LineCellsWalkDiagonallyThenStraight) {
