@@ -14,7 +14,8 @@ bool asks_hit_test(const action_t& action) {
     return (action.effect.flag_byte(kHitTestByte) & kHitTestBit) != 0;
 }
 
-// The direction from `from` to `to` by their centres; -1 for one area.
+}  // namespace
+
 std::int32_t direction_between(const unit::area_t& from, const unit::area_t& to) {
     if (from == to) return -1;
     const stratum::float_point_t a =
@@ -22,8 +23,6 @@ std::int32_t direction_between(const unit::area_t& from, const unit::area_t& to)
     const stratum::float_point_t b = stratum::grid_rect_center({to.x0, to.y0, to.x1, to.y1});
     return act::dir8_from_vector(b.x - a.x, b.y - a.y);
 }
-
-}  // namespace
 
 bool effect_matches(const info::skillinf_t& effect, const unit::unit_t& unit) {
     const auto mask = static_cast<std::uint8_t>(effect.condition_mask() & 0xFFu);
@@ -83,11 +82,14 @@ void apply_actions(const action_list_t& actions, act::subject_t& subject, partic
     if (subject.hit_result >= 3) act.hit_level = 3;
 }
 
-void run_after_hooks(const action_list_t& actions, target_list_t& targets,
-                     std::int32_t reach_state) {
-    for (const auto& action : actions)
-        if (auto* hook = dynamic_cast<has_global_after_compute_t*>(action.get()))
-            hook->global_after_compute(targets, reach_state);
+void run_after_hooks(const action_list_t& actions, target_list_t& targets, std::int32_t reach_state,
+                     after_hook_step_i* after_each) {
+    for (const auto& action : actions) {
+        auto* hook = dynamic_cast<has_global_after_compute_t*>(action.get());
+        if (hook == nullptr) continue;
+        hook->global_after_compute(targets, reach_state);
+        if (after_each != nullptr) after_each->after_hook();
+    }
 }
 
 }  // namespace vessik::battle::logic

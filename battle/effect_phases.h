@@ -13,6 +13,10 @@
 
 #include "battle/logic_action.h"
 
+namespace vessik::battle::unit {
+struct area_t;
+}
+
 namespace vessik::battle::logic {
 
 using action_list_t = std::vector<std::unique_ptr<action_t>>;
@@ -46,8 +50,21 @@ void decide_hit(const action_list_t& actions, act::subject_t& subject, participa
 void apply_actions(const action_list_t& actions, act::subject_t& subject, participant_t& target,
                    target_list_t& targets, const unit::unit_t& user, act::action_t& act);
 
-// Runs every after-hook in list order; their results are not used.
-void run_after_hooks(const action_list_t& actions, target_list_t& targets,
-                     std::int32_t reach_state);
+// The direction from `from` to `to` by their centres; -1 for one area.
+std::int32_t direction_between(const unit::area_t& from, const unit::area_t& to);
+
+// What the caller does after each after-hook has run.
+class after_hook_step_i {
+public:
+    virtual void after_hook() = 0;
+
+protected:
+    ~after_hook_step_i() = default;
+};
+
+// Runs every after-hook in list order, each followed by `after_each` when
+// given; the hooks' results are not used.
+void run_after_hooks(const action_list_t& actions, target_list_t& targets, std::int32_t reach_state,
+                     after_hook_step_i* after_each = nullptr);
 
 }  // namespace vessik::battle::logic

@@ -13,6 +13,8 @@
 #include "battle/logic_log.h"
 #include "battle/object_names.h"
 #include "battle/player_unit.h"
+#include "battle/spawn_cells.h"
+#include "battle/target_followups.h"
 #include "battle/target_group_choice.h"
 #include "battle/thrown_item.h"
 #include "battle/unit_ai.h"
@@ -22,7 +24,9 @@
 #include "battle/use_context.h"
 #include "battle/use_costs.h"
 #include "battle/use_sharing.h"
+#include "battle/use_end.h"
 #include "battle/used_item.h"
+#include "battle/warping.h"
 #include "data/data_store.h"
 #include "data/text_table.h"
 
@@ -97,6 +101,8 @@ bool resolution_t::begin() {
     use_context_t& use = request.use;
     skill = use.second_skill ? use.second_skill : use.skill;
     if (system == nullptr || !skill) return false;
+    is_active_player = active_player_id(*system) == user->id();
+    defeats = std::make_unique<defeat_context_t>(*system);
     bonus = request.bonus != nullptr ? *request.bonus : compute_bonus_flags(*user, use);
     if (bonus.second) {
         auto& engine = data::dungeon_instance().change().stream(kMisdirectStream);
@@ -210,6 +216,7 @@ void resolution_t::add_own_actions(const info::skillinf_t& plain, bool has_attac
 }
 
 void resolution_t::run_targets() {
+    followup_scope_t scope{*act, user, *user_participant, request.use, skill, actions, *defeats};
     run_before_hooks(actions, targets, *act);
     act->subjects.reserve(act->subjects.size() + targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -226,8 +233,7 @@ void resolution_t::run_targets() {
             log_unit_text(*act, kEvadedOtherText, *target.unit);
         apply_actions(actions, act->subjects[at], target, targets, *user, *act);
         if (user_participant->step_request) result = 2;
-        // The target's follow-ups (reactions, alerts, spawns, settlement)
-        // come with the follow-up step, which is not built yet.
+        run_target_followups(scope, act->subjects[at], target);
     }
 }
 
@@ -251,13 +257,36 @@ void resolution_t::reach_target(std::size_t index) {
 }
 
 void resolution_t::run_after_hooks() {
-    logic::run_after_hooks(actions, targets, reach_state);
+    // After each hook every target's record is settled again. The chained
+    // result records of the turn logic, the use's evaluation and the floor
+    // clear-out after fallen bosses are not built yet.
+    class resettle_t final : public after_hook_step_i {
+    public:
+        explicit resettle_t(resolution_t& r) : r_(r) {}
+        void after_hook() override {
+            for (const auto& target : r_.targets) {
+                act::subject_t* subject = r_.subject_of(*target->unit);
+                if (subject != nullptr) settle_target(*target->unit, subject->result);
+            }
+        }
+
+    private:
+        resolution_t& r_;
+    } resettle(*this);
+    logic::run_after_hooks(actions, targets, reach_state, &resettle);
+}
+
+act::subject_t* resolution_t::subject_of(const unit::unit_t& unit) {
+    for (act::subject_t& subject : act->subjects)
+        if (subject.id == unit.id()) return &subject;
+    return nullptr;
 }
 
 std::int32_t resolution_t::finish() {
     const bool acted = area_use || !act->subjects.empty();
-    // The line of fire and the identified items come with the end-of-use
-    // step, which is not built yet.
+    touch_line_of_fire(*act, *user, skill, is_active_player, acted);
+    identify_used_items(*system, *act, request.use, skill, identified_items, is_active_player,
+                        area_use);
     // A use that did not act keeps its item: only one that acted throws it,
     // so a thrown item never lies on the floor while it stays in the
     // belongings.
@@ -265,8 +294,14 @@ std::int32_t resolution_t::finish() {
     land_used_item();
     pay_use_costs(*act, skill, *user, request.flags);
     consume_used_item(*system, request.use);
+    note_use_end(*act, *user, skill, is_active_player);
+    if (request.warping) end_use_warp(*request.warping, *user);
     request.acts.push_back(act);
     request.action = act;
+    // The moved user's follow-up and a computer user's visibility update
+    // belong to the turn logic and are not built yet.
+    if (const auto& ai = user->controllers().ai; ai && ai->tracking_used_skills)
+        ai->used_skills.insert(skill.id());
     return result;
 }
 

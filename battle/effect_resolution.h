@@ -14,17 +14,19 @@
 // the after-hooks and lose theirs.
 //
 // Steps whose services are not built yet are left out, each named in the
-// code: the targets' follow-ups, the after-hooks' settling, the line of
-// fire, the identified items and the floor-state notes at the end of the
-// use; the item's own targets of a plain item skill, the battle's pending
-// discard (the battle holds no such object yet), the pre-chosen cells
-// of a caller, the forced-reach mark and the passive visits of kinds 112
-// and 169 at the start (the records do not say what those visits do). The
-// resolution's own actions take no effect until their classes' rules come.
-// The thrown item's line, flight and landing run only for a use that
-// acted, so that the item of a use without effect is never left on the
-// floor unconsumed; its flight ends at the first target it reached (the
-// focus cell when none), where the landing search starts.
+// code: some of the targets' follow-ups (battle/target_followups.h), the
+// chained results after the after-hooks, the use's evaluation, the floor
+// clear-out after fallen bosses, the moved user's follow-up and a computer
+// user's visibility update; the item's own targets of a plain item skill,
+// the battle's pending discard (the battle holds no such object yet), the
+// pre-chosen cells of a caller, the forced-reach mark and the passive
+// visits of kinds 112 and 169 at the start (the records do not say what
+// those visits do). The resolution's own actions take no effect until
+// their classes' rules come. The thrown item's line, flight and landing
+// run only for a use that acted, so that the item of a use without effect
+// is never left on the floor unconsumed; its flight ends at the first
+// target it reached (the focus cell when none), where the landing search
+// starts.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@
 
 #include "battle/effect_phases.h"
 #include "battle/reach_exclusions.h"
+#include "battle/resolver_defeat.h"
 #include "battle/skill_resolver.h"
 #include "battle/target_computation.h"
 
@@ -85,6 +88,8 @@ public:
     std::int32_t finish();
     // The item line of a kind-1 use and its thrown item's landing.
     void land_used_item();
+    // The act target record of `unit` in the act order; null when none.
+    act::subject_t* subject_of(const unit::unit_t& unit);
 
     resolve_request_t& request;
     std::shared_ptr<unit::unit_t> user;
@@ -111,6 +116,10 @@ public:
     // a thrown item's flight ends.
     std::optional<stratum::point_t> struck_cell;
     std::int32_t result = 1;
+    // The user is the battle's active player.
+    bool is_active_player = false;
+    // The units the use took out of the battle, and the bosses among them.
+    std::unique_ptr<defeat_context_t> defeats;
 
 private:
     void add_own_actions(const info::skillinf_t& plain, bool has_attack_row);

@@ -53,6 +53,7 @@
 #include "battle/battle_services.h"
 #include "battle/camp_switch.h"
 #include "battle/effect_evaluators.h"
+#include "battle/effect_resolution.h"
 #include "battle/lifecycle.h"
 #include "battle/save_services.h"
 #include "battle/screen_settle.h"
@@ -625,6 +626,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // The computer units weigh skills through the battle actions'
     // evaluators.
     vessik::battle::set_ai_evaluators(&vessik::battle::effect_evaluators());
+    // Skill uses resolve through the battle actions' effect resolution.
+    static vessik::battle::logic::effect_resolver_t effect_resolver;
+    vessik::battle::set_skill_resolver(&effect_resolver);
     register_settings_devices();
     // The 3D scene layers update and draw the effects through the engine.
     vessik::core::set_scene_effects(&effect_engine());

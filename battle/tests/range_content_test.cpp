@@ -39,10 +39,13 @@ TEST_F(SampleRanges, EveryRangeOfTheSampleUnitsResolves) {
     // The basic attack of a unit without a basic-attack skill, and the
     // areas and targets of every skill (effect rows carry bit 23).
     std::set<std::int32_t> ranges = {std::int32_t(vessik::battle::unit::kRangeOfNoAttack)};
+    // Target ranges from 0x220000F0 on are the target computation's own
+    // rules, not shapes of the table.
     for (const info::skillinf_t skill : info::skill_table().records()) {
         if ((skill.id() & 0x00800000) != 0) continue;
-        for (const std::int32_t range : {skill.area_range_id(), skill.target_range_id()})
-            if (range != 0) ranges.insert(range);
+        if (skill.area_range_id() != 0) ranges.insert(skill.area_range_id());
+        const std::int32_t target = skill.target_range_id();
+        if (target != 0 && (target & ~0xF) != 0x220000F0) ranges.insert(target);
     }
     EXPECT_GE(ranges.size(), 4u);
     for (const std::int32_t range : ranges) {

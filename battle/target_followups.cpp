@@ -1,0 +1,181 @@
+// The follow-ups of one target of a use.
+#include "battle/target_followups.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "battle/act_action.h"
+#include "battle/action_services.h"
+#include "battle/ai_traits.h"
+#include "battle/bonus_flags.h"
+#include "battle/hit_avoidance.h"
+#include "battle/logic_condition_emitters.h"
+#include "battle/logic_log.h"
+#include "battle/logic_random.h"
+#include "battle/logic_services.h"
+#include "battle/object_names.h"
+#include "battle/player_unit.h"
+#include "battle/reaction.h"
+#include "battle/system.h"
+#include "battle/unit_controllers.h"
+#include "battle/unit_object.h"
+#include "battle/use_context.h"
+#include "data/data_store.h"
+#include "data/master_tables.h"
+#include "data/text_table.h"
+
+namespace vessik::battle::logic {
+namespace {
+
+// Two units are on different sides when exactly one has side flags.
+bool different_sides(const unit::unit_t& a, const unit::unit_t& b) {
+    return (player_side_flags(a) == 0) != (player_side_flags(b) == 0);
+}
+
+// The miss line of an item skill: a target not hit by a skill with bit 1
+// of byte 82 whose kind is 1.
+void log_item_miss(followup_scope_t& scope, const act::subject_t& subject,
+                   const unit::unit_t& target) {
+    if (!skill_bit(scope.skill, 82, 1) || subject.hit_result >= 2) return;
+    if (scope.skill.effect_kind() != 1) return;
+    data::text_builder_t builder = data::text_table().plain(kItemMissText);
+    unit::append_colored_name(builder, target);
+    builder.set_skill(scope.skill.id());
+    act::text_t line = builder.to_text();
+    if (!line.empty()) push_show_log<0>(scope.act, std::move(line));
+}
+
+// A skill with bit 2 of byte 83 lets the player's current action note a
+// target that one of its actions concerned.
+void note_met_unit(followup_scope_t& scope, const unit::unit_t& target) {
+    if (!skill_bit(scope.skill, 83, 2)) return;
+    auto* player = dynamic_cast<unit::player_unit_t*>(scope.user.get());
+    if (player == nullptr) return;
+    const bool concerned =
+        std::any_of(scope.actions.begin(), scope.actions.end(),
+                    [&](const auto& a) { return effect_matches(a->effect, target); });
+    if (concerned) player->action_ids.insert(static_cast<std::int32_t>(target.id()));
+}
+
+// A boss that took damage in a use with the reaction switch answers with
+// one of its passive-140 skills, picked uniformly on stream 1.
+bool queue_boss_reaction(system_t& system, const std::shared_ptr<unit::unit_t>& target,
+                         const std::shared_ptr<unit::unit_t>& user) {
+    std::vector<std::int32_t> skills;
+    target->visit_passives(kBossReactionPassive, [&](const info::passiveinf_t& record) {
+        skills.push_back(record.target_id());
+        return false;
+    });
+    if (skills.empty()) return false;
+    auto& engine = data::dungeon_instance().change().stream(kMisdirectStream);
+    const std::int32_t id =
+        skills[uniform_below(engine, static_cast<std::uint32_t>(skills.size()))];
+    const auto found = info::skill_table().equal_range(id);
+    if (found.begin() == found.end()) return false;
+    auto reaction = std::make_unique<reaction_t>();
+    reaction->user = target;
+    reaction->target = user;
+    reaction->skill = *found.begin();
+    system.reaction_queue.push_back(std::move(reaction));
+    return true;
+}
+
+// The target's reactions: only to a use with neither a forcing object nor
+// an item copy, from the other side, that left the target where it stood.
+void react(followup_scope_t& scope, const act::subject_t& subject, participant_t& target) {
+    const use_context_t& use = scope.use;
+    if (use.keep_a || use.item) return;
+    unit::unit_t& unit = *target.unit;
+    if (!different_sides(*scope.user, unit)) return;
+    if (!(subject.cell == subject.home)) return;
+    system_t* system = scope.user->system();
+    if (system == nullptr) return;
+    if (queue_strike_back(*system, target.unit_ref, scope.user)) return;
+    if (use.aux3 != 0 && is_boss(unit) && target.damage_taken > 0.0 &&
+        unit.has_passive(kBossReactionPassive))
+        queue_boss_reaction(*system, target.unit_ref, scope.user);
+}
+
+// The guard that was consulted spends its entry; when the entry is gone
+// the change is shown and the target's conditions count as changed.
+void spend_guard_entry(followup_scope_t& scope, participant_t& target) {
+    if (target.flags[kGuardTriedFlag] == 0) return;
+    unit::unit_t& unit = *target.unit;
+    const condition_ids_t before = condition_ids(unit);
+    unit.remove_condition(kGuardSpentEntry);
+    if (unit.has_passive_id(kGuardSpentEntry)) return;
+    emit_condition_change_so(scope.act, unit, before, condition_ids(unit), {}, 0, -4);
+    target.conditions_changed = 1;
+}
+
+// The condition marks of a participant whose conditions changed.
+void show_changed_conditions(act::action_t& act, participant_t& participant) {
+    if (participant.conditions_changed == 0) return;
+    participant.conditions_changed = 0;
+    const unit::unit_t& unit = *participant.unit;
+    push_actor_condition_so(act, unit, unit.condition_marks(), unit.effect_marks(),
+                            /*late=*/false);
+}
+
+// A target that evaded turns toward the user unless it already faces a
+// way in this act.
+void turn_evader(followup_scope_t& scope, act::subject_t& subject, participant_t& target) {
+    if (!target.is_marked() || subject.result != -1) return;
+    const std::int32_t facing = direction_between(target.unit->area(), scope.user->area());
+    if (facing == -1) return;
+    target.unit->place(target.unit->area(), facing);
+    subject.result = facing;
+}
+
+// A target that is down and leaves with a positive departure code is taken
+// out of the battle, its defeat credited to the user with that code.
+void settle(followup_scope_t& scope, act::subject_t& subject, participant_t& target) {
+    if (settle_target(*target.unit, subject.result)) return;
+    if (subject.carry <= 0) return;
+    remove_defeated_unit(scope.defeats, scope.act, scope.user.get(), target.unit_ref,
+                         subject.carry);
+}
+
+}  // namespace
+
+bool queue_strike_back(system_t& system, const std::shared_ptr<unit::unit_t>& target,
+                       const std::shared_ptr<unit::unit_t>& user) {
+    bool has = false;
+    double value = 0.0;
+    target->visit_passives(kStrikeBackPassive, [&](const info::passiveinf_t& record) {
+        value = has ? std::max(value, double{record.amount_a()}) : double{record.amount_a()};
+        has = true;
+        return false;
+    });
+    if (!has) return false;
+    // An unset (NaN) value never reacts.
+    if (!(value >= 1.0)) {
+        auto& engine = data::dungeon_instance().change().stream(kMisdirectStream);
+        if (!(value > Xorshift::canonical(engine))) return false;
+    }
+    auto reaction = std::make_unique<reaction_t>();
+    reaction->user = target;
+    reaction->target = user;
+    system.reaction_queue.push_back(std::move(reaction));
+    return true;
+}
+
+bool settle_target(unit::unit_t& target, std::int32_t facing) {
+    if (facing >= 0 && facing < 8 && target.direction() != facing)
+        target.place(target.area(), facing);
+    return target.hp() >= 1.0;
+}
+
+void run_target_followups(followup_scope_t& scope, act::subject_t& subject, participant_t& target) {
+    unit::unit_t& unit = *target.unit;
+    log_item_miss(scope, subject, unit);
+    note_met_unit(scope, unit);
+    react(scope, subject, target);
+    spend_guard_entry(scope, target);
+    show_changed_conditions(scope.act, target);
+    show_changed_conditions(scope.act, scope.user_participant);
+    turn_evader(scope, subject, target);
+    settle(scope, subject, target);
+}
+
+}  // namespace vessik::battle::logic

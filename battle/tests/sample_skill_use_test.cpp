@@ -1,0 +1,151 @@
+// End to end over the sample content, mounted as the program mounts its
+// packs: the player's strike, blast and stone, used through the turn
+// logic's skill use and the registered resolver on a drawn floor with the
+// sample rats, each make one act order with a record per target, are
+// announced and paid for in MP, and the stone is thrown out of the
+// belongings onto the floor.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/act_action.h"
+#include "battle/act_suborders.h"
+#include "battle/effect_resolution.h"
+#include "battle/player_unit.h"
+#include "battle/range_table.h"
+#include "battle/skill_use.h"
+#include "battle/system.h"
+#include "battle/tests/party_test_support.h"
+#include "battle/unit_object.h"
+#include "battle/use_context.h"
+#include "data/data_store.h"
+#include "data/item_list.h"
+#include "data/master_tables.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+namespace act = vessik::battle::act;
+namespace data = vessik::data;
+
+constexpr std::int32_t kHero = 0x01000001;
+constexpr std::int32_t kCaveRat = 0x01000104;
+constexpr std::int32_t kStrike = 0x10000004;  // MP 3, the cell in front
+constexpr std::int32_t kBlast = 0x10000005;   // MP 6, every unit around the user
+constexpr std::int32_t kStone = 0x02000102;   // the item and its skill
+
+const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
+                                        "#11111#", "#11111#", "#######"};
+
+class SampleSkillUse : public battle_test::PartyTest {
+protected:
+    void SetUp() override {
+        PartyTest::SetUp();
+        logic::release_range_table();
+        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+        ASSERT_TRUE(MountAll());
+        Unload();
+        battle::set_skill_resolver(&resolver_);
+        system_ = &Floor(kRoom);
+        hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
+        battle::unit::set_player_mp(20);
+    }
+    void TearDown() override {
+        battle::set_skill_resolver(nullptr);
+        logic::release_range_table();
+        PartyTest::TearDown();
+    }
+
+    // The hero's use through the turn logic's skill use, which hands it to
+    // the registered resolver.
+    std::int32_t Use(battle::use_context_t& use) {
+        return logic::perform_skill_fresh(acts_, hero_, use, nullptr, false);
+    }
+    // The skill orders the uses appended.
+    std::vector<const act::action_t*> Orders() const {
+        std::vector<const act::action_t*> orders;
+        for (const auto& entry : acts_)
+            if (const auto* order = dynamic_cast<const act::action_t*>(entry.get()))
+                orders.push_back(order);
+        return orders;
+    }
+    const act::action_t& LastOrder() const { return *Orders().back(); }
+    static std::set<std::uint32_t> SubjectIds(const act::action_t& order) {
+        std::set<std::uint32_t> ids;
+        for (const auto& subject : order.subjects) ids.insert(subject.id);
+        return ids;
+    }
+    static std::string FirstLine(const act::action_t& order) {
+        for (const auto& sub : order.suborders)
+            if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(sub.get()))
+                return line->text.c_str();
+        return "<no line>";
+    }
+
+    logic::effect_resolver_t resolver_;
+    battle::system_t* system_ = nullptr;
+    std::shared_ptr<battle::unit::player_unit_t> hero_;
+    act::act_list_t acts_;
+};
+
+TEST_F(SampleSkillUse, TheStrikeHitsTheRatInFrontAndCostsThreeMp) {
+    const auto rat = AddUnit(*system_, kCaveRat, 3, 3, 0x100);
+    AddUnit(*system_, kCaveRat, 1, 1, 0x100);
+    battle::use_context_t use(info::skillinf_by_id(kStrike), 0, 0, {}, false);
+    EXPECT_EQ(Use(use), 1);
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_EQ(SubjectIds(LastOrder()), (std::set<std::uint32_t>{rat->id()}));
+    EXPECT_NE(FirstLine(LastOrder()).find("つき"), std::string::npos) << FirstLine(LastOrder());
+    EXPECT_EQ(battle::unit::player_mp_stored(), 17);
+}
+
+TEST_F(SampleSkillUse, TheBlastTakesEveryRatAroundTheHero) {
+    const auto front = AddUnit(*system_, kCaveRat, 3, 3, 0x100);
+    const auto beside = AddUnit(*system_, kCaveRat, 2, 4, 0x100);
+    AddUnit(*system_, kCaveRat, 5, 1, 0x100);  // out of reach
+    battle::use_context_t use(info::skillinf_by_id(kBlast), 0, 0, {}, false);
+    EXPECT_EQ(Use(use), 1);
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_EQ(SubjectIds(LastOrder()), (std::set<std::uint32_t>{front->id(), beside->id()}));
+    EXPECT_EQ(LastOrder().subjects.size(), 2u) << "one record per target";
+    EXPECT_NE(FirstLine(LastOrder()).find("ばくはつ"), std::string::npos) << FirstLine(LastOrder());
+    EXPECT_EQ(battle::unit::player_mp_stored(), 14);
+}
+
+TEST_F(SampleSkillUse, TheStoneLeavesTheBelongingsAndLandsBesideItsTarget) {
+    AddUnit(*system_, kCaveRat, 3, 3, 0x100);
+    data::item_t stone;
+    stone.id = kStone;
+    stone.count_or_owner = 1;
+    data::sections().items.change().items = {stone};
+    auto use = battle::use_context_t::for_entry(0, info::skillinf_by_id(kStone), 0);
+    use.item = std::make_shared<data::item_t>(stone);
+    EXPECT_EQ(Use(use), 1);
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_TRUE(data::sections().items.get().items.empty()) << "the stone left the belongings";
+    std::size_t stones = 0;
+    for (const auto& object : system_->lowers.objects_in_rect({0, 0, 10, 10})) {
+        const auto item = std::dynamic_pointer_cast<battle::unit::litem_t>(object);
+        if (!item || item->item.id != kStone) continue;
+        ++stones;
+        EXPECT_LE(std::abs(item->cell().x - 3), 1);
+        EXPECT_LE(std::abs(item->cell().y - 3), 1);
+    }
+    EXPECT_EQ(stones, 1u) << "the stone lies on the floor";
+    EXPECT_EQ(battle::unit::player_mp_stored(), 20) << "a stone costs no MP";
+}
+
+// A use with nothing in front is not carried out: no order, nothing paid.
+TEST_F(SampleSkillUse, AStrikeAtNothingLeavesNoOrderAndCostsNothing) {
+    battle::use_context_t use(info::skillinf_by_id(kStrike), 0, 0, {}, false);
+    EXPECT_EQ(Use(use), 0);
+    EXPECT_TRUE(Orders().empty());
+    EXPECT_EQ(battle::unit::player_mp_stored(), 20);
+}
+
+}  // namespace
