@@ -4,6 +4,7 @@
 #include <array>
 
 #include "battle/action_classes.h"
+#include "battle/condition_actions.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -29,7 +30,8 @@ struct row_t {
 // missing here are not built yet: each comes with its action issue and adds
 // its row, and until then its kind builds nothing.
 constexpr row_t kRows[] = {
-    {28, create<inflict_t>},
+    {4, create<condition_t>}, {5, create<refresh_t>}, {6, create<balloon_t>},
+    {28, create<inflict_t>},  {47, create<greed_t>},  {61, create<copy_conditions_t>},
     {91, create<nothing_t>},
 };
 
