@@ -209,7 +209,8 @@ bool base_add_condition_t::add_conditions(act::unit_t& record, participant_t& vi
         });
         basic_string_t<char> first;
         const auto text = static_cast<std::int32_t>(effect.weight(3));
-        const std::int32_t named = use->item_id != 0 ? use->item_id : use->skill.id();
+        const std::int32_t named =
+            use->item_id != 0 ? use->item_id : (use->skill ? use->skill.id() : 0);
         if (named != 0 && !std::isnan(effect.weight(3)) && text != 0) {
             data::text_builder_t line = data::text_table().plain(text);
             unit::append_colored_name(line, *victim.unit);

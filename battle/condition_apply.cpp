@@ -167,7 +167,7 @@ bool apply_condition_silent(action_t& action, act::unit_t& record, participant_t
 
 std::int32_t reflection_of(action_t& action, participant_t& target) {
     const bool reflectable = skill_bit(action.effect, 0x54, 5);
-    const bool skill_refuses = skill_bit(action.use->skill, 0x53, 0);
+    const bool skill_refuses = action.use->skill && skill_bit(action.use->skill, 0x53, 0);
     if (!reflectable || skill_refuses || target.unit == action.user->unit || action.skill ||
         action.use->keep_a != nullptr)
         return 0;

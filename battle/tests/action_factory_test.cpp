@@ -9,6 +9,7 @@
 #include <map>
 
 #include "battle/action_classes.h"
+#include "battle/condition_actions.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 
@@ -32,7 +33,12 @@ std::function<bool(const logic::action_t&)> Of() {
 // factory's table gives them.
 const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
     static const std::map<std::int32_t, built_kind_t> kinds = {
+        {4, {Of<logic::condition_t>(), true, false, false}},
+        {5, {Of<logic::refresh_t>(), false, false, true}},
+        {6, {Of<logic::balloon_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {47, {Of<logic::greed_t>(), false, false, false}},
+        {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
     };
     return kinds;
