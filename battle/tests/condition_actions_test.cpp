@@ -28,6 +28,8 @@ constexpr std::int32_t kRemovable = 0x24000406;  // its passive has the removabl
 constexpr std::int32_t kReacting = 0x24000407;
 constexpr std::int32_t kReactingC = 0x24000409;
 constexpr std::int32_t kImmuneFixed = 0x24000408;  // resistance 1 to kFixed
+// Passive 2: the user's hits attach kFixed at 0.5 with 2 bonus turns.
+constexpr std::int32_t kHitting = 0x2400040A;
 
 // Stream states whose first uniform real is 0.640 and 0.211.
 constexpr std::uint32_t kHighDraw = 0xCAFEBABE;
@@ -43,7 +45,7 @@ protected:
             "record\nid 0x24000403\nduration_min[0] 3\nduration_max[0] 3\n"
             "record\nid 0x24000404\nduration_min[0] 3\nduration_max[0] 3\n"
             "record\nid 0x24000405\nrecord\nid 0x24000406\nrecord\nid 0x24000407\n"
-            "record\nid 0x24000408\nrecord\nid 0x24000409\n");
+            "record\nid 0x24000408\nrecord\nid 0x24000409\nrecord\nid 0x2400040A\n");
         WriteRecords(
             "table btPassive\n"
             "record\nid 0x24000402\nkind 210\nrecord\nid 0x24000403\nkind 210\n"
@@ -51,7 +53,8 @@ protected:
             "record\nid 0x24000406\nkind 211\nflags 1\n"
             "record\nid 0x24000407\nkind 114\nparam[0] 0x24000403\n"
             "record\nid 0x24000408\nkind 3\nparam[0] 0x24000402\namount[0] 1\n"
-            "record\nid 0x24000409\nkind 114\nparam[0] 0x24000404\n");
+            "record\nid 0x24000409\nkind 114\nparam[0] 0x24000404\n"
+            "record\nid 0x2400040A\nkind 2\nparam[0] 0x24000402\nparam[1] 2\namount[0] 0.5\n");
         Texts(R"({"1": {"603980802": "Sleep"},
                   "2": {"212": "<unit> feels <str>", "213": "<unit> feels many, <str> first"}})");
         Open();
@@ -83,6 +86,36 @@ TEST_F(ConditionActionsTest, TheChanceDependsOnDistanceOnlyWithBothChances) {
         const auto target = Unit(0, c.x, 2);
         battle_test::condition_use_t<> use(*system_, user, target, row_t(4, kFixed, c.near, c.far));
         EXPECT_EQ(use.action.chance_roll(use.target, info::conditioninf_by_id(kFixed)), c.roll);
+        EXPECT_EQ(Stream(9) != c.state, c.drawn);
+    }
+}
+
+// The user's kind-2 entries attach their conditions to a target hit, at
+// the entry's chance for the target's rank and with its bonus turns.
+TEST_F(ConditionActionsTest, TheUsersHitsAttachTheirConditions) {
+    const struct {
+        const char* name;
+        std::int32_t hit;
+        std::uint32_t state;
+        double turns;
+        bool drawn;
+    } cases[] = {
+        {"hit, draw 0.21", 2, kLowDraw, 5.0, true},
+        {"hit, draw 0.64", 2, kHighDraw, -1.0, true},
+        {"missed", 1, kLowDraw, -1.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStream(9, c.state);
+        const auto user = Unit(0, 2, 2);
+        const auto target = Unit(0, 3, 2);
+        Give(*user, kHitting);
+        battle_test::condition_use_t<logic::inflict_t> use(*system_, user, target,
+                                                           row_t(28, 1, kNan, kNan));
+        use.subject().hit_result = c.hit;
+        EXPECT_EQ(use.action.apply(use.subject(), use.target), c.turns > 0.0);
+        EXPECT_EQ(Turns(*target, kFixed), c.turns);
+        EXPECT_EQ(use.target.conditions_changed, c.turns > 0.0 ? 1 : 0);
         EXPECT_EQ(Stream(9) != c.state, c.drawn);
     }
 }
