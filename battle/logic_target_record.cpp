@@ -72,8 +72,13 @@ target_record_t::target_record_t(const target_record_t& other)
       damage_line_flag(other.damage_line_flag),
       transform_target(other.transform_target),
       spawn_records(copy_owned(other.spawn_records)),
-      split_records(copy_owned(other.split_records)) {}
-static_assert(sizeof(target_record_t) == 384,
+      split_records(copy_owned(other.split_records)),
+      affected(other.affected),
+      halted(other.halted),
+      hug_begun(other.hug_begun),
+      bad_condition_id(other.bad_condition_id),
+      bad_condition_count(other.bad_condition_count) {}
+static_assert(sizeof(target_record_t) == 400,
               "a member added to target_record_t needs its line in the copy constructor");
 
 void target_record_t::apply_hp(double hp) {
