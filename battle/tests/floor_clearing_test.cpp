@@ -33,6 +33,8 @@ protected:
         LogicTest::SetUp();
         WriteRecords(
             "table btUnit\n"
+            "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 400\nkind 4\nsize 1\n"
             "record\nid 401\nkind 2\nsize 1\n"
             "record\nid 402\nkind 6\nsize 1\n");

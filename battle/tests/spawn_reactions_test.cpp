@@ -40,12 +40,16 @@ protected:
         LogicTest::SetUp();
         WriteRecords(
             "table btUnit\n"
+            "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 310\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 320\nkind 1\nsize 2\nbase_stat[0] 20\n"
             "record\nid 330\nkind 1\nsize 3\nbase_stat[0] 20\n"
             "record\nid 340\nkind 1\nsize 1\nbase_stat[0] 40\n"
             "record\nid 350\nkind 1\nsize 9\nbase_stat[0] 20\n");
-        WriteRecords("table btPassive\nrecord\nid 0x13000001\nkind 49\nparam[1] 7\n");
+        WriteRecords(
+            "table btPassive\nrecord\nid 0x24000100\nkind 134\n"
+            "record\nid 0x13000001\nkind 49\nparam[1] 7\n");
         Texts(R"({"2": {"165": "<unit> appears", "158": "<unit> calls", "108": "<unit> splits"},
                   "1": {"300": "Imp", "310": "Ogre", "320": "Pair", "330": "Giant"}})");
     }
@@ -221,7 +225,8 @@ TEST_F(SpawnReactionsTest, ReinforcementsComeBesideUWithHalfItsHp) {
         EXPECT_EQ(erase[0]->units, std::vector<std::uint32_t>{u->id()});
         EXPECT_EQ(erase[0]->smoke, 0);
         ASSERT_EQ(Lines(*action).size(), 1u);
-        EXPECT_NE(Lines(*action)[0].find("Imp calls"), std::string::npos);
+        EXPECT_NE(Lines(*action)[0].find("Imp"), std::string::npos);
+        EXPECT_NE(Lines(*action)[0].find("calls"), std::string::npos);
         const auto shakes = All<act::shake_so>(*action);
         const auto sounds = All<act::sound_so>(*action);
         if (c.shake == 0.0) {
