@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/act_order.h"
@@ -113,6 +114,13 @@ struct scatter_record_t {
     stratum::float_point_t origin;  // in cells
 };
 
+// What a caller of the condition adding does after each no-effect report.
+class pending_log_i {
+public:
+    virtual ~pending_log_i() = default;
+    virtual void no_effect_reported() = 0;
+};
+
 class action_t : public busiable_t {
 public:
     // The skill use of `user`: `skill` is copied (zeros without a record);
@@ -169,6 +177,12 @@ public:
     // flags ask for them; empty when constructed.
     std::vector<std::uint32_t> living_units;
     std::int32_t motion_serial = 0;
+    // The (unit id, cell x, cell y) of the targets whose no-effect line was
+    // written in this act.
+    std::set<std::tuple<std::uint32_t, std::int32_t, std::int32_t>> no_effect_reported;
+    // Told after each no-effect report of the condition adding while set;
+    // not owned.
+    pending_log_i* pending_log = nullptr;
 };
 
 }  // namespace vessik::battle::act

@@ -282,6 +282,11 @@ public:
     std::int32_t hit_result = 0;  // 1 missed, 2 hit, 3 or more a strong hit
     std::int32_t mark = 0;
     std::int32_t reserved = 0;
+    // The conditions put on the unit showed no effect (it reflected them).
+    bool no_effect_shown = false;
+    // Cues of the conditions the unit gained, for the presentation; the
+    // reaction cues go with its voices.
+    std::vector<std::int32_t> condition_cues;
 };
 
 // When a knock-back link's push and crash show.

@@ -9,15 +9,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/base_add_condition.h"
 #include "battle/logic_action.h"
 
 namespace vessik::battle::logic {
-
-// The common base of the actions that give conditions.
-class base_add_condition_t : public action_t {
-public:
-    using action_t::action_t;
-};
 
 // The condition an attack adds (kind 28). Its hook does not mark the act
 // order's global state. The hook's rule is not built yet: it has no effect.
