@@ -4,6 +4,7 @@
 #include <array>
 
 #include "battle/action_classes.h"
+#include "battle/attack_action.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -29,6 +30,7 @@ struct row_t {
 // missing here are not built yet: each comes with its action issue and adds
 // its row, and until then its kind builds nothing.
 constexpr row_t kRows[] = {
+    {2, create<attack_t>},
     {28, create<inflict_t>},
     {91, create<nothing_t>},
 };

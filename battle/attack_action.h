@@ -23,6 +23,9 @@
 namespace vessik::data {
 struct item_t;
 }
+namespace vessik::battle::act {
+class unit_t;
+}
 
 namespace vessik::battle::logic {
 
@@ -94,9 +97,10 @@ public:
 
     // Applies `damage` to `victim` with its log lines, reaction codes and
     // riders (condition breaks, drains, counter-attack, transformation,
-    // split, reinforcement). `hp_before` is the victim's current HP before
-    // the hit. Always true.
-    bool deal_damage(act::subject_t& subject, participant_t& victim, participant_t& attacker,
+    // split, reinforcement), recording it on `record`: the target's subject,
+    // or the act order's record of the user when the attack is reflected.
+    // `hp_before` is the victim's current HP before the hit. Always true.
+    bool deal_damage(act::unit_t& record, participant_t& victim, participant_t& attacker,
                      const passive_source_t& source, double hp_before, double damage, bool tag,
                      bool instant_death, bool critical, bool boosted, bool reflected);
 
@@ -119,12 +123,10 @@ void user_final_adjust(double& result, info::passive kind, const passive_source_
 // The same with the target's own passives, without the byte-85 rule.
 void target_final_adjust(double& result, info::passive kind, const participant_t& target);
 
-// The attack kind's entry of the turn logic's per-kind predicate table.
+// The attack kind's entry of the turn logic's per-kind predicate table:
+// true where a computer unit must not attack `other` with `effect` (a
+// companion against a dormant unit, or a held unit's plain attack).
 bool attack_predicate(const unit::unit_t& unit, const unit::unit_t& other, info::skillinf_t effect);
-
-std::unique_ptr<action_t> new_attack(act::action_t* act, participant_t* user,
-                                     identified_items_t* identified_items, use_context_t* use,
-                                     info::skillinf_t effect, info::skillinf_t skill);
 
 template <typename Test>
 bool passive_source_t::test(info::passive kind, Test&& test) const {
