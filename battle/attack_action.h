@@ -127,6 +127,10 @@ void target_final_adjust(double& result, info::passive kind, const participant_t
 // true where a computer unit must not attack `other` with `effect` (a
 // companion against a dormant unit, or a held unit's plain attack).
 bool attack_predicate(const unit::unit_t& unit, const unit::unit_t& other, info::skillinf_t effect);
+// The predicate as the evaluator of kind 2: forbidden where it holds, else
+// useful.
+std::int32_t attack_evaluate(unit::unit_t& user, unit::unit_t& candidate,
+                             const info::skillinf_t& effect, std::int32_t prior);
 
 template <typename Test>
 bool passive_source_t::test(info::passive kind, Test&& test) const {
