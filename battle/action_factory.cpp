@@ -5,6 +5,8 @@
 
 #include "battle/action_classes.h"
 #include "battle/attack_action.h"
+#include "battle/hit_tests.h"
+#include "battle/stat_actions.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -30,8 +32,9 @@ struct row_t {
 // missing here are not built yet: each comes with its action issue and adds
 // its row, and until then its kind builds nothing.
 constexpr row_t kRows[] = {
-    {2, create<attack_t>},
-    {28, create<inflict_t>},
+    {2, create<attack_t>},   {3, create<repair_t>},    {8, create<level_t>},
+    {9, create<curse_t>},    {26, create<down_mtg_t>}, {28, create<inflict_t>},
+    {58, create<add_tp_t>},  {79, create<decurse_t>},  {83, create<reset_hunger_t>},
     {91, create<nothing_t>},
 };
 
