@@ -85,8 +85,7 @@ subject_t::subject_t(const subject_t& other)
       hit_result(other.hit_result),
       mark(other.mark),
       reserved(other.reserved),
-      no_effect_shown(other.no_effect_shown),
-      condition_cues(other.condition_cues) {
+      no_effect_shown(other.no_effect_shown) {
     self = this;
 }
 
@@ -100,8 +99,7 @@ subject_t::subject_t(subject_t&& other) noexcept
       hit_result(other.hit_result),
       mark(other.mark),
       reserved(other.reserved),
-      no_effect_shown(other.no_effect_shown),
-      condition_cues(std::move(other.condition_cues)) {
+      no_effect_shown(other.no_effect_shown) {
     self = this;
 }
 
@@ -117,7 +115,6 @@ subject_t& subject_t::operator=(const subject_t& other) {
     mark = other.mark;
     reserved = other.reserved;
     no_effect_shown = other.no_effect_shown;
-    condition_cues = other.condition_cues;
     self = this;
     return *this;
 }
@@ -134,7 +131,6 @@ subject_t& subject_t::operator=(subject_t&& other) noexcept {
     mark = other.mark;
     reserved = other.reserved;
     no_effect_shown = other.no_effect_shown;
-    condition_cues = std::move(other.condition_cues);
     self = this;
     return *this;
 }

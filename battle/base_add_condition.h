@@ -10,6 +10,10 @@
 #include "battle/logic_action.h"
 #include "data/condition_record.h"
 
+namespace vessik::battle::act {
+class unit_t;
+}
+
 namespace vessik::battle::logic {
 
 class base_add_condition_t : public action_t {
@@ -34,7 +38,7 @@ public:
     // Adds the listed conditions to `victim` (its act record `record`) from
     // `source`; `no_effect` (may be null) is the record that shows that the
     // target reflected. Whether any was added.
-    bool add_conditions(act::subject_t& record, participant_t& victim, participant_t& source,
+    bool add_conditions(act::unit_t& record, participant_t& victim, participant_t& source,
                         const std::vector<info::conditioninf_t>& conditions,
                         act::subject_t* no_effect);
     // Marks the record as showing no effect and logs text 193 or 194 once

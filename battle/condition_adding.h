@@ -16,6 +16,9 @@
 namespace vessik::battle::unit {
 class unit_t;
 }
+namespace vessik::battle::act {
+class unit_t;
+}
 
 namespace vessik::battle::logic {
 
@@ -37,6 +40,9 @@ inline constexpr std::int32_t kNapCancelCondition = 0x24000019;
 inline constexpr std::int32_t kTurnsFromRecord = INT32_MIN;
 inline constexpr std::int32_t kEndlessTurns = 0x7FFFFFFF;
 
+// An object unit (its record's byte 70 bit 1) takes no conditions.
+bool is_object_target(const unit::unit_t& unit);
+
 // 2 for rank bit 1, 1 for any other rank flag, else 0.
 std::int32_t rank_level(const unit::unit_t& unit);
 // The rank level a condition is timed by: a level of 1 counts as 2 when
@@ -55,9 +61,10 @@ struct condition_gain_t {
 // Gives `victim` the condition for `turns` (kTurnsFromRecord: the duration
 // table's entry at `row`, drawn on the turns stream when its ends differ),
 // adjusted by `bonus` and the side turns unless the record keeps them,
-// doubled for 0x24000008 off the party and one less for a companion with
-// shortened conditions; then the last-source fields, the cancellations
-// and the new direction of a hugging source. `source` may be null.
+// and doubled for 0x24000008 off the party; then the cancellations and the
+// new direction of a hugging source. `source` may be null. Not built yet:
+// a companion's shortened conditions (its controller keeps no such flag)
+// and the record of the last source of 0x24000001 and of the hug.
 condition_gain_t unit_gain_condition(unit::unit_t& victim, unit::unit_t* source,
                                      const info::conditioninf_t& condition, std::int32_t row,
                                      std::int32_t turns, std::int32_t bonus);
@@ -77,7 +84,7 @@ condition_text_t condition_message(const info::conditioninf_t& condition, const 
 // Reports a change of the victim's conditions inside the act order: the
 // turn of 0x24000006 newly held (variant 1), the line and cue of the
 // condition, then the settling of every other change. `record` may be null.
-void report_condition_change(act::action_t& act, act::subject_t* record, participant_t& victim,
+void report_condition_change(act::action_t& act, act::unit_t* record, participant_t& victim,
                              const info::conditioninf_t& condition, const condition_ids_t& before,
                              std::int32_t variant);
 
@@ -89,13 +96,13 @@ struct condition_apply_t {
 // Adds one condition to `victim` with the action's user as source and
 // reports it on `record`; `first_text` is logged in any case, `second_text`
 // only when the condition was added (either may be empty).
-condition_apply_t apply_condition(action_t& action, act::subject_t& record, participant_t& victim,
+condition_apply_t apply_condition(action_t& action, act::unit_t& record, participant_t& victim,
                                   const info::conditioninf_t& condition, std::int32_t row,
                                   std::int32_t turns, std::int32_t bonus, std::int32_t variant,
                                   const basic_string_t<char>& first_text,
                                   const basic_string_t<char>& second_text);
 // The same with row 0 and no texts; whether it added.
-bool apply_condition_silent(action_t& action, act::subject_t& record, participant_t& victim,
+bool apply_condition_silent(action_t& action, act::unit_t& record, participant_t& victim,
                             const info::conditioninf_t& condition, std::int32_t turns,
                             std::int32_t bonus, std::int32_t variant);
 
@@ -103,6 +110,10 @@ bool apply_condition_silent(action_t& action, act::subject_t& record, participan
 // no, 1 full reflection (passive 101), 2 by chance (passive 137). Asked
 // once per unit and action.
 std::int32_t reflection_of(action_t& action, participant_t& target);
+
+// The act order's record of `unit`: its target record with the unit's id,
+// else a new one appended for it.
+act::subject_t& act_record_of(act::action_t& act, const unit::unit_t& unit);
 
 // Clears the participant's changed mark and appends the condition display
 // of its unit to the act order at once.
