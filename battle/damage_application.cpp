@@ -18,6 +18,7 @@
 #include "battle/object_names.h"
 #include "battle/system.h"
 #include "battle/unit_ai.h"
+#include "battle/value_changes.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 
@@ -75,7 +76,7 @@ void log_reflection(act::action_t& act, const info::skillinf_t& effect,
 
 // The lines of the hit itself: instant death, or critical and the damage
 // line, whose shared flag takes over from the victim's last one.
-void log_hit(act::action_t& act, const act::hp_ex& shown, participant_t& victim,
+void log_hit(act::action_t& act, const act::unit_t& record, participant_t& victim,
              const unit::unit_t& attacker, bool instant_death, bool critical) {
     if ((unit_byte(attacker, 70) & 0x02) != 0 && (unit_byte(*victim.unit, 70) & 0x02) != 0) return;
     if (instant_death) {
@@ -83,9 +84,9 @@ void log_hit(act::action_t& act, const act::hp_ex& shown, participant_t& victim,
         return;
     }
     if (critical) push_show_log<4>(act, data::text_table().plain(kCriticalText).to_text());
-    const std::int32_t v = shown_hp_change(shown);
+    const std::int32_t v = shown_hp_change(record);
     auto* line = push_show_log<4>(
-        act, unit_number_line(v > 0 ? kHealText : kDamageText, *victim.unit, std::abs(v)));
+        act, unit_number_line(v > 0 ? kHealText : kDamageText, *victim.unit, magnitude(v)));
     if (victim.damage_line_flag) *victim.damage_line_flag = true;
     victim.damage_line_flag = std::make_shared<bool>(false);
     line->payload = victim.damage_line_flag;
@@ -108,28 +109,8 @@ void push_reactions(act::action_t& act, act::unit_t& record, const participant_t
 
 }  // namespace
 
-std::int32_t shown_hp_change(const act::hp_ex& record) {
-    const double before = std::trunc(record.hp_before);
-    const double shown = std::trunc(record.hp_after) - before;
-    const bool loss = record.total < 0.0;
-    const bool bound = loss ? record.hp_after < 1.0 : record.hp_after >= record.reference;
-    if (!record.flag && !bound) return static_cast<std::int32_t>(shown);
-    const double room = loss ? -before : std::trunc(record.reference) - before;
-    const double asked = std::trunc(record.total);
-    return static_cast<std::int32_t>(std::abs(asked) > std::abs(room) ? asked : room);
-}
-
-basic_string_t<char> unit_number_line(std::int32_t text_id, const unit::unit_t& unit,
-                                      std::int32_t number) {
-    data::text_builder_t builder = data::text_table().plain(text_id);
-    unit::append_colored_name(builder, unit);
-    builder.set_number(number);
-    builder.set_colour(data::kColourEnd);
-    return builder.to_text();
-}
-
-void record_hp_change(act::unit_t& record, const participant_t& participant, double before,
-                      double after, double change) {
+void record_hp_on(act::unit_t& record, const participant_t& participant, double before,
+                  double after, double change) {
     act::add_hp_change(record, before, after, participant.hp_ceiling, change,
                        participant.unit->is_in_danger() ? 1 : 0);
 }
@@ -153,13 +134,13 @@ bool attack_t::deal_damage(act::unit_t& record, participant_t& victim, participa
         spare(v, u);
     }
     set_value(victim, kHpKind, remaining);
-    record_hp_change(record, victim, hp_before, remaining, -damage);
+    record_hp_on(record, victim, hp_before, remaining, -damage);
     if (remaining < 1.0) record.fate = 1;
     if (spared && record.hp_change) record.hp_change->flag = true;
     if (damage > 0.0 && is_npc(v)) unit_ai_get(v).struck_by |= u.flags();
     if (act != nullptr) {
         if (reflected) log_reflection(*act, effect, u);
-        if (record.hp_change) log_hit(*act, *record.hp_change, victim, u, instant_death, critical);
+        if (record.hp_change) log_hit(*act, record, victim, u, instant_death, critical);
         for (basic_string_t<char>& message : victim.messages)
             push_show_log<4>(*act, std::move(message));
         victim.messages.clear();

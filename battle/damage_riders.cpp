@@ -22,6 +22,7 @@
 #include "battle/object_names.h"
 #include "battle/unit_ai.h"
 #include "battle/use_context.h"
+#include "battle/value_changes.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 #include "data/text_markup.h"
@@ -127,23 +128,23 @@ void counter_damage(const dealt_hit_t& hit, const info::skillinf_t& row,
                              nullptr, nullptr, nullptr, nullptr, false);
     action.set_value(user, kHpKind, before - damage);
     act::user_t& record = action.act->user;
-    record_hp_change(record, user, before, before - damage, -damage);
+    record_hp_on(record, user, before, before - damage, -damage);
     if (damage > 0.0 && is_npc(*user.unit)) unit_ai_get(*user.unit).struck_by |= victim.flags();
     const std::uint8_t* flags = entry.bytes();
     if (flags[29] != 0 && user.current_hp() < 1.0) user.keep_a = user.unit->shared_from_this();
     if (flags[28] != 0 && record.hp_change) {
-        const std::int32_t v = shown_hp_change(*record.hp_change);
+        const std::int32_t v = shown_hp_change(record);
         const std::int32_t presentation = win::ReadLeI32(counter.bytes() + 8);
         if (names_singly(presentation) && !data::text_table().get(1, counter.id()).empty() &&
             v <= 0) {
             data::text_builder_t builder = data::text_table().plain(kCounterText);
             unit::append_colored_name(builder, *user.unit);
-            builder.set_number(std::abs(v));
+            builder.set_number(magnitude(v));
             builder.set_skill(counter.id());
             push_show_log<4>(*action.act, builder.to_text());
         } else {
             push_show_log<4>(*action.act, unit_number_line(v > 0 ? kHealText : kDamageText,
-                                                           *user.unit, std::abs(v)));
+                                                           *user.unit, magnitude(v)));
         }
     }
     if (damage > 0.0 && reacts(record) && user.current_hp() < 1.0)
@@ -249,6 +250,8 @@ void drain_tp(const dealt_hit_t& hit) {
     const auto old_tp = static_cast<std::int32_t>(action.value_of(hit.victim, kTpKind));
     const std::int32_t new_tp = old_tp - drained;
     action.set_value(hit.victim, kTpKind, new_tp);
+    if (auto* subject = dynamic_cast<act::subject_t*>(&hit.record))
+        record_value_change(*subject, hit.victim, kTpKind, new_tp, old_tp, -drained, false);
     if (action.act == nullptr) return;
     push_show_log<4>(*action.act, unit_number_line(kTpDrainText, victim, drained));
     if (!reacts(hit.record)) return;
@@ -283,7 +286,7 @@ void drain_hp(const dealt_hit_t& hit) {
     const double before = user.current_hp();
     action.set_value(user, kHpKind, before + heal);
     if (action.act == nullptr) return;
-    record_hp_change(action.act->user, user, before, before + heal, heal);
+    record_hp_on(action.act->user, user, before, before + heal, heal);
     push_show_log<4>(*action.act,
                      unit_number_line(kHealText, *user.unit, static_cast<std::int32_t>(heal)));
 }

@@ -8,12 +8,10 @@
 #include <cstdint>
 
 #include "battle/attack_action.h"
-#include "core/basic_string.h"
 
 namespace vessik::battle::act {
 class action_t;
 class unit_t;
-struct hp_ex;
 }  // namespace vessik::battle::act
 
 namespace vessik::battle::logic {
@@ -43,18 +41,10 @@ void request_transformation(const dealt_hit_t& hit);
 void request_split(const dealt_hit_t& hit);
 void call_reinforcements(const dealt_hit_t& hit);
 
-// Text `text_id` with the unit's coloured name and `number`, closing the
-// colour run.
-basic_string_t<char> unit_number_line(std::int32_t text_id, const unit::unit_t& unit,
-                                      std::int32_t number);
-// The whole-number change an HP record shows: after - before, or, for a
-// change that reached its bound (below 1 for a loss, the maximum for a
-// gain) or left the unit down, the larger in size of the change asked for
-// and the room to that bound.
-std::int32_t shown_hp_change(const act::hp_ex& record);
-// Records a change of the participant's HP on `record` for the
-// presentation, with its maximum and whether it is weakened now.
-void record_hp_change(act::unit_t& record, const participant_t& participant, double before,
-                      double after, double change);
+// Records a change of the participant's HP on an act record of any kind
+// (a target's subject or the act order's record of the user): the
+// participant's copy of its maximum HP and its weakened test go with it.
+void record_hp_on(act::unit_t& record, const participant_t& participant, double before,
+                  double after, double change);
 
 }  // namespace vessik::battle::logic
