@@ -195,7 +195,8 @@ TEST_F(AttackActionTest, AReflectedAttackLandsOnTheUser) {
     auto& target = Enemy(*system_, 3, 2, 50.0, kTough, {kMirror});
     logic::target_list_t targets;
     Act(user);
-    auto& attack = Attack(user, AttackRow({{32, 0x91}}, 7.0f));
+    // Byte 84 bit 5: the attack can be reflected.
+    auto& attack = Attack(user, AttackRow({{32, 0x91}, {84, 0x20}}, 7.0f));
     act::subject_t subject = Hit(target);
     EXPECT_TRUE(attack.apply_with_targets(subject, target, targets));
     EXPECT_EQ(subject.mark, 1);

@@ -15,6 +15,7 @@
 #include "battle/act_unit.h"
 #include "battle/attack_action.h"
 #include "battle/tests/hit_test_support.h"
+#include "battle/use_context.h"
 
 namespace battle_test {
 
@@ -24,20 +25,34 @@ protected:
     static constexpr std::int32_t kDownable = 311;  // the same, kept at 1 HP by lethal hits
     static constexpr std::int32_t kSpawn = 312;     // what splits, calls and turns into
     static constexpr std::int32_t kSpawnB = 313;
+    static constexpr std::int32_t kReactingHero = 314;  // a player's kind, hits give codes
 
     void SetUp() override {
         HitTest::SetUp();
+        // The table is written whole: the records of the hit tests, then
+        // those of the attack tests.
         WriteRecords(
             "table btUnit\n"
+            "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 302\nkind 1\nsize 1\nbase_stat[0] 20\nflags70 2\n"
+            "record\nid 303\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 400\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 0x21000007\nkind 7\n"
+            "record\nid 0x21000008\nkind 8\n"
+            "record\nid 0x21000009\nkind 9\n"
+            "record\nid 0x21000010\nkind 6\nflags68 1\n"
             "record\nid 310\nkind 1\nsize 1\nbase_stat[0] 100\nflags70 32\n"
             "record\nid 311\nkind 1\nsize 1\nbase_stat[0] 100\nflags69 64\nflags70 32\n"
             "record\nid 312\nkind 1\nsize 1\nbase_stat[0] 10\n"
-            "record\nid 313\nkind 1\nsize 1\nbase_stat[0] 10\n");
+            "record\nid 313\nkind 1\nsize 1\nbase_stat[0] 10\n"
+            "record\nid 314\nkind 1\nsize 1\nbase_stat[0] 50\nflags70 32\n");
         Passives({});
     }
     void TearDown() override {
         actions_.clear();
         act_.reset();
+        use_.reset();
         HitTest::TearDown();
     }
 
@@ -55,9 +70,12 @@ protected:
         for (const std::int32_t id : given) Give(*made, id);
         return Target(made);
     }
-    // The act order of a use by `user`, its option byte `options`.
+    // The act order of a use by `user`, its option byte `options`, and the
+    // use itself (of a skill record of zeros).
     vessik::battle::act::action_t& Act(const vessik::battle::logic::participant_t& user,
                                        std::uint8_t options = 0) {
+        use_ = std::make_unique<vessik::battle::use_context_t>(Row({}), 0, 0, std::weak_ptr<void>(),
+                                                               false);
         act_ = std::make_unique<vessik::battle::act::action_t>(
             user.unit->system(), info::skillinf_t{}, 0, options,
             vessik::battle::act::user_t(*user.unit, false, false), false);
@@ -67,7 +85,7 @@ protected:
     vessik::battle::logic::attack_t& Attack(vessik::battle::logic::participant_t& user,
                                             const info::skillinf_t& row) {
         actions_.push_back(std::make_unique<vessik::battle::logic::attack_t>(
-            act_.get(), &user, &identified_, nullptr, row, info::skillinf_t{}));
+            act_.get(), &user, &identified_, use_.get(), row, info::skillinf_t{}));
         return *actions_.back();
     }
     // An attack row: the given bytes, and the fixed amount `add` (offset 56).
@@ -100,6 +118,7 @@ protected:
     }
 
     std::unique_ptr<vessik::battle::act::action_t> act_;
+    std::unique_ptr<vessik::battle::use_context_t> use_;
 
 private:
     std::vector<std::unique_ptr<vessik::battle::logic::attack_t>> actions_;

@@ -35,7 +35,6 @@ constexpr std::int32_t kTpDrain5 = 0x24000716;   // passive 53: 5 TP, sure
 constexpr std::int32_t kTpDrain6 = 0x24000717;
 constexpr std::int32_t kTpDrain10 = 0x24000718;
 constexpr std::int32_t kTpDrain12 = 0x24000719;
-constexpr std::int32_t kReactingHero = 314;  // a player's kind whose hits give codes
 
 // One uniform draw of a 32-bit stream: (d1 + d2 * 2^31) / 2^62 of two steps,
 // d the state >> 1. States picked for their first draw: 19 gives 0.29902,
@@ -54,7 +53,6 @@ class DamageApplicationTest : public AttackTest {
 protected:
     void SetUp() override {
         AttackTest::SetUp();
-        WriteRecords("table btUnit\nrecord\nid 314\nkind 1\nsize 1\nbase_stat[0] 50\nflags70 32\n");
         Passives({{kDrain, 19, {0, 30, 0, 0}, {1.0f, 1.0f, 1.0f}},
                   {kCall, 48, {kSpawn, kSpawnB, 999, 2}, {6.0f, 0.1f, 0.5f}},
                   {kSplit, 49, {kSpawn, 0, 0, 0}, {0.5f, 0.5f, 0.5f}},
