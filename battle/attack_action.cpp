@@ -176,8 +176,10 @@ bool attack_t::apply_with_targets(act::subject_t& subject, participant_t& target
                        skill, item, stat_source, this, nullptr, nullptr, reflecting);
         damage += part;
     }
+    // The death the user's computation decided, as it wrote it on the
+    // subject; a gang attack decides none.
+    bool instant_death = false;
     if (gang.empty()) {
-        bool instant_death = false;
         compute_damage(damage, tag, target_hp, boosted, *user, source, target, effect, skill, item,
                        stat_source, this, &subject, &instant_death, reflecting);
         if (instant_death && effect_bit(effect, 33, 7) && item != nullptr && item->id != 0 &&
@@ -197,10 +199,10 @@ bool attack_t::apply_with_targets(act::subject_t& subject, participant_t& target
     if (reflecting) {
         subject.mark = 1;
         passive_source_t reflected(target.unit);
-        return deal_damage(act->user, *user, target, reflected, user_hp, damage, tag,
-                           subject.special_hit, critical, boosted, true);
+        return deal_damage(act->user, *user, target, reflected, user_hp, damage, tag, instant_death,
+                           critical, boosted, true);
     }
-    return deal_damage(subject, target, *user, source, target_hp, damage, tag, subject.special_hit,
+    return deal_damage(subject, target, *user, source, target_hp, damage, tag, instant_death,
                        critical, boosted, false);
 }
 
