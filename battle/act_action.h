@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/act_order.h"
@@ -113,6 +114,13 @@ struct scatter_record_t {
     stratum::float_point_t origin;  // in cells
 };
 
+// What a caller of the condition adding does after each no-effect report.
+class pending_log_i {
+public:
+    virtual ~pending_log_i() = default;
+    virtual void no_effect_reported() = 0;
+};
+
 class action_t : public busiable_t {
 public:
     // The skill use of `user`: `skill` is copied (zeros without a record);
@@ -155,6 +163,8 @@ public:
     std::unique_ptr<scatter_record_t> scatter_rec;
     // 1 an attempt without a hit, 2 a target hit, 3 a target hit strongly.
     std::int32_t hit_level = 0;
+    // Set when a target evaded an attack by its first evasion mark.
+    std::uint8_t evaded = 0;
     bool voice_always = false;
     suborder_list_t suborders;
     double linger = 0.0;  // seconds of extra hold after the motion
@@ -169,6 +179,12 @@ public:
     // flags ask for them; empty when constructed.
     std::vector<std::uint32_t> living_units;
     std::int32_t motion_serial = 0;
+    // The (unit id, cell x, cell y) of the targets whose no-effect line was
+    // written in this act.
+    std::set<std::tuple<std::uint32_t, std::int32_t, std::int32_t>> no_effect_reported;
+    // Told after each no-effect report of the condition adding while set;
+    // not owned.
+    pending_log_i* pending_log = nullptr;
 };
 
 }  // namespace vessik::battle::act

@@ -84,7 +84,8 @@ subject_t::subject_t(const subject_t& other)
       screened(other.screened),
       hit_result(other.hit_result),
       mark(other.mark),
-      reserved(other.reserved) {
+      reserved(other.reserved),
+      no_effect_shown(other.no_effect_shown) {
     self = this;
 }
 
@@ -97,7 +98,8 @@ subject_t::subject_t(subject_t&& other) noexcept
       screened(other.screened),
       hit_result(other.hit_result),
       mark(other.mark),
-      reserved(other.reserved) {
+      reserved(other.reserved),
+      no_effect_shown(other.no_effect_shown) {
     self = this;
 }
 
@@ -112,6 +114,7 @@ subject_t& subject_t::operator=(const subject_t& other) {
     hit_result = other.hit_result;
     mark = other.mark;
     reserved = other.reserved;
+    no_effect_shown = other.no_effect_shown;
     self = this;
     return *this;
 }
@@ -127,6 +130,7 @@ subject_t& subject_t::operator=(subject_t&& other) noexcept {
     hit_result = other.hit_result;
     mark = other.mark;
     reserved = other.reserved;
+    no_effect_shown = other.no_effect_shown;
     self = this;
     return *this;
 }

@@ -163,6 +163,9 @@ public:
     double shown_value = 0.0;
     std::map<gameid::UNIT_ID, placement_t> placements;
     bool no_reaction = false;
+    // Cues of the conditions the unit gained, for the presentation; its
+    // reaction cues go with its voices.
+    std::vector<std::int32_t> condition_cues;
 };
 
 // Adds one HP change to a view: creates the record (total = the change) or
@@ -282,6 +285,8 @@ public:
     std::int32_t hit_result = 0;  // 1 missed, 2 hit, 3 or more a strong hit
     std::int32_t mark = 0;
     std::int32_t reserved = 0;
+    // The conditions put on the unit showed no effect (it reflected them).
+    bool no_effect_shown = false;
 };
 
 // When a knock-back link's push and crash show.

@@ -1,22 +1,154 @@
 // The resolver's own action classes and their constructors.
 #include "battle/action_classes.h"
 
+#include <vector>
+
+#include "battle/act_action.h"
+#include "battle/action_streams.h"
+#include "battle/ai_traits.h"
+#include "battle/condition_adding.h"
 #include "battle/effect_list.h"
+#include "battle/logic_target_record.h"
+#include "battle/object_names.h"
+#include "battle/unit_object.h"
+#include "battle/use_context.h"
+#include "data/master_tables.h"
+#include "data/random_picks.h"
+#include "data/text_table.h"
+#include "data/unit_record.h"
 
 namespace vessik::battle::logic {
+namespace {
 
-bool inflict_t::global_before_compute(target_list_t& /*targets*/) {
-    return false;
+// Passive kinds: conditions a user's hits attach (2), conditions it puts
+// on itself by using a skill (62), conditions gained on receiving bad
+// conditions (114) and on beginning a hug (120).
+constexpr std::int32_t kHitConditionPassive = 2;
+constexpr std::int32_t kSelfConditionPassive = 62;
+constexpr std::int32_t kOnBadConditionPassive = 114;
+constexpr std::int32_t kOnHugPassive = 120;
+// Items whose use adds no hit conditions: master kinds 6 and 7.
+constexpr std::int32_t kNoHitConditionKindA = 6;
+constexpr std::int32_t kNoHitConditionKindB = 7;
+// The lines of bad conditions gained: one, and more than one.
+constexpr std::int32_t kOneBadConditionText = 212;
+constexpr std::int32_t kBadConditionsText = 213;
+
+// The unit's distinct passive entries of `kind` with their counts, taken
+// before any of them is acted on (adding conditions changes the tables).
+std::vector<std::pair<info::passiveinf_t, std::uint32_t>> entries_of(const unit::unit_t& unit,
+                                                                     std::int32_t kind) {
+    std::vector<std::pair<info::passiveinf_t, std::uint32_t>> entries;
+    for (const auto& [record, count] : unit.collect_passives(kind))
+        entries.emplace_back(info::passiveinf_t(record), count);
+    return entries;
 }
 
-bool bad_condition_t::global_after_compute(target_list_t& /*targets*/,
-                                           std::int32_t /*reach_state*/) {
-    return false;
+bool adds_no_hit_conditions(const action_t& action) {
+    if (!action.skill || !action.use->item || action.use->item->master == nullptr) return false;
+    const std::int32_t kind = info::unitinf_t(action.use->item->master).kind();
+    return kind == kNoHitConditionKindA || kind == kNoHitConditionKindB;
+}
+
+basic_string_t<char> bad_condition_text(const participant_t& participant) {
+    data::text_builder_t line = data::text_table().plain(
+        participant.bad_condition_count == 1 ? kOneBadConditionText : kBadConditionsText);
+    unit::append_colored_name(line, *participant.unit);
+    line.set_text(data::kSlotText, data::text_table().get(1, participant.bad_condition_id));
+    return line.to_text();
+}
+
+bool bad_condition_reaction(action_t& action, participant_t& participant) {
+    if (participant.bad_condition_id == 0 || !participant.unit->has_passive(kOnBadConditionPassive))
+        return false;
+    act::subject_t& record = act_record_of(*action.act, *participant.unit);
+    basic_string_t<char> text = bad_condition_text(participant);
+    bool added = false;
+    for (const auto& [entry, count] : entries_of(*participant.unit, kOnBadConditionPassive)) {
+        const info::conditioninf_t condition = info::conditioninf_by_id(entry.param(0));
+        if (!condition) continue;
+        if (apply_condition(action, record, participant, condition, entry.param(1),
+                            kTurnsFromRecord, 0, 1, {}, text)
+                .added) {
+            added = true;
+            text = {};
+        }
+    }
+    if (added) show_conditions(*action.act, participant);
+    return added;
+}
+
+}  // namespace
+
+bool inflict_t::apply(act::subject_t& subject, participant_t& target) {
+    if (subject.hit_result < 2 || target.unit->hp() < 1.0 || is_object_target(*target.unit) ||
+        use->keep_a != nullptr || adds_no_hit_conditions(*this))
+        return false;
+    bool added = false;
+    for (const auto& [copied, count] : entries_of(*user->unit, kHitConditionPassive)) {
+        entry = copied;
+        const info::conditioninf_t condition = info::conditioninf_by_id(entry.param(0));
+        if (!can_receive(target, condition)) continue;
+        if (condition.reflections(0) != 0 && reflection_of(*this, target) != 0) continue;
+        for (std::uint32_t attempt = 0; attempt < count; ++attempt) {
+            if (passes(target, condition, false) &&
+                apply_condition_silent(*this, subject, target, condition, kTurnsFromRecord,
+                                       entry.param(1), 1)) {
+                added = true;
+                break;
+            }
+        }
+    }
+    if (added && effect.param(0) != 0) target.conditions_changed = 1;
+    return added;
+}
+
+std::int32_t inflict_t::chance_roll(participant_t& target,
+                                    const info::conditioninf_t& /*condition*/) {
+    const double chance =
+        entry ? entry.amount(static_cast<std::uint32_t>(rank_level(*target.unit))) : 0.0;
+    if (chance >= 100.0) return 1;
+    const auto stream = static_cast<std::int32_t>(enemy_side_flags(*target.unit));
+    return Xorshift::chance(hit_stream(stream), chance) ? 0 : -1;
+}
+
+bool inflict_t::global_before_compute(target_list_t& /*targets*/) {
+    if (!user->unit->has_passive(kSelfConditionPassive)) return true;
+    for (const auto& [copied, count] : entries_of(*user->unit, kSelfConditionPassive)) {
+        const info::conditioninf_t condition = info::conditioninf_by_id(copied.param(0));
+        if (!can_receive(*user, condition)) continue;
+        entry = copied;
+        if (passes(*user, condition, false) &&
+            apply_condition_silent(*this, act->user, *user, condition, kTurnsFromRecord, 0, 0))
+            user->conditions_changed = 1;
+    }
+    return true;
+}
+
+bool bad_condition_t::global_after_compute(target_list_t& targets, std::int32_t /*reach_state*/) {
+    bool any = bad_condition_reaction(*this, *user);
+    for (const auto& target : targets)
+        if (target.get() != user) any |= bad_condition_reaction(*this, *target);
+    return any;
 }
 
 bool hug_condition_t::global_after_compute(target_list_t& /*targets*/,
                                            std::int32_t /*reach_state*/) {
-    return false;
+    if (!user->hug_begun || !user->unit->has_passive(kOnHugPassive)) return false;
+    act::subject_t& record = act_record_of(*act, *user->unit);
+    bool added = false;
+    for (const auto& [entry, count] : entries_of(*user->unit, kOnHugPassive)) {
+        const info::conditioninf_t condition = info::conditioninf_by_id(entry.param(0));
+        if (!condition) continue;
+        if (apply_condition(*this, record, *user, condition, entry.param(1), kTurnsFromRecord, 0, 1,
+                            {}, {})
+                .added) {
+            added = true;
+            if (record.hit_result == 0) record.hit_result = 2;
+        }
+    }
+    if (added) show_conditions(*act, *user);
+    return added;
 }
 
 std::unique_ptr<action_t> new_inflict(act::action_t* act, participant_t* user,

@@ -1,43 +1,47 @@
 // The action classes the resolver adds to a use by itself (the attack's
 // added condition, the conditions that passives give, the capture after a
 // kill) and the action that does nothing, with the constructors that hand
-// them to the resolver. Each class has its place among the action bases and
-// mixins; what it does to the battle comes with the classes' own rules,
-// which are not built yet: until then each takes no effect on any target.
+// them to the resolver.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "battle/base_add_condition.h"
 #include "battle/logic_action.h"
+#include "data/passive_record.h"
 
 namespace vessik::battle::logic {
 
-// The common base of the actions that give conditions.
-class base_add_condition_t : public action_t {
-public:
-    using action_t::action_t;
-};
-
-// The condition an attack adds (kind 28). Its hook does not mark the act
-// order's global state. The hook's rule is not built yet: it has no effect.
+// The conditions that the user's passives attach (kind 28): those of kind
+// 62 to the user itself before the targets, those of kind 2 to every
+// target hit. Its numbers are those of the passive entry copied last. Its
+// hook does not mark the act order's global state.
 class inflict_t final : public base_add_condition_t, public has_global_before_compute_t {
 public:
     using base_add_condition_t::base_add_condition_t;
+    bool apply(act::subject_t& subject, participant_t& target) override;
+    // The copied entry's chance for the target's rank level; 100 or more
+    // is certain.
+    std::int32_t chance_roll(participant_t& target, const info::conditioninf_t& condition) override;
     bool global_before_compute(target_list_t& targets) override;
     bool affects_global_state() const override { return false; }
+
+    // The passive entry in hand: key the condition id, integer 1 the bonus
+    // turns, reals the chances by rank level.
+    info::passiveinf_t entry;
 };
 
-// The condition a passive of kind 114 gives (kind 60). The hook's rule is
-// not built yet: it does nothing.
+// The conditions that a unit's passives of kind 114 give it when it gained
+// bad conditions in the use (kind 60), with text 212 or 213 logged once.
 class bad_condition_t final : public base_add_condition_t, public has_global_after_compute_t {
 public:
     using base_add_condition_t::base_add_condition_t;
     bool global_after_compute(target_list_t& targets, std::int32_t reach_state) override;
 };
 
-// The condition a passive of kind 120 gives (kind 64). The hook's rule is
-// not built yet: it does nothing.
+// The conditions that the user's passives of kind 120 give it when it
+// began a hug in the use (kind 64).
 class hug_condition_t final : public base_add_condition_t, public has_global_after_compute_t {
 public:
     using base_add_condition_t::base_add_condition_t;

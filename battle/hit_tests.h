@@ -3,9 +3,10 @@
 // capture (an enemy joins the party) and the unequip (takes equipment off).
 // Each rule gives a decision code, 0 meaning hit; the code of a target that
 // passes the rule's first rejections is kept per target unit in the
-// action's hit-test answers for the rest of the action. What each action
-// then does to a hit target comes with the actions themselves: here the
-// classes carry their hit test only. Main thread only.
+// action's hit-test answers for the rest of the action. The curse's
+// application lives in seal_actions.cpp; what the others do to a hit
+// target comes with their own actions: here they carry their hit test
+// only. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,12 @@ public:
     // sealed piece on an owner; else the kept code or the chance roll.
     std::int32_t hit_code(participant_t& target);
     bool is_hit(participant_t& target) override { return hit_code(target) == 0; }
+    // Without a chance (NaN), a hit target's worn pieces are all sealed (the
+    // effect's parameter not 0) or unsealed, with text 82 or 84. With one,
+    // a sealed piece the user wears, else any worn sealed piece, is chosen
+    // on the turns stream and unsealed on a hit (text 83; a miss shows 146);
+    // none at all shows 145. A forced use adds reaction cue 13.
+    bool apply(act::subject_t& subject, participant_t& target) override;
 };
 
 class appraise_t : public action_t, public has_is_hit_t {

@@ -65,6 +65,22 @@ public:
     virtual bool apply_with_targets(act::subject_t& subject, participant_t& target,
                                     target_list_t& targets);
 
+    // Values by kind (battle/value_lookup.h), defined in value_access.cpp.
+    // The lookup for the user as first and `target` as second participant,
+    // with default 0.
+    double value_of(participant_t& target, std::int32_t kind);
+    // value_of for any kind but 27; for 27 the upper bound of `sub_kind`:
+    // 23 the target's copy of its maximum HP; 24, 25, 26 the party's MP, TP
+    // and DP maximum for the player's unit; `fallback` otherwise.
+    double value_cap(participant_t& target, std::int32_t kind, std::int32_t sub_kind,
+                     double fallback);
+    // Writes `value` by kind: 23 the unit's HP against the target's copy of
+    // its maximum (refreshed when the unit reports a change); 24 and 26 the
+    // party's MP and DP for the player's unit; 25 the party's TP for the
+    // player's unit and companions. MP and TP are truncated toward zero.
+    // Other kinds write nothing. True only for kind 23.
+    bool set_value(participant_t& target, std::int32_t kind, double value);
+
     system_t* system = nullptr;  // null when the user's unit has no battle
     act::action_t* act = nullptr;
     participant_t* user = nullptr;

@@ -5,6 +5,7 @@
 
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
+#include "battle/condition_adding.h"
 #include "battle/logic_log.h"
 #include "battle/logic_services.h"
 #include "battle/object_names.h"
@@ -31,8 +32,10 @@ std::vector<act::text_t> condition_lines(const condition_report_t& report) {
     std::vector<act::text_t> lines;
     for (const info::conditioninf_t& condition : report.changed) {
         const std::int32_t id = condition ? condition.id() : 0;
-        act::text_t text = condition_text(condition, report.after, report.before, 1,
-                                          contains(report.before, id), contains(report.after, id));
+        act::text_t text =
+            condition_message(condition, *report.affected, report.before,
+                              contains(report.after, id), contains(report.before, id), 1)
+                .text;
         if (!text.empty()) lines.push_back(std::move(text));
     }
     return lines;

@@ -6,6 +6,7 @@
 
 #include "battle/act_orders.h"
 #include "battle/act_suborders.h"
+#include "battle/condition_adding.h"
 #include "battle/npc_unit.h"
 #include "battle/player_unit.h"
 #include "battle/system.h"
@@ -63,11 +64,6 @@ void clear_darkness_so(system_t& system, act::action_t& action) {
     action.suborders.push_back(std::move(dark));
 }
 
-basic_string_t<char> condition_text(const info::conditioninf_t&, const std::vector<std::int32_t>&,
-                                    const std::vector<std::int32_t>&, std::int32_t, bool, bool) {
-    return {};
-}
-
 std::vector<std::int32_t> condition_ids(const unit::unit_t& unit) {
     std::vector<std::int32_t> ids;
     if (const data::timed_passives_t* table = unit.conditions())
@@ -78,36 +74,11 @@ std::vector<std::int32_t> condition_ids(const unit::unit_t& unit) {
     return ids;
 }
 
-namespace {
-
-// Duration-table entries from this value on last for ever.
-constexpr std::int32_t kEndlessEntry = 0x7FFF;
-constexpr std::int32_t kEndlessTurns = 0x7FFFFFFF;
-// Byte 50 bit 5: the record's turns are used unchanged.
-constexpr std::uint8_t kTurnsUnchanged = 0x20;
-
-std::int32_t gift_turns(const info::conditioninf_t& condition, const unit::unit_t& unit,
-                        std::int32_t bonus) {
-    // The rank level: 2 for a boss, 1 for any other rank flag, else 0.
-    const std::uint32_t rank = (unit.flags() >> 8) & 0xFFu;
-    const std::uint32_t level = (rank & 0x02u) != 0 ? 2 : rank != 0 ? 1 : 0;
-    const std::int32_t entry = condition.duration_min(0, level);
-    if (entry >= kEndlessEntry) return kEndlessTurns;
-    std::int64_t turns = entry;
-    if ((condition.flags50() & kTurnsUnchanged) == 0 && turns > 0) {
-        turns = std::max<std::int64_t>(1, turns + bonus);
-        turns += rank != 0 ? condition.same_side_turns() : condition.other_side_turns();
-    }
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(turns, 0, kEndlessTurns));
-}
-
-}  // namespace
-
 condition_lists_t apply_condition(unit::unit_t& unit, std::int32_t id, std::int32_t bonus) {
     condition_lists_t lists;
     lists.before = condition_ids(unit);
     const info::conditioninf_t condition = info::conditioninf_by_id(id);
-    if (condition) unit.add_passive(condition, gift_turns(condition, unit, bonus));
+    unit_gain_condition(unit, nullptr, condition, 0, kTurnsFromRecord, bonus);
     lists.after = condition_ids(unit);
     return lists;
 }

@@ -50,24 +50,10 @@ void clear_darkness(system_t& system, std::int32_t source, act::act_list_t& list
 // joins the action's sub-orders.
 void clear_darkness_so(system_t& system, act::action_t& action);
 
-// The log text of a condition change (a condition record, the after and
-// before id lists, 1, and whether its id is in each). Least body: the
-// actions' condition texts are not built yet; empty (no line).
-basic_string_t<char> condition_text(const info::conditioninf_t& condition,
-                                    const std::vector<std::int32_t>& after,
-                                    const std::vector<std::int32_t>& before, std::int32_t flag,
-                                    bool in_before, bool in_after);
-
 // The actions' condition operation for a gift without a source: gives the
-// unit condition `id` for the turns its record decides and answers the
-// condition ids before and after (sorted, distinct). The turns: the
-// record's first duration row at the unit's rank level (0x7FFF or more
-// lasts for ever), then, unless byte 50 bit 5 keeps them unchanged and
-// while they are above 0, `bonus` (never leaving fewer than 1) and the
-// side turns (byte 48 for a unit with rank flags, else byte 49). Least
-// body: a row whose minimum and maximum differ gives its minimum (the
-// actions' duration draw is not built), and the resistances, the doubled
-// turns of 0x24000008 and a companion's shortened turns are left out.
+// unit condition `id` through logic::unit_gain_condition (the record's
+// first duration row, `bonus`, no source) and answers the condition ids
+// before and after (sorted, distinct).
 struct condition_lists_t {
     std::vector<std::int32_t> before;
     std::vector<std::int32_t> after;

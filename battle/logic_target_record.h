@@ -115,6 +115,16 @@ public:
     std::optional<info::unitinf_t> transform_target;
     std::unique_ptr<std::vector<info::unitinf_t>> spawn_records;
     std::unique_ptr<split_request_t> split_records;
+
+    // What the condition adding marks in this resolution: the unit was
+    // affected, a condition halted it, it began a hug (on the user's
+    // record), and the lowest id among the bad conditions it gained with
+    // their count (0 and 0 when none).
+    bool affected = false;
+    bool halted = false;
+    bool hug_begun = false;
+    std::int32_t bad_condition_id = 0;
+    std::int32_t bad_condition_count = 0;
 };
 
 }  // namespace vessik::battle::logic

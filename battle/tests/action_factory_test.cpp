@@ -9,6 +9,8 @@
 #include <map>
 
 #include "battle/action_classes.h"
+#include "battle/hit_tests.h"
+#include "battle/stat_actions.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 
@@ -32,7 +34,14 @@ std::function<bool(const logic::action_t&)> Of() {
 // factory's table gives them.
 const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
     static const std::map<std::int32_t, built_kind_t> kinds = {
+        {3, {Of<logic::repair_t>(), false, false, false}},
+        {8, {Of<logic::level_t>(), true, false, false}},
+        {9, {Of<logic::curse_t>(), true, false, false}},
+        {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {58, {Of<logic::add_tp_t>(), false, false, true}},
+        {79, {Of<logic::decurse_t>(), false, true, false}},
+        {83, {Of<logic::reset_hunger_t>(), false, true, false}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
     };
     return kinds;

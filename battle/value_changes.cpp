@@ -1,0 +1,92 @@
+#include "battle/value_changes.h"
+
+#include <limits>
+#include <memory>
+
+#include "battle/act_hp_change.h"
+#include "battle/logic_log.h"
+#include "battle/object_names.h"
+#include "battle/player_unit.h"
+#include "battle/unit_object.h"
+#include "core/rounding.h"
+#include "data/text_markup.h"
+#include "data/text_table.h"
+
+namespace vessik::battle::logic {
+namespace {
+
+constexpr std::int32_t kHpKind = 23;
+constexpr std::int32_t kMpKind = 24;
+constexpr std::int32_t kDpKind = 26;
+constexpr std::int32_t kDowned = 1;
+constexpr std::int32_t kLossText = 14;
+constexpr std::int32_t kGainText = 16;  // the act unit's fate after a fall
+
+std::int32_t party_maximum(std::int32_t kind) {
+    switch (kind) {
+        case kMpKind:
+            return unit::player_mp_max();
+        case kDpKind:
+            return truncate_to_int32(unit::player_dp_max());
+        default:
+            return unit::player_tp_max();
+    }
+}
+
+}  // namespace
+
+std::int32_t magnitude(std::int32_t value) {
+    if (value == std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::max();
+    return value < 0 ? -value : value;
+}
+
+void record_hp_change(act::subject_t& record, const participant_t& target, double new_value,
+                      double old_value, double change) {
+    act::add_hp_change(record, old_value, new_value, target.hp_ceiling, change,
+                       target.unit->is_in_danger() ? 1 : 0);
+    if (new_value < 1.0) record.fate = kDowned;
+}
+
+void record_value_change(act::subject_t& record, const participant_t& target, std::int32_t kind,
+                         double new_value, double old_value, double change, bool shown) {
+    if (kind == kHpKind) {
+        record_hp_change(record, target, new_value, old_value, change);
+        if (new_value < 1.0 && shown) record.hp_change->flag = true;
+        return;
+    }
+    if (kind < kMpKind || kind > kDpKind) return;
+    if (!record.extra_results)
+        record.extra_results =
+            act::owned_ptr<act::extra_results_t>(std::make_unique<act::extra_results_t>());
+    auto& group = record.extra_results->groups[static_cast<std::size_t>(kind - kMpKind)];
+    if (group[0] == act::kUnsetValue) group[0] = truncate_to_int32(old_value);
+    group[1] = truncate_to_int32(new_value);
+    group[2] = party_maximum(kind);
+    group[3] += truncate_to_int32(change);
+}
+
+act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::int32_t number) {
+    data::text_builder_t line = data::text_table().plain(text);
+    return unit::append_colored_name(line, unit)
+        .set_number(number)
+        .set_colour(data::kColourEnd)
+        .to_text();
+}
+
+void log_hp_line(act::action_t& act, const act::subject_t& record, const unit::unit_t& unit) {
+    if (!record.hp_change) return;
+    const std::int32_t shown = shown_hp_change(record);
+    push_show_log<0>(act,
+                     unit_number_line(shown < 0 ? kLossText : kGainText, unit, magnitude(shown)));
+}
+
+std::int32_t shown_hp_change(const act::unit_t& record) {
+    if (!record.hp_change) return 0;
+    const act::hp_ex& hp = *record.hp_change;
+    const act::hp_change_t change{hp.hp_before, hp.hp_after, hp.reference, hp.total,
+                                  record.fate == kDowned};
+    return change.display_value();
+}
+
+}  // namespace vessik::battle::logic

@@ -1,0 +1,45 @@
+// The recording of a target's value changes on its act record, for the
+// presentation: HP changes on the act unit's HP accumulator, the party's
+// MP, TP and DP changes in the subject's extra results.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/act_action.h"
+#include "battle/act_orders.h"
+#include "battle/act_unit.h"
+#include "battle/logic_action.h"
+
+namespace vessik::battle::logic {
+
+// Adds an HP change (old, new, the target's copy of its maximum HP, the
+// change, and the unit's weakened test as the tag) to the record; a new
+// value below 1 marks the record's unit as downed.
+void record_hp_change(act::subject_t& record, const participant_t& target, double new_value,
+                      double old_value, double change);
+
+// Kind 23: record_hp_change, and when the new value is below 1 and `shown`
+// is set, the HP accumulator's shown mark. Kinds 24, 25, 26 (MP, TP, DP):
+// the extra results' group of the kind (made on first use) keeps the old
+// value of its first change, takes the new value and the party's maximum,
+// and adds the change truncated toward zero. Other kinds record nothing.
+void record_value_change(act::subject_t& record, const participant_t& target, std::int32_t kind,
+                         double new_value, double old_value, double change, bool shown);
+
+// The size of a shown change, saturated.
+std::int32_t magnitude(std::int32_t value);
+
+// A line with the unit's coloured name in "<unit>", `number` in "<num>"
+// and "[]" in "<col>".
+act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::int32_t number);
+
+// Appends the line of the record's HP change to the act's log: text 14 for
+// a shown loss, else 16, with the size of the shown change. Nothing without
+// an HP change.
+void log_hp_line(act::action_t& act, const act::subject_t& record, const unit::unit_t& unit);
+
+// The number shown for the record's HP change (act::hp_change_t), a downed
+// record counting as total; 0 without an HP change.
+std::int32_t shown_hp_change(const act::unit_t& record);
+
+}  // namespace vessik::battle::logic
