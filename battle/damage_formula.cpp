@@ -421,8 +421,10 @@ bool attack_t::compute_damage(double& damage, bool& tag, double target_hp, bool 
         if (f != 1.0) result *= f;
     }
 
-    const std::uint32_t difficulty_flags = system != nullptr ? system->difficulty.flags() : 0u;
-    if (system != nullptr) {
+    // Without a difficulty record the damage is not scaled.
+    const bool has_difficulty = system != nullptr && static_cast<bool>(system->difficulty);
+    const std::uint32_t difficulty_flags = has_difficulty ? system->difficulty.flags() : 0u;
+    if (has_difficulty) {
         const double f = rank_flags(t) == 0 ? system->difficulty.multiplier(0)
                                             : system->difficulty.multiplier(1);
         if (f > 1.0 || (f < 1.0 && !t.has_passive(kKeepsDifficulty)))
