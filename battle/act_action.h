@@ -163,6 +163,8 @@ public:
     std::unique_ptr<scatter_record_t> scatter_rec;
     // 1 an attempt without a hit, 2 a target hit, 3 a target hit strongly.
     std::int32_t hit_level = 0;
+    // Set when a target evaded an attack by its first evasion mark.
+    std::uint8_t evaded = 0;
     bool voice_always = false;
     suborder_list_t suborders;
     double linger = 0.0;  // seconds of extra hold after the motion

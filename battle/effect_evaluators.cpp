@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "battle/attack_action.h"
 #include "battle/condition_actions.h"
 #include "battle/floor_effect_evaluators.h"
 #include "battle/repair_action.h"
@@ -20,15 +21,23 @@ struct evaluator_row_t {
 };
 
 // By kind, ascending. The other kinds' action classes add their rows as
-// they are built (kind 2 is weighed by the turn logic's own predicate).
+// they are built.
 constexpr evaluator_row_t kEvaluators[] = {
-    {3, repair_evaluate},       {4, condition_evaluate},
-    {5, refresh_evaluate},      {9, curse_evaluate},
-    {31, alert_evaluate},       {32, drop_items_evaluate},
-    {52, dealert_evaluate},     {56, loss_evaluate},
-    {59, add_trap_evaluate},    {61, copy_conditions_evaluate},
-    {63, add_trap_fr_evaluate}, {65, usage_rate_evaluate},
-    {81, anacoustic_evaluate},  {82, deanacoustic_evaluate},
+    {2, attack_evaluate},
+    {3, repair_evaluate},
+    {4, condition_evaluate},
+    {5, refresh_evaluate},
+    {9, curse_evaluate},
+    {31, alert_evaluate},
+    {32, drop_items_evaluate},
+    {52, dealert_evaluate},
+    {56, loss_evaluate},
+    {59, add_trap_evaluate},
+    {61, copy_conditions_evaluate},
+    {63, add_trap_fr_evaluate},
+    {65, usage_rate_evaluate},
+    {81, anacoustic_evaluate},
+    {82, deanacoustic_evaluate},
 };
 
 class table_evaluators_t final : public ai_evaluators_i {

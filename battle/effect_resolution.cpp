@@ -10,6 +10,7 @@
 #include "battle/ai_traits.h"
 #include "battle/bonus_flags.h"
 #include "battle/effect_list.h"
+#include "battle/floor_clearing.h"
 #include "battle/logic_log.h"
 #include "battle/object_names.h"
 #include "battle/player_unit.h"
@@ -329,6 +330,11 @@ bonus_flags_t effect_resolver_t::compute_bonus(const unit::unit_t& user, const u
 bool effect_resolver_t::enter_pending_valet(system_t& /*system*/, act::act_list_t& /*acts*/) {
     // Companions entering the battle come with the valet actions.
     return false;
+}
+
+void effect_resolver_t::boss_defeated(act::act_list_t& acts, unit::unit_t& boss,
+                                      const unit::unit_t* partner) {
+    clear_floor_orders(acts, boss, partner, /*time_stamp=*/0.0);
 }
 
 }  // namespace vessik::battle::logic

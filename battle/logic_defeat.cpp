@@ -399,6 +399,20 @@ void defeat_suborders(act::action_t& action, unit::unit_t* killer, unit::unit_t&
     process_defeat(*system, killer, defeated, skill, cause, callbacks);
 }
 
+void drop_carried_suborders(act::action_t& action, unit::unit_t& unit) {
+    system_t* system = unit.system();
+    if (system == nullptr) return;
+    suborder_callbacks_t callbacks(*system, action, nullptr);
+    drop_carried(*system, unit, callbacks);
+}
+
+void drop_carried_orders(act::act_list_t& list, unit::unit_t& unit) {
+    system_t* system = unit.system();
+    if (system == nullptr) return;
+    order_callbacks_t callbacks(*system, list, nullptr, false);
+    drop_carried(*system, unit, callbacks);
+}
+
 void defeat_in_action(act::action_t& action, unit::unit_t* killer, unit::unit_t& defeated,
                       std::int32_t cause) {
     system_t* system = defeated.system();

@@ -59,6 +59,12 @@ void defeat_suborders(act::action_t& action, unit::unit_t* killer, unit::unit_t&
 void defeat_in_action(act::action_t& action, unit::unit_t* killer, unit::unit_t& defeated,
                       std::int32_t cause);
 
+// Takes the enemy's carried objects and drops each non-empty one beside it
+// (placement mode 5), shown through the action's sub-orders or through
+// orders of `list`; nothing for a unit that is not an enemy.
+void drop_carried_suborders(act::action_t& action, unit::unit_t& unit);
+void drop_carried_orders(act::act_list_t& list, unit::unit_t& unit);
+
 // A unit leaves the field without a fight: a companion is remembered, the
 // act that takes it off the field waits for its actor, and a unit that kept
 // the floor dark lifts the darkness at once.

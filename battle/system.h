@@ -222,6 +222,9 @@ public:
     // long look and the field's angles are due back.
     std::shared_ptr<std::int32_t> look_token;
     bool camera_moved = false;
+    // The ids of the downable units a lethal hit left down at 1 HP; null
+    // until the first. Not saved.
+    std::unique_ptr<std::set<std::uint32_t>> downed_units;
 
 private:
     core::scene_3d_t scene_3d_;

@@ -188,6 +188,10 @@ public:
     std::int32_t withdraw_count = 0;
     // Damaging hits taken, up to 2147483647.
     std::int32_t hit_count = 0;
+    // Set when a lethal hit left the unit down at 1 HP instead (a downable
+    // unit): 1, or one more than the down counter of the npc that hit it.
+    // While not 0 other units' attacks pass the unit by. Never saved.
+    std::int32_t down_counter = 0;
     // The object the unit carries; made once for an initial enemy.
     std::unique_ptr<held_item_t> held_item;
     std::int32_t nap_countdown = 0;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/stat_source.h"
 #include "data/item.h"
 #include "data/skill_record.h"
 
@@ -64,7 +65,7 @@ struct use_context_t {
     use_context_t(use_context_t&&) = default;
     use_context_t& operator=(const use_context_t&) = delete;
     use_context_t& operator=(use_context_t&&) = delete;
-    // The members go in reverse order of declaration: on_done, keep_b,
+    // The members go in reverse order of declaration: stat_source, on_done, keep_b,
     // keep_a, link, item, item_source, then the owned copies.
     ~use_context_t() = default;
 
@@ -93,6 +94,9 @@ struct use_context_t {
     std::int32_t aux3 = 0;
     std::function<void()> on_done;
     std::int32_t param_b = 0;
+    // The values the use hits with in place of its user's stats; none for
+    // an ordinary use.
+    std::shared_ptr<const stat_source_t> stat_source;
 
 private:
     use_context_t(const info::skillinf_t& skill, std::int32_t value) : skill(skill), value(value) {}
