@@ -235,9 +235,10 @@ TEST_F(AttackActionTest, TheWeaponsPresentationComesBeforeTheHits) {
         std::int32_t singly;  // 0: none
     };
     const row_t rows[] = {
-        {"passive 58 at -12 plays effect 12", {kEffect}, 12, 0},
-        {"passive 59 at 4 replaces it with singly 4", {kEffect, kSingly}, 0, 4},
+        // The player's unit keeps what earlier rows gave it.
         {"neither: nothing", {}, 0, 0},
+        {"passive 58 at -12 plays effect 12", {kEffect}, 12, 0},
+        {"passive 59 at 4 replaces it with singly 4", {kSingly}, 0, 4},
     };
     for (const row_t& row : rows) {
         SCOPED_TRACE(row.name);

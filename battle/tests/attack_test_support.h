@@ -29,24 +29,24 @@ protected:
 
     void SetUp() override {
         HitTest::SetUp();
-        // The table is written whole: the records of the hit tests, then
-        // those of the attack tests.
+        // The table is written whole, in id order: the records of the hit
+        // tests with those of the attack tests.
         WriteRecords(
             "table btUnit\n"
             "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
             "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 302\nkind 1\nsize 1\nbase_stat[0] 20\nflags70 2\n"
             "record\nid 303\nkind 1\nsize 1\nbase_stat[0] 20\n"
-            "record\nid 400\nkind 1\nsize 1\nbase_stat[0] 20\n"
-            "record\nid 0x21000007\nkind 7\n"
-            "record\nid 0x21000008\nkind 8\n"
-            "record\nid 0x21000009\nkind 9\n"
-            "record\nid 0x21000010\nkind 6\nflags68 1\n"
             "record\nid 310\nkind 1\nsize 1\nbase_stat[0] 100\nflags70 32\n"
             "record\nid 311\nkind 1\nsize 1\nbase_stat[0] 100\nflags69 64\nflags70 32\n"
             "record\nid 312\nkind 1\nsize 1\nbase_stat[0] 10\n"
             "record\nid 313\nkind 1\nsize 1\nbase_stat[0] 10\n"
-            "record\nid 314\nkind 1\nsize 1\nbase_stat[0] 50\nflags70 32\n");
+            "record\nid 314\nkind 1\nsize 1\nbase_stat[0] 50\nflags70 32\n"
+            "record\nid 400\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 0x21000007\nkind 7\n"
+            "record\nid 0x21000008\nkind 8\n"
+            "record\nid 0x21000009\nkind 9\n"
+            "record\nid 0x21000010\nkind 6\nflags68 1\n");
         Passives({});
     }
     void TearDown() override {

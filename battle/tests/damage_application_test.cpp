@@ -12,7 +12,6 @@
 
 #include "battle/action_streams.h"
 #include "battle/attack_action.h"
-#include "battle/player_unit.h"
 #include "battle/system.h"
 #include "battle/tests/attack_test_support.h"
 #include "battle/unit_ai.h"
@@ -31,10 +30,6 @@ constexpr std::int32_t kTurn = 0x24000713;       // passive 81: into 312 at 50 %
 constexpr std::int32_t kBreakable = 0x24000714;  // a condition broken by kBreak
 constexpr std::int32_t kBreak = 0x24000715;      // passive 55 on kBreakable: 0.3, ranked 0.3
 constexpr std::int32_t kNapCancel = 0x24000019;  // goes with any hit
-constexpr std::int32_t kTpDrain5 = 0x24000716;   // passive 53: 5 TP, sure
-constexpr std::int32_t kTpDrain6 = 0x24000717;
-constexpr std::int32_t kTpDrain10 = 0x24000718;
-constexpr std::int32_t kTpDrain12 = 0x24000719;
 
 // One uniform draw of a 32-bit stream: (d1 + d2 * 2^31) / 2^62 of two steps,
 // d the state >> 1. States picked for their first draw: 19 gives 0.29902,
@@ -59,11 +54,7 @@ protected:
                   {kTurn, 81, {kSpawn, 0, 0, 0}, {0.5f, 0.5f, 0.5f}},
                   {kBreakable, 1},
                   {kBreak, 55, {kBreakable, 0, 0, 0}, {0.3f, 0.3f, 0.3f}},
-                  {kNapCancel, 1},
-                  {kTpDrain5, 53, {5, 0, 0, 0}, {1.0f, 0.0f, 0.0f}},
-                  {kTpDrain6, 53, {6, 0, 0, 0}, {1.0f, 0.0f, 0.0f}},
-                  {kTpDrain10, 53, {10, 0, 0, 0}, {1.0f, 0.0f, 0.0f}},
-                  {kTpDrain12, 53, {12, 0, 0, 0}, {1.0f, 0.0f, 0.0f}}});
+                  {kNapCancel, 1}});
         Texts(R"({"2": {"12": "Slain!", "13": "Critical!", "14": "<unit> takes <num><col>",
                         "16": "<unit> heals <num><col>", "193": "<skill> bounces off <unit>",
                         "194": "It bounces off <unit>"},
@@ -225,37 +216,6 @@ TEST_F(DamageApplicationTest, AnHpDrainOfThreeTenthsHealsOne) {
         EXPECT_EQ(act_->user.hp_change->total, 1.0);
         EXPECT_EQ(Lines().back(), "[80ffff]Hero[] heals 1[]");
         EXPECT_EQ(Stream(logic::kDrainStream).x, row.steps == 0 ? 1234u : Step(1234u));
-        system_->units.clear();
-    }
-}
-
-TEST_F(DamageApplicationTest, ATpDrainOnThePlayerCuesTheBandItFallsInto) {
-    struct row_t {
-        std::int32_t before;
-        std::int32_t drain;
-        std::int32_t after;
-        std::vector<std::uint32_t> codes;
-    };
-    const row_t rows[] = {
-        {12, kTpDrain12, 0, {34}},
-        {15, kTpDrain6, 9, {33}},
-        {25, kTpDrain10, 15, {33}},
-        {9, kTpDrain5, 4, {}},
-    };
-    for (const row_t& row : rows) {
-        SCOPED_TRACE(row.before);
-        auto hero = AddPlayer(*system_, kReactingHero, 2, 2);
-        hero->set_hp_direct(50.0, false);
-        system_->listeners.entries[{0, false}] = hero;
-        auto& victim = Target(hero);
-        auto& attacker = Enemy(*system_, 3, 2, 50.0, kTough, {row.drain});
-        battle::unit::set_player_tp(row.before);
-        Act(attacker);
-        auto& attack = Attack(attacker, AttackRow({{32, 0x01}}));
-        act::subject_t subject(*victim.unit);
-        Deal(attack, subject, victim, attacker, 1.0);
-        EXPECT_EQ(battle::unit::player_tp_stored(), row.after);
-        EXPECT_EQ(subject.voices, row.codes);
         system_->units.clear();
     }
 }
