@@ -9,6 +9,7 @@
 #include <map>
 
 #include "battle/action_classes.h"
+#include "battle/attack_action.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/stat_actions.h"
@@ -35,6 +36,7 @@ std::function<bool(const logic::action_t&)> Of() {
 // factory's table gives them.
 const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
     static const std::map<std::int32_t, built_kind_t> kinds = {
+        {2, {Of<logic::attack_t>(), true, true, false}},
         {3, {Of<logic::repair_t>(), false, false, false}},
         {4, {Of<logic::condition_t>(), true, false, false}},
         {5, {Of<logic::refresh_t>(), false, false, true}},

@@ -91,10 +91,16 @@ protected:
     // An attack row: the given bytes, and the fixed amount `add` (offset 56).
     info::skillinf_t AttackRow(const std::vector<std::pair<std::size_t, std::uint8_t>>& bytes,
                                float add = 0.0f) {
-        std::vector<std::pair<std::size_t, std::uint8_t>> all = bytes;
-        std::uint8_t word[4];
-        std::memcpy(word, &add, 4);
-        for (std::size_t k = 0; k < 4; ++k) all.emplace_back(56 + k, word[k]);
+        // The multiplier and the scale are 1.0, so the damage is what the
+        // row's base gives; the bytes given override them.
+        std::vector<std::pair<std::size_t, std::uint8_t>> all;
+        const std::pair<std::size_t, float> floats[] = {{52, 1.0f}, {56, add}, {60, 1.0f}};
+        for (const auto& [offset, value] : floats) {
+            std::uint8_t word[4];
+            std::memcpy(word, &value, 4);
+            for (std::size_t k = 0; k < 4; ++k) all.emplace_back(offset + k, word[k]);
+        }
+        all.insert(all.end(), bytes.begin(), bytes.end());
         return Row(all);
     }
 

@@ -260,8 +260,14 @@ TEST_F(EffectResolutionTest, TheResolutionAddsItsOwnActionsAfterTheEffectList) {
         {"a target with passive 114", kNeighbours, kEnemy, 0, kBadGiver, {60}, 0},
         {"a user with passive 114", kNeighbours, kEnemy, kBadGiver, 0, {60}, 0},
         {"a user with passive 120", kNeighbours, kEnemy, kHugGiver, 0, {64}, 0},
-        {"a party unit's attack asking for a condition", kAddsCondition, 0x01, 0, 0, {28, 74}, 1},
-        {"a companion's attack", kAddsCondition, 0x02, 0, 0, {28, 74}, 0},
+        {"a party unit's attack asking for a condition",
+         kAddsCondition,
+         0x01,
+         0,
+         0,
+         {2, 28, 74},
+         1},
+        {"a companion's attack", kAddsCondition, 0x02, 0, 0, {2, 28, 74}, 0},
         {"a party unit's plain item skill", kPlainItem, 0x01, 0, 0, {}, 0},
     };
     for (const auto& c : cases) {
@@ -279,7 +285,11 @@ TEST_F(EffectResolutionTest, TheResolutionAddsItsOwnActionsAfterTheEffectList) {
         std::vector<std::int32_t> kinds;
         for (const auto& action : resolution.actions) {
             kinds.push_back(action->effect.effect_kind());
-            EXPECT_EQ(action->effect.flag_byte(84 - 76), 0x20) << c.name << ": its own record";
+            // The attack comes from the skill's list; the others are the
+            // resolution's own records.
+            if (action->effect.effect_kind() != 2) {
+                EXPECT_EQ(action->effect.flag_byte(84 - 76), 0x20) << c.name << ": its own record";
+            }
             if (const auto* capture = dynamic_cast<const logic::auto_capture_t*>(action.get())) {
                 EXPECT_EQ(capture->attacked, c.attacked) << c.name;
             }
