@@ -15,6 +15,7 @@
 #include "battle/object_names.h"
 #include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
+#include "battle/system.h"
 #include "battle/target_followups.h"
 #include "battle/target_group_choice.h"
 #include "battle/thrown_item.h"
@@ -24,8 +25,8 @@
 #include "battle/use_announcement.h"
 #include "battle/use_context.h"
 #include "battle/use_costs.h"
-#include "battle/use_sharing.h"
 #include "battle/use_end.h"
+#include "battle/use_sharing.h"
 #include "battle/used_item.h"
 #include "battle/warping.h"
 #include "data/data_store.h"
@@ -259,8 +260,8 @@ void resolution_t::reach_target(std::size_t index) {
 
 void resolution_t::run_after_hooks() {
     // After each hook every target's record is settled again. The chained
-    // result records of the turn logic, the use's evaluation and the floor
-    // clear-out after fallen bosses are not built yet.
+    // result records of the turn logic and the use's evaluation are not
+    // built yet.
     class resettle_t final : public after_hook_step_i {
     public:
         explicit resettle_t(resolution_t& r) : r_(r) {}
@@ -275,6 +276,20 @@ void resolution_t::run_after_hooks() {
         resolution_t& r_;
     } resettle(*this);
     logic::run_after_hooks(actions, targets, reach_state, &resettle);
+    if (!defeats->boss_ids.empty()) clear_floor_of_enemies();
+}
+
+void resolution_t::clear_floor_of_enemies() {
+    unit_id_set_t fallen;
+    for (const auto& unit : defeats->removed) fallen.insert(unit->id());
+    // The enemies that disappear leave the unit map without a defeat of
+    // their own: no reward, no further presentation.
+    clear_floor_after_bosses(*act, *user, fallen,
+                             [](system_t& battle, const std::shared_ptr<unit::unit_t>& enemy,
+                                act::unit_t& /*record*/, const placement_batch_t& /*batch*/) {
+                                 if (battle.units.erase(enemy->id()) != 0)
+                                     ++battle.unit_map_changes;
+                             });
 }
 
 act::subject_t* resolution_t::subject_of(const unit::unit_t& unit) {

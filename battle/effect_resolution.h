@@ -15,14 +15,14 @@
 //
 // Steps whose services are not built yet are left out, each named in the
 // code: some of the targets' follow-ups (battle/target_followups.h), the
-// chained results after the after-hooks, the use's evaluation, the floor
-// clear-out after fallen bosses, the moved user's follow-up and a computer
-// user's visibility update; the item's own targets of a plain item skill,
+// chained results after the after-hooks, the use's evaluation, the moved
+// user's follow-up and a computer user's visibility update; the item's own
+// targets of a plain item skill,
 // the battle's pending discard (the battle holds no such object yet), the
 // pre-chosen cells of a caller, the forced-reach mark and the passive
 // visits of kinds 112 and 169 at the start (the records do not say what
-// those visits do). The resolution's own actions take no effect until
-// their classes' rules come. The thrown item's line, flight and landing
+// those visits do). When a boss fell, the floor is cleared of enemies
+// once, after the after-hooks. The thrown item's line, flight and landing
 // run only for a use that acted, so that the item of a use without effect
 // is never left on the floor unconsumed; its flight ends at the first
 // target it reached (the focus cell when none), where the landing search
@@ -81,7 +81,7 @@ public:
     // When the use is shared, the other units of the user's side join the
     // target list and lose the conditions they break on the skill.
     void join_allies();
-    // The after-hooks.
+    // The after-hooks, then the floor's clear-out when a boss fell.
     void run_after_hooks();
     // The end of the use: appends the act order when the use acted and
     // answers the result.
@@ -122,6 +122,7 @@ public:
     std::unique_ptr<defeat_context_t> defeats;
 
 private:
+    void clear_floor_of_enemies();
     void add_own_actions(const info::skillinf_t& plain, bool has_attack_row);
     // Whether the target is reached without effect (step of the reach) or,
     // when it is reached, whether the hit decision is left out.

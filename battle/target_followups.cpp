@@ -16,6 +16,7 @@
 #include "battle/object_names.h"
 #include "battle/player_unit.h"
 #include "battle/reaction.h"
+#include "battle/spawn_reactions.h"
 #include "battle/system.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
@@ -108,6 +109,20 @@ void spend_guard_entry(followup_scope_t& scope, participant_t& target) {
     target.conditions_changed = 1;
 }
 
+// A computer-controlled target remembers who used which skill on it.
+void remember_user(followup_scope_t& scope, unit::unit_t& target) {
+    if (const auto& ai = target.controllers().ai; ai && scope.user)
+        ai->remember_user(scope.user->id(), scope.skill.id());
+}
+
+// What a hit asked of the target: it turns into another unit, calls its
+// reinforcements, splits; in this order, each when asked.
+void run_spawn_reactions(act::action_t& act, act::subject_t& subject, participant_t& target) {
+    if (target.transform_target) transform_unit(act, subject, target);
+    if (target.spawn_records) spawn_beside(act, subject, target);
+    if (target.split_records) split_unit(act, subject, target);
+}
+
 // The condition marks of a participant whose conditions changed.
 void show_changed_conditions(act::action_t& act, participant_t& participant) {
     if (participant.conditions_changed == 0) return;
@@ -171,7 +186,9 @@ void run_target_followups(followup_scope_t& scope, act::subject_t& subject, part
     log_item_miss(scope, subject, unit);
     note_met_unit(scope, unit);
     react(scope, subject, target);
+    remember_user(scope, unit);
     spend_guard_entry(scope, target);
+    run_spawn_reactions(scope.act, subject, target);
     show_changed_conditions(scope.act, target);
     show_changed_conditions(scope.act, scope.user_participant);
     turn_evader(scope, subject, target);

@@ -69,6 +69,13 @@ void ai_t::reset() {
     log_t::reset();
 }
 
+void ai_t::remember_user(std::uint32_t user, std::int32_t skill) {
+    const recent_use_t entry{user, skill};
+    std::erase(recent_users, entry);
+    recent_users.push_front(entry);
+    if (recent_users.size() > kRecentUsers) recent_users.pop_back();
+}
+
 void ai_t::reverse_memory(const stratum::implement_t& floor, stratum::point_t position) {
     const auto width = static_cast<std::uint32_t>(floor.width());
     const auto height = static_cast<std::uint32_t>(floor.height());

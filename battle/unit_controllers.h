@@ -240,6 +240,16 @@ public:
     // step, never saved.
     side_step_t side_step;
     back_step_t back_step;
+    // The units that used a skill on this one lately, newest first, at most
+    // kRecentUsers of them; one entry per user and skill. Never saved.
+    struct recent_use_t {
+        std::uint32_t user = 0;
+        std::int32_t skill = 0;
+        bool operator==(const recent_use_t&) const = default;
+    };
+    static constexpr std::size_t kRecentUsers = 4;
+    std::deque<recent_use_t> recent_users;
+    void remember_user(std::uint32_t user, std::int32_t skill);
 };
 
 }  // namespace vessik::battle::logic

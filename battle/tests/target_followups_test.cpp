@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <tuple>
 
 #include "battle/act_action.h"
@@ -18,6 +19,7 @@
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
+#include "battle/unit_controllers.h"
 #include "battle/use_context.h"
 #include "battle/use_end.h"
 #include "battle/warping.h"
@@ -197,6 +199,66 @@ TEST_F(TargetFollowupsTest, TheResolutionRunsEachTargetsFollowUps) {
     EXPECT_EQ(logic::resolution_t(request).run(), 1);
     ASSERT_EQ(system.reaction_queue.size(), 1u);
     EXPECT_EQ(system.reaction_queue[0]->user.lock(), foe);
+}
+
+TEST_F(TargetFollowupsTest, AComputerTargetRemembersItsLastFourUsers) {
+    battle::system_t& system = Floor(kRoom);
+    const auto foe = Npc(system, kEnemyKind, kEnemy, 4, 2);
+    std::vector<std::shared_ptr<unit::unit_t>> users;
+    for (int x = 1; x <= 5; ++x) users.push_back(Npc(system, kEnemyKind, kCompanion, x, 1));
+    for (const auto& user : users) {
+        use_t use(system, user, kSkill);
+        logic::participant_t target(foe);
+        use.Follow(target);
+    }
+    // The same user and skill again moves to the front without a second entry.
+    use_t again(system, users[3], kSkill);
+    logic::participant_t target(foe);
+    again.Follow(target);
+
+    using recent_t = logic::ai_t::recent_use_t;
+    const std::deque<recent_t> expected = {{users[3]->id(), kSkill},
+                                           {users[4]->id(), kSkill},
+                                           {users[2]->id(), kSkill},
+                                           {users[1]->id(), kSkill}};
+    EXPECT_EQ(foe->controllers().ai->recent_users, expected);
+}
+
+TEST_F(TargetFollowupsTest, AFallenBossClearsTheFloorOnceAfterTheAfterHooks) {
+    battle::system_t& system = Floor(kRoom);
+    const auto user = Npc(system, kEnemyKind, kCompanion, 1, 1);
+    const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+    const auto boss = Npc(system, kEnemyKind, kEnemy | kBoss, 4, 1, 0.0);
+    const auto left_a = Npc(system, kEnemyKind, kEnemy, 5, 2);
+    const auto left_b = Npc(system, kEnemyKind, kEnemy, 6, 3);
+    battle::use_context_t context(info::skill_table().find(kNeighbours), 0, 0, {}, false);
+    battle::act::act_list_t acts;
+    logic::action_slot_t slot;
+    std::uint8_t flags = logic::kFirstUse | logic::kNoChainFollows;
+    logic::resolve_request_t request(acts, slot, user, context, flags);
+    request.keep_miss = false;
+    logic::resolution_t resolution(request);
+    ASSERT_TRUE(resolution.begin());
+    ASSERT_TRUE(resolution.choose_targets());
+    resolution.make_participants();
+    resolution.build_actions();
+    resolution.run_targets();
+    // The boss fell in the per-target phase: the settlement took it out.
+    system.units.erase(boss->id());
+    resolution.defeats->removed.push_back(boss);
+    resolution.defeats->boss_ids.insert(boss->id());
+    EXPECT_TRUE(system.units.contains(left_a->id())) << "nothing is cleared before the hooks";
+
+    resolution.run_after_hooks();
+    std::vector<std::uint32_t> hidden;
+    for (const auto& suborder : resolution.act->suborders)
+        if (const auto* hide =
+                dynamic_cast<const battle::act::dead_to_hide_like_so*>(suborder.get()))
+            hidden.push_back(hide->unit);
+    EXPECT_EQ(hidden, (std::vector<std::uint32_t>{foe->id(), left_a->id(), left_b->id()}));
+    EXPECT_FALSE(system.units.contains(left_a->id()));
+    EXPECT_FALSE(system.units.contains(left_b->id()));
+    EXPECT_TRUE(system.units.contains(user->id()));
 }
 
 TEST_F(TargetFollowupsTest, ADownTargetLeavesOnlyWithADepartureCode) {
