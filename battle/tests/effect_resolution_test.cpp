@@ -13,7 +13,7 @@
 #include "battle/system.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/tests/range_test_support.h"
+#include "battle/tests/resolution_test_support.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
@@ -67,36 +67,11 @@ protected:
             "114\nrecord\nid 0x24000302\nkind 120\n");
         info::unload_master_tables();
         vessik::data::release_passive_caches();
-        logic::set_range_table_for_testing(battle_test::RangeTableOf(R"({
-          "570426372": {"1": [0, [-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1]]}
-        })"));
+        battle_test::UseNeighbourRanges();
     }
     void TearDown() override {
         logic::release_range_table();
         LogicTest::TearDown();
-    }
-
-    // A use of `skill` by `user` that does not keep a miss.
-    struct use_t {
-        use_t(std::int32_t skill, std::shared_ptr<unit::unit_t> user)
-            : context(info::skill_table().find(skill), 0, 0, {}, false),
-              request(acts, slot, std::move(user), context, flags) {
-            request.keep_miss = false;
-        }
-        battle::act::act_list_t acts;
-        logic::action_slot_t slot;
-        std::uint8_t flags = logic::kFirstUse | logic::kNoChainFollows;
-        battle::use_context_t context;
-        logic::resolve_request_t request;
-    };
-
-    static void AddZone(battle::system_t& system, int x, int y) {
-        unit::object_args_t args{&system,
-                                 unit::next_object_id(system.serial_counter),
-                                 info::find_unitinf(kZone),
-                                 nullptr,
-                                 {x, y}};
-        system.lowers.add(std::make_shared<unit::ltrap_t>(args, 0, false, 1));
     }
 };
 
@@ -104,13 +79,13 @@ TEST_F(EffectResolutionTest, ResultsByTargetsAndAreaUse) {
     battle::system_t& system = Floor(kRoom);
     const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
     {
-        use_t use(kNeighbours, user);
+        battle_test::resolve_use_t use(kNeighbours, user);
         EXPECT_EQ(logic::resolution_t(use.request).run(), 0) << "no target, not an area use";
         EXPECT_TRUE(use.acts.empty());
         EXPECT_FALSE(use.slot);
     }
     {
-        use_t use(kRandomCell, user);
+        battle_test::resolve_use_t use(kRandomCell, user);
         EXPECT_EQ(logic::resolution_t(use.request).run(), 1) << "an area use acts without targets";
         ASSERT_EQ(use.acts.size(), 1u);
         EXPECT_EQ(use.slot, use.acts[0]);
@@ -123,7 +98,7 @@ TEST_F(EffectResolutionTest, ResultsByTargetsAndAreaUse) {
         std::int32_t skill, shown;
     } uses[] = {{kNeighbours, kNeighbours}, {kPlainItem, 0x10000777}};
     for (const auto [skill, shown] : uses) {
-        use_t use(skill, user);
+        battle_test::resolve_use_t use(skill, user);
         EXPECT_EQ(logic::resolution_t(use.request).run(), 1) << "a target, though no action";
         ASSERT_EQ(use.acts.size(), 1u);
         ASSERT_EQ(use.slot->subjects.size(), 1u);
@@ -144,13 +119,13 @@ TEST_F(EffectResolutionTest, OnlyAUseThatActedConsumesItsItem) {
     vessik::data::sections().items.change().items = {stack};
     const auto count = [] { return vessik::data::sections().items.get().items.at(0).count(); };
     {
-        use_t use(kPlainItem, user);
+        battle_test::resolve_use_t use(kPlainItem, user);
         use.context.entry_index = 0;
         EXPECT_EQ(logic::resolution_t(use.request).run(), 0);
         EXPECT_EQ(count(), 2) << "a use without effect keeps its item";
     }
     Npc(system, kEnemyKind, kEnemy, 2, 1);
-    use_t use(kPlainItem, user);
+    battle_test::resolve_use_t use(kPlainItem, user);
     use.context.entry_index = 0;
     EXPECT_EQ(logic::resolution_t(use.request).run(), 1);
     EXPECT_EQ(count(), 1);
@@ -160,7 +135,7 @@ TEST_F(EffectResolutionTest, AnActionsStepRequestAnswersTwo) {
     battle::system_t& system = Floor(kRoom);
     const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
     Npc(system, kEnemyKind, kEnemy, 2, 1);
-    use_t use(kNeighbours, user);
+    battle_test::resolve_use_t use(kNeighbours, user);
     logic::resolution_t resolution(use.request);
     ASSERT_TRUE(resolution.begin());
     ASSERT_TRUE(resolution.choose_targets());
@@ -195,9 +170,9 @@ TEST_F(EffectResolutionTest, AZoneShieldsTargetsApartFromTheUser) {
         battle::system_t& system = Floor(kRoom);
         const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
         const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
-        if (c.user_on_zone) AddZone(system, 1, 1);
-        if (c.target_on_zone) AddZone(system, 2, 1);
-        use_t use(kNeighbours, user);
+        if (c.user_on_zone) battle_test::AddZone(system, kZone, 1, 1);
+        if (c.target_on_zone) battle_test::AddZone(system, kZone, 2, 1);
+        battle_test::resolve_use_t use(kNeighbours, user);
         logic::resolution_t resolution(use.request);
         ASSERT_TRUE(resolution.begin());
         ASSERT_TRUE(resolution.choose_targets());
@@ -232,7 +207,7 @@ TEST_F(EffectResolutionTest, AnAttackRowAsksForAnAddedConditionOutrightOrWhenAll
         battle::system_t& system = Floor(kRoom);
         const auto user = Npc(system, c.user_kind, kEnemy, 1, 1);
         Npc(system, kEnemyKind, kEnemy, 2, 1);
-        use_t use(c.skill, user);
+        battle_test::resolve_use_t use(c.skill, user);
         if (c.forcing) use.context.keep_a = std::make_shared<int>(1);
         logic::resolution_t resolution(use.request);
         ASSERT_TRUE(resolution.begin());
@@ -276,7 +251,7 @@ TEST_F(EffectResolutionTest, TheResolutionAddsItsOwnActionsAfterTheEffectList) {
         const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
         if (c.user_passive != 0) user->add_passive(info::conditioninf_by_id(c.user_passive), 99);
         if (c.target_passive != 0) foe->add_passive(info::conditioninf_by_id(c.target_passive), 99);
-        use_t use(c.skill, user);
+        battle_test::resolve_use_t use(c.skill, user);
         logic::resolution_t resolution(use.request);
         ASSERT_TRUE(resolution.begin());
         ASSERT_TRUE(resolution.choose_targets());
@@ -311,7 +286,7 @@ TEST_F(EffectResolutionTest, AnEvadedTargetIsNamedByTheTextOfItsMark) {
         battle::system_t& system = Floor(kRoom);
         const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
         Npc(system, kEnemyKind, kEnemy, 2, 1);
-        use_t use(kNeighbours, user);
+        battle_test::resolve_use_t use(kNeighbours, user);
         logic::resolution_t resolution(use.request);
         ASSERT_TRUE(resolution.begin());
         ASSERT_TRUE(resolution.choose_targets());

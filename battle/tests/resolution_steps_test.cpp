@@ -18,7 +18,7 @@
 #include "battle/system.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/tests/range_test_support.h"
+#include "battle/tests/resolution_test_support.h"
 #include "battle/unit_ai.h"
 #include "battle/unit_controllers.h"
 #include "battle/use_context.h"
@@ -83,42 +83,15 @@ protected:
             "record\nid 0x24000606\nkind 160\nparam[0] 0x10\nparam[1] 0x24000601\n");
         info::unload_master_tables();
         vessik::data::release_passive_caches();
-        logic::set_range_table_for_testing(battle_test::RangeTableOf(R"({
-          "570426372": {"1": [0, [-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1]]}
-        })"));
+        battle_test::UseNeighbourRanges();
     }
     void TearDown() override {
         logic::release_range_table();
         LogicTest::TearDown();
     }
 
-    // A use of `skill` by `user` that does not keep a miss.
-    struct use_t {
-        use_t(std::int32_t skill, std::shared_ptr<unit::unit_t> user, std::int32_t mode_116 = 1,
-              std::int32_t mode_130 = 1)
-            : context(info::skill_table().find(skill), 0, 0, {}, false),
-              request(acts, slot, std::move(user), context, flags) {
-            request.keep_miss = false;
-            request.selector_116 = mode_116;
-            request.selector_130 = mode_130;
-        }
-        battle::act::act_list_t acts;
-        logic::action_slot_t slot;
-        std::uint8_t flags = logic::kFirstUse | logic::kNoChainFollows;
-        battle::use_context_t context;
-        logic::resolve_request_t request;
-    };
-
     static void Give(unit::unit_t& unit, std::int32_t id) {
         unit.add_passive(info::conditioninf_by_id(id), 99);
-    }
-    static void AddZone(battle::system_t& system, int x, int y) {
-        unit::object_args_t args{&system,
-                                 unit::next_object_id(system.serial_counter),
-                                 info::find_unitinf(kZone),
-                                 nullptr,
-                                 {x, y}};
-        system.lowers.add(std::make_shared<unit::ltrap_t>(args, 0, false, 1));
     }
     // The resolution up to its actions, with one recording action (an
     // after-hook as well) in place of the effect list's.
@@ -168,7 +141,7 @@ TEST_F(ResolutionStepsTest, TheUsersConditionListsAndTheTargetsShieldDecideTheRe
         const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
         for (const std::int32_t id : c.user_passives) Give(*user, id);
         for (const std::int32_t id : c.target_marks) Give(*foe, id);
-        use_t use(c.skill, user, c.mode_116, c.mode_130);
+        battle_test::resolve_use_t use(c.skill, user, c.mode_116, c.mode_130);
         logic::resolution_t resolution(use.request);
         battle_test::journal_t journal;
         const battle_test::effect_row_t row(30);
@@ -190,7 +163,7 @@ TEST_F(ResolutionStepsTest, ThePlayersControllerNotesAnEmptyTargetList) {
         const auto player = AddPlayer(system, kPlayerKind, 1, 1);
         if (target) Npc(system, kEnemyKind, kEnemy, 2, 1);
         battle::unit_pc_get(*player).command_flag = target;
-        use_t use(kNeighbours, player);
+        battle_test::resolve_use_t use(kNeighbours, player);
         logic::resolution_t resolution(use.request);
         ASSERT_TRUE(resolution.begin());
         resolution.choose_targets();
@@ -224,7 +197,7 @@ TEST_F(ResolutionStepsTest, AlliesOfABreakingUserJoinAfterThePerTargetPhase) {
             Give(*unit, kMarkA);
             if (c.breaker) Give(*unit, kBreaker);
         }
-        use_t use(kBreaking, user);
+        battle_test::resolve_use_t use(kBreaking, user);
         logic::resolution_t resolution(use.request);
         battle_test::journal_t journal;
         const battle_test::effect_row_t row(30);
@@ -259,8 +232,8 @@ TEST_F(ResolutionStepsTest, AThrownItemComesDownAtTheTargetItReached) {
         battle::system_t& system = Floor(kRoom);
         const auto user = Npc(system, kEnemyKind, kEnemy, 2, 2);
         Npc(system, kEnemyKind, kEnemy, 3, 2);
-        if (shielded) AddZone(system, 3, 2);
-        use_t use(kPlainItem, user);
+        if (shielded) battle_test::AddZone(system, kZone, 3, 2);
+        battle_test::resolve_use_t use(kPlainItem, user);
         vessik::data::item_t stone;
         stone.id = kStone;
         stone.count_or_owner = 1;

@@ -18,7 +18,7 @@
 #include "battle/system.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/tests/range_test_support.h"
+#include "battle/tests/resolution_test_support.h"
 #include "battle/unit_controllers.h"
 #include "battle/use_context.h"
 #include "battle/use_end.h"
@@ -71,9 +71,7 @@ protected:
             "record\nid 0x24000601\nkind 90\namount[0] 0.5\n");
         info::unload_master_tables();
         vessik::data::release_passive_caches();
-        logic::set_range_table_for_testing(battle_test::RangeTableOf(R"({
-          "570426372": {"1": [0, [-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1]]}
-        })"));
+        battle_test::UseNeighbourRanges();
     }
     void TearDown() override {
         logic::release_range_table();
