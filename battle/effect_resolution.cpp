@@ -282,14 +282,7 @@ void resolution_t::run_after_hooks() {
 void resolution_t::clear_floor_of_enemies() {
     unit_id_set_t fallen;
     for (const auto& unit : defeats->removed) fallen.insert(unit->id());
-    // The enemies that disappear leave the unit map without a defeat of
-    // their own: no reward, no further presentation.
-    clear_floor_after_bosses(*act, *user, fallen,
-                             [](system_t& battle, const std::shared_ptr<unit::unit_t>& enemy,
-                                act::unit_t& /*record*/, const placement_batch_t& /*batch*/) {
-                                 if (battle.units.erase(enemy->id()) != 0)
-                                     ++battle.unit_map_changes;
-                             });
+    clear_floor_after_bosses(*act, *user, fallen);
 }
 
 act::subject_t* resolution_t::subject_of(const unit::unit_t& unit) {

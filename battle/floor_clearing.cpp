@@ -73,7 +73,7 @@ bool boss_remains(const system_t& system) {
 }
 
 void clear_floor_after_bosses(act::action_t& action, unit::unit_t& unit,
-                              const unit_id_set_t& fallen, const fall_callback_t& on_fall) {
+                              const unit_id_set_t& fallen) {
     system_t* system = unit.system();
     if (system == nullptr) return;
     if (boss_remains(*system)) {
@@ -83,7 +83,6 @@ void clear_floor_after_bosses(act::action_t& action, unit::unit_t& unit,
     release_all_reservations(action);
     std::vector<std::int32_t> traps = remove_floor_traps(*system);
     push_erase_actors(action, std::vector<gameid::UNIT_ID>(traps.begin(), traps.end()));
-    const placement_batch_t batch = std::make_shared<std::int32_t>(0);
     for (const std::shared_ptr<unit::unit_t>& enemy : enemy_side(*system)) {
         act::unit_t& record = act_record_of(action, *enemy);
         record.home = {act::kNoCell, act::kNoCell, act::kNoCell, act::kNoCell};
@@ -92,7 +91,7 @@ void clear_floor_after_bosses(act::action_t& action, unit::unit_t& unit,
         hide->kind = enemy->base_record().id();
         hide->with_token = true;
         action.suborders.push_back(std::move(hide));
-        if (on_fall) on_fall(*system, enemy, record, batch);
+        if (system->units.erase(enemy->id()) != 0) ++system->unit_map_changes;
         drop_carried_suborders(action, *enemy);
     }
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "battle/act_action.h"
@@ -27,23 +26,14 @@ namespace vessik::battle::logic {
 // Whether some registered unit is a boss (rank bit 1) with at least 1 HP.
 bool boss_remains(const system_t& system);
 
-// The shared integer that ties the figures made or shown in one step to
-// one moment of the presentation.
-using placement_batch_t = std::shared_ptr<std::int32_t>;
-
-// What the resolution does with an enemy that disappears: called with the
-// battle, the unit, its act record (its destination already set to none)
-// and the clear-out's placement batch. It takes the unit off the unit map.
-using fall_callback_t = std::function<void(system_t&, const std::shared_ptr<unit::unit_t>&,
-                                           act::unit_t&, const placement_batch_t&)>;
-
 // The resolution's form. `unit` is any unit of the battle (nothing without
 // one); `fallen` the ids of the units that fell in the use. A unit's act
 // record is its last act target record, else its bystander view (made when
-// missing). Each disappearing enemy gets a `dead_to_hide_like_so`, then
-// `on_fall`, then its carried objects drop.
+// missing). Each disappearing enemy gets a `dead_to_hide_like_so`, leaves
+// the unit map without a defeat of its own (no reward, no further
+// presentation), then its carried objects drop.
 void clear_floor_after_bosses(act::action_t& action, unit::unit_t& unit,
-                              const unit_id_set_t& fallen, const fall_callback_t& on_fall);
+                              const unit_id_set_t& fallen);
 
 // The turn logic's form, for `unit` that fell (its reservations run while a
 // boss lives): each disappearing enemy leaves the unit map with a

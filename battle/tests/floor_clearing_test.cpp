@@ -106,10 +106,8 @@ TEST_F(FloorClearingTest, ALivingBossKeepsTheEnemiesAndOnlyTheFallensReservation
     EXPECT_TRUE(logic::boss_remains(system));
 
     const auto action = Action(system, *player);
-    int falls = 0;
-    logic::clear_floor_after_bosses(*action, *player, {fallen->id()}, [&](auto&&...) { ++falls; });
+    logic::clear_floor_after_bosses(*action, *player, {fallen->id()});
     EXPECT_EQ(ReservedUnits(), std::vector<std::int32_t>{static_cast<std::int32_t>(other->id())});
-    EXPECT_EQ(falls, 0);
     EXPECT_TRUE(action->suborders.empty());
     EXPECT_EQ(UnitIds(system).size(), 4u);
     EXPECT_EQ(system.lowers.size(), 1u) << trap;
@@ -141,18 +139,11 @@ TEST_F(FloorClearingTest, TheLastBossFallingClearsEveryEnemyInMapOrderWithTheTra
 
     const auto action = Action(system, *player);
     action->subjects.emplace_back(*first);
+    const std::vector<std::uint32_t> before = UnitIds(system);
+    logic::clear_floor_after_bosses(*action, *player, {boss->id()});
     std::vector<std::uint32_t> fell;
-    logic::clear_floor_after_bosses(
-        *action, *player, {boss->id()},
-        [&](battle::system_t& in, const std::shared_ptr<unit::unit_t>& enemy, act::unit_t& record,
-            const logic::placement_batch_t& batch) {
-            EXPECT_EQ(&in, &system);
-            EXPECT_EQ(record.id, enemy->id());
-            EXPECT_EQ(record.home.x0, act::kNoCell);
-            EXPECT_NE(batch, nullptr);
-            fell.push_back(enemy->id());
-            in.units.erase(enemy->id());
-        });
+    for (const std::uint32_t id : before)
+        if (!system.units.contains(id)) fell.push_back(id);
 
     EXPECT_TRUE(Map().empty()) << "every reservation runs";
     EXPECT_EQ(system.lowers.size(), 2u) << "the stop and the dropped herb stay";
