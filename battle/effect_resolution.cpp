@@ -12,6 +12,7 @@
 #include "battle/effect_list.h"
 #include "battle/floor_clearing.h"
 #include "battle/logic_log.h"
+#include "battle/npc_unit.h"
 #include "battle/object_names.h"
 #include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
@@ -28,6 +29,7 @@
 #include "battle/use_end.h"
 #include "battle/use_sharing.h"
 #include "battle/used_item.h"
+#include "battle/visibility_emission.h"
 #include "battle/warping.h"
 #include "data/data_store.h"
 #include "data/text_table.h"
@@ -51,6 +53,9 @@ constexpr std::uint8_t kUserMayAddCondition = 0x40;
 // The passives that give the bad and the hug condition of a use.
 constexpr info::passive kBadConditionPassive = 114;
 constexpr info::passive kHugConditionPassive = 120;
+// The announce-flag bits that together keep the user's follow-up at the
+// end from running.
+constexpr std::uint8_t kQuietEnd = kFirstUse | kChainedUse;
 // The texts of a target that evaded through passive 36 or passive 105.
 constexpr std::int32_t kEvadedText = 204;
 constexpr std::int32_t kEvadedOtherText = 205;
@@ -104,6 +109,7 @@ bool resolution_t::begin() {
     skill = use.second_skill ? use.second_skill : use.skill;
     if (system == nullptr || !skill) return false;
     is_active_player = active_player_id(*system) == user->id();
+    user_start = {user->area().x0, user->area().y0};
     defeats = std::make_unique<defeat_context_t>(*system);
     bonus = request.bonus != nullptr ? *request.bonus : compute_bonus_flags(*user, use);
     if (bonus.second) {
@@ -259,16 +265,20 @@ void resolution_t::reach_target(std::size_t index) {
 }
 
 void resolution_t::run_after_hooks() {
-    // After each hook every target's record is settled again. The chained
-    // result records of the turn logic and the use's evaluation are not
-    // built yet.
+    // After each hook every target's record is settled again, and so is
+    // each unit of its chain of pushed units, in chain order. The use's
+    // evaluation is not built yet.
     class resettle_t final : public after_hook_step_i {
     public:
         explicit resettle_t(resolution_t& r) : r_(r) {}
         void after_hook() override {
             for (const auto& target : r_.targets) {
                 act::subject_t* subject = r_.subject_of(*target->unit);
-                if (subject != nullptr) settle_target(*target->unit, subject->result);
+                if (subject == nullptr) continue;
+                settle_target(*target->unit, subject->result);
+                for (act::pileup_t* link = subject->next_pileup.get(); link != nullptr;
+                     link = link->next_pileup.get())
+                    process_result_record(*r_.system, *link);
             }
         }
 
@@ -307,11 +317,23 @@ std::int32_t resolution_t::finish() {
     if (request.warping) end_use_warp(*request.warping, *user);
     request.acts.push_back(act);
     request.action = act;
-    // The moved user's follow-up and a computer user's visibility update
-    // belong to the turn logic and are not built yet.
+    if ((request.flags & kQuietEnd) != kQuietEnd) follow_moved_user();
     if (const auto& ai = user->controllers().ai; ai && ai->tracking_used_skills)
         ai->used_skills.insert(skill.id());
     return result;
+}
+
+void resolution_t::follow_moved_user() {
+    // A unit of the party's sides that changed cell has every enemy note
+    // that the party moved; a computer user decides again whether the
+    // player sees it.
+    const unit::area_t& now = user->area();
+    if (player_side_flags(*user) != 0 && (now.x0 != user_start.x || now.y0 != user_start.y))
+        mark_player_moved(*system);
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(user.get())) {
+        visibility_emitter_t emitter(*act);
+        npc->update_visibility_batched(emitter);
+    }
 }
 
 void resolution_t::land_used_item() {

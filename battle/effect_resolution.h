@@ -13,11 +13,14 @@
 // per-target phase the other units of its side join the target list for
 // the after-hooks and lose theirs.
 //
+// After each after-hook every target is settled again with its chain of
+// pushed units. Once the act order joined the list, a party-side user that
+// changed cell has the enemies note the move and a computer user decides
+// again whether it is seen (unless the announce flags ask for a quiet end).
+//
 // Steps whose services are not built yet are left out, each named in the
 // code: some of the targets' follow-ups (battle/target_followups.h), the
-// chained results after the after-hooks, the use's evaluation, the moved
-// user's follow-up and a computer user's visibility update; the item's own
-// targets of a plain item skill,
+// use's evaluation; the item's own targets of a plain item skill,
 // the battle's pending discard (the battle holds no such object yet), the
 // pre-chosen cells of a caller, the forced-reach mark and the passive
 // visits of kinds 112 and 169 at the start (the records do not say what
@@ -88,6 +91,9 @@ public:
     std::int32_t finish();
     // The item line of a kind-1 use and its thrown item's landing.
     void land_used_item();
+    // After the act order joined the list: enemies note a party-side user
+    // that changed cell, and a computer user's visibility is decided again.
+    void follow_moved_user();
     // The act target record of `unit` in the act order; null when none.
     act::subject_t* subject_of(const unit::unit_t& unit);
 
@@ -118,6 +124,8 @@ public:
     std::int32_t result = 1;
     // The user is the battle's active player.
     bool is_active_player = false;
+    // The user's top-left cell when the use began.
+    stratum::point_t user_start;
     // The units the use took out of the battle, and the bosses among them.
     std::unique_ptr<defeat_context_t> defeats;
 

@@ -20,6 +20,7 @@
 #include "battle/system.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
+#include "battle/use_alerts.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
@@ -27,11 +28,6 @@
 
 namespace vessik::battle::logic {
 namespace {
-
-// Two units are on different sides when exactly one has side flags.
-bool different_sides(const unit::unit_t& a, const unit::unit_t& b) {
-    return (player_side_flags(a) == 0) != (player_side_flags(b) == 0);
-}
 
 // The miss line of an item skill: a target not hit by a skill with bit 1
 // of byte 82 whose kind is 1.
@@ -83,18 +79,28 @@ bool queue_boss_reaction(system_t& system, const std::shared_ptr<unit::unit_t>& 
 
 // The target's reactions: only to a use with neither a forcing object nor
 // an item copy, from the other side, that left the target where it stood.
-void react(followup_scope_t& scope, const act::subject_t& subject, participant_t& target) {
+// True when the target strikes back.
+bool react(followup_scope_t& scope, const act::subject_t& subject, participant_t& target) {
     const use_context_t& use = scope.use;
-    if (use.keep_a || use.item) return;
+    if (use.keep_a || use.item) return false;
     unit::unit_t& unit = *target.unit;
-    if (!different_sides(*scope.user, unit)) return;
-    if (!(subject.cell == subject.home)) return;
+    if (!on_different_sides(*scope.user, unit)) return false;
+    if (!(subject.cell == subject.home)) return false;
     system_t* system = scope.user->system();
-    if (system == nullptr) return;
-    if (queue_strike_back(*system, target.unit_ref, scope.user)) return;
+    if (system == nullptr) return false;
+    if (queue_strike_back(*system, target.unit_ref, scope.user)) return true;
     if (use.aux3 != 0 && is_boss(unit) && target.damage_taken > 0.0 &&
         unit.has_passive(kBossReactionPassive))
         queue_boss_reaction(*system, target.unit_ref, scope.user);
+    return false;
+}
+
+// A skill with bit 1 of byte 84 alerts the computer units, unless the use
+// has a forcing object or an item copy or the target already strikes back.
+void alert(followup_scope_t& scope, bool struck_back) {
+    if (!skill_bit(scope.skill, 84, 1) || struck_back) return;
+    if (scope.use.keep_a || scope.use.item) return;
+    if (system_t* system = scope.user->system()) raise_alert(scope.act, *system, scope.user);
 }
 
 // The guard that was consulted spends its entry; when the entry is gone
@@ -175,6 +181,13 @@ bool queue_strike_back(system_t& system, const std::shared_ptr<unit::unit_t>& ta
     return true;
 }
 
+void process_result_record(system_t& system, const act::pileup_t& link) {
+    const auto found = system.units.find(link.id);
+    if (found == system.units.end()) return;
+    if (auto* unit = dynamic_cast<unit::unit_t*>(found->second.get()))
+        settle_target(*unit, link.result);
+}
+
 bool settle_target(unit::unit_t& target, std::int32_t facing) {
     if (facing >= 0 && facing < 8 && target.direction() != facing)
         target.place(target.area(), facing);
@@ -185,12 +198,14 @@ void run_target_followups(followup_scope_t& scope, act::subject_t& subject, part
     unit::unit_t& unit = *target.unit;
     log_item_miss(scope, subject, unit);
     note_met_unit(scope, unit);
-    react(scope, subject, target);
+    const bool struck_back = react(scope, subject, target);
+    alert(scope, struck_back);
     remember_user(scope, unit);
     spend_guard_entry(scope, target);
     run_spawn_reactions(scope.act, subject, target);
     show_changed_conditions(scope.act, target);
     show_changed_conditions(scope.act, scope.user_participant);
+    note_noticed_step(*scope.user, unit, scope.use);
     turn_evader(scope, subject, target);
     settle(scope, subject, target);
 }

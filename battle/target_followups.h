@@ -1,14 +1,14 @@
 // What a use leaves on each of its targets once its actions were applied:
 // the miss line of an item skill, the units the player's current action
 // met, the target's counter reaction, a computer target's memory of the
-// unit that used the skill, the loss of the guard's spent entry, the
-// transformation, reinforcements and split a hit asked for, the condition
-// displays, the turn of a target that evaded, and the settlement of a
-// target that leaves the battle.
+// unit that used the skill, the alert of the computer units, the loss of
+// the guard's spent entry, the transformation, reinforcements and split a
+// hit asked for, the condition displays, the step a computer target notes,
+// the turn of a target that evaded, and the settlement of a target that
+// leaves the battle.
 //
 // Not built yet: the forced reach of a forcing object (the turn logic's
-// forcing test), the alerts of computer units and the noting of the step
-// by a computer target (the battle's step notes).
+// forcing test).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,12 @@ void run_target_followups(followup_scope_t& scope, act::subject_t& subject, part
 // stream 1 (drawn only below 1). True when a reaction was queued.
 bool queue_strike_back(system_t& system, const std::shared_ptr<unit::unit_t>& target,
                        const std::shared_ptr<unit::unit_t>& user);
+
+// One chained result record of a target's record: the unit of a link of
+// its chain of pushed units (looked up by id; a gone unit is passed over)
+// turns to the facing the link recorded and is settled. The resolution
+// calls it link by link after each after-hook.
+void process_result_record(system_t& system, const act::pileup_t& link);
 
 // The settle routine of a target after the actions (its turn to `facing`
 // when that is a direction); false when the target is down. The turn

@@ -1,7 +1,9 @@
 // The resolution's passive steps around its targets: the user's kind-116
 // and kind-130 lists and a target's kind-139 shield in the reach, the
 // player's note of an empty target list, the allies of a kind-160 user,
-// and where a thrown item comes down.
+// where a thrown item comes down, the units pushed along with a target
+// settled after each after-hook, and the enemies' note of a party-side
+// user that changed cell.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
 #include "battle/effect_resolution.h"
+#include "battle/enemy_unit.h"
 #include "battle/player_unit.h"
 #include "battle/range_table.h"
 #include "battle/system.h"
@@ -249,6 +252,84 @@ TEST_F(ResolutionStepsTest, AThrownItemComesDownAtTheTargetItReached) {
         EXPECT_LE(std::abs(rest.x - 3), 1);
         EXPECT_LE(std::abs(rest.y - 2), 1);
         EXPECT_FLOAT_EQ(thrown->distance, std::hypot(rest.x - 2.0f, rest.y - 2.0f));
+        Release();
+    }
+}
+
+// After each after-hook every link of a target's chain of pushed units is
+// settled again: its unit turns to the facing its link recorded. A link
+// whose unit has gone is passed over.
+TEST_F(ResolutionStepsTest, TheUnitsPushedAlongWithATargetAreSettledAfterEachHook) {
+    battle::system_t& system = Floor(kRoom);
+    const auto user = Npc(system, kEnemyKind, kCompanion, 2, 2);
+    const auto target = Npc(system, kEnemyKind, kEnemy, 3, 2);
+    const auto first = Npc(system, kEnemyKind, kEnemy, 5, 2);
+    const auto gone = Npc(system, kEnemyKind, kEnemy, 6, 3);
+    const auto last = Npc(system, kEnemyKind, kEnemy, 6, 2);
+    for (const auto& pushed : {first, last}) pushed->place(pushed->area(), 0);
+    battle_test::resolve_use_t use(kNeighbours, user);
+    logic::resolution_t resolution(use.request);
+    battle_test::journal_t journal;
+    const battle_test::effect_row_t row(30);
+    Prepare(resolution, journal, row);
+    resolution.run_targets();
+    battle::act::subject_t* subject = resolution.subject_of(*target);
+    ASSERT_NE(subject, nullptr);
+    const battle::act::rect_t cell = battle::act::rect_of(*first);
+    subject->next_pileup = battle::act::pileup_t::make(*first, cell, cell, 0);
+    subject->next_pileup->result = 6;
+    auto& second = subject->next_pileup->next_pileup;
+    second = battle::act::pileup_t::make(*gone, cell, cell, 0);
+    second->result = 2;
+    second->next_pileup = battle::act::pileup_t::make(*last, cell, cell, 0);
+    second->next_pileup->result = 4;
+    system.units.erase(gone->id());
+    EXPECT_EQ(first->direction(), 0) << "nothing before the hooks";
+
+    resolution.run_after_hooks();
+    EXPECT_EQ(first->direction(), 6);
+    EXPECT_EQ(last->direction(), 4) << "the walk goes on past a gone unit";
+    resolution.actions.clear();
+}
+
+// A user of the party's sides whose cell changed during the use has every
+// enemy note that the party moved; an enemy user, or one that stayed where
+// it stood, leaves the note alone, and so does a use whose announce flags
+// ask for a quiet end.
+TEST_F(ResolutionStepsTest, APartySideUserThatMovedHasTheEnemiesNoteTheMove) {
+    const struct {
+        const char* name;
+        std::uint32_t user_flags;
+        bool moves;
+        std::uint8_t flags;
+        bool noted;
+    } cases[] = {
+        {"a companion that moved", kCompanion, true, logic::kFirstUse, true},
+        {"a companion that stayed", kCompanion, false, logic::kFirstUse, false},
+        {"an enemy that moved", 0, true, logic::kFirstUse, false},
+        {"a quiet end", kCompanion, true, logic::kFirstUse | logic::kChainedUse, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, kEnemyKind, c.user_flags, 2, 2);
+        Npc(system, kEnemyKind, kCompanion, 3, 2);
+        const auto enemy =
+            std::make_shared<unit::enemy_unit_t>(Args(system, kEnemyKind, 6, 3, kEnemy),
+                                                 unit::enemy_creation_t{true, 4, {}}, system.ritem);
+        system.units[enemy->id()] = enemy;
+        battle_test::resolve_use_t use(kNeighbours, user);
+        use.flags = c.flags;
+        logic::resolution_t resolution(use.request);
+        ASSERT_TRUE(resolution.begin());
+        ASSERT_TRUE(resolution.choose_targets());
+        resolution.make_participants();
+        resolution.build_actions();
+        resolution.run_targets();
+        resolution.run_after_hooks();
+        if (c.moves) user->place({1, 1, 2, 2}, user->direction());
+        EXPECT_EQ(resolution.finish(), 1);
+        EXPECT_EQ(battle::unit_ai_get(*enemy).player_moved, c.noted);
         Release();
     }
 }

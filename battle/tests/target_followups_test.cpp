@@ -1,6 +1,8 @@
 // The follow-ups of a use's targets and what the use leaves at its end:
-// the strike-back reaction pinned on stream 1, the departure of a fallen target, the line of fire,
-// the floor state's warp notes and the forced reach.
+// the strike-back reaction pinned on stream 1, the alert of the computer
+// units and the step a computer target notes, the departure of a fallen
+// target, the line of fire, the floor state's warp notes and the forced
+// reach.
 #include "battle/target_followups.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +45,12 @@ constexpr std::int32_t kWarpSkill = 0x10000601;     // byte 84 bit 5, byte 81 bi
 constexpr std::int32_t kForcingSkill = 0x10000602;  // byte 76 bit 1
 constexpr std::int32_t kLineSkill = 0x10000603;     // byte 86 bit 4
 constexpr std::int32_t kNeighbours = 0x10000604;    // any of the eight neighbours
-constexpr std::int32_t kStrikeSure = 0x24000600;    // passive 90 at 1.0
-constexpr std::int32_t kStrikeHalf = 0x24000601;    // passive 90 at 0.5
+constexpr std::int32_t kLoudSkill = 0x10000605;     // byte 84 bit 1: alerts
+constexpr std::int32_t kAnswerSkill = 0x10000606;
+constexpr std::int32_t kListener = 0x24000602;  // passive 126
+constexpr std::int32_t kNap = 0x24000019;
+constexpr std::int32_t kStrikeSure = 0x24000600;  // passive 90 at 1.0
+constexpr std::int32_t kStrikeHalf = 0x24000601;  // passive 90 at 0.5
 constexpr std::int32_t kGuardSpent = 0x24000015;
 
 const std::vector<std::string> kRoom = {"#########", "#1111111#", "#1111111#", "#1111111#",
@@ -60,15 +66,25 @@ protected:
             "record\nid 0x10000601\nflag_bytes[5] 0x08\nflag_bytes[8] 0x20\n"
             "record\nid 0x10000602\nflag_bytes[0] 0x02\n"
             "record\nid 0x10000603\nflag_bytes[10] 0x10\n"
-            "record\nid 0x10000604\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n");
+            "record\nid 0x10000604\narea_range_id 0x22000404\nflag_bytes[8] 0x30\n"
+            "record\nid 0x10000605\nflag_bytes[8] 0x02\n"
+            "record\nid 0x10000606\n");
         WriteRecords(
             "table btCondition\nrecord\nid 0x24000015\nrecord\nid 0x24000600\nrecord\nid "
-            "0x24000601\n");
+            "0x24000601\nrecord\nid 0x24000602\nrecord\nid 0x24000019\n");
         WriteRecords(
             "table btPassive\n"
             "record\nid 0x24000015\nkind 2\n"
             "record\nid 0x24000600\nkind 90\namount[0] 1.0\n"
-            "record\nid 0x24000601\nkind 90\namount[0] 0.5\n");
+            "record\nid 0x24000601\nkind 90\namount[0] 0.5\n"
+            "record\nid 0x24000602\nkind 126\n"
+            "record\nid 0x24000019\nkind 40\n");
+        // The computer units know one skill besides their basic attack.
+        WriteRecords(
+            "table btMaster\nrecord\nid 300\nlearn_skill[0] 0x10000606\nlearn_from[0] 0\n"
+            "learn_to[0] 99\nlearn_skill[1] 0x10000606\nlearn_from[1] 0\nlearn_to[1] 99\n");
+        Texts(R"({"2": {"140": "<skill> awakens", "232": "heard "},
+                  "1": {"268435712": "Null", "268435717": "Five", "268435722": "Ten"}})");
         info::unload_master_tables();
         vessik::data::release_passive_caches();
         battle_test::UseNeighbourRanges();
@@ -197,6 +213,109 @@ TEST_F(TargetFollowupsTest, TheResolutionRunsEachTargetsFollowUps) {
     EXPECT_EQ(logic::resolution_t(request).run(), 1);
     ASSERT_EQ(system.reaction_queue.size(), 1u);
     EXPECT_EQ(system.reaction_queue[0]->user.lock(), foe);
+}
+
+// A loud skill alerts the computer units: each takes the note of the
+// turn and the user, and a listener (passive 126) of the other side that is
+// awake and perceives the user answers once per use, however many targets
+// the use has, with a logged line.
+TEST_F(TargetFollowupsTest, AnAwakeListenerNearTheUserAnswersALoudUseOnce) {
+    battle::system_t& system = Floor(kRoom);
+    system.turn.second_counter = 7;
+    const auto user = Npc(system, kEnemyKind, kCompanion, 1, 1);
+    const auto foe_a = Npc(system, kEnemyKind, kEnemy, 2, 1);
+    const auto foe_b = Npc(system, kEnemyKind, kEnemy, 1, 2);
+    const auto near = Npc(system, kEnemyKind, kEnemy, 3, 2);
+    const auto asleep = Npc(system, kEnemyKind, kEnemy, 2, 3);
+    const auto far = Npc(system, kEnemyKind, kEnemy, 7, 3);
+    const auto same_side = Npc(system, kEnemyKind, kCompanion, 3, 1);
+    for (const auto& listener : {near, asleep, far, same_side})
+        listener->add_passive(info::conditioninf_by_id(kListener), 99);
+    asleep->add_passive(info::conditioninf_by_id(kNap), 99);
+
+    use_t use(system, user, kLoudSkill);
+    for (const auto& foe : {foe_a, foe_b}) {
+        logic::participant_t target(foe);
+        use.Follow(target);
+    }
+    ASSERT_EQ(system.reaction_queue.size(), 1u);
+    EXPECT_EQ(system.reaction_queue[0]->user.lock(), near);
+    EXPECT_EQ(system.reaction_queue[0]->target.lock(), user);
+    EXPECT_TRUE(system.reaction_queue[0]->skill) << "one of the listener's own skills";
+    std::size_t lines = 0;
+    for (const auto& sub : use.act->suborders)
+        if (const auto* line = dynamic_cast<const battle::act::show_log_t<0>*>(sub.get()))
+            lines += std::string(line->text.c_str()).find("heard") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1u) << "the answer is announced";
+    for (const auto& unit : {user, foe_a, foe_b, near, asleep, far, same_side}) {
+        const auto& note = unit->controllers().ai->own_last_valet_skill;
+        EXPECT_EQ(note.turn, 7u);
+        EXPECT_EQ(note.unit, static_cast<std::int32_t>(user->id()));
+    }
+}
+
+// No alert from a skill without the bit, a use with a forcing object or an
+// item copy, or for a target that strikes back.
+TEST_F(TargetFollowupsTest, NoAlertFromAQuietSkillAForcedUseOrAStrikeBack) {
+    const struct {
+        const char* name;
+        std::int32_t skill;
+        bool forcing, item, strikes_back;
+        std::size_t reactions;
+    } cases[] = {
+        {"a quiet skill", kSkill, false, false, false, 0},
+        {"a forcing object", kLoudSkill, true, false, false, 0},
+        {"an item copy", kLoudSkill, false, true, false, 0},
+        {"the target strikes back", kLoudSkill, false, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        battle::system_t& system = Floor(kRoom);
+        const auto user = Npc(system, kEnemyKind, kCompanion, 1, 1);
+        const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+        const auto listener = Npc(system, kEnemyKind, kEnemy, 3, 2);
+        listener->add_passive(info::conditioninf_by_id(kListener), 99);
+        if (c.strikes_back) foe->add_passive(info::conditioninf_by_id(kStrikeSure), 99);
+        use_t use(system, user, c.skill);
+        if (c.forcing) use.context.keep_a = std::make_shared<int>(0);
+        if (c.item) use.context.item = std::make_shared<vessik::data::item_t>();
+        logic::participant_t target(foe);
+        use.Follow(target);
+        ASSERT_EQ(system.reaction_queue.size(), c.reactions) << c.name;
+        if (c.reactions != 0) {
+            EXPECT_EQ(system.reaction_queue[0]->user.lock(), foe) << c.name;
+        }
+        battle::_BTL_Release();
+    }
+}
+
+// A computer target acted on from the other side remembers the turn and
+// the way it faces, which its next skill choice of that turn aims at.
+TEST_F(TargetFollowupsTest, AComputerTargetNotesTheTurnAndItsFacingOfAUseFromTheOtherSide) {
+    const struct {
+        const char* name;
+        std::uint32_t user_flags;
+        bool item;
+        bool noted;
+    } cases[] = {
+        {"from the other side", kCompanion, false, true},
+        {"from its own side", kEnemy, false, false},
+        {"with an item copy", kCompanion, true, false},
+    };
+    for (const auto& c : cases) {
+        battle::system_t& system = Floor(kRoom);
+        system.turn.second_counter = 12;
+        const auto user = Npc(system, kEnemyKind, c.user_flags, 1, 1);
+        const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
+        foe->place(foe->area(), 5);
+        use_t use(system, user, kSkill);
+        if (c.item) use.context.item = std::make_shared<vessik::data::item_t>();
+        logic::participant_t target(foe);
+        use.Follow(target);
+        const auto& ai = *foe->controllers().ai;
+        EXPECT_EQ(ai.remembered_turn == 12u, c.noted) << c.name;
+        EXPECT_EQ(ai.remembered_target, c.noted ? 5 : -1) << c.name;
+        battle::_BTL_Release();
+    }
 }
 
 TEST_F(TargetFollowupsTest, AComputerTargetRemembersItsLastFourUsers) {
