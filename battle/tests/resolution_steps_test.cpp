@@ -334,4 +334,26 @@ TEST_F(ResolutionStepsTest, APartySideUserThatMovedHasTheEnemiesNoteTheMove) {
     }
 }
 
+// A computer user decides again whether the player sees it, inside the
+// use's act order: an enemy within four cells of the active player hides.
+TEST_F(ResolutionStepsTest, AComputerUserDecidesItsVisibilityInItsOrder) {
+    battle::system_t& system = Floor(kRoom);
+    const auto enemy = std::make_shared<unit::enemy_unit_t>(
+        Args(system, kEnemyKind, 2, 2, kEnemy), unit::enemy_creation_t{true, 4, {}}, system.ritem);
+    system.units[enemy->id()] = enemy;
+    enemy->tracked = true;
+    enemy->enlist_state = -1;
+    enemy->enlist();
+    Npc(system, kEnemyKind, kCompanion, 3, 2);
+    AddPlayer(system, kPlayerKind, 5, 2);
+    battle_test::resolve_use_t use(kNeighbours, enemy);
+    ASSERT_EQ(logic::resolution_t(use.request).run(), 1);
+    ASSERT_EQ(use.acts.size(), 1u);
+    std::vector<vessik::gameid::UNIT_ID> hidden;
+    for (const auto& sub : use.slot->suborders)
+        if (const auto* hides = dynamic_cast<const battle::act::hides_so<7>*>(sub.get()))
+            for (const auto& entry : hides->entries) hidden.push_back(std::get<0>(entry));
+    EXPECT_EQ(hidden, (std::vector<vessik::gameid::UNIT_ID>{enemy->id()}));
+}
+
 }  // namespace
