@@ -8,6 +8,7 @@
 #include "battle/action_streams.h"
 #include "battle/ai_traits.h"
 #include "battle/condition_adding.h"
+#include "battle/condition_marks.h"
 #include "battle/effect_list.h"
 #include "battle/logic_log.h"
 #include "battle/logic_random.h"
@@ -221,6 +222,7 @@ bool base_add_condition_t::add_conditions(act::unit_t& record, participant_t& vi
         any |= apply_condition(*this, record, victim, condition, effect.param(4), turns, bonus, 1,
                                first, {})
                    .added;
+        mark_condition_giver(*source.unit, condition.id());
     }
     return any;
 }

@@ -61,10 +61,11 @@ struct condition_gain_t {
 // Gives `victim` the condition for `turns` (kTurnsFromRecord: the duration
 // table's entry at `row`, drawn on the turns stream when its ends differ),
 // adjusted by `bonus` and the side turns unless the record keeps them,
-// and doubled for 0x24000008 off the party; then the cancellations and the
-// new direction of a hugging source. `source` may be null. Not built yet:
-// a companion's shortened conditions (its controller keeps no such flag)
-// and the record of the last source of 0x24000001 and of the hug.
+// doubled for 0x24000008 off the party and one turn shorter on a companion
+// whose controller has the shortened flag; then the cancellations and the
+// new direction of a hugging source. A party victim of 0x24000001 or of
+// the hug has `source` recorded as that condition's last source (null:
+// none known).
 condition_gain_t unit_gain_condition(unit::unit_t& victim, unit::unit_t* source,
                                      const info::conditioninf_t& condition, std::int32_t row,
                                      std::int32_t turns, std::int32_t bonus);

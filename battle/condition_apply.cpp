@@ -10,6 +10,7 @@
 #include "battle/action_streams.h"
 #include "battle/ai_traits.h"
 #include "battle/condition_adding.h"
+#include "battle/condition_marks.h"
 #include "battle/effect_list.h"
 #include "battle/logic_log.h"
 #include "battle/logic_rewards.h"
@@ -149,6 +150,7 @@ condition_apply_t apply_condition(action_t& action, act::unit_t& record, partici
     } else {
         gain = unit_gain_condition(unit, action.user->unit, condition, row, turns, bonus);
         if (gain.added) mark_added(action, victim, condition);
+        mark_condition_taker(unit, action.user->unit, condition.id(), gain.before);
     }
     if (!first_text.empty()) push_show_log_copy<0>(act, first_text);
     if (gain.added && !second_text.empty()) push_show_log_copy<0>(act, second_text);

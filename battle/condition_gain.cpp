@@ -6,6 +6,8 @@
 #include "battle/action_streams.h"
 #include "battle/ai_traits.h"
 #include "battle/condition_adding.h"
+#include "battle/condition_marks.h"
+#include "battle/last_sources.h"
 #include "battle/logic_random.h"
 #include "battle/logic_services.h"
 #include "battle/unit_hold.h"
@@ -116,10 +118,13 @@ condition_gain_t unit_gain_condition(unit::unit_t& victim, unit::unit_t* source,
     if (!condition) return gain;
     const std::int64_t base =
         turns == kTurnsFromRecord ? record_turns(victim, condition, row) : turns;
-    const std::int32_t lasting = adjusted_turns(base, victim, source, condition, bonus);
+    std::int32_t lasting = adjusted_turns(base, victim, source, condition, bonus);
+    // The endless mark is no count to shorten.
+    if (lasting != kEndlessTurns) lasting = shortened_turns(victim, lasting);
     gain.before = condition_ids(victim);
     gain.added = victim.add_passive(condition, lasting).exists;
     if (!gain.added) return gain;
+    if (is_player_unit(victim)) record_last_source(condition.id(), source);
     cancel_conditions(victim, condition);
     if (condition.id() == kHugCondition && !holds(gain.before, kHugCondition) &&
         holds(condition_ids(victim), kHugCondition)) {

@@ -126,7 +126,7 @@ bool attack_t::deal_damage(act::unit_t& record, participant_t& victim, participa
     bool spared = false;
     if ((unit_byte(v, 69) & 0x40) != 0 && remaining < 1.0) {
         if (&u == &v) {
-            record.fate = 1;
+            record.fate = kDownedFate;
             return true;
         }
         spared = true;
@@ -135,7 +135,7 @@ bool attack_t::deal_damage(act::unit_t& record, participant_t& victim, participa
     }
     set_value(victim, kHpKind, remaining);
     record_hp_on(record, victim, hp_before, remaining, -damage);
-    if (remaining < 1.0) record.fate = 1;
+    if (remaining < 1.0) record.fate = kDownedFate;
     if (spared && record.hp_change) record.hp_change->flag = true;
     if (damage > 0.0 && is_npc(v)) unit_ai_get(v).struck_by |= u.flags();
     if (act != nullptr) {

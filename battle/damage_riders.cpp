@@ -14,6 +14,7 @@
 #include "battle/action_streams.h"
 #include "battle/ai_traits.h"
 #include "battle/attack_reading.h"
+#include "battle/condition_actions.h"
 #include "battle/condition_adding.h"
 #include "battle/effect_list.h"
 #include "battle/logic_condition_emitters.h"
@@ -49,6 +50,9 @@ constexpr std::uint32_t kReactionTpEmpty = 34;
 constexpr std::uint32_t kReactionTpLow = 33;
 constexpr std::uint32_t kReactionFell = 16;
 constexpr info::passive kCounter = 46;
+// The counter skill's rows that deal damage and that add conditions.
+constexpr std::int32_t kAttackRow = 2;
+constexpr std::int32_t kConditionRow = 4;
 constexpr std::int32_t kCounterText = 168;
 constexpr std::int32_t kDamageText = 14;
 
@@ -151,6 +155,54 @@ void counter_damage(const dealt_hit_t& hit, const info::skillinf_t& row,
         record.voices.push_back(kReactionFell);
 }
 
+// The two announce lines of one counter with the flags the presentation
+// reads. It is also the pending log callback of the counter's condition
+// rows: a no-effect report while both lines stand lets go of the first
+// line and announces the victim again, that line's flag standing in for
+// the second from then on.
+class counter_announce_t final : public act::pending_log_i {
+public:
+    counter_announce_t(act::action_t& act, std::int32_t text_id, const unit::unit_t& victim)
+        : act_(act), text_id_(text_id), victim_(victim) {}
+    void no_effect_reported() override {
+        if (!first || !second || !*first || !*second) return;
+        first.reset();
+        second = push_announce(act_, text_id_, victim_);
+        reported = true;
+    }
+
+    std::shared_ptr<bool> first;
+    std::shared_ptr<bool> second;
+    bool reported = false;
+
+private:
+    act::action_t& act_;
+    std::int32_t text_id_;
+    const unit::unit_t& victim_;
+};
+
+// The condition rows of a counter skill, each through a condition action
+// of its own whose user is the victim and whose target is the attack's
+// user; whether any added a condition.
+bool counter_conditions(const dealt_hit_t& hit, const info::skillinf_t& counter,
+                        counter_announce_t& announce) {
+    attack_t& action = hit.action;
+    participant_t& user = *action.user;
+    act::action_t& act = *action.act;
+    act::pending_log_i* const outer = act.pending_log;
+    act.pending_log = &announce;
+    bool added = false;
+    for (const info::skillinf_t& row : effect_list(counter)) {
+        if (row.effect_kind() != kConditionRow) continue;
+        use_context_t use(counter, 0, 0, {}, false);
+        condition_t condition(&act, &hit.victim, action.identified_items, &use, row, {});
+        act::subject_t& record = act_record_of(act, *user.unit);
+        added |= condition.add_condition(record, record.hit_result, user, true);
+    }
+    act.pending_log = outer;
+    return added;
+}
+
 }  // namespace
 
 void counter_attack(const dealt_hit_t& hit) {
@@ -169,19 +221,27 @@ void counter_attack(const dealt_hit_t& hit) {
         if (bytes[30] == 0 && hit.damage <= 0.0) continue;
         const info::skillinf_t counter = info::skillinf_by_id(entry.param(0));
         if (!counter) continue;
-        std::shared_ptr<bool> first_flag;
+        counter_announce_t announce(*action.act, entry.param(2), victim);
         if (entry.param(2) != 0) {
-            first_flag = push_announce(*action.act, entry.param(2), *user.unit);
-            push_announce(*action.act, entry.param(2), victim);
+            announce.first = push_announce(*action.act, entry.param(2), *user.unit);
+            announce.second = push_announce(*action.act, entry.param(2), victim);
         }
         bool damaged = false;
         for (const info::skillinf_t& row : effect_list(counter)) {
-            if (row.effect_kind() != 2) continue;
+            if (row.effect_kind() != kAttackRow) continue;
             counter_damage(hit, row, counter, entry);
             damaged = true;
         }
+        const bool added = counter_conditions(hit, counter, announce);
+        if (damaged && announce.first) *announce.first = false;
+        if (added) {
+            if (announce.reported && (!announce.first || *announce.first)) {
+                if (announce.second) *announce.second = false;
+            } else if (announce.first) {
+                *announce.first = false;
+            }
+        }
         if (!damaged) continue;
-        if (first_flag) *first_flag = false;
         const std::int32_t presentation = win::ReadLeI32(counter.bytes() + 8);
         if (names_singly(presentation)) {
             auto singly = std::make_unique<act::singly_so>();

@@ -32,9 +32,8 @@ struct dealt_hit_t {
 void break_conditions(const dealt_hit_t& hit);
 void drain_tp(const dealt_hit_t& hit);
 // The victim's counter skills (passive 46) strike the user: their damage
-// rows with the announce lines, damage lines and singly. Not built yet:
-// the skills' condition rows (kind 4), which wait for the condition
-// actions' class to run as a temporary action of the row.
+// rows with the announce lines, damage lines and singly, then their
+// condition rows (kind 4), each as a condition action of its own.
 void counter_attack(const dealt_hit_t& hit);
 void drain_hp(const dealt_hit_t& hit);
 void request_transformation(const dealt_hit_t& hit);

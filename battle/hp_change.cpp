@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "battle/act_factories.h"
+#include "battle/last_sources.h"
 #include "battle/logic_log.h"
 #include "battle/logic_services.h"
 #include "battle/object_names.h"
@@ -54,6 +55,7 @@ constexpr std::int32_t kStopTextB = 279;
 constexpr std::int32_t kReflectedCause = 5;
 constexpr std::int32_t kOtherCause = 3;
 constexpr std::int32_t kRegenerationCause = 1;
+constexpr std::int32_t kKnownHugCause = 0;
 
 // Floor attribute bits: party units keep 1 HP through turn-end changes;
 // party units lose at most 1 per cause.
@@ -345,9 +347,13 @@ void collect_hp_changes(unit::unit_t& unit, act::act_list_t& acts, const unit::u
     const double damage_stop_b = take(damage, kStopKeyB);
     const double damage_others = sum_of(damage);
 
-    // The dungeon record's detail values of these lines are not named in
-    // its record yet; both lines carry the detail 0.
+    // The regeneration and drain lines name the last source of their
+    // condition; a drain takes regeneration's cause while no hug source is
+    // recorded, else cause 0.
     const std::array<std::int32_t, 2> no_detail{};
+    const last_source_t condition_source = last_condition_source();
+    const last_source_t hug_source = last_hug_source();
+    const std::int32_t drain_cause = hug_source[0] == 0 ? kRegenerationCause : kKnownHugCause;
     hp_line_context_t context{acts, unit, partner, record};
     emit_damage_line(context, kReflectedText, kReflectedCause, no_detail, damage_reflected);
     emit_heal_line(context, kOtherHealText, heal_others);
@@ -355,9 +361,9 @@ void collect_hp_changes(unit::unit_t& unit, act::act_list_t& acts, const unit::u
     emit_heal_line(context, kSecondHealText, heal_second);
     emit_heal_line(context, 0, heal_floor);
     emit_damage_line(context, kOtherDamageText, kOtherCause, no_detail, damage_others);
-    emit_damage_line(context, kRegenerationDamageText, kRegenerationCause, no_detail,
+    emit_damage_line(context, kRegenerationDamageText, kRegenerationCause, condition_source,
                      damage_regeneration);
-    emit_damage_line(context, kDrainText, kRegenerationCause, no_detail, damage_drain);
+    emit_damage_line(context, kDrainText, drain_cause, hug_source, damage_drain);
     emit_damage_line(context, kStopTextA, kReflectedCause, no_detail, damage_stop_a);
     emit_damage_line(context, kStopTextB, kReflectedCause, no_detail, damage_stop_b);
 }

@@ -9,6 +9,7 @@
 #include "battle/action_streams.h"
 #include "battle/ai_evaluation.h"
 #include "battle/ai_traits.h"
+#include "battle/condition_adding.h"
 #include "battle/hit_tests.h"
 #include "battle/logic_log.h"
 #include "battle/logic_random.h"
@@ -26,7 +27,6 @@
 namespace vessik::battle::logic {
 namespace {
 
-constexpr std::size_t kTurnsStream = 14;
 constexpr std::int32_t kSealedText = 82;
 constexpr std::int32_t kPieceUnsealedText = 83;
 constexpr std::int32_t kUnsealedText = 84;

@@ -81,8 +81,7 @@ bool down_mtg_t::apply(act::subject_t& subject, participant_t& target) {
         else if (forcing)
             subject.voices.push_back(kForcedCue);
     }
-    // Not set yet: the participant's affected mark, which comes with the
-    // condition adding's marks on the participant.
+    target.affected = true;
     return true;
 }
 

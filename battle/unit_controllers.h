@@ -250,6 +250,16 @@ public:
     static constexpr std::size_t kRecentUsers = 4;
     std::deque<recent_use_t> recent_users;
     void remember_user(std::uint32_t user, std::int32_t skill);
+    // The marks that some conditions leave on the controller (written by
+    // condition_marks.cpp; never saved). The counter that 0x24000012 starts
+    // on the unit that gives it, the value that 0x24000008 clears and the
+    // flag that 0x24000009 raises when the unit takes them; the turn logic
+    // that reads them is not built yet.
+    std::int32_t condition_counter = 0;
+    std::int32_t condition_value = 0;
+    bool condition_flag = false;
+    // While set, the conditions a companion gains last one turn less.
+    bool shortened_conditions = false;
 };
 
 }  // namespace vessik::battle::logic

@@ -18,9 +18,8 @@ namespace {
 constexpr std::int32_t kHpKind = 23;
 constexpr std::int32_t kMpKind = 24;
 constexpr std::int32_t kDpKind = 26;
-constexpr std::int32_t kDowned = 1;
 constexpr std::int32_t kLossText = 14;
-constexpr std::int32_t kGainText = 16;  // the act unit's fate after a fall
+constexpr std::int32_t kGainText = 16;
 
 std::int32_t party_maximum(std::int32_t kind) {
     switch (kind) {
@@ -45,7 +44,7 @@ void record_hp_change(act::unit_t& record, const participant_t& target, double b
                       double change) {
     act::add_hp_change(record, before, after, target.hp_ceiling, change,
                        target.unit->is_in_danger() ? 1 : 0);
-    if (after < 1.0) record.fate = kDowned;
+    if (after < 1.0) record.fate = kDownedFate;
 }
 
 void record_value_change(act::unit_t& record, const participant_t& target, std::int32_t kind,
@@ -86,7 +85,7 @@ std::int32_t shown_hp_change(const act::unit_t& record) {
     if (!record.hp_change) return 0;
     const act::hp_ex& hp = *record.hp_change;
     const act::hp_change_t change{hp.hp_before, hp.hp_after, hp.reference, hp.total,
-                                  record.fate == kDowned};
+                                  record.fate == kDownedFate};
     return change.display_value();
 }
 

@@ -12,9 +12,14 @@
 
 namespace vessik::battle::logic {
 
+// The act unit's fate once its HP fell below 1: downed. The HP record's
+// flag is a mark of its own (shown, or spared at 1 HP), never read as
+// downed.
+inline constexpr std::int32_t kDownedFate = 1;
+
 // Adds an HP change (before, after, the target's copy of its maximum HP,
 // the change, and the unit's weakened test as the tag) to the act unit;
-// a value below 1 after it marks the act unit as downed (fate 1).
+// a value below 1 after it marks the act unit as downed (kDownedFate).
 void record_hp_change(act::unit_t& record, const participant_t& target, double before, double after,
                       double change);
 

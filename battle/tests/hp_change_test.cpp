@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "battle/last_sources.h"
 #include "battle/skill_resolver.h"
 #include "battle/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/unit_ai.h"
+#include "data/data_store.h"
+#include "data/dungeon_record.h"
 #include "data/master_tables.h"
 
 namespace {
@@ -305,9 +309,31 @@ TEST_F(HpChangeTest, AHolderDrainsByTheActionsAndABossFallsToThem) {
     EXPECT_EQ(actions.asked[0], std::make_tuple(held->id(), 0x7000, 1)) << "level = the count";
     EXPECT_EQ(record.amounts, std::vector<std::int32_t>{-2}) << "-1.5, half to even";
     EXPECT_EQ(OrdersOf<act::se_speak_t>(acts).size(), 1u) << "the drain line's sound";
+    EXPECT_EQ(record.first_damage_cause, 1) << "no hug source recorded";
 
     EXPECT_TRUE(logic::apply_hp_change(acts, *holder, record, nullptr));
     EXPECT_EQ(actions.bosses, std::vector<std::uint32_t>{holder->id()});
+}
+
+// A drain line names the hug's last source as its detail, with cause 0
+// once a source is recorded.
+TEST_F(HpChangeTest, ADrainNamesTheLastSourceOfTheHug) {
+    drains_t actions;
+    battle::set_skill_resolver(&actions);
+    const std::shared_ptr<void> unset(nullptr, [](void*) { battle::set_skill_resolver(nullptr); });
+    const vessik::data::dungeon_t saved = vessik::data::dungeon_instance().get();
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    const auto holder = Npc(system, kEnemyKind, 0x0200, 2, 2);
+    const auto held = Npc(system, kEnemyKind, 0x01, 3, 2);
+    Give(*holder, kHoldDrain);
+    unit::unit_t::hold(*holder, *held);
+    logic::record_last_source(0x24000007, holder.get());
+    logic::hp_change_t record;
+    act::act_list_t acts;
+    logic::collect_hp_changes(*holder, acts, nullptr, record, 0, logic::kHpFromAll, false);
+    EXPECT_EQ(record.first_damage_cause, 0);
+    EXPECT_EQ(record.first_damage_detail, (std::array<std::int32_t, 2>{kEnemyKind, 0x0200}));
+    vessik::data::dungeon_instance().change() = saved;
 }
 
 }  // namespace

@@ -401,7 +401,9 @@ TEST_F(StatActionsTest, LoweringTpGivesTheCueOfTheBandItCrosses) {
         unit::set_player_tp(c.before);
         auto lower = Make<logic::down_mtg_t>(Row(26, {25, 0, 0, 0, 0}, {c.amount, 0, 0, 0}));
         act::subject_t& subject = Subject(*player_);
+        user_->affected = false;
         EXPECT_TRUE(lower->apply(subject, *user_)) << c.before;
+        EXPECT_TRUE(user_->affected) << c.before;
         EXPECT_EQ(unit::player_tp_stored(), c.after) << c.before;
         EXPECT_EQ(subject.voices, c.cues) << c.before;
         EXPECT_EQ(Lines(),
@@ -415,8 +417,10 @@ TEST_F(StatActionsTest, LoweringTpGivesTheCueOfTheBandItCrosses) {
     unit::set_player_tp(25);
     Give(*player_, kTpGuard);
     auto lower = Make<logic::down_mtg_t>(Row(26, {25, 0, 0, 0, 0}, {17.0f, 0, 0, 0}));
+    user_->affected = false;
     EXPECT_FALSE(lower->apply(Subject(*player_), *user_));
     EXPECT_EQ(unit::player_tp_stored(), 25);
+    EXPECT_FALSE(user_->affected);
 }
 
 TEST_F(StatActionsTest, ALevelChangeStopsAtOneAndNeedsRoomToMove) {
