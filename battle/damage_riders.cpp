@@ -249,7 +249,7 @@ void drain_tp(const dealt_hit_t& hit) {
     const std::int32_t new_tp = old_tp - drained;
     action.set_value(hit.victim, kTpKind, new_tp);
     if (auto* subject = dynamic_cast<act::subject_t*>(&hit.record))
-        record_value_change(*subject, hit.victim, kTpKind, new_tp, old_tp, -drained, false);
+        record_value_change(*subject, hit.victim, kTpKind, old_tp, new_tp, -drained, false);
     if (action.act == nullptr) return;
     push_show_log<4>(*action.act, unit_number_line(kTpDrainText, victim, drained));
     if (!reacts(hit.record)) return;
