@@ -30,8 +30,6 @@ constexpr std::int32_t kReflectedText = 193;
 constexpr std::int32_t kReflectedPlainText = 194;
 constexpr std::int32_t kInstantDeathText = 12;
 constexpr std::int32_t kCriticalText = 13;
-constexpr std::int32_t kDamageText = 14;
-constexpr std::int32_t kHealText = 16;
 constexpr std::uint32_t kReactionHit = 12;
 constexpr std::uint32_t kReactionPinch = 15;
 constexpr std::uint32_t kReactionFellSameSide = 16;
@@ -84,9 +82,8 @@ void log_hit(act::action_t& act, const act::unit_t& record, participant_t& victi
         return;
     }
     if (critical) push_show_log<4>(act, data::text_table().plain(kCriticalText).to_text());
-    const std::int32_t v = shown_hp_change(record);
     auto* line = push_show_log<4>(
-        act, unit_number_line(v > 0 ? kHealText : kDamageText, *victim.unit, magnitude(v)));
+        act, hp_change_line(*victim.unit, shown_hp_change(record), /*zero_is_loss=*/true));
     if (victim.damage_line_flag) *victim.damage_line_flag = true;
     victim.damage_line_flag = std::make_shared<bool>(false);
     line->payload = victim.damage_line_flag;
@@ -108,12 +105,6 @@ void push_reactions(act::action_t& act, act::unit_t& record, const participant_t
 }
 
 }  // namespace
-
-void record_hp_on(act::unit_t& record, const participant_t& participant, double before,
-                  double after, double change) {
-    act::add_hp_change(record, before, after, participant.hp_ceiling, change,
-                       participant.unit->is_in_danger() ? 1 : 0);
-}
 
 bool attack_t::deal_damage(act::unit_t& record, participant_t& victim, participant_t& attacker,
                            const passive_source_t& source, double hp_before, double damage,

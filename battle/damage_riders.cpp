@@ -24,6 +24,7 @@
 #include "battle/unit_ai.h"
 #include "battle/use_context.h"
 #include "battle/value_changes.h"
+#include "core/rounding.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 #include "data/text_markup.h"
@@ -45,7 +46,6 @@ constexpr info::passive kTransformation = 81;
 constexpr info::passive kTpDrainGuard = 142;
 constexpr std::int32_t kDormantCondition = 0x24000002;
 constexpr std::int32_t kTpDrainText = 11;
-constexpr std::int32_t kHealText = 16;
 constexpr std::uint32_t kReactionTpEmpty = 34;
 constexpr std::uint32_t kReactionTpLow = 33;
 constexpr std::uint32_t kReactionFell = 16;
@@ -54,7 +54,6 @@ constexpr info::passive kCounter = 46;
 constexpr std::int32_t kAttackRow = 2;
 constexpr std::int32_t kConditionRow = 4;
 constexpr std::int32_t kCounterText = 168;
-constexpr std::int32_t kDamageText = 14;
 
 bool is_npc(const unit::unit_t& unit) {
     return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr;
@@ -147,8 +146,7 @@ void counter_damage(const dealt_hit_t& hit, const info::skillinf_t& row,
             builder.set_skill(counter.id());
             push_show_log<4>(*action.act, builder.to_text());
         } else {
-            push_show_log<4>(*action.act, unit_number_line(v > 0 ? kHealText : kDamageText,
-                                                           *user.unit, magnitude(v)));
+            push_show_log<4>(*action.act, hp_change_line(*user.unit, v, /*zero_is_loss=*/true));
         }
     }
     if (damage > 0.0 && reacts(record) && user.current_hp() < 1.0)
@@ -311,7 +309,7 @@ void drain_tp(const dealt_hit_t& hit) {
     const std::int32_t new_tp = old_tp - drained;
     action.set_value(hit.victim, kTpKind, new_tp);
     if (auto* subject = dynamic_cast<act::subject_t*>(&hit.record))
-        record_value_change(*subject, hit.victim, kTpKind, new_tp, old_tp, -drained, false);
+        record_value_change(*subject, hit.victim, kTpKind, old_tp, new_tp, -drained, false);
     if (action.act == nullptr) return;
     push_show_log<4>(*action.act, unit_number_line(kTpDrainText, victim, drained));
     if (!reacts(hit.record)) return;
@@ -347,8 +345,8 @@ void drain_hp(const dealt_hit_t& hit) {
     action.set_value(user, kHpKind, before + heal);
     if (action.act == nullptr) return;
     record_hp_on(action.act->user, user, before, before + heal, heal);
-    push_show_log<4>(*action.act,
-                     unit_number_line(kHealText, *user.unit, static_cast<std::int32_t>(heal)));
+    push_show_log<4>(*action.act, hp_change_line(*user.unit, truncate_to_int32(heal),
+                                                 /*zero_is_loss=*/false));
 }
 
 void request_transformation(const dealt_hit_t& hit) {

@@ -40,10 +40,4 @@ void request_transformation(const dealt_hit_t& hit);
 void request_split(const dealt_hit_t& hit);
 void call_reinforcements(const dealt_hit_t& hit);
 
-// Records a change of the participant's HP on an act record of any kind
-// (a target's subject or the act order's record of the user): the
-// participant's copy of its maximum HP and its weakened test go with it.
-void record_hp_on(act::unit_t& record, const participant_t& participant, double before,
-                  double after, double change);
-
 }  // namespace vessik::battle::logic

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "battle/logic_cells.h"
 #include "battle/logic_log.h"
 #include "battle/object_names.h"
+#include "battle/subject_ref.h"
 #include "battle/system.h"
 #include "battle/unit_creation.h"
 #include "data/text_table.h"
@@ -51,30 +51,6 @@ point_t direction_vector(std::int32_t d) {
                                             {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
     return d >= 0 && d < 8 ? kVectors[d] : point_t{0, 0};
 }
-
-// The target's act record. Registering a new unit appends to the action's
-// subjects, which may move the record when it is one of them; it is found
-// again by its place.
-class record_ref_t {
-public:
-    record_ref_t(act::action_t& action, act::subject_t& record) : action_(action) {
-        std::vector<act::subject_t>& subjects = action.subjects;
-        const std::less<const act::subject_t*> before;
-        if (!subjects.empty() && !before(&record, subjects.data()) &&
-            before(&record, subjects.data() + subjects.size()))
-            index_ = static_cast<std::size_t>(&record - subjects.data());
-        else
-            outside_ = &record;
-    }
-    act::subject_t& get() const {
-        return outside_ != nullptr ? *outside_ : action_.subjects[index_];
-    }
-
-private:
-    act::action_t& action_;
-    act::subject_t* outside_ = nullptr;
-    std::size_t index_ = 0;
-};
 
 // U lifted out of the grid for the searches (its rectangle at (0, 0), so
 // its own cells count as free) until put back.
@@ -182,7 +158,7 @@ struct spawn_step_t {
     }
 
     act::action_t& action;
-    record_ref_t record;
+    subject_ref_t record;
     unit::unit_t& u;
     system_t& system;
     std::int32_t direction;

@@ -17,6 +17,7 @@
 #include "battle/player_unit.h"
 #include "battle/reaction.h"
 #include "battle/spawn_reactions.h"
+#include "battle/subject_ref.h"
 #include "battle/system.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
@@ -122,11 +123,16 @@ void remember_user(followup_scope_t& scope, unit::unit_t& target) {
 }
 
 // What a hit asked of the target: it turns into another unit, calls its
-// reinforcements, splits; in this order, each when asked.
-void run_spawn_reactions(act::action_t& act, act::subject_t& subject, participant_t& target) {
-    if (target.transform_target) transform_unit(act, subject, target);
-    if (target.spawn_records) spawn_beside(act, subject, target);
-    if (target.split_records) split_unit(act, subject, target);
+// reinforcements, splits; in this order, each when asked. The units they
+// register join the act's subjects, which may move the target's record:
+// the record's place after them is returned.
+act::subject_t& run_spawn_reactions(act::action_t& act, act::subject_t& subject,
+                                    participant_t& target) {
+    const subject_ref_t record(act, subject);
+    if (target.transform_target) transform_unit(act, record.get(), target);
+    if (target.spawn_records) spawn_beside(act, record.get(), target);
+    if (target.split_records) split_unit(act, record.get(), target);
+    return record.get();
 }
 
 // The condition marks of a participant whose conditions changed.
@@ -194,15 +200,15 @@ bool settle_target(unit::unit_t& target, std::int32_t facing) {
     return target.hp() >= 1.0;
 }
 
-void run_target_followups(followup_scope_t& scope, act::subject_t& subject, participant_t& target) {
+void run_target_followups(followup_scope_t& scope, act::subject_t& record, participant_t& target) {
     unit::unit_t& unit = *target.unit;
-    log_item_miss(scope, subject, unit);
+    log_item_miss(scope, record, unit);
     note_met_unit(scope, unit);
-    const bool struck_back = react(scope, subject, target);
+    const bool struck_back = react(scope, record, target);
     alert(scope, struck_back);
     remember_user(scope, unit);
     spend_guard_entry(scope, target);
-    run_spawn_reactions(scope.act, subject, target);
+    act::subject_t& subject = run_spawn_reactions(scope.act, record, target);
     show_changed_conditions(scope.act, target);
     show_changed_conditions(scope.act, scope.user_participant);
     note_noticed_step(*scope.user, unit, scope.use);

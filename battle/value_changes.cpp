@@ -40,10 +40,15 @@ std::int32_t magnitude(std::int32_t value) {
     return value < 0 ? -value : value;
 }
 
+void record_hp_on(act::unit_t& record, const participant_t& participant, double before,
+                  double after, double change) {
+    act::add_hp_change(record, before, after, participant.hp_ceiling, change,
+                       participant.unit->is_in_danger() ? 1 : 0);
+}
+
 void record_hp_change(act::unit_t& record, const participant_t& target, double before, double after,
                       double change) {
-    act::add_hp_change(record, before, after, target.hp_ceiling, change,
-                       target.unit->is_in_danger() ? 1 : 0);
+    record_hp_on(record, target, before, after, change);
     if (after < 1.0) record.fate = kDownedFate;
 }
 
@@ -74,11 +79,14 @@ act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::i
         .to_text();
 }
 
+act::text_t hp_change_line(const unit::unit_t& unit, std::int32_t shown, bool zero_is_loss) {
+    const bool loss = shown < 0 || (shown == 0 && zero_is_loss);
+    return unit_number_line(loss ? kLossText : kGainText, unit, magnitude(shown));
+}
+
 void log_hp_line(act::action_t& act, const act::subject_t& record, const unit::unit_t& unit) {
     if (!record.hp_change) return;
-    const std::int32_t shown = shown_hp_change(record);
-    push_show_log<0>(act,
-                     unit_number_line(shown < 0 ? kLossText : kGainText, unit, magnitude(shown)));
+    push_show_log<0>(act, hp_change_line(unit, shown_hp_change(record), /*zero_is_loss=*/false));
 }
 
 std::int32_t shown_hp_change(const act::unit_t& record) {

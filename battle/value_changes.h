@@ -17,9 +17,15 @@ namespace vessik::battle::logic {
 // downed.
 inline constexpr std::int32_t kDownedFate = 1;
 
-// Adds an HP change (before, after, the target's copy of its maximum HP,
-// the change, and the unit's weakened test as the tag) to the act unit;
-// a value below 1 after it marks the act unit as downed (kDownedFate).
+// Records a change of the participant's HP on an act record of any kind
+// (a target's subject or the act order's record of the user): before,
+// after, the participant's copy of its maximum HP, the change, and the
+// unit's weakened test as the tag.
+void record_hp_on(act::unit_t& record, const participant_t& participant, double before,
+                  double after, double change);
+
+// record_hp_on, and a value below 1 after it marks the act unit as downed
+// (kDownedFate).
 void record_hp_change(act::unit_t& record, const participant_t& target, double before, double after,
                       double change);
 
@@ -38,6 +44,11 @@ std::int32_t magnitude(std::int32_t value);
 // A line with the unit's coloured name in "<unit>", `number` in "<num>"
 // and "[]" in "<col>".
 act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::int32_t number);
+
+// The line of a shown HP change `shown` (see shown_hp_change) on the unit:
+// text 14 (a loss) for a negative number, text 16 (a gain) for a positive
+// one, with its size; a change of 0 takes text 14 when `zero_is_loss`.
+act::text_t hp_change_line(const unit::unit_t& unit, std::int32_t shown, bool zero_is_loss);
 
 // Appends the line of the record's HP change to the act's log: text 14 for
 // a shown loss, else 16, with the size of the shown change. Nothing without

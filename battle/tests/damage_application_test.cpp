@@ -12,6 +12,7 @@
 
 #include "battle/action_streams.h"
 #include "battle/attack_action.h"
+#include "battle/player_unit.h"
 #include "battle/system.h"
 #include "battle/tests/attack_test_support.h"
 #include "battle/unit_ai.h"
@@ -216,6 +217,52 @@ TEST_F(DamageApplicationTest, AnHpDrainOfThreeTenthsHealsOne) {
         EXPECT_EQ(act_->user.hp_change->total, 1.0);
         EXPECT_EQ(Lines().back(), "[80ffff]Hero[] heals 1[]");
         EXPECT_EQ(Stream(logic::kDrainStream).x, row.steps == 0 ? 1234u : Step(1234u));
+        system_->units.clear();
+    }
+}
+
+TEST_F(DamageApplicationTest, ATpDrainLowersThePartysTpAndPushesTheCodeOfTheLineItCrosses) {
+    // Passive 53, sure (val1 1.0), draining its p1 each.
+    constexpr std::int32_t kDrainTwelve = 0x24000720;
+    constexpr std::int32_t kDrainSix = 0x24000721;
+    constexpr std::int32_t kDrainTen = 0x24000722;
+    constexpr std::int32_t kDrainFive = 0x24000723;
+    Passives({{kDrainTwelve, 53, {12, 0, 0, 0}, {1.0f, 1.0f, 1.0f}},
+              {kDrainSix, 53, {6, 0, 0, 0}, {1.0f, 1.0f, 1.0f}},
+              {kDrainTen, 53, {10, 0, 0, 0}, {1.0f, 1.0f, 1.0f}},
+              {kDrainFive, 53, {5, 0, 0, 0}, {1.0f, 1.0f, 1.0f}}});
+    Config({{3, data_test::Int(30)}, {4, data_test::Int(30)}});
+    system_ = &Room();  // the tables reload with the battle
+    struct row_t {
+        const char* name;
+        std::int32_t drain;
+        std::int32_t before, after;
+        std::vector<std::uint32_t> codes;
+    };
+    const row_t rows[] = {
+        {"12 to 0 empties it", kDrainTwelve, 12, 0, {34}},
+        {"15 to 9 crosses 10", kDrainSix, 15, 9, {33}},
+        {"25 to 15 crosses 20", kDrainTen, 25, 15, {33}},
+        {"9 to 4 crosses nothing", kDrainFive, 9, 4, {}},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto hero = AddPlayer(*system_, kReactingHero, 3, 2);
+        hero->set_hp_direct(50.0, false);
+        auto& victim = Target(hero);
+        auto& attacker = Enemy(*system_, 2, 2, 50.0, kTough, {row.drain});
+        battle::unit::set_player_tp(row.before);
+        Act(attacker);
+        auto& attack = Attack(attacker, AttackRow({{32, 0x01}}));
+        act::subject_t subject(*victim.unit);
+        Deal(attack, subject, victim, attacker, 1.0);
+        EXPECT_EQ(battle::unit::player_tp_stored(), row.after);
+        EXPECT_EQ(subject.voices, row.codes);
+        ASSERT_TRUE(subject.extra_results);
+        const auto& tp = subject.extra_results->groups[1];
+        EXPECT_EQ(tp[0], row.before) << "the value before the drain";
+        EXPECT_EQ(tp[1], row.after);
+        EXPECT_EQ(tp[3], row.after - row.before);
         system_->units.clear();
     }
 }

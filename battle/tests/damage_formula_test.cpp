@@ -15,6 +15,7 @@
 #include "battle/enemy_unit.h"
 #include "battle/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "data/dungeon_record.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr std::int32_t kPlain = 360;    // race 5
 constexpr std::int32_t kGuarded = 361;  // passive 7: 0.25, 0.5, -0.25
 constexpr std::int32_t kAverse = 362;   // passive 5 on attribute 0: a factor of -1
 constexpr std::int32_t kFierce = 363;   // passive 57 on race 5: +1.0
+constexpr std::int32_t kDeadly = 364;   // passive 20 at rate 0: a death rate that never draws
 constexpr std::int32_t kRace = 5;
 constexpr std::int32_t kBlade = 0x21000001;  // an item of kind 6, passive 57 on race 5: +0.5
 
@@ -73,6 +75,7 @@ protected:
             "record\nid 361\nkind 1\nsize 1\nbase_stat[0] 50\n"
             "record\nid 362\nkind 1\nsize 1\nbase_stat[0] 50\n"
             "record\nid 363\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 364\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 0x21000001\nkind 6\nsize 1\n");
         WriteRecords(
             "table btPassive\n"
@@ -82,6 +85,7 @@ protected:
             "record\nid 361\nkind 7\namount[1] -0.25\n"
             "record\nid 362\nkind 5\nparam[0] 0\nparam[1] 0\namount[0] 2\n"
             "record\nid 363\nkind 57\nparam[0] 5\namount[1] 1\n"
+            "record\nid 364\nkind 20\n"
             "record\nid 0x21000001\nkind 57\nparam[0] 5\namount[1] 0.5\n");
         Config({{156, Double(0.5)}, {157, Double(5.0)}});
     }
@@ -89,8 +93,12 @@ protected:
     // An unranked target of `kind` with `hp` HP; its record's passives count.
     static std::shared_ptr<unit::enemy_unit_t> Target(battle::system_t& system, std::int32_t kind,
                                                       double hp) {
+        return Enemy(system, kind, 3, 2, hp);
+    }
+    static std::shared_ptr<unit::enemy_unit_t> Enemy(battle::system_t& system, std::int32_t kind,
+                                                     int x, int y, double hp = 20.0) {
         auto made = std::make_shared<unit::enemy_unit_t>(
-            Args(system, kind, 3, 2, 0), unit::enemy_creation_t{true, 1, {}}, system.ritem);
+            Args(system, kind, x, y, 0), unit::enemy_creation_t{true, 1, {}}, system.ritem);
         made->set_hp(hp, false, std::max(hp, made->max_hp()));
         system.units[made->id()] = made;
         return made;
@@ -102,12 +110,21 @@ protected:
         bool death = false;
     };
 
-    // One computation of `attacker_unit` on a target of `kind` with `hp`
-    // HP out of `max_hp` and third stat 8; the attacker's second stat is 8.
+    static vessik::Xorshift::xorshift_t<32>& Stream(std::size_t n) {
+        return vessik::data::dungeon_instance().change().stream(n);
+    }
+
+    // One computation of an attacker of `attacker_kind` on a target of
+    // `kind` with `hp` HP out of `max_hp` and third stat 8; the attacker's
+    // second stat is 8.
     outcome_t Compute(const effect_bytes_t& effect, std::int32_t kind, double hp, double max_hp,
-                      bool with_record = true) {
+                      bool with_record = true, std::int32_t attacker_kind = kEnemyKind) {
         battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
-        const auto attacker_unit = Npc(system, kEnemyKind, 0, 2, 2);
+        // An attacker of its own kind is an enemy whose record's passives count.
+        const std::shared_ptr<unit::unit_t> attacker_unit =
+            attacker_kind == kEnemyKind
+                ? std::shared_ptr<unit::unit_t>(Npc(system, kEnemyKind, 0, 2, 2))
+                : Enemy(system, attacker_kind, 2, 2);
         const auto target_unit = Target(system, kind, hp);
         logic::target_record_t attacker(attacker_unit);
         attacker.stats = {20.0, 8.0, 0.0, 0.0};
@@ -203,6 +220,78 @@ TEST_F(DamageFormulaTest, ACriticalHitAddsItsBonusSkipsDefenceAndRaisesTheMultip
     // (10 + 5) x (1 + 0.5), no defence of 4.
     EXPECT_EQ(damage, 22.0);
     EXPECT_EQ(subject.hit_result, 3);
+}
+
+// A uniform draw takes two steps of the instant-death stream; the states
+// below give first draws of 0.39940 (2379), 0.40042 (474), 0.19824 (2269)
+// and 0.20074 (4591).
+TEST_F(DamageFormulaTest, TheDeathPercentageIsSharedWithTheCriticalAtOneHundred) {
+    const struct {
+        const char* name;
+        std::uint8_t critical, evasion, death;
+        std::uint32_t state;
+        bool dies;
+    } cases[] = {
+        // 30 + 50 + 20 reach 100: death takes 20 / (30 + 20).
+        {"0.4 against a draw of 0.39940", 30, 50, 20, 2379, true},
+        {"0.4 against a draw of 0.40042", 30, 50, 20, 474, false},
+        // 30 + 0 + 20 stay below 100: 20 / 100.
+        {"0.2 against a draw of 0.19824", 30, 0, 20, 2269, true},
+        {"0.2 against a draw of 0.20074", 30, 0, 20, 4591, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const effect_bytes_t effect = effect_bytes_t()
+                                          .fixed(10.0f)
+                                          .bit(32, 7)
+                                          .byte(40, c.critical)
+                                          .byte(41, c.evasion)
+                                          .byte(42, c.death);
+        Stream(logic::kInstantDeathStream) = {c.state};
+        EXPECT_EQ(Compute(effect, kPlain, 50.0, 50.0).death, c.dies);
+        std::uint32_t x = c.state;
+        for (int k = 0; k < 2; ++k) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+        }
+        EXPECT_EQ(Stream(logic::kInstantDeathStream).x, x) << "one uniform draw";
+    }
+}
+
+TEST_F(DamageFormulaTest, ADeathRatePassiveDiscardsAStepUnlessTheAttackIsTagged) {
+    // A class-one attack under passive 20 at rate 0 draws nothing for the
+    // rate itself; only the discard before it moves the stream.
+    const struct {
+        const char* name;
+        std::uint8_t byte84;
+        std::uint32_t expected;
+    } cases[] = {
+        {"untagged: one discarded step", 0x00, 266172694u},  // 1000 after one step
+        {"tagged: no discard", 0x80, 1000u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const effect_bytes_t effect =
+            effect_bytes_t().fixed(10.0f).bit(32, 0).bit(32, 7).byte(84, c.byte84);
+        Stream(logic::kInstantDeathStream) = {1000u};
+        EXPECT_FALSE(Compute(effect, kPlain, 50.0, 50.0, true, kDeadly).death);
+        EXPECT_EQ(Stream(logic::kInstantDeathStream).x, c.expected);
+    }
+}
+
+// Saved games replay these draws: ten death rolls at 50 % from state 1234.
+TEST_F(DamageFormulaTest, TheInstantDeathStreamGivesThePinnedRolls) {
+    const effect_bytes_t effect = effect_bytes_t().fixed(10.0f).bit(32, 7).byte(42, 50);
+    std::uint32_t state = 1234u;
+    std::vector<int> deaths;
+    for (int k = 0; k < 10; ++k) {
+        Stream(logic::kInstantDeathStream) = {state};
+        deaths.push_back(Compute(effect, kPlain, 50.0, 50.0).death ? 1 : 0);
+        state = Stream(logic::kInstantDeathStream).x;
+    }
+    EXPECT_EQ(deaths, (std::vector<int>{1, 0, 0, 0, 0, 1, 1, 0, 0, 1}));
+    EXPECT_EQ(state, 889900810u);
 }
 
 TEST_F(DamageFormulaTest, WithoutAnActTargetRecordNoDeathIsRolled) {

@@ -3,10 +3,12 @@
 // logic's skill use and the registered resolver on a drawn floor with the
 // sample rats, each make one act order with a record per target, are
 // announced and paid for in MP, and the stone is thrown out of the
-// belongings onto the floor. A sample rat's strike at the hero, run by the
-// turn logic as a queued reaction, makes its one order too, and repeats
-// itself to the last hit point after the battle was saved with the game
-// data and restored.
+// belongings onto the floor. The venom bite hurts and poisons and splits
+// the cave jelly; the mending light heals; a rat's curse seals what the
+// hero wears. A sample rat's strike at the hero, run by the turn logic as
+// a queued reaction, makes its one order too, and repeats itself to the
+// last hit point after the battle was saved with the game data and
+// restored.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "battle/skill_use.h"
 #include "battle/system.h"
 #include "battle/tests/party_test_support.h"
+#include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
 #include "battle/unit_turn.h"
 #include "battle/use_context.h"
@@ -44,9 +47,17 @@ namespace data = vessik::data;
 
 constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kCaveRat = 0x01000104;
-constexpr std::int32_t kStrike = 0x10000004;  // MP 3, the cell in front
-constexpr std::int32_t kBlast = 0x10000005;   // MP 6, every unit around the user
-constexpr std::int32_t kStone = 0x02000102;   // the item and its skill
+constexpr std::int32_t kStrike = 0x10000004;     // MP 3, the cell in front
+constexpr std::int32_t kBlast = 0x10000005;      // MP 6, every unit around the user
+constexpr std::int32_t kStone = 0x02000102;      // the item and its skill
+constexpr std::int32_t kVenomBite = 0x10000020;  // MP 2: a fixed 6 damage, then poison
+constexpr std::int32_t kMending = 0x10000021;    // MP 4: 20 HP around the user
+constexpr std::int32_t kBinding = 0x10000022;    // seals what the unit in front wears
+constexpr std::int32_t kJelly = 0x01000120;      // splits below half its HP
+constexpr std::int32_t kSmallJelly = 0x01000121;
+constexpr std::int32_t kPoison = 0x24000001;
+constexpr std::int32_t kWoodenSword = 0x02000001;
+constexpr std::uint32_t kHostile = 0x0100;
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
@@ -74,6 +85,37 @@ protected:
     // the registered resolver.
     std::int32_t Use(battle::use_context_t& use) {
         return logic::perform_skill_fresh(acts_, hero_, use, nullptr, false);
+    }
+    std::int32_t UseSkill(std::int32_t skill, const std::shared_ptr<battle::unit::unit_t>& user) {
+        battle::use_context_t use(info::skillinf_by_id(skill), 0, 0, {}, false);
+        return logic::perform_skill_fresh(acts_, user, use, nullptr, false);
+    }
+    // An enemy of `record` as the floor makes one, with `hp` HP.
+    std::shared_ptr<battle::unit::enemy_unit_t> AddEnemy(std::int32_t record, int x, int y,
+                                                         std::uint32_t flags, double hp,
+                                                         std::int32_t facing = 4) {
+        battle::unit::unit_args_t args = Args(*system_, record, x, y, flags, facing);
+        args.controllers.ai = std::make_shared<logic::ai_t>();
+        auto made = std::make_shared<battle::unit::enemy_unit_t>(
+            args, battle::unit::enemy_creation_t{true, 1, {}}, system_->ritem);
+        made->set_hp(hp, false, std::max(hp, made->max_hp()));
+        system_->units[made->id()] = made;
+        return made;
+    }
+    static bool Holds(const battle::unit::unit_t& unit, std::int32_t condition) {
+        const auto* own = unit.conditions();
+        if (own == nullptr) return false;
+        for (const auto& entry : *own)
+            if (entry.second.id == condition) return true;
+        return false;
+    }
+    std::vector<std::shared_ptr<battle::unit::unit_t>> UnitsOf(std::int32_t record) const {
+        std::vector<std::shared_ptr<battle::unit::unit_t>> found;
+        for (const auto& [id, object] : system_->units) {
+            auto unit = std::dynamic_pointer_cast<battle::unit::unit_t>(object);
+            if (unit && unit->base_record().id() == record) found.push_back(std::move(unit));
+        }
+        return found;
     }
     // The skill orders the uses appended.
     std::vector<const act::action_t*> Orders() const {
@@ -155,6 +197,50 @@ TEST_F(SampleSkillUse, AStrikeAtNothingLeavesNoOrderAndCostsNothing) {
     EXPECT_EQ(Use(use), 0);
     EXPECT_TRUE(Orders().empty());
     EXPECT_EQ(battle::unit::player_mp_stored(), 20);
+}
+
+TEST_F(SampleSkillUse, TheVenomBiteTakesSixHpAndPoisonsTheRat) {
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
+    EXPECT_EQ(UseSkill(kVenomBite, hero_), 1);
+    // A fixed 6 without defence, times the easy difficulty's 0.8, truncated.
+    EXPECT_EQ(rat->hp(), 16.0);
+    EXPECT_TRUE(Holds(*rat, kPoison));
+    EXPECT_EQ(battle::unit::player_mp_stored(), 18);
+}
+
+TEST_F(SampleSkillUse, TheMendingLightHealsTwentyHp) {
+    hero_->set_hp(50.0, false, hero_->max_hp());
+    EXPECT_EQ(UseSkill(kMending, hero_), 1);
+    EXPECT_EQ(hero_->hp(), 70.0);
+    EXPECT_EQ(battle::unit::player_mp_stored(), 16);
+}
+
+TEST_F(SampleSkillUse, BelowHalfItsHpTheJellySplitsIntoTwoSmallJellies) {
+    const auto jelly = AddEnemy(kJelly, 3, 3, kHostile, 20.0);
+    ASSERT_GT(jelly->max_hp(), 32.0) << "20 - 4 is below half of it";
+    EXPECT_EQ(UseSkill(kVenomBite, hero_), 1);
+    EXPECT_EQ(system_->units.count(jelly->id()), 0u) << "the jelly left the unit map";
+    const auto small = UnitsOf(kSmallJelly);
+    ASSERT_EQ(small.size(), 2u);
+    // Each takes the jelly's share of HP over the half it split at, of its
+    // own maximum: less than full, at least 1.
+    for (const auto& unit : small) {
+        EXPECT_GE(unit->hp(), 1.0);
+        EXPECT_LT(unit->hp(), unit->max_hp());
+    }
+}
+
+TEST_F(SampleSkillUse, ARatsCurseSealsTheSwordTheHeroWears) {
+    data::item_t sword;
+    sword.id = kWoodenSword;
+    sword.master = info::find_unitinf(kWoodenSword).bytes();
+    sword.flags = data::kItemEquipment;
+    sword.count_or_owner = static_cast<std::int32_t>(hero_->base_record().id());
+    data::sections().items.change().items = {sword};
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0, /*facing=*/4);
+    EXPECT_EQ(UseSkill(kBinding, rat), 1);
+    ASSERT_EQ(data::sections().items.get().items.size(), 1u);
+    EXPECT_NE(data::sections().items.get().items[0].flags & data::kItemSealed, 0u);
 }
 
 // What one enemy strike left: the order's record ids, its first line and
