@@ -307,6 +307,7 @@ std::int32_t resolution_t::finish() {
     if (request.warping) end_use_warp(*request.warping, *user);
     request.acts.push_back(act);
     request.action = act;
+    if (request.plan && user_participant->plan) *request.plan = std::move(user_participant->plan);
     // The moved user's follow-up and a computer user's visibility update
     // belong to the turn logic and are not built yet.
     if (const auto& ai = user->controllers().ai; ai && ai->tracking_used_skills)
