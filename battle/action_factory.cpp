@@ -7,6 +7,8 @@
 #include "battle/attack_action.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
+#include "battle/knockback_action.h"
+#include "battle/move_actions.h"
 #include "battle/stat_actions.h"
 
 namespace vessik::battle::logic {
@@ -32,13 +34,29 @@ struct row_t {
 // serve only the resolution's own records). The classes of the other kinds
 // missing here are not built yet: each comes with its action issue and adds
 // its row, and until then its kind builds nothing.
+// clang-format off
 constexpr row_t kRows[] = {
-    {2, create<attack_t>},   {3, create<repair_t>},        {4, create<condition_t>},
-    {5, create<refresh_t>},  {6, create<balloon_t>},       {8, create<level_t>},
-    {9, create<curse_t>},    {26, create<down_mtg_t>},     {28, create<inflict_t>},
-    {47, create<greed_t>},   {58, create<add_tp_t>},       {61, create<copy_conditions_t>},
-    {79, create<decurse_t>}, {83, create<reset_hunger_t>}, {91, create<nothing_t>},
+    {2, create<attack_t>},
+    {3, create<repair_t>},
+    {4, create<condition_t>},
+    {5, create<refresh_t>},
+    {6, create<balloon_t>},
+    {8, create<level_t>},
+    {9, create<curse_t>},
+    {20, create<dash_t>},
+    {21, create<knockback_t>},
+    {26, create<down_mtg_t>},
+    {28, create<inflict_t>},
+    {47, create<greed_t>},
+    {49, create<swap_t>},
+    {51, create<walk_t>},
+    {58, create<add_tp_t>},
+    {61, create<copy_conditions_t>},
+    {79, create<decurse_t>},
+    {83, create<reset_hunger_t>},
+    {91, create<nothing_t>},
 };
+// clang-format on
 
 constexpr std::array<creator_t, kLastActionKind + 1> make_table() {
     std::array<creator_t, kLastActionKind + 1> table{};

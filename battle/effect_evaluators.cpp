@@ -7,6 +7,7 @@
 #include "battle/attack_action.h"
 #include "battle/condition_actions.h"
 #include "battle/floor_effect_evaluators.h"
+#include "battle/move_actions.h"
 #include "battle/repair_action.h"
 #include "battle/seal_actions.h"
 #include "battle/usage_rate_evaluation.h"
@@ -22,6 +23,7 @@ struct evaluator_row_t {
 
 // By kind, ascending. The other kinds' action classes add their rows as
 // they are built.
+// clang-format off
 constexpr evaluator_row_t kEvaluators[] = {
     {2, attack_evaluate},
     {3, repair_evaluate},
@@ -30,6 +32,7 @@ constexpr evaluator_row_t kEvaluators[] = {
     {9, curse_evaluate},
     {31, alert_evaluate},
     {32, drop_items_evaluate},
+    {49, swap_evaluate},
     {52, dealert_evaluate},
     {56, loss_evaluate},
     {59, add_trap_evaluate},
@@ -39,6 +42,7 @@ constexpr evaluator_row_t kEvaluators[] = {
     {81, anacoustic_evaluate},
     {82, deanacoustic_evaluate},
 };
+// clang-format on
 
 class table_evaluators_t final : public ai_evaluators_i {
 public:

@@ -317,6 +317,7 @@ std::int32_t resolution_t::finish() {
     if (request.warping) end_use_warp(*request.warping, *user);
     request.acts.push_back(act);
     request.action = act;
+    if (request.plan && user_participant->plan) *request.plan = std::move(user_participant->plan);
     if ((request.flags & kQuietEnd) != kQuietEnd) follow_moved_user();
     if (const auto& ai = user->controllers().ai; ai && ai->tracking_used_skills)
         ai->used_skills.insert(skill.id());

@@ -77,8 +77,9 @@ target_record_t::target_record_t(const target_record_t& other)
       halted(other.halted),
       hug_begun(other.hug_begun),
       bad_condition_id(other.bad_condition_id),
-      bad_condition_count(other.bad_condition_count) {}
-static_assert(sizeof(target_record_t) == 400,
+      bad_condition_count(other.bad_condition_count),
+      plan(copy_owned(other.plan)) {}
+static_assert(sizeof(target_record_t) == 408,
               "a member added to target_record_t needs its line in the copy constructor");
 
 void target_record_t::apply_hp(double hp) {

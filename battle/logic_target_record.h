@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "battle/plan.h"
 #include "battle/unit_values.h"
 #include "core/basic_string.h"
 #include "data/passive_record.h"
@@ -128,6 +129,9 @@ public:
     bool hug_begun = false;
     std::int32_t bad_condition_id = 0;
     std::int32_t bad_condition_count = 0;
+    // The move a walking action left on the user's record; the resolution
+    // hands it to its caller. A later walk replaces it.
+    std::unique_ptr<plan_t> plan;
 };
 
 }  // namespace vessik::battle::logic

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "battle/act_order.h"
+#include "battle/plan.h"
 #include "battle/turn_context.h"
 #include "core/seam.h"
 
@@ -76,6 +77,9 @@ struct resolve_request_t {
     // The two shared output records; the turn logic releases them unread.
     std::shared_ptr<void> output_a;
     std::shared_ptr<void> output_b;
+    // When given, receives the move a walking action planned for the user
+    // (left untouched when the use planned none).
+    std::unique_ptr<plan_t>* plan = nullptr;
 };
 
 }  // namespace logic

@@ -12,6 +12,8 @@
 #include "battle/attack_action.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
+#include "battle/knockback_action.h"
+#include "battle/move_actions.h"
 #include "battle/stat_actions.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
@@ -43,9 +45,13 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {6, {Of<logic::balloon_t>(), false, false, false}},
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
+        {20, {Of<logic::dash_t>(), false, true, false}},
+        {21, {Of<logic::knockback_t>(), false, false, true}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
         {47, {Of<logic::greed_t>(), false, false, false}},
+        {49, {Of<logic::swap_t>(), false, false, false}},
+        {51, {Of<logic::walk_t>(), false, true, false}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},

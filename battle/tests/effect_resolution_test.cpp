@@ -155,6 +155,30 @@ TEST_F(EffectResolutionTest, AnActionsStepRequestAnswersTwo) {
     EXPECT_EQ(use.slot->subjects.at(0).hit_result, 2) << "an untested action hits";
 }
 
+// The move an action planned for the user goes to the caller that asked
+// for it.
+TEST_F(EffectResolutionTest, TheUsersMovePlanGoesToTheCallersSlot) {
+    battle::system_t& system = Floor(kRoom);
+    const auto user = Npc(system, kEnemyKind, kEnemy, 1, 1);
+    Npc(system, kEnemyKind, kEnemy, 2, 1);
+    battle_test::resolve_use_t use(kNeighbours, user);
+    std::unique_ptr<battle::plan_t> slot;
+    use.request.plan = &slot;
+    logic::resolution_t resolution(use.request);
+    ASSERT_TRUE(resolution.begin());
+    ASSERT_TRUE(resolution.choose_targets());
+    resolution.make_participants();
+    resolution.user_participant->plan =
+        std::make_unique<battle::plan_t>(battle::plan_t{2, 1, {1, 1}, {{7, {3, 1}}}});
+    resolution.run_targets();
+    resolution.run_after_hooks();
+    EXPECT_EQ(resolution.finish(), 1);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->steps, 2);
+    EXPECT_EQ(slot->displaced.at(7), (vessik::stratum::point_t{3, 1}));
+    EXPECT_FALSE(resolution.user_participant->plan);
+}
+
 TEST_F(EffectResolutionTest, AZoneShieldsTargetsApartFromTheUser) {
     const struct {
         const char* name;
