@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/act_suborders.h"
@@ -56,9 +57,12 @@ protected:
     // The flags of the act order's announce lines, in order.
     std::vector<bool> AnnounceFlags() const {
         std::vector<bool> flags;
-        for (const auto& order : act_->suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(order.get()))
-                if (line->payload) flags.push_back(*std::static_pointer_cast<bool>(line->payload));
+        for (const auto& order : act_->suborders) {
+            const auto* line = dynamic_cast<const act::show_log_t<0>*>(order.get());
+            if (line != nullptr && line->payload && !line->text.empty() &&
+                std::string(line->text.c_str()).find("strikes back") != std::string::npos)
+                flags.push_back(*std::static_pointer_cast<bool>(line->payload));
+        }
         return flags;
     }
 
