@@ -1,7 +1,10 @@
 // The damage formula for one attacker and one target whose passive tables
 // hold 20 entries of the kinds the formula reads (multipliers, attribute
 // factors, final adjustments), with an act target record and no critical
-// or death rate: the figure is the formula's own passive walks.
+// or death rate: the figure is the formula's own passive walks. And one
+// attack used over 1, 8 and 32 targets through the resolution: a class-one
+// fixed 5 without defence on units of fixed HP, so that every pass deals
+// the same hits.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,8 +17,11 @@
 
 #include "battle/act_unit.h"
 #include "battle/attack_action.h"
+#include "battle/effect_resolution.h"
 #include "battle/enemy_unit.h"
 #include "battle/system.h"
+#include "battle/use_context.h"
+#include "bench/bench_area_targets.h"
 #include "bench/bench_battle_floor.h"
 #include "data/master_tables.h"
 
@@ -84,5 +90,27 @@ void BM_ComputeDamageTwentyPassives(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ComputeDamageTwentyPassives)->Unit(benchmark::kMicrosecond);
+
+constexpr std::int32_t kAreaAttack = 0x10000710;
+
+std::vector<std::string> AttackTables() {
+    // The whole floor, opposed sides; one attack row: effect byte 32 (param
+    // 0) class one, fixed and without defence, add (weight 1) 5.
+    std::ostringstream skills;
+    skills << "table btSkill\nrecord\nid " << kAreaAttack
+           << "\narea_range_id 0x220000F0\ntarget_range_id 0x220000F0\nflag_bytes[8] 0x20\n"
+           << "record\nid " << (kAreaAttack | 0x00800000)
+           << "\norder 1\neffect_kind 2\nparam[0] 0x91\nweight[0] 1\nweight[1] 5\nweight[2] 1\n";
+    return {skills.str(),
+            "table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
+            "record\nid 300\nkind 1\nsize 1\n",
+            "table btDifficulty\nrecord\nid 0\nmultiplier[0] 1\nmultiplier[1] 1\n"};
+}
+
+void BM_AttackOverTargets(benchmark::State& state) {
+    const bench_area_targets_t fixture(static_cast<int>(state.range(0)), AttackTables());
+    run_area_use(state, fixture, info::skill_table().find(kAreaAttack));
+}
+BENCHMARK(BM_AttackOverTargets)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
