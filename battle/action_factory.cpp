@@ -8,6 +8,7 @@
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/stat_actions.h"
+#include "battle/valet_summons.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -33,11 +34,24 @@ struct row_t {
 // missing here are not built yet: each comes with its action issue and adds
 // its row, and until then its kind builds nothing.
 constexpr row_t kRows[] = {
-    {2, create<attack_t>},   {3, create<repair_t>},        {4, create<condition_t>},
-    {5, create<refresh_t>},  {6, create<balloon_t>},       {8, create<level_t>},
-    {9, create<curse_t>},    {26, create<down_mtg_t>},     {28, create<inflict_t>},
-    {47, create<greed_t>},   {58, create<add_tp_t>},       {61, create<copy_conditions_t>},
-    {79, create<decurse_t>}, {83, create<reset_hunger_t>}, {91, create<nothing_t>},
+    {2, create<attack_t>},
+    {3, create<repair_t>},
+    {4, create<condition_t>},
+    {5, create<refresh_t>},
+    {6, create<balloon_t>},
+    {8, create<level_t>},
+    {9, create<curse_t>},
+    {11, create<capture_t>},
+    {26, create<down_mtg_t>},
+    {28, create<inflict_t>},
+    {47, create<greed_t>},
+    {58, create<add_tp_t>},
+    {61, create<copy_conditions_t>},
+    {71, create<r_summon_t>},
+    {75, create<s_summon_t>},
+    {79, create<decurse_t>},
+    {83, create<reset_hunger_t>},
+    {91, create<nothing_t>},
 };
 
 constexpr std::array<creator_t, kLastActionKind + 1> make_table() {

@@ -15,6 +15,7 @@
 #include "battle/stat_actions.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/valet_summons.h"
 
 namespace {
 
@@ -43,11 +44,14 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {6, {Of<logic::balloon_t>(), false, false, false}},
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
+        {11, {Of<logic::capture_t>(), true, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
         {47, {Of<logic::greed_t>(), false, false, false}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
+        {71, {Of<logic::r_summon_t>(), false, true, false}},
+        {75, {Of<logic::s_summon_t>(), false, true, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
