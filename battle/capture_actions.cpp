@@ -209,10 +209,11 @@ bool auto_capture_t::apply(act::subject_t& subject, participant_t& target) {
     const info::captureinf_t record = info::captureinf_by_key(unit.base_record().id());
     if (!record || data::valet_exists(record.valet_id())) return false;
 
-    // The HP the unit had before the use's first change.
-    const double start_hp = subject.hp_change ? subject.hp_change->hp_before : unit.hp();
+    // A kill by ordinary hits that dealt at least the unit's full HP (the
+    // participant's copy of its maximum) goes by the attack mark; any other
+    // kill rolls.
     const bool plain_kill =
-        subject.hit_result < 3 && std::trunc(target.damage_taken) >= std::trunc(start_hp);
+        subject.hit_result < 3 && std::trunc(target.damage_taken) >= std::trunc(target.hp_ceiling);
     const bool success = plain_kill ? attacked != 0 : [&] {
         const double p = record.auto_chance();
         if (std::isnan(p) || p <= 0.0) return false;

@@ -101,8 +101,7 @@ void dismiss_for_summon(system_t& system, std::vector<std::shared_ptr<unit::unit
         act::subject_t& subject = subject_of(order, unit);
         if (subject.hit_result == 1) continue;
         if (subject.hit_result == 0) subject.hit_result = 2;
-        if (auto holder = unit.hugged_by()) holder->remove_condition(kHug);
-        unit.remove_condition(kHug);
+        if (unit.in_hug()) unit.remove_condition(kHug);
         unit.clear_conditions();
         subject.carry = kSummonedSide;
         if (system.units.erase(unit.id()) != 0) ++system.unit_map_changes;

@@ -26,8 +26,11 @@ protected:
         ValetTest::SetUp();
         data::sections().cvalet.change().clear();
     }
+    // An enemy at full HP.
     std::shared_ptr<battle_test::act_unit_double_t> Enemy(std::uint32_t flags = kEnemySide) {
-        return Foe(*system_, 3 + static_cast<int>(system_->units.size()) % 6, 3, flags);
+        auto made = Foe(*system_, 3 + static_cast<int>(system_->units.size()) % 6, 3, flags);
+        made->raw_hp = made->max_hp();
+        return made;
     }
     // One capture attempt of a fresh action on `target` with the act target
     // record's hit state `hit`; the record afterwards.
@@ -62,26 +65,28 @@ TEST_F(CaptureActionsTest, RefusalsLogTheirLinesAndLeaveTheTarget) {
         const char* name;
         std::uint32_t flags;
         std::int32_t hit;
+        std::int32_t attempts_before;  // the limit is 3
         std::vector<std::string> lines;
         std::int32_t hit_after;
     };
+    const std::string away = "[ff8000]Imp[] slips away";
     const row_t rows[] = {
-        {"a boss", kBossSide, 2, {"[ff8000]Imp[] refuses"}, 2},
-        {"a miss at full HP",
-         kEnemySide,
-         2,
-         {"[ff8000]Imp[] slips away", "[ff8000]Imp[] is too strong"},
-         2},
-        {"not hit", kEnemySide, 0, {"[ff8000]Imp[] slips away"}, 1},
+        {"a boss", kBossSide, 2, 0, {"[ff8000]Imp[] refuses"}, 2},
+        {"a miss at full HP", kEnemySide, 2, 0, {away, "[ff8000]Imp[] is too strong"}, 2},
+        {"a miss at full HP, not hit", kEnemySide, 0, 0, {away, "[ff8000]Imp[] is too strong"}, 1},
+        {"the check passed, but not hit", kEnemySide, 1, 2, {away}, 1},
     };
     for (const row_t& row : rows) {
         data::sections().cvalet.change().clear();
+        if (row.attempts_before != 0)
+            data::sections().cvalet.change()[kValet] = row.attempts_before;
         bool captured = true;
         const act::subject_t subject = Capture(Enemy(row.flags), row.hit, &captured);
         EXPECT_FALSE(captured) << row.name;
         EXPECT_EQ(Lines(), row.lines) << row.name;
         EXPECT_EQ(subject.carry, 0) << row.name;
         EXPECT_EQ(subject.hit_result, row.hit_after) << row.name;
+        EXPECT_FALSE(data::valet_exists(kValet)) << row.name;
     }
     data::clear_game_style_for_testing();
     bool captured = true;
@@ -120,18 +125,17 @@ TEST_F(CaptureActionsTest, AValetThePartyHasLeavesWithCodeTwoAndNoEntryOrLine) {
 
 class AutoCaptureTest : public CaptureActionsTest {
 protected:
-    // The capture after a kill of `foe`, with the hit state `hit`, the
-    // damage `damage` out of 20 HP and the attack mark `attacked`.
+    // The capture after a kill of `foe`, with the hit state `hit`, damage
+    // of `share` of its full HP and the attack mark `attacked`.
     bool AutoCapture(const std::shared_ptr<battle_test::act_unit_double_t>& foe, std::int32_t hit,
-                     double damage, std::uint8_t attacked, act::subject_t* out = nullptr) {
+                     double share, std::uint8_t attacked, act::subject_t* out = nullptr) {
         auto& order = Act();
         logic::auto_capture_t action(&order, user_, &identified_, use_.get(), info::skillinf_t{},
                                      info::skillinf_t{}, attacked);
         act::subject_t subject(*foe);
         subject.hit_result = hit;
         auto& target = Target(foe);
-        target.damage_taken = damage;
-        act::add_hp_change(subject, 20.0, 0.0, 20.0, -damage, 0);
+        target.damage_taken = share * foe->max_hp();
         foe->raw_hp = 0.0;
         const bool captured = action.apply(subject, target);
         if (out != nullptr) *out = subject;
@@ -142,7 +146,7 @@ protected:
 TEST_F(AutoCaptureTest, APlainLethalPartyHitCapturesWithoutARoll) {
     const auto before = Stream(logic::kCaptureStream);
     act::subject_t subject;
-    EXPECT_TRUE(AutoCapture(Enemy(), 2, 20.0, 1, &subject));
+    EXPECT_TRUE(AutoCapture(Enemy(), 2, 1.0, 1, &subject));
     EXPECT_EQ(subject.carry, 4);
     EXPECT_EQ(Stream(logic::kCaptureStream).x, before.x);
     ASSERT_NE(Pending(), nullptr);
@@ -152,25 +156,33 @@ TEST_F(AutoCaptureTest, APlainLethalPartyHitCapturesWithoutARoll) {
 
 TEST_F(AutoCaptureTest, WithoutTheAttackMarkAPlainKillCapturesNothing) {
     const auto before = Stream(logic::kCaptureStream);
-    EXPECT_FALSE(AutoCapture(Enemy(), 2, 20.0, 0));
+    EXPECT_FALSE(AutoCapture(Enemy(), 2, 1.0, 0));
     EXPECT_EQ(Stream(logic::kCaptureStream).x, before.x);
     EXPECT_EQ(Pending(), nullptr);
 }
 
-TEST_F(AutoCaptureTest, ACriticalKillRollsTheRecordsChance) {
+TEST_F(AutoCaptureTest, ACriticalKillOrOneShortOfTheFullHpRollsTheRecordsChance) {
     // u = 0.0834 against the chance 0.5: captured, one draw of two steps.
-    Stream(logic::kCaptureStream) = battle_test::Engine32(0x12345678);
-    auto expected = battle_test::Engine32(0x12345678);
-    expected.next();
-    expected.next();
-    EXPECT_TRUE(AutoCapture(Enemy(), 3, 20.0, 0));
-    EXPECT_EQ(Stream(logic::kCaptureStream).x, expected.x);
+    const struct {
+        const char* name;
+        std::int32_t hit;
+        double share;
+    } cases[] = {{"critical", 3, 1.0}, {"less than the full HP", 2, 0.9}};
+    for (const auto& c : cases) {
+        data::sections().dvalet.change().clear();
+        Stream(logic::kCaptureStream) = battle_test::Engine32(0x12345678);
+        auto expected = battle_test::Engine32(0x12345678);
+        expected.next();
+        expected.next();
+        EXPECT_TRUE(AutoCapture(Enemy(), c.hit, c.share, 0)) << c.name;
+        EXPECT_EQ(Stream(logic::kCaptureStream).x, expected.x) << c.name;
+    }
 }
 
 TEST_F(AutoCaptureTest, NoCaptureOfAnOwnedValetABossOrALivingEnemy) {
-    EXPECT_FALSE(AutoCapture(Enemy(kBossSide), 2, 20.0, 1));
+    EXPECT_FALSE(AutoCapture(Enemy(kBossSide), 2, 1.0, 1));
     Own({kValet});
-    EXPECT_FALSE(AutoCapture(Enemy(), 2, 20.0, 1));
+    EXPECT_FALSE(AutoCapture(Enemy(), 2, 1.0, 1));
     data::sections().dvalet.change().clear();
     const auto foe = Enemy();
     auto& order = Act();

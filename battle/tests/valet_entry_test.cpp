@@ -17,6 +17,7 @@
 #include "battle/unit_controllers.h"
 #include "battle/valet_summons.h"
 #include "battle/valet_unit.h"
+#include "data/valet_records.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ constexpr std::size_t kValetStream = 24;
 
 class ValetEntryTest : public battle_test::ValetTest {
 protected:
+    void TearDown() override {
+        acts_.clear();  // its orders hold units
+        ValetTest::TearDown();
+    }
     std::shared_ptr<battle::unit::unit_t> Enter(std::int32_t id, std::int32_t text_id = 0) {
         return logic::enter_valet(*system_, acts_, id, 0, text_id);
     }
@@ -201,6 +206,37 @@ TEST_F(ValetEntryTest, ARandomCallTakesRestingValetsUpToItsCountAndStepsTheStrea
         EXPECT_EQ(Stream(kValetStream).x, expected.x) << row.name;
         for (const auto& target : targets) system_->units.erase(target->unit->id());
     }
+}
+
+TEST_F(ValetEntryTest, ACalledValetReplacesTheMembersAndBecomesTheOnlyTarget) {
+    Own({kValet});
+    data::pc_section().level = data::pc_section().best_level = 7;
+    const auto member = Enter(kValet);
+    ASSERT_NE(member, nullptr);
+    auto& order = Act();
+    logic::s_summon_t action(&order, user_, &identified_, use_.get(),
+                             Summon(75, kCalledValet, 0, 0), info::skillinf_t{});
+    logic::target_list_t targets;
+    targets.push_back(std::make_unique<logic::participant_t>(member));
+    ASSERT_TRUE(action.global_before_compute(targets));
+    EXPECT_FALSE(system_->units.contains(member->id()));  // sent away silently
+    ASSERT_EQ(targets.size(), 1u);
+    const battle::unit::unit_t& called = *targets[0]->unit;
+    EXPECT_EQ(called.base_record().id(), kCalledValet);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"[80ffff]Pixie[] with Sprite"});
+    EXPECT_EQ(order.focus_rect_ref->x0, called.area().x0);
+    // It took the player's level triple.
+    EXPECT_EQ(data::valet_level(kCalledValet), 7);
+
+    // Used again while the called valet stands: it is sent away, nobody comes.
+    auto& again = Act();
+    logic::s_summon_t recall(&again, user_, &identified_, use_.get(), Summon(75, kValet, 0, 0),
+                             info::skillinf_t{});
+    logic::target_list_t none;
+    EXPECT_TRUE(recall.global_before_compute(none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(system_->units.contains(called.id()));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"[80ffff]Pixie[] leaves"});
 }
 
 }  // namespace

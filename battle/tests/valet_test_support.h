@@ -20,10 +20,20 @@ namespace battle_test {
 class ValetTest : public HitTest {
 protected:
     static constexpr std::int32_t kSecondValet = kUncaught;  // 303: a unit record, no capture
+    static constexpr std::int32_t kCalledValet = 401;        // takes a given level (byte 73 bit 2)
 
     void SetUp() override {
         HitTest::SetUp();
-        Texts(R"({"1": {"10": "Hero", "300": "Imp", "303": "Wisp", "400": "Sprite"},
+        WriteRecords(
+            "table btUnit\n"
+            "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
+            "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 302\nkind 1\nsize 1\nbase_stat[0] 20\nflags70 2\n"
+            "record\nid 303\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 400\nkind 1\nsize 1\nbase_stat[0] 20\n"
+            "record\nid 401\nkind 1\nsize 1\nbase_stat[0] 20\nflags73 4\n");
+        info::unload_master_tables();
+        Texts(R"({"1": {"10": "Hero", "300": "Imp", "303": "Wisp", "400": "Sprite", "401": "Pixie"},
             "2": {"88": "<unit> comes", "90": "<unit> refuses", "93": "<unit> slips away",
                   "178": "<unit> joins", "215": "<unit> joins quietly",
                   "233": "<unit> leaves", "237": "<unit> is caught", "238": "<unit> with <str>",
