@@ -18,6 +18,7 @@
 #include "battle/spawn_cells.h"
 #include "battle/unit_hold.h"
 #include "battle/unit_object.h"
+#include "battle/valet_entry.h"
 #include "battle/valet_unit.h"
 #include "battle/valet_unlocks.h"
 #include "data/data_store.h"
@@ -57,13 +58,6 @@ constexpr std::int32_t kCapturedNew = 1;
 constexpr std::int32_t kCapturedKnown = 2;
 constexpr std::int32_t kAlliedLeaves = 3;
 constexpr std::int32_t kAutoCaptured = 4;
-
-// The floor set-up's flag that makes a capture quiet (text 215) and rules
-// out captures after a kill and valet summons. The battle does not hold it
-// yet: until the floor set-up hands it over, it reads clear.
-bool quiet_floor() {
-    return false;
-}
 
 // Captures are available once the game's mode has been set.
 bool capture_mode_on() {

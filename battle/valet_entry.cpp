@@ -17,6 +17,7 @@
 #include "battle/unit_controllers.h"
 #include "battle/valet_unit.h"
 #include "data/data_store.h"
+#include "data/game_style.h"
 #include "data/master_tables.h"
 #include "data/text_table.h"
 #include "data/valet_records.h"
@@ -59,6 +60,10 @@ void fill_cockpit(const unit::unit_t& unit, std::int32_t& kind, std::int32_t& st
 }
 
 }  // namespace
+
+bool quiet_floor() {
+    return data::game_style().maze_flag != 0;
+}
 
 spawned_valet_t spawn_valet_unit(system_t& system, std::int32_t valet_id,
                                  std::int32_t entrance_option, const stratum::point_t* cell) {

@@ -18,6 +18,10 @@
 
 namespace vessik::battle::logic {
 
+// The floor set-up's flag (its fourth value): a capture joins quietly,
+// nothing is captured after a kill, and valet summons are refused.
+bool quiet_floor();
+
 // The party member the new companion appears beside and the companion.
 struct spawned_valet_t {
     std::shared_ptr<unit::unit_t> anchor;

@@ -39,12 +39,6 @@ constexpr std::uint32_t kConditionParam = 1;
 constexpr std::uint32_t kThirdParam = 2;
 constexpr std::int32_t kDrawnValet = -1;
 
-// The floor set-up's flag that refuses summons (text 236). The battle does
-// not hold it yet: until the floor set-up hands it over, it reads clear.
-bool quiet_floor() {
-    return false;
-}
-
 // The engine's state before its own step, for the use's draws.
 Xorshift::xorshift_t<32> valet_draws() {
     auto& stream = data::dungeon_instance().change().stream(kValetStream);

@@ -112,6 +112,27 @@ TEST_F(CaptureActionsTest, TheLimitingAttemptCapturesANewValetAndQueuesItForEntr
     EXPECT_EQ(Lines(), std::vector<std::string>{"[ff8000]Imp[] joins"});
 }
 
+TEST_F(CaptureActionsTest, OnAQuietFloorANewValetJoinsQuietlyAndNothingIsCaughtAfterAKill) {
+    QuietFloor();
+    data::sections().cvalet.change()[kValet] = 2;
+    bool captured = false;
+    Capture(Enemy(), 2, &captured);
+    EXPECT_TRUE(captured);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"[ff8000]Imp[] joins quietly"});
+
+    data::sections().dvalet.change().clear();
+    auto& order = Act();
+    logic::auto_capture_t action(&order, user_, &identified_, use_.get(), info::skillinf_t{},
+                                 info::skillinf_t{}, 1);
+    const auto foe = Enemy();
+    act::subject_t subject(*foe);
+    subject.hit_result = 2;
+    auto& target = Target(foe);
+    target.damage_taken = foe->max_hp();
+    foe->raw_hp = 0.0;
+    EXPECT_FALSE(action.apply(subject, target));
+}
+
 TEST_F(CaptureActionsTest, AValetThePartyHasLeavesWithCodeTwoAndNoEntryOrLine) {
     Own({kValet});
     data::sections().cvalet.change()[kValet] = 2;

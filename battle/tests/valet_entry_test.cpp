@@ -239,4 +239,22 @@ TEST_F(ValetEntryTest, ACalledValetReplacesTheMembersAndBecomesTheOnlyTarget) {
     EXPECT_EQ(Lines(), std::vector<std::string>{"[80ffff]Pixie[] leaves"});
 }
 
+TEST_F(ValetEntryTest, OnAQuietFloorACallIsRefusedButRestingValetsStillCome) {
+    Own({kValet});
+    QuietFloor();
+    auto& order = Act();
+    logic::s_summon_t call(&order, user_, &identified_, use_.get(), Summon(75, kCalledValet, 0, 0),
+                           info::skillinf_t{});
+    logic::target_list_t targets;
+    EXPECT_FALSE(call.global_before_compute(targets));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"[ff8000]Pixie[] cannot come"});
+    EXPECT_FALSE(battle::is_unit_alive(*system_, kCalledValet, false));
+
+    auto& second = Act();
+    logic::r_summon_t rest(&second, user_, &identified_, use_.get(), Summon(71, 1, 0, 0),
+                           info::skillinf_t{});
+    EXPECT_TRUE(rest.global_before_compute(targets));
+    EXPECT_TRUE(battle::is_unit_alive(*system_, kValet, false));
+}
+
 }  // namespace

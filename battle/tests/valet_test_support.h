@@ -38,7 +38,7 @@ protected:
                   "178": "<unit> joins", "215": "<unit> joins quietly",
                   "233": "<unit> leaves", "237": "<unit> is caught", "238": "<unit> with <str>",
                   "243": "<unit> for <str>", "250": "<unit> is too strong",
-                  "251": "<unit> cannot be caught"}})");
+                  "236": "<unit> cannot come", "251": "<unit> cannot be caught"}})");
         vessik::data::reset_game_style();
         system_ = &Floor(
             {"############", "#1111111111#", "#1111111111#", "#1111111111#", "############"});
@@ -62,6 +62,8 @@ protected:
             false);
         return *act_;
     }
+    // The floor set-up's fourth value.
+    static void QuietFloor() { vessik::data::set_game_style(0, 0, 0, true); }
     // The party owns the valets.
     static void Own(std::initializer_list<std::int32_t> ids) {
         for (const std::int32_t id : ids) vessik::data::sections().dvalet.change()[id];
