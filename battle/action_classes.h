@@ -55,14 +55,16 @@ public:
 };
 
 // The capture after a kill (kind 74); `attacked` is 1 when the use has an
-// attack row and its user belongs to the party. The capture rule is not
-// built yet: it captures nothing.
+// attack row and its user belongs to the party. An ordinary hit whose
+// damage reached the enemy's starting HP captures by `attacked`; any other
+// kill rolls the capture record's chance (capture_actions.cpp).
 class auto_capture_t final : public action_t {
 public:
     auto_capture_t(act::action_t* act, participant_t* user, identified_items_t* identified_items,
                    use_context_t* use, info::skillinf_t effect, info::skillinf_t skill,
                    std::uint8_t attacked)
         : action_t(act, user, identified_items, use, effect, skill), attacked(attacked) {}
+    bool apply(act::subject_t& subject, participant_t& target) override;
 
     std::uint8_t attacked = 0;
 };

@@ -10,6 +10,7 @@
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
 #include "battle/stat_actions.h"
+#include "battle/valet_summons.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -43,6 +44,7 @@ constexpr row_t kRows[] = {
     {6, create<balloon_t>},
     {8, create<level_t>},
     {9, create<curse_t>},
+    {11, create<capture_t>},
     {20, create<dash_t>},
     {21, create<knockback_t>},
     {26, create<down_mtg_t>},
@@ -52,6 +54,8 @@ constexpr row_t kRows[] = {
     {51, create<walk_t>},
     {58, create<add_tp_t>},
     {61, create<copy_conditions_t>},
+    {71, create<r_summon_t>},
+    {75, create<s_summon_t>},
     {79, create<decurse_t>},
     {83, create<reset_hunger_t>},
     {91, create<nothing_t>},

@@ -2,6 +2,7 @@
 #include "battle/effect_resolution.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "battle/act_action.h"
@@ -29,9 +30,11 @@
 #include "battle/use_end.h"
 #include "battle/use_sharing.h"
 #include "battle/used_item.h"
+#include "battle/valet_entry.h"
 #include "battle/visibility_emission.h"
 #include "battle/warping.h"
 #include "data/data_store.h"
+#include "data/dungeon_record.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {
@@ -358,9 +361,17 @@ bonus_flags_t effect_resolver_t::compute_bonus(const unit::unit_t& user, const u
     return compute_bonus_flags(user, use);
 }
 
-bool effect_resolver_t::enter_pending_valet(system_t& /*system*/, act::act_list_t& /*acts*/) {
-    // Companions entering the battle come with the valet actions.
-    return false;
+bool effect_resolver_t::enter_pending_valet(system_t& system, act::act_list_t& acts) {
+    // A companion that left while living on DP is replaced first; its record
+    // leaves the expedition's record before the replacement is drawn.
+    if (data::dungeon_instance().get().level) {
+        const data::dungeon_level_t departed =
+            *std::exchange(data::dungeon_instance().change().level, std::nullopt);
+        return enter_random_valet(system, acts, departed) != nullptr;
+    }
+    const auto& pending = data::dungeon_instance().get().pending_valet;
+    if (pending == nullptr) return false;
+    return enter_valet(system, acts, pending->valet_id, 0, 0) != nullptr;
 }
 
 void effect_resolver_t::boss_defeated(act::act_list_t& acts, unit::unit_t& boss,

@@ -78,6 +78,11 @@ public:
     bool is_hit(participant_t& target) override {
         return hit_code(target, capture_target_of(*target.unit)) == 0;
     }
+    // The capture itself (capture_actions.cpp): a refusal logs its line and
+    // leaves the target; a capture makes or finds the party's record of the
+    // valet, frees the target's hugs and conditions, queues a new valet for
+    // entry and sets the target's departure code. True when captured.
+    bool apply(act::subject_t& subject, participant_t& target) override;
 };
 
 class unequip_t : public action_t, public has_is_hit_t {

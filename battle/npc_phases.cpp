@@ -84,12 +84,13 @@ std::int32_t turn_toggle(unit::unit_t& unit) {
     return unit_ai_get(unit).turn_toggle;
 }
 
-// The companion waiting in the dungeon record, brought in: the unit that
-// came, or null. The actions read the entry from the record while they
-// bring the companion in; it leaves the record afterwards, whether one
-// came or not.
+// The companion waiting in the dungeon record (a captured one, or the
+// return of one that left on DP), brought in: the unit that came, or null.
+// The actions read the entry from the record while they bring the
+// companion in; it leaves the record afterwards, whether one came or not.
 std::shared_ptr<unit::unit_t> enter_pending_valet(phase_context_t& context) {
-    if (data::dungeon_instance().get().pending_valet == nullptr) return nullptr;
+    const data::dungeon_t& record = data::dungeon_instance().get();
+    if (record.pending_valet == nullptr && !record.level) return nullptr;
     auto& added = context.system.added_units;
     const std::size_t known = added.size();
     const bool came = skill_resolver().enter_pending_valet(context.system, context.acts);

@@ -154,10 +154,11 @@ void turn_evader(followup_scope_t& scope, act::subject_t& subject, participant_t
     subject.result = facing;
 }
 
-// A target that is down and leaves with a positive departure code is taken
-// out of the battle, its defeat credited to the user with that code.
+// A target that leaves with a positive departure code (down, or captured
+// alive) is taken out of the battle, its defeat credited to the user with
+// that code.
 void settle(followup_scope_t& scope, act::subject_t& subject, participant_t& target) {
-    if (settle_target(*target.unit, subject.result)) return;
+    settle_target(*target.unit, subject.result);
     if (subject.carry <= 0) return;
     remove_defeated_unit(scope.defeats, scope.act, scope.user.get(), target.unit_ref,
                          subject.carry);

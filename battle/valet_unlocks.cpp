@@ -39,6 +39,13 @@ const info::deviltry_set_t& valet_unlocks(system_t& system) {
     return *shared.get();
 }
 
+std::vector<std::int32_t> valet_unlock_ids(system_t& system) {
+    std::vector<std::int32_t> ids;
+    for (const info::record_entry_t& entry : valet_unlocks(system).entries)
+        ids.push_back(entry_id(entry));
+    return ids;
+}
+
 void BTL_AddedSummons() {
     system_t* system = current_system();
     if (system == nullptr) return;

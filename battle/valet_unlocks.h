@@ -4,6 +4,9 @@
 // companions, of the skills that became available.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "data/deviltry.h"
 
 namespace vessik::battle {
@@ -14,6 +17,9 @@ class system_t;
 // count of companions with a clear flag byte differs from the count the
 // table was built for.
 const info::deviltry_set_t& valet_unlocks(system_t& system);
+
+// The ids of the skills in the shared table, in table order.
+std::vector<std::int32_t> valet_unlock_ids(system_t& system);
 
 // The script function: a log line for each skill the companions added since
 // the table was last built.

@@ -17,6 +17,7 @@
 #include "battle/stat_actions.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/valet_summons.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {6, {Of<logic::balloon_t>(), false, false, false}},
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
+        {11, {Of<logic::capture_t>(), true, false, false}},
         {20, {Of<logic::dash_t>(), false, true, false}},
         {21, {Of<logic::knockback_t>(), false, false, true}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
@@ -54,6 +56,8 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {51, {Of<logic::walk_t>(), false, true, false}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
+        {71, {Of<logic::r_summon_t>(), false, true, false}},
+        {75, {Of<logic::s_summon_t>(), false, true, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
