@@ -5,9 +5,14 @@
 
 #include "battle/action_classes.h"
 #include "battle/attack_action.h"
+#include "battle/bomb_action.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/stat_actions.h"
+#include "battle/steal_action.h"
+#include "battle/summon_actions.h"
+#include "battle/sweets_action.h"
+#include "battle/take_action.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -36,7 +41,9 @@ constexpr row_t kRows[] = {
     {2, create<attack_t>},   {3, create<repair_t>},        {4, create<condition_t>},
     {5, create<refresh_t>},  {6, create<balloon_t>},       {8, create<level_t>},
     {9, create<curse_t>},    {26, create<down_mtg_t>},     {28, create<inflict_t>},
+    {37, create<steal_t>},   {41, create<e_summon_t>},     {45, create<take_bomb_t>},
     {47, create<greed_t>},   {58, create<add_tp_t>},       {61, create<copy_conditions_t>},
+    {62, create<take_t>},    {77, create<z_summon_t>},     {78, create<sweets_t>},
     {79, create<decurse_t>}, {83, create<reset_hunger_t>}, {91, create<nothing_t>},
 };
 
