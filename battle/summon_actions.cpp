@@ -164,7 +164,7 @@ std::shared_ptr<unit::unit_t> create_at(system_t& system, const info::unitinf_t&
 bool e_summon_t::apply(act::subject_t& subject, participant_t& target) {
     if (!reached(subject, target) || system == nullptr) return false;
     unit::unit_t& by = *user->unit;
-    ai_t* controller = by.controllers().ai.get();
+    ai_t* controller = computer_controller(by);
     const std::int32_t source = effect.param(0);
     const std::int32_t count = effect.param(2);
     std::vector<info::unitinf_t> found;
@@ -295,7 +295,7 @@ bool z_summon_wanted(unit::unit_t& user, const info::skillinf_t& effect) {
     const double chance = at_most == at_none ? at_most : at_most + (at_none - at_most) * t;
     if (chance >= 1.0) return true;
     if (!(chance > 0.0)) return false;
-    if (const auto& ai = user.controllers().ai)
+    if (ai_t* ai = computer_controller(user))
         return chance > Xorshift::canonical(ai->second_engine);
     return chance > Xorshift::canonical(action_stream(kSummonCellStream));
 }

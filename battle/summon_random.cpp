@@ -3,12 +3,19 @@
 
 #include "battle/action_streams.h"
 #include "battle/logic_random.h"
+#include "battle/npc_unit.h"
+#include "battle/unit_ai.h"
 #include "battle/unit_object.h"
 
 namespace vessik::battle::logic {
 
+ai_t* computer_controller(unit::unit_t& user) {
+    if (dynamic_cast<unit::npc_unit_t*>(&user) == nullptr) return nullptr;
+    return &unit_ai_get(user);
+}
+
 summon_random_t::summon_random_t(unit::unit_t& user) {
-    if (const auto& ai = user.controllers().ai) {
+    if (ai_t* ai = computer_controller(user)) {
         copy_ = ai->ai_engine;
         ai->ai_engine.next();
         from_controller_ = true;

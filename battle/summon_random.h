@@ -19,8 +19,14 @@ class unit_t;
 
 namespace vessik::battle::logic {
 
+class ai_t;
+
 // The dungeon record's summon-cell stream.
 inline constexpr std::size_t kSummonCellStream = 25;
+
+// The controller of a computer unit (made on first request); null for any
+// other unit.
+ai_t* computer_controller(unit::unit_t& user);
 
 class summon_random_t {
 public:

@@ -76,7 +76,8 @@ bool sweets_t::global_before_compute(target_list_t& /*targets*/) {
 
     data::text_builder_t line =
         data::text_table().plain(had_record ? kTurnedItemText : kNewItemText);
-    if (had_record) line.set_name(old_id);
+    // The old name fills "<item>", the new label the next item slot.
+    if (had_record) line.set_text(data::kSlotItem, data::text_table().get(1, old_id));
     line.set_slot(data::kSlotItem, data::item_label_with_count(*entry).c_str());
     push_show_log<4>(*act, line.to_text());
     return true;

@@ -8,6 +8,7 @@
 #include "battle/logic_scope.h"
 #include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
+#include "battle/summon_random.h"
 #include "battle/system.h"
 #include "battle/target_scans.h"
 #include "battle/unit_ai.h"
@@ -40,7 +41,7 @@ bool announce_new_units(act::action_t& action,
     }
 
     for (const auto& unit : units) {
-        if (auto& ai = unit->controllers().ai) {
+        if (ai_t* ai = computer_controller(*unit)) {
             if (!keep_entrance) ai->skill_used = ai->moved = ai->third_round = ai->done = true;
             ai->summoned = true;
         }
