@@ -323,3 +323,23 @@ TEST_F(RobberyTest, AGuardedPartyKeepsItsMoneyWithText218) {
 }
 
 }  // namespace
+
+namespace {
+
+// An allied thief that cannot take an enemy's carried item leaves it with
+// the enemy.
+TEST_F(RobberyTest, AnItemTheAllyCannotTakeStaysWithTheEnemy) {
+    const auto ally = Unit(0x02, 1, 1);
+    const auto victim = Enemy(kThiefKind, 0x0100, 2, 1);
+    data::item_t odd = Item(kCharm, 0, 2);
+    odd.master = info::find_unitinf(kHerb).bytes();
+    victim->carry(odd);
+    Belongings({});
+    battle_test::condition_use_t<logic::steal_t> use(*system_, ally, victim, StealRow());
+    EXPECT_FALSE(use.action.apply(use.subject(), use.target));
+    ASSERT_EQ(victim->status().carried.size(), 1u);
+    EXPECT_EQ(victim->status().carried.front().id, kCharm);
+    EXPECT_TRUE(Belongings().empty());
+}
+
+}  // namespace
