@@ -26,18 +26,30 @@ struct evaluator_row_t {
 
 // By kind, ascending. The other kinds' action classes add their rows as
 // they are built.
+// clang-format off
 constexpr evaluator_row_t kEvaluators[] = {
-    {2, attack_evaluate},      {3, repair_evaluate},
-    {4, condition_evaluate},   {5, refresh_evaluate},
-    {9, curse_evaluate},       {31, alert_evaluate},
-    {32, drop_items_evaluate}, {37, steal_evaluate},
-    {41, e_summon_evaluate},   {45, take_bomb_evaluate},
-    {52, dealert_evaluate},    {56, loss_evaluate},
-    {59, add_trap_evaluate},   {61, copy_conditions_evaluate},
-    {62, take_evaluate},       {63, add_trap_fr_evaluate},
-    {65, usage_rate_evaluate}, {77, z_summon_evaluate},
-    {81, anacoustic_evaluate}, {82, deanacoustic_evaluate},
+    {2, attack_evaluate},
+    {3, repair_evaluate},
+    {4, condition_evaluate},
+    {5, refresh_evaluate},
+    {9, curse_evaluate},
+    {31, alert_evaluate},
+    {32, drop_items_evaluate},
+    {37, steal_evaluate},
+    {41, e_summon_evaluate},
+    {45, take_bomb_evaluate},
+    {52, dealert_evaluate},
+    {56, loss_evaluate},
+    {59, add_trap_evaluate},
+    {61, copy_conditions_evaluate},
+    {62, take_evaluate},
+    {63, add_trap_fr_evaluate},
+    {65, usage_rate_evaluate},
+    {77, z_summon_evaluate},
+    {81, anacoustic_evaluate},
+    {82, deanacoustic_evaluate},
 };
+// clang-format on
 
 class table_evaluators_t final : public ai_evaluators_i {
 public:
