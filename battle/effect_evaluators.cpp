@@ -5,11 +5,15 @@
 #include <iterator>
 
 #include "battle/attack_action.h"
+#include "battle/bomb_action.h"
 #include "battle/condition_actions.h"
 #include "battle/floor_effect_evaluators.h"
 #include "battle/move_actions.h"
 #include "battle/repair_action.h"
 #include "battle/seal_actions.h"
+#include "battle/steal_action.h"
+#include "battle/summon_actions.h"
+#include "battle/take_action.h"
 #include "battle/usage_rate_evaluation.h"
 
 namespace vessik::battle {
@@ -32,13 +36,18 @@ constexpr evaluator_row_t kEvaluators[] = {
     {9, curse_evaluate},
     {31, alert_evaluate},
     {32, drop_items_evaluate},
+    {37, steal_evaluate},
+    {41, e_summon_evaluate},
+    {45, take_bomb_evaluate},
     {49, swap_evaluate},
     {52, dealert_evaluate},
     {56, loss_evaluate},
     {59, add_trap_evaluate},
     {61, copy_conditions_evaluate},
+    {62, take_evaluate},
     {63, add_trap_fr_evaluate},
     {65, usage_rate_evaluate},
+    {77, z_summon_evaluate},
     {81, anacoustic_evaluate},
     {82, deanacoustic_evaluate},
 };

@@ -10,11 +10,16 @@
 
 #include "battle/action_classes.h"
 #include "battle/attack_action.h"
+#include "battle/bomb_action.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
 #include "battle/stat_actions.h"
+#include "battle/steal_action.h"
+#include "battle/summon_actions.h"
+#include "battle/sweets_action.h"
+#include "battle/take_action.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/valet_summons.h"
@@ -51,13 +56,19 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {21, {Of<logic::knockback_t>(), false, false, true}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {37, {Of<logic::steal_t>(), true, false, false}},
+        {41, {Of<logic::e_summon_t>(), false, false, false}},
+        {45, {Of<logic::take_bomb_t>(), false, true, false}},
         {47, {Of<logic::greed_t>(), false, false, false}},
         {49, {Of<logic::swap_t>(), false, false, false}},
         {51, {Of<logic::walk_t>(), false, true, false}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
+        {62, {Of<logic::take_t>(), true, false, false}},
         {71, {Of<logic::r_summon_t>(), false, true, false}},
         {75, {Of<logic::s_summon_t>(), false, true, false}},
+        {77, {Of<logic::z_summon_t>(), false, false, false}},
+        {78, {Of<logic::sweets_t>(), false, true, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
