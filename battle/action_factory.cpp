@@ -5,9 +5,12 @@
 
 #include "battle/action_classes.h"
 #include "battle/attack_action.h"
+#include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/stat_actions.h"
+#include "battle/valet_reposition.h"
+#include "battle/vital_actions.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -33,11 +36,14 @@ struct row_t {
 // missing here are not built yet: each comes with its action issue and adds
 // its row, and until then its kind builds nothing.
 constexpr row_t kRows[] = {
-    {2, create<attack_t>},   {3, create<repair_t>},        {4, create<condition_t>},
-    {5, create<refresh_t>},  {6, create<balloon_t>},       {8, create<level_t>},
-    {9, create<curse_t>},    {26, create<down_mtg_t>},     {28, create<inflict_t>},
-    {47, create<greed_t>},   {58, create<add_tp_t>},       {61, create<copy_conditions_t>},
-    {79, create<decurse_t>}, {83, create<reset_hunger_t>}, {91, create<nothing_t>},
+    {2, create<attack_t>},        {3, create<repair_t>},           {4, create<condition_t>},
+    {5, create<refresh_t>},       {6, create<balloon_t>},          {8, create<level_t>},
+    {9, create<curse_t>},         {17, create<retreat_t>},         {22, create<combine_t>},
+    {25, create<rev_log_t>},      {26, create<down_mtg_t>},        {28, create<inflict_t>},
+    {36, create<appraise_t>},     {47, create<greed_t>},           {55, create<repos_valet_t>},
+    {58, create<add_tp_t>},       {61, create<copy_conditions_t>}, {79, create<decurse_t>},
+    {80, create<append_vital_t>}, {83, create<reset_hunger_t>},    {84, create<handover_t>},
+    {86, create<ensuite_t>},      {91, create<nothing_t>},
 };
 
 constexpr std::array<creator_t, kLastActionKind + 1> make_table() {

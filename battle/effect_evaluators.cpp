@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "battle/attack_action.h"
+#include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/floor_effect_evaluators.h"
 #include "battle/repair_action.h"
@@ -23,20 +24,11 @@ struct evaluator_row_t {
 // By kind, ascending. The other kinds' action classes add their rows as
 // they are built.
 constexpr evaluator_row_t kEvaluators[] = {
-    {2, attack_evaluate},
-    {3, repair_evaluate},
-    {4, condition_evaluate},
-    {5, refresh_evaluate},
-    {9, curse_evaluate},
-    {31, alert_evaluate},
-    {32, drop_items_evaluate},
-    {52, dealert_evaluate},
-    {56, loss_evaluate},
-    {59, add_trap_evaluate},
-    {61, copy_conditions_evaluate},
-    {63, add_trap_fr_evaluate},
-    {65, usage_rate_evaluate},
-    {81, anacoustic_evaluate},
+    {2, attack_evaluate},        {3, repair_evaluate},      {4, condition_evaluate},
+    {5, refresh_evaluate},       {9, curse_evaluate},       {22, combine_evaluate},
+    {31, alert_evaluate},        {32, drop_items_evaluate}, {52, dealert_evaluate},
+    {56, loss_evaluate},         {59, add_trap_evaluate},   {61, copy_conditions_evaluate},
+    {63, add_trap_fr_evaluate},  {65, usage_rate_evaluate}, {81, anacoustic_evaluate},
     {82, deanacoustic_evaluate},
 };
 
