@@ -12,8 +12,6 @@
 #include "battle/ai_traits.h"
 #include "battle/cell_search.h"
 #include "battle/logic_cells.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
 #include "battle/target_computation.h"
@@ -429,12 +427,9 @@ bool repos_valet_t::global_after_compute(target_list_t& /*targets*/, std::int32_
     for (const auto& [id, object] : system->units) {
         auto* unit = dynamic_cast<unit::unit_t*>(object.get());
         if (unit == nullptr || !is_companion(*unit)) continue;
-        if (dynamic_cast<unit::npc_unit_t*>(unit) != nullptr)
-            unit_ai_get(*unit).trail_reset_turn = turn;
-        else if (dynamic_cast<unit::player_unit_t*>(unit) != nullptr)
-            unit_pc_get(*unit).trail_reset_turn = turn;
-        else
-            unit_log_get(*unit).trail_reset_turn = turn;
+        // The computer controller, the player's, or a plain one kept in the
+        // unit.
+        unit_log_get(*unit).trail_reset_turn = turn;
     }
     // The byte of the dungeon record saved after the summon count.
     data::dungeon_instance().change().flag4 = 1;
