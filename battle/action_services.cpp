@@ -191,12 +191,17 @@ void release_unit_reservations(const unit::unit_t& unit, act::action_t& action) 
         }
         if (const auto* hold = dynamic_cast<const data::reserve_t<3>*>(record))
             if (action.system != nullptr) release_position(*action.system, *hold, &action);
-        if (dynamic_cast<const data::reserve_t<2>*>(record) == nullptr) {
+        const auto* release = dynamic_cast<const data::reserve_t<2>*>(record);
+        if (release == nullptr) {
             ++at;
             continue;
         }
-        // A kind-2 record ends with the unit. The actions' own release of
-        // the unit's objects is not built yet: the record simply goes.
+        // A kind-2 record ends with the unit, and the objects of its type go
+        // with their figures.
+        if (action.system != nullptr) {
+            std::vector<gameid::UNIT_ID> units = release_list(*action.system, release->fourth);
+            if (!units.empty()) push_erase_actors(action, std::move(units));
+        }
         at = map.erase(at);
     }
 }

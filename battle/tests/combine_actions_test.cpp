@@ -101,8 +101,10 @@ TEST_F(CombineActionsTest, TheTargetIsNeverItsOwnPartner) {
 }
 
 TEST_F(CombineActionsTest, AMergeSumsTheWholeHitPointsIntoTheNewUnit) {
-    const auto target = Unit(kFoe, 2, 2, 30.7);
+    // Record 10 has room for 30.7 hit points below its maximum.
+    const auto target = Unit(10, 2, 2, 30.7);
     const auto partner = Unit(kPartner, 5, 2, 12.2);
+    ASSERT_GE(target->max_hp(), 31.0);
     logic::participant_t& user = Target(target);
     auto action = Use<logic::combine_t>(user, Row(22, {1, kPartner, kMerged, 0}));
     ASSERT_TRUE(action->apply(Subject(*target), user));

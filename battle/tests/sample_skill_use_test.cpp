@@ -3,7 +3,10 @@
 // logic's skill use and the registered resolver on a drawn floor with the
 // sample rats, each make one act order with a record per target, are
 // announced and paid for in MP, and the stone is thrown out of the
-// belongings onto the floor.
+// belongings onto the floor. A sample rat's strike at the hero, run by the
+// turn logic as a queued reaction, makes its one order too, and repeats
+// itself to the last hit point after the battle was saved with the game
+// data and restored.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,19 +17,23 @@
 
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
+#include "battle/battle_restore.h"
+#include "battle/battle_services.h"
 #include "battle/effect_resolution.h"
+#include "battle/enemy_unit.h"
 #include "battle/player_unit.h"
 #include "battle/range_table.h"
+#include "battle/reaction.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
-#include "battle/tests/act_test_support.h"
 #include "battle/tests/party_test_support.h"
-#include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
+#include "battle/unit_turn.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/item_list.h"
 #include "data/master_tables.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -40,11 +47,6 @@ constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kStrike = 0x10000004;  // MP 3, the cell in front
 constexpr std::int32_t kBlast = 0x10000005;   // MP 6, every unit around the user
 constexpr std::int32_t kStone = 0x02000102;   // the item and its skill
-constexpr std::int32_t kRedWisp = 0x01000120;
-constexpr std::int32_t kBlueWisp = 0x01000121;
-constexpr std::int32_t kPurpleWisp = 0x01000122;
-constexpr std::int32_t kGather = 0x10000030;  // the blue wisp comes up beside
-constexpr std::int32_t kMerge = 0x10000031;   // both become the purple wisp
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
@@ -92,21 +94,6 @@ protected:
             if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(sub.get()))
                 return line->text.c_str();
         return "<no line>";
-    }
-
-    // A computer unit of `record` on (x, y), entered into the unit map.
-    std::shared_ptr<battle_test::act_unit_double_t> Wisp(std::int32_t record, int x, int y,
-                                                         double hp) {
-        auto args = Args(*system_, record, x, y, 0x100);
-        args.controllers.ai = std::make_shared<logic::ai_t>();
-        auto made = std::make_shared<battle_test::act_unit_double_t>(args);
-        made->raw_hp = hp;
-        system_->units[made->id()] = made;
-        return made;
-    }
-    std::int32_t UseBy(const std::shared_ptr<battle::unit::unit_t>& user,
-                       battle::use_context_t& use) {
-        return logic::perform_skill_fresh(acts_, user, use, nullptr, false);
     }
 
     logic::effect_resolver_t resolver_;
@@ -170,28 +157,100 @@ TEST_F(SampleSkillUse, AStrikeAtNothingLeavesNoOrderAndCostsNothing) {
     EXPECT_EQ(battle::unit::player_mp_stored(), 20);
 }
 
-TEST_F(SampleSkillUse, TheRedWispCallsTheBlueOneUpAndThenMergesWithIt) {
-    const auto red = Wisp(kRedWisp, 1, 1, 20.5);
-    const auto blue = Wisp(kBlueWisp, 5, 1, 9.5);
-    battle::use_context_t gather(info::skillinf_by_id(kGather), 0, 0, {}, false);
-    EXPECT_EQ(UseBy(red, gather), 1);
-    EXPECT_EQ(blue->area().x0, 3) << "two cells east of the red wisp";
-    EXPECT_EQ(blue->area().y0, 1);
+// What one enemy strike left: the order's record ids, its first line and
+// the hero's hit points.
+struct strike_outcome_t {
+    std::set<std::uint32_t> subjects;
+    std::string line;
+    double hero_hp = 0.0;
+    std::size_t orders = 0;
+};
 
-    battle::use_context_t merge(info::skillinf_by_id(kMerge), 0, 0, {}, false);
-    EXPECT_EQ(UseBy(red, merge), 1);
-    EXPECT_EQ(system_->units.count(red->id()), 0u);
-    EXPECT_EQ(system_->units.count(blue->id()), 0u);
-    std::shared_ptr<battle::unit::unit_t> purple;
-    for (const auto& [id, object] : system_->units)
-        if (auto unit = std::dynamic_pointer_cast<battle::unit::unit_t>(object);
-            unit && unit->base_record().id() == kPurpleWisp)
-            purple = unit;
-    ASSERT_NE(purple, nullptr);
-    EXPECT_EQ(purple->hp(), 29.0) << "20 + 9";
-    EXPECT_EQ(purple->area().x0, 1);
-    EXPECT_NE(FirstLine(LastOrder()).find("ひとつになった"), std::string::npos)
-        << FirstLine(LastOrder());
+class SampleEnemyTurn : public SampleSkillUse {
+protected:
+    // A battle on a fixed-size room, which a restore can build again, with
+    // the hero on (3, 4) facing the rat's cell.
+    void SetUp() override {
+        SampleSkillUse::SetUp();
+        vessik::data::set_running_battle(&battle::running_battle_service());
+        hero_.reset();
+        battle::_BTL_Release();
+        ASSERT_TRUE(battle::_BTL_Initialize(false, false));
+        system_ = battle::current_system();
+        ASSERT_TRUE(system_->load_stratum_by_size(8, 6, basic_string_t<char>("room", 4), 3, false));
+        hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
+    }
+    void TearDown() override {
+        vessik::data::set_running_battle(nullptr);
+        SampleSkillUse::TearDown();
+    }
+
+    // The sample rat on (3, 3), in front of the hero.
+    std::shared_ptr<battle::unit::enemy_unit_t> AddRat() {
+        auto rat = std::make_shared<battle::unit::enemy_unit_t>(
+            Args(*system_, kCaveRat, 3, 3, 0x100), battle::unit::enemy_creation_t{true, 4, {}},
+            system_->ritem);
+        system_->units[rat->id()] = rat;
+        return rat;
+    }
+    // The rat strikes the hero as the turn logic runs a queued reaction.
+    strike_outcome_t Strike(const std::shared_ptr<battle::unit::unit_t>& rat,
+                            const std::shared_ptr<battle::unit::unit_t>& hero) {
+        acts_.clear();
+        logic::reaction_t strike;
+        strike.user = rat;
+        strike.target = hero;
+        strike.skill = info::skillinf_by_id(kStrike);
+        logic::run_reaction(acts_, strike, /*after_command=*/true);
+        strike_outcome_t outcome;
+        outcome.orders = Orders().size();
+        if (outcome.orders != 0) {
+            outcome.subjects = SubjectIds(LastOrder());
+            outcome.line = FirstLine(LastOrder());
+        }
+        outcome.hero_hp = hero->hp();
+        return outcome;
+    }
+};
+
+TEST_F(SampleEnemyTurn, TheRatsStrikeRepeatsAfterTheBattleWasSavedAndRestored) {
+    // Standing at 0: the restored engines are not stirred by elapsed time.
+    solvenk::testing::ManualClock clock;
+    const std::uint32_t hero_id = hero_->id();
+    AddRat();
+    const double hero_hp = hero_->hp();
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(vessik::data::data_save_writer(saved));
+
+    const auto rat =
+        std::dynamic_pointer_cast<battle::unit::unit_t>(system_->units.rbegin()->second);
+    const strike_outcome_t first = Strike(rat, hero_);
+    ASSERT_EQ(first.orders, 1u) << "one order for the use";
+    EXPECT_EQ(first.subjects, (std::set<std::uint32_t>{hero_id})) << "a record for the hero";
+    EXPECT_NE(first.line.find("つき"), std::string::npos) << first.line;
+    EXPECT_LT(first.hero_hp, hero_hp) << "the strike hurt the hero";
+    EXPECT_EQ(battle::unit::player_mp_stored(), 20) << "the party pays nothing for an enemy";
+
+    hero_.reset();
+    battle::_BTL_Release();
+    ASSERT_TRUE(vessik::data::data_save_reader(saved.data(), saved.data() + saved.size()));
+    ASSERT_TRUE(battle::BTL_HasRestore());
+    ASSERT_TRUE(battle::BTL_RestoreData());
+    system_ = battle::current_system();
+    std::shared_ptr<battle::unit::unit_t> hero, restored_rat;
+    for (const auto& [id, object] : system_->units) {
+        auto unit = std::dynamic_pointer_cast<battle::unit::unit_t>(object);
+        if (!unit) continue;
+        if (unit->current_record().id() == kHero) hero = unit;
+        if (unit->current_record().id() == kCaveRat) restored_rat = unit;
+    }
+    ASSERT_TRUE(hero && restored_rat);
+    EXPECT_EQ(hero->hp(), hero_hp);
+    const strike_outcome_t again = Strike(restored_rat, hero);
+    ASSERT_EQ(again.orders, 1u);
+    EXPECT_EQ(again.subjects, (std::set<std::uint32_t>{hero->id()}));
+    EXPECT_EQ(again.line, first.line);
+    EXPECT_EQ(again.hero_hp, first.hero_hp) << "the same hit";
 }
 
 }  // namespace

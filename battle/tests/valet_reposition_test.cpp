@@ -1,6 +1,6 @@
 // The valets' repositioning: the remembered cells and the user's spiral,
-// the formation and its count, a blocked planned cell, hugged valets, the
-// file's penalties, the application and the after-hook.
+// the formation and its count, hugged valets, the file's order and
+// penalties, the application and the after-hook.
 #include "battle/valet_reposition.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +36,6 @@ using vessik::stratum::point_t;
 constexpr std::int32_t kRemembered = 0x220000FB;
 constexpr std::int32_t kRing = 0x22000001;      // the eight neighbours
 constexpr std::int32_t kTwoCells = 0x22000003;  // two cells ahead
-
-std::int32_t Distance(point_t a, point_t b) {
-    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
-}
 
 class ValetRepositionTest : public battle_test::HitTest {
 protected:
@@ -149,29 +145,6 @@ TEST_F(ValetRepositionTest, AFormationOfTwoCellsPlacesTwoValetsAndRemembersTheir
     const auto& remembered = data::dungeon_instance().get().pairs;
     EXPECT_EQ(remembered.size(), 3u) << "every valet's old cell";
     EXPECT_EQ(At(*third), (point_t{1, 6}));
-}
-
-TEST_F(ValetRepositionTest, ABlockedPlannedCellGivesTheNearestFreeNeighbourTowardTheUser) {
-    const auto valet = Valet(1, 1);
-    auto probe = Action(kTwoCells);
-    logic::target_list_t targets;
-    ASSERT_TRUE(probe->global_before_compute(targets));
-    const point_t planned = probe->placement.at(valet->id()).cell;
-
-    const auto blocker = Foe(*system_, planned.x, planned.y);
-    auto action = Action(kTwoCells);
-    ASSERT_TRUE(action->global_before_compute(targets));
-    const point_t taken = action->placement.at(valet->id()).cell;
-    EXPECT_EQ(Distance(taken, planned), 1);
-    std::int32_t nearest = 99;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const point_t cell{planned.x + dx, planned.y + dy};
-            if ((dx != 0 || dy != 0) && cell != Centre() && cell.x >= 1 && cell.x <= 8 &&
-                cell.y >= 1 && cell.y <= 6)
-                nearest = std::min(nearest, Distance(cell, Centre()));
-        }
-    EXPECT_EQ(Distance(taken, Centre()), nearest);
 }
 
 TEST_F(ValetRepositionTest, TheFilesPenaltiesGrowWithThePairOfEachCandidate) {

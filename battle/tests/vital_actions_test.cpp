@@ -159,17 +159,24 @@ TEST_F(VitalActionsTest, TheVitalBonusesMoveByTheWholeHpPartAndTheTpParameter) {
         std::vector<std::string> lines;
         bool gauge;
     } cases[] = {
-        {"a fraction leaves the HP bonus", 0.0, 0.4f, 3, 0.0, 3, {"Hero max TP up 3"}, false},
-        {"whole HP and no TP", 10.0, 25.5f, kUnset, 35.5, 0, {"Hero max HP up 25"}, true},
+        {"a fraction leaves the HP bonus",
+         0.0,
+         0.4f,
+         3,
+         0.0,
+         3,
+         {"[80ffff]Hero[] max TP up 3"},
+         false},
+        {"whole HP and no TP", 10.0, 25.5f, kUnset, 35.5, 0, {"[80ffff]Hero[] max HP up 25"}, true},
         {"a loss of both",
          0.0,
          -5.0f,
          -2,
          -5.0,
          -2,
-         {"Hero max HP down 5", "Hero max TP down 2"},
+         {"[80ffff]Hero[] max HP down 5", "[80ffff]Hero[] max TP down 2"},
          true},
-        {"capped at 99999", 99990.0, 20.0f, 0, 99999.0, 0, {"Hero max HP up 20"}, true},
+        {"capped at 99999", 99990.0, 20.0f, 0, 99999.0, 0, {"[80ffff]Hero[] max HP up 20"}, true},
         {"NaN and 0 change nothing", 0.0, kNaN, 0, 0.0, 0, {}, false},
     };
     for (const auto& c : cases) {
