@@ -10,11 +10,14 @@
 
 #include "battle/action_classes.h"
 #include "battle/attack_action.h"
+#include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/stat_actions.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/valet_reposition.h"
+#include "battle/vital_actions.h"
 
 namespace {
 
@@ -43,13 +46,21 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {6, {Of<logic::balloon_t>(), false, false, false}},
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
+        {17, {Of<logic::retreat_t>(), false, true, false}},
+        {22, {Of<logic::combine_t>(), false, false, false}},
+        {25, {Of<logic::rev_log_t>(), false, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {36, {Of<logic::appraise_t>(), true, false, false}},
         {47, {Of<logic::greed_t>(), false, false, false}},
+        {55, {Of<logic::repos_valet_t>(), false, true, true}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},
+        {80, {Of<logic::append_vital_t>(), true, false, false}},
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
+        {84, {Of<logic::handover_t>(), false, false, true}},
+        {86, {Of<logic::ensuite_t>(), false, false, true}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
     };
     return kinds;
