@@ -1,6 +1,6 @@
 // The valets' repositioning: the remembered cells and the user's spiral,
-// the formation and its count, hugged valets, the file's order and
-// penalties, the application and the after-hook.
+// the formation and its count, a blocked planned cell, hugged valets, the
+// file's order and penalties, the application and the after-hook.
 #include "battle/valet_reposition.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +145,25 @@ TEST_F(ValetRepositionTest, AFormationOfTwoCellsPlacesTwoValetsAndRemembersTheir
     const auto& remembered = data::dungeon_instance().get().pairs;
     EXPECT_EQ(remembered.size(), 3u) << "every valet's old cell";
     EXPECT_EQ(At(*third), (point_t{1, 6}));
+}
+
+TEST_F(ValetRepositionTest, ABlockedPlannedCellGivesTheNearestFreeNeighbourTowardTheUser) {
+    // The formation's first cell by the facing (south: x descending, here a
+    // tie) is (4, 0), in the wall: of its free neighbours (3, 1), (4, 1) and
+    // (5, 1), all two cells from the user, the first in the retry order
+    // (the facing itself) wins.
+    const auto valet = Valet(1, 1);
+    logic::target_list_t targets;
+    auto first = Action(kTwoCells);
+    ASSERT_TRUE(first->global_before_compute(targets));
+    EXPECT_EQ(first->placement.at(valet->id()).cell, (point_t{4, 1}));
+    EXPECT_EQ(first->placement.at(valet->id()).direction, 4);
+
+    // With (4, 1) taken too, the east one comes next in the retry order.
+    const auto blocker = Foe(*system_, 4, 1);
+    auto second = Action(kTwoCells);
+    ASSERT_TRUE(second->global_before_compute(targets));
+    EXPECT_EQ(second->placement.at(valet->id()).cell, (point_t{5, 1}));
 }
 
 TEST_F(ValetRepositionTest, TheFilesPenaltiesGrowWithThePairOfEachCandidate) {
