@@ -6,6 +6,7 @@
 #include "battle/action_classes.h"
 #include "battle/attack_action.h"
 #include "battle/bomb_action.h"
+#include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/knockback_action.h"
@@ -15,7 +16,9 @@
 #include "battle/summon_actions.h"
 #include "battle/sweets_action.h"
 #include "battle/take_action.h"
+#include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
+#include "battle/vital_actions.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -44,32 +47,40 @@ struct row_t {
 constexpr row_t kRows[] = {
     {2, create<attack_t>},
     {2, create<attack_t>},   {3, create<repair_t>},        {4, create<condition_t>},
+    {2, create<attack_t>},        {3, create<repair_t>},           {4, create<condition_t>},
     {3, create<repair_t>},
     {4, create<condition_t>},
     {5, create<refresh_t>},
     {5, create<refresh_t>},  {6, create<balloon_t>},       {8, create<level_t>},
+    {5, create<refresh_t>},       {6, create<balloon_t>},          {8, create<level_t>},
     {6, create<balloon_t>},
     {8, create<level_t>},
     {9, create<curse_t>},
     {9, create<curse_t>},    {26, create<down_mtg_t>},     {28, create<inflict_t>},
+    {9, create<curse_t>},         {17, create<retreat_t>},         {22, create<combine_t>},
     {11, create<capture_t>},
     {20, create<dash_t>},
     {21, create<knockback_t>},
+    {25, create<rev_log_t>},      {26, create<down_mtg_t>},        {28, create<inflict_t>},
     {26, create<down_mtg_t>},
     {28, create<inflict_t>},
+    {36, create<appraise_t>},     {47, create<greed_t>},           {55, create<repos_valet_t>},
     {37, create<steal_t>},   {41, create<e_summon_t>},     {45, create<take_bomb_t>},
     {47, create<greed_t>},
     {47, create<greed_t>},   {58, create<add_tp_t>},       {61, create<copy_conditions_t>},
     {49, create<swap_t>},
     {51, create<walk_t>},
     {58, create<add_tp_t>},
+    {58, create<add_tp_t>},       {61, create<copy_conditions_t>}, {79, create<decurse_t>},
     {61, create<copy_conditions_t>},
     {62, create<take_t>},    {77, create<z_summon_t>},     {78, create<sweets_t>},
     {71, create<r_summon_t>},
     {75, create<s_summon_t>},
     {79, create<decurse_t>},
     {79, create<decurse_t>}, {83, create<reset_hunger_t>}, {91, create<nothing_t>},
+    {80, create<append_vital_t>}, {83, create<reset_hunger_t>},    {84, create<handover_t>},
     {83, create<reset_hunger_t>},
+    {86, create<ensuite_t>},      {91, create<nothing_t>},
     {91, create<nothing_t>},
 };
 // clang-format on

@@ -48,7 +48,7 @@ void release_reservations_if(act::action_t& action, Concerned&& concerned) {
                 if (!units.empty()) push_erase_actors(action, std::move(units));
             }
         } else if (const auto* hold = dynamic_cast<const data::reserve_t<3>*>(record)) {
-            release_position(*hold);
+            if (action.system != nullptr) release_position(*action.system, *hold, &action);
         }
         at = map.erase(at);
     }
@@ -181,7 +181,7 @@ void release_all_reservations(act::action_t& action) {
     release_reservations_if(action, [](const data::reserve_t<0>&) { return true; });
 }
 
-void release_unit_reservations(const unit::unit_t& unit, act::action_t& /*action*/) {
+void release_unit_reservations(const unit::unit_t& unit, act::action_t& action) {
     auto& map = data::dung2_instance().reservations;
     for (auto at = map.begin(); at != map.end();) {
         const data::reserve_t<0>* record = at->second.get();
@@ -190,13 +190,18 @@ void release_unit_reservations(const unit::unit_t& unit, act::action_t& /*action
             continue;
         }
         if (const auto* hold = dynamic_cast<const data::reserve_t<3>*>(record))
-            release_position(*hold);
-        if (dynamic_cast<const data::reserve_t<2>*>(record) == nullptr) {
+            if (action.system != nullptr) release_position(*action.system, *hold, &action);
+        const auto* release = dynamic_cast<const data::reserve_t<2>*>(record);
+        if (release == nullptr) {
             ++at;
             continue;
         }
-        // A kind-2 record ends with the unit. The actions' own release of
-        // the unit's objects is not built yet: the record simply goes.
+        // A kind-2 record ends with the unit, and the objects of its type go
+        // with their figures.
+        if (action.system != nullptr) {
+            std::vector<gameid::UNIT_ID> units = release_list(*action.system, release->fourth);
+            if (!units.empty()) push_erase_actors(action, std::move(units));
+        }
         at = map.erase(at);
     }
 }

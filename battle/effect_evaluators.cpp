@@ -6,6 +6,7 @@
 
 #include "battle/attack_action.h"
 #include "battle/bomb_action.h"
+#include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/floor_effect_evaluators.h"
 #include "battle/move_actions.h"
@@ -30,11 +31,14 @@ struct evaluator_row_t {
 // clang-format off
 constexpr evaluator_row_t kEvaluators[] = {
     {2, attack_evaluate},
+    {2, attack_evaluate},        {3, repair_evaluate},      {4, condition_evaluate},
     {3, repair_evaluate},
     {4, condition_evaluate},
     {5, refresh_evaluate},
+    {5, refresh_evaluate},       {9, curse_evaluate},       {22, combine_evaluate},
     {9, curse_evaluate},
     {31, alert_evaluate},
+    {31, alert_evaluate},        {32, drop_items_evaluate}, {52, dealert_evaluate},
     {32, drop_items_evaluate},
     {37, steal_evaluate},
     {41, e_summon_evaluate},
@@ -42,10 +46,12 @@ constexpr evaluator_row_t kEvaluators[] = {
     {49, swap_evaluate},
     {52, dealert_evaluate},
     {56, loss_evaluate},
+    {56, loss_evaluate},         {59, add_trap_evaluate},   {61, copy_conditions_evaluate},
     {59, add_trap_evaluate},
     {61, copy_conditions_evaluate},
     {62, take_evaluate},
     {63, add_trap_fr_evaluate},
+    {63, add_trap_fr_evaluate},  {65, usage_rate_evaluate}, {81, anacoustic_evaluate},
     {65, usage_rate_evaluate},
     {77, z_summon_evaluate},
     {81, anacoustic_evaluate},

@@ -4,9 +4,9 @@
 // Each rule gives a decision code, 0 meaning hit; the code of a target that
 // passes the rule's first rejections is kept per target unit in the
 // action's hit-test answers for the rest of the action. The curse's
-// application lives in seal_actions.cpp; what the others do to a hit
-// target comes with their own actions: here they carry their hit test
-// only. Main thread only.
+// application lives in seal_actions.cpp and the appraisal's in
+// appraisal_action.cpp; what the others do to a hit target comes with
+// their own actions: here they carry their hit test only. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,12 @@ public:
     // identifying; else the kept code or the chance roll.
     std::int32_t hit_code(participant_t& target);
     bool is_hit(participant_t& target) override { return hit_code(target) == 0; }
+    // Without a chance (NaN) every item of the party that needs identifying
+    // becomes identified on a hit, each with text 98. With one, an item is
+    // drawn from them on the appraisal stream first (none: text 147), then
+    // a miss shows text 148 and a hit identifies it (text 98). Defined in
+    // appraisal_action.cpp.
+    bool apply(act::subject_t& subject, participant_t& target) override;
 };
 
 // What capturing a unit would gain: the id whose attempts are counted,

@@ -37,10 +37,11 @@ constexpr std::int32_t kWeaponKind = 7;  // master kind of the item that shows i
 // btPassive rows of the set bonuses use it.
 constexpr info::passive kEquipmentSetBonus = 88;
 
-// The party's permanent TP bonus lives among the dungeon record's unnamed
-// integers, and which of them holds it is not known: it counts as 0 until
-// the action that raises it names its field.
-constexpr std::int32_t kDungeonTpBonus = 0;
+// The party's permanent TP bonus: the integer saved right after the
+// maximum-HP bonus in the dungeon record (the vital action raises both).
+std::int32_t dungeon_tp_bonus() {
+    return data::dungeon_instance().get().value8;
+}
 
 // The party's permanent maximum-HP bonus: the one real value of the dungeon
 // record.
@@ -139,7 +140,7 @@ std::int32_t player_mp_max() {
 
 std::int32_t player_tp_max() {
     const std::int32_t a = ::battle_config().get_int(kTpCap, 1);
-    const std::int32_t b = ::battle_config().get_int(kTpBase, 1) + kDungeonTpBonus;
+    const std::int32_t b = ::battle_config().get_int(kTpBase, 1) + dungeon_tp_bonus();
     return clamp_to_stored(a, b);
 }
 

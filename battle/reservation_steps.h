@@ -1,13 +1,16 @@
-// The battle actions' steps that reservations hand over to: holding and
-// freeing a unit's cell, the list of figures that go when a kind-2
-// reservation ends, and the firing of kinds 2 and 3. These are least bodies
-// until the battle actions exist; what each one leaves out is said at it.
+// The battle actions' steps that reservations hand over to: setting a
+// held unit aside and bringing it back, the list of figures that go when a
+// kind-2 reservation ends, and the firing of kinds 2 and 3. A kind-2
+// record's type value is the unit record whose units it releases; a kind-3
+// record keeps its unit off the grid until it fires (back onto the held
+// cell) or is cancelled (back where the cancelling use aims).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "battle/act_action.h"
 #include "battle/act_order.h"
 #include "data/floor_reserve.h"
 #include "interface/game_id.h"
@@ -21,25 +24,25 @@ class unit_t;
 
 namespace vessik::battle::logic {
 
-// A kind-3 reservation was made for `user` at its first cell. Least body:
-// the cell is not held apart from the record itself, which the movement of
-// the computer units already reads.
-void reserve_position(unit::unit_t& user, const data::reserve_t<3>& record);
-// A kind-3 record was cancelled. Least body: nothing to free beyond the
-// record, which the caller removes.
-void release_position(const data::reserve_t<3>& record);
+// A kind-3 reservation was made for `user`: the unit leaves the grid (its
+// hugs released); `presentation`, when given, shows it there.
+void reserve_position(unit::unit_t& user, const data::reserve_t<3>& record,
+                      act::action_t* presentation);
+// A kind-3 record was cancelled: its unit comes back onto the area the
+// action aims at (the held cell without an action or an area).
+void release_position(system_t& system, const data::reserve_t<3>& record, act::action_t* action);
 
-// The units whose figures go when the objects of `type` are released.
-// Least body: no object carries a release type yet, so the list is empty.
+// The units made of unit record `type`, taken out of the registry; their
+// figures go.
 std::vector<gameid::UNIT_ID> release_list(system_t& system, std::int32_t type);
 
 // The firing of an expired kind-2 record: the release list of its type,
-// appended as an order when not empty. Least body: the release list is
-// empty, so nothing is appended.
+// one figure removal per unit appended to `acts`, about the last actor.
 void fire_release(const data::reserve_t<2>& record, act::act_list_t& acts, system_t& system,
                   const std::weak_ptr<unit::unit_t>& last_actor);
-// The firing of an expired kind-3 record. Least body: the hold simply ends
-// with its record; no order is appended.
+// The firing of an expired kind-3 record: its unit returns to the held
+// cell (and `partner`, when it stands off the grid, next to it), shown by
+// immediate moves about the last actor.
 void fire_position(const data::reserve_t<3>& record, act::act_list_t& acts, system_t& system,
                    const unit::unit_t* partner, const std::weak_ptr<unit::unit_t>& last_actor);
 

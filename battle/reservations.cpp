@@ -28,7 +28,8 @@ data::reserve_ptr_t make_record(std::int32_t kind) {
     }
 }
 
-void create(std::int32_t kind, const reserve_effect_t& effect, unit::unit_t& user) {
+void create(std::int32_t kind, const reserve_effect_t& effect, unit::unit_t& user,
+            act::action_t* presentation) {
     data::reserve_ptr_t record = make_record(kind);
     record->first = static_cast<std::int32_t>(user.id());
     record->id = effect.reservation_id != 0 ? effect.reservation_id : effect.id & ~kEffectRowBit;
@@ -43,7 +44,7 @@ void create(std::int32_t kind, const reserve_effect_t& effect, unit::unit_t& use
         hold->fifth = user.area().y0;
     }
     data::dung2_instance().reservations.emplace(kind, std::move(record));
-    if (hold != nullptr) reserve_position(user, *hold);
+    if (hold != nullptr) reserve_position(user, *hold, presentation);
 }
 
 // Removes the kind's records that carry the effect's reservation id (not
@@ -64,7 +65,7 @@ void cancel(std::int32_t kind, const reserve_effect_t& effect, system_t* system,
                 if (!erase->units.empty()) presentation->suborders.push_back(std::move(erase));
             }
         } else if (const auto* hold = dynamic_cast<const data::reserve_t<3>*>(record)) {
-            release_position(*hold);
+            if (system != nullptr) release_position(*system, *hold, presentation);
         }
         at = map.erase(at);
     }
@@ -86,7 +87,7 @@ template <int N>
 bool reserve_t<N>::before_compute() {
     if (!user_) return true;
     if (effect_.turns >= 0)
-        create(N, effect_, *user_);
+        create(N, effect_, *user_, presentation_);
     else
         cancel(N, effect_, user_->system(), presentation_);
     return true;

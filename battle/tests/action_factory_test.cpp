@@ -11,6 +11,7 @@
 #include "battle/action_classes.h"
 #include "battle/attack_action.h"
 #include "battle/bomb_action.h"
+#include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/knockback_action.h"
@@ -22,7 +23,9 @@
 #include "battle/take_action.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
+#include "battle/vital_actions.h"
 
 namespace {
 
@@ -52,16 +55,21 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
         {11, {Of<logic::capture_t>(), true, false, false}},
+        {17, {Of<logic::retreat_t>(), false, true, false}},
         {20, {Of<logic::dash_t>(), false, true, false}},
         {21, {Of<logic::knockback_t>(), false, false, true}},
+        {22, {Of<logic::combine_t>(), false, false, false}},
+        {25, {Of<logic::rev_log_t>(), false, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {36, {Of<logic::appraise_t>(), true, false, false}},
         {37, {Of<logic::steal_t>(), true, false, false}},
         {41, {Of<logic::e_summon_t>(), false, false, false}},
         {45, {Of<logic::take_bomb_t>(), false, true, false}},
         {47, {Of<logic::greed_t>(), false, false, false}},
         {49, {Of<logic::swap_t>(), false, false, false}},
         {51, {Of<logic::walk_t>(), false, true, false}},
+        {55, {Of<logic::repos_valet_t>(), false, true, true}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {62, {Of<logic::take_t>(), true, false, false}},
@@ -70,7 +78,10 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {77, {Of<logic::z_summon_t>(), false, false, false}},
         {78, {Of<logic::sweets_t>(), false, true, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},
+        {80, {Of<logic::append_vital_t>(), true, false, false}},
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
+        {84, {Of<logic::handover_t>(), false, false, true}},
+        {86, {Of<logic::ensuite_t>(), false, false, true}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
     };
     return kinds;

@@ -5,10 +5,10 @@
 // announced and paid for in MP, and the stone is thrown out of the
 // belongings onto the floor. The venom bite hurts and poisons and splits
 // the cave jelly; the mending light heals; a rat's curse seals what the
-// hero wears. A sample rat's strike at the hero, run by the turn logic as
-// a queued reaction, makes its one order too, and repeats itself to the
-// last hit point after the battle was saved with the game data and
-// restored.
+// hero wears; the red wisp calls the blue one up beside it and then merges
+// with it. A sample rat's strike at the hero, run by the turn logic as a
+// queued reaction, makes its one order too, and repeats itself to the last
+// hit point after the battle was saved with the game data and restored.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,6 +28,7 @@
 #include "battle/reaction.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
+#include "battle/tests/act_test_support.h"
 #include "battle/tests/party_test_support.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
@@ -58,6 +59,11 @@ constexpr std::int32_t kSmallJelly = 0x01000121;
 constexpr std::int32_t kPoison = 0x24000001;
 constexpr std::int32_t kWoodenSword = 0x02000001;
 constexpr std::uint32_t kHostile = 0x0100;
+constexpr std::int32_t kRedWisp = 0x01000140;
+constexpr std::int32_t kBlueWisp = 0x01000141;
+constexpr std::int32_t kPurpleWisp = 0x01000142;
+constexpr std::int32_t kGather = 0x10000030;  // the blue wisp comes up beside
+constexpr std::int32_t kMerge = 0x10000031;   // both become the purple wisp
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
@@ -136,6 +142,21 @@ protected:
             if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(sub.get()))
                 return line->text.c_str();
         return "<no line>";
+    }
+
+    // A computer unit of `record` on (x, y), entered into the unit map.
+    std::shared_ptr<battle_test::act_unit_double_t> Wisp(std::int32_t record, int x, int y,
+                                                         double hp) {
+        auto args = Args(*system_, record, x, y, 0x100);
+        args.controllers.ai = std::make_shared<logic::ai_t>();
+        auto made = std::make_shared<battle_test::act_unit_double_t>(args);
+        made->raw_hp = hp;
+        system_->units[made->id()] = made;
+        return made;
+    }
+    std::int32_t UseBy(const std::shared_ptr<battle::unit::unit_t>& user,
+                       battle::use_context_t& use) {
+        return logic::perform_skill_fresh(acts_, user, use, nullptr, false);
     }
 
     logic::effect_resolver_t resolver_;
@@ -337,6 +358,30 @@ TEST_F(SampleEnemyTurn, TheRatsStrikeRepeatsAfterTheBattleWasSavedAndRestored) {
     EXPECT_EQ(again.subjects, (std::set<std::uint32_t>{hero->id()}));
     EXPECT_EQ(again.line, first.line);
     EXPECT_EQ(again.hero_hp, first.hero_hp) << "the same hit";
+}
+
+TEST_F(SampleSkillUse, TheRedWispCallsTheBlueOneUpAndThenMergesWithIt) {
+    const auto red = Wisp(kRedWisp, 1, 1, 20.5);
+    const auto blue = Wisp(kBlueWisp, 5, 1, 9.5);
+    battle::use_context_t gather(info::skillinf_by_id(kGather), 0, 0, {}, false);
+    EXPECT_EQ(UseBy(red, gather), 1);
+    EXPECT_EQ(blue->area().x0, 3) << "two cells east of the red wisp";
+    EXPECT_EQ(blue->area().y0, 1);
+
+    battle::use_context_t merge(info::skillinf_by_id(kMerge), 0, 0, {}, false);
+    EXPECT_EQ(UseBy(red, merge), 1);
+    EXPECT_EQ(system_->units.count(red->id()), 0u);
+    EXPECT_EQ(system_->units.count(blue->id()), 0u);
+    std::shared_ptr<battle::unit::unit_t> purple;
+    for (const auto& [id, object] : system_->units)
+        if (auto unit = std::dynamic_pointer_cast<battle::unit::unit_t>(object);
+            unit && unit->base_record().id() == kPurpleWisp)
+            purple = unit;
+    ASSERT_NE(purple, nullptr);
+    EXPECT_EQ(purple->hp(), 29.0) << "20 + 9";
+    EXPECT_EQ(purple->area().x0, 1);
+    EXPECT_NE(FirstLine(LastOrder()).find("ひとつになった"), std::string::npos)
+        << FirstLine(LastOrder());
 }
 
 }  // namespace

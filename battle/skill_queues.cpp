@@ -1,0 +1,29 @@
+// The battle's skill queues and the scheduled skills' heap insertion.
+#include "battle/skill_queues.h"
+
+#include <utility>
+
+namespace vessik::battle {
+
+skill_queues_t& skill_queues() {
+    static skill_queues_t queues;
+    return queues;
+}
+
+void clear_skill_queues() {
+    skill_queues().follow_up_queue.clear();
+    skill_queues().scheduled_skills.clear();
+}
+
+void schedule_skill(scheduled_skills_t& heap, std::unique_ptr<scheduled_skill_t> entry) {
+    heap.push_back(std::move(entry));
+    std::size_t at = heap.size() - 1;
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 2;
+        if (heap[at]->priority >= heap[parent]->priority) break;
+        std::swap(heap[at], heap[parent]);
+        at = parent;
+    }
+}
+
+}  // namespace vessik::battle
