@@ -8,6 +8,7 @@
 #include "battle/action_services.h"
 #include "battle/ai_traits.h"
 #include "battle/bonus_flags.h"
+#include "battle/forced_reach.h"
 #include "battle/hit_avoidance.h"
 #include "battle/logic_condition_emitters.h"
 #include "battle/logic_log.h"
@@ -185,6 +186,7 @@ void run_target_followups(followup_scope_t& scope, act::subject_t& subject, part
     unit::unit_t& unit = *target.unit;
     log_item_miss(scope, subject, unit);
     note_met_unit(scope, unit);
+    reach_by_force(scope.act, scope.use, scope.actions, subject, unit);
     react(scope, subject, target);
     remember_user(scope, unit);
     spend_guard_entry(scope, target);

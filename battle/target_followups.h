@@ -1,13 +1,12 @@
 // What a use leaves on each of its targets once its actions were applied:
 // the miss line of an item skill, the units the player's current action
-// met, the target's counter reaction, a computer target's memory of the
-// unit that used the skill, the loss of the guard's spent entry, the
-// transformation, reinforcements and split a hit asked for, the condition
-// displays, the turn of a target that evaded, and the settlement of a
-// target that leaves the battle.
+// met, the forced reach of a forcing object, the target's counter
+// reaction, a computer target's memory of the unit that used the skill,
+// the loss of the guard's spent entry, the transformation, reinforcements
+// and split a hit asked for, the condition displays, the turn of a target
+// that evaded, and the settlement of a target that leaves the battle.
 //
-// Not built yet: the forced reach of a forcing object (the turn logic's
-// forcing test), the alerts of computer units and the noting of the step
+// Not built yet: the alerts of computer units and the noting of the step
 // by a computer target (the battle's step notes).
 #pragma once
 
