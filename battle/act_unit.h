@@ -281,7 +281,7 @@ public:
     owned_ptr<extra_results_t> extra_results;
     bool special_hit = false;
     bool exempt = false;
-    bool screened = false;        // concealed or flagged when the subject was made
+    bool screened = false;        // reached by force: no no-effect pop-up
     std::int32_t hit_result = 0;  // 1 missed, 2 hit, 3 or more a strong hit
     std::int32_t mark = 0;
     std::int32_t reserved = 0;

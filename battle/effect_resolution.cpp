@@ -12,9 +12,11 @@
 #include "battle/bonus_flags.h"
 #include "battle/effect_list.h"
 #include "battle/floor_clearing.h"
+#include "battle/forced_reach.h"
 #include "battle/logic_log.h"
 #include "battle/npc_unit.h"
 #include "battle/object_names.h"
+#include "battle/pending_discard.h"
 #include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
 #include "battle/system.h"
@@ -147,12 +149,13 @@ bool resolution_t::choose_targets() {
         act->area_rect = group.rect;
         target_units = std::move(group.units);
     }
-    // The item's own targets of a plain item skill and the hand-over of the
-    // battle's pending discard (the battle holds no such object yet) are
-    // not built.
+    // The item's own targets of a plain item skill are not built: no
+    // record says which units they are.
     if (dynamic_cast<unit::player_unit_t*>(user.get()) != nullptr)
         unit_pc_get(*user).command_flag = target_units.empty();
-    return !target_units.empty() || area_use || request.keep_miss;
+    if (target_units.empty() && !area_use && !request.keep_miss) return false;
+    hand_over_pending_discard(*system, *act, skill);
+    return true;
 }
 
 void resolution_t::make_participants() {
@@ -252,10 +255,14 @@ void resolution_t::reach_target(std::size_t index) {
     participant_t& target = *targets[index];
     act::subject_t& subject = act->subjects.back();
     const use_context_t& use = request.use;
-    // The forcing object reaches every target unless the use's switch
-    // turns the forcing off; so do a zone and the user's condition lists.
-    const bool forcing = use.keep_a != nullptr && !use.caller_flag;
-    if (forcing || target.shielded || excluded_by_lists(reach_lists, target)) {
+    // The forcing object reaches every target by force unless the use's
+    // switch turns the forcing off; a zone and the user's condition lists
+    // reach it without effect.
+    if (forcing_is_on(use)) {
+        mark_forced_reach(subject);
+        return;
+    }
+    if (target.shielded || excluded_by_lists(reach_lists, target)) {
         subject.hit_result = 1;
         return;
     }

@@ -20,16 +20,17 @@
 //
 // Steps whose services are not built yet are left out, each named in the
 // code: some of the targets' follow-ups (battle/target_followups.h), the
-// use's evaluation; the item's own targets of a plain item skill,
-// the battle's pending discard (the battle holds no such object yet), the
-// pre-chosen cells of a caller, the forced-reach mark and the passive
-// visits of kinds 112 and 169 at the start (the records do not say what
-// those visits do). When a boss fell, the floor is cleared of enemies
-// once, after the after-hooks. The thrown item's line, flight and landing
-// run only for a use that acted, so that the item of a use without effect
-// is never left on the floor unconsumed; its flight ends at the first
-// target it reached (the focus cell when none), where the landing search
-// starts.
+// use's evaluation when the act order asks for it; the item's own targets
+// of a plain item skill (no record says which units they are), the
+// pre-chosen cells of a caller and the passive visits of kinds 112 and 169
+// at the start (the records do not say what those visits do). A use that
+// goes on to act takes over the battle's pending discard; a forcing object
+// reaches its targets by force (battle/forced_reach.h). When a boss fell,
+// the floor is cleared of enemies once, after the after-hooks. The thrown
+// item's line, flight and landing run only for a use that acted, so that
+// the item of a use without effect is never left on the floor unconsumed;
+// its flight ends at the first target it reached (the focus cell when
+// none), where the landing search starts.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +67,8 @@ public:
     // as forced and forgets the unit it aimed at.
     bool begin();
     // The target group: false when there is no target unit and the use is
-    // not an area use.
+    // not an area use; otherwise the act order takes over the battle's
+    // pending discard.
     bool choose_targets();
     // One participant per target unit, then the user's.
     void make_participants();

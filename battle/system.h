@@ -145,6 +145,11 @@ public:
     // The player's cell when the floor under it was last checked (-1 none):
     // a party step onto a trap elsewhere stops the phases. Not saved.
     std::int32_t last_checked_cell = -1;
+    // An object held for the presentation until the next use that acts: the
+    // effect resolution moves it into that use's act order as a discard
+    // sub-order and clears it (logic::hand_over_pending_discard). Nothing in
+    // the battle puts an object here yet. Not saved.
+    std::shared_ptr<void> pending_discard;
     engine64_t ritem;
     std::array<engine64_t, 4> racqs;
     engine64_t rbomb;

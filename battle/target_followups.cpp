@@ -8,6 +8,7 @@
 #include "battle/action_services.h"
 #include "battle/ai_traits.h"
 #include "battle/bonus_flags.h"
+#include "battle/forced_reach.h"
 #include "battle/hit_avoidance.h"
 #include "battle/logic_condition_emitters.h"
 #include "battle/logic_log.h"
@@ -205,6 +206,7 @@ void run_target_followups(followup_scope_t& scope, act::subject_t& record, parti
     unit::unit_t& unit = *target.unit;
     log_item_miss(scope, record, unit);
     note_met_unit(scope, unit);
+    reach_by_force(scope.act, scope.use, scope.actions, record, unit);
     const bool struck_back = react(scope, record, target);
     alert(scope, struck_back);
     remember_user(scope, unit);

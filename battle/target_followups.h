@@ -1,14 +1,12 @@
 // What a use leaves on each of its targets once its actions were applied:
 // the miss line of an item skill, the units the player's current action
-// met, the target's counter reaction, a computer target's memory of the
-// unit that used the skill, the alert of the computer units, the loss of
-// the guard's spent entry, the transformation, reinforcements and split a
-// hit asked for, the condition displays, the step a computer target notes,
-// the turn of a target that evaded, and the settlement of a target that
-// leaves the battle.
-//
-// Not built yet: the forced reach of a forcing object (the turn logic's
-// forcing test).
+// met, the forced reach of a forcing object, the target's counter
+// reaction, a computer target's memory of the unit that used the skill,
+// the alert of the computer units, the loss of the guard's spent entry,
+// the transformation, reinforcements and split a hit asked for, the
+// condition displays, the step a computer target notes, the turn of a
+// target that evaded, and the settlement of a target that leaves the
+// battle.
 #pragma once
 
 #include <cstdint>

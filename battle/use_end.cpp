@@ -88,7 +88,7 @@ void note_use_end(act::action_t& act, const unit::unit_t& user, const info::skil
     }
     if (skill_bit(skill, 76, 1))
         for (act::subject_t& subject : act.subjects)
-            if (subject.hit_result < 2) subject.exempt = true;
+            if (subject.hit_result < 2) subject.screened = true;
 }
 
 void end_use_warp(warping_t& warp, unit::unit_t& user) {

@@ -545,7 +545,7 @@ TEST_F(TargetFollowupsTest, AWarpSkillNotesWhereTheUserWentAndForcedReachMarksTh
         }
         logic::note_use_end(*use.act, *user, use.skill, false);
         std::vector<bool> forced;
-        for (const auto& subject : use.act->subjects) forced.push_back(subject.exempt);
+        for (const auto& subject : use.act->subjects) forced.push_back(subject.screened);
         EXPECT_EQ(forced, (std::vector<bool>{true, true, false, false}));
     }
     std::tie(floor.field2, floor.field3, floor.flag, floor.change_counter1, floor.states) = saved;
