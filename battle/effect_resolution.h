@@ -14,13 +14,17 @@
 // the after-hooks and lose theirs.
 //
 // After each after-hook every target is settled again with its chain of
-// pushed units. Once the act order joined the list, a party-side user that
-// changed cell has the enemies note the move and a computer user decides
-// again whether it is seen (unless the announce flags ask for a quiet end).
+// pushed units; then the use's completion callback receives the act
+// order's sub-orders, and when an action asked the act order for the use's
+// evaluation and the caller gave a place for it, the evaluation is stored
+// there (logic::evaluate_use). Once the act order joined the list, a
+// party-side user that changed cell has the enemies note the move and a
+// computer user decides again whether it is seen (unless the announce flags
+// ask for a quiet end).
 //
 // Steps whose services are not built yet are left out, each named in the
-// code: some of the targets' follow-ups (battle/target_followups.h), the
-// use's evaluation; the item's own targets of a plain item skill,
+// code: some of the targets' follow-ups (battle/target_followups.h); the
+// item's own targets of a plain item skill,
 // the battle's pending discard (the battle holds no such object yet), the
 // pre-chosen cells of a caller, the forced-reach mark and the passive
 // visits of kinds 112 and 169 at the start (the records do not say what
@@ -84,7 +88,8 @@ public:
     // When the use is shared, the other units of the user's side join the
     // target list and lose the conditions they break on the skill.
     void join_allies();
-    // The after-hooks, then the floor's clear-out when a boss fell.
+    // The after-hooks, the completion callback and the use's evaluation,
+    // then the floor's clear-out when a boss fell.
     void run_after_hooks();
     // The end of the use: appends the act order when the use acted and
     // answers the result.
