@@ -26,7 +26,7 @@ namespace {
 namespace battle = vessik::battle;
 namespace logic = vessik::battle::logic;
 
-constexpr std::int32_t kSkill = 0x10000710;  // the eight neighbours
+constexpr std::int32_t kSkill = 0x10000710;  // one of the eight neighbours
 constexpr std::int32_t kRow = 0x10800710;    // its marked row of type 4
 constexpr std::int32_t kNoEvaluation = -7;
 
@@ -60,31 +60,25 @@ TEST_F(UseEvaluationTest, AnAskingUseStoresTheVerdictsOfItsHitTargets) {
     battle::system_t& system = Room();
     const auto user = Npc(system, 110, kEnemySide, 4, 4);
     user->place(user->area(), 2);
-    const auto a = Npc(system, 120, kPlayerSide, 3, 3);
-    const auto b = Npc(system, 120, kPlayerSide, 5, 4);
-    const auto c = Npc(system, 120, kPlayerSide, 4, 5);
-    const std::int32_t useful = logic::kVerdictUseful, neutral = logic::kVerdictNeutral,
-                       forbidden = logic::kVerdictForbidden;
+    const auto target = Npc(system, 120, kPlayerSide, 3, 3);
     const struct {
         const char* name;
-        std::int32_t verdict_a, verdict_b, verdict_c;
-        bool b_missed;
+        std::int32_t verdict;
+        bool missed;
         bool asks;
         bool place;
         std::int32_t stored;
     } cases[] = {
-        {"two useful targets", useful, neutral, useful, false, true, true, 2},
-        {"a forbidding target that was hit", useful, forbidden, useful, false, true, true, 0},
-        {"a forbidding target that was missed", useful, forbidden, useful, true, true, true, 2},
-        {"a useful target that was missed", neutral, useful, neutral, true, true, true, 0},
-        {"the act order does not ask", useful, neutral, useful, false, false, true, kNoEvaluation},
-        {"the caller gave no place", useful, neutral, useful, false, true, false, kNoEvaluation},
+        {"a useful target", logic::kVerdictUseful, false, true, true, 1},
+        {"a neutral target", logic::kVerdictNeutral, false, true, true, 0},
+        {"a forbidding target", logic::kVerdictForbidden, false, true, true, 0},
+        {"a useful target that was missed", logic::kVerdictUseful, true, true, true, 0},
+        {"the act order does not ask", logic::kVerdictUseful, false, false, true, kNoEvaluation},
+        {"the caller gave no place", logic::kVerdictUseful, false, true, false, kNoEvaluation},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        evaluators_.verdicts = {{{kRow, a->id()}, test.verdict_a},
-                                {{kRow, b->id()}, test.verdict_b},
-                                {{kRow, c->id()}, test.verdict_c}};
+        evaluators_.verdicts = {{{kRow, target->id()}, test.verdict}};
         evaluators_.asked.clear();
         battle_test::resolve_use_t use(kSkill, user);
         std::int32_t stored = kNoEvaluation;
@@ -93,19 +87,16 @@ TEST_F(UseEvaluationTest, AnAskingUseStoresTheVerdictsOfItsHitTargets) {
         battle_test::journal_t journal;
         const battle_test::effect_row_t row(30);
         RunTargets(resolution, journal, row);
-        ASSERT_EQ(resolution.act->subjects.size(), 3u);
-        if (test.b_missed) resolution.subject_of(*b)->hit_result = 1;
+        ASSERT_NE(resolution.subject_of(*target), nullptr);
+        if (test.missed) resolution.subject_of(*target)->hit_result = 1;
         resolution.act->asks_evaluation = test.asks;
         resolution.run_after_hooks();
         EXPECT_EQ(stored, test.stored);
-        if (test.stored == kNoEvaluation) {
-            EXPECT_TRUE(evaluators_.asked.empty());
-        }
-        for (const auto& asked : evaluators_.asked) {
-            EXPECT_EQ(asked.direction, 2) << "judged facing the user's direction";
-            if (test.b_missed) {
-                EXPECT_NE(asked.unit, b->id()) << "a missed target is not weighed";
-            }
+        if (test.stored == kNoEvaluation || test.missed) {
+            EXPECT_TRUE(evaluators_.asked.empty()) << "nothing is weighed";
+        } else {
+            ASSERT_EQ(evaluators_.asked.size(), 1u);
+            EXPECT_EQ(evaluators_.asked[0].direction, 2) << "judged facing the user's direction";
         }
         resolution.actions.clear();
     }
