@@ -185,6 +185,10 @@ public:
     // Told after each no-effect report of the condition adding while set;
     // not owned.
     pending_log_i* pending_log = nullptr;
+    // Set by an action of the use that wants the use weighed once it is
+    // done: the resolution then stores the use's evaluation in the place
+    // its caller gave for it (logic::evaluate_use).
+    bool asks_evaluation = false;
 };
 
 }  // namespace vessik::battle::act

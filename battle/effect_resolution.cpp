@@ -30,6 +30,7 @@
 #include "battle/use_context.h"
 #include "battle/use_costs.h"
 #include "battle/use_end.h"
+#include "battle/use_evaluation.h"
 #include "battle/use_sharing.h"
 #include "battle/used_item.h"
 #include "battle/valet_entry.h"
@@ -276,8 +277,10 @@ void resolution_t::reach_target(std::size_t index) {
 
 void resolution_t::run_after_hooks() {
     // After each hook every target's record is settled again, and so is
-    // each unit of its chain of pushed units, in chain order. The use's
-    // evaluation is not built yet.
+    // each unit of its chain of pushed units, in chain order. Then the
+    // use's completion callback hears the act order's sub-orders, and the
+    // use is weighed when the act order asks for it and the caller gave a
+    // place for the evaluation.
     class resettle_t final : public after_hook_step_i {
     public:
         explicit resettle_t(resolution_t& r) : r_(r) {}
@@ -296,6 +299,9 @@ void resolution_t::run_after_hooks() {
         resolution_t& r_;
     } resettle(*this);
     logic::run_after_hooks(actions, targets, reach_state, &resettle);
+    if (request.use.on_done) request.use.on_done(act->suborders);
+    if (act->asks_evaluation && request.use_evaluation != nullptr && user_participant != nullptr)
+        *request.use_evaluation = evaluate_use(*act, request.use, *user_participant, targets);
     if (!defeats->boss_ids.empty()) clear_floor_of_enemies();
 }
 

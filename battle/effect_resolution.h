@@ -14,23 +14,26 @@
 // the after-hooks and lose theirs.
 //
 // After each after-hook every target is settled again with its chain of
-// pushed units. Once the act order joined the list, a party-side user that
-// changed cell has the enemies note the move and a computer user decides
-// again whether it is seen (unless the announce flags ask for a quiet end).
+// pushed units; then the use's completion callback receives the act
+// order's sub-orders, and when an action asked the act order for the use's
+// evaluation and the caller gave a place for it, the evaluation is stored
+// there (logic::evaluate_use). Once the act order joined the list, a
+// party-side user that changed cell has the enemies note the move and a
+// computer user decides again whether it is seen (unless the announce flags
+// ask for a quiet end).
 //
 // Steps whose services are not built yet are left out, each named in the
-// code: some of the targets' follow-ups (battle/target_followups.h), the
-// use's evaluation when the act order asks for it; the item's own targets
-// of a plain item skill (no record says which units they are), the
-// pre-chosen cells of a caller and the passive visits of kinds 112 and 169
-// at the start (the records do not say what those visits do). A use that
-// goes on to act takes over the battle's pending discard; a forcing object
-// reaches its targets by force (battle/forced_reach.h). When a boss fell,
-// the floor is cleared of enemies once, after the after-hooks. The thrown
-// item's line, flight and landing run only for a use that acted, so that
-// the item of a use without effect is never left on the floor unconsumed;
-// its flight ends at the first target it reached (the focus cell when
-// none), where the landing search starts.
+// code: the item's own targets of a plain item skill (no record says which
+// units they are), the pre-chosen cells of a caller and the passive visits
+// of kinds 112 and 169 at the start (the records do not say what those
+// visits do). A use that goes on to act takes over the battle's pending
+// discard; a forcing object reaches its targets by force
+// (battle/forced_reach.h). When a boss fell, the floor is cleared of
+// enemies once, after the after-hooks. The thrown item's line, flight and
+// landing run only for a use that acted, so that the item of a use without
+// effect is never left on the floor unconsumed; its flight ends at the
+// first target it reached (the focus cell when none), where the landing
+// search starts.
 #pragma once
 
 #include <cstdint>
@@ -86,7 +89,8 @@ public:
     // When the use is shared, the other units of the user's side join the
     // target list and lose the conditions they break on the skill.
     void join_allies();
-    // The after-hooks, then the floor's clear-out when a boss fell.
+    // The after-hooks, the completion callback and the use's evaluation,
+    // then the floor's clear-out when a boss fell.
     void run_after_hooks();
     // The end of the use: appends the act order when the use acted and
     // answers the result.

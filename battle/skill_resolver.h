@@ -68,6 +68,9 @@ struct resolve_request_t {
     // The computer's evaluation record of the decision that chose the use
     // (the rows' states its scoring made); null for other uses.
     ai_evaluation_t* evaluation = nullptr;
+    // Where the use's evaluation goes when its act order asks for one;
+    // null when the caller wants none.
+    std::int32_t* use_evaluation = nullptr;
     // The kind-116 and kind-130 selectors: 1 or -1, 0 in chained uses.
     std::int32_t selector_116 = 1;
     std::int32_t selector_130 = 1;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/act_order.h"
 #include "battle/stat_source.h"
 #include "data/item.h"
 #include "data/skill_record.h"
@@ -92,7 +93,8 @@ struct use_context_t {
     std::int32_t value = 0;
     std::int32_t aux2 = 0;
     std::int32_t aux3 = 0;
-    std::function<void()> on_done;
+    // Called once the use's after-hooks ran, with its act order's sub-orders.
+    std::function<void(const act::suborder_list_t&)> on_done;
     std::int32_t param_b = 0;
     // The values the use hits with in place of its user's stats; none for
     // an ordinary use.

@@ -142,7 +142,7 @@ TEST(UseContext, ItLetsGoOfItsHoldingsInOrder) {
         auto done = std::make_shared<logged_t>();
         done->log = &log;
         done->name = "on_done";
-        context.on_done = [done] {};
+        context.on_done = [done](const battle::act::suborder_list_t&) {};
         done.reset();
         context.owned.push_back(nullptr);
         context.owned.push_back(std::make_unique<battle::skill_copy_t>());
