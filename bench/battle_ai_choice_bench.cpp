@@ -22,7 +22,6 @@
 #include "battle/unit_object.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
-#include "dungeon/layout.h"
 #include "tools/doc_json_reader.h"
 #include "vlib/doc_reader.h"
 
@@ -76,15 +75,9 @@ struct floor_fixture_t {
         battle::system_t* system = floor.system;
         if (floor.cells.empty()) return;
         logic::set_range_table_for_testing(SquareTable());
-        const auto* layout = system->floor_holder().layout();
-        const vessik::stratum::point_t centre{layout->width() / 2, layout->height() / 2};
+        const vessik::stratum::point_t centre = floor.centre();
         // The user in the middle of a 7 x 7 crowd: the player, then enemies.
-        std::vector<vessik::stratum::point_t> cells;
-        for (int y = -3; y <= 3; ++y)
-            for (int x = -3; x <= 3; ++x) {
-                const vessik::stratum::point_t cell{centre.x + x, centre.y + y};
-                if (layout->cell_at(cell).floor != 0) cells.push_back(cell);
-            }
+        const std::vector<vessik::stratum::point_t> cells = floor.cells_around_centre(3);
         if (cells.size() < kUnits) return;
         for (int k = 0; k < kUnits; ++k) {
             const auto cell =

@@ -44,14 +44,8 @@ struct summon_fixture_t {
     summon_fixture_t() {
         battle::system_t* system = floor.system;
         if (floor.cells.empty()) return;
-        const auto* layout = system->floor_holder().layout();
-        const vessik::stratum::point_t centre{layout->width() / 2, layout->height() / 2};
-        std::vector<vessik::stratum::point_t> cells;
-        for (int y = -3; y <= 3; ++y)
-            for (int x = -3; x <= 3; ++x) {
-                const vessik::stratum::point_t cell{centre.x + x, centre.y + y};
-                if (layout->cell_at(cell).floor != 0) cells.push_back(cell);
-            }
+        const vessik::stratum::point_t centre = floor.centre();
+        const std::vector<vessik::stratum::point_t> cells = floor.cells_around_centre(3);
         if (cells.size() < kUnits) return;
         for (int k = 0; k < kUnits; ++k) {
             const auto cell =

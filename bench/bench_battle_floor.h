@@ -59,6 +59,24 @@ public:
     bench_battle_floor_t(const bench_battle_floor_t&) = delete;
     bench_battle_floor_t& operator=(const bench_battle_floor_t&) = delete;
 
+    // The middle cell of the floor, and the floor cells of the square of
+    // `radius` around it, row by row: where a benchmark packs a crowd.
+    vessik::stratum::point_t centre() const {
+        const auto* layout = system->floor_holder().layout();
+        return {layout->width() / 2, layout->height() / 2};
+    }
+    std::vector<vessik::stratum::point_t> cells_around_centre(std::int32_t radius) const {
+        const auto* layout = system->floor_holder().layout();
+        const vessik::stratum::point_t middle = centre();
+        std::vector<vessik::stratum::point_t> around;
+        for (std::int32_t y = -radius; y <= radius; ++y)
+            for (std::int32_t x = -radius; x <= radius; ++x) {
+                const vessik::stratum::point_t cell{middle.x + x, middle.y + y};
+                if (layout->cell_at(cell).floor != 0) around.push_back(cell);
+            }
+        return around;
+    }
+
     // The construction record of a new unit of the unit record on `cell`.
     vessik::battle::unit::unit_args_t args(vessik::stratum::point_t cell, std::int32_t direction,
                                            std::uint32_t flags) {
