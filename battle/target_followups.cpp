@@ -24,6 +24,7 @@
 #include "battle/unit_object.h"
 #include "battle/use_alerts.h"
 #include "battle/use_context.h"
+#include "battle/value_changes.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/text_table.h"
@@ -155,14 +156,21 @@ void turn_evader(followup_scope_t& scope, act::subject_t& subject, participant_t
     subject.result = facing;
 }
 
+// A target's departure code: the one a capture or a dismissal gave it, or
+// else the defeated mark of a target that the use brought down.
+std::int32_t departure_of(const act::subject_t& subject, bool standing) {
+    if (subject.carry > 0) return subject.carry;
+    return !standing && subject.fate == kDownedFate ? kDownedFate : 0;
+}
+
 // A target that leaves with a positive departure code (down, or captured
 // alive) is taken out of the battle, its defeat credited to the user with
 // that code.
 void settle(followup_scope_t& scope, act::subject_t& subject, participant_t& target) {
-    settle_target(*target.unit, subject.result);
-    if (subject.carry <= 0) return;
-    remove_defeated_unit(scope.defeats, scope.act, scope.user.get(), target.unit_ref,
-                         subject.carry);
+    const bool standing = settle_target(*target.unit, subject.result);
+    const std::int32_t departure = departure_of(subject, standing);
+    if (departure <= 0) return;
+    remove_defeated_unit(scope.defeats, scope.act, scope.user.get(), target.unit_ref, departure);
 }
 
 }  // namespace

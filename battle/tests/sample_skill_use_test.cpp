@@ -56,6 +56,7 @@ constexpr std::int32_t kMending = 0x10000021;    // MP 4: 20 HP around the user
 constexpr std::int32_t kBinding = 0x10000022;    // seals what the unit in front wears
 constexpr std::int32_t kJelly = 0x01000120;      // splits below half its HP
 constexpr std::int32_t kSmallJelly = 0x01000121;
+constexpr std::int32_t kCaveLord = 0x01000130;  // a boss with the boss flag
 constexpr std::int32_t kPoison = 0x24000001;
 constexpr std::int32_t kWoodenSword = 0x02000001;
 constexpr std::uint32_t kHostile = 0x0100;
@@ -227,6 +228,24 @@ TEST_F(SampleSkillUse, TheVenomBiteTakesSixHpAndPoisonsTheRat) {
     EXPECT_EQ(rat->hp(), 16.0);
     EXPECT_TRUE(Holds(*rat, kPoison));
     EXPECT_EQ(battle::unit::player_mp_stored(), 18);
+}
+
+TEST_F(SampleSkillUse, ARatTheBiteBringsDownLeavesTheFloor) {
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 4.0);
+    const auto other = AddEnemy(kCaveRat, 5, 1, kHostile, 20.0);
+    EXPECT_EQ(UseSkill(kVenomBite, hero_), 1);
+    EXPECT_LT(rat->hp(), 1.0);
+    EXPECT_EQ(system_->units.count(rat->id()), 0u) << "the fallen rat left the unit map";
+    EXPECT_EQ(system_->units.count(other->id()), 1u) << "a rat the bite missed stays";
+}
+
+TEST_F(SampleSkillUse, TheCaveLordsFallClearsTheFloorOfEnemies) {
+    const auto lord = AddEnemy(kCaveLord, 3, 3, kHostile | battle::unit::kBossFlag, /*hp=*/4.0);
+    const auto rat = AddEnemy(kCaveRat, 5, 1, kHostile, 20.0);
+    EXPECT_EQ(UseSkill(kVenomBite, hero_), 1);
+    EXPECT_EQ(system_->units.count(lord->id()), 0u);
+    EXPECT_EQ(system_->units.count(rat->id()), 0u) << "the boss took the other enemies along";
+    EXPECT_EQ(system_->units.count(hero_->id()), 1u);
 }
 
 TEST_F(SampleSkillUse, TheMendingLightHealsTwentyHp) {
