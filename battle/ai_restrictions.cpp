@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "battle/ai_traits.h"
 #include "battle/enemy_unit.h"
 #include "battle/system.h"
 #include "battle/unit_ai.h"
@@ -29,10 +30,6 @@ constexpr info::passive kRestrictByOwnEntry = 165;
 constexpr std::uint32_t kPlayerSideBits = 0x00FF;
 constexpr std::uint32_t kEnemySideBits = 0xFF00;
 constexpr std::uint32_t kPlayerUnitBit = 0x0001;
-
-bool is_boss(const unit::unit_t& unit) {
-    return (unit.flags() & unit::kBossFlag) != 0;
-}
 
 bool erase_id(candidate_list_t& list, std::int32_t id) {
     bool flagged = false;

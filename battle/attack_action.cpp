@@ -54,10 +54,6 @@ private:
 };
 
 // Whether the unit is an npc; its ai controller then holds the counters.
-bool is_npc(const unit::unit_t& unit) {
-    return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr;
-}
-
 // The presentation number the attacker's weapon asks for: the first
 // qualifying entry of passive 58, replaced by one of passive 59.
 std::int32_t weapon_presentation(const unit::unit_t& attacker) {
@@ -152,7 +148,7 @@ bool attack_t::apply_with_targets(act::subject_t& subject, participant_t& target
         return false;
     }
     unit::unit_t& victim = *target.unit;
-    if ((unit_byte(victim, 69) & 0x40) != 0 && user->unit != target.unit && is_npc(victim) &&
+    if ((unit_byte(victim, 69) & 0x40) != 0 && user->unit != target.unit && unit::is_npc(victim) &&
         unit_ai_get(victim).down_counter != 0)
         return false;
 
@@ -190,7 +186,7 @@ bool attack_t::apply_with_targets(act::subject_t& subject, participant_t& target
             push_show_log_copy<4>(*act, builder.to_text());
         }
     }
-    if (damage > 0.0 && is_npc(victim)) {
+    if (damage > 0.0 && unit::is_npc(victim)) {
         std::int32_t& hits = unit_ai_get(victim).hit_count;
         if (hits != std::numeric_limits<std::int32_t>::max()) ++hits;
     }

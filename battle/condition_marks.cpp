@@ -18,10 +18,6 @@ namespace {
 constexpr std::int32_t kCounterTurnsConfig = 179;
 constexpr std::int32_t kCounterTurnsDefault = 12;
 
-bool is_npc(const unit::unit_t& unit) {
-    return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr;
-}
-
 std::int32_t side_of(const unit::unit_t& unit) {
     if (is_player_unit(unit)) return 0;
     return is_companion(unit) ? 1 : 2;
@@ -41,14 +37,14 @@ std::int32_t shortened_turns(const unit::unit_t& victim, std::int32_t turns) {
 }
 
 void mark_condition_giver(unit::unit_t& source, std::int32_t condition_id) {
-    if (condition_id != kCounterCondition || !is_npc(source)) return;
+    if (condition_id != kCounterCondition || !unit::is_npc(source)) return;
     unit_ai_get(source).condition_counter =
         ::battle_config().get_int(kCounterTurnsConfig, kCounterTurnsDefault);
 }
 
 void mark_condition_taker(unit::unit_t& victim, const unit::unit_t* user, std::int32_t condition_id,
                           const condition_ids_t& before) {
-    if (!is_npc(victim) || holds(before, condition_id)) return;
+    if (!unit::is_npc(victim) || holds(before, condition_id)) return;
     if (condition_id != kDoubledCondition && condition_id != kSideFlagCondition) return;
     if (!holds(condition_ids(victim), condition_id)) return;
     if (condition_id == kDoubledCondition) {

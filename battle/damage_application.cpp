@@ -35,10 +35,6 @@ constexpr std::uint32_t kReactionPinch = 15;
 constexpr std::uint32_t kReactionFellSameSide = 16;
 constexpr std::uint32_t kReactionFellOtherSide = 17;
 
-bool is_npc(const unit::unit_t& unit) {
-    return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr;
-}
-
 // Keeps a downable victim of a lethal hit at 1 HP: the battle remembers it
 // as downed, and an npc's down counter starts at 1, or one past that of
 // the npc that downed it (keeping a smaller count it already had).
@@ -48,9 +44,9 @@ void spare(unit::unit_t& victim, unit::unit_t& attacker) {
             system->downed_units = std::make_unique<std::set<std::uint32_t>>();
         system->downed_units->insert(victim.id());
     }
-    if (!is_npc(victim)) return;
+    if (!unit::is_npc(victim)) return;
     std::int32_t& counter = unit_ai_get(victim).down_counter;
-    if (!is_npc(attacker)) {
+    if (!unit::is_npc(attacker)) {
         counter = 1;
         return;
     }
@@ -128,7 +124,7 @@ bool attack_t::deal_damage(act::unit_t& record, participant_t& victim, participa
     record_hp_on(record, victim, hp_before, remaining, -damage);
     if (remaining < 1.0) record.fate = kDownedFate;
     if (spared && record.hp_change) record.hp_change->flag = true;
-    if (damage > 0.0 && is_npc(v)) unit_ai_get(v).struck_by |= u.flags();
+    if (damage > 0.0 && unit::is_npc(v)) unit_ai_get(v).struck_by |= u.flags();
     if (act != nullptr) {
         if (reflected) log_reflection(*act, effect, u);
         if (record.hp_change) log_hit(*act, record, victim, u, instant_death, critical);

@@ -55,10 +55,6 @@ constexpr std::int32_t kAttackRow = 2;
 constexpr std::int32_t kConditionRow = 4;
 constexpr std::int32_t kCounterText = 168;
 
-bool is_npc(const unit::unit_t& unit) {
-    return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr;
-}
-
 bool uses_stat_source(const attack_t& action) {
     return action.use != nullptr && action.use->stat_source != nullptr;
 }
@@ -132,7 +128,8 @@ void counter_damage(const dealt_hit_t& hit, const info::skillinf_t& row,
     action.set_value(user, kHpKind, before - damage);
     act::user_t& record = action.act->user;
     record_hp_on(record, user, before, before - damage, -damage);
-    if (damage > 0.0 && is_npc(*user.unit)) unit_ai_get(*user.unit).struck_by |= victim.flags();
+    if (damage > 0.0 && unit::is_npc(*user.unit))
+        unit_ai_get(*user.unit).struck_by |= victim.flags();
     const std::uint8_t* flags = entry.bytes();
     if (flags[29] != 0 && user.current_hp() < 1.0) user.keep_a = user.unit->shared_from_this();
     if (flags[28] != 0 && record.hp_change) {
@@ -211,7 +208,7 @@ void counter_attack(const dealt_hit_t& hit) {
     if (action.act == nullptr || !effect_bit(effect, 32, 0) || effect_bit(effect, 33, 1) ||
         action.skill || uses_stat_source(action) || !victim.has_passive(kCounter))
         return;
-    if (is_npc(*user.unit) && unit_ai_get(*user.unit).down_counter >= 1) return;
+    if (unit::is_npc(*user.unit) && unit_ai_get(*user.unit).down_counter >= 1) return;
     for (const auto& [bytes, count] : victim.collect_passives(kCounter)) {
         const info::passiveinf_t entry(bytes);
         const std::int32_t race = entry.param(1);
@@ -395,7 +392,7 @@ void call_reinforcements(const dealt_hit_t& hit) {
     participant_t& victim = hit.victim;
     unit::unit_t& unit = *victim.unit;
     if (hit.damage <= 0.0 || (side_flags(*hit.action.user->unit) & 0x01u) == 0 ||
-        victim.current_hp() < 1.0 || !unit.has_passive(kReinforcements) || !is_npc(unit))
+        victim.current_hp() < 1.0 || !unit.has_passive(kReinforcements) || !unit::is_npc(unit))
         return;
     std::int32_t& hits = unit_ai_get(unit).hit_count;
     const double f = hits;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/act_helpers.h"
+#include "battle/ai_traits.h"
 #include "battle/approach.h"
 #include "battle/companion_line.h"
 #include "battle/defeat_checks.h"
@@ -60,10 +61,6 @@ using reach_map_t = std::multimap<std::uint32_t, std::shared_ptr<unit::unit_t>>;
 
 std::uint32_t room_key(std::int32_t room) {
     return static_cast<std::uint32_t>(room);
-}
-
-bool is_boss(const unit::unit_t& unit) {
-    return (unit.flags() & unit::kBossFlag) != 0;
 }
 
 std::int32_t room_of_cell(const stratum::implement_t* floor, grid_no cell) {

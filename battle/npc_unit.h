@@ -85,4 +85,9 @@ protected:
 // they were enlisted; the turn logic's view update reads it.
 std::vector<std::weak_ptr<npc_unit_t>>& pending_npc_units();
 
+// Whether the unit is computer-controlled (an enemy or a valet).
+inline bool is_npc(const unit_t& unit) {
+    return dynamic_cast<const npc_unit_t*>(&unit) != nullptr;
+}
+
 }  // namespace vessik::battle::unit
