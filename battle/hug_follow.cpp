@@ -2,6 +2,8 @@
 #include "battle/hug_follow.h"
 
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "battle/act_action.h"
 #include "battle/logic_cells.h"
@@ -18,11 +20,18 @@ void note_changed_unit(unit::unit_t& changed) {
         std::dynamic_pointer_cast<unit::unit_t>(changed.shared_from_this()));
 }
 
-void follow_hug(unit::unit_t& holder,
-                const std::function<void(unit::unit_t&, const stratum::rect_t&)>& moved) {
+namespace {
+
+// The held unit that followed its holder, and the area it left.
+struct followed_t {
+    std::shared_ptr<unit::unit_t> held;
+    stratum::rect_t previous;
+};
+
+std::optional<followed_t> follow_hug(unit::unit_t& holder) {
     const std::shared_ptr<unit::hug_t>& hold = holder.own_hug();
-    const std::shared_ptr<unit::unit_t> held = unit::hug_held(hold);
-    if (!held) return;
+    std::shared_ptr<unit::unit_t> held = unit::hug_held(hold);
+    if (!held) return std::nullopt;
     const unit::area_t& area = holder.area();
     hold->anchor = {area.x0, area.y0};
     stratum::point_t target{area.x0, area.y0};
@@ -40,13 +49,15 @@ void follow_hug(unit::unit_t& holder,
             }
     }
     const unit::area_t& from = held->area();
-    if (from.x0 == target.x && from.y0 == target.y) return;
+    if (from.x0 == target.x && from.y0 == target.y) return std::nullopt;
     const stratum::rect_t previous = area_rect(*held);
     held->place(
         {target.x, target.y, target.x + (from.x1 - from.x0), target.y + (from.y1 - from.y0)},
         held->direction());
-    moved(*held, previous);
+    return followed_t{std::move(held), previous};
 }
+
+}  // namespace
 
 void note_moved_unit(act::action_t& act, unit::unit_t& unit, const stratum::rect_t& previous) {
     const stratum::rect_t now = area_rect(unit);
@@ -68,9 +79,8 @@ void note_moved_unit(act::action_t& act, unit::unit_t& unit, const stratum::rect
 }
 
 void follow_hug_in_act(act::action_t& act, unit::unit_t& holder) {
-    follow_hug(holder, [&act](unit::unit_t& held, const stratum::rect_t& previous) {
-        note_moved_unit(act, held, previous);
-    });
+    if (const auto followed = follow_hug(holder))
+        note_moved_unit(act, *followed->held, followed->previous);
 }
 
 }  // namespace vessik::battle::logic

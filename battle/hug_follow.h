@@ -3,8 +3,6 @@
 // notes the unit for the turn logic's look at changed units.
 #pragma once
 
-#include <functional>
-
 #include "dungeon/grid.h"
 
 namespace vessik::battle::act {
@@ -19,19 +17,15 @@ namespace vessik::battle::logic {
 // Notes the unit in its battle's list of units that changed this step.
 void note_changed_unit(unit::unit_t& unit);
 
-// Moves the unit that `holder` holds onto the holder: to the holder's cell,
-// or for a larger holder to its cell nearest the held unit's centre (the
-// first in row order among equals). The hold's anchor becomes the holder's
-// cell. `moved` gets the held unit and its previous area when it moved.
-void follow_hug(unit::unit_t& holder,
-                const std::function<void(unit::unit_t&, const stratum::rect_t&)>& moved);
-
 // Records that `unit` moved from `previous` in the act: its act records, or
 // the act's user, take the new area; any other unit goes into the act's
 // co-movers. Then notes it as changed.
 void note_moved_unit(act::action_t& act, unit::unit_t& unit, const stratum::rect_t& previous);
 
-// follow_hug with the move recorded in the act.
+// Moves the unit that `holder` holds onto the holder: to the holder's cell,
+// or for a larger holder to its cell nearest the held unit's centre (the
+// first in row order among equals). The hold's anchor becomes the holder's
+// cell. A held unit that moved is recorded in the act (note_moved_unit).
 void follow_hug_in_act(act::action_t& act, unit::unit_t& holder);
 
 }  // namespace vessik::battle::logic
