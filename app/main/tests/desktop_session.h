@@ -202,19 +202,31 @@ inline bool StartFromLauncher() {
 // visible window named after the program (SDL names its own window in a
 // property that a search by name does not read). Empty when a step failed.
 inline std::string StartGame(Program& program) {
-    if (!program.started()) return {};
+    // Names the step that did not come, for the failing test's output.
+    const auto failed = [](const char* step) {
+        std::fprintf(stderr, "starting the game: %s\n", step);
+        return std::string();
+    };
+    if (!program.started()) return failed("the program did not run");
     const std::string question = WaitForWindow(Utf8(L"^確認$"));
-    if (question.empty()) return {};
-    Keys(question, "Return");
-    if (!WaitUntil([] { return Windows(Utf8(L"^確認$")).empty(); })) return {};
-    if (!StartFromLauncher()) return {};
+    if (question.empty()) return failed("the network question did not show");
+    // The question may show before it takes keys: Enter again while it
+    // stays, seldom, so that a slow close is not answered twice.
+    int looks = 0;
+    const bool answered = WaitUntil([&] {
+        if (Windows(Utf8(L"^確認$")).empty()) return true;
+        if (looks++ % 200 == 0) Keys(question, "Return");
+        return false;
+    });
+    if (!answered) return failed("the network question did not close on Enter");
+    if (!StartFromLauncher()) return failed("the launcher did not open or did not close");
     std::string game;
     WaitUntil([&] {
         for (const std::string& window : AllWindows())
             if (XDo("getwindowname " + window) == "solvenk\n") game = window;
         return !game.empty();
     });
-    return game;
+    return !game.empty() ? game : failed("no window named after the program showed");
 }
 
 }  // namespace desktop_session

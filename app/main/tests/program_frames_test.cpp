@@ -1413,12 +1413,15 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             return picture.pixels[std::size_t(y * s) * picture.width + std::size_t(x * s)];
         };
         // The colour most of the 81 x 15 strip from 15 pixels left of (x, y)
-        // has: the title's fireflies drift at random, and a glow may cover a
-        // small block whole, but its shaded pixels differ from one another.
-        const auto area = [&pixel](const app::captured_picture_t& picture, int x, int y) {
+        // has over three pictures taken 5.5 s apart: the title's fireflies
+        // drift at random and one near the camera may cover a strip whole,
+        // but a firefly lives at most 5 s, so it covers one picture only.
+        std::vector<app::captured_picture_t> pictures;
+        const auto area = [&pixel, &pictures](int x, int y) {
             std::map<std::uint32_t, int> counts;
-            for (int dy = -7; dy <= 7; ++dy)
-                for (int dx = -15; dx <= 65; ++dx) ++counts[pixel(picture, x + dx, y + dy)];
+            for (const app::captured_picture_t& picture : pictures)
+                for (int dy = -7; dy <= 7; ++dy)
+                    for (int dx = -15; dx <= 65; ++dx) ++counts[pixel(picture, x + dx, y + dy)];
             return std::max_element(
                        counts.begin(), counts.end(),
                        [](const auto& a, const auto& b) { return a.second < b.second; })
@@ -1427,6 +1430,11 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
         double at = 20.0;
         app::captured_picture_t picture;
         for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
+        pictures.push_back(picture);
+        for (int later = 0; later < 2; ++later) {
+            for (int frame = 0; frame < 11; ++frame) picture = FrameAt(at += 0.5);
+            pictures.push_back(picture);
+        }
         ASSERT_NE(title_process(), nullptr) << LogText();
         ASSERT_EQ(title_screen()->items.size(), 7u);
         SavePicture(picture, "sample_title.png");
@@ -1434,10 +1442,10 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
         {
             SCOPED_TRACE("the logo and the buttons are drawn");
             EXPECT_GT(pixel(picture, 640, 190) & 0xFF, 0xA0u) << "the logo's blue band, in place";
-            EXPECT_LT(area(picture, 640, 60) & 0xFF, 0x60u) << "the background above it";
-            EXPECT_EQ(area(picture, 540, 340) & 0xFFFFFF, 0x2E8B57u) << "start";
-            EXPECT_EQ(area(picture, 540, 430) & 0xFFFFFF, 0xD2781Eu) << "load";
-            EXPECT_EQ(area(picture, 540, 520) & 0xFFFFFF, 0x7A4FC2u) << "gallery";
+            EXPECT_LT(area(640, 60) & 0xFF, 0x60u) << "the background above it";
+            EXPECT_EQ(area(540, 340) & 0xFFFFFF, 0x2E8B57u) << "start";
+            EXPECT_EQ(area(540, 430) & 0xFFFFFF, 0xD2781Eu) << "load";
+            EXPECT_EQ(area(540, 520) & 0xFFFFFF, 0x7A4FC2u) << "gallery";
         }
         const auto centre = [](const TitleItem& item) {
             return win::Point{(item.hit.left + item.hit.right) / 2,
