@@ -67,11 +67,12 @@ inline std::vector<std::string> AllWindows() {
     return Words(XDo("search --onlyvisible --class '.'"));
 }
 
-// Polls until `done` holds, for at most a minute: a limit on a step that
-// never comes, far beyond what a loaded machine takes.
+// Polls until `done` holds, for at most three minutes: a limit on a step
+// that never comes, far beyond what a loaded machine takes (a sanitized
+// program's start alone took 23 s beside a full build).
 template <typename Predicate>
 bool WaitUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -158,7 +159,7 @@ public:
     }
 
     // Asks the program to end (as the session's end does) and waits until
-    // it has; one that does not end within a minute is killed.
+    // it has; one that does not end within three minutes is killed.
     void End() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
