@@ -235,7 +235,9 @@ bool add_trap_ex_t::global_before_compute(target_list_t& /*targets*/) {
     const double ratio = info::param_number(entry, "area-ratio", kDefaultAreaRatio);
     room_cells_t rooms = room_cells_for_traps(*system, engine, /*exclude_occupied=*/true);
     const auto candidates = static_cast<double>(rooms.cells.size());
-    const double m = std::clamp(std::nearbyint(candidates * ratio), 0.0, candidates);
+    // A ratio that is not a number keeps no cell.
+    const double share = std::nearbyint(candidates * ratio);
+    const double m = share > 0.0 ? std::min(share, candidates) : 0.0;
     rooms.cells.resize(static_cast<std::size_t>(m));
     if (rooms.cells.empty()) return false;
     place_traps_with_token(

@@ -264,8 +264,9 @@ TEST_F(TrapActionsTest, TheAreaRatioDefaultsToAQuarterAndEachRunTakesTheNextList
     }
 }
 
-TEST_F(TrapActionsTest, TheAreaRatioPlacerRefusesAPartyUserAndAnEntryWithoutTraps) {
-    Params(R"({"9": {"deliverable": [{"1": 16777360}]}, "10": {"area-ratio": 0.5}})");
+TEST_F(TrapActionsTest, TheAreaRatioPlacerRefusesAPartyUserAnEntryWithoutTrapsAndANegativeRatio) {
+    Params(R"({"9": {"deliverable": [{"1": 16777360}]}, "10": {"area-ratio": 0.5},
+               "11": {"area-ratio": -1, "deliverable": [{"1": 16777360}]}})");
     Open();
     const auto party = AddUnit(*system_, kPlayerKind, 4, 3, 0x01);
     const auto npc = Unit(unit::kOrdinaryEnemyFlag, 1, 1);
@@ -278,6 +279,8 @@ TEST_F(TrapActionsTest, TheAreaRatioPlacerRefusesAPartyUserAndAnEntryWithoutTrap
     EXPECT_FALSE(Run(by_party));
     battle_test::condition_use_t<logic::add_trap_ex_t> empty(*system_, npc, npc, row_of(10));
     EXPECT_FALSE(Run(empty));
+    battle_test::condition_use_t<logic::add_trap_ex_t> no_share(*system_, npc, npc, row_of(11));
+    EXPECT_FALSE(Run(no_share));
     EXPECT_TRUE(system_->lowers.empty());
     battle_test::condition_use_t<logic::add_trap_ex_t> laid(*system_, npc, npc, row_of(9));
     EXPECT_TRUE(Run(laid));
