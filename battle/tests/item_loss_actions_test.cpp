@@ -210,9 +210,15 @@ TEST_F(ItemLossTest, TwoPiecesOfAStackOfThreeBreak) {
             {229, data_test::Double(0.0)}});
     Open();
     Belongings({Item(kVase, 3)});
+    SetStream(logic::kBreakageStream, 0x2468ACE1u);
     const auto member = Member();
     battle_test::condition_use_t<logic::drop_items_t> use(*system_, member, member, Drop(0));
     EXPECT_TRUE(use.action.apply(use.subject(), use.target));
+    // A certain chance draws nothing, the weighted count takes two steps
+    // (one uniform real) and the shuffle's copy one more.
+    auto engine = battle_test::Engine32(0x2468ACE1u);
+    engine.discard(3);
+    EXPECT_EQ(Stream(logic::kBreakageStream), engine.x);
     ASSERT_EQ(FloorItems().size(), 1u);
     EXPECT_EQ(FloorItems()[0]->item.count_or_owner, 1);
     ASSERT_NE(use.act.scatter_rec, nullptr);
