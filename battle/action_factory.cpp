@@ -9,6 +9,7 @@
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
+#include "battle/item_loss_actions.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
 #include "battle/stat_actions.h"
@@ -16,6 +17,7 @@
 #include "battle/summon_actions.h"
 #include "battle/sweets_action.h"
 #include "battle/take_action.h"
+#include "battle/trap_actions.h"
 #include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
 #include "battle/vital_actions.h"
@@ -60,6 +62,8 @@ constexpr row_t kRows[] = {
     {25, create<rev_log_t>},
     {26, create<down_mtg_t>},
     {28, create<inflict_t>},
+    {32, create<drop_items_t>},
+    {35, create<add_zone_t>},
     {36, create<appraise_t>},
     {37, create<steal_t>},
     {41, create<e_summon_t>},
@@ -69,8 +73,13 @@ constexpr row_t kRows[] = {
     {51, create<walk_t>},
     {55, create<repos_valet_t>},
     {58, create<add_tp_t>},
+    {59, create<add_trap_t>},
     {61, create<copy_conditions_t>},
     {62, create<take_t>},
+    {63, create<add_trap_fr_t>},
+    {66, create<add_trap_ex_t>},
+    {68, create<drop_equip_t>},
+    {70, create<unequip_t>},
     {71, create<r_summon_t>},
     {75, create<s_summon_t>},
     {77, create<z_summon_t>},

@@ -4,9 +4,9 @@
 // Each rule gives a decision code, 0 meaning hit; the code of a target that
 // passes the rule's first rejections is kept per target unit in the
 // action's hit-test answers for the rest of the action. The curse's
-// application lives in seal_actions.cpp and the appraisal's in
-// appraisal_action.cpp; what the others do to a hit target comes with
-// their own actions: here they carry their hit test only. Main thread only.
+// application lives in seal_actions.cpp, the appraisal's in
+// appraisal_action.cpp and the unequip's in item_loss_actions.cpp; the
+// capture's in capture_actions.cpp. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +100,10 @@ public:
     // else the kept code or the chance roll.
     std::int32_t hit_code(participant_t& target);
     bool is_hit(participant_t& target) override { return hit_code(target) == 0; }
+    // A hit party member's removable pieces in the selected slots come
+    // off, each with text 228; false when none did. Defined in
+    // item_loss_actions.cpp.
+    bool apply(act::subject_t& subject, participant_t& target) override;
 };
 
 }  // namespace vessik::battle::logic

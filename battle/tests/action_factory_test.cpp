@@ -14,6 +14,7 @@
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/hit_tests.h"
+#include "battle/item_loss_actions.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
 #include "battle/stat_actions.h"
@@ -23,6 +24,7 @@
 #include "battle/take_action.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/trap_actions.h"
 #include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
 #include "battle/vital_actions.h"
@@ -62,6 +64,8 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {25, {Of<logic::rev_log_t>(), false, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {32, {Of<logic::drop_items_t>(), false, false, false}},
+        {35, {Of<logic::add_zone_t>(), true, false, false}},
         {36, {Of<logic::appraise_t>(), true, false, false}},
         {37, {Of<logic::steal_t>(), true, false, false}},
         {41, {Of<logic::e_summon_t>(), false, false, false}},
@@ -71,8 +75,13 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {51, {Of<logic::walk_t>(), false, true, false}},
         {55, {Of<logic::repos_valet_t>(), false, true, true}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
+        {59, {Of<logic::add_trap_t>(), false, true, false}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {62, {Of<logic::take_t>(), true, false, false}},
+        {63, {Of<logic::add_trap_fr_t>(), false, true, false}},
+        {66, {Of<logic::add_trap_ex_t>(), false, true, false}},
+        {68, {Of<logic::drop_equip_t>(), false, true, false}},
+        {70, {Of<logic::unequip_t>(), true, false, false}},
         {71, {Of<logic::r_summon_t>(), false, true, false}},
         {75, {Of<logic::s_summon_t>(), false, true, false}},
         {77, {Of<logic::z_summon_t>(), false, false, false}},
