@@ -224,3 +224,66 @@ TEST_F(CremationTest, TheSameSaveBurnsTheSamePieces) {
 }
 
 }  // namespace
+
+// Outputs worked out from the stream's steps by hand (the count, then per
+// piece a group by its total and an item of the group, each from one
+// uniform real of two steps).
+TEST_F(CremationTest, PinnedBurnsOfTheCremationStream) {
+    const auto user = Unit(0x0100, 3, 1);
+    const auto party = Unit(0x01, 1, 1);
+    using counts_t = std::map<std::int32_t, std::int32_t>;
+    const struct {
+        const char* name;
+        std::uint32_t state;
+        std::int32_t whose;
+        float chance, two, three;
+        std::vector<data::item_t> items;
+        counts_t left;
+    } cases[] = {
+        {"three pieces",
+         0x12345678,
+         0,
+         1.0f,
+         0.5f,
+         0.5f,
+         {Item(kScroll, 2), Item(kBook, 2)},
+         counts_t{{kScroll, 1}}},
+        {"two pieces",
+         0xCAFEBABE,
+         0,
+         1.0f,
+         0.5f,
+         0.5f,
+         {Item(kScroll, 2), Item(kBook, 2)},
+         counts_t{{kScroll, 2}}},
+        {"the user's own, burnt",
+         0x12345678,
+         1,
+         0.5f,
+         kNaN,
+         kNaN,
+         {Item(kScroll, 3), Item(kBook, 1)},
+         counts_t{{kScroll, 2}, {kBook, 1}}},
+        {"the user's own, spared",
+         0xCAFEBABE,
+         1,
+         0.5f,
+         kNaN,
+         kNaN,
+         {Item(kScroll, 3), Item(kBook, 1)},
+         counts_t{{kScroll, 3}, {kBook, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStream(logic::kCremationStream, c.state);
+        Belongings(c.items);
+        const auto& owner = c.whose == 0 ? user : party;
+        battle_test::condition_use_t<logic::cremation_t> use(
+            *system_, owner, party, Row(c.whose, c.chance, c.two, c.three));
+        logic::target_list_t targets;
+        targets.push_back(std::make_unique<logic::participant_t>(party));
+        EXPECT_TRUE(use.action.global_before_compute(targets));
+        EXPECT_EQ(Counts(), c.left);
+    }
+    EXPECT_EQ(vessik::Xorshift::xorshift_t<32>{0x12345678}.next(), 2274908837u);
+}

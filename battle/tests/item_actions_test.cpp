@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,3 +290,36 @@ TEST_F(ItemActionsTest, TheComputerUnitsForgetOnlyWhereThereIsSomethingToForget)
 }
 
 }  // namespace
+
+// Outputs worked out from the stream's steps by hand: the belongings
+// shuffled first (p2 set), then the forgettable ones, then the first two of
+// those forgotten.
+TEST_F(ItemActionsTest, PinnedForgettingOfTheForgettingStream) {
+    const auto user = Unit(0x01, 1, 1);
+    const struct {
+        std::uint32_t state;
+        std::vector<std::int32_t> order, forgotten;
+        std::uint32_t after;
+    } cases[] = {
+        {0x12345678, {2, 5, 4, 3, 1}, {2, 5}, 3306712617u},
+        {0xCAFEBABE, {3, 4, 1, 2, 5}, {2, 5}, 4115003222u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        SetStream(29, c.state);
+        Belongings({Item(kHerb, kKnown, 1), Item(kHerb, kKnown, 2), Item(kHerb, kKnown, 3),
+                    Item(kHerb, kKnown, 4), Item(kHerb, kKnown, 5)});
+        battle_test::condition_use_t<logic::forget_item_t> use(*system_, user, user,
+                                                               Row(29, 2, INT32_MIN, 1));
+        EXPECT_TRUE(use.action.apply(use.subject(), use.target));
+        std::vector<std::int32_t> order, forgotten;
+        for (const auto& item : Belongings()) {
+            order.push_back(item.count_or_owner);
+            if (item.is_unidentified()) forgotten.push_back(item.count_or_owner);
+        }
+        std::sort(forgotten.begin(), forgotten.end());
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(forgotten, c.forgotten);
+        EXPECT_EQ(Stream(29), c.after);
+    }
+}
