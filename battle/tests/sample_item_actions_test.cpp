@@ -23,7 +23,10 @@
 #include "battle/tests/party_test_support.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
+#include "data/dungeon_record.h"
 #include "data/master_tables.h"
+#include "data/save_packer.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -153,6 +156,36 @@ TEST_F(SampleItemActions, ARatsEmbersBurnTheSameScrollsFromTheSameSave) {
     }
     EXPECT_NE(std::count(left.begin(), left.end(), 1), 0) << "two pieces burn at times";
     EXPECT_NE(std::count(left.begin(), left.end(), 2), 0) << "and one at others";
+}
+
+// The dungeon record saved before the embers and read back: the cremation
+// stream comes back with it, and the same scrolls burn.
+TEST_F(SampleItemActions, TheEmbersBurnTheSameAfterTheDungeonRecordWasSavedAndRead) {
+    solvenk::testing::ManualClock clock;  // standing at 0: no load steps
+    const auto rat = AddEnemy(kCaveRat, 3, 3);
+    std::vector<std::int32_t> firsts;
+    for (std::uint32_t k = 1; k <= 6; ++k) {
+        data::dungeon_instance().change().stream(logic::kCremationStream).x = 0x9E3779B9u * k;
+        const std::vector<data::item_t> items = {Item(kScroll, data::kItemIdentified, 5),
+                                                 Item(kHerb, data::kItemIdentified, 2)};
+        data::sections().items.change().items = items;
+        data::packer_t out;
+        data::encode_section(data::dungeon_instance().change(), out);
+        const std::vector<std::uint8_t> saved = out.finish();
+        EXPECT_EQ(UseSkill(kEmbers, rat), 1);
+        const std::int32_t first = Belongings()[0].count();
+        EXPECT_TRUE(first == 3 || first == 4) << first;
+
+        data::dungeon_t read;
+        data::decode_section(data::open_section_document(saved), read);
+        data::dungeon_instance().change() = std::move(read);
+        data::sections().items.change().items = items;
+        EXPECT_EQ(UseSkill(kEmbers, rat), 1);
+        EXPECT_EQ(Belongings()[0].count(), first) << k;
+        firsts.push_back(first);
+    }
+    EXPECT_NE(std::count(firsts.begin(), firsts.end(), 3), 0);
+    EXPECT_NE(std::count(firsts.begin(), firsts.end(), 4), 0);
 }
 
 }  // namespace
