@@ -8,16 +8,21 @@
 #include "battle/bomb_action.h"
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
+#include "battle/cremation_action.h"
 #include "battle/hit_tests.h"
+#include "battle/item_actions.h"
 #include "battle/item_loss_actions.h"
 #include "battle/knockback_action.h"
+#include "battle/message_action.h"
 #include "battle/move_actions.h"
+#include "battle/reservations.h"
 #include "battle/stat_actions.h"
 #include "battle/steal_action.h"
 #include "battle/summon_actions.h"
 #include "battle/sweets_action.h"
 #include "battle/take_action.h"
 #include "battle/trap_actions.h"
+#include "battle/unit_effect_actions.h"
 #include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
 #include "battle/vital_actions.h"
@@ -55,18 +60,27 @@ constexpr row_t kRows[] = {
     {8, create<level_t>},
     {9, create<curse_t>},
     {11, create<capture_t>},
+    {14, create<refine_t>},
+    {15, create<append_t>},
     {17, create<retreat_t>},
+    {18, create<cremation_t>},
     {20, create<dash_t>},
     {21, create<knockback_t>},
     {22, create<combine_t>},
+    {24, create<mutant_t>},
     {25, create<rev_log_t>},
     {26, create<down_mtg_t>},
     {28, create<inflict_t>},
+    {29, create<forget_item_t>},
+    {30, create<hit_t>},
     {32, create<drop_items_t>},
+    {34, create<sacrifice_t>},
     {35, create<add_zone_t>},
     {36, create<appraise_t>},
     {37, create<steal_t>},
+    {38, create<req_step_t>},
     {41, create<e_summon_t>},
+    {42, create<absorb_t>},
     {45, create<take_bomb_t>},
     {47, create<greed_t>},
     {49, create<swap_t>},
@@ -77,8 +91,10 @@ constexpr row_t kRows[] = {
     {61, create<copy_conditions_t>},
     {62, create<take_t>},
     {63, create<add_trap_fr_t>},
+    {65, create<usage_rate_t>},
     {66, create<add_trap_ex_t>},
     {68, create<drop_equip_t>},
+    {69, create<message_t>},
     {70, create<unequip_t>},
     {71, create<r_summon_t>},
     {75, create<s_summon_t>},
@@ -89,6 +105,9 @@ constexpr row_t kRows[] = {
     {83, create<reset_hunger_t>},
     {84, create<handover_t>},
     {86, create<ensuite_t>},
+    {87, create<reserve_t<1>>},
+    {88, create<reserve_t<2>>},
+    {89, create<reserve_t<3>>},
     {91, create<nothing_t>},
 };
 // clang-format on

@@ -16,6 +16,7 @@ namespace vessik::battle::logic {
 namespace {
 
 constexpr std::int32_t kEffectRowBit = 0x00800000;
+constexpr std::int32_t kUnsetParam = INT32_MIN;
 
 data::reserve_ptr_t make_record(std::int32_t kind) {
     switch (kind) {
@@ -84,13 +85,26 @@ std::int32_t countdown_step(system_t& system, std::int32_t unit_id) {
 }  // namespace
 
 template <int N>
-bool reserve_t<N>::before_compute() {
+bool reservation_t<N>::before_compute() {
     if (!user_) return true;
     if (effect_.turns >= 0)
         create(N, effect_, *user_, presentation_);
     else
         cancel(N, effect_, user_->system(), presentation_);
     return true;
+}
+
+template class reservation_t<1>;
+template class reservation_t<2>;
+template class reservation_t<3>;
+
+template <int N>
+bool reserve_t<N>::global_before_compute(target_list_t& /*targets*/) {
+    if (user == nullptr) return true;
+    const std::int32_t id = effect.param(0);
+    const reserve_effect_t reservation{effect.id(), id == kUnsetParam ? 0 : id, effect.param(1),
+                                       effect.param(2)};
+    return reservation_t<N>(reservation, user->unit_ref, act).before_compute();
 }
 
 template class reserve_t<1>;

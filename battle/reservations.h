@@ -11,6 +11,7 @@
 
 #include "battle/act_action.h"
 #include "battle/act_order.h"
+#include "battle/logic_action.h"
 
 namespace vessik::battle {
 class system_t;
@@ -29,16 +30,14 @@ struct reserve_effect_t {
     std::int32_t type = 0;            // the type value (kind 2)
 };
 
-// The reservation action of kind N (1, 2 or 3). Its whole effect happens in
-// its before-compute hook. The actions' base classes come with the battle
-// actions; until then the action holds what the hook reads.
+// The work of a reservation action of kind N (1, 2 or 3) for one effect.
 template <int N>
-class reserve_t {
+class reservation_t {
 public:
     static_assert(N >= 1 && N <= 3);
     // `presentation` is the action's presentation action, or null.
-    reserve_t(const reserve_effect_t& effect, std::shared_ptr<unit::unit_t> user,
-              act::action_t* presentation)
+    reservation_t(const reserve_effect_t& effect, std::shared_ptr<unit::unit_t> user,
+                  act::action_t* presentation)
         : effect_(effect), user_(std::move(user)), presentation_(presentation) {}
 
     // A turn count of 0 or more creates a record of kind N with the delay
@@ -52,6 +51,22 @@ private:
     reserve_effect_t effect_;
     std::shared_ptr<unit::unit_t> user_;
     act::action_t* presentation_;
+};
+
+extern template class reservation_t<1>;
+extern template class reservation_t<2>;
+extern template class reservation_t<3>;
+
+// The reservation actions (kinds 87, 88 and 89): the effect row's p0 is
+// the reservation id (unset or 0: none), p1 the turn count, p2 the type of
+// a kind-2 reservation. The whole effect happens in the before-compute
+// hook, for the user; the application takes no effect.
+template <int N>
+class reserve_t final : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    // Always true.
+    bool global_before_compute(target_list_t& targets) override;
 };
 
 extern template class reserve_t<1>;

@@ -13,10 +13,14 @@
 #include "battle/bomb_action.h"
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
+#include "battle/cremation_action.h"
 #include "battle/hit_tests.h"
+#include "battle/item_actions.h"
 #include "battle/item_loss_actions.h"
 #include "battle/knockback_action.h"
+#include "battle/message_action.h"
 #include "battle/move_actions.h"
+#include "battle/reservations.h"
 #include "battle/stat_actions.h"
 #include "battle/steal_action.h"
 #include "battle/summon_actions.h"
@@ -25,6 +29,7 @@
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/trap_actions.h"
+#include "battle/unit_effect_actions.h"
 #include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
 #include "battle/vital_actions.h"
@@ -57,18 +62,27 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
         {11, {Of<logic::capture_t>(), true, false, false}},
+        {14, {Of<logic::refine_t>(), false, true, false}},
+        {15, {Of<logic::append_t>(), false, true, false}},
         {17, {Of<logic::retreat_t>(), false, true, false}},
+        {18, {Of<logic::cremation_t>(), false, true, false}},
         {20, {Of<logic::dash_t>(), false, true, false}},
         {21, {Of<logic::knockback_t>(), false, false, true}},
         {22, {Of<logic::combine_t>(), false, false, false}},
+        {24, {Of<logic::mutant_t>(), false, false, false}},
         {25, {Of<logic::rev_log_t>(), false, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {29, {Of<logic::forget_item_t>(), false, false, false}},
+        {30, {Of<logic::hit_t>(), true, false, false}},
         {32, {Of<logic::drop_items_t>(), false, false, false}},
+        {34, {Of<logic::sacrifice_t>(), false, false, false}},
         {35, {Of<logic::add_zone_t>(), true, false, false}},
         {36, {Of<logic::appraise_t>(), true, false, false}},
         {37, {Of<logic::steal_t>(), true, false, false}},
+        {38, {Of<logic::req_step_t>(), false, false, false}},
         {41, {Of<logic::e_summon_t>(), false, false, false}},
+        {42, {Of<logic::absorb_t>(), false, false, true}},
         {45, {Of<logic::take_bomb_t>(), false, true, false}},
         {47, {Of<logic::greed_t>(), false, false, false}},
         {49, {Of<logic::swap_t>(), false, false, false}},
@@ -79,8 +93,10 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {62, {Of<logic::take_t>(), true, false, false}},
         {63, {Of<logic::add_trap_fr_t>(), false, true, false}},
+        {65, {Of<logic::usage_rate_t>(), false, false, false}},
         {66, {Of<logic::add_trap_ex_t>(), false, true, false}},
         {68, {Of<logic::drop_equip_t>(), false, true, false}},
+        {69, {Of<logic::message_t>(), false, true, false}},
         {70, {Of<logic::unequip_t>(), true, false, false}},
         {71, {Of<logic::r_summon_t>(), false, true, false}},
         {75, {Of<logic::s_summon_t>(), false, true, false}},
@@ -91,6 +107,9 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
         {84, {Of<logic::handover_t>(), false, false, true}},
         {86, {Of<logic::ensuite_t>(), false, false, true}},
+        {87, {Of<logic::reserve_t<1>>(), false, true, false}},
+        {88, {Of<logic::reserve_t<2>>(), false, true, false}},
+        {89, {Of<logic::reserve_t<3>>(), false, true, false}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
     };
     return kinds;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <vector>
 
+#include "battle/action_factory.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"
@@ -43,7 +46,7 @@ protected:
     static void Run(const std::shared_ptr<battle::unit::unit_t>& user, std::int32_t reservation,
                     std::int32_t turns, std::int32_t type = 0) {
         logic::reserve_effect_t effect{0x10800050, reservation, turns, type};
-        EXPECT_TRUE(logic::reserve_t<N>(effect, user, nullptr).before_compute());
+        EXPECT_TRUE(logic::reservation_t<N>(effect, user, nullptr).before_compute());
     }
     // (kind, reservation id) of each record, in map order.
     static std::vector<std::pair<std::int32_t, std::int32_t>> Records() {
@@ -148,3 +151,34 @@ TEST_F(ReservationsTest, AnEmptyEntryIsDroppedAndTheOthersStillCountDown) {
 }
 
 }  // namespace
+
+// The actions of kinds 87 to 89 read their row: p0 the reservation id
+// (unset: none), p1 the turns, p2 the type; a negative count cancels.
+TEST_F(ReservationsTest, TheActionsTakeTheirNumbersFromTheEffectRow) {
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+    logic::participant_t user(Npc(system, kEnemyKind, 0x0100, 2, 3));
+    const auto run = [&](std::int32_t kind, std::int32_t id, std::int32_t turns,
+                         std::int32_t type) {
+        std::array<std::uint8_t, info::skillinf_t::kRecordSize> row{};
+        const std::int32_t words[] = {0x10800050, kind, id, turns, type};
+        std::memcpy(row.data(), &words[0], 4);
+        std::memcpy(row.data() + 28, &words[1], 16);
+        const auto action =
+            logic::make_action(nullptr, &user, nullptr, nullptr, info::skillinf_t(row.data()), {});
+        ASSERT_NE(action, nullptr);
+        auto& hook = dynamic_cast<logic::has_global_before_compute_t&>(*action);
+        logic::target_list_t targets;
+        EXPECT_TRUE(hook.global_before_compute(targets));
+    };
+    run(88, 0x42, 2, 9);
+    run(87, INT32_MIN, 0, 0);
+    EXPECT_EQ(Records(),
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0x10000050}, {2, 0x42}}));
+    const auto* release =
+        dynamic_cast<const data::reserve_t<2>*>(std::next(Map().begin())->second.get());
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(release->third, 5);
+    EXPECT_EQ(release->fourth, 9);
+    run(88, 0x42, -1, 0);
+    EXPECT_EQ(Records(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0x10000050}}));
+}

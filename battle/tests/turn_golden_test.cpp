@@ -283,9 +283,9 @@ TEST_F(TurnGoldenTest, FiftyTurnsOfASmallBattle) {
     Prepare(*enemy(7, 5), 20.0, {{kPoison, 5}});
     // Reservations made by the party: one that marks 3 turns, one that
     // releases objects after 5, one that holds the companion's cell for 8.
-    logic::reserve_t<1>({0x40000001, 0, 3, 0}, player, nullptr).before_compute();
-    logic::reserve_t<2>({0x40000002, 0, 5, 7}, player, nullptr).before_compute();
-    logic::reserve_t<3>({0x40000003, 0, 8, 0}, valet, nullptr).before_compute();
+    logic::reservation_t<1>({0x40000001, 0, 3, 0}, player, nullptr).before_compute();
+    logic::reservation_t<2>({0x40000002, 0, 5, 7}, player, nullptr).before_compute();
+    logic::reservation_t<3>({0x40000003, 0, 8, 0}, valet, nullptr).before_compute();
 
     // Direction 8 stays on the spot; -1 is a stay command.
     const std::int32_t plan[50] = {2, 2, 3,  4, -1, 6, 6, 7, 0,  1, 2, 8, 5,  4, -1, 2, 2,

@@ -97,7 +97,7 @@ TEST_F(UnitPlacementTest, AHoldTakesItsUnitOffTheGridAndItsFiringBringsItBack) {
     battle::system_t& system = Floor(kWideRoom);
     const auto boss = Npc(system, kEnemyKind, 0x0100, 3, 2);
     const auto actor = Npc(system, kEnemyKind, 0x0100, 6, 5);
-    logic::reserve_t<3>({0x10800050, 0x42, 0, 0}, boss, nullptr).before_compute();
+    logic::reservation_t<3>({0x10800050, 0x42, 0, 0}, boss, nullptr).before_compute();
     EXPECT_LT(boss->area().x0, 0) << "off the grid while held";
 
     const auto other = Npc(system, kEnemyKind, 0x0100, 1, 1);
@@ -122,9 +122,9 @@ TEST_F(UnitPlacementTest, AHoldTakesItsUnitOffTheGridAndItsFiringBringsItBack) {
 TEST_F(UnitPlacementTest, ACancelledHoldPutsItsUnitBack) {
     battle::system_t& system = Floor(kWideRoom);
     const auto boss = Npc(system, kEnemyKind, 0x0100, 3, 2);
-    logic::reserve_t<3>({0x10800050, 0x42, 4, 0}, boss, nullptr).before_compute();
+    logic::reservation_t<3>({0x10800050, 0x42, 4, 0}, boss, nullptr).before_compute();
     ASSERT_LT(boss->area().x0, 0);
-    logic::reserve_t<3>({0x10800050, 0x42, -1, 0}, boss, nullptr).before_compute();
+    logic::reservation_t<3>({0x10800050, 0x42, -1, 0}, boss, nullptr).before_compute();
     EXPECT_TRUE(data::dung2_instance().reservations.empty());
     EXPECT_EQ(At(*boss), (point_t{3, 2}));
 }
