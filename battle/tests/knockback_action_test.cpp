@@ -216,4 +216,18 @@ TEST_F(KnockbackTest, ThrowIntoWallHurtsAndChainHurtsBoth) {
     EXPECT_FALSE(Action(Knock(0, 2)).knock_back(Hit(pushed), pushed, {}));
 }
 
+TEST_F(KnockbackTest, OnlyACompanionWeighsAThrowAndTheTrialLeavesNoTrace) {
+    const auto companion = Foe(*system_, 3, 2, kCompanionSide, kTough);
+    companion->place(companion->area(), 2);  // facing east
+    auto& target = Enemy(*system_, 4, 2, 100.0);
+    auto& behind = Enemy(*system_, 5, 2, 100.0);
+    Player(*system_, 8, 1);
+    // An enemy user never weighs it; a companion with the player off guard
+    // finds nothing to gain.
+    EXPECT_EQ(logic::knockback_evaluate(*user_->unit, *target.unit, Knock(1, 2), 0), 0);
+    EXPECT_EQ(logic::knockback_evaluate(*companion, *target.unit, Knock(1, 2), 0), 0);
+    EXPECT_EQ(Cell(target), (point_t{4, 2}));
+    EXPECT_EQ(Cell(behind), (point_t{5, 2}));
+}
+
 }  // namespace
