@@ -257,16 +257,21 @@ bool warp_t::global_before_compute(target_list_t& targets) {
             order.emplace(unit.get(), next++);
             if (unit->hp() >= 1.0 && unit != player) joining.push_back(unit);
         }
+        bool joined = false;
         for (const auto& unit : joining)
             if (std::none_of(targets.begin(), targets.end(),
-                             [&unit](const auto& target) { return target->unit == unit.get(); }))
+                             [&unit](const auto& target) { return target->unit == unit.get(); })) {
                 targets.push_back(std::make_unique<participant_t>(unit));
+                joined = true;
+            }
         const auto index = [&order](const std::unique_ptr<participant_t>& target) {
             const auto found = order.find(target->unit);
             return found != order.end() ? found->second : INT32_MAX;
         };
-        std::stable_sort(targets.begin(), targets.end(),
-                         [&index](const auto& a, const auto& b) { return index(a) < index(b); });
+        if (joined)
+            std::stable_sort(
+                targets.begin(), targets.end(),
+                [&index](const auto& a, const auto& b) { return index(a) < index(b); });
     }
     return std::any_of(targets.begin(), targets.end(),
                        [](const auto& target) { return target->unit->hp() >= 1.0; });

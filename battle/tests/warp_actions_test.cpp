@@ -13,8 +13,11 @@
 #include "battle/act_action.h"
 #include "battle/system.h"
 #include "battle/tests/attack_test_support.h"
+#include "core/random_engine.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
+#include "data/master_tables.h"
+#include "data/unit_passives.h"
 
 namespace {
 
@@ -47,7 +50,8 @@ protected:
             "record\nid 0x24000100\nflags50 64\n"
             "record\nid 0x24000101\nflags50 68\n"
             "record\nid 0x24000102\n");
-        Reload();
+        info::unload_master_tables();
+        vessik::data::release_passive_caches();
         // Ten columns of floor, three rows.
         system_ = &Floor(
             {"############", "#1111111111#", "#1111111111#", "#1111111111#", "############"});
@@ -119,7 +123,7 @@ TEST_F(WarpActionsTest, SeveralCandidatesArePickedByTheWarpStream) {
     auto& stream = vessik::data::dungeon_instance().change().stream(logic::kWarpStream);
     stream.x = 0x12345678u;
     // The destination is candidate (s >> 1) mod 3 of the next state s.
-    Xorshift::xorshift_t<32> expected = stream;
+    vessik::Xorshift::xorshift_t<32> expected = stream;
     const std::uint32_t s = expected.next();
     logic::warp_t warp = Build<logic::warp_t>(WarpRow(0, 2));
     ASSERT_TRUE(warp.apply(Subject(target), target));
@@ -221,7 +225,7 @@ TEST_F(WarpActionsTest, WarpEvaluation) {
     const auto foe = Foe(*system_, 6, 1);
     const auto object = Foe(*system_, 7, 1, kEnemySide, 302);
     const auto weak_foe = Foe(*system_, 8, 1);
-    weak_foe->raw_hp = 5.0;
+    weak_foe->raw_hp = 2.0;  // a tenth of its 20 HP
     const info::skillinf_t none;
     EXPECT_EQ(logic::warp_evaluate(*foe, *object, none, 0), 2) << "an object";
     EXPECT_EQ(logic::warp_evaluate(*foe, *companion, none, 0), 0) << "an enemy warps the party";
