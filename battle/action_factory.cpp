@@ -26,6 +26,7 @@
 #include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
 #include "battle/vital_actions.h"
+#include "battle/warp_actions.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -57,6 +58,7 @@ constexpr row_t kRows[] = {
     {4, create<condition_t>},
     {5, create<refresh_t>},
     {6, create<balloon_t>},
+    {7, create<warp_t>},
     {8, create<level_t>},
     {9, create<curse_t>},
     {11, create<capture_t>},
@@ -67,6 +69,7 @@ constexpr row_t kRows[] = {
     {20, create<dash_t>},
     {21, create<knockback_t>},
     {22, create<combine_t>},
+    {23, create<oust_t>},
     {24, create<mutant_t>},
     {25, create<rev_log_t>},
     {26, create<down_mtg_t>},

@@ -10,6 +10,7 @@
 #include "battle/ai_evaluation.h"
 #include "battle/ai_traits.h"
 #include "battle/cell_search.h"
+#include "battle/hug_follow.h"
 #include "battle/logic_cells.h"
 #include "battle/logic_condition_change.h"
 #include "battle/logic_log.h"
@@ -203,6 +204,7 @@ void combine_t::gather(participant_t& target,
         partner.place(area_at(found.cell, size), d);
         placement.unit_cell = found.cell;
         placement.unit_facing = d;
+        note_changed_unit(partner);
     }
     for (const auto& partner : partners) {
         auto shown = std::make_unique<act::combine_t>();

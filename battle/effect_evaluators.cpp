@@ -10,6 +10,7 @@
 #include "battle/condition_actions.h"
 #include "battle/floor_effect_evaluators.h"
 #include "battle/item_actions.h"
+#include "battle/knockback_action.h"
 #include "battle/move_actions.h"
 #include "battle/repair_action.h"
 #include "battle/seal_actions.h"
@@ -17,6 +18,7 @@
 #include "battle/summon_actions.h"
 #include "battle/take_action.h"
 #include "battle/usage_rate_evaluation.h"
+#include "battle/warp_actions.h"
 
 namespace vessik::battle {
 namespace logic {
@@ -35,8 +37,11 @@ constexpr evaluator_row_t kEvaluators[] = {
     {3, repair_evaluate},
     {4, condition_evaluate},
     {5, refresh_evaluate},
+    {7, warp_evaluate},
     {9, curse_evaluate},
+    {21, knockback_evaluate},
     {22, combine_evaluate},
+    {23, oust_evaluate},
     {29, forget_item_evaluate},
     {31, alert_evaluate},
     {32, drop_items_evaluate},

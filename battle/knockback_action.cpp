@@ -5,10 +5,17 @@
 #include <vector>
 
 #include "battle/act_action.h"
+#include "battle/attack_reading.h"
 #include "battle/logic_cells.h"
 #include "battle/logic_log.h"
 #include "battle/logic_upkeep_entries.h"
 #include "battle/object_names.h"
+#include "battle/player_unit.h"
+#include "battle/registry_visits.h"
+#include "battle/spawn_cells.h"
+#include "battle/system.h"
+#include "battle/target_relations.h"
+#include "battle/targeting.h"
 #include "battle/unit_object.h"
 #include "data/text_table.h"
 
@@ -23,6 +30,8 @@ constexpr std::int32_t kWallText = 202;
 constexpr std::int32_t kPileupText = 203;
 constexpr std::uint32_t kPileupVoice = 12;
 constexpr std::uint8_t kReactsBit = 0x20;  // btUnit byte 70
+constexpr std::uint32_t kCompanionSide = 0x02;
+constexpr std::uint8_t kAlarmBit = 0x80;  // condition byte 51
 
 // The last act record of the unit in the act.
 act::subject_t* last_subject_of(act::action_t& act, const unit::unit_t& unit) {
@@ -143,6 +152,35 @@ bool knockback_t::knock_back(act::subject_t& subject, participant_t& target,
         subject.crash_record.reset(collision_damage(*act, user_unit, u, stop));
     }
     return true;
+}
+
+std::int32_t knockback_evaluate(unit::unit_t& user, unit::unit_t& candidate,
+                                const info::skillinf_t& effect, std::int32_t /*prior*/) {
+    system_t* system = user.system();
+    if ((side_flags(user) & kCompanionSide) == 0 || system == nullptr) return 0;
+    push_book_t book;
+    bool moved = false;
+    push_units(candidate, effect, user, book, {}, &moved);
+    std::int32_t verdict = 0;
+    const auto player = active_player(*system);
+    if (moved && player) {
+        const data::timed_passives_t* table = player->conditions();
+        const bool alarmed =
+            table != nullptr && std::any_of(table->begin(), table->end(), [](const auto& entry) {
+                return entry.second.condition && (entry.second.condition.flags() & kAlarmBit) != 0;
+            });
+        const bool on_guard = alarmed || darkness_kept(*system, false) || any_flagged_unit(*system);
+        const bool escapes =
+            std::any_of(book.origins.begin(), book.origins.end(), [&player](const auto& origin) {
+                return area_rect(*origin.first) != origin.second &&
+                       !can_hit_with_basic_attack(*player, *origin.first);
+            });
+        const bool armed = static_cast<bool>(player->basic_attack().skill);
+        if (on_guard && armed && escapes) verdict = 1;
+    }
+    for (const auto& [unit, start] : book.origins)
+        unit->place({start.x0, start.y0, start.x1, start.y1}, unit->direction());
+    return verdict;
 }
 
 }  // namespace vessik::battle::logic

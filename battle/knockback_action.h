@@ -22,4 +22,12 @@ public:
     bool knock_back(act::subject_t& subject, participant_t& target, const defeated_set_t& defeated);
 };
 
+// The evaluator of kind 21 for a companion user (any other user gets 0):
+// 1 when a trial throw of the candidate moves something, the player is on
+// guard (an alarm condition, kept darkness or a flagged registered unit),
+// and some unit the throw moved would stand out of the reach of the
+// player's basic attack; else 0. The trial's units are put back.
+std::int32_t knockback_evaluate(unit::unit_t& user, unit::unit_t& candidate,
+                                const info::skillinf_t& effect, std::int32_t prior);
+
 }  // namespace vessik::battle::logic

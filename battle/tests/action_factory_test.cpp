@@ -33,6 +33,7 @@
 #include "battle/valet_reposition.h"
 #include "battle/valet_summons.h"
 #include "battle/vital_actions.h"
+#include "battle/warp_actions.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {4, {Of<logic::condition_t>(), true, false, false}},
         {5, {Of<logic::refresh_t>(), false, false, true}},
         {6, {Of<logic::balloon_t>(), false, false, false}},
+        {7, {Of<logic::warp_t>(), false, true, false}},
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
         {11, {Of<logic::capture_t>(), true, false, false}},
@@ -69,6 +71,7 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {20, {Of<logic::dash_t>(), false, true, false}},
         {21, {Of<logic::knockback_t>(), false, false, true}},
         {22, {Of<logic::combine_t>(), false, false, false}},
+        {23, {Of<logic::oust_t>(), true, false, false}},
         {24, {Of<logic::mutant_t>(), false, false, false}},
         {25, {Of<logic::rev_log_t>(), false, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},

@@ -139,9 +139,15 @@ TEST_F(CombineActionsTest, AGatheredPartnerComesTwoStepsFromTheTargetOrStays) {
     const auto partner = Unit(kPartner, 7, 2);
     logic::participant_t& user = Target(target);
     auto action = Use<logic::combine_t>(user, Row(22, {0, kPartner, kMerged, 9}));
+    target->system()->added_units.clear();
     ASSERT_TRUE(action->apply(Subject(*target), user));
     EXPECT_EQ(At(*partner), (point_t{4, 2}));
     EXPECT_EQ(partner->direction(), 2) << "facing the way it came from the target";
+    // The partner that moved is noted for the turn logic's look at changed
+    // units.
+    const auto& changed = target->system()->added_units;
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed.front().lock(), partner);
     const auto* shown = dynamic_cast<const act::combine_t*>(act_->suborders.front().get());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->move_value, 9);

@@ -23,6 +23,7 @@ protected:
     static constexpr std::int32_t kHp250 = 320;
     static constexpr std::int32_t kHp350 = 321;
     static constexpr std::int32_t kHp50 = 322;
+    static constexpr std::int32_t kDarkness = 0x24000131;
 
     void SetUp() override {
         AttackTest::SetUp();
@@ -36,7 +37,10 @@ protected:
             "record\nid 320\nkind 1\nsize 1\nbase_stat[0] 250\n"
             "record\nid 321\nkind 1\nsize 1\nbase_stat[0] 350\n"
             "record\nid 322\nkind 1\nsize 1\nbase_stat[0] 50\n");
-        Passives({});  // reloads the tables
+        // The player strikes with the basic attack; a unit keeping darkness
+        // up puts the player on guard.
+        Learn(kPlayerKind, {{kBasic, 1.0f}});
+        Passives({{kDarkness, 131}});  // reloads the tables
         system_ = &Room();
         user_ = &Enemy(*system_, 1, 2, 100.0);
         user_->unit->place(user_->unit->area(), 2);  // facing east
@@ -214,6 +218,26 @@ TEST_F(KnockbackTest, ThrowIntoWallHurtsAndChainHurtsBoth) {
     EXPECT_EQ(pushed.unit->hp(), 99.0);
     // Once hurt in this act, a unit is not thrown again.
     EXPECT_FALSE(Action(Knock(0, 2)).knock_back(Hit(pushed), pushed, {}));
+}
+
+TEST_F(KnockbackTest, OnlyACompanionWeighsAThrowAndTheTrialLeavesNoTrace) {
+    const auto companion = Foe(*system_, 3, 2, kCompanionSide, kTough);
+    companion->place(companion->area(), 2);  // facing east
+    auto& target = Enemy(*system_, 4, 2, 100.0);
+    auto& behind = Enemy(*system_, 5, 2, 100.0);
+    Player(*system_, 1, 1);  // far from where the throw ends
+    // An enemy user never weighs it; a companion with the player off guard
+    // finds nothing to gain.
+    EXPECT_EQ(logic::knockback_evaluate(*user_->unit, *target.unit, Knock(1, 2), 0), 0);
+    EXPECT_EQ(logic::knockback_evaluate(*companion, *target.unit, Knock(1, 2), 0), 0);
+    EXPECT_EQ(Cell(target), (point_t{4, 2}));
+    EXPECT_EQ(Cell(behind), (point_t{5, 2}));
+    // On guard, a throw that takes a unit out of the player's reach is
+    // worth it; the trial still leaves every unit where it stood.
+    Give(*companion, kDarkness);
+    EXPECT_EQ(logic::knockback_evaluate(*companion, *target.unit, Knock(1, 2), 0), 1);
+    EXPECT_EQ(Cell(target), (point_t{4, 2}));
+    EXPECT_EQ(Cell(behind), (point_t{5, 2}));
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 // hit point after the battle was saved with the game data and restored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/act_action.h"
@@ -65,6 +67,7 @@ constexpr std::int32_t kBlueWisp = 0x01000141;
 constexpr std::int32_t kPurpleWisp = 0x01000142;
 constexpr std::int32_t kGather = 0x10000030;  // the blue wisp comes up beside
 constexpr std::int32_t kMerge = 0x10000031;   // both become the purple wisp
+constexpr std::int32_t kWarp = 0x100000B0;    // the unit in front goes elsewhere
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
@@ -401,6 +404,24 @@ TEST_F(SampleSkillUse, TheRedWispCallsTheBlueOneUpAndThenMergesWithIt) {
     EXPECT_EQ(purple->area().x0, 1);
     EXPECT_NE(FirstLine(LastOrder()).find("ひとつになった"), std::string::npos)
         << FirstLine(LastOrder());
+}
+
+TEST_F(SampleSkillUse, TheWarpSendsTheRatInFrontToAFreeCellNearby) {
+    // The sample room has no warp traps: the rat lands on a free cell
+    // within three cells of where it stood.
+    const auto rat = AddUnit(*system_, kCaveRat, 3, 3, 0x100);
+    battle::use_context_t use(info::skillinf_by_id(kWarp), 0, 0, {}, false);
+    EXPECT_EQ(Use(use), 1);
+    const battle::unit::area_t& at = rat->area();
+    EXPECT_NE(std::make_pair(at.x0, at.y0), std::make_pair(3, 3));
+    EXPECT_LE(std::max(std::abs(at.x0 - 3), std::abs(at.y0 - 3)), 3);
+    ASSERT_EQ(LastOrder().subjects.size(), 1u);
+    EXPECT_EQ(LastOrder().subjects.front().home.x0, at.x0);
+    bool told = false;
+    for (const auto& sub : LastOrder().suborders)
+        if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(sub.get()))
+            told = told || std::string(line->text.c_str()).find("ワープした") != std::string::npos;
+    EXPECT_TRUE(told);
 }
 
 }  // namespace
