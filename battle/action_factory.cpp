@@ -8,6 +8,7 @@
 #include "battle/bomb_action.h"
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
+#include "battle/enemy_calls.h"
 #include "battle/hit_tests.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
@@ -53,6 +54,8 @@ constexpr row_t kRows[] = {
     {8, create<level_t>},
     {9, create<curse_t>},
     {11, create<capture_t>},
+    {12, create<summon_t>},
+    {13, create<call_t>},
     {17, create<retreat_t>},
     {20, create<dash_t>},
     {21, create<knockback_t>},
@@ -72,6 +75,7 @@ constexpr row_t kRows[] = {
     {61, create<copy_conditions_t>},
     {62, create<take_t>},
     {71, create<r_summon_t>},
+    {73, create<y_summon_t>},
     {75, create<s_summon_t>},
     {77, create<z_summon_t>},
     {78, create<sweets_t>},

@@ -13,6 +13,7 @@
 #include "battle/bomb_action.h"
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
+#include "battle/enemy_calls.h"
 #include "battle/hit_tests.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
@@ -55,6 +56,8 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
         {11, {Of<logic::capture_t>(), true, false, false}},
+        {12, {Of<logic::summon_t>(), false, true, false}},
+        {13, {Of<logic::call_t>(), false, false, false}},
         {17, {Of<logic::retreat_t>(), false, true, false}},
         {20, {Of<logic::dash_t>(), false, true, false}},
         {21, {Of<logic::knockback_t>(), false, false, true}},
@@ -74,6 +77,7 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {62, {Of<logic::take_t>(), true, false, false}},
         {71, {Of<logic::r_summon_t>(), false, true, false}},
+        {73, {Of<logic::y_summon_t>(), false, false, false}},
         {75, {Of<logic::s_summon_t>(), false, true, false}},
         {77, {Of<logic::z_summon_t>(), false, false, false}},
         {78, {Of<logic::sweets_t>(), false, true, false}},
