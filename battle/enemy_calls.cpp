@@ -50,7 +50,8 @@ std::vector<info::unitinf_t> header_candidates(std::int32_t wanted) {
     const std::int32_t n = std::min(kMostFloorIds, wanted);
     for (std::int32_t k = 0; k < n; ++k) {
         const float id = header.weight(static_cast<std::uint32_t>(k));
-        if (!std::isfinite(id)) continue;
+        // Only values an id can take; any other names no record.
+        if (!(id > -2147483648.0f && id < 2147483648.0f)) continue;
         if (const info::unitinf_t record = info::find_unitinf(static_cast<std::int32_t>(id)))
             found.push_back(record);
     }

@@ -28,7 +28,8 @@ using vessik::stratum::point_t;
 constexpr float kNan = battle_test::kNoChance;
 
 constexpr std::int32_t kImp = 300;
-constexpr std::int32_t kGift = 0x24000100;
+// A condition whose passive (kind 95) shows effect 7 on the unit's actor.
+constexpr std::int32_t kGift = 0x24000170;
 constexpr std::uint32_t kRanked = 0x0100;
 constexpr std::uint32_t kBoss = 0x0200;
 
@@ -49,6 +50,11 @@ protected:
             "table btDifficulty\nrecord\nid 0\n"
             "level_threshold[0] 5\nlevel_offset[0] 1\nlevel_threshold[1] 10\nlevel_offset[1] 2\n"
             "boss_level_threshold[0] 3\nboss_level_offset[0] 4\n");
+        WriteRecords("table btCondition\nrecord\nid 0x24000100\nrecord\nid 0x24000170\n");
+        WriteRecords(
+            "table btPassive\nrecord\nid 0x24000100\nkind 134\n"
+            "record\nid 0x24000170\nkind 95\nparam[0] 7\n");
+        info::unload_master_tables();
         const data::dungeon_t& record = data::dungeon_instance().get();
         summons_ = record.value5;
         valets_summoned_ = record.flag3;
@@ -112,7 +118,7 @@ TEST_F(EnemyCallsTest, TheFloorSummonFillsTheRingClockwiseFromTheFacing) {
             return point_t{unit->area().x0, unit->area().y0} == place.cell;
         });
         ASSERT_NE(at, made.end()) << place.cell.x << "," << place.cell.y;
-        const battle::unit::unit_t& unit = **at;
+        battle::unit::unit_t& unit = **at;
         EXPECT_EQ(unit.base_record().id(), kImp);
         EXPECT_EQ(unit.direction(), place.facing);
         EXPECT_EQ(unit.level(), 9) << "10 less the step 1 of a level-3 floor";
@@ -128,7 +134,8 @@ TEST_F(EnemyCallsTest, TheFloorSummonFillsTheRingClockwiseFromTheFacing) {
         if (const auto* add = dynamic_cast<const act::add_actor_t*>(order.get())) {
             ++actors;
             EXPECT_EQ(add->entry, 2);
-            EXPECT_FALSE(add->new_conditions.empty()) << "the condition's effects are shown";
+            ASSERT_EQ(add->new_conditions.size(), 1u) << "the condition's effect is shown";
+            EXPECT_EQ(add->new_conditions[0].id, 7u);
         }
     EXPECT_EQ(actors, 3u);
 }
