@@ -145,8 +145,8 @@ bool call_t::apply(act::subject_t& subject, participant_t& target) {
 bool y_summon_t::apply(act::subject_t& subject, participant_t& target) {
     if (!call_reached(subject, target) || system == nullptr) return false;
     data::dungeon_t& record = data::dungeon_instance().change();
-    ++record.value5;
-    record.flag3 = 0;
+    ++record.summons;
+    record.valets_summoned = 0;
 
     unit::unit_t& by = *user->unit;
     const std::int32_t count = effect.param(0);
@@ -193,8 +193,8 @@ bool y_summon_wanted(unit::unit_t& user, const info::skillinf_t& effect) {
     const data::dungeon_t& record = data::dungeon_instance().get();
     // Right after the party called its companions a summon is wanted again,
     // however many were made on this floor.
-    if (record.flag3 != 0) return true;
-    if (record.value5 >= 1) return false;
+    if (record.valets_summoned != 0) return true;
+    if (record.summons >= 1) return false;
     const double share = user.hp() / std::max(1.0, user.max_hp());
     if (share >= kTwoThirds) return false;
     const double chance = share < kOneThird ? effect.weight(1) : effect.weight(0);

@@ -197,7 +197,7 @@ bool r_summon_t::global_before_compute(target_list_t& targets) {
     shuffle_weighted(draws, candidates.begin(), candidates.end());
 
     const info::conditioninf_t condition = effect_condition(effect);
-    data::dungeon_instance().change().flag3 = 1;
+    data::dungeon_instance().change().valets_summoned = 1;
 
     const std::int32_t wanted = effect.param(kValetParam);
     const stratum::point_t cell = cell_of(*user->unit);

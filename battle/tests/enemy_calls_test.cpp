@@ -56,13 +56,13 @@ protected:
             "record\nid 0x24000170\nkind 95\nparam[0] 7\n");
         info::unload_master_tables();
         const data::dungeon_t& record = data::dungeon_instance().get();
-        summons_ = record.value5;
-        valets_summoned_ = record.flag3;
+        summons_ = record.summons;
+        valets_summoned_ = record.valets_summoned;
     }
     void TearDown() override {
         data::dungeon_t& record = data::dungeon_instance().change();
-        record.value5 = summons_;
-        record.flag3 = valets_summoned_;
+        record.summons = summons_;
+        record.valets_summoned = valets_summoned_;
         data::reset_game_style();
         ConditionTest::TearDown();
     }
@@ -99,13 +99,13 @@ TEST_F(EnemyCallsTest, TheFloorSummonFillsTheRingClockwiseFromTheFacing) {
     const auto user = Unit(kRanked, 4, 3);
     user->unit_level = 10;
     user->place(user->area(), 2);
-    Record().value5 = 0;
-    Record().flag3 = 1;
+    Record().summons = 0;
+    Record().valets_summoned = 1;
     battle_test::condition_use_t<logic::y_summon_t> use(*system_, user, user,
                                                         FloorSummon(3, 2).param(3, kGift));
     ASSERT_TRUE(use.action.apply(use.subject(), use.target));
-    EXPECT_EQ(data::dungeon_instance().get().value5, 1);
-    EXPECT_EQ(data::dungeon_instance().get().flag3, 0);
+    EXPECT_EQ(data::dungeon_instance().get().summons, 1);
+    EXPECT_EQ(data::dungeon_instance().get().valets_summoned, 0);
 
     const struct {
         point_t cell;
@@ -178,7 +178,7 @@ TEST_F(EnemyCallsTest, TheSummonedLevelFollowsTheDifficultysSteps) {
 TEST_F(EnemyCallsTest, TheLotteryStandsInForTheHeaderAndAFallenTargetDoesNothing) {
     OpenOn(3);
     const auto user = Unit(kRanked, 4, 3);
-    Record().value5 = 0;
+    Record().summons = 0;
     battle_test::condition_use_t<logic::y_summon_t> lottery(*system_, user, user,
                                                             FloorSummon(2, 0));
     ASSERT_TRUE(lottery.action.apply(lottery.subject(), lottery.target));
@@ -188,7 +188,7 @@ TEST_F(EnemyCallsTest, TheLotteryStandsInForTheHeaderAndAFallenTargetDoesNothing
     fallen->raw_hp = 0.0;
     battle_test::condition_use_t<logic::y_summon_t> none(*system_, user, fallen, FloorSummon(2, 1));
     EXPECT_FALSE(none.action.apply(none.subject(), none.target));
-    EXPECT_EQ(data::dungeon_instance().get().value5, 1);
+    EXPECT_EQ(data::dungeon_instance().get().summons, 1);
 }
 
 // Wanted once per floor while hurt; right after the party called its
@@ -223,8 +223,8 @@ TEST_F(EnemyCallsTest, TheFloorSummonIsWantedOncePerFloorUnlessCompanionsCame) {
             data::set_game_style(0, 0, 0, true);
         else
             data::reset_game_style();
-        Record().value5 = c.summons;
-        Record().flag3 = c.valets_summoned;
+        Record().summons = c.summons;
+        Record().valets_summoned = c.valets_summoned;
         user->raw_hp = full * c.share;
         const row_t row = FloorSummon(1, 1, c.hurt, c.worse);
         EXPECT_EQ(logic::y_summon_wanted(*user, row.record()), c.wanted);

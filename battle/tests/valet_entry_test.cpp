@@ -205,8 +205,8 @@ TEST_F(ValetEntryTest, ARandomCallTakesRestingValetsUpToItsCountAndStepsTheStrea
         EXPECT_EQ(targets.size(), row.came) << row.name;
         EXPECT_EQ(Stream(kValetStream).x, expected.x) << row.name;
         // The enemies' floor summon is wanted again after any such call.
-        EXPECT_EQ(data::dungeon_instance().get().flag3, 1) << row.name;
-        data::dungeon_instance().change().flag3 = 0;
+        EXPECT_EQ(data::dungeon_instance().get().valets_summoned, 1) << row.name;
+        data::dungeon_instance().change().valets_summoned = 0;
         for (const auto& target : targets) system_->units.erase(target->unit->id());
     }
 }
