@@ -33,6 +33,7 @@ constexpr std::int32_t kEntryDropIn = 1;
 constexpr std::int32_t kEntrySingly = 2;
 // The spawner's neighbour search for called units.
 constexpr std::int32_t kCallSearch = 4;
+constexpr std::int32_t kMostCalled = 99;
 // The floor table's header row: its weight columns name the unit ids.
 constexpr std::int32_t kHeaderRow = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kMostFloorIds = 16;
@@ -133,8 +134,11 @@ act::subject_t& subject_of(act::action_t& order, const unit::unit_t& unit) {
 bool call_t::apply(act::subject_t& subject, participant_t& target) {
     if (!call_reached(subject, target) || system == nullptr) return false;
     const unit::area_t& a = target.unit->area();
-    const auto spawned = spawn_units(*system, {a.x0, a.y0}, kCallSearch, effect.param(0),
-                                     /*force=*/false, effect.weight(0));
+    // A count beyond what a floor can hold is bad data: it is held to
+    // kMostCalled so that the call cannot stall the turn.
+    const std::int32_t count = std::clamp(effect.param(0), 0, kMostCalled);
+    const auto spawned =
+        spawn_units(*system, {a.x0, a.y0}, kCallSearch, count, /*force=*/false, effect.weight(0));
     const new_units_t made(spawned.begin(), spawned.end());
     announce_called(*act, made, effect.param(1) != 0, kEntryDropIn);
     // Lacks: a forced use's code 13 on the target's record, which the act

@@ -1,8 +1,8 @@
 // Enemies calling others onto the floor. Kind 13 (call_t): a hit target
-// calls p0 units from the floor's race lottery around itself, each a mutant
-// by the chance f0; p1 non-zero keeps the new units' round. Kind 73
-// (y_summon_t): the user summons p0 floor enemies in the ring of cells
-// around itself, taken from the first p1 (at most 16) unit ids of the
+// calls p0 (at most 99) units from the floor's race lottery around itself,
+// each a mutant by the chance f0; p1 non-zero keeps the new units' round.
+// Kind 73 (y_summon_t): the user summons p0 floor enemies in the ring of
+// cells around itself, taken from the first p1 (at most 16) unit ids of the
 // floor table's header row (the race lottery when they name none), at the
 // user's level less the difficulty's step for the floor, each with the
 // conditions p3 and p4; its evaluator wants it once per floor while the
