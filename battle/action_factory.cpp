@@ -9,6 +9,7 @@
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/cremation_action.h"
+#include "battle/enemy_calls.h"
 #include "battle/hit_tests.h"
 #include "battle/item_actions.h"
 #include "battle/item_loss_actions.h"
@@ -62,6 +63,8 @@ constexpr row_t kRows[] = {
     {8, create<level_t>},
     {9, create<curse_t>},
     {11, create<capture_t>},
+    {12, create<summon_t>},
+    {13, create<call_t>},
     {14, create<refine_t>},
     {15, create<append_t>},
     {17, create<retreat_t>},
@@ -100,6 +103,7 @@ constexpr row_t kRows[] = {
     {69, create<message_t>},
     {70, create<unequip_t>},
     {71, create<r_summon_t>},
+    {73, create<y_summon_t>},
     {75, create<s_summon_t>},
     {77, create<z_summon_t>},
     {78, create<sweets_t>},

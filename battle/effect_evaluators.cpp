@@ -8,6 +8,7 @@
 #include "battle/bomb_action.h"
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
+#include "battle/enemy_calls.h"
 #include "battle/floor_effect_evaluators.h"
 #include "battle/item_actions.h"
 #include "battle/knockback_action.h"
@@ -56,6 +57,7 @@ constexpr evaluator_row_t kEvaluators[] = {
     {62, take_evaluate},
     {63, add_trap_fr_evaluate},
     {65, usage_rate_evaluate},
+    {73, y_summon_evaluate},
     {77, z_summon_evaluate},
     {81, anacoustic_evaluate},
     {82, deanacoustic_evaluate},

@@ -17,8 +17,8 @@ namespace {
 
 // The dungeon record's fields the floor change writes.
 void reset_floor_summons(data::dungeon_t& record) {
-    record.flag3 = 0;   // the per-floor summon flag
-    record.value5 = 0;  // the per-floor summon count
+    record.valets_summoned = 0;
+    record.summons = 0;
 }
 void store_monster_origin(data::dungeon_t& record, std::int32_t serial) {
     record.value2 = static_cast<std::uint32_t>(serial);

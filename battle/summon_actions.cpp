@@ -13,24 +13,19 @@
 #include "battle/action_streams.h"
 #include "battle/ai_evaluation.h"
 #include "battle/ai_traits.h"
+#include "battle/call_support.h"
 #include "battle/cell_search.h"
 #include "battle/condition_adding.h"
-#include "battle/distributer.h"
-#include "battle/enemy_spawning.h"
 #include "battle/logic_cells.h"
-#include "battle/logic_log.h"
 #include "battle/logic_random.h"
 #include "battle/player_unit.h"
 #include "battle/spawn_cells.h"
 #include "battle/summon_cells.h"
 #include "battle/summon_random.h"
 #include "battle/system.h"
-#include "battle/unit_announcement.h"
-#include "battle/unit_creation.h"
 #include "data/master_tables.h"
 #include "data/param_store.h"
 #include "data/text_markup.h"
-#include "data/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -40,42 +35,18 @@ using stratum::point_t;
 constexpr std::int32_t kListSource = -1;
 constexpr std::int32_t kDeliverableSource = -2;
 constexpr std::uint32_t kEffectRowBit = 0x00800000u;
-constexpr std::int32_t kSummonText = 89;
 constexpr std::int32_t kNoLimit = 0x7FFFFFFF;
 constexpr std::int32_t kEntryDropIn = 1;
 constexpr std::int32_t kEntryFromFloor = 5;
 constexpr std::int32_t kGrowth = 3;
 
-using units_t = std::vector<std::shared_ptr<unit::unit_t>>;
-
-bool reached(const act::subject_t& subject, const participant_t& target) {
-    return subject.hit_result >= 2 && target.unit->hp() >= 1.0 && !is_object_target(*target.unit);
-}
+using units_t = new_units_t;
 
 template <typename Each>
 void each_living_unit(const system_t& system, Each&& each) {
     for (const auto& [id, object] : system.units)
         if (auto unit = std::dynamic_pointer_cast<unit::unit_t>(object); unit && unit->hp() >= 1.0)
             each(unit);
-}
-
-// Text 89 after the announcement of the new units, when it came.
-void announce(act::action_t& act, const units_t& units, bool keep_entrance, std::int32_t entry) {
-    const act::text_t text = data::text_table().plain(kSummonText).to_text();
-    if (announce_new_units(act, units, keep_entrance, entry) && !text.empty())
-        push_show_log_copy<4>(act, text);
-}
-
-// Up to `count` records from 2 x count + 10 tries of `draw`; a try that
-// gives no record adds nothing.
-template <typename Draw>
-std::vector<info::unitinf_t> candidates(std::int32_t count, Draw&& draw) {
-    std::vector<info::unitinf_t> found;
-    if (count < 1) return found;
-    const std::int32_t tries = 2 * count + 10;
-    for (std::int32_t i = 0; i < tries && static_cast<std::int32_t>(found.size()) < count; ++i)
-        if (const info::unitinf_t record = draw(i)) found.push_back(record);
-    return found;
 }
 
 struct placed_cell_t {
@@ -151,18 +122,10 @@ std::int32_t summon_level(const system_t& system, const info::skillinf_t& effect
     return static_cast<std::int32_t>(std::clamp(std::nearbyint(level), 1.0, 99.0));
 }
 
-std::shared_ptr<unit::unit_t> create_at(system_t& system, const info::unitinf_t& record,
-                                        point_t cell, std::int32_t facing, std::int32_t level) {
-    unit_request_t request;
-    request.level_mode = 0;
-    request.level = level;
-    return create_unit(system, record, {cell.x, cell.y}, facing, request).unit;
-}
-
 }  // namespace
 
 bool e_summon_t::apply(act::subject_t& subject, participant_t& target) {
-    if (!reached(subject, target) || system == nullptr) return false;
+    if (!call_reached(subject, target) || system == nullptr) return false;
     unit::unit_t& by = *user->unit;
     ai_t* controller = computer_controller(by);
     const std::int32_t source = effect.param(0);
@@ -176,15 +139,13 @@ bool e_summon_t::apply(act::subject_t& subject, participant_t& target) {
         const doc_node_t& table =
             info::param_by_id(static_cast<std::int32_t>(effect.id() & ~kEffectRowBit));
         const std::uint32_t summons = controller != nullptr ? controller->summon_draw_count : 0;
-        found = candidates(count, [&](std::int32_t i) {
+        found = draw_candidates(count, [&](std::int32_t i) {
             const std::uint32_t index =
                 source == kListSource ? summons : static_cast<std::uint32_t>(i);
             return random.pick(info::weighted_ids(table, index));
         });
     } else {
-        race_distributer_t& races = race_distributer(*system);
-        preload_races(*system, races);
-        found = candidates(count, [&](std::int32_t) { return info::find_unitinf(races.pick(0)); });
+        found = floor_candidates(*system, count);
     }
     if (controller != nullptr) ++controller->summon_draw_count;
     if (found.empty()) return false;
@@ -205,10 +166,10 @@ bool e_summon_t::apply(act::subject_t& subject, participant_t& target) {
         const std::optional<point_t> free =
             free_cell_of_nine(*system, found[i], cells[i].cell, cells[i].facing);
         if (!free) continue;
-        if (auto unit = create_at(*system, found[i], *free, cells[i].facing, level))
+        if (auto unit = create_called(*system, found[i], *free, cells[i].facing, level))
             made.push_back(std::move(unit));
     }
-    announce(*act, made, false, kEntryDropIn);
+    announce_called(*act, made, false, kEntryDropIn);
     return true;
 }
 
@@ -221,7 +182,7 @@ std::int32_t count_marked_units(const system_t& system) {
 }
 
 bool z_summon_t::apply(act::subject_t& subject, participant_t& target) {
-    if (!reached(subject, target) || system == nullptr) return false;
+    if (!call_reached(subject, target) || system == nullptr) return false;
     const std::int32_t needed = effect.param(1) - count_marked_units(*system);
     if (needed < 1) return false;
     const info::unitinf_t record = info::find_unitinf(effect.param(0));
@@ -271,14 +232,14 @@ bool z_summon_t::apply(act::subject_t& subject, participant_t& target) {
             if (!can_place(*system, cell, record.id(), std::max(1, record.size()), 1, false, 0))
                 continue;
             const std::int32_t facing = facings.empty() ? user->unit->direction() : facings.back();
-            if (auto unit = create_at(*system, record, cell, facing, level)) {
+            if (auto unit = create_called(*system, record, cell, facing, level)) {
                 made.push_back(std::move(unit));
                 if (!facings.empty()) facings.pop_back();
             }
             break;
         }
     }
-    announce(*act, made, true, kEntryFromFloor);
+    announce_called(*act, made, true, kEntryFromFloor);
     return true;
 }
 

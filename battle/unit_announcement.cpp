@@ -50,6 +50,7 @@ bool announce_new_units(act::action_t& action,
         add->hp_after = unit->hp();
         add->hp_max = unit->max_hp();
         add->old_conditions = unit->condition_marks();
+        add->new_conditions = unit->effect_marks();
         add->entry = unseen.contains(unit->id()) ? kEntryHeldHidden : entry;
         action.suborders.push_back(std::move(add));
         if (!action.preload) action.preload = std::make_unique<std::vector<gameid::UNIT_ID>>();

@@ -23,9 +23,10 @@ inline constexpr std::int32_t kEntryHeldHidden = 4;
 // out of sight comes in held hidden (entry 4); every other comes in by
 // `entry`. A computer unit's controller is marked summoned, and unless
 // `keep_entrance` also as having used its round (skill used, moved, third
-// round, done). Each unit gets an add_actor_t sub-order (its HP, maximum
-// and condition marks), its unit-table id joins the action's preload list
-// and the unit the battle's list of units added in this step.
+// round, done). Each unit gets an add_actor_t sub-order (its HP, maximum,
+// condition marks and condition effects), its unit-table id joins the
+// action's preload list and the unit the battle's list of units added in
+// this step.
 bool announce_new_units(act::action_t& action,
                         const std::vector<std::shared_ptr<unit::unit_t>>& units, bool keep_entrance,
                         std::int32_t entry);

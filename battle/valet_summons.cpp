@@ -13,6 +13,7 @@
 #include "battle/object_names.h"
 #include "battle/record_touches.h"
 #include "battle/unit_object.h"
+#include "battle/use_context.h"
 #include "battle/valet_entry.h"
 #include "battle/valet_unit.h"
 #include "data/data_store.h"
@@ -68,6 +69,13 @@ info::conditioninf_t effect_condition(const info::skillinf_t& effect) {
     return id != 0 ? info::conditioninf_by_id(id) : info::conditioninf_t{};
 }
 
+// Text 236 naming the companion; the hook then answers false.
+bool refuse(act::action_t& order, std::int32_t valet_id) {
+    data::text_builder_t builder = data::text_table().plain(kRefusedText);
+    push_show_log<5>(order, builder.set_unit_by_kind(valet_id).to_text());
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<unit::unit_t>> roster_members(system_t& system, bool living) {
@@ -110,6 +118,21 @@ void dismiss_for_summon(system_t& system, std::vector<std::shared_ptr<unit::unit
     }
 }
 
+bool summon_t::global_before_compute(target_list_t& targets) {
+    targets.clear();
+    if (system == nullptr || user == nullptr || user->unit == nullptr || use == nullptr)
+        return false;
+    const std::int32_t valet_id = use->value;
+    if (quiet_floor()) return refuse(*act, valet_id);
+    std::vector<std::shared_ptr<unit::unit_t>> members = roster_members(*system, false);
+    dismiss_for_summon(*system, members, *act, false);
+    auto unit =
+        summon_valet(*system, *act, targets, valet_id, 0, cell_of(*user->unit), 0, 0, nullptr);
+    if (!unit) return false;
+    focus_on(*act, *unit);
+    return true;
+}
+
 bool s_summon_t::global_before_compute(target_list_t& targets) {
     targets.clear();
     if (system == nullptr || user == nullptr || user->unit == nullptr) return false;
@@ -138,11 +161,7 @@ bool s_summon_t::global_before_compute(target_list_t& targets) {
         }
     }
     if (valet_id == 0) return false;
-    if (quiet_floor()) {
-        data::text_builder_t builder = data::text_table().plain(kRefusedText);
-        push_show_log<5>(*act, builder.set_unit_by_kind(valet_id).to_text());
-        return false;
-    }
+    if (quiet_floor()) return refuse(*act, valet_id);
 
     // The first member names the entrance and lends its cell.
     std::int32_t text_id = 0;
@@ -178,8 +197,7 @@ bool r_summon_t::global_before_compute(target_list_t& targets) {
     shuffle_weighted(draws, candidates.begin(), candidates.end());
 
     const info::conditioninf_t condition = effect_condition(effect);
-    // The expedition record does not keep the mark "companions were
-    // summoned" (read by the enemies' summon choice) yet; it is not set.
+    data::dungeon_instance().change().valets_summoned = 1;
 
     const std::int32_t wanted = effect.param(kValetParam);
     const stratum::point_t cell = cell_of(*user->unit);

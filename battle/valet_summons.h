@@ -1,5 +1,6 @@
 // Companions called into the running battle by effects, and the companions
-// they send away first: s_summon_t (kind 75) calls a named or drawn
+// they send away first: summon_t (kind 12) calls the companion its use
+// names in place of those in battle; s_summon_t (kind 75) calls a named or drawn
 // companion, or recalls one it called earlier; r_summon_t (kind 71) calls
 // several resting companions at random. Each works once per use, in its
 // before-hook.
@@ -30,6 +31,16 @@ void drop_linked_passives(unit::unit_t& unit);
 void dismiss_for_summon(system_t& system, std::vector<std::shared_ptr<unit::unit_t>>& units,
                         act::action_t& order, bool silent);
 
+class summon_t final : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    // Empties the targets; the companion named by the use's value (the
+    // summon menu's choice) comes beside the user in place of every member
+    // in battle, each of which leaves with text 233, and becomes the only
+    // target. Refused with text 236 on the quiet floor.
+    bool global_before_compute(target_list_t& targets) override;
+};
+
 class s_summon_t final : public action_t, public has_global_before_compute_t {
 public:
     using action_t::action_t;
@@ -48,8 +59,8 @@ public:
     // has with a clear flag byte that are not on the floor) in an order
     // shuffled on a copy of s24, last first, each with the condition of
     // integer 2 for integer 3 turns. True when one came. Each companion
-    // that came joins the targets. Lacks: the expedition record's mark that
-    // companions were summoned, which the record does not keep yet.
+    // that came joins the targets. Marks on the expedition's record that
+    // companions were summoned, which the enemies' floor summon answers.
     bool global_before_compute(target_list_t& targets) override;
 };
 

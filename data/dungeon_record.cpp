@@ -186,8 +186,8 @@ void encode_section(dungeon_t& record, packer_t& out) {
     out.put_uint32(record.stream(21).x);
     out.put_nil();  // a slot no field fills
     for (const std::size_t n : {22, 23, 24}) out.put_uint32(record.stream(n).x);
-    out.put_int32(record.value5);
-    out.put_bool(record.flag3 != 0);
+    out.put_int32(record.summons);
+    out.put_bool(record.valets_summoned != 0);
     out.put_uint32(record.stream(25).x);
     out.put_int32(record.value6);
     out.put_int32(record.value7);
@@ -228,8 +228,8 @@ void decode_section(const doc_node_t& root, dungeon_t& record) {
     in.read(record.stream(21));
     in.skip();
     for (const std::size_t n : {22, 23, 24}) in.read(record.stream(n));
-    in.read(record.value5);
-    in.read(record.flag3);
+    in.read(record.summons);
+    in.read(record.valets_summoned);
     in.read(record.stream(25));
     in.read(record.value6);
     in.read(record.value7);

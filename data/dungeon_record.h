@@ -95,8 +95,11 @@ struct dungeon_t {
     std::uint8_t flag2 = 1;  // not saved
     // id -> two values; a value missing in a save reads as -1.
     std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> pairs;
-    std::uint8_t flag3 = 0;
-    std::int32_t value5 = 0;
+    // Set when party companions were summoned on this floor (reset by the
+    // floor change, cleared by an enemy's summon of floor enemies).
+    std::uint8_t valets_summoned = 0;
+    // Summons of floor enemies on this floor (reset by the floor change).
+    std::int32_t summons = 0;
     std::int32_t value6 = 0;
     std::uint8_t flag4 = 0;
     std::int32_t value7 = 0;

@@ -14,6 +14,7 @@
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/cremation_action.h"
+#include "battle/enemy_calls.h"
 #include "battle/hit_tests.h"
 #include "battle/item_actions.h"
 #include "battle/item_loss_actions.h"
@@ -64,6 +65,8 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
         {11, {Of<logic::capture_t>(), true, false, false}},
+        {12, {Of<logic::summon_t>(), false, true, false}},
+        {13, {Of<logic::call_t>(), false, false, false}},
         {14, {Of<logic::refine_t>(), false, true, false}},
         {15, {Of<logic::append_t>(), false, true, false}},
         {17, {Of<logic::retreat_t>(), false, true, false}},
@@ -102,6 +105,7 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {69, {Of<logic::message_t>(), false, true, false}},
         {70, {Of<logic::unequip_t>(), true, false, false}},
         {71, {Of<logic::r_summon_t>(), false, true, false}},
+        {73, {Of<logic::y_summon_t>(), false, false, false}},
         {75, {Of<logic::s_summon_t>(), false, true, false}},
         {77, {Of<logic::z_summon_t>(), false, false, false}},
         {78, {Of<logic::sweets_t>(), false, true, false}},

@@ -204,8 +204,54 @@ TEST_F(ValetEntryTest, ARandomCallTakesRestingValetsUpToItsCountAndStepsTheStrea
         EXPECT_EQ(action.global_before_compute(targets), row.came > 0) << row.name;
         EXPECT_EQ(targets.size(), row.came) << row.name;
         EXPECT_EQ(Stream(kValetStream).x, expected.x) << row.name;
+        // The enemies' floor summon is wanted again after any such call.
+        EXPECT_EQ(data::dungeon_instance().get().valets_summoned, 1) << row.name;
+        data::dungeon_instance().change().valets_summoned = 0;
         for (const auto& target : targets) system_->units.erase(target->unit->id());
     }
+}
+
+// The summon menu's choice comes in the use's value: the valets in battle
+// leave (text 233) before it comes (text 88), and it is the only target.
+TEST_F(ValetEntryTest, ASummonReplacesTheValetsInBattleByTheOneTheUseNames) {
+    Own({kValet, kSecondValet, kCalledValet});
+    const auto first = Enter(kValet);
+    const auto second = Enter(kSecondValet);
+    ASSERT_TRUE(first && second);
+    auto& order = Act();
+    use_->value = kCalledValet;
+    logic::summon_t action(&order, user_, &identified_, use_.get(), Summon(12, 0, 0, 0),
+                           info::skillinf_t{});
+    logic::target_list_t targets;
+    targets.push_back(std::make_unique<logic::participant_t>(first));
+    ASSERT_TRUE(action.global_before_compute(targets));
+    EXPECT_FALSE(system_->units.contains(first->id()));
+    EXPECT_FALSE(system_->units.contains(second->id()));
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0]->unit->base_record().id(), kCalledValet);
+    EXPECT_EQ(order.focus_rect_ref->x0, targets[0]->unit->area().x0);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("leaves"), std::string::npos);
+    EXPECT_NE(lines[1].find("leaves"), std::string::npos);
+    EXPECT_EQ(lines[2], "[80ffff]Pixie[] comes");
+}
+
+TEST_F(ValetEntryTest, OnAQuietFloorASummonIsRefusedAndTheValetsStay) {
+    Own({kValet, kCalledValet});
+    const auto member = Enter(kValet);
+    ASSERT_NE(member, nullptr);
+    QuietFloor();
+    auto& order = Act();
+    use_->value = kCalledValet;
+    logic::summon_t action(&order, user_, &identified_, use_.get(), Summon(12, 0, 0, 0),
+                           info::skillinf_t{});
+    logic::target_list_t targets;
+    EXPECT_FALSE(action.global_before_compute(targets));
+    EXPECT_TRUE(targets.empty());
+    EXPECT_TRUE(system_->units.contains(member->id()));
+    EXPECT_FALSE(battle::is_unit_alive(*system_, kCalledValet, false));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"[ff8000]Pixie[] cannot come"});
 }
 
 TEST_F(ValetEntryTest, ACalledValetReplacesTheMembersAndBecomesTheOnlyTarget) {

@@ -136,7 +136,7 @@ TEST_F(DungeonRecordTest, DocumentInSaveOrderFillsEachField) {
         {"s21", record.stream(21).x, 30},
         {"s22", record.stream(22).x, 32},
         {"s24", record.stream(24).x, 34},
-        {"value 5", static_cast<std::uint32_t>(record.value5), 35},
+        {"summons", static_cast<std::uint32_t>(record.summons), 35},
         {"s25", record.stream(25).x, 37},
         {"value 6", static_cast<std::uint32_t>(record.value6), 38},
         {"value 7", static_cast<std::uint32_t>(record.value7), 39},
@@ -151,7 +151,7 @@ TEST_F(DungeonRecordTest, DocumentInSaveOrderFillsEachField) {
     };
     for (const Field& f : fields) EXPECT_EQ(f.actual, f.position) << f.name;
     EXPECT_EQ(record.flag1, 1);
-    EXPECT_EQ(record.flag3, 1);
+    EXPECT_EQ(record.valets_summoned, 1);
     EXPECT_EQ(record.flag4, 1);
     EXPECT_EQ(record.real, 2.5);
     using pair_t = std::pair<std::int32_t, std::int32_t>;
