@@ -8,6 +8,8 @@
 #include "battle/bomb_action.h"
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
+#include "battle/floor_knowledge.h"
+#include "battle/floor_wide_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
@@ -53,13 +55,17 @@ constexpr row_t kRows[] = {
     {8, create<level_t>},
     {9, create<curse_t>},
     {11, create<capture_t>},
+    {16, create<detector_t>},
     {17, create<retreat_t>},
+    {19, create<remove_t>},
     {20, create<dash_t>},
     {21, create<knockback_t>},
     {22, create<combine_t>},
     {25, create<rev_log_t>},
     {26, create<down_mtg_t>},
+    {27, create<forget_map_t>},
     {28, create<inflict_t>},
+    {31, create<alert_t>},
     {36, create<appraise_t>},
     {37, create<steal_t>},
     {41, create<e_summon_t>},
@@ -67,16 +73,23 @@ constexpr row_t kRows[] = {
     {47, create<greed_t>},
     {49, create<swap_t>},
     {51, create<walk_t>},
+    {52, create<dealert_t>},
     {55, create<repos_valet_t>},
+    {56, create<loss_t>},
     {58, create<add_tp_t>},
     {61, create<copy_conditions_t>},
     {62, create<take_t>},
+    {67, create<jamming_t>},
     {71, create<r_summon_t>},
+    {72, create<dark_kfh_t>},
     {75, create<s_summon_t>},
+    {76, create<the_world_t>},
     {77, create<z_summon_t>},
     {78, create<sweets_t>},
     {79, create<decurse_t>},
     {80, create<append_vital_t>},
+    {81, create<anacoustic_t>},
+    {82, create<deanacoustic_t>},
     {83, create<reset_hunger_t>},
     {84, create<handover_t>},
     {86, create<ensuite_t>},

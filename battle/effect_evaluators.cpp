@@ -9,6 +9,7 @@
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
 #include "battle/floor_effect_evaluators.h"
+#include "battle/floor_knowledge.h"
 #include "battle/move_actions.h"
 #include "battle/repair_action.h"
 #include "battle/seal_actions.h"
@@ -35,6 +36,7 @@ constexpr evaluator_row_t kEvaluators[] = {
     {4, condition_evaluate},
     {5, refresh_evaluate},
     {9, curse_evaluate},
+    {16, detector_evaluate},
     {22, combine_evaluate},
     {31, alert_evaluate},
     {32, drop_items_evaluate},

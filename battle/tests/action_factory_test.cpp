@@ -13,6 +13,8 @@
 #include "battle/bomb_action.h"
 #include "battle/combine_actions.h"
 #include "battle/condition_actions.h"
+#include "battle/floor_knowledge.h"
+#include "battle/floor_wide_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
@@ -55,13 +57,17 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {8, {Of<logic::level_t>(), true, false, false}},
         {9, {Of<logic::curse_t>(), true, false, false}},
         {11, {Of<logic::capture_t>(), true, false, false}},
+        {16, {Of<logic::detector_t>(), false, true, false}},
         {17, {Of<logic::retreat_t>(), false, true, false}},
+        {19, {Of<logic::remove_t>(), false, true, false}},
         {20, {Of<logic::dash_t>(), false, true, false}},
         {21, {Of<logic::knockback_t>(), false, false, true}},
         {22, {Of<logic::combine_t>(), false, false, false}},
         {25, {Of<logic::rev_log_t>(), false, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
+        {27, {Of<logic::forget_map_t>(), false, true, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
+        {31, {Of<logic::alert_t>(), false, true, false}},
         {36, {Of<logic::appraise_t>(), true, false, false}},
         {37, {Of<logic::steal_t>(), true, false, false}},
         {41, {Of<logic::e_summon_t>(), false, false, false}},
@@ -69,16 +75,23 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {47, {Of<logic::greed_t>(), false, false, false}},
         {49, {Of<logic::swap_t>(), false, false, false}},
         {51, {Of<logic::walk_t>(), false, true, false}},
+        {52, {Of<logic::dealert_t>(), false, true, false}},
         {55, {Of<logic::repos_valet_t>(), false, true, true}},
+        {56, {Of<logic::loss_t>(), false, true, false}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
         {62, {Of<logic::take_t>(), true, false, false}},
+        {67, {Of<logic::jamming_t>(), false, true, false}},
         {71, {Of<logic::r_summon_t>(), false, true, false}},
+        {72, {Of<logic::dark_kfh_t>(), false, true, false}},
         {75, {Of<logic::s_summon_t>(), false, true, false}},
+        {76, {Of<logic::the_world_t>(), false, true, false}},
         {77, {Of<logic::z_summon_t>(), false, false, false}},
         {78, {Of<logic::sweets_t>(), false, true, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},
         {80, {Of<logic::append_vital_t>(), true, false, false}},
+        {81, {Of<logic::anacoustic_t>(), false, true, false}},
+        {82, {Of<logic::deanacoustic_t>(), false, true, false}},
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
         {84, {Of<logic::handover_t>(), false, false, true}},
         {86, {Of<logic::ensuite_t>(), false, false, true}},
