@@ -10,6 +10,8 @@
 #include "battle/condition_actions.h"
 #include "battle/cremation_action.h"
 #include "battle/enemy_calls.h"
+#include "battle/floor_knowledge.h"
+#include "battle/floor_wide_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/item_actions.h"
 #include "battle/item_loss_actions.h"
@@ -67,8 +69,10 @@ constexpr row_t kRows[] = {
     {13, create<call_t>},
     {14, create<refine_t>},
     {15, create<append_t>},
+    {16, create<detector_t>},
     {17, create<retreat_t>},
     {18, create<cremation_t>},
+    {19, create<remove_t>},
     {20, create<dash_t>},
     {21, create<knockback_t>},
     {22, create<combine_t>},
@@ -76,9 +80,11 @@ constexpr row_t kRows[] = {
     {24, create<mutant_t>},
     {25, create<rev_log_t>},
     {26, create<down_mtg_t>},
+    {27, create<forget_map_t>},
     {28, create<inflict_t>},
     {29, create<forget_item_t>},
     {30, create<hit_t>},
+    {31, create<alert_t>},
     {32, create<drop_items_t>},
     {34, create<sacrifice_t>},
     {35, create<add_zone_t>},
@@ -91,7 +97,9 @@ constexpr row_t kRows[] = {
     {47, create<greed_t>},
     {49, create<swap_t>},
     {51, create<walk_t>},
+    {52, create<dealert_t>},
     {55, create<repos_valet_t>},
+    {56, create<loss_t>},
     {58, create<add_tp_t>},
     {59, create<add_trap_t>},
     {61, create<copy_conditions_t>},
@@ -99,16 +107,21 @@ constexpr row_t kRows[] = {
     {63, create<add_trap_fr_t>},
     {65, create<usage_rate_t>},
     {66, create<add_trap_ex_t>},
+    {67, create<jamming_t>},
     {68, create<drop_equip_t>},
     {69, create<message_t>},
     {70, create<unequip_t>},
     {71, create<r_summon_t>},
+    {72, create<dark_kfh_t>},
     {73, create<y_summon_t>},
     {75, create<s_summon_t>},
+    {76, create<the_world_t>},
     {77, create<z_summon_t>},
     {78, create<sweets_t>},
     {79, create<decurse_t>},
     {80, create<append_vital_t>},
+    {81, create<anacoustic_t>},
+    {82, create<deanacoustic_t>},
     {83, create<reset_hunger_t>},
     {84, create<handover_t>},
     {86, create<ensuite_t>},

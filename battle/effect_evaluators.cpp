@@ -10,6 +10,7 @@
 #include "battle/condition_actions.h"
 #include "battle/enemy_calls.h"
 #include "battle/floor_effect_evaluators.h"
+#include "battle/floor_knowledge.h"
 #include "battle/item_actions.h"
 #include "battle/knockback_action.h"
 #include "battle/move_actions.h"
@@ -40,6 +41,7 @@ constexpr evaluator_row_t kEvaluators[] = {
     {5, refresh_evaluate},
     {7, warp_evaluate},
     {9, curse_evaluate},
+    {16, detector_evaluate},
     {21, knockback_evaluate},
     {22, combine_evaluate},
     {23, oust_evaluate},

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "battle/act_orders.h"
-#include "battle/logic_floor_entries.h"
+#include "battle/floor_knowledge.h"
 #include "battle/logic_log.h"
 #include "battle/unit_object.h"
 #include "data/text_markup.h"
@@ -66,7 +66,7 @@ void emit_scope_suborders(act::action_t& action, scoped_t& scoped, bool hide, st
 act::text_t report_new_floor_effects(const std::uint32_t* now, const std::uint32_t* before) {
     const std::uint32_t started =
         (now != nullptr ? *now : 0u) & ~(before != nullptr ? *before : 0u);
-    const act::text_t names = floor_effect_names(started);
+    const act::text_t names = detector_t::flags_text(started);
     if (names.empty()) return {};
     return data::text_table().plain(kNewEffectsText).set_text(data::kSlotText, names).to_text();
 }

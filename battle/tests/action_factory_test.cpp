@@ -15,6 +15,8 @@
 #include "battle/condition_actions.h"
 #include "battle/cremation_action.h"
 #include "battle/enemy_calls.h"
+#include "battle/floor_knowledge.h"
+#include "battle/floor_wide_actions.h"
 #include "battle/hit_tests.h"
 #include "battle/item_actions.h"
 #include "battle/item_loss_actions.h"
@@ -69,8 +71,10 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {13, {Of<logic::call_t>(), false, false, false}},
         {14, {Of<logic::refine_t>(), false, true, false}},
         {15, {Of<logic::append_t>(), false, true, false}},
+        {16, {Of<logic::detector_t>(), false, true, false}},
         {17, {Of<logic::retreat_t>(), false, true, false}},
         {18, {Of<logic::cremation_t>(), false, true, false}},
+        {19, {Of<logic::remove_t>(), false, true, false}},
         {20, {Of<logic::dash_t>(), false, true, false}},
         {21, {Of<logic::knockback_t>(), false, false, true}},
         {22, {Of<logic::combine_t>(), false, false, false}},
@@ -78,9 +82,11 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {24, {Of<logic::mutant_t>(), false, false, false}},
         {25, {Of<logic::rev_log_t>(), false, false, false}},
         {26, {Of<logic::down_mtg_t>(), false, false, false}},
+        {27, {Of<logic::forget_map_t>(), false, true, false}},
         {28, {Of<logic::inflict_t>(), false, true, false}},
         {29, {Of<logic::forget_item_t>(), false, false, false}},
         {30, {Of<logic::hit_t>(), true, false, false}},
+        {31, {Of<logic::alert_t>(), false, true, false}},
         {32, {Of<logic::drop_items_t>(), false, false, false}},
         {34, {Of<logic::sacrifice_t>(), false, false, false}},
         {35, {Of<logic::add_zone_t>(), true, false, false}},
@@ -93,7 +99,9 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {47, {Of<logic::greed_t>(), false, false, false}},
         {49, {Of<logic::swap_t>(), false, false, false}},
         {51, {Of<logic::walk_t>(), false, true, false}},
+        {52, {Of<logic::dealert_t>(), false, true, false}},
         {55, {Of<logic::repos_valet_t>(), false, true, true}},
+        {56, {Of<logic::loss_t>(), false, true, false}},
         {58, {Of<logic::add_tp_t>(), false, false, true}},
         {59, {Of<logic::add_trap_t>(), false, true, false}},
         {61, {Of<logic::copy_conditions_t>(), false, false, false}},
@@ -101,16 +109,21 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {63, {Of<logic::add_trap_fr_t>(), false, true, false}},
         {65, {Of<logic::usage_rate_t>(), false, false, false}},
         {66, {Of<logic::add_trap_ex_t>(), false, true, false}},
+        {67, {Of<logic::jamming_t>(), false, true, false}},
         {68, {Of<logic::drop_equip_t>(), false, true, false}},
         {69, {Of<logic::message_t>(), false, true, false}},
         {70, {Of<logic::unequip_t>(), true, false, false}},
         {71, {Of<logic::r_summon_t>(), false, true, false}},
+        {72, {Of<logic::dark_kfh_t>(), false, true, false}},
         {73, {Of<logic::y_summon_t>(), false, false, false}},
         {75, {Of<logic::s_summon_t>(), false, true, false}},
+        {76, {Of<logic::the_world_t>(), false, true, false}},
         {77, {Of<logic::z_summon_t>(), false, false, false}},
         {78, {Of<logic::sweets_t>(), false, true, false}},
         {79, {Of<logic::decurse_t>(), false, true, false}},
         {80, {Of<logic::append_vital_t>(), true, false, false}},
+        {81, {Of<logic::anacoustic_t>(), false, true, false}},
+        {82, {Of<logic::deanacoustic_t>(), false, true, false}},
         {83, {Of<logic::reset_hunger_t>(), false, true, false}},
         {84, {Of<logic::handover_t>(), false, false, true}},
         {86, {Of<logic::ensuite_t>(), false, false, true}},

@@ -147,8 +147,8 @@ TEST_F(EffectEvaluatorsTest, TheTableAnswersByEffectKind) {
     const auto user = Npc(system, 300, kEnemy, 2, 2);
     const auto player = Npc(system, 300, kParty, 3, 2);
     battle::ai_evaluators_i& evaluators = battle::effect_evaluators();
-    for (const std::int32_t kind : {2,  3,  4,  5,  7,  9,  21, 22, 23, 29, 31, 32, 37, 41,
-                                    45, 49, 52, 56, 59, 61, 62, 63, 65, 73, 77, 81, 82})
+    for (const std::int32_t kind : {2,  3,  4,  5,  7,  9,  16, 21, 22, 23, 29, 31, 32, 37,
+                                    41, 45, 49, 52, 56, 59, 61, 62, 63, 65, 73, 77, 81, 82})
         EXPECT_TRUE(evaluators.has_evaluator(kind)) << kind;
     // The other kinds' classes are not here.
     for (const std::int32_t kind : {-1, 0, 1, 30, 40, 64, 83, 92})

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "battle/act_orders.h"
-#include "battle/logic_floor_entries.h"
+#include "battle/floor_knowledge.h"
 #include "battle/tests/logic_emitter_support.h"
 
 namespace {
@@ -124,7 +124,7 @@ TEST_F(ScopeTest, FloorEffectNamesFollowTheirListedOrder) {
              {0x18, "Gamma"},
              {0x16, "Alpha, Beta, Delta"},
          }) {
-        EXPECT_STREQ(logic::floor_effect_names(mask).c_str(), names) << mask;
+        EXPECT_STREQ(logic::detector_t::flags_text(mask).c_str(), names) << mask;
     }
 }
 
