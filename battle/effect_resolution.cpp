@@ -13,6 +13,7 @@
 #include "battle/effect_list.h"
 #include "battle/floor_clearing.h"
 #include "battle/forced_reach.h"
+#include "battle/hold_drain.h"
 #include "battle/logic_log.h"
 #include "battle/npc_unit.h"
 #include "battle/object_names.h"
@@ -385,6 +386,12 @@ bool effect_resolver_t::enter_pending_valet(system_t& system, act::act_list_t& a
     const auto& pending = data::dungeon_instance().get().pending_valet;
     if (pending == nullptr) return false;
     return enter_valet(system, acts, pending->valet_id, 0, 0) != nullptr;
+}
+
+std::optional<double> effect_resolver_t::apply_hold_drain(unit::unit_t& held,
+                                                          std::int32_t effect_id,
+                                                          std::int32_t level) {
+    return hold_drain_amount(held, effect_id, level);
 }
 
 void effect_resolver_t::boss_defeated(act::act_list_t& acts, unit::unit_t& boss,

@@ -150,6 +150,9 @@ public:
     std::int32_t resolve_effect(resolve_request_t& request) override;
     bonus_flags_t compute_bonus(const unit::unit_t& user, const use_context_t& use) override;
     bool enter_pending_valet(system_t& system, act::act_list_t& acts) override;
+    // The damage of the drain's attack row on the held unit (hold_drain.h).
+    std::optional<double> apply_hold_drain(unit::unit_t& held, std::int32_t effect_id,
+                                           std::int32_t level) override;
     // The floor's clear-out in its order form, with the partner as the
     // killer; the turn logic keeps no time stamp for it.
     void boss_defeated(act::act_list_t& acts, unit::unit_t& boss,

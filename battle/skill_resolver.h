@@ -98,10 +98,10 @@ public:
                                                const use_context_t& use) = 0;
     // Brings the pending companion into the battle; whether one came.
     virtual bool enter_pending_valet(system_t& system, act::act_list_t& acts) = 0;
-    // The turn end's drain of a holding unit: applies the effect `effect_id`
-    // (its row of kind 2 whose level is at most `level`) to the held unit
-    // and answers the amount it took; none when nothing applied, as without
-    // the actions.
+    // The turn end's drain of a holding unit: the damage that the effect
+    // `effect_id` (its first row of kind 2 whose level is at most `level`)
+    // deals to the held unit, which the caller charges to the holder; none
+    // when nothing applied, as without the actions.
     virtual std::optional<double> apply_hold_drain(unit::unit_t& /*held*/,
                                                    std::int32_t /*effect_id*/,
                                                    std::int32_t /*level*/) {
