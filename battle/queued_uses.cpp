@@ -20,9 +20,6 @@ namespace {
 // Byte 87 of the skill record: bit 1 marks a use that costs no turn.
 constexpr std::uint32_t kFreeUseByte = 87 - 76;
 constexpr std::uint8_t kFreeUse = 0x02;
-// The context values a scheduled skill is used with.
-constexpr std::int32_t kScheduledFirst = 0;
-constexpr std::int32_t kScheduledSecond = -1;
 
 void append(act::act_list_t& to, act::act_list_t&& from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
@@ -76,8 +73,8 @@ bool run_scheduled_skill(system_t& system, act::act_list_t& acts) {
         const std::shared_ptr<unit::player_unit_t> player = active_player(system);
         if (!player) continue;
         use_context_t use(entry->skill, 0, 0, {}, false);
-        use.param_a = kScheduledFirst;
-        use.param_b = kScheduledSecond;
+        use.param_a = entry->zero;
+        use.param_b = entry->minus_one;
         append(acts, run_use(player, use));
         return true;
     }
