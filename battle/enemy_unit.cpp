@@ -101,6 +101,7 @@ const data::unordered_multimap_ex* enemy_unit_t::static_passives() const {
 }
 
 void enemy_unit_t::roll_held_item(engine64_t& engine) {
+    if (!base_record() || !current_record()) return;
     if ((flags() & (kBossFlag | kMutantFlag | kStatOptionFlags)) != 0) return;
     if ((base_record().flags70() & 0x80) != 0 || is_object_unit(current_record())) return;
     const double p = ::battle_config().get_real(kHeldItemChance, 0.0);

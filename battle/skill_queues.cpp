@@ -1,18 +1,28 @@
-// The battle's skill queues and the scheduled skills' heap insertion.
+// The battle systems' skill queues and the scheduled skills' heap
+// insertion.
 #include "battle/skill_queues.h"
 
+#include <map>
 #include <utility>
 
 namespace vessik::battle {
+namespace {
 
-skill_queues_t& skill_queues() {
-    static skill_queues_t queues;
+// Kept beside the systems rather than in them: the queues live exactly as
+// long as their system, which releases them when it goes.
+std::map<const system_t*, skill_queues_t>& queues_by_system() {
+    static std::map<const system_t*, skill_queues_t> queues;
     return queues;
 }
 
-void clear_skill_queues() {
-    skill_queues().follow_up_queue.clear();
-    skill_queues().scheduled_skills.clear();
+}  // namespace
+
+skill_queues_t& skill_queues(const system_t& system) {
+    return queues_by_system()[&system];
+}
+
+void release_skill_queues(const system_t& system) {
+    queues_by_system().erase(&system);
 }
 
 void schedule_skill(scheduled_skills_t& heap, std::unique_ptr<scheduled_skill_t> entry) {

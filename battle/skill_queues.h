@@ -1,8 +1,9 @@
 // The skills that a use hands on to the turn logic: follow-ups that run
 // right after the party's turn in the order they were queued, and
-// scheduled skills that wait in a min-heap by priority. Like the
-// changed-unit list they are process-wide lists of the running battle;
-// the turn logic consumes them. Game thread only.
+// scheduled skills that wait in a min-heap by priority. Each battle system
+// has its own pair, made on first use and dropped with the system; they
+// are not saved (the driver works them off before it takes the next input,
+// battle/queued_uses.h). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "data/skill_record.h"
 
 namespace vessik::battle {
+
+class system_t;
 
 struct follow_up_t {
     info::skillinf_t skill;
@@ -34,10 +37,10 @@ struct skill_queues_t {
     scheduled_skills_t scheduled_skills;
 };
 
-// The running battle's queues.
-skill_queues_t& skill_queues();
-// Empties both (a new battle, tests).
-void clear_skill_queues();
+// The queues of `system`.
+skill_queues_t& skill_queues(const system_t& system);
+// Drops `system`'s queues; the battle system's destructor calls it.
+void release_skill_queues(const system_t& system);
 
 // Appends `entry` and moves it up while its priority is below its
 // parent's, so that the smallest priority stays at the front and an equal

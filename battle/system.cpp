@@ -10,6 +10,7 @@
 #include "battle/floor_queries.h"
 #include "battle/log_sequence.h"
 #include "battle/save_services.h"
+#include "battle/skill_queues.h"
 #include "core/input_device.h"
 #include "data/battle_resource_backup.h"
 #include "data/data_store.h"
@@ -83,6 +84,7 @@ system_t::~system_t() {
         lua_setfield(state, LUA_GLOBALSINDEX, "btl_backuped_resource");
     }
     data::sections().battle.clear();
+    release_skill_queues(*this);
     record_active_valets(listeners);
     units.clear();
 }

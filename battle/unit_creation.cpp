@@ -9,6 +9,7 @@
 #include "battle/floor_objects.h"
 #include "battle/system.h"
 #include "battle/unit_view.h"
+#include "core/log.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 
@@ -83,7 +84,11 @@ std::int32_t level_offset(const info::difficultyinf_t& difficulty, std::int32_t 
 
 creation_result_t create_unit(system_t& system, const info::unitinf_t& record, unit::cell_t cell,
                               std::int32_t facing, const unit_request_t& request) {
-    if (!record) return {};
+    if (!record) {
+        LOG::get_logstream() << "battle/btSystem(-1): error: unit record missing. " << cell.x << ","
+                             << cell.y << log_endl;
+        return {};
+    }
     if (request.mutant && (record.flags73() & 0x02) != 0) {
         if (const info::unitinf_t other = mutant_substitute(record))
             return create_unit(system, other, cell, facing, request);

@@ -9,6 +9,7 @@
 #include "battle/ai_traits.h"
 #include "battle/logic_log.h"
 #include "battle/skill_queues.h"
+#include "battle/system.h"
 #include "battle/value_changes.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
@@ -40,8 +41,8 @@ void push_line(act::action_t& act, std::int32_t text, const unit::unit_t& unit,
 
 bool ensuite_t::global_after_compute(target_list_t& /*targets*/, std::int32_t /*reach_state*/) {
     const info::skillinf_t next = info::skillinf_by_id(effect.param(0));
-    if (!next || user == nullptr || !is_player_unit(*user->unit)) return false;
-    follow_up_queue_t& queue = skill_queues().follow_up_queue;
+    if (!next || system == nullptr || user == nullptr || !is_player_unit(*user->unit)) return false;
+    follow_up_queue_t& queue = skill_queues(*system).follow_up_queue;
     const bool first = queue.empty();
     queue.push_back({next, first});
     return false;
@@ -49,11 +50,11 @@ bool ensuite_t::global_after_compute(target_list_t& /*targets*/, std::int32_t /*
 
 bool handover_t::global_after_compute(target_list_t& /*targets*/, std::int32_t /*reach_state*/) {
     const info::skillinf_t next = info::skillinf_by_id(effect.param(0));
-    if (!next) return false;
+    if (!next || system == nullptr) return false;
     auto entry = std::make_unique<scheduled_skill_t>();
     entry->skill = next;
     entry->priority = effect.param(1);
-    schedule_skill(skill_queues().scheduled_skills, std::move(entry));
+    schedule_skill(skill_queues(*system).scheduled_skills, std::move(entry));
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "battle/blocking_cells.h"
+#include "battle/enemy_unit.h"
+#include "battle/system.h"
 #include "battle/tests/floor_contents_support.h"
 
 namespace {
@@ -187,3 +189,19 @@ TEST_F(UnitCreationTest, TheDeadTimeIsTheLongestDeathMotionOfTheBosses) {
 }
 
 }  // namespace
+
+// A kind the tables lack makes no unit: a log line, an unchanged unit map;
+// an enemy made fresh without a record holds no item and does not fail.
+TEST_F(UnitCreationTest, AMissingKindMakesNoEnemyAndSaysSo) {
+    battle::system_t& system = FloorAt(kWideRoom, 1001, 4);
+    const std::size_t units = system.units.size();
+    EXPECT_EQ(Make(system, 0x7777, {}, 3, 2).unit, nullptr);
+    EXPECT_EQ(system.units.size(), units);
+    ASSERT_FALSE(LogLines().empty());
+    EXPECT_EQ(LogLines().back(), "battle/btSystem(-1): error: unit record missing. 3,2");
+
+    const unit::unit_args_t args = unit::unit_t::args_new(
+        &system, system.serial_counter, info::unitinf_t{}, {3, 2}, 4, system.seed, 0x100);
+    const unit::enemy_unit_t enemy(args, unit::enemy_creation_t{true, 1, {}}, system.ritem);
+    EXPECT_TRUE(enemy.status().carried.empty());
+}

@@ -56,13 +56,11 @@ protected:
         player_ = Player(*system_, 1, 1);
         foe_ = Foe(*system_, 3, 1);
         Items().clear();
-        battle::clear_skill_queues();
         auto& record = data::dungeon_instance().change();
         record.real = 0.0;
         record.value8 = 0;
     }
     void TearDown() override {
-        battle::clear_skill_queues();
         act_.reset();
         HitTest::TearDown();
     }
@@ -116,13 +114,14 @@ TEST_F(VitalActionsTest, AFollowUpIsQueuedForThePartyOnlyAndTheFirstIsMarked) {
     logic::participant_t& hero = Target(player_);
     logic::target_list_t targets;
     Use<logic::ensuite_t>(enemy, Row(86, {kSkillA, 0}, kNaN))->global_after_compute(targets, 2);
-    EXPECT_TRUE(battle::skill_queues().follow_up_queue.empty()) << "an enemy queues nothing";
+    EXPECT_TRUE(battle::skill_queues(*system_).follow_up_queue.empty())
+        << "an enemy queues nothing";
     Use<logic::ensuite_t>(hero, Row(86, {0x10000FFF, 0}, kNaN))->global_after_compute(targets, 2);
-    EXPECT_TRUE(battle::skill_queues().follow_up_queue.empty()) << "an unknown skill";
+    EXPECT_TRUE(battle::skill_queues(*system_).follow_up_queue.empty()) << "an unknown skill";
 
     Use<logic::ensuite_t>(hero, Row(86, {kSkillA, 0}, kNaN))->global_after_compute(targets, 2);
     Use<logic::ensuite_t>(hero, Row(86, {kSkillB, 0}, kNaN))->global_after_compute(targets, 2);
-    const auto& queue = battle::skill_queues().follow_up_queue;
+    const auto& queue = battle::skill_queues(*system_).follow_up_queue;
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0].skill.id(), kSkillA);
     EXPECT_TRUE(queue[0].first);
@@ -139,7 +138,7 @@ TEST_F(VitalActionsTest, TheSmallestPriorityOfTheScheduledSkillsStaysOnTop) {
         Use<logic::handover_t>(enemy, Row(84, {skill, priority}, kNaN))
             ->global_after_compute(targets, 2);
     Use<logic::handover_t>(enemy, Row(84, {0x10000FFF, 0}, kNaN))->global_after_compute(targets, 2);
-    const auto& heap = battle::skill_queues().scheduled_skills;
+    const auto& heap = battle::skill_queues(*system_).scheduled_skills;
     ASSERT_EQ(heap.size(), 3u) << "an unknown skill schedules nothing";
     EXPECT_EQ(heap[0]->skill.id(), kSkillB);
     EXPECT_EQ(heap[0]->priority, 2);
