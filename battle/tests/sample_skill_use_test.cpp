@@ -166,21 +166,27 @@ protected:
     act::act_list_t acts_;
 };
 
+// The sample attacks deal the second stat times their multiplier less half
+// the target's third stat, times the easy difficulty's 0.8, truncated: the
+// hero's 14 against a rat's 3 gives 12 for the strike (x 1.2) and 5 for the
+// blast (x 0.6); the stone, an item's skill, ignores defence: 4 (x 0.4).
 TEST_F(SampleSkillUse, TheStrikeHitsTheRatInFrontAndCostsThreeMp) {
-    const auto rat = AddUnit(*system_, kCaveRat, 3, 3, 0x100);
-    AddUnit(*system_, kCaveRat, 1, 1, 0x100);
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
+    const auto other = AddEnemy(kCaveRat, 1, 1, kHostile, 20.0);
     battle::use_context_t use(info::skillinf_by_id(kStrike), 0, 0, {}, false);
     EXPECT_EQ(Use(use), 1);
     ASSERT_EQ(Orders().size(), 1u);
     EXPECT_EQ(SubjectIds(LastOrder()), (std::set<std::uint32_t>{rat->id()}));
     EXPECT_NE(FirstLine(LastOrder()).find("つき"), std::string::npos) << FirstLine(LastOrder());
     EXPECT_EQ(battle::unit::player_mp_stored(), 17);
+    EXPECT_EQ(rat->hp(), 8.0) << "20 - 12";
+    EXPECT_EQ(other->hp(), 20.0);
 }
 
 TEST_F(SampleSkillUse, TheBlastTakesEveryRatAroundTheHero) {
-    const auto front = AddUnit(*system_, kCaveRat, 3, 3, 0x100);
-    const auto beside = AddUnit(*system_, kCaveRat, 2, 4, 0x100);
-    AddUnit(*system_, kCaveRat, 5, 1, 0x100);  // out of reach
+    const auto front = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
+    const auto beside = AddEnemy(kCaveRat, 2, 4, kHostile, 20.0);
+    const auto far = AddEnemy(kCaveRat, 5, 1, kHostile, 20.0);  // out of reach
     battle::use_context_t use(info::skillinf_by_id(kBlast), 0, 0, {}, false);
     EXPECT_EQ(Use(use), 1);
     ASSERT_EQ(Orders().size(), 1u);
@@ -188,10 +194,13 @@ TEST_F(SampleSkillUse, TheBlastTakesEveryRatAroundTheHero) {
     EXPECT_EQ(LastOrder().subjects.size(), 2u) << "one record per target";
     EXPECT_NE(FirstLine(LastOrder()).find("ばくはつ"), std::string::npos) << FirstLine(LastOrder());
     EXPECT_EQ(battle::unit::player_mp_stored(), 14);
+    EXPECT_EQ(front->hp(), 15.0) << "20 - 5";
+    EXPECT_EQ(beside->hp(), 15.0);
+    EXPECT_EQ(far->hp(), 20.0);
 }
 
 TEST_F(SampleSkillUse, TheStoneLeavesTheBelongingsAndLandsBesideItsTarget) {
-    AddUnit(*system_, kCaveRat, 3, 3, 0x100);
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
     data::item_t stone;
     stone.id = kStone;
     stone.count_or_owner = 1;
@@ -211,6 +220,7 @@ TEST_F(SampleSkillUse, TheStoneLeavesTheBelongingsAndLandsBesideItsTarget) {
     }
     EXPECT_EQ(stones, 1u) << "the stone lies on the floor";
     EXPECT_EQ(battle::unit::player_mp_stored(), 20) << "a stone costs no MP";
+    EXPECT_EQ(rat->hp(), 16.0) << "20 - 4";
 }
 
 // A use with nothing in front is not carried out: no order, nothing paid.
@@ -354,7 +364,9 @@ TEST_F(SampleEnemyTurn, TheRatsStrikeRepeatsAfterTheBattleWasSavedAndRestored) {
     ASSERT_EQ(first.orders, 1u) << "one order for the use";
     EXPECT_EQ(first.subjects, (std::set<std::uint32_t>{hero_id})) << "a record for the hero";
     EXPECT_NE(first.line.find("つき"), std::string::npos) << first.line;
-    EXPECT_LT(first.hero_hp, hero_hp) << "the strike hurt the hero";
+    // The level-4 rat's second stat 5 + 3 x 0.3 = 5.9, x 1.2, less half the
+    // hero's 10, x 0.8: 1.664, truncated to 1.
+    EXPECT_EQ(first.hero_hp, 119.0) << "the strike hurt the hero, from his full 120";
     EXPECT_EQ(battle::unit::player_mp_stored(), 20) << "the party pays nothing for an enemy";
 
     hero_.reset();
