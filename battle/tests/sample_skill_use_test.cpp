@@ -456,7 +456,7 @@ protected:
              << vessik::data::pc_section().experience << "\n";
         return text.str();
     }
-    // The lines the rats' orders of a turn summary announce with the strike.
+    // How many lines of a turn summary announce the strike.
     static std::size_t Strikes(const std::string& turn) {
         std::size_t count = 0;
         for (std::size_t at = turn.find("つき"); at != std::string::npos;
@@ -519,8 +519,9 @@ TEST_F(SampleBattleTurns, ThreeTurnsAgainstTwoRatsRepeatAfterTheGameWasSavedAndR
     EXPECT_EQ(system_->units.count(beside->id()), 0u) << first[1];
     EXPECT_EQ(system_->units.count(front->id()), 0u) << first[2];
     EXPECT_TRUE(vessik::data::sections().kill.get().contains(kCaveRat));
-    // Each rat, level 1 within the floor's band, is worth its 8 + 1, of
-    // which the player takes half (btConfig 21), floored: 4 each.
+    // Each rat, level 1 within the floor's band, is worth its 8 + 1; at the
+    // experience rate 1 the player takes half of it (btConfig 21), floored:
+    // 4 each.
     const std::int32_t exp_gained = vessik::data::pc_section().experience - exp_before;
     EXPECT_EQ(exp_gained, 8) << first[1] << first[2];
     // Each fall gains 1 DP (btConfig 48 and 50, x the easy reward rate 1.2,
