@@ -9,23 +9,31 @@
 // with it. A sample rat's strike at the hero, run by the turn logic as a
 // queued reaction, makes its one order too, and repeats itself to the last
 // hit point after the battle was saved with the game data and restored.
+// Over several turns of the turn logic the rats strike back in the enemy
+// phase with the strike they learnt, fall with their experience, DP and
+// kill record, and the same turns repeat from the game data saved before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "battle/act_action.h"
+#include "battle/act_orders.h"
 #include "battle/act_suborders.h"
 #include "battle/battle_restore.h"
 #include "battle/battle_services.h"
 #include "battle/effect_resolution.h"
 #include "battle/enemy_unit.h"
+#include "battle/log_sequence.h"
 #include "battle/player_unit.h"
+#include "battle/player_upkeep.h"
 #include "battle/range_table.h"
 #include "battle/reaction.h"
 #include "battle/skill_use.h"
@@ -169,21 +177,27 @@ protected:
     act::act_list_t acts_;
 };
 
+// The sample attacks deal the second stat times their multiplier less half
+// the target's third stat, times the easy difficulty's 0.8, truncated: the
+// hero's 14 against a rat's 3 gives 12 for the strike (x 1.2) and 5 for the
+// blast (x 0.6); the stone, an item's skill, ignores defence: 4 (x 0.4).
 TEST_F(SampleSkillUse, TheStrikeHitsTheRatInFrontAndCostsThreeMp) {
-    const auto rat = AddUnit(*system_, kCaveRat, 3, 3, 0x100);
-    AddUnit(*system_, kCaveRat, 1, 1, 0x100);
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
+    const auto other = AddEnemy(kCaveRat, 1, 1, kHostile, 20.0);
     battle::use_context_t use(info::skillinf_by_id(kStrike), 0, 0, {}, false);
     EXPECT_EQ(Use(use), 1);
     ASSERT_EQ(Orders().size(), 1u);
     EXPECT_EQ(SubjectIds(LastOrder()), (std::set<std::uint32_t>{rat->id()}));
     EXPECT_NE(FirstLine(LastOrder()).find("つき"), std::string::npos) << FirstLine(LastOrder());
     EXPECT_EQ(battle::unit::player_mp_stored(), 17);
+    EXPECT_EQ(rat->hp(), 8.0) << "20 - 12";
+    EXPECT_EQ(other->hp(), 20.0);
 }
 
 TEST_F(SampleSkillUse, TheBlastTakesEveryRatAroundTheHero) {
-    const auto front = AddUnit(*system_, kCaveRat, 3, 3, 0x100);
-    const auto beside = AddUnit(*system_, kCaveRat, 2, 4, 0x100);
-    AddUnit(*system_, kCaveRat, 5, 1, 0x100);  // out of reach
+    const auto front = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
+    const auto beside = AddEnemy(kCaveRat, 2, 4, kHostile, 20.0);
+    const auto far = AddEnemy(kCaveRat, 5, 1, kHostile, 20.0);  // out of reach
     battle::use_context_t use(info::skillinf_by_id(kBlast), 0, 0, {}, false);
     EXPECT_EQ(Use(use), 1);
     ASSERT_EQ(Orders().size(), 1u);
@@ -191,10 +205,13 @@ TEST_F(SampleSkillUse, TheBlastTakesEveryRatAroundTheHero) {
     EXPECT_EQ(LastOrder().subjects.size(), 2u) << "one record per target";
     EXPECT_NE(FirstLine(LastOrder()).find("ばくはつ"), std::string::npos) << FirstLine(LastOrder());
     EXPECT_EQ(battle::unit::player_mp_stored(), 14);
+    EXPECT_EQ(front->hp(), 15.0) << "20 - 5";
+    EXPECT_EQ(beside->hp(), 15.0);
+    EXPECT_EQ(far->hp(), 20.0);
 }
 
 TEST_F(SampleSkillUse, TheStoneLeavesTheBelongingsAndLandsBesideItsTarget) {
-    AddUnit(*system_, kCaveRat, 3, 3, 0x100);
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
     data::item_t stone;
     stone.id = kStone;
     stone.count_or_owner = 1;
@@ -214,6 +231,7 @@ TEST_F(SampleSkillUse, TheStoneLeavesTheBelongingsAndLandsBesideItsTarget) {
     }
     EXPECT_EQ(stones, 1u) << "the stone lies on the floor";
     EXPECT_EQ(battle::unit::player_mp_stored(), 20) << "a stone costs no MP";
+    EXPECT_EQ(rat->hp(), 16.0) << "20 - 4";
 }
 
 // A use with nothing in front is not carried out: no order, nothing paid.
@@ -322,6 +340,25 @@ protected:
         system_->units[rat->id()] = rat;
         return rat;
     }
+    // Ends the battle and restores it from `saved` (the game data written by
+    // data_save_writer); `system_` is the restored battle afterwards.
+    void Restore(const std::vector<std::uint8_t>& saved) {
+        hero_.reset();
+        battle::_BTL_Release();
+        ASSERT_TRUE(vessik::data::data_save_reader(saved.data(), saved.data() + saved.size()));
+        ASSERT_TRUE(battle::BTL_HasRestore());
+        ASSERT_TRUE(battle::BTL_RestoreData());
+        system_ = battle::current_system();
+    }
+    // The unit of `record` in the battle (the last one in unit-map order).
+    std::shared_ptr<battle::unit::unit_t> FindUnit(std::int32_t record) const {
+        std::shared_ptr<battle::unit::unit_t> found;
+        for (const auto& [id, object] : system_->units)
+            if (auto unit = std::dynamic_pointer_cast<battle::unit::unit_t>(object);
+                unit && unit->current_record().id() == record)
+                found = unit;
+        return found;
+    }
     // The rat strikes the hero as the turn logic runs a queued reaction.
     strike_outcome_t Strike(const std::shared_ptr<battle::unit::unit_t>& rat,
                             const std::shared_ptr<battle::unit::unit_t>& hero) {
@@ -357,22 +394,14 @@ TEST_F(SampleEnemyTurn, TheRatsStrikeRepeatsAfterTheBattleWasSavedAndRestored) {
     ASSERT_EQ(first.orders, 1u) << "one order for the use";
     EXPECT_EQ(first.subjects, (std::set<std::uint32_t>{hero_id})) << "a record for the hero";
     EXPECT_NE(first.line.find("つき"), std::string::npos) << first.line;
-    EXPECT_LT(first.hero_hp, hero_hp) << "the strike hurt the hero";
+    // The level-4 rat's second stat 5 + 3 x 0.3 = 5.9, x 1.2, less half the
+    // hero's 10, x 0.8: 1.664, truncated to 1.
+    EXPECT_EQ(first.hero_hp, 119.0) << "the strike hurt the hero, from his full 120";
     EXPECT_EQ(battle::unit::player_mp_stored(), 20) << "the party pays nothing for an enemy";
 
-    hero_.reset();
-    battle::_BTL_Release();
-    ASSERT_TRUE(vessik::data::data_save_reader(saved.data(), saved.data() + saved.size()));
-    ASSERT_TRUE(battle::BTL_HasRestore());
-    ASSERT_TRUE(battle::BTL_RestoreData());
-    system_ = battle::current_system();
-    std::shared_ptr<battle::unit::unit_t> hero, restored_rat;
-    for (const auto& [id, object] : system_->units) {
-        auto unit = std::dynamic_pointer_cast<battle::unit::unit_t>(object);
-        if (!unit) continue;
-        if (unit->current_record().id() == kHero) hero = unit;
-        if (unit->current_record().id() == kCaveRat) restored_rat = unit;
-    }
+    Restore(saved);
+    const auto hero = FindUnit(kHero);
+    const auto restored_rat = FindUnit(kCaveRat);
     ASSERT_TRUE(hero && restored_rat);
     EXPECT_EQ(hero->hp(), hero_hp);
     const strike_outcome_t again = Strike(restored_rat, hero);
@@ -422,6 +451,130 @@ TEST_F(SampleSkillUse, TheWarpSendsTheRatInFrontToAFreeCellNearby) {
         if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(sub.get()))
             told = told || std::string(line->text.c_str()).find("ワープした") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+// Several turns of the hero against two sample rats, each turn run by the
+// turn logic as the battle driver runs it: the hero's use, the enemies'
+// phase, then the pass of the player's turn.
+class SampleBattleTurns : public SampleEnemyTurn {
+protected:
+    // One turn of the hero's `skill`, summarised: every line of its orders
+    // and of its actions' sub-orders, the records of each action, and every
+    // unit's HP after the turn.
+    std::string PlayTurn(const std::shared_ptr<battle::unit::unit_t>& hero, std::int32_t skill) {
+        battle::advance_log_sequence();
+        logic::begin_fresh_action(*system_);
+        battle::use_context_t use(info::skillinf_by_id(skill), 0, 0, {}, false);
+        std::ostringstream text;
+        Summarise(text, logic::unit_turn_with_skill(hero, false, use));
+        text << "pass\n";
+        Summarise(text, logic::pass_player_turn(*system_));
+        for (const auto& [id, object] : system_->units)
+            if (const auto* unit = dynamic_cast<const battle::unit::unit_t*>(object.get()))
+                text << "hp " << std::hex << id << std::dec << " " << unit->hp() << "\n";
+        text << "party mp " << battle::unit::player_mp_stored() << " tp "
+             << battle::unit::player_tp() << " dp " << battle::unit::player_dp_stored() << " exp "
+             << vessik::data::pc_section().experience << "\n";
+        return text.str();
+    }
+    // How many lines of a turn summary announce the strike.
+    static std::size_t Strikes(const std::string& turn) {
+        std::size_t count = 0;
+        for (std::size_t at = turn.find("つき"); at != std::string::npos;
+             at = turn.find("つき", at + 1))
+            ++count;
+        return count;
+    }
+
+private:
+    static void Summarise(std::ostringstream& text, const act::act_list_t& acts) {
+        for (const auto& order : acts) {
+            if (const auto* line = dynamic_cast<const act::log_t*>(order.get()))
+                text << "log " << (line->text.empty() ? "" : line->text.c_str()) << "\n";
+            if (const auto* dp = dynamic_cast<const act::change_dp_t*>(order.get()))
+                text << "dp " << dp->dp << "\n";
+            const auto* action = dynamic_cast<const act::action_t*>(order.get());
+            if (action == nullptr) continue;
+            text << "action";
+            for (const auto& subject : action->subjects) text << " " << std::hex << subject.id;
+            text << std::dec << "\n";
+            for (const auto& sub : action->suborders)
+                if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(sub.get()))
+                    text << "  " << line->text.c_str() << "\n";
+                else if (const auto* dp = dynamic_cast<const act::show_dp_t*>(sub.get()))
+                    text << "  dp " << dp->dp << "\n";
+        }
+    }
+};
+
+// The rat's learning table makes the strike its basic attack, so the turn
+// logic's own enemy phase strikes the hero with it: a level-1 rat's 5 x 1.2
+// less half the hero's 10 is 1, x 0.8 stays at the least 1.
+TEST_F(SampleBattleTurns, TheEnemyPhaseStrikesTheHeroWithTheRatsLearntStrike) {
+    AddEnemy(kCaveRat, 3, 3, kHostile, 20.0, /*facing=*/4);
+    const std::string turn = PlayTurn(hero_, kStrike);
+    EXPECT_EQ(Strikes(turn), 2u) << "the hero's strike and the rat's\n" << turn;
+    EXPECT_EQ(hero_->hp(), 119.0) << turn;
+}
+
+// Three turns: two blasts take 5 from each rat, so the one with 10 HP falls
+// in the second; the third turn's strike (12) fells the other. The fallen
+// rats' id goes into the kill record, each brings its experience and DP,
+// and from the game data saved before the fight the same turns repeat.
+TEST_F(SampleBattleTurns, ThreeTurnsAgainstTwoRatsRepeatAfterTheGameWasSavedAndRestored) {
+    solvenk::testing::ManualClock clock;
+    const auto front = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0, /*facing=*/4);
+    const auto beside = AddEnemy(kCaveRat, 2, 3, kHostile, 10.0, /*facing=*/3);
+    const std::int32_t exp_before = vessik::data::pc_section().experience;
+    const float dp_before = battle::unit::player_dp_stored();
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(vessik::data::data_save_writer(saved));
+    ASSERT_FALSE(vessik::data::sections().kill.get().contains(kCaveRat));
+
+    const std::int32_t plan[] = {kBlast, kBlast, kStrike};
+    std::vector<std::string> first;
+    for (const std::int32_t skill : plan) first.push_back(PlayTurn(hero_, skill));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(Strikes(first[0]), 2u) << "each rat strikes back\n" << first[0];
+    EXPECT_EQ(Strikes(first[1]), 1u) << "the rat left strikes\n" << first[1];
+    EXPECT_EQ(system_->units.count(beside->id()), 0u) << first[1];
+    EXPECT_EQ(system_->units.count(front->id()), 0u) << first[2];
+    EXPECT_TRUE(vessik::data::sections().kill.get().contains(kCaveRat));
+    // Each rat, level 1 within the floor's band, is worth its 8 + 1; at the
+    // experience rate 1 the player takes half of it (btConfig 21), floored:
+    // 4 each.
+    const std::int32_t exp_gained = vessik::data::pc_section().experience - exp_before;
+    EXPECT_EQ(exp_gained, 8) << first[1] << first[2];
+    // Each fall gains 1 DP (btConfig 48 and 50, x the easy reward rate 1.2,
+    // rounded) at the rate of the DP band: 5 from 0, then 2.5 from 5.
+    ASSERT_EQ(dp_before, 0.0f);
+    const float dp_gained = battle::unit::player_dp_stored() - dp_before;
+    EXPECT_FLOAT_EQ(dp_gained, 7.5f) << first[1] << first[2];
+    // Both rats strike 1 in the first turn, the one left in the second;
+    // the blasts cost 6 MP each and the strike 3.
+    EXPECT_EQ(hero_->hp(), 117.0);
+    EXPECT_EQ(battle::unit::player_mp_stored(), 5);
+    const double hero_hp = hero_->hp();
+
+    // The fight's outcome survives a save and a reload of the game data.
+    std::vector<std::uint8_t> after;
+    ASSERT_TRUE(vessik::data::data_save_writer(after));
+    vessik::data::sections().kill.change().clear();
+    ASSERT_TRUE(vessik::data::data_save_reader(after.data(), after.data() + after.size()));
+    EXPECT_TRUE(vessik::data::sections().kill.get().contains(kCaveRat));
+    EXPECT_EQ(vessik::data::pc_section().experience, exp_before + exp_gained);
+
+    Restore(saved);
+    const auto hero = FindUnit(kHero);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(vessik::data::sections().kill.get().contains(kCaveRat));
+    EXPECT_EQ(vessik::data::pc_section().experience, exp_before);
+    for (std::size_t turn = 0; turn < first.size(); ++turn)
+        EXPECT_EQ(PlayTurn(hero, plan[turn]), first[turn]) << "turn " << turn + 1;
+    EXPECT_EQ(hero->hp(), hero_hp);
+    EXPECT_EQ(vessik::data::pc_section().experience, exp_before + exp_gained);
+    EXPECT_EQ(battle::unit::player_dp_stored(), dp_before + dp_gained);
+    EXPECT_TRUE(vessik::data::sections().kill.get().contains(kCaveRat));
 }
 
 }  // namespace
