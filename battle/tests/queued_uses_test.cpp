@@ -91,8 +91,13 @@ protected:
     static std::size_t TurnEnds(const act::act_list_t& acts) {
         return Count(acts, [](const auto* e) { return dynamic_cast<const act::turnend_t*>(e); });
     }
-    static std::size_t Uses(const act::act_list_t& acts) {
-        return Count(acts, [](const auto* e) { return dynamic_cast<const act::action_t*>(e); });
+    // The hero's own uses: the rat in front strikes back in the enemies'
+    // phase of every full turn.
+    std::size_t HeroUses(const act::act_list_t& acts) const {
+        return Count(acts, [this](const auto* e) {
+            const auto* action = dynamic_cast<const act::action_t*>(e);
+            return action != nullptr && action->user.id == hero_->id();
+        });
     }
 
     logic::effect_resolver_t resolver_;
@@ -134,7 +139,7 @@ TEST_F(QueuedUses, OfThreeFollowUpsOnlyTheLastRunsAsATurn) {
         EXPECT_TRUE(Queues().follow_up_queue.empty());
         EXPECT_EQ(TurnEnds(acts), 1u);
         EXPECT_EQ(system_->turn.first_counter, turns + 1);
-        EXPECT_EQ(Uses(acts), rat_present ? 3u : 0u);
+        EXPECT_EQ(HeroUses(acts), rat_present ? 3u : 0u);
         if (!rat_present) {
             EXPECT_EQ(rat_->hp(), before);
         }
@@ -157,7 +162,9 @@ TEST_F(QueuedUses, ScheduledSkillsRunOnePerCallTheSmallestPriorityFirst) {
 
     act::act_list_t first;
     ASSERT_TRUE(logic::run_scheduled_skill(*system_, first));
-    EXPECT_EQ(hero_->hp(), 70.0) << "the mending light went first";
+    // The light heals 20 as a full turn, in whose enemies' phase the rat's
+    // learnt strike takes the least 1.
+    EXPECT_EQ(hero_->hp(), 50.0 + 20.0 - 1.0) << "the mending light went first";
     EXPECT_EQ(rat_->hp(), 500.0);
     EXPECT_EQ(Queues().scheduled_skills.size(), 1u);
 
