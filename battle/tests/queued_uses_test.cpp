@@ -23,7 +23,7 @@
 #include "battle/skill_resolver.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/sample_content_test_support.h"
 #include "battle/unit_turn.h"
 #include "battle/use_context.h"
 #include "data/master_tables.h"
@@ -34,7 +34,6 @@ namespace battle = vessik::battle;
 namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
 
-constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kStrike = 0x10000004;           // MP 3, the unit in front
 constexpr std::int32_t kMending = 0x10000021;          // MP 4, 20 HP around the user
@@ -45,20 +44,13 @@ constexpr std::int32_t kScheduleMending = 0x10000061;  // kMending at priority 3
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
 
-class QueuedUses : public battle_test::PartyTest {
+class QueuedUses : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
-        logic::release_range_table();
+        SampleContentTest::SetUp();
         battle::reset_saves_for_testing();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
-        ASSERT_TRUE(MountAll());
-        Unload();
-        battle::set_skill_resolver(&resolver_);
-        system_ = &Floor(kRoom);
-        hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
+        StartInRoom(kRoom);
         hero_->set_hp(50.0, false, hero_->max_hp());
-        battle::unit::set_player_mp(20);
         rat_ = std::make_shared<battle::unit::enemy_unit_t>(
             Args(*system_, kCaveRat, 3, 3, 0x100), battle::unit::enemy_creation_t{true, 4, {}},
             system_->ritem);
@@ -66,10 +58,8 @@ protected:
         system_->units[rat_->id()] = rat_;
     }
     void TearDown() override {
-        battle::set_skill_resolver(nullptr);
         battle::reset_saves_for_testing();
-        logic::release_range_table();
-        PartyTest::TearDown();
+        SampleContentTest::TearDown();
     }
 
     battle::skill_queues_t& Queues() { return battle::skill_queues(*system_); }
@@ -100,9 +90,6 @@ protected:
         });
     }
 
-    logic::effect_resolver_t resolver_;
-    battle::system_t* system_ = nullptr;
-    std::shared_ptr<battle::unit::player_unit_t> hero_;
     std::shared_ptr<battle::unit::enemy_unit_t> rat_;
 };
 

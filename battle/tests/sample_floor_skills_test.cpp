@@ -22,7 +22,7 @@
 #include "battle/skill_use.h"
 #include "battle/system.h"
 #include "battle/tests/act_test_support.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/sample_content_test_support.h"
 #include "battle/unit_object.h"
 #include "battle/use_context.h"
 #include "data/game_mode.h"
@@ -34,43 +34,28 @@ namespace battle = vessik::battle;
 namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
 
-constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kSpikeTrap = 0x03000001;  // hidden at first, hides again
 constexpr std::int32_t kDetector = 0x10000080;   // the traps, for 5 turns
 constexpr std::int32_t kForgetting = 0x10000081;
 constexpr std::int32_t kAlert = 0x10000082;     // 5 turns, rate 1.5, value 2
 constexpr std::int32_t kDarkness = 0x10000083;  // level 0.6
-constexpr std::uint32_t kHostile = 0x0100;
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
 
-class SampleFloorSkills : public battle_test::PartyTest {
+class SampleFloorSkills : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
-        logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
-        ASSERT_TRUE(MountAll());
-        Unload();
-        battle::set_skill_resolver(&resolver_);
-        system_ = &Floor(kRoom);
-        hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
-        battle::unit::set_player_mp(20);
-    }
-    void TearDown() override {
-        battle::set_skill_resolver(nullptr);
-        logic::release_range_table();
-        PartyTest::TearDown();
+        SampleContentTest::SetUp();
+        StartInRoom(kRoom);
     }
 
     // One use through the turn logic's skill use; the use's act order.
-    const act::action_t* UseSkill(std::int32_t skill,
-                                  const std::shared_ptr<battle::unit::unit_t>& user) {
+    const act::action_t* UseOnce(std::int32_t skill,
+                                 const std::shared_ptr<battle::unit::unit_t>& user) {
         acts_.clear();
-        battle::use_context_t use(info::skillinf_by_id(skill), 0, 0, {}, false);
-        logic::perform_skill_fresh(acts_, user, use, nullptr, false);
+        UseSkill(skill, user);
         for (const auto& entry : acts_)
             if (const auto* order = dynamic_cast<const act::action_t*>(entry.get())) return order;
         return nullptr;
@@ -87,11 +72,6 @@ protected:
                 found.push_back(typed);
         return found;
     }
-
-    logic::effect_resolver_t resolver_;
-    battle::system_t* system_ = nullptr;
-    std::shared_ptr<battle::unit::player_unit_t> hero_;
-    act::act_list_t acts_;
 };
 
 TEST_F(SampleFloorSkills, TheDetectorShowsTheTrapsForFiveTurnsAndForgettingHidesThemAgain) {
@@ -100,7 +80,7 @@ TEST_F(SampleFloorSkills, TheDetectorShowsTheTrapsForFiveTurnsAndForgettingHides
     ASSERT_TRUE(near && far);
     ASSERT_TRUE(near->ext && far->ext);
 
-    const act::action_t* detected = UseSkill(kDetector, hero_);
+    const act::action_t* detected = UseOnce(kDetector, hero_);
     ASSERT_NE(detected, nullptr);
     EXPECT_FALSE(near->ext || far->ext);
     EXPECT_EQ(Suborders<act::ignite_actor_t>(*detected).size(), 2u);
@@ -113,12 +93,12 @@ TEST_F(SampleFloorSkills, TheDetectorShowsTheTrapsForFiveTurnsAndForgettingHides
 
     // The easy setting (flag bit 0) keeps the map: nothing is forgotten.
     system_->difficulty = info::difficultyinf_for(0);
-    ASSERT_NE(UseSkill(kForgetting, hero_), nullptr);
+    ASSERT_NE(UseOnce(kForgetting, hero_), nullptr);
     EXPECT_EQ(system_->floor_state.entries.size(), 1u);
     EXPECT_FALSE(near->ext || far->ext);
 
     system_->difficulty = info::difficultyinf_for(1);
-    const act::action_t* forgotten = UseSkill(kForgetting, hero_);
+    const act::action_t* forgotten = UseOnce(kForgetting, hero_);
     ASSERT_NE(forgotten, nullptr);
     EXPECT_TRUE(system_->floor_state.entries.empty());
     EXPECT_TRUE(near->ext && far->ext);
@@ -127,7 +107,7 @@ TEST_F(SampleFloorSkills, TheDetectorShowsTheTrapsForFiveTurnsAndForgettingHides
 
 TEST_F(SampleFloorSkills, ARatsAlertAndDarknessLieOverTheWholeFloor) {
     auto rat = AddUnit(*system_, kCaveRat, 3, 2, kHostile);
-    const act::action_t* alerted = UseSkill(kAlert, rat);
+    const act::action_t* alerted = UseOnce(kAlert, rat);
     ASSERT_NE(alerted, nullptr);
     ASSERT_TRUE(system_->floor_state.alert);
     EXPECT_EQ(system_->floor_state.alert->level, 5);
@@ -135,7 +115,7 @@ TEST_F(SampleFloorSkills, ARatsAlertAndDarknessLieOverTheWholeFloor) {
     EXPECT_EQ(system_->floor_state.alert->extra, 2);
     EXPECT_EQ(Suborders<act::show_alert_so>(*alerted).size(), 1u);
 
-    const act::action_t* darkened = UseSkill(kDarkness, rat);
+    const act::action_t* darkened = UseOnce(kDarkness, rat);
     ASSERT_NE(darkened, nullptr);
     ASSERT_TRUE(system_->floor_state.darkness);
     EXPECT_EQ(system_->floor_state.darkness->darkness, 0.6f);

@@ -20,7 +20,7 @@
 #include "battle/range_table.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/sample_content_test_support.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
@@ -35,51 +35,26 @@ namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
 namespace data = vessik::data;
 
-constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kWoodenSword = 0x02000001;
 constexpr std::int32_t kHerb = 0x02000101;
 constexpr std::int32_t kScroll = 0x020000A0;  // burns
 constexpr std::int32_t kTemper = 0x100000A0;  // MP 2: +3 on the worn weapon
 constexpr std::int32_t kEmbers = 0x100000A1;  // burns one or two pieces in front
-constexpr std::uint32_t kHostile = 0x0100;
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
 
-class SampleItemActions : public battle_test::PartyTest {
+class SampleItemActions : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
-        logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
-        ASSERT_TRUE(MountAll());
-        Unload();
-        battle::set_skill_resolver(&resolver_);
-        system_ = &Floor(kRoom);
-        hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
-        battle::unit::set_player_mp(20);
+        SampleContentTest::SetUp();
+        StartInRoom(kRoom);
         streams_ = data::dungeon_instance().get().streams;
     }
     void TearDown() override {
         data::dungeon_instance().change().streams = streams_;
-        battle::set_skill_resolver(nullptr);
-        logic::release_range_table();
-        PartyTest::TearDown();
-    }
-
-    std::int32_t UseSkill(std::int32_t skill, const std::shared_ptr<battle::unit::unit_t>& user) {
-        battle::use_context_t use(info::skillinf_by_id(skill), 0, 0, {}, false);
-        return logic::perform_skill_fresh(acts_, user, use, nullptr, false);
-    }
-    std::shared_ptr<battle::unit::enemy_unit_t> AddEnemy(std::int32_t record, int x, int y) {
-        battle::unit::unit_args_t args = Args(*system_, record, x, y, kHostile, /*facing=*/4);
-        args.controllers.ai = std::make_shared<logic::ai_t>();
-        auto made = std::make_shared<battle::unit::enemy_unit_t>(
-            args, battle::unit::enemy_creation_t{true, 1, {}}, system_->ritem);
-        made->set_hp(20.0, false, std::max(20.0, made->max_hp()));
-        system_->units[made->id()] = made;
-        return made;
+        SampleContentTest::TearDown();
     }
     static data::item_t Item(std::int32_t id, std::uint32_t flags, std::int32_t count_or_owner) {
         data::item_t item;
@@ -107,11 +82,6 @@ protected:
         return lines;
     }
 
-    logic::effect_resolver_t resolver_;
-    battle::system_t* system_ = nullptr;
-    std::shared_ptr<battle::unit::player_unit_t> hero_;
-    act::act_list_t acts_;
-
 private:
     std::array<data::dungeon_t::stream_t, data::kDungeonStreams> streams_{};
 };
@@ -131,7 +101,7 @@ TEST_F(SampleItemActions, TheHeroTempersTheSwordItWears) {
 // The embers burn one scroll for sure and a second at even odds; the herb
 // never burns. Run again from the same saved streams, they burn the same.
 TEST_F(SampleItemActions, ARatsEmbersBurnTheSameScrollsFromTheSameSave) {
-    const auto rat = AddEnemy(kCaveRat, 3, 3);
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
     const auto run = [&](std::uint32_t state) {
         data::dungeon_instance().change().stream(logic::kCremationStream).x = state;
         data::sections().items.change().items = {Item(kScroll, data::kItemIdentified, 3),
@@ -162,7 +132,7 @@ TEST_F(SampleItemActions, ARatsEmbersBurnTheSameScrollsFromTheSameSave) {
 // stream comes back with it, and the same scrolls burn.
 TEST_F(SampleItemActions, TheEmbersBurnTheSameAfterTheDungeonRecordWasSavedAndRead) {
     solvenk::testing::ManualClock clock;  // standing at 0: no load steps
-    const auto rat = AddEnemy(kCaveRat, 3, 3);
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
     std::vector<std::int32_t> firsts;
     for (std::uint32_t k = 1; k <= 6; ++k) {
         data::dungeon_instance().change().stream(logic::kCremationStream).x = 0x9E3779B9u * k;

@@ -24,7 +24,7 @@
 #include "battle/skill_resolver.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/sample_content_test_support.h"
 #include "battle/unit_turn.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
@@ -43,7 +43,6 @@ namespace act = vessik::battle::act;
 namespace unit = vessik::battle::unit;
 namespace data = vessik::data;
 
-constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kImp = 0x01000160;
 constexpr std::int32_t kImpValet = 0x01000161;
@@ -72,27 +71,12 @@ struct scene_t {
     bool operator==(const scene_t&) const = default;
 };
 
-class SampleJoining : public battle_test::PartyTest {
+class SampleJoining : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
-        logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
-        ASSERT_TRUE(MountAll());
-        Unload();
+        SampleContentTest::SetUp();
         data::reset_game_style();
-        battle::set_skill_resolver(&resolver_);
-        data::set_running_battle(&battle::running_battle_service());
-        battle::_BTL_Release();
-        ASSERT_TRUE(battle::_BTL_Initialize(false, false));
-        system_ = battle::current_system();
-        ASSERT_TRUE(system_->load_stratum_by_size(8, 6, basic_string_t<char>("room", 4), 3, false));
-    }
-    void TearDown() override {
-        data::set_running_battle(nullptr);
-        battle::set_skill_resolver(nullptr);
-        logic::release_range_table();
-        PartyTest::TearDown();
+        StartRunningBattle();
     }
 
     void Enemy(std::int32_t record, int x, int y, std::int32_t facing) {
@@ -173,9 +157,6 @@ protected:
         after.push_back(Scene());
         return after;
     }
-
-    logic::effect_resolver_t resolver_;
-    battle::system_t* system_ = nullptr;
 };
 
 TEST_F(SampleJoining, CapturesCallsSummonsTheftsAndBombsRepeatAfterARestore) {

@@ -22,7 +22,7 @@
 #include "battle/skill_resolver.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/sample_content_test_support.h"
 #include "battle/unit_turn.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
@@ -36,7 +36,6 @@ namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
 namespace unit = vessik::battle::unit;
 
-constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kWalk = 0x10000040;       // three cells along the facing
 constexpr std::int32_t kDash = 0x10000041;       // three cells, to the first obstacle
@@ -59,26 +58,11 @@ std::ostream& operator<<(std::ostream& out, const place_t& p) {
                << p.direction << " hp " << p.hp;
 }
 
-class SampleMoves : public battle_test::PartyTest {
+class SampleMoves : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
-        logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
-        ASSERT_TRUE(MountAll());
-        Unload();
-        battle::set_skill_resolver(&resolver_);
-        vessik::data::set_running_battle(&battle::running_battle_service());
-        battle::_BTL_Release();
-        ASSERT_TRUE(battle::_BTL_Initialize(false, false));
-        system_ = battle::current_system();
-        ASSERT_TRUE(system_->load_stratum_by_size(8, 6, basic_string_t<char>("room", 4), 3, false));
-    }
-    void TearDown() override {
-        vessik::data::set_running_battle(nullptr);
-        battle::set_skill_resolver(nullptr);
-        logic::release_range_table();
-        PartyTest::TearDown();
+        SampleContentTest::SetUp();
+        StartRunningBattle();
     }
 
     std::shared_ptr<unit::enemy_unit_t> Enemy(std::int32_t record, int x, int y, double hp,
@@ -118,9 +102,6 @@ protected:
         }
         return after;
     }
-
-    logic::effect_resolver_t resolver_;
-    battle::system_t* system_ = nullptr;
 };
 
 TEST_F(SampleMoves, TheMovesEndWhereTheyShouldAndRepeatAfterARestore) {

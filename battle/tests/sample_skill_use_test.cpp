@@ -39,7 +39,7 @@
 #include "battle/skill_use.h"
 #include "battle/system.h"
 #include "battle/tests/act_test_support.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/sample_content_test_support.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
 #include "battle/unit_turn.h"
@@ -56,7 +56,6 @@ namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
 namespace data = vessik::data;
 
-constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kStrike = 0x10000004;     // MP 3, the cell in front
 constexpr std::int32_t kBlast = 0x10000005;      // MP 6, every unit around the user
@@ -69,7 +68,6 @@ constexpr std::int32_t kSmallJelly = 0x01000121;
 constexpr std::int32_t kCaveLord = 0x01000130;  // a boss with the boss flag
 constexpr std::int32_t kPoison = 0x24000001;
 constexpr std::int32_t kWoodenSword = 0x02000001;
-constexpr std::uint32_t kHostile = 0x0100;
 constexpr std::int32_t kRedWisp = 0x01000140;
 constexpr std::int32_t kBlueWisp = 0x01000141;
 constexpr std::int32_t kPurpleWisp = 0x01000142;
@@ -80,45 +78,17 @@ constexpr std::int32_t kWarp = 0x100000B0;    // the unit in front goes elsewher
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
 
-class SampleSkillUse : public battle_test::PartyTest {
+class SampleSkillUse : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
-        logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
-        ASSERT_TRUE(MountAll());
-        Unload();
-        battle::set_skill_resolver(&resolver_);
-        system_ = &Floor(kRoom);
-        hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
-        battle::unit::set_player_mp(20);
-    }
-    void TearDown() override {
-        battle::set_skill_resolver(nullptr);
-        logic::release_range_table();
-        PartyTest::TearDown();
+        SampleContentTest::SetUp();
+        StartInRoom(kRoom);
     }
 
     // The hero's use through the turn logic's skill use, which hands it to
     // the registered resolver.
     std::int32_t Use(battle::use_context_t& use) {
         return logic::perform_skill_fresh(acts_, hero_, use, nullptr, false);
-    }
-    std::int32_t UseSkill(std::int32_t skill, const std::shared_ptr<battle::unit::unit_t>& user) {
-        battle::use_context_t use(info::skillinf_by_id(skill), 0, 0, {}, false);
-        return logic::perform_skill_fresh(acts_, user, use, nullptr, false);
-    }
-    // An enemy of `record` as the floor makes one, with `hp` HP.
-    std::shared_ptr<battle::unit::enemy_unit_t> AddEnemy(std::int32_t record, int x, int y,
-                                                         std::uint32_t flags, double hp,
-                                                         std::int32_t facing = 4) {
-        battle::unit::unit_args_t args = Args(*system_, record, x, y, flags, facing);
-        args.controllers.ai = std::make_shared<logic::ai_t>();
-        auto made = std::make_shared<battle::unit::enemy_unit_t>(
-            args, battle::unit::enemy_creation_t{true, 1, {}}, system_->ritem);
-        made->set_hp(hp, false, std::max(hp, made->max_hp()));
-        system_->units[made->id()] = made;
-        return made;
     }
     static bool Holds(const battle::unit::unit_t& unit, std::int32_t condition) {
         const auto* own = unit.conditions();
@@ -170,11 +140,6 @@ protected:
                        battle::use_context_t& use) {
         return logic::perform_skill_fresh(acts_, user, use, nullptr, false);
     }
-
-    logic::effect_resolver_t resolver_;
-    battle::system_t* system_ = nullptr;
-    std::shared_ptr<battle::unit::player_unit_t> hero_;
-    act::act_list_t acts_;
 };
 
 // The sample attacks deal the second stat times their multiplier less half
@@ -319,17 +284,9 @@ protected:
     // the hero on (3, 4) facing the rat's cell.
     void SetUp() override {
         SampleSkillUse::SetUp();
-        vessik::data::set_running_battle(&battle::running_battle_service());
         hero_.reset();
-        battle::_BTL_Release();
-        ASSERT_TRUE(battle::_BTL_Initialize(false, false));
-        system_ = battle::current_system();
-        ASSERT_TRUE(system_->load_stratum_by_size(8, 6, basic_string_t<char>("room", 4), 3, false));
+        StartRunningBattle();
         hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
-    }
-    void TearDown() override {
-        vessik::data::set_running_battle(nullptr);
-        SampleSkillUse::TearDown();
     }
 
     // The sample rat on (3, 3), in front of the hero.

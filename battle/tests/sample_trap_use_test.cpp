@@ -23,7 +23,7 @@
 #include "battle/range_table.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/sample_content_test_support.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_object.h"
 #include "battle/use_context.h"
@@ -39,7 +39,6 @@ namespace logic = vessik::battle::logic;
 namespace act = vessik::battle::act;
 namespace data = vessik::data;
 
-constexpr std::int32_t kHero = 0x01000001;
 constexpr std::int32_t kTrapImp = 0x01000190;
 constexpr std::int32_t kWardZone = 0x01000191;
 constexpr std::int32_t kPit = 0x01000003;
@@ -50,30 +49,21 @@ constexpr std::int32_t kHerb = 0x02000101;
 constexpr std::int32_t kWoodenSword = 0x02000001;
 constexpr std::int32_t kStone = 0x02000102;
 constexpr std::int32_t kCharm = 0x02000201;
-constexpr std::uint32_t kHostile = 0x0100;
 
 // A room of 5 x 4: 20 floor cells.
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
                                         "#11111#", "#11111#", "#######"};
 
-class SampleTrapUse : public battle_test::PartyTest {
+class SampleTrapUse : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
-        logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
-        ASSERT_TRUE(MountAll());
-        Unload();
-        battle::set_skill_resolver(&resolver_);
-        system_ = &Floor(kRoom);
-        hero_ = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
+        SampleContentTest::SetUp();
+        StartInRoom(kRoom);
         saved_items_ = data::sections().items.get();
     }
     void TearDown() override {
         data::sections().items.change() = saved_items_;
-        battle::set_skill_resolver(nullptr);
-        logic::release_range_table();
-        PartyTest::TearDown();
+        SampleContentTest::TearDown();
     }
 
     std::shared_ptr<battle::unit::enemy_unit_t> AddImp(int x, int y, std::int32_t facing) {
@@ -116,11 +106,6 @@ protected:
             if (line.find(part) != std::string::npos) return true;
         return false;
     }
-
-    logic::effect_resolver_t resolver_;
-    battle::system_t* system_ = nullptr;
-    std::shared_ptr<battle::unit::player_unit_t> hero_;
-    act::act_list_t acts_;
 
 private:
     data::item_list_value_t saved_items_;
