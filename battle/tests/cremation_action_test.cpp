@@ -16,6 +16,7 @@
 #include "battle/act_suborders.h"
 #include "battle/enemy_unit.h"
 #include "battle/tests/condition_test_support.h"
+#include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
 
 namespace {
@@ -54,12 +55,7 @@ protected:
     }
 
     static data::item_t Item(std::int32_t id, std::int32_t count) {
-        data::item_t item;
-        item.id = id;
-        item.master = info::find_unitinf(id).bytes();
-        item.flags = data::kItemIdentified;
-        item.count_or_owner = count;
-        return item;
+        return battle_test::ItemOf(id, data::kItemIdentified, count);
     }
     static void Belongings(std::vector<data::item_t> items) {
         data::sections().items.change() = {std::move(items), 40};

@@ -12,6 +12,7 @@
 #include "battle/ai_evaluation.h"
 #include "battle/logic_config.h"
 #include "battle/tests/condition_test_support.h"
+#include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
 #include "data/item_labels.h"
 
@@ -59,11 +60,7 @@ protected:
 
     static data::item_t Item(std::int32_t id, std::uint32_t flags, std::int32_t count_or_owner,
                              std::int32_t refinement = 0) {
-        data::item_t item;
-        item.id = id;
-        item.master = info::find_unitinf(id).bytes();
-        item.flags = flags;
-        item.count_or_owner = count_or_owner;
+        data::item_t item = battle_test::ItemOf(id, flags, count_or_owner);
         item.extra = static_cast<std::uint32_t>(refinement);
         return item;
     }

@@ -16,6 +16,7 @@
 #include "battle/enemy_unit.h"
 #include "battle/hit_tests.h"
 #include "battle/tests/condition_test_support.h"
+#include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
 #include "data/tests/data_test_support.h"
 
@@ -70,11 +71,7 @@ protected:
     }
 
     static data::item_t Item(std::int32_t id, std::int32_t count) {
-        data::item_t item;
-        item.id = id;
-        item.master = info::find_unitinf(id).bytes();
-        item.count_or_owner = count;
-        return item;
+        return battle_test::ItemOf(id, 0, count);
     }
     static data::item_t Worn(std::int32_t id, std::int32_t owner = kOwner) {
         data::item_t item = Item(id, owner);

@@ -13,6 +13,7 @@
 #include "battle/steal_action.h"
 #include "battle/take_action.h"
 #include "battle/tests/condition_test_support.h"
+#include "battle/tests/item_test_support.h"
 #include "battle/unit_ai.h"
 #include "data/data_store.h"
 #include "data/script_vars.h"
@@ -74,14 +75,6 @@ protected:
         system_->units[made->id()] = made;
         return made;
     }
-    static data::item_t Item(std::int32_t id, std::uint32_t flags, std::int32_t count_or_owner) {
-        data::item_t item;
-        item.id = id;
-        item.master = info::find_unitinf(id).bytes();
-        item.flags = flags;
-        item.count_or_owner = count_or_owner;
-        return item;
-    }
     static void Belongings(std::vector<data::item_t> items, std::uint32_t limit = 20) {
         data::sections().items.change() = {std::move(items), limit};
     }
@@ -110,14 +103,14 @@ private:
 };
 
 TEST_F(RobberyTest, WhoMayStealFromWhom) {
-    Belongings({Item(kHerb, 0, 1)}, 2);
+    Belongings({battle_test::ItemOf(kHerb, 0, 1)}, 2);
     const auto player = Unit(0x01, 1, 1);
     const auto ally = Unit(0x02, 2, 1);
     const auto empty_handed = Enemy(kThiefKind, 0x0100, 3, 1);
     const auto laden = Enemy(kThiefKind, 0x0100, 4, 1);
-    laden->carry(Item(kHerb, 0, 1));
+    laden->carry(battle_test::ItemOf(kHerb, 0, 1));
     const auto laden_boss = Enemy(kThiefKind, 0x0200, 5, 1);
-    laden_boss->carry(Item(kHerb, 0, 1));
+    laden_boss->carry(battle_test::ItemOf(kHerb, 0, 1));
     const struct {
         const char* name;
         const battle::unit::unit_t* thief;
@@ -133,7 +126,7 @@ TEST_F(RobberyTest, WhoMayStealFromWhom) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(logic::steal_possible(*c.thief, *c.victim), c.possible) << c.name;
-    Belongings({Item(kHerb, 0, 1), Item(kHerb, 0, 1)}, 2);
+    Belongings({battle_test::ItemOf(kHerb, 0, 1), battle_test::ItemOf(kHerb, 0, 1)}, 2);
     EXPECT_FALSE(logic::steal_possible(*ally, *empty_handed)) << "the belongings are full";
 }
 
@@ -143,8 +136,9 @@ TEST_F(RobberyTest, RobbingThePartyTakesOffWornUnsealedEquipment) {
     const auto player = Unit(0x01, 1, 1);
     const auto thief = Enemy(kThiefKind, 0x0100, 2, 1);
     const std::int32_t owner = 10;
-    Belongings({Item(kSword, data::kItemEquipment | data::kItemSealed, owner),
-                Item(kSword, data::kItemEquipment, owner), Item(kCharm, 0, 1)});
+    Belongings({battle_test::ItemOf(kSword, data::kItemEquipment | data::kItemSealed, owner),
+                battle_test::ItemOf(kSword, data::kItemEquipment, owner),
+                battle_test::ItemOf(kCharm, 0, 1)});
     const std::uint32_t before = Stream(23);
     battle_test::condition_use_t<logic::steal_t> use(*system_, thief, player, StealRow());
     ASSERT_TRUE(use.action.apply(use.subject(), use.target));
@@ -165,7 +159,7 @@ TEST_F(RobberyTest, RobbingThePartyTakesOffWornUnsealedEquipment) {
 TEST_F(RobberyTest, AStackLosesOneAndTheThiefGetsOne) {
     const auto player = Unit(0x01, 1, 1);
     const auto thief = Enemy(kThiefKind, 0x0100, 2, 1);
-    Belongings({Item(kHerb, 0, 5)});
+    Belongings({battle_test::ItemOf(kHerb, 0, 5)});
     battle_test::condition_use_t<logic::steal_t> use(*system_, thief, player, StealRow());
     ASSERT_TRUE(use.action.apply(use.subject(), use.target));
     ASSERT_EQ(Belongings().size(), 1u);
@@ -186,19 +180,19 @@ TEST_F(RobberyTest, RefusedPartyRobberiesKeepTheBelongings) {
         bool guarded;
         data::item_t seen;
     } cases[] = {
-        {"a gold thief finds no gold", kGoldThiefKind, 0x0100, Item(kHerb, 0, 2), false,
-         Item(kGold, 0, 1)},
-        {"the victim guards its things", kThiefKind, 0x0100, Item(kHerb, 0, 2), true,
-         Item(kHerb, 0, 2)},
+        {"a gold thief finds no gold", kGoldThiefKind, 0x0100, battle_test::ItemOf(kHerb, 0, 2),
+         false, battle_test::ItemOf(kGold, 0, 1)},
+        {"the victim guards its things", kThiefKind, 0x0100, battle_test::ItemOf(kHerb, 0, 2), true,
+         battle_test::ItemOf(kHerb, 0, 2)},
         // The entry's id is not its record's: an allied thief cannot take
         // the copy, and the party must not lose it either.
         {"the ally cannot take the copy", kThiefKind, 0x02,
          [] {
-             data::item_t odd = Item(kCharm, 0, 2);
+             data::item_t odd = battle_test::ItemOf(kCharm, 0, 2);
              odd.master = info::find_unitinf(kHerb).bytes();
              return odd;
          }(),
-         false, Item(kHerb, 0, 2)},
+         false, battle_test::ItemOf(kHerb, 0, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +232,7 @@ TEST_F(RobberyTest, AnEnemyWithoutLootYieldsTheConfiguredPick) {
     EXPECT_EQ(Lines(use), std::vector<std::string>{"took [ffff40]Herb[]"});
     EXPECT_TRUE(battle::unit_ai_get(*victim).stolen_item);
     EXPECT_FALSE(logic::has_loot(*victim, info::find_unitinf(kGoldThiefKind)));
-    victim->carry(Item(kGold, 0, 1));
+    victim->carry(battle_test::ItemOf(kGold, 0, 1));
     EXPECT_TRUE(logic::has_loot(*victim, info::find_unitinf(kGoldThiefKind)));
 }
 
@@ -246,9 +240,9 @@ TEST_F(RobberyTest, StealEvaluation) {
     const auto player = Unit(0x01, 1, 1);
     const auto thief = Enemy(kThiefKind, 0x0100, 2, 1);
     const auto boss = Enemy(kThiefKind, 0x0200, 3, 1);
-    boss->carry(Item(kHerb, 0, 1));
+    boss->carry(battle_test::ItemOf(kHerb, 0, 1));
     const row_t row = StealRow();
-    Belongings({Item(kHerb, 0, 1)});
+    Belongings({battle_test::ItemOf(kHerb, 0, 1)});
     EXPECT_EQ(logic::steal_evaluate(*thief, *player, row.record(), 0), logic::kVerdictUseful);
     Belongings({});
     EXPECT_EQ(logic::steal_evaluate(*thief, *player, row.record(), 1), logic::kVerdictForbidden);
@@ -331,7 +325,7 @@ namespace {
 TEST_F(RobberyTest, AnItemTheAllyCannotTakeStaysWithTheEnemy) {
     const auto ally = Unit(0x02, 1, 1);
     const auto victim = Enemy(kThiefKind, 0x0100, 2, 1);
-    data::item_t odd = Item(kCharm, 0, 2);
+    data::item_t odd = battle_test::ItemOf(kCharm, 0, 2);
     odd.master = info::find_unitinf(kHerb).bytes();
     victim->carry(odd);
     Belongings({});

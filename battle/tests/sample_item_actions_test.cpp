@@ -20,6 +20,7 @@
 #include "battle/range_table.h"
 #include "battle/skill_use.h"
 #include "battle/system.h"
+#include "battle/tests/item_test_support.h"
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
@@ -56,14 +57,6 @@ protected:
         data::dungeon_instance().change().streams = streams_;
         SampleContentTest::TearDown();
     }
-    static data::item_t Item(std::int32_t id, std::uint32_t flags, std::int32_t count_or_owner) {
-        data::item_t item;
-        item.id = id;
-        item.master = info::find_unitinf(id).bytes();
-        item.flags = flags;
-        item.count_or_owner = count_or_owner;
-        return item;
-    }
     static const std::vector<data::item_t>& Belongings() {
         return data::sections().items.get().items;
     }
@@ -88,8 +81,9 @@ private:
 
 TEST_F(SampleItemActions, TheHeroTempersTheSwordItWears) {
     const auto owner = static_cast<std::int32_t>(hero_->base_record().id());
-    data::sections().items.change().items = {Item(kHerb, data::kItemIdentified, 2),
-                                             Item(kWoodenSword, data::kItemEquipment, owner)};
+    data::sections().items.change().items = {
+        battle_test::ItemOf(kHerb, data::kItemIdentified, 2),
+        battle_test::ItemOf(kWoodenSword, data::kItemEquipment, owner)};
     EXPECT_EQ(UseSkill(kTemper, hero_), 1);
     EXPECT_EQ(Belongings()[1].modifier(), 3);
     EXPECT_EQ(battle::unit::player_mp_stored(), 18);
@@ -104,8 +98,9 @@ TEST_F(SampleItemActions, ARatsEmbersBurnTheSameScrollsFromTheSameSave) {
     const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
     const auto run = [&](std::uint32_t state) {
         data::dungeon_instance().change().stream(logic::kCremationStream).x = state;
-        data::sections().items.change().items = {Item(kScroll, data::kItemIdentified, 3),
-                                                 Item(kHerb, data::kItemIdentified, 2)};
+        data::sections().items.change().items = {
+            battle_test::ItemOf(kScroll, data::kItemIdentified, 3),
+            battle_test::ItemOf(kHerb, data::kItemIdentified, 2)};
         acts_.clear();
         EXPECT_EQ(UseSkill(kEmbers, rat), 1);
         EXPECT_EQ(Belongings()[1].count(), 2) << "the herb does not burn";
@@ -136,8 +131,9 @@ TEST_F(SampleItemActions, TheEmbersBurnTheSameAfterTheDungeonRecordWasSavedAndRe
     std::vector<std::int32_t> firsts;
     for (std::uint32_t k = 1; k <= 6; ++k) {
         data::dungeon_instance().change().stream(logic::kCremationStream).x = 0x9E3779B9u * k;
-        const std::vector<data::item_t> items = {Item(kScroll, data::kItemIdentified, 5),
-                                                 Item(kHerb, data::kItemIdentified, 2)};
+        const std::vector<data::item_t> items = {
+            battle_test::ItemOf(kScroll, data::kItemIdentified, 5),
+            battle_test::ItemOf(kHerb, data::kItemIdentified, 2)};
         data::sections().items.change().items = items;
         data::packer_t out;
         data::encode_section(data::dungeon_instance().change(), out);

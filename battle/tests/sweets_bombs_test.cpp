@@ -14,6 +14,7 @@
 #include "battle/enemy_unit.h"
 #include "battle/sweets_action.h"
 #include "battle/tests/condition_test_support.h"
+#include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
 
 namespace {
@@ -68,11 +69,7 @@ protected:
         ConditionTest::TearDown();
     }
     static data::item_t Item(std::int32_t id, std::int32_t count) {
-        data::item_t item;
-        item.id = id;
-        item.master = info::find_unitinf(id).bytes();
-        item.count_or_owner = count;
-        return item;
+        return battle_test::ItemOf(id, 0, count);
     }
     static const std::vector<data::item_t>& Belongings() {
         return data::sections().items.get().items;
