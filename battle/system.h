@@ -21,6 +21,7 @@
 #include "battle/floor_records.h"
 #include "battle/lower_index.h"
 #include "battle/miasma.h"
+#include "battle/path_log.h"
 #include "battle/reaction.h"
 #include "battle/seeding.h"
 #include "battle/unit_object.h"
@@ -230,6 +231,9 @@ public:
     // The ids of the downable units a lethal hit left down at 1 HP; null
     // until the first. Not saved.
     std::unique_ptr<std::set<std::uint32_t>> downed_units;
+    // The log a dash writes the cells it runs over to, owned by whoever
+    // follows the run; nothing is written while it is expired. Not saved.
+    std::weak_ptr<path_log_t> path_log;
 
 private:
     core::scene_3d_t scene_3d_;
