@@ -196,6 +196,10 @@ public:
     // x1, y0 <= y < y1). Empty, stopping nothing, unless the builder of the
     // order sets it.
     rect_t stop_rect;
+    // The cells of the use's area: the cells of the chosen target group, in
+    // the order the target computation gave them. Traps laid on the use's
+    // area go to these cells.
+    std::vector<stratum::point_t> area_cells;
 };
 
 }  // namespace vessik::battle::act
