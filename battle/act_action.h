@@ -189,6 +189,17 @@ public:
     // done: the resolution then stores the use's evaluation in the place
     // its caller gave for it (logic::evaluate_use).
     bool asks_evaluation = false;
+    // Set when an action of the use moved its user to another cell (a
+    // swap), beside the user record's new rectangle and facing.
+    bool user_moved = false;
+    // A dash of the use stops on the cell before this rectangle (x0 <= x <
+    // x1, y0 <= y < y1). Empty, stopping nothing, unless the builder of the
+    // order sets it.
+    rect_t stop_rect;
+    // The cells of the use's area: the cells of the chosen target group, in
+    // the order the target computation gave them. Traps laid on the use's
+    // area go to these cells.
+    std::vector<stratum::point_t> area_cells;
 };
 
 }  // namespace vessik::battle::act

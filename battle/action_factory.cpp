@@ -128,6 +128,7 @@ constexpr row_t kRows[] = {
     {87, create<reserve_t<1>>},
     {88, create<reserve_t<2>>},
     {89, create<reserve_t<3>>},
+    {90, create<add_trap_eff_t>},
     {91, create<nothing_t>},
 };
 // clang-format on

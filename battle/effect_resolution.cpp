@@ -149,6 +149,7 @@ bool resolution_t::choose_targets() {
     } else {
         target_entry_t& group = found.entries[static_cast<std::size_t>(chosen)];
         act->area_rect = group.rect;
+        act->area_cells = std::move(group.cells);
         target_units = std::move(group.units);
     }
     // The item's own targets of a plain item skill are not built: no

@@ -39,6 +39,8 @@ constexpr std::uint32_t kTrapFlag = 1u << 3;
 constexpr std::uint32_t kUnforgotten = 0xC0u;
 // Turns from which a detection holds for good.
 constexpr std::int32_t kForGood = 0x7FFFFFFF;
+// The sight parameter that leaves the floor's sight value as it is.
+constexpr std::int32_t kSightKept = std::numeric_limits<std::int32_t>::min();
 
 constexpr std::int32_t kJoinText = 289;
 // Bit and name text, in the order the names are listed.
@@ -91,6 +93,15 @@ std::wstring join_names(const std::wstring& format, const std::wstring& names,
         joined += format[at];
     }
     return joined;
+}
+
+// The floor's sight value, with the party's cached sight radius dropped so
+// that the next ask computes it again.
+void set_floor_sight(floor_state_t& floor, std::int32_t sight) {
+    floor.sight = sight;
+    data::cached_section_t<data::status_value_t>& status = data::status_instance();
+    status.get().item_count = 0;
+    status.mark_changed();
 }
 
 // The marker update after the detection flags changed.
@@ -151,8 +162,6 @@ basic_string_t<char> detector_t::flags_text(std::uint32_t flags) {
                                                     static_cast<std::int32_t>(names.size()));
 }
 
-// The sight value of integer parameter 3 is not kept: the floor state has
-// no slot for it yet, and nothing reads one.
 bool detector_t::global_before_compute(target_list_t& /*targets*/) {
     if (system == nullptr) return false;
     floor_state_t& floor = system->floor_state;
@@ -164,6 +173,10 @@ bool detector_t::global_before_compute(target_list_t& /*targets*/) {
         floor.words[kEffectWord] |= raised;
     floor.refresh_flags();
     if (act != nullptr) push_marker_update(*act, floor.words[0]);
+    if (const std::int32_t sight = effect.param(2); sight != kSightKept && sight != floor.sight) {
+        set_floor_sight(floor, sight);
+        if (user != nullptr && user->unit != nullptr) note_changed_unit(*user->unit);
+    }
     if ((raised & kTrapFlag) != 0) {
         bool first = true;
         for (const auto& entry : system->lowers.entries()) {
@@ -217,6 +230,7 @@ bool forget_map_t::global_before_compute(target_list_t& /*targets*/) {
     floor.entries.clear();
     floor.refresh_flags();
     const bool now = (floor.words[0] & kMapFlag) != 0;
+    if (floor.sight != 0) set_floor_sight(floor, 0);
 
     if (stratum::implement_t* layout = system->floor_holder().layout()) {
         layout->clear_marks();

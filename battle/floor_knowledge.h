@@ -19,8 +19,8 @@ namespace vessik::battle::logic {
 
 // Integer parameter 1 the flags to raise; parameter 2 the turns
 // (0x7FFFFFFF or more: for good, into the effect base word; fewer: a timed
-// entry); parameter 3 the sight value, which the floor state does not keep
-// yet (see global_before_compute). Flag bit 3 reveals the hidden traps.
+// entry); parameter 3 the floor's sight value (0x80000000 leaves it as it
+// is). Flag bit 3 reveals the hidden traps.
 class detector_t final : public action_t, public has_global_before_compute_t {
 public:
     using action_t::action_t;

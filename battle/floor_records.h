@@ -112,6 +112,11 @@ struct floor_state_t {
     std::int32_t first_value = 0;
     bool byte_value = false;
     std::int32_t second_value = 0;
+    // The sight radius a detection gave the floor (0 none): the player sees
+    // at least this far; forgetting the map takes it away. Not saved, as the
+    // saved floor state has no place for it: a reloaded floor starts
+    // without it.
+    std::int32_t sight = 0;
     // The floor effect records of the turn logic; the floor opening shows
     // the alert and anacoustic indicators while they exist.
     std::shared_ptr<const indicator_record_t> alert;

@@ -18,6 +18,7 @@
 #include "battle/logic_log.h"
 #include "battle/logic_upkeep_entries.h"
 #include "battle/object_names.h"
+#include "battle/path_log.h"
 #include "battle/registry_visits.h"
 #include "battle/unit_object.h"
 #include "data/text_table.h"
@@ -194,13 +195,15 @@ bool dash_t::global_before_compute(target_list_t& targets) {
     const point_t step = n < 0 ? point_t{-d.x, -d.y} : d;
     const std::int32_t count = std::abs(n);
 
+    const std::shared_ptr<path_log_t> path = system->path_log.lock();
+    const std::int32_t width = u.area().x1 - u.area().x0;
+    const std::int32_t height = u.area().y1 - u.area().y0;
     point_t current = start;
     for (std::int32_t i = 0; i < count; ++i) {
         const point_t next = plus(current, step);
-        // The act order keeps no stop rectangle yet, so only the floor and
-        // the units stop a dash.
-        if (!area_free_at(u, stand_mode(u), next)) break;
+        if (in_rect(next, act->stop_rect) || !area_free_at(u, stand_mode(u), next)) break;
         current = next;
+        if (path) path->push_back({{next.x, next.y, next.x + width, next.y + height}, 0});
     }
     const bool party = (u.flags() & kPartyFlag) != 0;
     if (current != start) {
@@ -290,6 +293,7 @@ bool swap_t::apply(act::subject_t& subject, participant_t& target) {
         if (act != nullptr) {
             act->user.user_dir = facing;
             act->user.home = area_rect(u);
+            act->user_moved = true;
             if (effect.param(1) != 0)
                 push_sub_order(*act, dash_actor(u, facing, (u.flags() & kPartyFlag) != 0));
             follow_hug_in_act(*act, u);

@@ -24,8 +24,9 @@ public:
 
 // Dash: runs the first integer parameter's cells along the user's facing
 // (backwards, facing kept, for a negative count) and stops before an
-// obstacle; a party user then moves the units it came to stand on back
-// along its way. True when there are targets.
+// obstacle or the act order's stop rectangle, writing each cell it runs
+// over to the system's path log; a party user then moves the units it came
+// to stand on back along its way. True when there are targets.
 class dash_t final : public action_t, public has_global_before_compute_t {
 public:
     using action_t::action_t;

@@ -241,6 +241,8 @@ sight_t player_unit_t::sight_radius() const {
     auto& record = status().get();
     if (record.item_count != 0) return {record.item_count, false};
     std::int32_t radius = 2;
+    // The sight a detection gave the floor.
+    if (system() != nullptr) radius = std::max(radius, system()->floor_state.sight);
     const auto* statics = static_passives();
     if (statics) {
         for (const auto& [record, count] :

@@ -40,7 +40,7 @@ act::act_list_t run_use(const std::shared_ptr<unit::unit_t>& user, use_context_t
 
 act::act_list_t run_follow_ups(system_t& system, const std::shared_ptr<unit::unit_t>& user) {
     act::act_list_t acts;
-    follow_up_queue_t& queue = skill_queues(system).follow_up_queue;
+    follow_up_queue_t& queue = system.follow_up_queue;
     if (queue.empty() || !user) return acts;
     begin_fresh_action(system);
     const bool quick = user->extra_turn_toggle();
@@ -60,7 +60,7 @@ act::act_list_t run_follow_ups(system_t& system, const std::shared_ptr<unit::uni
 }
 
 bool run_scheduled_skill(system_t& system, act::act_list_t& acts) {
-    scheduled_skills_t& heap = skill_queues(system).scheduled_skills;
+    scheduled_skills_t& heap = system.scheduled_skills;
     const auto by_priority = [](const std::unique_ptr<scheduled_skill_t>& a,
                                 const std::unique_ptr<scheduled_skill_t>& b) {
         return a->priority > b->priority;

@@ -1,9 +1,7 @@
 // The skills that a use hands on to the turn logic: follow-ups that run
 // right after the party's turn in the order they were queued, and
-// scheduled skills that wait in a min-heap by priority. Each battle system
-// has its own pair, made on first use and dropped with the system; they
-// are not saved (the driver works them off before it takes the next input,
-// battle/queued_uses.h). Game thread only.
+// scheduled skills that wait in a min-heap by priority. The battle system
+// holds one of each (battle/system.h).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +12,6 @@
 #include "data/skill_record.h"
 
 namespace vessik::battle {
-
-class system_t;
 
 struct follow_up_t {
     info::skillinf_t skill;
@@ -31,16 +27,6 @@ struct scheduled_skill_t {
     bool flag = false;
 };
 using scheduled_skills_t = std::vector<std::unique_ptr<scheduled_skill_t>>;
-
-struct skill_queues_t {
-    follow_up_queue_t follow_up_queue;
-    scheduled_skills_t scheduled_skills;
-};
-
-// The queues of `system`.
-skill_queues_t& skill_queues(const system_t& system);
-// Drops `system`'s queues; the battle system's destructor calls it.
-void release_skill_queues(const system_t& system);
 
 // Appends `entry` and moves it up while its priority is below its
 // parent's, so that the smallest priority stays at the front and an equal

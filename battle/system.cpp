@@ -84,7 +84,6 @@ system_t::~system_t() {
         lua_setfield(state, LUA_GLOBALSINDEX, "btl_backuped_resource");
     }
     data::sections().battle.clear();
-    release_skill_queues(*this);
     record_active_valets(listeners);
     units.clear();
 }

@@ -21,8 +21,10 @@
 #include "battle/floor_records.h"
 #include "battle/lower_index.h"
 #include "battle/miasma.h"
+#include "battle/path_log.h"
 #include "battle/reaction.h"
 #include "battle/seeding.h"
+#include "battle/skill_queues.h"
 #include "battle/unit_object.h"
 #include "battle/view_bookkeeping.h"
 #include "core/process_owner.h"
@@ -230,6 +232,15 @@ public:
     // The ids of the downable units a lethal hit left down at 1 HP; null
     // until the first. Not saved.
     std::unique_ptr<std::set<std::uint32_t>> downed_units;
+    // The skills uses hand on to the turn logic: follow-ups in the order
+    // queued, and scheduled skills in a min-heap by priority. They go with
+    // the system. Not saved (the driver works them off before it takes the
+    // next input, battle/queued_uses.h).
+    follow_up_queue_t follow_up_queue;
+    scheduled_skills_t scheduled_skills;
+    // The log a dash writes the cells it runs over to, owned by whoever
+    // follows the run; nothing is written while it is expired. Not saved.
+    std::weak_ptr<path_log_t> path_log;
 
 private:
     core::scene_3d_t scene_3d_;

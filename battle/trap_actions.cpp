@@ -22,6 +22,7 @@
 #include "data/param_store.h"
 #include "data/random_picks.h"
 #include "data/text_table.h"
+#include "dungeon/layout.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -217,6 +218,21 @@ bool add_trap_fr_t::global_before_compute(target_list_t& /*targets*/) {
                 make_trap(*this, kind, cell, kShown, token, /*queue=*/true);
         },
         effect.param(1));
+    return true;
+}
+
+bool add_trap_eff_t::global_before_compute(target_list_t& /*targets*/) {
+    if (system == nullptr || act == nullptr || user == nullptr || user->unit == nullptr)
+        return true;
+    const info::unitinf_t kind = info::find_unitinf(effect.param(0));
+    if (!kind) return true;
+    stratum::rect_t room{};
+    if (const stratum::implement_t* layout = system->floor_holder().layout()) {
+        const unit::area_t& a = user->unit->area();
+        if (const std::int32_t index = stratum::occupant_at(*layout, {a.x0, a.y0}); index >= 0)
+            room = layout->room_rect(index);
+    }
+    place_cells_with_token(*this, kind, act->area_cells, room, effect.param(1));
     return true;
 }
 

@@ -1,9 +1,10 @@
 // The actions that lay new floor objects during a use: traps in rings
 // around a computer-controlled user (kind 59), traps over the floor's rooms
-// by ratio (kind 63) or by the skill's own "area-ratio" entry (kind 66), and
-// a zone under the user (kind 35). The trap placers work once per use, in
-// the hook before the per-target phase; their objects share one placement
-// token (battle/trap_tokens.h). Main thread only.
+// by ratio (kind 63), on the use's own area (kind 90) or by the skill's own
+// "area-ratio" entry (kind 66), and a zone under the user (kind 35). The
+// trap placers work once per use, in the hook before the per-target phase;
+// their objects share one placement token (battle/trap_tokens.h). Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,14 @@ public:
 // Draws on a copy of the battle's trap engine, which advances one step.
 // Only a computer-controlled user lays them. Reports true.
 class add_trap_fr_t final : public add_trap_b_t {
+public:
+    using add_trap_b_t::add_trap_b_t;
+    bool global_before_compute(target_list_t& targets) override;
+};
+
+// Traps of parameter 1's kind on the cells of the use's area, in the area's
+// order; those inside the user's room start shown. Reports true.
+class add_trap_eff_t final : public add_trap_b_t {
 public:
     using add_trap_b_t::add_trap_b_t;
     bool global_before_compute(target_list_t& targets) override;

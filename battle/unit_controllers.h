@@ -250,11 +250,11 @@ public:
     static constexpr std::size_t kRecentUsers = 4;
     std::deque<recent_use_t> recent_users;
     void remember_user(std::uint32_t user, std::int32_t skill);
-    // The marks that some conditions leave on the controller (written by
-    // condition_marks.cpp; never saved). The counter that 0x24000012 starts
-    // on the unit that gives it, the value that 0x24000008 clears and the
-    // flag that 0x24000009 raises when the unit takes them; the turn logic
-    // that reads them is not built yet.
+    // The marks that some conditions leave on the controller (never saved):
+    // condition_marks.cpp starts the counter on the unit that gives
+    // 0x24000012, clears the value on the unit that takes 0x24000008 and
+    // raises the flag on the unit that takes 0x24000009 from its own side.
+    // Nothing in the battle reads them.
     std::int32_t condition_counter = 0;
     std::int32_t condition_value = 0;
     bool condition_flag = false;

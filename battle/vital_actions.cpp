@@ -42,7 +42,7 @@ void push_line(act::action_t& act, std::int32_t text, const unit::unit_t& unit,
 bool ensuite_t::global_after_compute(target_list_t& /*targets*/, std::int32_t /*reach_state*/) {
     const info::skillinf_t next = info::skillinf_by_id(effect.param(0));
     if (!next || system == nullptr || user == nullptr || !is_player_unit(*user->unit)) return false;
-    follow_up_queue_t& queue = skill_queues(*system).follow_up_queue;
+    follow_up_queue_t& queue = system->follow_up_queue;
     const bool first = queue.empty();
     queue.push_back({next, first});
     return false;
@@ -54,7 +54,7 @@ bool handover_t::global_after_compute(target_list_t& /*targets*/, std::int32_t /
     auto entry = std::make_unique<scheduled_skill_t>();
     entry->skill = next;
     entry->priority = effect.param(1);
-    schedule_skill(skill_queues(*system).scheduled_skills, std::move(entry));
+    schedule_skill(system->scheduled_skills, std::move(entry));
     return false;
 }
 

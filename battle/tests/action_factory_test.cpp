@@ -130,6 +130,7 @@ const std::map<std::int32_t, built_kind_t>& BuiltKinds() {
         {87, {Of<logic::reserve_t<1>>(), false, true, false}},
         {88, {Of<logic::reserve_t<2>>(), false, true, false}},
         {89, {Of<logic::reserve_t<3>>(), false, true, false}},
+        {90, {Of<logic::add_trap_eff_t>(), false, true, false}},
         {91, {Of<logic::nothing_t>(), false, false, false}},
     };
     return kinds;

@@ -154,6 +154,29 @@ TEST_F(FloorKnowledgeTest, PermanentDetectionSetsTheBaseWordAndTimedDetectionAdd
     EXPECT_EQ(Lines<4>(), std::vector<std::string>{"The map is clear"}) << "bit 0 names no flag";
 }
 
+// A detection's sight value widens the player's sight at once (its cached
+// radius is dropped) and notes the user as changed; 0x80000000 keeps the
+// value, and forgetting the map takes it away.
+TEST_F(FloorKnowledgeTest, TheSightValueWidensThePlayersSightUntilTheMapIsForgotten) {
+    ASSERT_EQ(player_->sight_radius(), (unit::sight_t{2, false}));
+    system_->added_units.clear();
+    ASSERT_TRUE(Run<logic::detector_t>(player_, Row(16, 0x04, 3, 5)));
+    EXPECT_EQ(floor().sight, 5);
+    EXPECT_EQ(player_->sight_radius(), (unit::sight_t{5, false}));
+    ASSERT_EQ(system_->added_units.size(), 1u);
+    EXPECT_EQ(system_->added_units[0].lock(), player_);
+
+    system_->added_units.clear();
+    ASSERT_TRUE(Run<logic::detector_t>(player_, Row(16, 0x04, 3, kUnset)));
+    ASSERT_TRUE(Run<logic::detector_t>(player_, Row(16, 0x04, 3, 5)));
+    EXPECT_EQ(floor().sight, 5);
+    EXPECT_TRUE(system_->added_units.empty()) << "an unchanged value notes nobody";
+
+    ASSERT_TRUE(Run<logic::forget_map_t>(player_, Row(27, 0)));
+    EXPECT_EQ(floor().sight, 0);
+    EXPECT_EQ(player_->sight_radius(), (unit::sight_t{2, false}));
+}
+
 TEST_F(FloorKnowledgeTest, DetectingTrapsRevealsTheHiddenOnesInOrderTheFirstWithItsSound) {
     const auto shown = Object(kPlainTrap, 1, 2);
     const auto first = Object(kPlainTrap, 2, 2, /*hidden=*/true);

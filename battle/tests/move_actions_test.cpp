@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "battle/act_action.h"
+#include "battle/path_log.h"
+#include "battle/system.h"
 #include "battle/tests/attack_test_support.h"
 
 namespace {
@@ -140,6 +142,19 @@ TEST_F(MoveActionsTest, DashRunsAndStops) {
     }
 }
 
+TEST_F(MoveActionsTest, DashEndsBeforeTheStopRectangleAndLogsItsCells) {
+    logic::participant_t& user = Walker(2, 2);
+    act_->stop_rect = {6, 0, 7, 9};
+    const auto path = std::make_shared<battle::path_log_t>();
+    system_->path_log = path;
+    logic::dash_t dash = Build<logic::dash_t>(user, Params(9));
+    dash.global_before_compute(none_);
+    EXPECT_EQ(Cell(*user.unit), (point_t{5, 2}));
+    const battle::path_log_t expected = {{{3, 2, 4, 3}, 0}, {{4, 2, 5, 3}, 0}, {{5, 2, 6, 3}, 0}};
+    EXPECT_EQ(*path, expected);
+    EXPECT_FALSE(act_->user_moved) << "a dash moves the user without the swap's flag";
+}
+
 TEST_F(MoveActionsTest, SwapWithALargeTargetFromItsLeft) {
     logic::participant_t& user = Walker(1, 2);
     logic::participant_t& target = Target(Foe(*system_, 2, 2, kEnemySide, kLarge));
@@ -154,6 +169,8 @@ TEST_F(MoveActionsTest, SwapWithALargeTargetFromItsLeft) {
     EXPECT_EQ(target.unit->direction(), 6);
     EXPECT_EQ(subject.result, 6);
     EXPECT_EQ(subject.home.x0, 1);
+    EXPECT_TRUE(act_->user_moved);
+    EXPECT_EQ(act_->user.user_dir, kEast);
 }
 
 TEST_F(MoveActionsTest, SwapRefusals) {
@@ -166,6 +183,7 @@ TEST_F(MoveActionsTest, SwapRefusals) {
     EXPECT_FALSE(swap.apply(act_->subjects.emplace_back(*far.unit), far));
     EXPECT_FALSE(swap.apply(act_->subjects.emplace_back(*shielded.unit), shielded));
     EXPECT_EQ(Cell(*user.unit), (point_t{1, 2}));
+    EXPECT_FALSE(act_->user_moved);
 }
 
 TEST_F(MoveActionsTest, SwappingAHeldTargetEndsTheHug) {

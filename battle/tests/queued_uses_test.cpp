@@ -62,15 +62,14 @@ protected:
         SampleContentTest::TearDown();
     }
 
-    battle::skill_queues_t& Queues() { return battle::skill_queues(*system_); }
     void Follow(std::int32_t skill, bool first) {
-        Queues().follow_up_queue.push_back({info::skillinf_by_id(skill), first});
+        system_->follow_up_queue.push_back({info::skillinf_by_id(skill), first});
     }
     void Schedule(std::int32_t skill, std::int32_t priority) {
         auto entry = std::make_unique<battle::scheduled_skill_t>();
         entry->skill = info::skillinf_by_id(skill);
         entry->priority = priority;
-        battle::schedule_skill(Queues().scheduled_skills, std::move(entry));
+        battle::schedule_skill(system_->scheduled_skills, std::move(entry));
     }
     static std::size_t Count(const act::act_list_t& acts, const auto& is) {
         std::size_t n = 0;
@@ -98,9 +97,9 @@ TEST_F(QueuedUses, TheFollowUpTheHerosBiteQueuesRunsAsHisNextTurn) {
     logic::unit_turn_with_skill(hero_, false, use);
     const double after_first = rat_->hp();
     ASSERT_LT(after_first, 500.0);
-    ASSERT_EQ(Queues().follow_up_queue.size(), 1u);
-    EXPECT_EQ(Queues().follow_up_queue.front().skill.id(), kVenomBite);
-    EXPECT_TRUE(Queues().follow_up_queue.front().first);
+    ASSERT_EQ(system_->follow_up_queue.size(), 1u);
+    EXPECT_EQ(system_->follow_up_queue.front().skill.id(), kVenomBite);
+    EXPECT_TRUE(system_->follow_up_queue.front().first);
     EXPECT_FALSE(battle::save_pending());
 
     const std::uint32_t turns = system_->turn.first_counter;
@@ -108,7 +107,7 @@ TEST_F(QueuedUses, TheFollowUpTheHerosBiteQueuesRunsAsHisNextTurn) {
     EXPECT_LT(rat_->hp(), after_first) << "the follow-up bite hit the rat";
     EXPECT_EQ(TurnEnds(acts), 1u) << "a full turn";
     EXPECT_EQ(system_->turn.first_counter, turns + 1);
-    EXPECT_TRUE(Queues().follow_up_queue.empty());
+    EXPECT_TRUE(system_->follow_up_queue.empty());
     EXPECT_TRUE(battle::save_pending()) << "the entry found the queue empty";
     EXPECT_EQ(battle::unit::player_mp_stored(), 15) << "both bites paid";
 }
@@ -123,7 +122,7 @@ TEST_F(QueuedUses, OfThreeFollowUpsOnlyTheLastRunsAsATurn) {
         for (int i = 0; i < 3; ++i) Follow(kStrike, false);
         const std::uint32_t turns = system_->turn.first_counter;
         const act::act_list_t acts = logic::run_follow_ups(*system_, hero_);
-        EXPECT_TRUE(Queues().follow_up_queue.empty());
+        EXPECT_TRUE(system_->follow_up_queue.empty());
         EXPECT_EQ(TurnEnds(acts), 1u);
         EXPECT_EQ(system_->turn.first_counter, turns + 1);
         EXPECT_EQ(HeroUses(acts), rat_present ? 3u : 0u);
@@ -145,7 +144,7 @@ TEST_F(QueuedUses, ScheduledSkillsRunOnePerCallTheSmallestPriorityFirst) {
     battle::use_context_t use(info::skillinf_by_id(kScheduleMending), 0, 0, {}, false);
     act::act_list_t acts;
     logic::perform_skill_fresh(acts, hero_, use, nullptr, false);
-    ASSERT_EQ(Queues().scheduled_skills.size(), 2u);
+    ASSERT_EQ(system_->scheduled_skills.size(), 2u);
 
     act::act_list_t first;
     ASSERT_TRUE(logic::run_scheduled_skill(*system_, first));
@@ -153,7 +152,7 @@ TEST_F(QueuedUses, ScheduledSkillsRunOnePerCallTheSmallestPriorityFirst) {
     // learnt strike takes the least 1.
     EXPECT_EQ(hero_->hp(), 50.0 + 20.0 - 1.0) << "the mending light went first";
     EXPECT_EQ(rat_->hp(), 500.0);
-    EXPECT_EQ(Queues().scheduled_skills.size(), 1u);
+    EXPECT_EQ(system_->scheduled_skills.size(), 1u);
 
     act::act_list_t second;
     ASSERT_TRUE(logic::run_scheduled_skill(*system_, second));
@@ -173,7 +172,7 @@ TEST_F(QueuedUses, WithoutAnActivePlayerTheScheduledSkillsAreDropped) {
     act::act_list_t acts;
     EXPECT_FALSE(logic::run_scheduled_skill(*system_, acts));
     EXPECT_TRUE(acts.empty());
-    EXPECT_TRUE(Queues().scheduled_skills.empty());
+    EXPECT_TRUE(system_->scheduled_skills.empty());
 }
 
 TEST_F(QueuedUses, ANewBattleStartsWithEmptyQueues) {
@@ -183,8 +182,8 @@ TEST_F(QueuedUses, ANewBattleStartsWithEmptyQueues) {
     rat_.reset();
     battle::_BTL_Release();
     system_ = &Floor(kRoom);
-    EXPECT_TRUE(Queues().follow_up_queue.empty());
-    EXPECT_TRUE(Queues().scheduled_skills.empty());
+    EXPECT_TRUE(system_->follow_up_queue.empty());
+    EXPECT_TRUE(system_->scheduled_skills.empty());
 }
 
 }  // namespace

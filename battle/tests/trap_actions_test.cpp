@@ -1,11 +1,12 @@
 // The trap and zone actions: rings of traps around a computer unit, shares
-// of the room cells by ratio and by the skill's "area-ratio" entry, and the
-// zone under the user with its refusal line.
+// of the room cells by ratio and by the skill's "area-ratio" entry, traps
+// on the use's area, and the zone under the user with its refusal line.
 #include "battle/trap_actions.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,44 @@ TEST_F(TrapActionsTest, AStopLaidAsATrapDropsTheCachedStopCells) {
     EXPECT_TRUE(Run(use));
     EXPECT_FALSE(Traps().empty());
     EXPECT_FALSE(system_->stop_cells_cache.has_value());
+}
+
+// The use's area reaches from the user's room into the corridor: every
+// area cell gets a trap, shown at once inside the room, hidden as its kind
+// is by default outside it.
+TEST_F(TrapActionsTest, TrapsOnTheUsesAreaStartShownOnlyInTheUsersRoom) {
+    system_ = &FloorAt({"#######", "#111++#", "#111###", "#######"}, 1001, 3);
+    const auto npc = Unit(unit::kOrdinaryEnemyFlag, 1, 1);
+    battle_test::condition_use_t<logic::add_trap_eff_t> use(*system_, npc, npc,
+                                                            Share(90, kTrap, kNan, kNan));
+    use.act.area_cells = {{2, 1}, {4, 1}, {3, 2}};
+    EXPECT_TRUE(Run(use));
+    std::map<std::pair<int, int>, bool> hidden;
+    for (const auto* trap : Traps()) hidden[{trap->cell().x, trap->cell().y}] = trap->ext;
+    const std::map<std::pair<int, int>, bool> expected = {
+        {{2, 1}, false}, {{4, 1}, true}, {{3, 2}, false}};
+    EXPECT_EQ(hidden, expected);
+    ASSERT_FALSE(use.act.suborders.empty());
+    EXPECT_NE(dynamic_cast<const act::discard_object_t<4>*>(use.act.suborders.back().get()),
+              nullptr);
+}
+
+TEST_F(TrapActionsTest, TrapsOnTheUsesAreaLogTheirTextAndNeedAKnownKind) {
+    Open();
+    const auto npc = Unit(unit::kOrdinaryEnemyFlag, 4, 3);
+    row_t logged = Share(90, kOtherTrap, kNan, kNan);
+    logged.param(1, kSetText);
+    battle_test::condition_use_t<logic::add_trap_eff_t> use(*system_, npc, npc, logged);
+    EXPECT_TRUE(Run(use)) << "an empty area lays nothing";
+    EXPECT_TRUE(system_->lowers.empty());
+    EXPECT_EQ(Lines(use), std::vector<std::string>{"[ff8000]Imp[] sets traps"});
+
+    battle_test::condition_use_t<logic::add_trap_eff_t> unknown(*system_, npc, npc,
+                                                                Share(90, 0x010000FF, kNan, kNan));
+    unknown.act.area_cells = {{4, 2}};
+    EXPECT_TRUE(Run(unknown)) << "an unknown kind";
+    EXPECT_TRUE(system_->lowers.empty());
+    EXPECT_TRUE(unknown.act.suborders.empty());
 }
 
 // 48 room cells: a quarter without the key, the given ratio with it; each

@@ -114,14 +114,13 @@ TEST_F(VitalActionsTest, AFollowUpIsQueuedForThePartyOnlyAndTheFirstIsMarked) {
     logic::participant_t& hero = Target(player_);
     logic::target_list_t targets;
     Use<logic::ensuite_t>(enemy, Row(86, {kSkillA, 0}, kNaN))->global_after_compute(targets, 2);
-    EXPECT_TRUE(battle::skill_queues(*system_).follow_up_queue.empty())
-        << "an enemy queues nothing";
+    EXPECT_TRUE(system_->follow_up_queue.empty()) << "an enemy queues nothing";
     Use<logic::ensuite_t>(hero, Row(86, {0x10000FFF, 0}, kNaN))->global_after_compute(targets, 2);
-    EXPECT_TRUE(battle::skill_queues(*system_).follow_up_queue.empty()) << "an unknown skill";
+    EXPECT_TRUE(system_->follow_up_queue.empty()) << "an unknown skill";
 
     Use<logic::ensuite_t>(hero, Row(86, {kSkillA, 0}, kNaN))->global_after_compute(targets, 2);
     Use<logic::ensuite_t>(hero, Row(86, {kSkillB, 0}, kNaN))->global_after_compute(targets, 2);
-    const auto& queue = battle::skill_queues(*system_).follow_up_queue;
+    const auto& queue = system_->follow_up_queue;
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0].skill.id(), kSkillA);
     EXPECT_TRUE(queue[0].first);
@@ -138,7 +137,7 @@ TEST_F(VitalActionsTest, TheSmallestPriorityOfTheScheduledSkillsStaysOnTop) {
         Use<logic::handover_t>(enemy, Row(84, {skill, priority}, kNaN))
             ->global_after_compute(targets, 2);
     Use<logic::handover_t>(enemy, Row(84, {0x10000FFF, 0}, kNaN))->global_after_compute(targets, 2);
-    const auto& heap = battle::skill_queues(*system_).scheduled_skills;
+    const auto& heap = system_->scheduled_skills;
     ASSERT_EQ(heap.size(), 3u) << "an unknown skill schedules nothing";
     EXPECT_EQ(heap[0]->skill.id(), kSkillB);
     EXPECT_EQ(heap[0]->priority, 2);
