@@ -125,8 +125,8 @@ struct floor_state_t {
     std::shared_ptr<darkness_record_t> darkness;
     std::shared_ptr<stw_record_t> stw;
     // Non-zero once a sacrifice targeted the player: the valets then keep
-    // their distance and use no skills. Written by the sacrifice action,
-    // which is not built yet; not saved.
+    // their distance and use no skills. Written by the sacrifice action;
+    // not saved.
     std::int32_t sacrifice_mark = 0;
 };
 
