@@ -14,6 +14,7 @@
 #include "battle/act_suborders.h"
 #include "battle/act_unit.h"
 #include "battle/attack_action.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
 #include "battle/use_context.h"
 
@@ -114,14 +115,7 @@ protected:
     }
 
     // The texts of the act order's log lines, in order.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> texts;
-        for (const auto& order : act_->suborders)
-            if (const auto* line =
-                    dynamic_cast<const vessik::battle::act::show_log_t<0>*>(order.get()))
-                texts.emplace_back(line->text.empty() ? "" : line->text.c_str());
-        return texts;
-    }
+    std::vector<std::string> Lines() const { return battle_test::SubOrderLines<0>(*act_); }
 
     std::unique_ptr<vessik::battle::act::action_t> act_;
     std::unique_ptr<vessik::battle::use_context_t> use_;

@@ -9,6 +9,7 @@
 #include "battle/action_classes.h"
 #include "battle/ai_evaluation.h"
 #include "battle/condition_adding.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 
 namespace {
@@ -190,10 +191,7 @@ TEST_F(ConditionActionsTest, TheBadConditionReactionLogsItsLineOnce) {
     EXPECT_TRUE(use.action.global_after_compute(targets, 2));
     EXPECT_EQ(Turns(*target, kFixedB), 3.0);
     EXPECT_EQ(Turns(*target, kFixedC), 3.0);
-    std::vector<std::string> lines;
-    for (const auto& order : use.act.suborders)
-        if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(order.get()))
-            lines.emplace_back(line->text.c_str());
+    const std::vector<std::string> lines = battle_test::SubOrderLines<0>(use.act);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines.front().find("feels many, Sleep first"), std::string::npos) << lines.front();
 }

@@ -16,6 +16,7 @@
 #include "battle/act_suborders.h"
 #include "battle/condition_actions.h"
 #include "battle/logic_target_record.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/use_context.h"
@@ -201,10 +202,7 @@ TEST_F(ConditionAddingTest, AReflectingTargetSendsTheConditionBackWithOneLine) {
     const row_t row(4, kReflected, kNan, kNan, 0x20);
     logic::condition_t again(&use.act, &use.user, &use.identified, &use.use, row.record(), {});
     again.apply(use.subject(), use.target);
-    std::vector<std::string> lines;
-    for (const auto& order : use.act.suborders)
-        if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(order.get()))
-            lines.emplace_back(line->text.c_str());
+    const std::vector<std::string> lines = battle_test::SubOrderLines<4>(use.act);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines.front().rfind("no effect on ", 0), 0u) << "text 194: the row names no skill";
 }

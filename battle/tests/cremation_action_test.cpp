@@ -15,6 +15,7 @@
 
 #include "battle/act_suborders.h"
 #include "battle/enemy_unit.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
@@ -81,14 +82,6 @@ protected:
         return made;
     }
     template <int N>
-    static std::vector<std::string> Lines(const act::action_t& act) {
-        std::vector<std::string> lines;
-        for (const auto& order : act.suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<N>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
-    template <int N>
     static std::vector<const act::burn_item_t<N>*> Popups(const act::action_t& act) {
         std::vector<const act::burn_item_t<N>*> popups;
         for (const auto& order : act.suborders)
@@ -144,7 +137,8 @@ TEST_F(CremationTest, TheLastPieceOfTheItemInUseNeverBurns) {
         EXPECT_TRUE(use.action.global_before_compute(targets));
         EXPECT_EQ(Counts(), (std::map<std::int32_t, std::int32_t>{
                                 {kScroll, 1}, {kHerb, 4}, {kBook, 4}, {kCharm, 1}}));
-        EXPECT_EQ(Lines<3>(use.act), std::vector<std::string>{"[80ffff]Imp[] lost 1"});
+        EXPECT_EQ(battle_test::SubOrderLines<3>(use.act),
+                  std::vector<std::string>{"[80ffff]Imp[] lost 1"});
         const auto popups = Popups<3>(use.act);
         ASSERT_EQ(popups.size(), 1u);
         EXPECT_EQ(popups[0]->item, kBook);
@@ -175,7 +169,7 @@ TEST_F(CremationTest, TheTargetsOfBothSidesBurn) {
     const auto& carried = enemy->status().carried;
     ASSERT_EQ(carried.size(), 1u);
     EXPECT_EQ(carried.front().id, kHerb);
-    const auto lines = Lines<6>(use.act);
+    const auto lines = battle_test::SubOrderLines<6>(use.act);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[80ffff]Imp[] lost 2");
     EXPECT_EQ(lines[1], "[ff8000]Imp[] lost 1");

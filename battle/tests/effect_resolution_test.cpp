@@ -11,6 +11,7 @@
 #include "battle/bonus_flags.h"
 #include "battle/range_table.h"
 #include "battle/system.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/resolution_test_support.h"
@@ -322,10 +323,7 @@ TEST_F(EffectResolutionTest, AnEvadedTargetIsNamedByTheTextOfItsMark) {
         attack->evasion_mark = c.mark;
         resolution.actions.push_back(std::move(attack));
         resolution.run_targets();
-        std::vector<std::string> lines;
-        for (const auto& order : resolution.act->suborders)
-            if (const auto* line = dynamic_cast<const battle::act::show_log_t<0>*>(order.get()))
-                lines.push_back(line->text.c_str());
+        const std::vector<std::string> lines = battle_test::SubOrderLines<0>(*resolution.act);
         if (c.line == nullptr) {
             EXPECT_TRUE(lines.empty());
         } else {

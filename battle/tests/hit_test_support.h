@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,17 @@ protected:
     info::skillinf_t Row(const std::vector<std::pair<std::size_t, std::uint8_t>>& bytes) {
         auto& row = rows_.emplace_back();
         for (const auto& [offset, value] : bytes) row[offset] = value;
+        return info::skillinf_t(row.data());
+    }
+    // A row whose integer parameters 1, 2, ... (offsets 32, 36, ...) are
+    // `params`, every other byte 0.
+    info::skillinf_t IntParamsRow(std::initializer_list<std::int32_t> params) {
+        auto& row = rows_.emplace_back();
+        std::size_t offset = 32;
+        for (const std::int32_t value : params) {
+            std::memcpy(&row[offset], &value, 4);
+            offset += 4;
+        }
         return info::skillinf_t(row.data());
     }
     // An effect row with a parameter word (offset 32) and a chance (52).

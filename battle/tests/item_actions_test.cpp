@@ -11,6 +11,7 @@
 #include "battle/act_suborders.h"
 #include "battle/ai_evaluation.h"
 #include "battle/logic_config.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
@@ -69,14 +70,6 @@ protected:
     }
     static const std::vector<data::item_t>& Belongings() {
         return data::sections().items.get().items;
-    }
-    template <typename Action>
-    static std::vector<std::string> Lines(const battle_test::condition_use_t<Action>& use) {
-        std::vector<std::string> lines;
-        for (const auto& order : use.act.suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
     }
     // The ids of the belongings still identified, in list order.
     static std::vector<std::int32_t> Known() {
@@ -137,7 +130,8 @@ TEST_F(ItemActionsTest, RefinementRaisesTheFirstMatchingPieceUpToTheCap) {
             return std::string(wide.begin(), wide.end());
         }();
         for (const auto& number : c.lines) expected.push_back(label + " " + number);
-        EXPECT_EQ(Lines(use), expected) << "the label is taken before the change";
+        EXPECT_EQ(battle_test::SubOrderLines<4>(use.act), expected)
+            << "the label is taken before the change";
     }
 }
 
@@ -147,7 +141,7 @@ TEST_F(ItemActionsTest, RefinementWithoutAMatchingPieceIsFalse) {
     battle_test::condition_use_t<logic::refine_t> use(*system_, user, user, Row(14, 3, 7));
     logic::target_list_t targets;
     EXPECT_FALSE(use.action.global_before_compute(targets));
-    EXPECT_TRUE(Lines(use).empty());
+    EXPECT_TRUE(battle_test::SubOrderLines<4>(use.act).empty());
 }
 
 TEST_F(ItemActionsTest, EveryWeaponTheUserWearsTakesTheAppend) {
@@ -161,7 +155,7 @@ TEST_F(ItemActionsTest, EveryWeaponTheUserWearsTakesTheAppend) {
     EXPECT_EQ(Belongings()[3].append[0], 3);
     EXPECT_EQ(Belongings()[1].append[0], 0) << "not a weapon";
     EXPECT_EQ(Belongings()[2].append[0], 0) << "another's weapon";
-    EXPECT_EQ(Lines(use).size(), 2u);
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act).size(), 2u);
 }
 
 TEST_F(ItemActionsTest, AnAppendNamesItsLineByTheAppend) {
@@ -185,7 +179,7 @@ TEST_F(ItemActionsTest, AnAppendNamesItsLineByTheAppend) {
         logic::target_list_t targets;
         EXPECT_TRUE(use.action.global_before_compute(targets));
         EXPECT_EQ((Belongings()[0].flags & data::kItemSealed) != 0, c.sealed);
-        const auto lines = Lines(use);
+        const auto lines = battle_test::SubOrderLines<4>(use.act);
         ASSERT_EQ(lines.size(), c.lines);
         if (c.lines == 1) {
             EXPECT_TRUE(lines[0].ends_with(c.ending)) << lines[0];
@@ -203,7 +197,8 @@ TEST_F(ItemActionsTest, FewerThanThreeForgettableItemsAreAllForgotten) {
     EXPECT_TRUE(use.action.apply(use.subject(), use.target));
     EXPECT_EQ(Known(), (std::vector<std::int32_t>{kMap, kSword}));
     EXPECT_EQ(Belongings()[0].flags & (kKnown | kUnknown), kUnknown);
-    EXPECT_EQ(Lines(use), std::vector<std::string>{"[80ffff]Imp[] forgets"});
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act),
+              std::vector<std::string>{"[80ffff]Imp[] forgets"});
 }
 
 TEST_F(ItemActionsTest, TheCountSaysHowManyOfThreeOrMoreAreForgotten) {

@@ -15,6 +15,7 @@
 #include "battle/act_suborders.h"
 #include "battle/enemy_unit.h"
 #include "battle/hit_tests.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
@@ -97,14 +98,6 @@ protected:
                 items.push_back(item);
         return items;
     }
-    template <typename Action>
-    static std::vector<std::string> Lines(const battle_test::condition_use_t<Action>& use) {
-        std::vector<std::string> lines;
-        for (const auto& order : use.act.suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
     std::shared_ptr<battle_test::act_unit_double_t> Member(int x = 4, int y = 3) {
         return Unit(0x01, x, y);
     }
@@ -155,7 +148,8 @@ TEST_F(ItemLossTest, ParameterOneZeroDropsEveryItemThatIsNotWorn) {
     for (const auto* item : FloorItems()) EXPECT_NE(item->cell(), (unit::cell_t{4, 3}));
     ASSERT_NE(use.act.scatter_rec, nullptr);
     EXPECT_EQ(use.act.scatter_rec->entries.size(), 3u);
-    EXPECT_EQ(Lines(use), std::vector<std::string>{"[80ffff]Imp[] drops things"});
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act),
+              std::vector<std::string>{"[80ffff]Imp[] drops things"});
 }
 
 // A room of one cell: the search never finds a place, so every item is
@@ -266,7 +260,7 @@ TEST_F(ItemLossTest, OwnCellModeDropsOnePieceAtMost) {
     EXPECT_NE(dynamic_cast<const act::drop_items_t*>(use.act.suborders.front().get()), nullptr);
     EXPECT_NE(dynamic_cast<const act::discard_object_t<4>*>(use.act.suborders.back().get()),
               nullptr);
-    EXPECT_EQ(Lines(use).size(), 1u);
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act).size(), 1u);
 }
 
 // A user without a computer controller (a party member's own use) keeps
@@ -298,7 +292,7 @@ TEST_F(ItemLossTest, ScatteredPiecesFillTheNearestRingFirst) {
         }
         for (const auto& [id, cell] : cells)
             EXPECT_EQ(std::max(std::abs(cell.x - 4), std::abs(cell.y - 3)), 1) << id;
-        EXPECT_EQ(Lines(use).size(), 2u);
+        EXPECT_EQ(battle_test::SubOrderLines<4>(use.act).size(), 2u);
     }
 }
 
@@ -312,7 +306,7 @@ TEST_F(ItemLossTest, SlotMaskFiveTakesOffTheFirstAndThirdSlots) {
     EXPECT_EQ(Belongings()[0].count_or_owner, 0);
     EXPECT_EQ(Belongings()[1].count_or_owner, kOwner);
     EXPECT_EQ(Belongings()[2].count_or_owner, 0);
-    EXPECT_EQ(Lines(use).size(), 2u);
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act).size(), 2u);
 }
 
 }  // namespace

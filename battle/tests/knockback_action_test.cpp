@@ -49,14 +49,7 @@ protected:
 
     // A knock-back row: facing mode, distance, turn about.
     info::skillinf_t Knock(std::int32_t facing, std::int32_t distance, std::int32_t turn = 0) {
-        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
-        const std::int32_t params[] = {facing, distance, turn};
-        for (std::size_t p = 0; p < 3; ++p)
-            for (std::size_t k = 0; k < 4; ++k)
-                bytes.emplace_back(
-                    32 + 4 * p + k,
-                    static_cast<std::uint8_t>(static_cast<std::uint32_t>(params[p]) >> (8 * k)));
-        return Row(bytes);
+        return IntParamsRow({facing, distance, turn});
     }
     logic::knockback_t& Action(const info::skillinf_t& row) {
         action_ = std::make_unique<logic::knockback_t>(act_.get(), user_, &identified_, use_.get(),

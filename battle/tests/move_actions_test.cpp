@@ -53,14 +53,7 @@ protected:
     }
     // A row of `kind` with integer parameters 1 and 2.
     info::skillinf_t Params(std::int32_t first, std::int32_t second = 0) {
-        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
-        const std::int32_t params[] = {first, second};
-        for (std::size_t p = 0; p < 2; ++p)
-            for (std::size_t k = 0; k < 4; ++k)
-                bytes.emplace_back(
-                    32 + 4 * p + k,
-                    static_cast<std::uint8_t>(static_cast<std::uint32_t>(params[p]) >> (8 * k)));
-        return Row(bytes);
+        return IntParamsRow({first, second});
     }
     template <typename Action>
     Action Build(logic::participant_t& user, const info::skillinf_t& row) {

@@ -12,6 +12,7 @@
 #include "battle/logic_config.h"
 #include "battle/steal_action.h"
 #include "battle/take_action.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
 #include "battle/unit_ai.h"
@@ -81,14 +82,6 @@ protected:
     static const std::vector<data::item_t>& Belongings() {
         return data::sections().items.get().items;
     }
-    template <typename Action>
-    static std::vector<std::string> Lines(const battle_test::condition_use_t<Action>& use) {
-        std::vector<std::string> lines;
-        for (const auto& order : use.act.suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
     static row_t StealRow() {
         return row_t(37, INT32_MIN, battle_test::kNoChance, battle_test::kNoChance);
     }
@@ -152,7 +145,8 @@ TEST_F(RobberyTest, RobbingThePartyTakesOffWornUnsealedEquipment) {
     EXPECT_EQ(carried.front().count_or_owner, 0) << "not worn by the thief";
     EXPECT_EQ(use.target.small_state[logic::kItemStolenState], 1);
     EXPECT_EQ(battle::unit_ai_get(*thief).withdraw_count, 10);
-    EXPECT_EQ(Lines(use), std::vector<std::string>{"stolen [ffff40]Sword[]"});
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act),
+              std::vector<std::string>{"stolen [ffff40]Sword[]"});
     EXPECT_NE(Stream(23), before) << "the draw comes from the steal stream";
 }
 
@@ -210,7 +204,7 @@ TEST_F(RobberyTest, RefusedPartyRobberiesKeepTheBelongings) {
         EXPECT_FALSE(use.action.apply(use.subject(), use.target));
         ASSERT_EQ(Belongings().size(), 1u);
         EXPECT_EQ(Belongings()[0].count_or_owner, 2);
-        const std::vector<std::string> lines = Lines(use);
+        const std::vector<std::string> lines = battle_test::SubOrderLines<4>(use.act);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(" fails"), std::string::npos) << lines[0];
         EXPECT_EQ(use.target.small_state[logic::kItemStolenState], 0);
@@ -229,7 +223,8 @@ TEST_F(RobberyTest, AnEnemyWithoutLootYieldsTheConfiguredPick) {
     ASSERT_TRUE(use.action.apply(use.subject(), use.target));
     ASSERT_EQ(thief->status().carried.size(), 1u);
     EXPECT_EQ(thief->status().carried.front().id, kHerb);
-    EXPECT_EQ(Lines(use), std::vector<std::string>{"took [ffff40]Herb[]"});
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act),
+              std::vector<std::string>{"took [ffff40]Herb[]"});
     EXPECT_TRUE(battle::unit_ai_get(*victim).stolen_item);
     EXPECT_FALSE(logic::has_loot(*victim, info::find_unitinf(kGoldThiefKind)));
     victim->carry(battle_test::ItemOf(kGold, 0, 1));
@@ -283,7 +278,7 @@ TEST_F(RobberyTest, TakingMoneyRespectsWhatThereIsAndTheCap) {
         EXPECT_EQ(use.action.apply(use.subject(), use.target), c.taken);
         EXPECT_EQ(data::ivalue_at(3), c.money_after);
         EXPECT_EQ(enemy->stock(c.amount), c.purse_after);
-        EXPECT_EQ(Lines(use), c.lines);
+        EXPECT_EQ(battle_test::SubOrderLines<4>(use.act), c.lines);
         EXPECT_EQ(use.target.small_state[logic::kMoneyTakenState], c.taken ? 1 : 0);
     }
 }
@@ -311,7 +306,7 @@ TEST_F(RobberyTest, AGuardedPartyKeepsItsMoneyWithText218) {
     battle_test::condition_use_t<logic::take_t> use(*system_, thief, player, TakeRow(50));
     EXPECT_FALSE(use.action.apply(use.subject(), use.target));
     EXPECT_EQ(data::ivalue_at(3), 500);
-    const std::vector<std::string> lines = Lines(use);
+    const std::vector<std::string> lines = battle_test::SubOrderLines<4>(use.act);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" keeps it"), std::string::npos) << lines[0];
 }

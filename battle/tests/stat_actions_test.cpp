@@ -24,6 +24,7 @@
 #include "battle/seal_actions.h"
 #include "battle/stat_actions.h"
 #include "battle/system.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
 #include "battle/use_context.h"
 #include "battle/value_lookup.h"
@@ -123,13 +124,7 @@ protected:
         return std::make_unique<Action>(act_.get(), user_, &identified_, &use_, effect,
                                         info::skillinf_t{});
     }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (const auto& order : act_->suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return battle_test::SubOrderLines<0>(*act_); }
     std::shared_ptr<battle_test::act_unit_double_t> Companion(int x, int y) {
         return Npc(*system_, kFoe, kCompanionSide, x, y);
     }

@@ -13,6 +13,7 @@
 #include "battle/bomb_action.h"
 #include "battle/enemy_unit.h"
 #include "battle/sweets_action.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
 #include "data/data_store.h"
@@ -34,15 +35,6 @@ constexpr std::int32_t kSweetC = 0x21000102;
 constexpr std::int32_t kBomb = 400;
 constexpr std::size_t kSweetsStream = 26;
 constexpr std::size_t kBombStream = 27;
-
-template <typename Action>
-std::vector<std::string> Lines(const battle_test::condition_use_t<Action>& use) {
-    std::vector<std::string> lines;
-    for (const auto& order : use.act.suborders)
-        if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(order.get()))
-            lines.emplace_back(line->text.c_str());
-    return lines;
-}
 
 class SweetsBombsTest : public battle_test::ConditionTest {
 protected:
@@ -83,7 +75,7 @@ protected:
         use.use.entry_index = index;
         logic::target_list_t targets;
         const bool done = use.action.global_before_compute(targets);
-        lines_ = Lines(use);
+        lines_ = battle_test::SubOrderLines<4>(use.act);
         return done;
     }
     std::vector<std::int32_t> Group() const { return {kSweetA, kSweetB, kSweetC}; }
@@ -161,7 +153,7 @@ TEST_F(SweetsBombsTest, BombsAreLaidApart) {
     EXPECT_GE(std::max(std::abs(a.x0 - b.x0), std::abs(a.y0 - b.y0)), 2);
     ASSERT_NE(use.act.scatter_rec, nullptr);
     EXPECT_EQ(use.act.scatter_rec->entries.size(), 2u);
-    EXPECT_EQ(Lines(use).size(), 1u);
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act).size(), 1u);
     auto engine = battle_test::Engine32(0xCAFEBABEu);
     engine.next();
     EXPECT_EQ(Stream(kBombStream), engine.x);
@@ -180,7 +172,7 @@ TEST_F(SweetsBombsTest, WithoutFreeCellsNoBombComesAndNoLine) {
     logic::target_list_t targets;
     EXPECT_TRUE(use.action.global_before_compute(targets));
     EXPECT_EQ(use.act.scatter_rec, nullptr);
-    EXPECT_TRUE(Lines(use).empty());
+    EXPECT_TRUE(battle_test::SubOrderLines<4>(use.act).empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "battle/act_suborders.h"
 #include "battle/steal_action.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "data/script_vars.h"
 
@@ -43,15 +44,6 @@ protected:
         ConditionTest::TearDown();
     }
 
-    template <int N = 4>
-    static std::vector<std::string> Lines(const act::action_t& act) {
-        std::vector<std::string> lines;
-        for (const auto& order : act.suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<N>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
-
 private:
     std::int32_t saved_variable_ = 0;
 };
@@ -67,7 +59,8 @@ TEST_F(UnitEffectActionsTest, ASacrificeAtOneHpStillShowsTheSmallestLoss) {
     ASSERT_TRUE(use.subject().hp_change);
     EXPECT_EQ(use.subject().hp_change->total, -DBL_MIN);
     EXPECT_EQ(use.subject().hp_change->hp_after, 1.0000000000000002);
-    EXPECT_EQ(Lines(use.act), std::vector<std::string>{"[ff8000]Imp[] down to 1"});
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act),
+              std::vector<std::string>{"[ff8000]Imp[] down to 1"});
     EXPECT_EQ(system_->floor_state.sacrifice_mark, 0) << "not a party member";
 }
 
@@ -82,7 +75,7 @@ TEST_F(UnitEffectActionsTest, ASacrificedPartyMemberMarksTheFloorAndVariable25) 
     EXPECT_EQ(use.subject().hp_change->total, -(15.0 - 1.0000000000000002));
     EXPECT_EQ(system_->floor_state.sacrifice_mark, -1);
     EXPECT_EQ(data::ivalue_at(kSacrificeVariable), 1);
-    EXPECT_EQ(Lines(use.act),
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act),
               (std::vector<std::string>{"[80ffff]Imp[] down to 1", "[80ffff]Imp[] gave all"}));
     system_->floor_state.sacrifice_mark = 0;
 }
@@ -106,7 +99,7 @@ TEST_F(UnitEffectActionsTest, ASacrificeSparesMissedFallenAndObjectTargets) {
         use.subject().hit_result = c.hit;
         EXPECT_FALSE(use.action.apply(use.subject(), use.target));
         EXPECT_EQ(c.target->raw_hp, hp);
-        EXPECT_TRUE(Lines(use.act).empty());
+        EXPECT_TRUE(battle_test::SubOrderLines<4>(use.act).empty());
     }
 }
 
@@ -133,12 +126,14 @@ TEST_F(UnitEffectActionsTest, ADrainHealsAtLeastOneAndLogsTheSumOnce) {
     EXPECT_EQ(use.action.total, 5.0);
     ASSERT_TRUE(use.act.user.hp_change);
     EXPECT_EQ(use.act.user.hp_change->total, 5.0);
-    EXPECT_TRUE(Lines(use.act).empty()) << "nothing before the after hook";
+    EXPECT_TRUE(battle_test::SubOrderLines<4>(use.act).empty()) << "nothing before the after hook";
     use.action.global_after_compute(targets, 2);
-    EXPECT_EQ(Lines(use.act), std::vector<std::string>{"[ff8000]Imp[] drains 5[]"});
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act),
+              std::vector<std::string>{"[ff8000]Imp[] drains 5[]"});
     EXPECT_EQ(use.action.total, 0.0);
     use.action.global_after_compute(targets, 2);
-    EXPECT_EQ(Lines(use.act).size(), 1u) << "a drained total is logged once";
+    EXPECT_EQ(battle_test::SubOrderLines<4>(use.act).size(), 1u)
+        << "a drained total is logged once";
 }
 
 TEST_F(UnitEffectActionsTest, ADrainsFlagsAdmitMissedAndFallenTargets) {

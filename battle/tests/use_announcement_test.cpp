@@ -12,6 +12,7 @@
 #include "battle/act_suborders.h"
 #include "battle/logic_target_record.h"
 #include "battle/system.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/master_tables.h"
 
@@ -71,13 +72,6 @@ protected:
         return std::make_unique<act::action_t>(system_, info::skillinf_t{}, 0, 0,
                                                act::user_t(*player_, false, false), false);
     }
-    static std::vector<std::string> Lines(const act::action_t& act) {
-        std::vector<std::string> lines;
-        for (const auto& order : act.suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
 
     battle::system_t* system_ = nullptr;
     std::shared_ptr<battle::unit::player_unit_t> player_;
@@ -131,7 +125,7 @@ TEST_F(UseAnnouncementTest, TheLineNamesTheAnnouncerOrTheUserAndTheSkill) {
     for (const auto& c : cases) {
         auto act = Act();
         EXPECT_FALSE(logic::announce_use(*act, c.request, info::skillinf_by_id(c.skill), *player_));
-        EXPECT_EQ(Lines(*act), std::vector<std::string>{c.line});
+        EXPECT_EQ(battle_test::SubOrderLines<0>(*act), std::vector<std::string>{c.line});
     }
     auto silent = Act();
     EXPECT_FALSE(
@@ -153,7 +147,8 @@ TEST_F(UseAnnouncementTest, UnawareTargetsAreToldOnceTargetsAreKnown) {
 
     targets.push_back(std::make_unique<logic::participant_t>(unaware));
     EXPECT_TRUE(logic::announce_unaware_targets(*act, *player_, targets));
-    EXPECT_EQ(Lines(*act), std::vector<std::string>{"[80ffff]Hero[] is unseen"});
+    EXPECT_EQ(battle_test::SubOrderLines<0>(*act),
+              std::vector<std::string>{"[80ffff]Hero[] is unseen"});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
@@ -69,14 +70,7 @@ protected:
         for (const std::int32_t id : ids) vessik::data::sections().dvalet.change()[id];
     }
     // The texts of the act order's log lines, in order.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (const auto& order : act_->suborders)
-            if (const auto* line =
-                    dynamic_cast<const vessik::battle::act::show_log_t<0>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return battle_test::SubOrderLines<0>(*act_); }
 
     vessik::battle::system_t* system_ = nullptr;
     std::shared_ptr<vessik::battle::unit::unit_t> player_;

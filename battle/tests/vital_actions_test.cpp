@@ -17,6 +17,7 @@
 #include "battle/logic_random.h"
 #include "battle/skill_queues.h"
 #include "battle/system.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
 #include "battle/use_context.h"
 #include "battle/vital_actions.h"
@@ -84,13 +85,7 @@ protected:
         subject.hit_result = hit;
         return subject;
     }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (const auto& order : act_->suborders)
-            if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(order.get()))
-                lines.emplace_back(line->text.c_str());
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return battle_test::SubOrderLines<0>(*act_); }
     static void Carry(std::int32_t id, bool known) {
         data::item_t item;
         item.id = id;

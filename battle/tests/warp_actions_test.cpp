@@ -66,14 +66,7 @@ protected:
 
     // A warp row: variant and destination mode.
     info::skillinf_t WarpRow(std::int32_t variant, std::int32_t mode) {
-        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
-        const std::int32_t params[] = {variant, mode};
-        for (std::size_t p = 0; p < 2; ++p)
-            for (std::size_t k = 0; k < 4; ++k)
-                bytes.emplace_back(
-                    32 + 4 * p + k,
-                    static_cast<std::uint8_t>(static_cast<std::uint32_t>(params[p]) >> (8 * k)));
-        return Row(bytes);
+        return IntParamsRow({variant, mode});
     }
     template <typename Action>
     Action Build(const info::skillinf_t& row) {
