@@ -10,6 +10,17 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
+// The sanitizer runtime of this compiler watches __tls_get_addr to find
+// the thread-local blocks of loaded libraries, and takes a block whose
+// address happens to fall 16 bytes into a page for one with an old C
+// library's header; the leak check at exit then reads a wild range and its
+// tracer crashes, after a test that passed and without any leak. Those
+// blocks stay reachable through the thread's own block list, which the leak
+// check still scans, so the tests do without the watch.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv) {
     // Tests never need a display or a sound card.
     setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/0);
