@@ -8,6 +8,7 @@
 #include "battle/logic_log.h"
 #include "battle/logic_random.h"
 #include "battle/object_names.h"
+#include "battle/value_changes.h"
 #include "data/data_store.h"
 #include "data/item.h"
 #include "data/item_labels.h"
@@ -21,11 +22,6 @@ constexpr std::size_t kAppraisalStream = 22;
 constexpr std::int32_t kIdentifiedText = 98;
 constexpr std::int32_t kNothingToAppraiseText = 147;
 constexpr std::int32_t kAppraisalMissedText = 148;
-
-act::text_t unit_line(std::int32_t text, const unit::unit_t& unit) {
-    data::text_builder_t line = data::text_table().plain(text);
-    return unit::append_colored_name(line, unit).to_text();
-}
 
 act::text_t item_line(const data::item_t& item) {
     data::text_builder_t line = data::text_table().plain(kIdentifiedText);

@@ -21,6 +21,7 @@
 #include "battle/unit_ai.h"
 #include "battle/unit_controllers.h"
 #include "battle/unit_creation.h"
+#include "battle/value_changes.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/text_markup.h"
@@ -80,11 +81,6 @@ act::text_t combined_line(const unit::unit_t& unit, const std::string& plain) {
     unit::append_colored_name(line, unit);
     const basic_string_t<char> text(plain.c_str(), static_cast<std::int32_t>(plain.size()));
     return line.set_text(data::kSlotText, text, nullptr).to_text();
-}
-
-act::text_t unit_line(std::int32_t text, const unit::unit_t& unit) {
-    data::text_builder_t line = data::text_table().plain(text);
-    return unit::append_colored_name(line, unit).to_text();
 }
 
 // The map marker shown again after the units moved or merged, with the

@@ -14,6 +14,7 @@
 #include "battle/system.h"
 #include "battle/unit_object.h"
 #include "battle/use_context.h"
+#include "battle/value_changes.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {
@@ -30,12 +31,6 @@ constexpr std::int32_t kWorldExtendedText = 239;
 constexpr std::int32_t kWorldStartedText = 240;
 constexpr std::int32_t kLossExtendedText = 195;
 constexpr std::int32_t kLossStartedText = 196;
-
-// The text with "<unit>" filled with the unit's coloured name.
-act::text_t unit_line(std::int32_t text, const unit::unit_t& unit) {
-    data::text_builder_t line = data::text_table().plain(text);
-    return unit::append_colored_name(line, unit).to_text();
-}
 
 void push_line(act::action_t* act, const act::text_t& line) {
     if (act != nullptr && !line.empty()) push_show_log_copy<4>(*act, line);

@@ -9,6 +9,7 @@
 #include "battle/logic_log.h"
 #include "battle/object_names.h"
 #include "battle/unit_object.h"
+#include "battle/value_changes.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 
@@ -23,11 +24,6 @@ constexpr double kLearntOffset = 0.1;
 
 constexpr std::uint32_t kPlayerBit = 0x01;  // flag byte 84
 constexpr std::uint32_t kValetBit = 0x02;
-
-act::text_t unit_line(std::int32_t text, const unit::unit_t& unit) {
-    data::text_builder_t builder = data::text_table().plain(text);
-    return unit::append_colored_name(builder, unit).to_text();
-}
 
 std::vector<std::int32_t> skill_ids(std::int32_t race, std::int32_t level) {
     std::vector<std::int32_t> ids;

@@ -16,6 +16,7 @@
 #include "battle/object_names.h"
 #include "battle/stat_actions.h"
 #include "battle/use_context.h"
+#include "battle/value_changes.h"
 #include "data/data_store.h"
 #include "data/item.h"
 #include "data/item_labels.h"
@@ -51,11 +52,6 @@ bool worn_by(const data::item_t& item, std::int32_t owner) {
 }
 bool sealed(const data::item_t& item) {
     return (item.flags & data::kItemSealed) != 0;
-}
-
-act::text_t unit_line(std::int32_t text, const unit::unit_t& unit) {
-    data::text_builder_t line = data::text_table().plain(text);
-    return unit::append_colored_name(line, unit).to_text();
 }
 
 act::text_t item_line(std::int32_t text, const data::item_t& item) {

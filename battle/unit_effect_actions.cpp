@@ -40,11 +40,6 @@ bool object_record(const unit::unit_t& unit) {
     return record && (record.flags70() & kObjectRecord) != 0;
 }
 
-act::text_t unit_line(std::int32_t text, const unit::unit_t& unit) {
-    data::text_builder_t line = data::text_table().plain(text);
-    return unit::append_colored_name(line, unit).to_text();
-}
-
 }  // namespace
 
 bool sacrifice_t::apply(act::subject_t& subject, participant_t& target) {

@@ -71,6 +71,11 @@ void record_value_change(act::unit_t& record, const participant_t& target, std::
     group[3] += truncate_to_int32(change);
 }
 
+act::text_t unit_line(std::int32_t text, const unit::unit_t& unit) {
+    data::text_builder_t line = data::text_table().plain(text);
+    return unit::append_colored_name(line, unit).to_text();
+}
+
 act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::int32_t number) {
     data::text_builder_t line = data::text_table().plain(text);
     return unit::append_colored_name(line, unit)

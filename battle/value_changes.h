@@ -41,6 +41,9 @@ void record_value_change(act::unit_t& record, const participant_t& target, std::
 // The size of a shown change, saturated.
 std::int32_t magnitude(std::int32_t value);
 
+// Text `text` with the unit's coloured name in "<unit>".
+act::text_t unit_line(std::int32_t text, const unit::unit_t& unit);
+
 // A line with the unit's coloured name in "<unit>", `number` in "<num>"
 // and "[]" in "<col>".
 act::text_t unit_number_line(std::int32_t text, const unit::unit_t& unit, std::int32_t number);
