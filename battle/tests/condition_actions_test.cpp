@@ -169,10 +169,7 @@ TEST_F(ConditionActionsTest, TheFloorWideRefreshReachesUnitsThatWereNotTargets) 
     EXPECT_EQ(Turns(*ally, kFixed), 99.0) << "not removable";
     EXPECT_EQ(Turns(*foe, kRemovable), 99.0);
     ASSERT_EQ(targets.size(), 2u) << "the two units joined the targets";
-    std::size_t shown = 0;
-    for (const auto& order : use.act.suborders)
-        if (dynamic_cast<const act::actor_condition_so*>(order.get()) != nullptr) ++shown;
-    EXPECT_EQ(shown, 2u);
+    EXPECT_EQ(battle_test::SubOrdersOf<act::actor_condition_so>(use.act).size(), 2u);
 }
 
 // Two bad conditions gained in one use log text 213 once, before the

@@ -270,10 +270,7 @@ TEST_F(ConditionAddingTest, TheWearConditionLowersWornPieces) {
         EXPECT_EQ(use.action.apply(use.subject(), use.target), worn);
         for (const data::item_t& piece : data::sections().items.get().items)
             EXPECT_EQ(piece.modifier(), worn ? start - 1 : start);
-        std::size_t lines = 0;
-        for (const auto& order : use.act.suborders)
-            if (dynamic_cast<const act::show_log_t<0>*>(order.get()) != nullptr) ++lines;
-        EXPECT_EQ(lines, worn ? 2u : 0u);
+        EXPECT_EQ(battle_test::SubOrdersOf<act::show_log_t<0>>(use.act).size(), worn ? 2u : 0u);
         data::sections().items.change().items.clear();
     }
 }

@@ -83,11 +83,7 @@ protected:
     }
     template <int N>
     static std::vector<const act::burn_item_t<N>*> Popups(const act::action_t& act) {
-        std::vector<const act::burn_item_t<N>*> popups;
-        for (const auto& order : act.suborders)
-            if (const auto* popup = dynamic_cast<const act::burn_item_t<N>*>(order.get()))
-                popups.push_back(popup);
-        return popups;
+        return battle_test::SubOrdersOf<act::burn_item_t<N>>(act);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "battle/ai_evaluation.h"
 #include "battle/effect_evaluators.h"
 #include "battle/enemy_unit.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/unit_ai.h"
 #include "data/game_style.h"
@@ -129,15 +130,13 @@ TEST_F(EnemyCallsTest, TheFloorSummonFillsTheRingClockwiseFromTheFacing) {
     for (const act::subject_t& subject : use.act.subjects)
         if (subject.id != user->id() && subject.hit_result == 2) ++hit;
     EXPECT_EQ(hit, 3u);
-    std::size_t actors = 0;
-    for (const auto& order : use.act.suborders)
-        if (const auto* add = dynamic_cast<const act::add_actor_t*>(order.get())) {
-            ++actors;
-            EXPECT_EQ(add->entry, 2);
-            ASSERT_EQ(add->new_conditions.size(), 1u) << "the condition's effect is shown";
-            EXPECT_EQ(add->new_conditions[0].id, 7u);
-        }
-    EXPECT_EQ(actors, 3u);
+    const auto actors = battle_test::SubOrdersOf<act::add_actor_t>(use.act);
+    for (const act::add_actor_t* add : actors) {
+        EXPECT_EQ(add->entry, 2);
+        ASSERT_EQ(add->new_conditions.size(), 1u) << "the condition's effect is shown";
+        EXPECT_EQ(add->new_conditions[0].id, 7u);
+    }
+    EXPECT_EQ(actors.size(), 3u);
 }
 
 // The level is the user's less the difficulty's step for the floor (the
@@ -249,9 +248,8 @@ TEST_F(EnemyCallsTest, AHitTargetCallsUnitsOfTheFloorBesideItself) {
         EXPECT_TRUE(battle::unit_ai_get(*unit).done) << "p1 0: the round is spent";
     }
     std::size_t drops = 0;
-    for (const auto& order : use.act.suborders)
-        if (const auto* add = dynamic_cast<const act::add_actor_t*>(order.get()))
-            drops += add->entry == 1 ? 1 : 0;
+    for (const act::add_actor_t* add : battle_test::SubOrdersOf<act::add_actor_t>(use.act))
+        drops += add->entry == 1 ? 1 : 0;
     EXPECT_EQ(drops, 2u);
 
     caller->raw_hp = 0.0;

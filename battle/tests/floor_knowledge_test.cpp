@@ -17,6 +17,7 @@
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
 #include "battle/system.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
 #include "battle/use_context.h"
 #include "data/data_store.h"
@@ -100,11 +101,7 @@ protected:
     }
     template <typename Suborder>
     std::vector<const Suborder*> Suborders() const {
-        std::vector<const Suborder*> found;
-        for (const auto& suborder : act_->suborders)
-            if (const auto* typed = dynamic_cast<const Suborder*>(suborder.get()))
-                found.push_back(typed);
-        return found;
+        return battle_test::SubOrdersOf<Suborder>(*act_);
     }
     template <int N>
     std::vector<std::string> Lines() const {

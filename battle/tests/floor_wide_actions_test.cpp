@@ -16,6 +16,7 @@
 #include "battle/act_action.h"
 #include "battle/act_suborders.h"
 #include "battle/system.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
 #include "battle/use_context.h"
 
@@ -75,11 +76,7 @@ protected:
     }
     template <typename Suborder>
     std::vector<const Suborder*> Suborders() const {
-        std::vector<const Suborder*> found;
-        for (const auto& suborder : act_->suborders)
-            if (const auto* typed = dynamic_cast<const Suborder*>(suborder.get()))
-                found.push_back(typed);
-        return found;
+        return battle_test::SubOrdersOf<Suborder>(*act_);
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;

@@ -13,6 +13,7 @@
 #include "battle/effect_resolution.h"
 #include "battle/range_table.h"
 #include "battle/system.h"
+#include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/resolution_test_support.h"
@@ -175,17 +176,14 @@ TEST_F(ForcingAndDiscardTest, ThePendingDiscardReachesTheActListOnce) {
     Npc(system, kEnemyKind, kEnemy, 2, 1);
     system.pending_discard = std::make_shared<int>(7);
     const auto count_discards = [](const battle::act::action_t& act) {
-        int n = 0;
-        for (const auto& order : act.suborders)
-            if (dynamic_cast<const battle::act::discard_object_t<0>*>(order.get())) ++n;
-        return n;
+        return battle_test::SubOrdersOf<battle::act::discard_object_t<0>>(act).size();
     };
     battle_test::resolve_use_t first(kNeighbours, user);
     ASSERT_EQ(logic::resolution_t(first.request).run(), 1);
     battle_test::resolve_use_t second(kNeighbours, user);
     ASSERT_EQ(logic::resolution_t(second.request).run(), 1);
-    EXPECT_EQ(count_discards(*first.slot), 1);
-    EXPECT_EQ(count_discards(*second.slot), 0);
+    EXPECT_EQ(count_discards(*first.slot), 1u);
+    EXPECT_EQ(count_discards(*second.slot), 0u);
 }
 
 }  // namespace
