@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/npc_entries.h"
-#include "battle/npc_unit.h"
-#include "battle/range_table.h"
-#include "battle/reserved_position.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
+#include "battle/actions/reserved_position.h"
+#include "battle/ai/range_table.h"
+#include "battle/logic/npc_entries.h"
+#include "battle/system/system.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "tools/doc_json_reader.h"

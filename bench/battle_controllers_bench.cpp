@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/unit_controllers.h"
+#include "battle/units/unit_controllers.h"
 #include "data/save_packer.h"
 #include "vlib/doc_reader.h"
 

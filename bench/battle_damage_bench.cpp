@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_unit.h"
-#include "battle/attack_action.h"
-#include "battle/effect_resolution.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_unit.h"
+#include "battle/damage/attack_action.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
 #include "bench/bench_area_targets.h"
 #include "bench/bench_battle_floor.h"
 #include "data/master_tables.h"

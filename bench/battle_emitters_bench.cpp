@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/enemy_unit.h"
-#include "battle/lifecycle.h"
-#include "battle/logic_condition_display.h"
-#include "battle/logic_config.h"
-#include "battle/logic_defeat.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/logic/logic_condition_display.h"
+#include "battle/logic/logic_config.h"
+#include "battle/logic/logic_defeat.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

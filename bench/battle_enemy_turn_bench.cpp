@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/npc_turn.h"
-#include "battle/npc_unit.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/system/system.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/unit_object.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 

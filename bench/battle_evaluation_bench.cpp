@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/ai_evaluation.h"
-#include "battle/effect_evaluators.h"
-#include "battle/lifecycle.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/effect_evaluators.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "bench/bench_npc_unit.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"

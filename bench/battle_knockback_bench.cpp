@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/push_units.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/actions/push_units.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "data/skill_record.h"

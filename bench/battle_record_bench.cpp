@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_record.h"
-#include "battle/battle_restore.h"
-#include "battle/enemy_unit.h"
-#include "battle/lifecycle.h"
-#include "battle/system.h"
+#include "battle/system/battle_record.h"
+#include "battle/system/battle_restore.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

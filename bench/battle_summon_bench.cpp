@@ -12,12 +12,12 @@
 #include <set>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/logic_target_record.h"
-#include "battle/summon_actions.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/actions/summon_actions.h"
+#include "battle/acts/act_action.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "data/master_tables.h"

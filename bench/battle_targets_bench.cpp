@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/lifecycle.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
-#include "battle/target_computation.h"
-#include "battle/unit_controllers.h"
-#include "battle/unit_object.h"
+#include "battle/ai/range_table.h"
+#include "battle/resolver/target_computation.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/unit_object.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

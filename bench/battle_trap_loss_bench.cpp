@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/item_loss_actions.h"
-#include "battle/logic_target_record.h"
-#include "battle/system.h"
-#include "battle/trap_actions.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/actions/item_loss_actions.h"
+#include "battle/actions/trap_actions.h"
+#include "battle/acts/act_action.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "data/data_store.h"

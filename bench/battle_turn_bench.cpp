@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/enemy_unit.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
-#include "battle/unit_turn.h"
+#include "battle/logic/unit_turn.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
 #include "bench/bench_battle_floor.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "bench/allocation_count.h"
 #include "platform/win/byte_order.h"
 

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "battle/enemy_unit.h"
-#include "battle/npc_phases.h"
-#include "battle/npc_upkeep.h"
-#include "battle/player_unit.h"
-#include "battle/player_upkeep.h"
-#include "battle/round_end_upkeep.h"
-#include "battle/system.h"
+#include "battle/logic/npc_phases.h"
+#include "battle/logic/npc_upkeep.h"
+#include "battle/logic/player_upkeep.h"
+#include "battle/logic/round_end_upkeep.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
 #include "bench/bench_battle_floor.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_unit.h"
-#include "battle/system.h"
-#include "battle/valet_reposition.h"
-#include "battle/valet_unit.h"
+#include "battle/actions/valet_reposition.h"
+#include "battle/acts/act_unit.h"
+#include "battle/system/system.h"
+#include "battle/units/valet_unit.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "data/data_store.h"

@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "battle/npc_entries.h"
-#include "battle/npc_turn.h"
-#include "battle/npc_unit.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
-#include "battle/valet_order.h"
-#include "battle/valet_unit.h"
+#include "battle/logic/npc_entries.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/system/system.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
+#include "battle/units/valet_order.h"
+#include "battle/units/valet_unit.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "data/data_store.h"

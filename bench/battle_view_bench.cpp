@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic_view_entries.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
-#include "battle/target_scans.h"
-#include "battle/unit_object.h"
+#include "battle/system/system.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_object.h"
+#include "battle/view/logic_view_entries.h"
+#include "battle/view/target_scans.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_unit.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
-#include "battle/warp_actions.h"
+#include "battle/actions/warp_actions.h"
+#include "battle/acts/act_unit.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "data/unit_record.h"

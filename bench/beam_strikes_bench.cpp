@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/beam_head.h"
-#include "effect/effect_model.h"
-#include "effect/fire_spiral.h"
-#include "effect/lightning.h"
+#include "effect/fire/fire_spiral.h"
+#include "effect/thunder_shots/beam_head.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/effect_resolution.h"
-#include "battle/system.h"
-#include "battle/use_context.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "bench/bench_battle_floor.h"
 #include "bench/bench_npc_unit.h"
 #include "data/master_tables.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/lifecycle.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

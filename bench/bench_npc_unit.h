@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "battle/npc_unit.h"
+#include "battle/units/npc_unit.h"
 
 class bench_npc_t final : public vessik::battle::unit::npc_unit_t {
 public:

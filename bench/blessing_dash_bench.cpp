@@ -8,7 +8,7 @@
 #include <bit>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/catas_stone.h"
-#include "effect/catastrophe.h"
-#include "effect/ember_bomb.h"
+#include "effect/fire/ember_bomb.h"
+#include "effect/ice_wind_stone/catas_stone.h"
+#include "effect/ice_wind_stone/catastrophe.h"
 #include "tools/x_file_models.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/logic_condition_emitters.h"
-#include "battle/npc_unit.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/units/npc_unit.h"
 #include "bench/data_folder.h"
 #include "data/master_tables.h"
 #include "data/text_table.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/ball_bursts.h"
-#include "effect/crush.h"
+#include "effect/hits/ball_bursts.h"
+#include "effect/ice_wind_stone/crush.h"
 #include "tools/x_file_models.h"
 
 namespace {

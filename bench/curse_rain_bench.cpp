@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/curse_rain.h"
-#include "effect/effect_model.h"
+#include "effect/spells/curse_rain.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/cut_in.h"
+#include "effect/toolkit/cut_in.h"
 
 namespace {
 

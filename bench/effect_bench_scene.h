@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "bench/recording_device_folder.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/engine/vertex_mgr.h"
 #include "graphics/d3d_application.h"
 #include "tools/png_encoder.h"
 

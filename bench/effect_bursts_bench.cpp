@@ -8,12 +8,12 @@
 
 #include "bench/effect_bench_scene.h"
 #include "bench/recording_device_folder.h"
-#include "effect/chant_aura.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
-#include "effect/heals.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/healing/heals.h"
+#include "effect/marks/chant_aura.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "bench/effect_bench_scene.h"
 #include "bench/recording_device_folder.h"
-#include "effect/billboard.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/engine/vertex_mgr.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench/recording_device_folder.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 #include "graphics/d3d_application.h"
 
 namespace {

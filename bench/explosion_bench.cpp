@@ -9,9 +9,9 @@
 #include <cstddef>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/big_explosion.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

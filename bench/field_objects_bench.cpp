@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/recording_device_folder.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 #include "field/collision_mesh.h"
 #include "field/field_objects.h"
 #include "field/figure_objects.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/fire_rain.h"
+#include "effect/fire/fire_rain.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/healing.h"
-#include "effect/popup.h"
-#include "effect/projectile.h"
-#include "effect/shot_impacts.h"
+#include "effect/healing/healing.h"
+#include "effect/thunder_shots/projectile.h"
+#include "effect/thunder_shots/shot_impacts.h"
+#include "effect/toolkit/popup.h"
 #include "tools/x_file_models.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "battle/enemy_spawning.h"
-#include "battle/initial_items.h"
-#include "battle/lifecycle.h"
-#include "battle/reward_items.h"
-#include "battle/system.h"
+#include "battle/system/enemy_spawning.h"
+#include "battle/system/initial_items.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/reward_items.h"
+#include "battle/system/system.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

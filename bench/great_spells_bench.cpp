@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/galaxy_ball.h"
-#include "effect/iceberg.h"
-#include "effect/world_end.h"
+#include "effect/ice_wind_stone/iceberg.h"
+#include "effect/spells/galaxy_ball.h"
+#include "effect/spells/world_end.h"
 #include "tools/x_file_models.h"
 
 namespace {

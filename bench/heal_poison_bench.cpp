@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/area_healing.h"
-#include "effect/poison_cloud.h"
-#include "effect/sakura.h"
+#include "effect/healing/area_healing.h"
+#include "effect/spells/poison_cloud.h"
+#include "effect/spells/sakura.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/down_hits.h"
-#include "effect/streak_skill.h"
+#include "effect/hits/down_hits.h"
+#include "effect/hits/streak_skill.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/ice_needle_row.h"
-#include "effect/shear_hit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/hits/shear_hit.h"
+#include "effect/ice_wind_stone/ice_needle_row.h"
 
 namespace {
 

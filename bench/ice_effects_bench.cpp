@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/blizzard.h"
-#include "effect/effect_model.h"
-#include "effect/glaciation.h"
-#include "effect/ice_line.h"
+#include "effect/ice_wind_stone/blizzard.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/ice_wind_stone/ice_line.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

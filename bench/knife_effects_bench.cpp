@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_model.h"
-#include "effect/laser.h"
-#include "effect/wixle_strike.h"
+#include "effect/hits/wixle_strike.h"
+#include "effect/thunder_shots/laser.h"
+#include "effect/toolkit/effect_model.h"
 #include "tools/x_file_models.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/lifecycle.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_view.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_view.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/cross_cyclone.h"
-#include "effect/effect_model.h"
-#include "effect/upper_pillar.h"
+#include "effect/hits/upper_pillar.h"
+#include "effect/spells/cross_cyclone.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/petal_bursts.h"
-#include "effect/smoke_cloud.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/fire/smoke_cloud.h"
+#include "effect/spells/petal_bursts.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cfloat>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_camera.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/popup.h"
-#include "effect/weapon_hits.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/hits/weapon_hits.h"
+#include "effect/toolkit/popup.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/lifecycle.h"
-#include "battle/range_area.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/ai/range_area.h"
+#include "battle/ai/range_table.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
 #include "bench/data_folder.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_model.h"
-#include "effect/resonance.h"
+#include "effect/hits/resonance.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "bench/recording_device_folder.h"
 #include "graphics/d3d_font.h"
 #include "graphics/gdiplus_resources.h"
-#include "scenario/backlog.h"
-#include "scenario/backlog_fonts.h"
-#include "scenario/backlog_window.h"
-#include "scenario/message_font.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/backlog_fonts.h"
+#include "scenario/messages/backlog_window.h"
+#include "scenario/messages/message_font.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/allocation_count.h"
-#include "scenario/message_window.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_host.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_host.h"
 
 namespace {
 

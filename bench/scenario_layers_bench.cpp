@@ -12,11 +12,11 @@
 #include "bench/allocation_count.h"
 #include "bench/recording_device_folder.h"
 #include "graphics/layer.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_player.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scene_draw.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/player/scenario_host.h"
 
 namespace {
 

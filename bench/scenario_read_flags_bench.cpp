@@ -9,7 +9,7 @@
 
 #include "bench/paired_timing.h"
 #include "bench/temp_home.h"
-#include "scenario/read_flags.h"
+#include "scenario/player/read_flags.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 

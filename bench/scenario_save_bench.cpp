@@ -9,8 +9,8 @@
 
 #include "bench/save_folder.h"
 #include "core/log.h"
-#include "scenario/backlog.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/saves/save_slot_file.h"
 
 namespace {
 

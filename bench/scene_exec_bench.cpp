@@ -10,7 +10,7 @@
 #include <lua.hpp>
 
 #include "bench/recording_device_folder.h"
-#include "effect/scene_manager.h"
+#include "effect/engine/scene_manager.h"
 #include "platform/gpu/image.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"

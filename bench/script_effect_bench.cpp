@@ -8,7 +8,7 @@
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "bench/paired_timing.h"
-#include "scenario/picture_functions.h"
+#include "scenario/layers/picture_functions.h"
 #include "script/api/script_api.h"
 #include "script/lua_script.h"
 #include "script/script_hooks.h"

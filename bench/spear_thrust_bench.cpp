@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 namespace {
 

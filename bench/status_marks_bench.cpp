@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/bubble_wind_marks.h"
-#include "effect/cure_bad_status.h"
-#include "effect/downer_marks.h"
+#include "effect/healing/cure_bad_status.h"
+#include "effect/marks/bubble_wind_marks.h"
+#include "effect/marks/downer_marks.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/fire_storm.h"
-#include "effect/thunder_grids.h"
+#include "effect/fire/fire_storm.h"
+#include "effect/thunder_shots/thunder_grids.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/sword_skills.h"
-#include "effect/sword_spiral.h"
+#include "effect/hits/sword_skills.h"
+#include "effect/hits/sword_spiral.h"
 
 namespace {
 

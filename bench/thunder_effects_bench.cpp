@@ -12,10 +12,10 @@
 
 #include "bench/effect_bench_scene.h"
 #include "bench/recording_device_folder.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
-#include "effect/planet_thunder.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/thunder_shots/planet_thunder.h"
 
 namespace {
 

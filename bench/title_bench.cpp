@@ -11,9 +11,9 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/gdiplus_resources.h"
 #include "platform/gpu/device.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/staff_roll.h"
-#include "scenario/title_screen.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/title/staff_roll.h"
+#include "scenario/title/title_screen.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/critical_hit.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/ground_fire.h"
-#include "effect/point_cure.h"
-#include "effect/trap_markers.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/fire/ground_fire.h"
+#include "effect/healing/point_cure.h"
+#include "effect/hits/critical_hit.h"
+#include "effect/marks/trap_markers.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/poison_blood.h"
-#include "effect/upper_hits.h"
+#include "effect/hits/upper_hits.h"
+#include "effect/spells/poison_blood.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effect_bench_scene.h"
-#include "effect/upper_pillar.h"
+#include "effect/hits/upper_pillar.h"
 
 namespace {
 

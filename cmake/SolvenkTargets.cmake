@@ -1,11 +1,12 @@
 # One way to declare every folder library and its tests, so that warnings,
 # the code page of narrow literals and the sanitizers are the same everywhere.
 #
-#   solvenk_library(<target> [EXCLUDE <file>...] [PUBLIC_DEPS <dep>...]
-#                   [PRIVATE_DEPS <dep>...])
-#     Builds every *.cpp of the current folder (not its sub-folders) into the
-#     static library <target>. Include paths are rooted at the repository, so
-#     headers are included as "core/log.h".
+#   solvenk_library(<target> [SUBDIRS <dir>...] [EXCLUDE <file>...]
+#                   [PUBLIC_DEPS <dep>...] [PRIVATE_DEPS <dep>...])
+#     Builds every *.cpp of the current folder and of the listed sub-folders
+#     (a folder split by concern) into the static library <target>. Include
+#     paths are rooted at the repository, so headers are included as
+#     "core/log.h".
 #
 #   solvenk_fuzz_target(<name> SOURCE <file> [DEPS <dep>...])
 #     <file> defines LLVMFuzzerTestOneInput. Always builds <name>_replay, which
@@ -14,8 +15,10 @@
 #     SOLVENK_FUZZ (a clang build, `make fuzz`) it also builds the libFuzzer
 #     binary <name>.
 #
-#   solvenk_tests(<library> [DEPS <dep>...] [ENVIRONMENT <VAR=value>...])
-#     Builds tests/*_test.cpp of the current folder into <library>_tests, one
+#   solvenk_tests(<library> [SUBDIRS <dir>...] [DEPS <dep>...]
+#                 [ENVIRONMENT <VAR=value>...])
+#     Builds tests/*_test.cpp of the current folder, and tests/<dir>/*_test.cpp
+#     of each listed sub-folder, into <library>_tests, one
 #     GoogleTest executable registered with CTest. Each test runs with a fresh
 #     SOLVENK_HOME, and with the given environment. Every test object is built
 #     over one precompiled header (GoogleTest and common standard headers).
@@ -79,9 +82,21 @@ function(solvenk_apply_test_options target)
   endif()
 endfunction()
 
+# The files matching <pattern> in the current folder and in each of its
+# listed sub-folders <subdirs> (relative to <base>, a folder of the current one
+# or "."), into <out>.
+function(solvenk_glob_folders out base pattern)
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/${base}/${pattern})
+  foreach(subdir ${ARGN})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${base}/${subdir}/${pattern})
+  endforeach()
+  file(GLOB files CONFIGURE_DEPENDS ${globs})
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 function(solvenk_library target)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  solvenk_glob_folders(sources . *.cpp ${ARG_SUBDIRS})
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
@@ -90,7 +105,7 @@ function(solvenk_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 
   if(SOLVENK_HEADER_CHECK)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    solvenk_glob_folders(headers . *.h ${ARG_SUBDIRS})
     set(checks)
     foreach(header ${headers})
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
@@ -111,8 +126,8 @@ function(solvenk_tests library)
   if(NOT SOLVENK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;ENVIRONMENT" ${ARGN})
+  solvenk_glob_folders(sources tests *_test.cpp ${ARG_SUBDIRS})
   if(NOT sources)
     return()
   endif()

@@ -17,7 +17,7 @@
 #include "app/shell_sound.h"
 #include "audio_input/di_application.h"
 #include "core/process.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
 #include "field/effect_test_scene.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_environment.h"

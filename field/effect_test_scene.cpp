@@ -7,7 +7,7 @@
 
 #include "app/mouse_cursor.h"
 #include "audio_input/di_application.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 #include "field/camera_object.h"
 #include "field/figure_objects.h"
 #include "graphics/d3d_application.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_lights.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/toolkit/effect_lights.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_object.h"
 #include "graphics/d3d_texture.h"

@@ -2,13 +2,13 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/action_streams.h"
-#include "battle/hit_tests.h"
-#include "battle/item_identify.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/object_names.h"
-#include "battle/value_changes.h"
+#include "battle/actions/item_identify.h"
+#include "battle/damage/hit_tests.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/units/object_names.h"
 #include "data/data_store.h"
 #include "data/item.h"
 #include "data/item_labels.h"

@@ -3,7 +3,7 @@
 // parameters.
 #pragma once
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::logic {
 

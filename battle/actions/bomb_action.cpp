@@ -1,25 +1,25 @@
 // Laying bombs (see the header).
-#include "battle/bomb_action.h"
+#include "battle/actions/bomb_action.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/object_names.h"
-#include "battle/spawn_cells.h"
-#include "battle/summon_cells.h"
-#include "battle/system.h"
-#include "battle/unit_announcement.h"
-#include "battle/unit_creation.h"
+#include "battle/actions/summon_cells.h"
+#include "battle/actions/unit_announcement.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_creation.h"
 #include "data/master_tables.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/logic_action.h"
+#include "battle/acts/act_action.h"
+#include "battle/resolver/logic_action.h"
 #include "data/unit_record.h"
 #include "dungeon/grid.h"
 

@@ -1,5 +1,5 @@
 // The capture chance stand-in.
-#include "battle/capture_chance.h"
+#include "battle/actions/capture_chance.h"
 
 #include <algorithm>
 

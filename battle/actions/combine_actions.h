@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::unit {
 class npc_unit_t;

@@ -1,19 +1,19 @@
 // Burning the party's and the enemies' burnable items (see the header).
-#include "battle/cremation_action.h"
+#include "battle/actions/cremation_action.h"
 
 #include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/action_streams.h"
-#include "battle/ai_traits.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/object_names.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/object_names.h"
 #include "data/data_store.h"
 #include "data/item.h"
 #include "data/random_picks.h"

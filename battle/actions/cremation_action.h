@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <map>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "core/random_engine.h"
 
 namespace vessik::battle::unit {

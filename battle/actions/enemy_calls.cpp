@@ -1,5 +1,5 @@
 // Enemies calling others onto the floor (see the header).
-#include "battle/enemy_calls.h"
+#include "battle/actions/enemy_calls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,17 +8,17 @@
 #include <utility>
 #include <vector>
 
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/call_support.h"
-#include "battle/condition_adding.h"
-#include "battle/enemy_spawning.h"
-#include "battle/summon_cells.h"
-#include "battle/summon_random.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/valet_entry.h"
+#include "battle/actions/call_support.h"
+#include "battle/actions/summon_cells.h"
+#include "battle/actions/summon_random.h"
+#include "battle/actions/valet_entry.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/system/enemy_spawning.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_ai.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "battle/base_call.h"
+#include "battle/actions/base_call.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -1,5 +1,5 @@
 // The floor knowledge and floor object actions (see the header).
-#include "battle/floor_knowledge.h"
+#include "battle/actions/floor_knowledge.h"
 
 #include <array>
 #include <limits>
@@ -9,18 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/forced_reach.h"
-#include "battle/hug_follow.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_log.h"
-#include "battle/logic_zone.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/actions/hug_follow.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/forced_reach.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
+#include "battle/view/logic_zone.h"
 #include "core/text_conversion.h"
 #include "data/data_store.h"
 #include "data/text_markup.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "core/basic_string.h"
 
 namespace vessik::battle::unit {

@@ -1,20 +1,20 @@
 // The floor-wide state actions (see the header).
-#include "battle/floor_wide_actions.h"
+#include "battle/actions/floor_wide_actions.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/action_services.h"
-#include "battle/ai_traits.h"
-#include "battle/floor_queries.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
-#include "battle/value_changes.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_services.h"
+#include "battle/resolver/use_context.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/system/floor_queries.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle {
 struct indicator_record_t;

@@ -1,15 +1,15 @@
 // Following a holder and recording moves (see the header).
-#include "battle/hug_follow.h"
+#include "battle/actions/hug_follow.h"
 
 #include <limits>
 #include <optional>
 #include <utility>
 
-#include "battle/act_action.h"
-#include "battle/logic_cells.h"
-#include "battle/system.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -1,17 +1,17 @@
 // Refinement, appends and forgetting of the party's items (see the header).
-#include "battle/item_actions.h"
+#include "battle/actions/item_actions.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/act_random.h"
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/object_names.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_random.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/object_names.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/item.h"

@@ -1,5 +1,5 @@
 // Identification of the party's belongings by item id.
-#include "battle/item_identify.h"
+#include "battle/actions/item_identify.h"
 
 #include "data/data_store.h"
 #include "data/item.h"

@@ -1,10 +1,10 @@
 // The least bodies of the battle's item interface (see the header).
-#include "battle/item_io.h"
+#include "battle/actions/item_io.h"
 
-#include "battle/log_sequence.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "data/data_store.h"
 #include "data/item_list.h"
 #include "data/master_tables.h"

@@ -1,5 +1,5 @@
 // The actions that take items from the party (see the header).
-#include "battle/item_loss_actions.h"
+#include "battle/actions/item_loss_actions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,20 +7,20 @@
 #include <memory>
 #include <numeric>
 
-#include "battle/act_action.h"
-#include "battle/act_random.h"
-#include "battle/act_suborders.h"
-#include "battle/action_streams.h"
-#include "battle/ai_order.h"
-#include "battle/cell_search.h"
-#include "battle/floor_items.h"
-#include "battle/hit_tests.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/object_names.h"
-#include "battle/system.h"
-#include "battle/unit_controllers.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_random.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_order.h"
+#include "battle/damage/hit_tests.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/floor_items.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_controllers.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/item_labels.h"

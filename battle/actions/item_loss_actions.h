@@ -1,16 +1,16 @@
 // The actions that take items from the party during a battle: carried items
 // scattered around a struck party member, some fragile ones breaking as
 // they fall (kind 32); equipment dropped onto the floor (kind 68); the
-// taking off of equipment (kind 70, unequip_t of battle/hit_tests.h) is
+// taking off of equipment (kind 70, unequip_t of battle/damage/hit_tests.h) is
 // carried out here too. The draws come from
-// the dungeon record's streams (battle/action_streams.h), so a saved and
+// the dungeon record's streams (battle/resolver/action_streams.h), so a saved and
 // reloaded game repeats them. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::logic {
 

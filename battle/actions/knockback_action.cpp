@@ -1,22 +1,22 @@
 // The knock-back action (see the header).
-#include "battle/knockback_action.h"
+#include "battle/actions/knockback_action.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/attack_reading.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_log.h"
-#include "battle/logic_upkeep_entries.h"
-#include "battle/object_names.h"
-#include "battle/player_unit.h"
-#include "battle/registry_visits.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
-#include "battle/targeting.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/target_relations.h"
+#include "battle/ai/targeting.h"
+#include "battle/damage/attack_reading.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_upkeep_entries.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/registry_visits.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_object.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {

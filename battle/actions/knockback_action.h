@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "battle/logic_action.h"
-#include "battle/push_units.h"
+#include "battle/actions/push_units.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::logic {
 

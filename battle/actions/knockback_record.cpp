@@ -1,7 +1,7 @@
 // The collision record of a knock-back (see the header).
-#include "battle/knockback_record.h"
+#include "battle/actions/knockback_record.h"
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_unit.h"
+#include "battle/acts/act_unit.h"
 
 namespace vessik::battle::unit {
 class unit_t;

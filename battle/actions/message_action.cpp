@@ -1,14 +1,14 @@
 // The message action and its pending arguments (see the header).
-#include "battle/message_action.h"
+#include "battle/actions/message_action.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "core/elapsed_clock.h"
 #include "data/item_labels.h"
 #include "data/text_markup.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "data/item.h"
 
 namespace vessik::battle {

@@ -1,5 +1,5 @@
 // The walk, dash and swap actions (see the header).
-#include "battle/move_actions.h"
+#include "battle/actions/move_actions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,20 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_helpers.h"
-#include "battle/act_suborders.h"
-#include "battle/action_services.h"
-#include "battle/ai_evaluation.h"
-#include "battle/cell_search.h"
-#include "battle/hug_follow.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_log.h"
-#include "battle/logic_upkeep_entries.h"
-#include "battle/object_names.h"
-#include "battle/path_log.h"
-#include "battle/registry_visits.h"
-#include "battle/unit_object.h"
+#include "battle/actions/hug_follow.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_helpers.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_upkeep_entries.h"
+#include "battle/resolver/action_services.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/object_names.h"
+#include "battle/units/path_log.h"
+#include "battle/units/registry_visits.h"
+#include "battle/units/unit_object.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::logic {

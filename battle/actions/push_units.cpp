@@ -1,18 +1,18 @@
 // The push engine and the collision damage (see the header).
-#include "battle/push_units.h"
+#include "battle/actions/push_units.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/knockback_record.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/actions/knockback_record.h"
+#include "battle/acts/act_action.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_log.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/config.h"
 #include "data/text_table.h"
 #include "dungeon/cell.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-#include "battle/act_unit.h"
+#include "battle/acts/act_unit.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

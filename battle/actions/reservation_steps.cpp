@@ -1,8 +1,8 @@
 // The reservations' steps over the placement operations (see the header).
-#include "battle/reservation_steps.h"
+#include "battle/actions/reservation_steps.h"
 
-#include "battle/system.h"
-#include "battle/unit_placement.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_placement.h"
 
 namespace vessik::battle::logic {
 namespace {

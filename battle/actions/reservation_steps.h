@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
 #include "data/floor_reserve.h"
 #include "interface/game_id.h"
 

@@ -1,13 +1,13 @@
 // Creating, cancelling and counting down reservations (see the header).
-#include "battle/reservations.h"
+#include "battle/actions/reservations.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "battle/act_suborders.h"
-#include "battle/reservation_steps.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/actions/reservation_steps.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"
 #include "data/save_record.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/logic_action.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle {
 class system_t;

@@ -1,10 +1,10 @@
 // The reservation guard of a boss's decision.
-#include "battle/reserved_position.h"
+#include "battle/actions/reserved_position.h"
 
 #include <utility>
 
-#include "battle/enemy_unit.h"
-#include "battle/unit_object.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"
 #include "data/save_record.h"

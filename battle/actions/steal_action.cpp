@@ -1,5 +1,5 @@
 // Robbing items (see the header).
-#include "battle/steal_action.h"
+#include "battle/actions/steal_action.h"
 
 #include <algorithm>
 #include <array>
@@ -8,20 +8,20 @@
 #include <mutex>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/enemy_unit.h"
-#include "battle/initial_items.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/logic_view_entries.h"
-#include "battle/object_names.h"
-#include "battle/steal_candidates.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
+#include "battle/actions/steal_candidates.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/system/initial_items.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_ai.h"
+#include "battle/view/logic_view_entries.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"

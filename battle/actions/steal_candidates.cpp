@@ -1,5 +1,5 @@
 // The steal candidates of the drop tables.
-#include "battle/steal_candidates.h"
+#include "battle/actions/steal_candidates.h"
 
 #include <unordered_set>
 

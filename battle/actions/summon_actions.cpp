@@ -1,5 +1,5 @@
 // Summoning enemies (see the header).
-#include "battle/summon_actions.h"
+#include "battle/actions/summon_actions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,20 +9,20 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/call_support.h"
-#include "battle/cell_search.h"
-#include "battle/condition_adding.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_random.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/summon_cells.h"
-#include "battle/summon_random.h"
-#include "battle/system.h"
+#include "battle/actions/call_support.h"
+#include "battle/actions/summon_cells.h"
+#include "battle/actions/summon_random.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "data/master_tables.h"
 #include "data/param_store.h"
 #include "data/text_markup.h"

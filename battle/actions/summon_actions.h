@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "battle/base_call.h"
+#include "battle/actions/base_call.h"
 
 namespace vessik::battle {
 class system_t;

@@ -1,10 +1,10 @@
 // The free cell of nine (see the header).
-#include "battle/summon_cells.h"
+#include "battle/actions/summon_cells.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/cell_search.h"
+#include "battle/units/cell_search.h"
 
 namespace vessik::battle::logic {
 

@@ -1,11 +1,11 @@
 // The summons' random source (see the header).
-#include "battle/summon_random.h"
+#include "battle/actions/summon_random.h"
 
-#include "battle/action_streams.h"
-#include "battle/logic_random.h"
-#include "battle/npc_unit.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -1,13 +1,13 @@
 // Sweets (see the header).
-#include "battle/sweets_action.h"
+#include "battle/actions/sweets_action.h"
 
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/action_streams.h"
-#include "battle/item_identify.h"
-#include "battle/logic_log.h"
-#include "battle/use_context.h"
+#include "battle/actions/item_identify.h"
+#include "battle/acts/act_action.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/use_context.h"
 #include "data/data_store.h"
 #include "data/item_labels.h"
 #include "data/master_tables.h"

@@ -4,7 +4,7 @@
 // old and the new id become identified.
 #pragma once
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::logic {
 

@@ -1,20 +1,20 @@
 // Taking money (see the header).
-#include "battle/take_action.h"
+#include "battle/actions/take_action.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "battle/act_action.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_config.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/steal_action.h"
-#include "battle/unit_ai.h"
+#include "battle/actions/steal_action.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_config.h"
+#include "battle/logic/logic_log.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_ai.h"
 #include "data/scaled_amount.h"
 #include "data/script_vars.h"
 #include "data/text_markup.h"

@@ -1,23 +1,23 @@
 // The actions that lay traps and zones (see the header).
-#include "battle/trap_actions.h"
+#include "battle/actions/trap_actions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "battle/act_action.h"
-#include "battle/ai_order.h"
-#include "battle/floor_objects.h"
-#include "battle/logic_log.h"
-#include "battle/npc_unit.h"
-#include "battle/object_names.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/trap_tokens.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_order.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/trap_tokens.h"
+#include "battle/system/system.h"
+#include "battle/units/floor_objects.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "data/config.h"
 #include "data/param_store.h"
 #include "data/random_picks.h"

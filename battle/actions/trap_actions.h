@@ -3,14 +3,14 @@
 // by ratio (kind 63), on the use's own area (kind 90) or by the skill's own
 // "area-ratio" entry (kind 66), and a zone under the user (kind 35). The
 // trap placers work once per use, in the hook before the per-target phase;
-// their objects share one placement token (battle/trap_tokens.h). Main
+// their objects share one placement token (battle/resolver/trap_tokens.h). Main
 // thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "core/random_engine.h"
 #include "dungeon/grid.h"
 

@@ -1,18 +1,18 @@
 // Announcing new units (see the header).
-#include "battle/unit_announcement.h"
+#include "battle/actions/unit_announcement.h"
 
 #include <algorithm>
 #include <set>
 
-#include "battle/act_suborders.h"
-#include "battle/logic_scope.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/summon_random.h"
-#include "battle/system.h"
-#include "battle/target_scans.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
+#include "battle/actions/summon_random.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
+#include "battle/view/logic_scope.h"
+#include "battle/view/target_scans.h"
 
 namespace vessik::battle::logic {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
+#include "battle/acts/act_action.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -1,17 +1,17 @@
 // The sacrifice, drain, step-request and hit-only actions (see the header).
-#include "battle/unit_effect_actions.h"
+#include "battle/actions/unit_effect_actions.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "battle/ai_traits.h"
-#include "battle/defeat_checks.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/steal_action.h"
-#include "battle/system.h"
-#include "battle/value_changes.h"
+#include "battle/actions/steal_action.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/system/defeat_checks.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
 #include "data/script_vars.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"

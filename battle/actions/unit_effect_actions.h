@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::logic {
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/act_orders.h"
-#include "battle/logic_action.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_orders.h"
+#include "battle/resolver/logic_action.h"
+#include "battle/system/system.h"
 #include "data/dungeon_record.h"
 #include "data/table_queries.h"
 

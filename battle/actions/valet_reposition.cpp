@@ -1,5 +1,5 @@
 // Planning and carrying out the valets' repositioning.
-#include "battle/valet_reposition.h"
+#include "battle/actions/valet_reposition.h"
 
 #include <algorithm>
 #include <array>
@@ -8,16 +8,16 @@
 #include <numbers>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/ai_traits.h"
-#include "battle/cell_search.h"
-#include "battle/logic_cells.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_computation.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/valet_unit.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/resolver/target_computation.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 
 namespace vessik::battle::logic {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <map>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

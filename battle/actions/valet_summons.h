@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic_action.h"
-#include "battle/system.h"
+#include "battle/resolver/logic_action.h"
+#include "battle/system/system.h"
 
 namespace vessik::battle::logic {
 

@@ -1,16 +1,16 @@
 // The follow-up, scheduling and vital bonus actions.
-#include "battle/vital_actions.h"
+#include "battle/actions/vital_actions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "battle/action_services.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_log.h"
-#include "battle/skill_queues.h"
-#include "battle/system.h"
-#include "battle/value_changes.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/skill_queues.h"
+#include "battle/resolver/action_services.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/system/system.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/unit_record.h"

@@ -1,5 +1,5 @@
 // The warp and oust actions (see the header).
-#include "battle/warp_actions.h"
+#include "battle/actions/warp_actions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,26 +7,26 @@
 #include <optional>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/action_streams.h"
-#include "battle/attack_reading.h"
-#include "battle/cell_search.h"
-#include "battle/condition_adding.h"
-#include "battle/hug_follow.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_condition_emitters.h"
-#include "battle/logic_log.h"
-#include "battle/logic_services.h"
-#include "battle/logic_upkeep_entries.h"
-#include "battle/object_names.h"
-#include "battle/player_unit.h"
-#include "battle/registry_visits.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/actions/hug_follow.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/damage/attack_reading.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_services.h"
+#include "battle/logic/logic_upkeep_entries.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/object_names.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/registry_visits.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_object.h"
 #include "data/random_picks.h"
 #include "data/text_table.h"
 

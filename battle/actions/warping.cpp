@@ -1,17 +1,17 @@
 // The relocation of a unit for a skill used from another place, and the
 // warp helper that makes it.
-#include "battle/warping.h"
+#include "battle/actions/warping.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "battle/ai_candidates.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_cells.h"
-#include "battle/npc_turn.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_candidates.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

@@ -1,14 +1,14 @@
-#include "battle/act_action.h"
+#include "battle/acts/act_action.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "battle/log_sequence.h"
-#include "battle/player_unit.h"
-#include "battle/presentation_builders.h"
-#include "battle/registry_visits.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/acts/presentation_builders.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/registry_visits.h"
+#include "battle/units/spawn_cells.h"
 
 namespace vessik::battle::act {
 

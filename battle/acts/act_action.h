@@ -16,8 +16,8 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/act_order.h"
-#include "battle/act_unit.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_unit.h"
 #include "core/basic_string.h"
 #include "data/skill_record.h"
 #include "interface/act_records.h"

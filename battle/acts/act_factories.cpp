@@ -1,5 +1,5 @@
 // The unit-pair order factories (see the header).
-#include "battle/act_factories.h"
+#include "battle/acts/act_factories.h"
 
 #include <utility>
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_hp_change.h"
-#include "battle/act_orders.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_hp_change.h"
+#include "battle/acts/act_orders.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -1,10 +1,10 @@
-#include "battle/act_helpers.h"
+#include "battle/acts/act_helpers.h"
 
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_unit.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_unit.h"
 #include "core/basic_string.h"
 #include "core/driver.h"
 #include "data/skill_record.h"

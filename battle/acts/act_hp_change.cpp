@@ -1,4 +1,4 @@
-#include "battle/act_hp_change.h"
+#include "battle/acts/act_hp_change.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::act {
 

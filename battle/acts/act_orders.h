@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_hp_change.h"
-#include "battle/act_order.h"
-#include "battle/act_unit.h"
+#include "battle/acts/act_hp_change.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_unit.h"
 #include "core/basic_string.h"
 #include "interface/act_records.h"
 

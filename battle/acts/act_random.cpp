@@ -1,4 +1,4 @@
-#include "battle/act_random.h"
+#include "battle/acts/act_random.h"
 
 #include <algorithm>
 #include <memory>

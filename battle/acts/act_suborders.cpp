@@ -1,6 +1,6 @@
-#include "battle/act_suborders.h"
+#include "battle/acts/act_suborders.h"
 
-#include "battle/log_sequence.h"
+#include "battle/system/log_sequence.h"
 
 namespace vessik::battle::act {
 

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/act_orders.h"
-#include "battle/act_unit.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_unit.h"
 #include "core/basic_string.h"
 #include "interface/act_records.h"
 

@@ -1,8 +1,8 @@
-#include "battle/act_unit.h"
+#include "battle/acts/act_unit.h"
 
 #include <cmath>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::act {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/unit_values.h"
+#include "battle/units/unit_values.h"
 #include "data/passive_table.h"
 #include "data/unit_record.h"
 #include "dungeon/grid.h"

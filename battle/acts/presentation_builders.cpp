@@ -1,16 +1,16 @@
 // The presentation builders that read the battle logic's state.
-#include "battle/presentation_builders.h"
+#include "battle/acts/presentation_builders.h"
 
 #include <memory>
 
-#include "battle/act_orders.h"
-#include "battle/act_unit.h"
-#include "battle/action_services.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_defeat.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_unit.h"
+#include "battle/logic/logic_defeat.h"
+#include "battle/resolver/action_services.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 
 namespace vessik::battle::logic {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 #include "dungeon/grid.h"
 #include "interface/game_id.h"
 

@@ -1,20 +1,20 @@
 // The candidate list and direction list of a computer unit's skill choice.
-#include "battle/ai_candidates.h"
+#include "battle/ai/ai_candidates.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "battle/approach.h"
-#include "battle/enemy_unit.h"
-#include "battle/listener_walk.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
+#include "battle/ai/approach.h"
+#include "battle/ai/target_relations.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 

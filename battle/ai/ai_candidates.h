@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/ai_plans.h"
-#include "battle/ai_restrictions.h"
-#include "battle/ai_traits.h"
-#include "battle/seeding.h"
+#include "battle/ai/ai_plans.h"
+#include "battle/ai/ai_restrictions.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/system/seeding.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle::unit {

@@ -1,21 +1,21 @@
 // The selection loop, the rate roll, the use and the chain of a computer
 // unit's skill choice.
-#include "battle/ai_choice.h"
+#include "battle/ai/ai_choice.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/ai_evaluation.h"
-#include "battle/ai_plans.h"
-#include "battle/boss_outcome_roll.h"
-#include "battle/enemy_unit.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
-#include "battle/targeting.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
-#include "battle/warping.h"
+#include "battle/actions/warping.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_plans.h"
+#include "battle/ai/targeting.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/boss_outcome_roll.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "battle/act_order.h"
-#include "battle/ai_candidates.h"
-#include "battle/reserved_position.h"
-#include "battle/turn_context.h"
+#include "battle/actions/reserved_position.h"
+#include "battle/acts/act_order.h"
+#include "battle/ai/ai_candidates.h"
+#include "battle/logic/turn_context.h"
 
 namespace vessik::battle::unit {
 class unit_t;

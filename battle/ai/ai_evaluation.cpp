@@ -1,7 +1,7 @@
 // The evaluators' seam, its idle side, and the scoring of plans through it.
-#include "battle/ai_evaluation.h"
+#include "battle/ai/ai_evaluation.h"
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle {

@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "core/seam.h"
 #include "data/skill_record.h"
 #include "data/table_queries.h"

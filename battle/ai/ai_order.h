@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "battle/seeding.h"
+#include "battle/system/seeding.h"
 #include "data/random_picks.h"
 
 namespace vessik::battle::logic {

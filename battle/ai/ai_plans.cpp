@@ -1,18 +1,18 @@
 // The plans of a candidate skill: its targets in every direction, the
 // targets taken out, the plans, their filters and scores.
-#include "battle/ai_plans.h"
+#include "battle/ai/ai_plans.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/ai_preference.h"
-#include "battle/ai_traits.h"
-#include "battle/approach.h"
-#include "battle/effective_area.h"
-#include "battle/logic_cells.h"
-#include "battle/skill_usability.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_preference.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/ai/approach.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/units/effective_area.h"
+#include "battle/units/skill_usability.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 #include "data/random_picks.h"
 
 namespace vessik::battle::logic {

@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
-#include "battle/ai_evaluation.h"
-#include "battle/seeding.h"
-#include "battle/target_computation.h"
-#include "battle/target_relations.h"
-#include "battle/warping.h"
+#include "battle/actions/warping.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/target_relations.h"
+#include "battle/resolver/target_computation.h"
+#include "battle/system/seeding.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle::unit {

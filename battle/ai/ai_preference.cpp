@@ -1,19 +1,19 @@
 // The preference among a candidate skill's plans and its primary target.
-#include "battle/ai_preference.h"
+#include "battle/ai/ai_preference.h"
 
 #include <algorithm>
 
-#include "battle/ai_traits.h"
-#include "battle/floor_records.h"
-#include "battle/listener_walk.h"
-#include "battle/logic_cells.h"
-#include "battle/player_unit.h"
-#include "battle/range_area.h"
-#include "battle/range_table.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/ai/range_area.h"
+#include "battle/ai/range_table.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/floor_records.h"
+#include "battle/system/system.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/ai_evaluation.h"
-#include "battle/ai_plans.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_plans.h"
 
 namespace vessik::battle::logic {
 

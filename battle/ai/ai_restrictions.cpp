@@ -1,15 +1,15 @@
 // The skill restrictions of a computer unit's passive effects.
-#include "battle/ai_restrictions.h"
+#include "battle/ai/ai_restrictions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "battle/ai_traits.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/random_picks.h"
 #include "data/save_record.h"

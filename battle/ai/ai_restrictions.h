@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/unit_skill_list.h"
+#include "battle/ai/unit_skill_list.h"
 #include "data/passive_record.h"
 
 namespace vessik::battle {

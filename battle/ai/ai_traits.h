@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle::logic {

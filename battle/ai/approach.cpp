@@ -1,5 +1,5 @@
 // The greedy approach and the two exit movers.
-#include "battle/approach.h"
+#include "battle/ai/approach.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,14 +9,14 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/ai_order.h"
-#include "battle/blocking_cells.h"
-#include "battle/logic_cells.h"
-#include "battle/system.h"
-#include "battle/target_distances.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
-#include "battle/unit_step.h"
+#include "battle/ai/ai_order.h"
+#include "battle/ai/target_distances.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/unit_step.h"
+#include "battle/system/system.h"
+#include "battle/units/blocking_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 #include "data/random_picks.h"
 #include "dungeon/layout.h"
 

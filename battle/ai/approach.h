@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

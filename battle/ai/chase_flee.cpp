@@ -1,5 +1,5 @@
 // The chase, the flight and the trail walk of computer units.
-#include "battle/chase_flee.h"
+#include "battle/ai/chase_flee.h"
 
 #include <algorithm>
 #include <array>
@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
-#include "battle/ai_order.h"
-#include "battle/approach.h"
-#include "battle/blocking_cells.h"
-#include "battle/logic_cells.h"
-#include "battle/range_area.h"
-#include "battle/system.h"
-#include "battle/target_distances.h"
-#include "battle/target_relations.h"
-#include "battle/targeting.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
-#include "battle/unit_step.h"
-#include "battle/unit_values.h"
+#include "battle/ai/ai_order.h"
+#include "battle/ai/approach.h"
+#include "battle/ai/range_area.h"
+#include "battle/ai/target_distances.h"
+#include "battle/ai/target_relations.h"
+#include "battle/ai/targeting.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/unit_step.h"
+#include "battle/system/system.h"
+#include "battle/units/blocking_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
+#include "battle/units/unit_values.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/act_order.h"
-#include "battle/npc_entries.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/npc_entries.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::logic {

@@ -1,26 +1,26 @@
 // The table of evaluators by effect kind and the AI evaluators over it.
-#include "battle/effect_evaluators.h"
+#include "battle/ai/effect_evaluators.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "battle/attack_action.h"
-#include "battle/bomb_action.h"
-#include "battle/combine_actions.h"
-#include "battle/condition_actions.h"
-#include "battle/enemy_calls.h"
-#include "battle/floor_effect_evaluators.h"
-#include "battle/floor_knowledge.h"
-#include "battle/item_actions.h"
-#include "battle/knockback_action.h"
-#include "battle/move_actions.h"
-#include "battle/repair_action.h"
-#include "battle/seal_actions.h"
-#include "battle/steal_action.h"
-#include "battle/summon_actions.h"
-#include "battle/take_action.h"
-#include "battle/usage_rate_evaluation.h"
-#include "battle/warp_actions.h"
+#include "battle/actions/bomb_action.h"
+#include "battle/actions/combine_actions.h"
+#include "battle/actions/enemy_calls.h"
+#include "battle/actions/floor_knowledge.h"
+#include "battle/actions/item_actions.h"
+#include "battle/actions/knockback_action.h"
+#include "battle/actions/move_actions.h"
+#include "battle/actions/steal_action.h"
+#include "battle/actions/summon_actions.h"
+#include "battle/actions/take_action.h"
+#include "battle/actions/warp_actions.h"
+#include "battle/ai/floor_effect_evaluators.h"
+#include "battle/ai/usage_rate_evaluation.h"
+#include "battle/damage/attack_action.h"
+#include "battle/damage/condition_actions.h"
+#include "battle/damage/repair_action.h"
+#include "battle/damage/seal_actions.h"
 
 namespace vessik::battle {
 namespace logic {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "battle/ai_evaluation.h"
+#include "battle/ai/ai_evaluation.h"
 
 namespace vessik::battle {
 

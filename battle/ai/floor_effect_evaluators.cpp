@@ -1,15 +1,15 @@
 // The evaluators of the floor-wide effects, the item drop and the trap
 // placement.
-#include "battle/floor_effect_evaluators.h"
+#include "battle/ai/floor_effect_evaluators.h"
 
 #include <memory>
 
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_zone.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
+#include "battle/view/logic_zone.h"
 #include "data/data_store.h"
 #include "data/item_list.h"
 

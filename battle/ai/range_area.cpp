@@ -1,6 +1,6 @@
 // Placing range shapes on the floor, the basic attack's areas and the reach
 // of a skill list.
-#include "battle/range_area.h"
+#include "battle/ai/range_area.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,12 +9,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "battle/logic_cells.h"
-#include "battle/range_cells.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
-#include "battle/target_distances.h"
-#include "battle/unit_object.h"
+#include "battle/ai/range_cells.h"
+#include "battle/ai/range_table.h"
+#include "battle/ai/target_distances.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 

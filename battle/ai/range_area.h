@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "battle/range_query.h"
-#include "battle/range_shape.h"
+#include "battle/ai/range_query.h"
+#include "battle/ai/range_shape.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

@@ -1,7 +1,7 @@
 // Cells of a range entry by facing and variant, and the all-facing union.
-#include "battle/range_cells.h"
+#include "battle/ai/range_cells.h"
 
-#include "battle/range_table.h"
+#include "battle/ai/range_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "battle/range_shape.h"
+#include "battle/ai/range_shape.h"
 
 namespace vessik::battle::logic {
 

@@ -1,6 +1,6 @@
 // The range shapes: facing lists, copies without the user's cells, the line
 // variant.
-#include "battle/range_shape.h"
+#include "battle/ai/range_shape.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Reading "btRange", resolving its references, and the lookup by range id
 // and volume.
-#include "battle/range_table.h"
+#include "battle/ai/range_table.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "battle/range_query.h"
-#include "battle/range_shape.h"
+#include "battle/ai/range_query.h"
+#include "battle/ai/range_shape.h"
 #include "vlib/doc_node.h"
 
 namespace vessik::battle::logic {

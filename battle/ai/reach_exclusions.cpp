@@ -1,10 +1,10 @@
 // Targets reached without effect through passives (see the header).
-#include "battle/reach_exclusions.h"
+#include "battle/ai/reach_exclusions.h"
 
-#include "battle/logic_target_record.h"
-#include "battle/resolver_conditions.h"
-#include "battle/skill_usability.h"
-#include "battle/unit_object.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/resolver_conditions.h"
+#include "battle/units/skill_usability.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

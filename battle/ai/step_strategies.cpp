@@ -1,16 +1,16 @@
 // The side and back step strategies: their data, the once-per-round
 // observation with its chance, and the choice of the target.
-#include "battle/step_strategies.h"
+#include "battle/ai/step_strategies.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/cell_search.h"
-#include "battle/listener_walk.h"
-#include "battle/logic_cells.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
-#include "battle/unit_object.h"
+#include "battle/ai/target_relations.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/unit_object.h"
 #include "data/keyed_engines.h"
 #include "data/passive_record.h"
 #include "data/random_picks.h"

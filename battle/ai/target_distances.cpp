@@ -1,11 +1,11 @@
 // Cell and rectangle measures of the targeting code.
-#include "battle/target_distances.h"
+#include "battle/ai/target_distances.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "battle/logic_cells.h"
+#include "battle/logic/logic_cells.h"
 
 namespace vessik::battle::logic {
 namespace {

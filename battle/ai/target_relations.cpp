@@ -1,12 +1,12 @@
 // Sides and relations, the treatment stack of meddling units, and reach.
-#include "battle/target_relations.h"
+#include "battle/ai/target_relations.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/logic_cells.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -1,15 +1,15 @@
 // Line of fire, the hit tests of ranges and basic attacks, and the searches
 // for a unit to hit.
-#include "battle/targeting.h"
+#include "battle/ai/targeting.h"
 
 #include <algorithm>
 
-#include "battle/logic_cells.h"
-#include "battle/range_area.h"
-#include "battle/range_cells.h"
-#include "battle/system.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_object.h"
+#include "battle/ai/range_area.h"
+#include "battle/ai/range_cells.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "battle/range_shape.h"
-#include "battle/target_relations.h"
+#include "battle/ai/range_shape.h"
+#include "battle/ai/target_relations.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

@@ -1,8 +1,8 @@
 // A unit's skill list from its learning table.
-#include "battle/unit_skill_list.h"
+#include "battle/ai/unit_skill_list.h"
 
-#include "battle/range_area.h"
-#include "battle/unit_object.h"
+#include "battle/ai/range_area.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle::logic {

@@ -1,18 +1,18 @@
 // The usage-rate evaluator.
-#include "battle/usage_rate_evaluation.h"
+#include "battle/ai/usage_rate_evaluation.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_cells.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/unit_object.h"
 #include "data/param_store.h"
 #include "data/random_picks.h"
 

@@ -1,7 +1,7 @@
 // The attack action: its passive source, hit test, before-hook, one
 // application per target, the critical test and the attack kind's
 // predicate.
-#include "battle/attack_action.h"
+#include "battle/damage/attack_action.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +9,19 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/act_unit.h"
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/attack_reading.h"
-#include "battle/condition_adding.h"
-#include "battle/hit_avoidance.h"
-#include "battle/logic_log.h"
-#include "battle/npc_unit.h"
-#include "battle/object_names.h"
-#include "battle/unit_ai.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/acts/act_unit.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/damage/attack_reading.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/damage/hit_avoidance.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/equipment_bonus.h"
 #include "data/item.h"

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/logic_action.h"
-#include "battle/stat_source.h"
-#include "battle/unit_object.h"
+#include "battle/resolver/logic_action.h"
+#include "battle/units/stat_source.h"
+#include "battle/units/unit_object.h"
 #include "data/passive_queries.h"
 #include "data/passive_table.h"
 #include "data/skill_record.h"

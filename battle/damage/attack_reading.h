@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/passive_record.h"
 #include "data/skill_record.h"
 #include "platform/win/byte_order.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "data/condition_record.h"
 
 namespace vessik::battle::act {

@@ -1,27 +1,27 @@
 // The condition actions (see the header).
-#include "battle/condition_actions.h"
+#include "battle/damage/condition_actions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/listener_walk.h"
-#include "battle/logic_condition_emitters.h"
-#include "battle/logic_random.h"
-#include "battle/logic_services.h"
-#include "battle/logic_target_record.h"
-#include "battle/player_unit.h"
-#include "battle/skill_usability.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
-#include "battle/valet_unit.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/logic/logic_random.h"
+#include "battle/logic/logic_services.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/skill_usability.h"
+#include "battle/units/unit_object.h"
+#include "battle/units/valet_unit.h"
 #include "data/master_tables.h"
 #include "data/timed_passives.h"
 

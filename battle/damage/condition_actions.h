@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "battle/base_add_condition.h"
-#include "battle/logic_action.h"
+#include "battle/damage/base_add_condition.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::logic {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "battle/logic_action.h"
-#include "battle/logic_condition_change.h"
+#include "battle/logic/logic_condition_change.h"
+#include "battle/resolver/logic_action.h"
 #include "core/basic_string.h"
 #include "data/condition_record.h"
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "battle/action_streams.h"
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/condition_marks.h"
-#include "battle/last_sources.h"
-#include "battle/logic_random.h"
-#include "battle/logic_services.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/damage/condition_marks.h"
+#include "battle/logic/logic_random.h"
+#include "battle/logic/logic_services.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/units/last_sources.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_object.h"
 #include "data/game_style.h"
 #include "data/unit_record.h"
 

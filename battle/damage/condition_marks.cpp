@@ -1,14 +1,14 @@
 // The controller marks of conditions (see condition_marks.h).
-#include "battle/condition_marks.h"
+#include "battle/damage/condition_marks.h"
 
 #include <algorithm>
 
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/logic_services.h"
-#include "battle/npc_unit.h"
-#include "battle/unit_ai.h"
-#include "battle/valet_unit.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_services.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/valet_unit.h"
 #include "data/config.h"
 
 namespace vessik::battle::logic {

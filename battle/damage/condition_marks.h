@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "battle/logic_condition_change.h"
+#include "battle/logic/logic_condition_change.h"
 
 namespace vessik::battle::unit {
 class unit_t;

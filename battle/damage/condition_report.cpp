@@ -5,17 +5,17 @@
 #include <array>
 #include <cstdint>
 
-#include "battle/act_action.h"
-#include "battle/action_services.h"
-#include "battle/action_streams.h"
-#include "battle/condition_adding.h"
-#include "battle/logic_condition_emitters.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/logic_services.h"
-#include "battle/logic_target_record.h"
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/logic/logic_services.h"
+#include "battle/resolver/action_services.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {

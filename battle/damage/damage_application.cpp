@@ -8,17 +8,17 @@
 #include <tuple>
 #include <utility>
 
-#include "battle/act_action.h"
-#include "battle/act_unit.h"
-#include "battle/attack_action.h"
-#include "battle/attack_reading.h"
-#include "battle/damage_riders.h"
-#include "battle/logic_log.h"
-#include "battle/npc_unit.h"
-#include "battle/object_names.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/value_changes.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_unit.h"
+#include "battle/damage/attack_action.h"
+#include "battle/damage/attack_reading.h"
+#include "battle/damage/damage_riders.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/system/system.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_ai.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

@@ -1,5 +1,5 @@
 // The riders of a dealt hit.
-#include "battle/damage_riders.h"
+#include "battle/damage/damage_riders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +9,21 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_unit.h"
-#include "battle/action_streams.h"
-#include "battle/ai_traits.h"
-#include "battle/attack_reading.h"
-#include "battle/condition_actions.h"
-#include "battle/condition_adding.h"
-#include "battle/effect_list.h"
-#include "battle/logic_condition_emitters.h"
-#include "battle/logic_log.h"
-#include "battle/npc_unit.h"
-#include "battle/object_names.h"
-#include "battle/unit_ai.h"
-#include "battle/use_context.h"
-#include "battle/value_changes.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_unit.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/attack_reading.h"
+#include "battle/damage/condition_actions.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/effect_list.h"
+#include "battle/resolver/use_context.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_ai.h"
 #include "core/rounding.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"

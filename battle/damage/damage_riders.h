@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "battle/attack_action.h"
+#include "battle/damage/attack_action.h"
 
 namespace vessik::battle::act {
 class action_t;

@@ -1,10 +1,10 @@
 // The avoidance decision of an action's target.
-#include "battle/hit_avoidance.h"
+#include "battle/damage/hit_avoidance.h"
 
 #include <algorithm>
 
-#include "battle/action_streams.h"
-#include "battle/unit_object.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle::logic {

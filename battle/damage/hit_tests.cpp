@@ -1,12 +1,12 @@
 // The hit tests of the curse, appraisal, capture and unequip actions.
-#include "battle/hit_tests.h"
+#include "battle/damage/hit_tests.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/action_streams.h"
-#include "battle/capture_chance.h"
-#include "battle/unit_object.h"
+#include "battle/actions/capture_chance.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/units/unit_object.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/game_style.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "data/capture_record.h"
 #include "data/unit_record.h"
 

@@ -1,11 +1,11 @@
 // The passive gate over a unit's candidate passive records.
-#include "battle/passive_gate.h"
+#include "battle/damage/passive_gate.h"
 
 #include <algorithm>
 
-#include "battle/ai_restrictions.h"
-#include "battle/npc_unit.h"
-#include "battle/unit_ai.h"
+#include "battle/ai/ai_restrictions.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/unit_ai.h"
 
 namespace vessik::battle::logic {
 

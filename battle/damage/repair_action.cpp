@@ -1,20 +1,20 @@
 // The restoring action and its evaluator.
-#include "battle/repair_action.h"
+#include "battle/damage/repair_action.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_log.h"
-#include "battle/player_unit.h"
-#include "battle/skill_usability.h"
-#include "battle/spawn_cells.h"
-#include "battle/stat_actions.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/use_context.h"
-#include "battle/value_changes.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/stat_actions.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/use_context.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/skill_usability.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "data/config.h"
 #include "data/passive_record.h"
 #include "data/random_picks.h"

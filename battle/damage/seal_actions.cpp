@@ -1,22 +1,22 @@
 // The curse's application, the unsealing of the user's equipment and the
 // curse's evaluator.
-#include "battle/seal_actions.h"
+#include "battle/damage/seal_actions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "battle/action_streams.h"
-#include "battle/ai_evaluation.h"
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/hit_tests.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/object_names.h"
-#include "battle/stat_actions.h"
-#include "battle/use_context.h"
-#include "battle/value_changes.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/damage/hit_tests.h"
+#include "battle/damage/stat_actions.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/use_context.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/units/object_names.h"
 #include "data/data_store.h"
 #include "data/item.h"
 #include "data/item_labels.h"

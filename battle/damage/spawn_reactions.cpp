@@ -1,5 +1,5 @@
 // The spawn reactions of a hit unit: transformation, reinforcements, split.
-#include "battle/spawn_reactions.h"
+#include "battle/damage/spawn_reactions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "battle/action_services.h"
-#include "battle/cell_search.h"
-#include "battle/companion_line.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/subject_ref.h"
-#include "battle/system.h"
-#include "battle/unit_creation.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_services.h"
+#include "battle/resolver/subject_ref.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/companion_line.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_creation.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {

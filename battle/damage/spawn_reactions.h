@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "battle/act_action.h"
-#include "battle/act_unit.h"
-#include "battle/logic_target_record.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_unit.h"
+#include "battle/resolver/logic_target_record.h"
 
 namespace vessik::battle::logic {
 

@@ -1,20 +1,20 @@
 // The stat lowering, level, TP and hunger actions.
-#include "battle/stat_actions.h"
+#include "battle/damage/stat_actions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "battle/act_suborders.h"
-#include "battle/action_services.h"
-#include "battle/ai_traits.h"
-#include "battle/level_change.h"
-#include "battle/logic_log.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/use_context.h"
-#include "battle/value_changes.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/level_change.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_services.h"
+#include "battle/resolver/use_context.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "core/rounding.h"
 
 namespace vessik::battle::logic {

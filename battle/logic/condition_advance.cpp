@@ -5,9 +5,9 @@
 #include <limits>
 #include <memory>
 
-#include "battle/player_unit.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/script_vars.h"
 #include "data/timed_passives.h"

@@ -1,15 +1,15 @@
 // The turn-end step of a unit's conditions (see the header).
-#include "battle/condition_results.h"
+#include "battle/logic/condition_results.h"
 
 #include <vector>
 
-#include "battle/act_factories.h"
-#include "battle/logic_condition_emitters.h"
-#include "battle/logic_log.h"
-#include "battle/logic_scope.h"
-#include "battle/logic_services.h"
-#include "battle/object_names.h"
-#include "battle/system.h"
+#include "battle/acts/act_factories.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_services.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
+#include "battle/view/logic_scope.h"
 #include "data/master_tables.h"
 #include "data/text_table.h"
 #include "data/timed_passives.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle {
 class system_t;

@@ -1,5 +1,5 @@
 // The floor's countdowns and the periodic traps (see the header).
-#include "battle/floor_countdowns.h"
+#include "battle/logic/floor_countdowns.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "battle/act_helpers.h"
-#include "battle/act_orders.h"
-#include "battle/floor_objects.h"
-#include "battle/logic_log.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_helpers.h"
+#include "battle/acts/act_orders.h"
+#include "battle/logic/logic_log.h"
+#include "battle/system/system.h"
+#include "battle/units/floor_objects.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/passive_record.h"

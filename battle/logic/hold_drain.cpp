@@ -1,11 +1,11 @@
 // The attack row a holder's drain applies (see hold_drain.h).
-#include "battle/hold_drain.h"
+#include "battle/logic/hold_drain.h"
 
 #include <memory>
 
-#include "battle/attack_action.h"
-#include "battle/logic_target_record.h"
-#include "battle/unit_object.h"
+#include "battle/damage/attack_action.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle::logic {

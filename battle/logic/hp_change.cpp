@@ -1,6 +1,6 @@
 // The turn-end HP changes of a unit: their collection per cause and their
 // application with the unit's death (see the header).
-#include "battle/hp_change.h"
+#include "battle/logic/hp_change.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include <map>
 #include <memory>
 
-#include "battle/act_factories.h"
-#include "battle/last_sources.h"
-#include "battle/logic_log.h"
-#include "battle/logic_services.h"
-#include "battle/object_names.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
+#include "battle/acts/act_factories.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_services.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/system/system.h"
+#include "battle/units/last_sources.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_ai.h"
 #include "core/rounding.h"
 #include "data/config.h"
 #include "data/text_table.h"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle::unit {
 class unit_t;

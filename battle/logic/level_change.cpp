@@ -1,10 +1,10 @@
-#include "battle/level_change.h"
+#include "battle/logic/level_change.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "battle/act_orders.h"
+#include "battle/acts/act_orders.h"
 #include "data/table_queries.h"
 
 namespace vessik::battle::unit {

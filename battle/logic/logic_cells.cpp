@@ -1,13 +1,13 @@
 // Rectangle distances, floor and blocking tests, steps and slides.
-#include "battle/logic_cells.h"
+#include "battle/logic/logic_cells.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "battle/companion_line.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/system/system.h"
+#include "battle/units/companion_line.h"
+#include "battle/units/unit_object.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

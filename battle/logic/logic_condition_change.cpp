@@ -1,20 +1,20 @@
-#include "battle/logic_condition_change.h"
+#include "battle/logic/logic_condition_change.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "battle/cell_search.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_resolver_entries.h"
-#include "battle/logic_view_entries.h"
-#include "battle/npc_unit.h"
-#include "battle/object_names.h"
-#include "battle/turn_entries.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_object.h"
-#include "battle/unit_view.h"
+#include "battle/logic/turn_entries.h"
+#include "battle/resolver/logic_resolver_entries.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_object.h"
+#include "battle/units/unit_view.h"
+#include "battle/view/logic_view_entries.h"
 #include "data/master_tables.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/act_orders.h"
+#include "battle/acts/act_orders.h"
 #include "data/unit_record.h"
 #include "interface/act_records.h"
 

@@ -1,15 +1,15 @@
 // Condition display emitters.
-#include "battle/logic_condition_display.h"
+#include "battle/logic/logic_condition_display.h"
 
 #include <algorithm>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/condition_adding.h"
-#include "battle/logic_log.h"
-#include "battle/logic_services.h"
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_services.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
 #include "data/condition_record.h"
 
 namespace vessik::battle::unit {

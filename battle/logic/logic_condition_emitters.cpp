@@ -1,21 +1,21 @@
-#include "battle/logic_condition_emitters.h"
+#include "battle/logic/logic_condition_emitters.h"
 
 #include <bit>
 #include <memory>
 
-#include "battle/act_factories.h"
-#include "battle/act_suborders.h"
-#include "battle/act_unit.h"
-#include "battle/action_services.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_log.h"
-#include "battle/logic_resolver_entries.h"
-#include "battle/logic_target_record.h"
-#include "battle/logic_view_entries.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/valet_unit.h"
+#include "battle/acts/act_factories.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/acts/act_unit.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_services.h"
+#include "battle/resolver/logic_resolver_entries.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/valet_unit.h"
+#include "battle/view/logic_view_entries.h"
 
 namespace vessik::battle::logic {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/logic_condition_change.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/logic_condition_change.h"
 
 namespace vessik::battle::unit {
 class unit_t;

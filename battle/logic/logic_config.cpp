@@ -1,5 +1,5 @@
 // Reading the defeat and DP logic's configuration once.
-#include "battle/logic_config.h"
+#include "battle/logic/logic_config.h"
 
 #include <memory>
 

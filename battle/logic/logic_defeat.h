@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/logic_condition_display.h"
-#include "battle/logic_rewards.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/logic_condition_display.h"
+#include "battle/logic/logic_rewards.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

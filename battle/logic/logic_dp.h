@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -1,12 +1,12 @@
-#include "battle/logic_hug.h"
+#include "battle/logic/logic_hug.h"
 
 #include <algorithm>
 
-#include "battle/logic_upkeep_entries.h"
-#include "battle/logic_view_entries.h"
-#include "battle/npc_unit.h"
-#include "battle/valet_unit.h"
-#include "battle/visibility_emission.h"
+#include "battle/logic/logic_upkeep_entries.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/valet_unit.h"
+#include "battle/view/logic_view_entries.h"
+#include "battle/view/visibility_emission.h"
 #include "data/param_store.h"
 #include "data/valet_records.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
 #include "data/random_picks.h"
 
 namespace vessik::battle::unit {

@@ -1,15 +1,15 @@
 // Level change lines and their emitters.
-#include "battle/logic_levels.h"
+#include "battle/logic/logic_levels.h"
 
 #include <algorithm>
 
-#include "battle/act_factories.h"
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
-#include "battle/value_changes.h"
+#include "battle/acts/act_factories.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/value_changes.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

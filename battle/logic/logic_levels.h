@@ -9,10 +9,10 @@
 #include <map>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/act_orders.h"
-#include "battle/act_unit.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_unit.h"
 #include "data/table_queries.h"
 #include "dungeon/grid.h"
 

@@ -1,7 +1,7 @@
-#include "battle/logic_log.h"
+#include "battle/logic/logic_log.h"
 
-#include "battle/log_sequence.h"
-#include "battle/unit_object.h"
+#include "battle/system/log_sequence.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

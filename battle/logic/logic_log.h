@@ -7,10 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -5,7 +5,7 @@
 // runs past the end, the last entry wins. The 64-bit members of the family
 // are Xorshift::pick_weighted and pick_weighted_sum (data/random_picks.h),
 // which walk alike; the 64-bit shuffle of ids is shuffle_forward
-// (battle/ai_order.h).
+// (battle/ai/ai_order.h).
 #pragma once
 
 #include <cstdint>

@@ -1,17 +1,17 @@
 // Experience, youkon, stock and drops of a defeat.
-#include "battle/logic_rewards.h"
+#include "battle/logic/logic_rewards.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/cell_search.h"
-#include "battle/defeat_checks.h"
-#include "battle/enemy_unit.h"
-#include "battle/floor_records.h"
-#include "battle/logic_config.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/valet_unit.h"
+#include "battle/logic/logic_config.h"
+#include "battle/system/defeat_checks.h"
+#include "battle/system/floor_records.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "battle/floor_items.h"
-#include "battle/logic_levels.h"
+#include "battle/logic/logic_levels.h"
+#include "battle/units/floor_items.h"
 #include "data/item.h"
 
 namespace vessik::battle {

@@ -1,16 +1,16 @@
 // The least bodies of the turn logic's, targeting's and actions' services
 // (see the header).
-#include "battle/logic_services.h"
+#include "battle/logic/logic_services.h"
 
 #include <algorithm>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/condition_adding.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/target_relations.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/system/system.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/player_unit.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle::logic {

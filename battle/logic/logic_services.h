@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/logic_random.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/logic_random.h"
 #include "core/basic_string.h"
 #include "core/random_engine.h"
 #include "data/condition_record.h"

@@ -1,9 +1,9 @@
-#include "battle/logic_upkeep_entries.h"
+#include "battle/logic/logic_upkeep_entries.h"
 
 #include <algorithm>
 
-#include "battle/logic_condition_emitters.h"
-#include "battle/unit_object.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

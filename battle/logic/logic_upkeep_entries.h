@@ -3,8 +3,8 @@
 // as sub-orders of the action being resolved.
 #pragma once
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -1,10 +1,10 @@
 // The computer units' entry points: the skill choice, and the least
 // bodies of those later work fills in.
-#include "battle/npc_entries.h"
+#include "battle/logic/npc_entries.h"
 
-#include "battle/ai_choice.h"
-#include "battle/npc_turn.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_choice.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_order.h"
-#include "battle/reserved_position.h"
-#include "battle/turn_context.h"
+#include "battle/actions/reserved_position.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/turn_context.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_order.h"
-#include "battle/npc_turn.h"
-#include "battle/turn_context.h"
-#include "battle/turn_services.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/logic/turn_context.h"
+#include "battle/logic/turn_services.h"
 
 namespace vessik::battle {
 class system_t;

@@ -1,12 +1,12 @@
 // The round upkeep entries of the non-player phases (see the header).
-#include "battle/npc_round_entries.h"
+#include "battle/logic/npc_round_entries.h"
 
-#include "battle/condition_results.h"
-#include "battle/enemy_unit.h"
-#include "battle/hp_change.h"
-#include "battle/npc_upkeep.h"
-#include "battle/valet_unit.h"
-#include "battle/visibility_emission.h"
+#include "battle/logic/condition_results.h"
+#include "battle/logic/hp_change.h"
+#include "battle/logic/npc_upkeep.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/valet_unit.h"
+#include "battle/view/visibility_emission.h"
 
 namespace vessik::battle::logic {
 

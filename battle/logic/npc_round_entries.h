@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "battle/act_order.h"
-#include "battle/npc_turn.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
-#include "battle/turn_context.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
+#include "battle/acts/act_order.h"
+#include "battle/ai/target_relations.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/logic/turn_context.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

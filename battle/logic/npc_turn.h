@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_order.h"
-#include "battle/target_relations.h"
-#include "battle/turn_context.h"
+#include "battle/acts/act_order.h"
+#include "battle/ai/target_relations.h"
+#include "battle/logic/turn_context.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "battle/act_order.h"
-#include "battle/hp_change.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/hp_change.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -1,11 +1,11 @@
 // The player's skill and attack commands (see the header).
-#include "battle/player_commands.h"
+#include "battle/logic/player_commands.h"
 
-#include "battle/act_action.h"
-#include "battle/skill_resolver.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_action.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 
 namespace vessik::battle::logic {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle {
 struct use_context_t;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle {
 class system_t;

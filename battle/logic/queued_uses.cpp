@@ -1,18 +1,18 @@
 // The follow-ups and scheduled skills the turn logic runs for the driver.
-#include "battle/queued_uses.h"
+#include "battle/logic/queued_uses.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "battle/auto_save.h"
-#include "battle/player_unit.h"
-#include "battle/skill_queues.h"
-#include "battle/skill_use.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_turn.h"
-#include "battle/use_context.h"
+#include "battle/logic/skill_queues.h"
+#include "battle/logic/skill_use.h"
+#include "battle/logic/unit_turn.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/auto_save.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 
 namespace vessik::battle::logic {
 namespace {

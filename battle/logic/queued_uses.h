@@ -1,5 +1,5 @@
 // The turn logic's side of the skills that uses queued on the battle
-// system (battle/skill_queues.h): the follow-ups, which run as soon as the
+// system (battle/logic/skill_queues.h): the follow-ups, which run as soon as the
 // driver is free after the use that queued them, and the scheduled skills,
 // one per driver step in priority order. Both answer the act list the
 // driver plays.
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle {
 class system_t;

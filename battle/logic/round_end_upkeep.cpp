@@ -1,5 +1,5 @@
 // The round-end upkeep (see the header).
-#include "battle/round_end_upkeep.h"
+#include "battle/logic/round_end_upkeep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,16 @@
 #include <memory>
 #include <optional>
 
-#include "battle/act_orders.h"
-#include "battle/enemy_spawning.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_log.h"
-#include "battle/logic_random.h"
-#include "battle/player_unit.h"
-#include "battle/reservations.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
+#include "battle/actions/reservations.h"
+#include "battle/acts/act_orders.h"
+#include "battle/logic/logic_log.h"
+#include "battle/logic/logic_random.h"
+#include "battle/system/enemy_spawning.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/text_markup.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "battle/act_order.h"
-#include "battle/npc_phases.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/npc_phases.h"
 
 namespace vessik::battle {
 class system_t;

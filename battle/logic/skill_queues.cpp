@@ -1,5 +1,5 @@
 // The scheduled skills' heap insertion.
-#include "battle/skill_queues.h"
+#include "battle/logic/skill_queues.h"
 
 #include <utility>
 

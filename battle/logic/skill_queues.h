@@ -1,7 +1,7 @@
 // The skills that a use hands on to the turn logic: follow-ups that run
 // right after the party's turn in the order they were queued, and
 // scheduled skills that wait in a min-heap by priority. The battle system
-// holds one of each (battle/system.h).
+// holds one of each (battle/system/system.h).
 #pragma once
 
 #include <cstdint>

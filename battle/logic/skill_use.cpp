@@ -1,19 +1,19 @@
 // The skill use, the fresh-use resets, the weapon flick and the view update
 // of moved units (see the header).
-#include "battle/skill_use.h"
+#include "battle/logic/skill_use.h"
 
 #include <utility>
 
-#include "battle/act_suborders.h"
-#include "battle/item_io.h"
-#include "battle/log_sequence.h"
-#include "battle/logic_view_entries.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
-#include "battle/unit_ai.h"
-#include "battle/use_context.h"
+#include "battle/actions/item_io.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/target_relations.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/view/logic_view_entries.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/item_list.h"

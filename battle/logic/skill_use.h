@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/skill_resolver.h"
-#include "battle/turn_services.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/turn_services.h"
+#include "battle/resolver/skill_resolver.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle {

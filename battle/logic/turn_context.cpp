@@ -1,4 +1,4 @@
-#include "battle/turn_context.h"
+#include "battle/logic/turn_context.h"
 
 namespace vessik::battle::logic {
 

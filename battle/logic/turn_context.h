@@ -5,15 +5,15 @@
 // while the slot is set, so that follow-ups show inside that action), and
 // how units held between calls are locked (an expired entry is skipped
 // without a message). A unit counts as alive at HP 1.0 or more
-// (act::unit_alive). The show-log counter is in battle/log_sequence.h.
+// (act::unit_alive). The show-log counter is in battle/system/log_sequence.h.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle::logic {
 

@@ -1,7 +1,7 @@
 // The turn logic's condition add (see the header).
-#include "battle/turn_entries.h"
+#include "battle/logic/turn_entries.h"
 
-#include "battle/condition_adding.h"
+#include "battle/damage/condition_adding.h"
 
 namespace vessik::battle::logic {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -1,16 +1,16 @@
 // The unit-map snapshot, the reaction aim and the pick-up under the player
 // (see the header).
-#include "battle/turn_services.h"
+#include "battle/logic/turn_services.h"
 
-#include "battle/act_orders.h"
-#include "battle/item_io.h"
-#include "battle/logic_log.h"
-#include "battle/logic_view_entries.h"
-#include "battle/object_names.h"
-#include "battle/player_unit.h"
-#include "battle/skill_usability.h"
-#include "battle/system.h"
-#include "battle/targeting.h"
+#include "battle/actions/item_io.h"
+#include "battle/acts/act_orders.h"
+#include "battle/ai/targeting.h"
+#include "battle/logic/logic_log.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/skill_usability.h"
+#include "battle/view/logic_view_entries.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {

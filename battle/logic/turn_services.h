@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

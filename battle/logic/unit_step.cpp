@@ -1,24 +1,24 @@
 // The unit step, its direction rules and the step-choice loop.
-#include "battle/unit_step.h"
+#include "battle/logic/unit_step.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/settings_values.h"
-#include "battle/act_orders.h"
-#include "battle/blocking_cells.h"
-#include "battle/cell_search.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_random.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_distances.h"
-#include "battle/target_relations.h"
-#include "battle/targeting.h"
-#include "battle/unit_ai.h"
+#include "battle/acts/act_orders.h"
+#include "battle/ai/target_distances.h"
+#include "battle/ai/target_relations.h"
+#include "battle/ai/targeting.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_random.h"
+#include "battle/system/system.h"
+#include "battle/units/blocking_cells.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"

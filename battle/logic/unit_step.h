@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_order.h"
+#include "battle/acts/act_order.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

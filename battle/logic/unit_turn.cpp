@@ -1,24 +1,24 @@
 // The unit-turn routine, its wrappers and the driver's commands (see the
 // header).
-#include "battle/unit_turn.h"
+#include "battle/logic/unit_turn.h"
 
 #include <set>
 
-#include "battle/act_orders.h"
-#include "battle/log_sequence.h"
-#include "battle/logic_view_entries.h"
-#include "battle/player_commands.h"
-#include "battle/player_unit.h"
-#include "battle/round_end_upkeep.h"
-#include "battle/skill_resolver.h"
-#include "battle/skill_use.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
-#include "battle/turn_services.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_step.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_orders.h"
+#include "battle/ai/target_relations.h"
+#include "battle/logic/player_commands.h"
+#include "battle/logic/round_end_upkeep.h"
+#include "battle/logic/skill_use.h"
+#include "battle/logic/turn_services.h"
+#include "battle/logic/unit_step.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/view/logic_view_entries.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <span>
 
-#include "battle/act_order.h"
-#include "battle/npc_phases.h"
-#include "battle/reaction.h"
-#include "battle/turn_context.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/npc_phases.h"
+#include "battle/logic/turn_context.h"
+#include "battle/resolver/reaction.h"
 
 namespace vessik::battle {
 class system_t;

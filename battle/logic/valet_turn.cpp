@@ -3,7 +3,7 @@
 // catching up along the trails of the units ahead, a skill of the AI choice,
 // then repositioning next to the followed unit away from enemies, or the
 // chase when it has fallen behind.
-#include "battle/valet_turn.h"
+#include "battle/logic/valet_turn.h"
 
 #include <algorithm>
 #include <array>
@@ -12,27 +12,27 @@
 #include <set>
 #include <utility>
 
-#include "battle/ai_order.h"
-#include "battle/approach.h"
-#include "battle/blocking_cells.h"
-#include "battle/cell_search.h"
-#include "battle/companion_line.h"
-#include "battle/floor_records.h"
-#include "battle/listener_walk.h"
-#include "battle/logic_cells.h"
-#include "battle/npc_entries.h"
-#include "battle/npc_step_base.h"
-#include "battle/npc_turn.h"
-#include "battle/range_area.h"
-#include "battle/reserved_position.h"
-#include "battle/system.h"
-#include "battle/target_distances.h"
-#include "battle/targeting.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_object.h"
-#include "battle/unit_step.h"
-#include "battle/unit_values.h"
-#include "battle/valet_unit.h"
+#include "battle/actions/reserved_position.h"
+#include "battle/ai/ai_order.h"
+#include "battle/ai/approach.h"
+#include "battle/ai/range_area.h"
+#include "battle/ai/target_distances.h"
+#include "battle/ai/targeting.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/npc_entries.h"
+#include "battle/logic/npc_step_base.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/logic/unit_step.h"
+#include "battle/system/floor_records.h"
+#include "battle/system/system.h"
+#include "battle/units/blocking_cells.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/companion_line.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_object.h"
+#include "battle/units/unit_values.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 #include "dungeon/layout.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/target_relations.h"
-#include "battle/warping.h"
+#include "battle/actions/warping.h"
+#include "battle/ai/target_relations.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

@@ -1,17 +1,17 @@
 // The resolver's own action classes and their constructors.
-#include "battle/action_classes.h"
+#include "battle/resolver/action_classes.h"
 
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/action_streams.h"
-#include "battle/ai_traits.h"
-#include "battle/condition_adding.h"
-#include "battle/effect_list.h"
-#include "battle/logic_target_record.h"
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/effect_list.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 #include "data/text_table.h"

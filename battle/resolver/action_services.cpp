@@ -1,17 +1,17 @@
 // The battle logic's services for the skill resolver's actions.
-#include "battle/action_services.h"
+#include "battle/resolver/action_services.h"
 
 #include <limits>
 #include <utility>
 
-#include "battle/act_helpers.h"
-#include "battle/act_suborders.h"
-#include "battle/listener_walk.h"
-#include "battle/npc_unit.h"
-#include "battle/presentation_builders.h"
-#include "battle/reservation_steps.h"
-#include "battle/system.h"
-#include "battle/unit_controllers.h"
+#include "battle/actions/reservation_steps.h"
+#include "battle/acts/act_helpers.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/acts/presentation_builders.h"
+#include "battle/system/system.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/act_unit.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/acts/act_unit.h"
+#include "battle/units/unit_object.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 #include "interface/act_records.h"

@@ -1,5 +1,5 @@
 // The actions' streams of the dungeon record.
-#include "battle/action_streams.h"
+#include "battle/resolver/action_streams.h"
 
 #include "data/data_store.h"
 #include "data/random_picks.h"

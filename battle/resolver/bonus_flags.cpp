@@ -1,10 +1,10 @@
 // The bonus flags of a use and the misdirected facing.
-#include "battle/bonus_flags.h"
+#include "battle/resolver/bonus_flags.h"
 
-#include "battle/ai_traits.h"
-#include "battle/logic_random.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_random.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/unit_object.h"
 #include "data/config.h"
 #include "data/data_store.h"
 

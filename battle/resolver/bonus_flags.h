@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "battle/skill_resolver.h"
+#include "battle/resolver/skill_resolver.h"
 #include "data/random_picks.h"
 
 namespace vessik::battle::logic {

@@ -1,10 +1,10 @@
 // The phases of an effect resolution over its action list.
-#include "battle/effect_phases.h"
+#include "battle/resolver/effect_phases.h"
 
-#include "battle/act_action.h"
-#include "battle/act_helpers.h"
-#include "battle/ai_traits.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_helpers.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/units/unit_object.h"
 #include "data/table_queries.h"
 
 namespace vessik::battle::logic {

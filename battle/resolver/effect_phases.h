@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::unit {
 struct area_t;

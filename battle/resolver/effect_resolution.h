@@ -28,7 +28,7 @@
 // of kinds 112 and 169 at the start (the records do not say what those
 // visits do). A use that goes on to act takes over the battle's pending
 // discard; a forcing object reaches its targets by force
-// (battle/forced_reach.h). When a boss fell, the floor is cleared of
+// (battle/resolver/forced_reach.h). When a boss fell, the floor is cleared of
 // enemies once, after the after-hooks. The thrown item's line, flight and
 // landing run only for a use that acted, so that the item of a use without
 // effect is never left on the floor unconsumed; its flight ends at the
@@ -41,11 +41,11 @@
 #include <optional>
 #include <vector>
 
-#include "battle/effect_phases.h"
-#include "battle/reach_exclusions.h"
-#include "battle/resolver_defeat.h"
-#include "battle/skill_resolver.h"
-#include "battle/target_computation.h"
+#include "battle/ai/reach_exclusions.h"
+#include "battle/resolver/effect_phases.h"
+#include "battle/resolver/resolver_defeat.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/target_computation.h"
 
 namespace vessik::battle::logic {
 

@@ -1,10 +1,10 @@
 // The forced reach of a use with a forcing object.
-#include "battle/forced_reach.h"
+#include "battle/resolver/forced_reach.h"
 
 #include <algorithm>
 
-#include "battle/act_action.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_action.h"
+#include "battle/resolver/use_context.h"
 
 namespace vessik::battle::logic {
 

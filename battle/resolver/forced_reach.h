@@ -10,7 +10,7 @@
 // exemption of its own.
 #pragma once
 
-#include "battle/effect_phases.h"
+#include "battle/resolver/effect_phases.h"
 
 namespace vessik::battle {
 struct use_context_t;

@@ -1,14 +1,14 @@
 // The identification of items in bulk (see the header).
-#include "battle/identify_sweep.h"
+#include "battle/resolver/identify_sweep.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_object.h"
 #include "data/item_labels.h"
 
 namespace vessik::battle::logic {

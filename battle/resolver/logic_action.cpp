@@ -1,7 +1,7 @@
 // The action base: its serial numbers and the hooks' default answers.
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

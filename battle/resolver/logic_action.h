@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/logic_target_record.h"
+#include "battle/resolver/logic_target_record.h"
 #include "data/skill_record.h"
 #include "interface/game_id.h"
 
@@ -65,7 +65,7 @@ public:
     virtual bool apply_with_targets(act::subject_t& subject, participant_t& target,
                                     target_list_t& targets);
 
-    // Values by kind (battle/value_lookup.h), defined in value_access.cpp.
+    // Values by kind (battle/resolver/value_lookup.h), defined in value_access.cpp.
     // The lookup for the user as first and `target` as second participant,
     // with default 0.
     double value_of(participant_t& target, std::int32_t kind);

@@ -1,9 +1,9 @@
-#include "battle/logic_resolver_entries.h"
+#include "battle/resolver/logic_resolver_entries.h"
 
 #include <algorithm>
 
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

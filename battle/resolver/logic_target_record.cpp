@@ -1,7 +1,7 @@
-#include "battle/logic_target_record.h"
+#include "battle/resolver/logic_target_record.h"
 
-#include "battle/logic_zone.h"
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
+#include "battle/view/logic_zone.h"
 
 namespace vessik::battle::logic {
 

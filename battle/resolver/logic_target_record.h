@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "battle/plan.h"
-#include "battle/unit_values.h"
+#include "battle/units/plan.h"
+#include "battle/units/unit_values.h"
 #include "core/basic_string.h"
 #include "data/passive_record.h"
 #include "data/unit_record.h"

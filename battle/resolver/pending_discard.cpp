@@ -1,12 +1,12 @@
 // The hand-over of the battle's pending object to a use's act order.
-#include "battle/pending_discard.h"
+#include "battle/resolver/pending_discard.h"
 
 #include <utility>
 
-#include "battle/act_action.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_log.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_log.h"
+#include "battle/system/system.h"
 
 namespace vessik::battle::logic {
 

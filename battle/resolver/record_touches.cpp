@@ -1,5 +1,5 @@
 // What the battle changes directly in the saved game data (see the header).
-#include "battle/record_touches.h"
+#include "battle/resolver/record_touches.h"
 
 #include "data/data_store.h"
 #include "data/master_tables.h"

@@ -1,10 +1,10 @@
 // The repeat roll of an effect (see the header).
-#include "battle/repeat_roll.h"
+#include "battle/resolver/repeat_roll.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/logic_random.h"
+#include "battle/logic/logic_random.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/random_picks.h"

@@ -1,15 +1,15 @@
 // The skill resolver's condition services (see the header).
-#include "battle/resolver_conditions.h"
+#include "battle/resolver/resolver_conditions.h"
 
 #include <algorithm>
 #include <optional>
 #include <set>
 
-#include "battle/ai_traits.h"
-#include "battle/logic_condition_emitters.h"
-#include "battle/logic_target_record.h"
-#include "battle/skill_usability.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/units/skill_usability.h"
+#include "battle/units/unit_object.h"
 #include "data/table_queries.h"
 #include "data/timed_passives.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/act_action.h"
+#include "battle/acts/act_action.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle::logic {

@@ -1,14 +1,14 @@
 // The skill resolver's bookkeeping of fallen units (see the header).
-#include "battle/resolver_defeat.h"
+#include "battle/resolver/resolver_defeat.h"
 
-#include "battle/ai_traits.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_defeat.h"
-#include "battle/logic_hug.h"
-#include "battle/logic_services.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
-#include "battle/valet_unit.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_defeat.h"
+#include "battle/logic/logic_hug.h"
+#include "battle/logic/logic_services.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/valet_unit.h"
 
 namespace vessik::battle::logic {
 namespace {

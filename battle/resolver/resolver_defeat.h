@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/act_action.h"
+#include "battle/acts/act_action.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

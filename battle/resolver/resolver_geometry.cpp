@@ -1,14 +1,14 @@
 // The skill resolver's geometry services (see the header).
-#include "battle/resolver_geometry.h"
+#include "battle/resolver/resolver_geometry.h"
 
 #include <cstdlib>
 
-#include "battle/ai_traits.h"
-#include "battle/effective_area.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_target_record.h"
-#include "battle/target_relations.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/ai/target_relations.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/units/effective_area.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -1,7 +1,7 @@
 // The skill resolver's taking of the used item (see the header).
-#include "battle/resolver_items.h"
+#include "battle/resolver/resolver_items.h"
 
-#include "battle/use_context.h"
+#include "battle/resolver/use_context.h"
 #include "data/item.h"
 #include "data/item_list.h"
 

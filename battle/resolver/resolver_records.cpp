@@ -1,9 +1,9 @@
 // The skill resolver's small records and their builders (see the header).
-#include "battle/resolver_records.h"
+#include "battle/resolver/resolver_records.h"
 
 #include <utility>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

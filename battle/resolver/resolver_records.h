@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_unit.h"
-#include "battle/logic_target_record.h"
+#include "battle/acts/act_unit.h"
+#include "battle/resolver/logic_target_record.h"
 #include "core/basic_string.h"
 #include "dungeon/grid.h"
 

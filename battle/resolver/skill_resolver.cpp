@@ -1,5 +1,5 @@
 // The skill resolver seam and its idle side.
-#include "battle/skill_resolver.h"
+#include "battle/resolver/skill_resolver.h"
 
 namespace vessik::battle {
 namespace {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <utility>
 
-#include "battle/act_order.h"
-#include "battle/plan.h"
-#include "battle/turn_context.h"
+#include "battle/acts/act_order.h"
+#include "battle/logic/turn_context.h"
+#include "battle/units/plan.h"
 #include "core/seam.h"
 
 namespace vessik::battle {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "battle/act_action.h"
+#include "battle/acts/act_action.h"
 
 namespace vessik::battle::logic {
 

@@ -1,23 +1,23 @@
 // The area of a use, its impact rectangle and its target entries.
-#include "battle/target_computation.h"
+#include "battle/resolver/target_computation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 
-#include "battle/defeat_checks.h"
-#include "battle/logic_cells.h"
-#include "battle/player_unit.h"
-#include "battle/range_area.h"
-#include "battle/range_cells.h"
-#include "battle/range_table.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_distances.h"
-#include "battle/target_relations.h"
-#include "battle/targeting.h"
-#include "battle/unit_ai.h"
+#include "battle/ai/range_area.h"
+#include "battle/ai/range_cells.h"
+#include "battle/ai/range_table.h"
+#include "battle/ai/target_distances.h"
+#include "battle/ai/target_relations.h"
+#include "battle/ai/targeting.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/defeat_checks.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
 #include "core/random_engine.h"
 #include "data/data_store.h"
 #include "data/equipment_bonus.h"

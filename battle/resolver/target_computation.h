@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/range_query.h"
-#include "battle/range_shape.h"
-#include "battle/seeding.h"
+#include "battle/ai/range_query.h"
+#include "battle/ai/range_shape.h"
+#include "battle/system/seeding.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"
 

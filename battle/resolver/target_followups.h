@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/effect_phases.h"
-#include "battle/resolver_defeat.h"
+#include "battle/resolver/effect_phases.h"
+#include "battle/resolver/resolver_defeat.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle {

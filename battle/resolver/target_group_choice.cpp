@@ -1,10 +1,10 @@
 // The choice of a use's target group.
-#include "battle/target_group_choice.h"
+#include "battle/resolver/target_group_choice.h"
 
 #include <algorithm>
 
-#include "battle/act_helpers.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_helpers.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

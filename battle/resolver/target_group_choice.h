@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/target_computation.h"
+#include "battle/resolver/target_computation.h"
 
 namespace vessik::battle::logic {
 

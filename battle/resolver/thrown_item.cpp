@@ -1,12 +1,12 @@
-#include "battle/thrown_item.h"
+#include "battle/resolver/thrown_item.h"
 
 #include <cmath>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/floor_items.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/system/system.h"
+#include "battle/units/floor_items.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/cell_search.h"
+#include "battle/units/cell_search.h"
 #include "data/item.h"
 
 namespace vessik::battle {

@@ -1,11 +1,11 @@
 // Trap placements bound to one token (see the header).
-#include "battle/trap_tokens.h"
+#include "battle/resolver/trap_tokens.h"
 
-#include "battle/act_action.h"
-#include "battle/floor_objects.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/logic/logic_log.h"
+#include "battle/units/floor_objects.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/text_table.h"
 
 namespace vessik::battle::logic {

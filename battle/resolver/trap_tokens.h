@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "data/unit_record.h"
 #include "dungeon/grid.h"
 

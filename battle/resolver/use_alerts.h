@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_action.h"
+#include "battle/acts/act_action.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle {

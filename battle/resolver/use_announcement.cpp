@@ -1,13 +1,13 @@
-#include "battle/use_announcement.h"
+#include "battle/resolver/use_announcement.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "battle/act_action.h"
-#include "battle/ai_traits.h"
-#include "battle/logic_log.h"
-#include "battle/logic_target_record.h"
-#include "battle/object_names.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/units/object_names.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

@@ -1,6 +1,6 @@
-#include "battle/use_context.h"
+#include "battle/resolver/use_context.h"
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle {
 

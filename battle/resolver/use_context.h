@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_order.h"
-#include "battle/stat_source.h"
+#include "battle/acts/act_order.h"
+#include "battle/units/stat_source.h"
 #include "data/item.h"
 #include "data/skill_record.h"
 

@@ -1,16 +1,16 @@
-#include "battle/use_costs.h"
+#include "battle/resolver/use_costs.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/action_services.h"
-#include "battle/ai_traits.h"
-#include "battle/player_unit.h"
-#include "battle/player_upkeep.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/logic/player_upkeep.h"
+#include "battle/resolver/action_services.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 
 namespace vessik::battle::logic {
 

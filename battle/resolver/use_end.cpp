@@ -1,20 +1,20 @@
 // What a use leaves behind once its targets are done.
-#include "battle/use_end.h"
+#include "battle/resolver/use_end.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "battle/act_action.h"
-#include "battle/action_services.h"
-#include "battle/ai_traits.h"
-#include "battle/identify_sweep.h"
-#include "battle/item_identify.h"
-#include "battle/system.h"
-#include "battle/unit_controllers.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
-#include "battle/warping.h"
+#include "battle/actions/item_identify.h"
+#include "battle/actions/warping.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/resolver/action_services.h"
+#include "battle/resolver/identify_sweep.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

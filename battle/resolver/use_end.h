@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

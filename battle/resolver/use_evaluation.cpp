@@ -1,12 +1,12 @@
 // The evaluation of a finished use through the computer's plan scoring.
-#include "battle/use_evaluation.h"
+#include "battle/resolver/use_evaluation.h"
 
 #include <utility>
 
-#include "battle/act_action.h"
-#include "battle/ai_evaluation.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/resolver/use_context.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -1,14 +1,14 @@
 // The kind-160 sharing of a use (see the header).
-#include "battle/use_sharing.h"
+#include "battle/resolver/use_sharing.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "battle/ai_traits.h"
-#include "battle/logic_target_record.h"
-#include "battle/resolver_conditions.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/resolver_conditions.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -5,7 +5,7 @@
 // in the after-hooks, not in the per-target phase.
 #pragma once
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "data/skill_record.h"
 
 namespace vessik::battle {

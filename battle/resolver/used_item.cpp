@@ -1,14 +1,14 @@
-#include "battle/used_item.h"
+#include "battle/resolver/used_item.h"
 
 #include <cstddef>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/acts/act_action.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/object_names.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/item_list.h"
 #include "data/text_markup.h"

@@ -1,8 +1,8 @@
 // The action base's reads and writes of a target's values by kind.
-#include "battle/ai_traits.h"
-#include "battle/logic_action.h"
-#include "battle/player_unit.h"
-#include "battle/value_lookup.h"
+#include "battle/ai/ai_traits.h"
+#include "battle/resolver/logic_action.h"
+#include "battle/resolver/value_lookup.h"
+#include "battle/units/player_unit.h"
 #include "core/rounding.h"
 
 namespace vessik::battle::logic {

@@ -1,13 +1,13 @@
-#include "battle/value_changes.h"
+#include "battle/resolver/value_changes.h"
 
 #include <limits>
 #include <memory>
 
-#include "battle/act_hp_change.h"
-#include "battle/logic_log.h"
-#include "battle/object_names.h"
-#include "battle/player_unit.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_hp_change.h"
+#include "battle/logic/logic_log.h"
+#include "battle/units/object_names.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_object.h"
 #include "core/rounding.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"

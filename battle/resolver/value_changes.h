@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "battle/act_action.h"
-#include "battle/act_orders.h"
-#include "battle/act_unit.h"
-#include "battle/logic_action.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_unit.h"
+#include "battle/resolver/logic_action.h"
 
 namespace vessik::battle::logic {
 

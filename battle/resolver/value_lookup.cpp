@@ -1,8 +1,8 @@
-#include "battle/value_lookup.h"
+#include "battle/resolver/value_lookup.h"
 
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/unit_object.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 namespace {

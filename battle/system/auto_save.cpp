@@ -1,8 +1,8 @@
-#include "battle/auto_save.h"
+#include "battle/system/auto_save.h"
 
-#include "battle/floor_queries.h"
-#include "battle/save_services.h"
-#include "battle/system.h"
+#include "battle/system/floor_queries.h"
+#include "battle/system/save_services.h"
+#include "battle/system/system.h"
 #include "data/script_vars.h"
 #include "data/text_table.h"
 

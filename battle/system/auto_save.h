@@ -1,7 +1,7 @@
 // The battle's saves: the automatic save, which refreshes the automatic
 // save image in memory (or only marks a save pending for the battle's main
 // loop), and the interrupt save, which writes the interrupt slot. Both go
-// through the scenario's save writer (battle/save_services.h) and never
+// through the scenario's save writer (battle/system/save_services.h) and never
 // look at its result. Main thread only.
 #pragma once
 

@@ -1,11 +1,11 @@
 // The battle driver's least body.
-#include "battle/battle_main.h"
+#include "battle/system/battle_main.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "battle/miasma.h"
-#include "battle/system.h"
+#include "battle/system/miasma.h"
+#include "battle/system/system.h"
 
 namespace vessik::battle {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "core/driver.h"
 #include "core/node.h"
 

@@ -1,8 +1,8 @@
 // Writing the battle record.
-#include "battle/battle_record.h"
+#include "battle/system/battle_record.h"
 
-#include "battle/object_records.h"
-#include "battle/system.h"
+#include "battle/system/object_records.h"
+#include "battle/system/system.h"
 #include "data/data_store.h"
 #include "vlib/doc_reader.h"
 

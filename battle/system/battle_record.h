@@ -2,10 +2,10 @@
 // document, which the game data's save stores under "battle". Every key,
 // kind, order and default is part of saved games; the record carries no
 // version, so readers apply fixed defaults to whatever is absent or of
-// another kind (battle/battle_restore.h reads it back).
+// another kind (battle/system/battle_restore.h reads it back).
 #pragma once
 
-#include "battle/floor_records.h"
+#include "battle/system/floor_records.h"
 #include "data/save_packer.h"
 #include "vlib/doc_node.h"
 

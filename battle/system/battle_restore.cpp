@@ -1,5 +1,5 @@
 // Restoring a saved battle.
-#include "battle/battle_restore.h"
+#include "battle/system/battle_restore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,21 +7,21 @@
 #include <set>
 #include <vector>
 
-#include "battle/battle_record.h"
-#include "battle/enemy_spawning.h"
-#include "battle/floor_change.h"
-#include "battle/floor_start.h"
-#include "battle/lifecycle.h"
-#include "battle/miasma.h"
-#include "battle/object_records.h"
-#include "battle/player_hud.h"
-#include "battle/player_unit.h"
-#include "battle/screen_settle.h"
-#include "battle/system.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_view.h"
-#include "battle/valet_order.h"
-#include "battle/valet_unit.h"
+#include "battle/system/battle_record.h"
+#include "battle/system/enemy_spawning.h"
+#include "battle/system/floor_change.h"
+#include "battle/system/floor_start.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/miasma.h"
+#include "battle/system/object_records.h"
+#include "battle/system/player_hud.h"
+#include "battle/system/screen_settle.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_view.h"
+#include "battle/units/valet_order.h"
+#include "battle/units/valet_unit.h"
 #include "core/log.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"

@@ -1,5 +1,5 @@
 // Restoring a saved battle: the held bytes of the game data's "battle"
-// record (battle/battle_record.h) rebuilt into a new battle system. Objects
+// record (battle/system/battle_record.h) rebuilt into a new battle system. Objects
 // take new ids and saved references are translated from the old ones;
 // damaged or missing values fall back to their defaults, and the screen is
 // rebuilt so that the battle can simply run again. Main thread only.

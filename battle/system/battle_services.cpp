@@ -1,14 +1,14 @@
 // The battle's services to the game data.
-#include "battle/battle_services.h"
+#include "battle/system/battle_services.h"
 
-#include "battle/battle_record.h"
-#include "battle/camp_switch.h"
-#include "battle/floor_start.h"
-#include "battle/lifecycle.h"
-#include "battle/logic_config.h"
-#include "battle/player_setup.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/ai/range_table.h"
+#include "battle/logic/logic_config.h"
+#include "battle/system/battle_record.h"
+#include "battle/system/camp_switch.h"
+#include "battle/system/floor_start.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/player_setup.h"
+#include "battle/system/system.h"
 #include "data/deviltry.h"
 #include "data/item_ops.h"
 

@@ -1,5 +1,5 @@
 // The boss's weighted roll with its history.
-#include "battle/boss_outcome_roll.h"
+#include "battle/system/boss_outcome_roll.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "battle/seeding.h"
+#include "battle/system/seeding.h"
 
 namespace vessik::battle::logic {
 

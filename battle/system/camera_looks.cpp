@@ -1,5 +1,5 @@
 // The camera looks of the scripts.
-#include "battle/camera_looks.h"
+#include "battle/system/camera_looks.h"
 
 #include <array>
 #include <bit>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/screen_mode.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "core/skip_input.h"
 #include "graphics/field_camera.h"
 

@@ -1,5 +1,5 @@
 // The camp's switch seam and its idle side.
-#include "battle/camp_switch.h"
+#include "battle/system/camp_switch.h"
 
 namespace vessik::battle {
 namespace {

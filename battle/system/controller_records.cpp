@@ -9,7 +9,7 @@
 #include <cmath>
 #include <optional>
 
-#include "battle/unit_controllers.h"
+#include "battle/units/unit_controllers.h"
 #include "core/elapsed_clock.h"
 #include "vlib/doc_format.h"
 #include "vlib/doc_reader.h"

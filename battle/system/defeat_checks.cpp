@@ -1,13 +1,13 @@
 // Defeat checks, the gate cancellers and the two popups.
-#include "battle/defeat_checks.h"
+#include "battle/system/defeat_checks.h"
 
 #include <cmath>
 
-#include "battle/player_unit.h"
-#include "battle/reference_floors.h"
-#include "battle/script_callbacks.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/system/reference_floors.h"
+#include "battle/system/script_callbacks.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/seeding.h"
+#include "battle/system/seeding.h"
 #include "data/random_picks.h"
 
 namespace vessik::battle {

@@ -1,15 +1,15 @@
 // Initial enemies and enemy spawning over the race lottery.
-#include "battle/enemy_spawning.h"
+#include "battle/system/enemy_spawning.h"
 
 #include <cmath>
 #include <optional>
 
-#include "battle/cell_search.h"
-#include "battle/spawn_cells.h"
-#include "battle/status_mark.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_creation.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/status_mark.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_creation.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/enemy_unit.h"
+#include "battle/units/enemy_unit.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

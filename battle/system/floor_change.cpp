@@ -1,10 +1,10 @@
 // The floor change and the floor load of the battle system.
-#include "battle/floor_change.h"
+#include "battle/system/floor_change.h"
 
 #include <algorithm>
 #include <string>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/game_style.h"

@@ -1,15 +1,15 @@
 // The clear-out of a floor after its last boss.
-#include "battle/floor_clearing.h"
+#include "battle/system/floor_clearing.h"
 
 #include <utility>
 #include <vector>
 
-#include "battle/act_factories.h"
-#include "battle/act_suborders.h"
-#include "battle/logic_defeat.h"
-#include "battle/presentation_builders.h"
-#include "battle/reservation_steps.h"
-#include "battle/system.h"
+#include "battle/actions/reservation_steps.h"
+#include "battle/acts/act_factories.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/acts/presentation_builders.h"
+#include "battle/logic/logic_defeat.h"
+#include "battle/system/system.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/act_unit.h"
-#include "battle/action_services.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_unit.h"
+#include "battle/resolver/action_services.h"
 
 namespace vessik::battle {
 class system_t;

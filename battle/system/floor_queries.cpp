@@ -1,13 +1,13 @@
 // Floor terrain and names.
-#include "battle/floor_queries.h"
+#include "battle/system/floor_queries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"

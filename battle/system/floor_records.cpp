@@ -1,7 +1,7 @@
 // The floor effect draw and the reveal-flag state.
-#include "battle/floor_records.h"
+#include "battle/system/floor_records.h"
 
-#include "battle/floor_queries.h"
+#include "battle/system/floor_queries.h"
 #include "data/data_store.h"
 #include "data/random_picks.h"
 #include "data/script_vars.h"

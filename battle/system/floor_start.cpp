@@ -1,5 +1,5 @@
 // Floor-start markers and the MP display.
-#include "battle/floor_start.h"
+#include "battle/system/floor_start.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "battle/enemy_unit.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "core/text_conversion.h"
 #include "data/data_store.h"
 #include "data/item_labels.h"

@@ -1,16 +1,16 @@
 // Initial floor items: counts and their reduction, rare draws, fixed items
 // and the category lotteries.
-#include "battle/initial_items.h"
+#include "battle/system/initial_items.h"
 
 #include <array>
 #include <optional>
 #include <vector>
 
-#include "battle/floor_items.h"
-#include "battle/floor_records.h"
-#include "battle/reference_floors.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/system/floor_records.h"
+#include "battle/system/reference_floors.h"
+#include "battle/system/system.h"
+#include "battle/units/floor_items.h"
+#include "battle/units/spawn_cells.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"
 #include "data/master_tables.h"

@@ -1,5 +1,5 @@
 // The battle's script lifecycle.
-#include "battle/lifecycle.h"
+#include "battle/system/lifecycle.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,9 +7,9 @@
 
 #include <lua.hpp>
 
-#include "battle/floor_change.h"
-#include "battle/floor_records.h"
-#include "battle/system.h"
+#include "battle/system/floor_change.h"
+#include "battle/system/floor_records.h"
+#include "battle/system/system.h"
 #include "core/log.h"
 #include "core/pre_shared.h"
 #include "data/data_store.h"

@@ -1,4 +1,4 @@
-#include "battle/log_sequence.h"
+#include "battle/system/log_sequence.h"
 
 namespace vessik::battle {
 

@@ -1,8 +1,8 @@
-#include "battle/miasma.h"
+#include "battle/system/miasma.h"
 
 #include <algorithm>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "data/config.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"

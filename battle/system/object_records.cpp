@@ -1,14 +1,14 @@
 // Saved unit and floor object records.
-#include "battle/object_records.h"
+#include "battle/system/object_records.h"
 
 #include <array>
 #include <vector>
 
-#include "battle/enemy_unit.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
-#include "battle/unit_hold.h"
-#include "battle/valet_unit.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/valet_unit.h"
 #include "data/save_record.h"
 #include "vlib/doc_reader.h"
 

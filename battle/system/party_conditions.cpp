@@ -1,15 +1,15 @@
 // The party's condition refresh after placement.
-#include "battle/party_conditions.h"
+#include "battle/system/party_conditions.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "battle/listener_walk.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/turn_entries.h"
-#include "battle/unit_view.h"
+#include "battle/logic/turn_entries.h"
+#include "battle/system/system.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_view.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"

@@ -1,11 +1,11 @@
 // The HUD set-up of a floor's first player.
-#include "battle/player_hud.h"
+#include "battle/system/player_hud.h"
 
 #include <algorithm>
 
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
 #include "data/data_store.h"
 
 namespace vessik::battle {

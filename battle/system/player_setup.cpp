@@ -1,23 +1,23 @@
 // The party set-up, the player's placement and the character switch.
-#include "battle/player_setup.h"
+#include "battle/system/player_setup.h"
 
 #include <algorithm>
 #include <limits>
 #include <set>
 
-#include "battle/auto_save.h"
-#include "battle/camp_switch.h"
-#include "battle/companion_placement.h"
-#include "battle/logic_condition_emitters.h"
-#include "battle/logic_view_entries.h"
-#include "battle/party_conditions.h"
-#include "battle/player_hud.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_view.h"
-#include "battle/valet_unit.h"
+#include "battle/logic/logic_condition_emitters.h"
+#include "battle/system/auto_save.h"
+#include "battle/system/camp_switch.h"
+#include "battle/system/party_conditions.h"
+#include "battle/system/player_hud.h"
+#include "battle/system/system.h"
+#include "battle/units/companion_placement.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/unit_view.h"
+#include "battle/units/valet_unit.h"
+#include "battle/view/logic_view_entries.h"
 #include "core/log.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"

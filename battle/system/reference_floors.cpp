@@ -1,9 +1,9 @@
 // Reference floors: the floor offsets of the difficulty turned into btFloor
 // records of the same dungeon, cached in the battle.
-#include "battle/reference_floors.h"
+#include "battle/system/reference_floors.h"
 
-#include "battle/floor_records.h"
-#include "battle/system.h"
+#include "battle/system/floor_records.h"
+#include "battle/system/system.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle {

@@ -1,6 +1,6 @@
 // Reward items: filling the bins, the take-out order, laying and showing
 // each item, the rare items and the answer for the rewarded enemy.
-#include "battle/reward_items.h"
+#include "battle/system/reward_items.h"
 
 #include <array>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "battle/cell_search.h"
-#include "battle/defeat_checks.h"
-#include "battle/floor_items.h"
-#include "battle/initial_items.h"
-#include "battle/reference_floors.h"
-#include "battle/system.h"
+#include "battle/system/defeat_checks.h"
+#include "battle/system/initial_items.h"
+#include "battle/system/reference_floors.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/floor_items.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"
 #include "data/item_labels.h"

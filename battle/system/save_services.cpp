@@ -1,5 +1,5 @@
 // The save services' seam and its idle side.
-#include "battle/save_services.h"
+#include "battle/system/save_services.h"
 
 namespace vessik::battle {
 namespace {

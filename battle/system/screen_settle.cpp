@@ -1,7 +1,7 @@
 // The screen settle's seam and the command that runs it.
-#include "battle/screen_settle.h"
+#include "battle/system/screen_settle.h"
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 
 namespace vessik::battle {
 namespace {

@@ -1,5 +1,5 @@
 // Script callbacks of the battle.
-#include "battle/script_callbacks.h"
+#include "battle/system/script_callbacks.h"
 
 #include <lua.hpp>
 

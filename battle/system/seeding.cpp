@@ -1,5 +1,5 @@
 // The battle seed and the seeded engines.
-#include "battle/seeding.h"
+#include "battle/system/seeding.h"
 
 #include <bit>
 #include <utility>

@@ -1,7 +1,7 @@
 // The floor's stage through the battle's 3D part.
 #include <string>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "dungeon/floor_stage.h"
 #include "graphics/field_map.h"
 

@@ -1,16 +1,16 @@
 // The battle system: construction, destruction and the floor opening.
-#include "battle/system.h"
+#include "battle/system/system.h"
 
 #include <lua.hpp>
 
 #include "app/settings_values.h"
-#include "battle/auto_save.h"
-#include "battle/battle_main.h"
-#include "battle/companion_walks.h"
-#include "battle/floor_queries.h"
-#include "battle/log_sequence.h"
-#include "battle/save_services.h"
-#include "battle/skill_queues.h"
+#include "battle/logic/skill_queues.h"
+#include "battle/system/auto_save.h"
+#include "battle/system/battle_main.h"
+#include "battle/system/floor_queries.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/save_services.h"
+#include "battle/units/companion_walks.h"
 #include "core/input_device.h"
 #include "data/battle_resource_backup.h"
 #include "data/data_store.h"

@@ -17,16 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "battle/distributer.h"
-#include "battle/floor_records.h"
-#include "battle/lower_index.h"
-#include "battle/miasma.h"
-#include "battle/path_log.h"
-#include "battle/reaction.h"
-#include "battle/seeding.h"
-#include "battle/skill_queues.h"
-#include "battle/unit_object.h"
-#include "battle/view_bookkeeping.h"
+#include "battle/logic/skill_queues.h"
+#include "battle/resolver/reaction.h"
+#include "battle/system/distributer.h"
+#include "battle/system/floor_records.h"
+#include "battle/system/miasma.h"
+#include "battle/system/seeding.h"
+#include "battle/units/lower_index.h"
+#include "battle/units/path_log.h"
+#include "battle/units/unit_object.h"
+#include "battle/view/view_bookkeeping.h"
 #include "core/process_owner.h"
 #include "core/scene_core.h"
 #include "data/difficulty_record.h"
@@ -235,7 +235,7 @@ public:
     // The skills uses hand on to the turn logic: follow-ups in the order
     // queued, and scheduled skills in a min-heap by priority. They go with
     // the system. Not saved (the driver works them off before it takes the
-    // next input, battle/queued_uses.h).
+    // next input, battle/logic/queued_uses.h).
     follow_up_queue_t follow_up_queue;
     scheduled_skills_t scheduled_skills;
     // The log a dash writes the cells it runs over to, owned by whoever

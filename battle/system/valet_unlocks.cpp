@@ -1,12 +1,12 @@
 // The companions' unlock table and the announcement of new skills.
-#include "battle/valet_unlocks.h"
+#include "battle/system/valet_unlocks.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "battle/system.h"
-#include "battle/valet_unit.h"
+#include "battle/system/system.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"

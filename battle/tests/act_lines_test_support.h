@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
 
 namespace battle_test {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/npc_unit.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
+#include "battle/units/npc_unit.h"
 #include "data/master_tables.h"
 
 namespace battle_test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_unit.h"
-#include "battle/logic_action.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_unit.h"
+#include "battle/resolver/logic_action.h"
+#include "battle/units/unit_object.h"
 #include "data/skill_record.h"
 
 namespace battle_test {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/ai_restrictions.h"
-#include "battle/enemy_unit.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/ai/ai_restrictions.h"
+#include "battle/ai/range_table.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/condition_record.h"
 #include "data/master_tables.h"
 #include "data/unit_passives.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/ai_evaluation.h"
-#include "battle/ai_plans.h"
-#include "battle/range_table.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/ai_plans.h"
+#include "battle/ai/range_table.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/lifecycle.h"
-#include "battle/log_sequence.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "core/process.h"
 #include "core/scene_core.h"
 #include "data/config.h"

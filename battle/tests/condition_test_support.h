@@ -9,12 +9,12 @@
 #include <limits>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/condition_actions.h"
-#include "battle/logic_target_record.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/damage/condition_actions.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

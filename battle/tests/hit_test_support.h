@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 #include "battle/tests/ai_choice_test_support.h"
 #include "data/data_store.h"
 #include "data/item.h"

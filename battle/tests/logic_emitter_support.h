@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/player_unit.h"
 #include "battle/tests/act_test_support.h"
+#include "battle/units/player_unit.h"
 #include "data/text_table.h"
 #include "tools/doc_json_reader.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_orders.h"
-#include "battle/act_random.h"
-#include "battle/log_sequence.h"
-#include "battle/logic_config.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_random.h"
+#include "battle/logic/logic_config.h"
+#include "battle/system/log_sequence.h"
 #include "battle/tests/act_test_support.h"
 #include "battle/tests/floor_contents_support.h"
 #include "core/random_engine.h"

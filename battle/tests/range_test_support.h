@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/range_table.h"
+#include "battle/ai/range_table.h"
 #include "tools/doc_json_reader.h"
 #include "vlib/doc_reader.h"
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <utility>
 
-#include "battle/act_order.h"
-#include "battle/range_table.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
+#include "battle/acts/act_order.h"
+#include "battle/ai/range_table.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/range_test_support.h"
-#include "battle/unit_object.h"
-#include "battle/use_context.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 
 namespace battle_test {

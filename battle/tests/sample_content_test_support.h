@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_order.h"
-#include "battle/battle_services.h"
-#include "battle/effect_resolution.h"
-#include "battle/enemy_unit.h"
-#include "battle/lifecycle.h"
-#include "battle/player_unit.h"
-#include "battle/range_table.h"
-#include "battle/skill_resolver.h"
-#include "battle/skill_use.h"
-#include "battle/system.h"
+#include "battle/acts/act_order.h"
+#include "battle/ai/range_table.h"
+#include "battle/logic/skill_use.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/battle_services.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
 #include "battle/tests/party_test_support.h"
-#include "battle/unit_controllers.h"
-#include "battle/use_context.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
 
 namespace battle_test {

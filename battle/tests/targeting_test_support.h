@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/target_relations.h"
+#include "battle/ai/target_relations.h"
 #include "battle/tests/party_test_support.h"
 
 namespace battle_test {

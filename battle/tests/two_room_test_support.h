@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "data/master_tables.h"
 
 namespace battle_test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/npc_unit.h"
+#include "battle/units/npc_unit.h"
 
 namespace battle_test {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/use_context.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/game_style.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/settings_values.h"
-#include "battle/enemy_unit.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 

@@ -1,9 +1,9 @@
 // The blocking-cell caches and the zone result.
-#include "battle/blocking_cells.h"
+#include "battle/units/blocking_cells.h"
 
 #include <algorithm>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 
 namespace vessik::battle {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

@@ -1,5 +1,5 @@
 // The placement test and the spiral searches for a free cell.
-#include "battle/cell_search.h"
+#include "battle/units/cell_search.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "battle/logic_cells.h"
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle {

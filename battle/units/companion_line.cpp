@@ -1,10 +1,10 @@
 // Lookups and walks over the companions on the floor.
-#include "battle/companion_line.h"
+#include "battle/units/companion_line.h"
 
-#include "battle/listener_walk.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/valet_order.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/valet_order.h"
 
 namespace vessik::battle {
 namespace {

@@ -1,13 +1,13 @@
 // Companion entry, cell search, creation and registration.
-#include "battle/companion_placement.h"
+#include "battle/units/companion_placement.h"
 
 #include <limits>
 
-#include "battle/companion_line.h"
-#include "battle/spawn_cells.h"
-#include "battle/unit_view.h"
-#include "battle/valet_order.h"
-#include "battle/valet_unit.h"
+#include "battle/units/companion_line.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_view.h"
+#include "battle/units/valet_order.h"
+#include "battle/units/valet_unit.h"
 #include "data/master_tables.h"
 #include "data/timed_passives.h"
 

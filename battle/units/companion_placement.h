@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/cell_search.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
 #include "core/driver.h"
 
 namespace vessik::battle {

@@ -1,7 +1,7 @@
 // Companion walks of the battle system.
-#include "battle/companion_walks.h"
+#include "battle/units/companion_walks.h"
 
-#include "battle/listener_walk.h"
+#include "battle/units/listener_walk.h"
 #include "data/data_store.h"
 
 namespace vessik::battle {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 
 namespace vessik::battle {
 

@@ -1,8 +1,8 @@
 // The effective area of a unit.
-#include "battle/effective_area.h"
+#include "battle/units/effective_area.h"
 
-#include "battle/logic_cells.h"
-#include "battle/unit_hold.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/units/unit_hold.h"
 
 namespace vessik::battle::logic {
 

@@ -1,5 +1,5 @@
 // The enemy status record's saved form.
-#include "battle/enemy_status_record.h"
+#include "battle/units/enemy_status_record.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The enemy unit: construction with the held-item roll, levels, HP,
 // weakness and the takeable stock over its own status record.
-#include "battle/enemy_unit.h"
+#include "battle/units/enemy_unit.h"
 
 #include <algorithm>
 #include <limits>

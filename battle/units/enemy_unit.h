@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/enemy_status_record.h"
-#include "battle/npc_unit.h"
+#include "battle/units/enemy_status_record.h"
+#include "battle/units/npc_unit.h"
 
 namespace vessik::battle::unit {
 

@@ -1,8 +1,8 @@
 // Floor items: creation with the identification check, and the drop.
-#include "battle/floor_items.h"
+#include "battle/units/floor_items.h"
 
-#include "battle/system.h"
-#include "battle/unit_view.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_view.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "core/driver.h"
 #include "data/item.h"
 

@@ -1,6 +1,6 @@
 // Traps, zones, stops and plain floor objects: creation, the initial traps
 // and stops of a floor, and the script functions that add single objects.
-#include "battle/floor_objects.h"
+#include "battle/units/floor_objects.h"
 
 #include <lua.hpp>
 
@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
-#include "battle/floor_queries.h"
-#include "battle/reference_floors.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/unit_creation.h"
-#include "battle/unit_view.h"
+#include "battle/system/floor_queries.h"
+#include "battle/system/reference_floors.h"
+#include "battle/system/system.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_creation.h"
+#include "battle/units/unit_view.h"
 #include "core/log.h"
 #include "data/game_mode.h"
 #include "data/master_tables.h"

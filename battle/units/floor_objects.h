@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "core/driver.h"
 
 struct lua_State;

@@ -1,8 +1,8 @@
 // The last sources in the expedition record (see last_sources.h).
-#include "battle/last_sources.h"
+#include "battle/units/last_sources.h"
 
-#include "battle/condition_adding.h"
-#include "battle/unit_object.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/units/unit_object.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/unit_record.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 
 namespace vessik::battle {
 

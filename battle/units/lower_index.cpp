@@ -1,9 +1,9 @@
 // The cell index of the battle's floor objects.
-#include "battle/lower_index.h"
+#include "battle/units/lower_index.h"
 
 #include <algorithm>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle {
 namespace {

@@ -1,5 +1,5 @@
 // Visibility bookkeeping of computer units and the pending list.
-#include "battle/npc_unit.h"
+#include "battle/units/npc_unit.h"
 
 namespace vessik::battle::unit {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::unit {
 

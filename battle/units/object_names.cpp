@@ -1,7 +1,7 @@
 // Names of floor objects and units in texts.
-#include "battle/object_names.h"
+#include "battle/units/object_names.h"
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/item_labels.h"
 
 namespace vessik::battle::unit {

@@ -1,9 +1,9 @@
 // The player's unit over the party records, and the party value accessors.
-#include "battle/player_unit.h"
+#include "battle/units/player_unit.h"
 
 #include <algorithm>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/deviltry.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/difficulty_record.h"
 #include "data/table_queries.h"
 #include "data/timed_passives.h"

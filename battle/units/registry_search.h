@@ -6,8 +6,8 @@
 #include <concepts>
 #include <type_traits>
 
-#include "battle/listener_walk.h"
-#include "battle/unit_object.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

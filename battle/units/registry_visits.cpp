@@ -1,18 +1,18 @@
 // The companion-registry walks of the turn logic (see the header).
-#include "battle/registry_visits.h"
+#include "battle/units/registry_visits.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/listener_walk.h"
-#include "battle/logic_services.h"
-#include "battle/target_relations.h"
-#include "battle/targeting.h"
-#include "battle/unit_object.h"
-#include "battle/valet_unit.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/target_relations.h"
+#include "battle/ai/targeting.h"
+#include "battle/logic/logic_services.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/unit_object.h"
+#include "battle/units/valet_unit.h"
 
 namespace vessik::battle::logic {
 namespace {

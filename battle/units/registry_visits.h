@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_order.h"
-#include "battle/listener_walk.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_order.h"
+#include "battle/units/listener_walk.h"
+#include "battle/units/unit_object.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

@@ -1,15 +1,15 @@
 // The skill usability tests (see the header) and the unit's own activity
 // tests declared with unit_t.
-#include "battle/skill_usability.h"
+#include "battle/units/skill_usability.h"
 
 #include <algorithm>
 
-#include "battle/companion_line.h"
-#include "battle/logic_services.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
-#include "battle/valet_unit.h"
-#include "battle/valet_unlocks.h"
+#include "battle/logic/logic_services.h"
+#include "battle/system/system.h"
+#include "battle/system/valet_unlocks.h"
+#include "battle/units/companion_line.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 

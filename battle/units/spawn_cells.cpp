@@ -1,12 +1,12 @@
 // Spawn candidates, placement along them, and the active player.
-#include "battle/spawn_cells.h"
+#include "battle/units/spawn_cells.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "battle/cell_search.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/player_unit.h"
 #include "data/random_picks.h"
 
 namespace vessik::battle {

@@ -1,5 +1,5 @@
 // The status mark seam and its idle side.
-#include "battle/status_mark.h"
+#include "battle/units/status_mark.h"
 
 namespace vessik::battle {
 namespace {

@@ -1,11 +1,11 @@
 // The controllers made on first request and the range generator records.
-#include "battle/unit_ai.h"
+#include "battle/units/unit_ai.h"
 
 #include <vector>
 
-#include "battle/enemy_unit.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "battle/seeding.h"
-#include "battle/unit_controllers.h"
+#include "battle/system/seeding.h"
+#include "battle/units/unit_controllers.h"
 
 namespace vessik::battle {
 

@@ -1,10 +1,10 @@
 // The chain segment of the party's line.
-#include "battle/unit_chain.h"
+#include "battle/units/unit_chain.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/companion_walks.h"
+#include "battle/units/companion_walks.h"
 
 namespace vessik::battle {
 namespace {

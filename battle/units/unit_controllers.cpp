@@ -1,6 +1,6 @@
 // The controllers' construction and rules: the trail push, the AI
 // controller's seeding and reset, and the memory reversal.
-#include "battle/unit_controllers.h"
+#include "battle/units/unit_controllers.h"
 
 #include <algorithm>
 #include <vector>

@@ -20,10 +20,10 @@
 #include <set>
 #include <vector>
 
-#include "battle/boss_outcome_roll.h"
-#include "battle/seeding.h"
-#include "battle/step_strategies.h"
-#include "battle/view_bookkeeping.h"
+#include "battle/ai/step_strategies.h"
+#include "battle/system/boss_outcome_roll.h"
+#include "battle/system/seeding.h"
+#include "battle/view/view_bookkeeping.h"
 #include "data/save_packer.h"
 #include "data/skill_record.h"
 #include "dungeon/grid.h"

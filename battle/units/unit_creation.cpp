@@ -1,14 +1,14 @@
 // Unit creation: mutant substitution, level, flags and seed words, the unit
 // and its registration, the preload, the actor and the boss records.
-#include "battle/unit_creation.h"
+#include "battle/units/unit_creation.h"
 
 #include <bit>
 #include <cmath>
 #include <vector>
 
-#include "battle/floor_objects.h"
-#include "battle/system.h"
-#include "battle/unit_view.h"
+#include "battle/system/system.h"
+#include "battle/units/floor_objects.h"
+#include "battle/units/unit_view.h"
 #include "core/log.h"
 #include "data/config.h"
 #include "data/master_tables.h"

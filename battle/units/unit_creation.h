@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/enemy_unit.h"
-#include "battle/seeding.h"
+#include "battle/system/seeding.h"
+#include "battle/units/enemy_unit.h"
 #include "core/driver.h"
 #include "data/unit_record.h"
 

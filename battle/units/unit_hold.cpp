@@ -1,10 +1,10 @@
 // Holds between units, their saved form, and the hold queries of a unit.
-#include "battle/unit_hold.h"
+#include "battle/units/unit_hold.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

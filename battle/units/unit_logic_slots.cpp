@@ -2,10 +2,10 @@
 // write a unit's controllers: the lazily cleared turn toggles, the visited
 // exits of computer units, the boss reseed, the nap test of enemies and the
 // player's view scope handed to its screen actor.
-#include "battle/enemy_unit.h"
-#include "battle/npc_unit.h"
-#include "battle/player_unit.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/npc_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
 
 namespace vessik::battle::unit {
 namespace {

@@ -1,9 +1,9 @@
 // Floor objects and units: ids, names and seeds.
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 #include <bit>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "data/text_table.h"
 #include "platform/win/clock.h"
 

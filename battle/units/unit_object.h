@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/condition_advance.h"
-#include "battle/seeding.h"
-#include "battle/unit_controllers.h"
-#include "battle/unit_values.h"
+#include "battle/logic/condition_advance.h"
+#include "battle/system/seeding.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/unit_values.h"
 #include "data/append_conditions.h"
 #include "data/item.h"
 #include "data/table_queries.h"

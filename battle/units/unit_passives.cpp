@@ -3,8 +3,8 @@
 // changes of its condition table and the small views derived from them.
 #include <algorithm>
 
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 #include "data/unit_passives.h"
 

@@ -1,14 +1,14 @@
 // Taking units off the floor and putting them back (see the header).
-#include "battle/unit_placement.h"
+#include "battle/units/unit_placement.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "battle/action_services.h"
-#include "battle/cell_search.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_hug.h"
-#include "battle/system.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_hug.h"
+#include "battle/resolver/action_services.h"
+#include "battle/system/system.h"
+#include "battle/units/cell_search.h"
 
 namespace vessik::battle::logic {
 namespace {

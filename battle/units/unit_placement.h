@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/units/unit_object.h"
 #include "data/floor_reserve.h"
 #include "dungeon/grid.h"
 #include "interface/game_id.h"

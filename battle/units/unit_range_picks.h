@@ -9,10 +9,10 @@
 #include <iterator>
 #include <utility>
 
-#include "battle/act_helpers.h"
-#include "battle/logic_cells.h"
-#include "battle/registry_visits.h"
-#include "battle/unit_object.h"
+#include "battle/acts/act_helpers.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/units/registry_visits.h"
+#include "battle/units/unit_object.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::logic {

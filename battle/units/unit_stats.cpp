@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"

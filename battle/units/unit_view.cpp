@@ -1,16 +1,16 @@
 // Actor-creation records and the view commands of units and floor objects.
-#include "battle/unit_view.h"
+#include "battle/units/unit_view.h"
 
 #include <algorithm>
 #include <set>
 
-#include "battle/logic_view_entries.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_scans.h"
-#include "battle/unit_ai.h"
-#include "battle/valet_unit.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/valet_unit.h"
+#include "battle/view/logic_view_entries.h"
+#include "battle/view/target_scans.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "core/driver.h"
 #include "interface/interface.h"
 

@@ -1,10 +1,10 @@
 // Companion registration in the listener map.
-#include "battle/valet_order.h"
+#include "battle/units/valet_order.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "battle/listener_walk.h"
+#include "battle/units/listener_walk.h"
 
 namespace vessik::battle {
 namespace {

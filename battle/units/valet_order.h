@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/npc_unit.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
+#include "battle/units/npc_unit.h"
 
 namespace vessik::battle {
 

@@ -1,10 +1,10 @@
 // Companions over the party's valet records and their status entries.
-#include "battle/valet_unit.h"
+#include "battle/units/valet_unit.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/unit_passives.h"

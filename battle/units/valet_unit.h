@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/player_unit.h"
-#include "battle/valet_order.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/valet_order.h"
 
 namespace vessik::battle::unit {
 

@@ -1,11 +1,11 @@
-#include "battle/logic_scope.h"
+#include "battle/view/logic_scope.h"
 
 #include <utility>
 
-#include "battle/act_orders.h"
-#include "battle/floor_knowledge.h"
-#include "battle/logic_log.h"
-#include "battle/unit_object.h"
+#include "battle/actions/floor_knowledge.h"
+#include "battle/acts/act_orders.h"
+#include "battle/logic/logic_log.h"
+#include "battle/units/unit_object.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 

@@ -10,10 +10,10 @@
 #include <set>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/act_suborders.h"
-#include "battle/view_bookkeeping.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/view/view_bookkeeping.h"
 #include "interface/game_id.h"
 
 namespace vessik::battle::unit {

@@ -1,19 +1,19 @@
 // The player's view update: the scan core with its scope, the roster's
 // visibility updates, and the orders and sub-orders of a scan.
-#include "battle/logic_view_entries.h"
+#include "battle/view/logic_view_entries.h"
 
 #include <bit>
 #include <tuple>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/player_unit.h"
-#include "battle/roster_visibility.h"
-#include "battle/system.h"
-#include "battle/target_scans.h"
-#include "battle/unit_ai.h"
-#include "battle/visibility_emission.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/view/roster_visibility.h"
+#include "battle/view/target_scans.h"
+#include "battle/view/visibility_emission.h"
 
 namespace vessik::battle::logic {
 

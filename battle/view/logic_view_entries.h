@@ -16,11 +16,11 @@
 #include <memory>
 #include <optional>
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/logic_scope.h"
-#include "battle/unit_controllers.h"
-#include "battle/unit_values.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/unit_values.h"
+#include "battle/view/logic_scope.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

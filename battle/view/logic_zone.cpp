@@ -1,8 +1,8 @@
 // The zone test over the battle's floor-object index.
-#include "battle/logic_zone.h"
+#include "battle/view/logic_zone.h"
 
-#include "battle/system.h"
-#include "battle/unit_object.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_object.h"
 
 namespace vessik::battle::logic {
 

@@ -1,12 +1,12 @@
 // The visibility updates over the visibility roster (see the header).
-#include "battle/roster_visibility.h"
+#include "battle/view/roster_visibility.h"
 
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "battle/npc_unit.h"
-#include "battle/visibility_emission.h"
+#include "battle/units/npc_unit.h"
+#include "battle/view/visibility_emission.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -4,8 +4,8 @@
 // an entry whose unit has gone leaves the roster. Game thread only.
 #pragma once
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
 
 namespace vessik::battle::unit {
 class unit_t;

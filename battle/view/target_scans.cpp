@@ -1,12 +1,12 @@
 // The view scans and the record operation of scoped_t.
-#include "battle/target_scans.h"
+#include "battle/view/target_scans.h"
 
 #include "app/settings_values.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_view_entries.h"
-#include "battle/npc_unit.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
+#include "battle/ai/target_relations.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/npc_unit.h"
+#include "battle/view/logic_view_entries.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-#include "battle/logic_scope.h"
+#include "battle/view/logic_scope.h"
 
 namespace vessik::battle {
 class system_t;

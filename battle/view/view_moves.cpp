@@ -5,17 +5,17 @@
 #include <deque>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_view_entries.h"
-#include "battle/player_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
-#include "battle/target_scans.h"
-#include "battle/unit_ai.h"
-#include "battle/visibility_emission.h"
+#include "battle/acts/act_orders.h"
+#include "battle/ai/target_relations.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
+#include "battle/view/logic_view_entries.h"
+#include "battle/view/target_scans.h"
+#include "battle/view/visibility_emission.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 

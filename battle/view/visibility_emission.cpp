@@ -1,17 +1,17 @@
 // The hide and show emission of computer units and their decision frame.
-#include "battle/visibility_emission.h"
+#include "battle/view/visibility_emission.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/action_services.h"
-#include "battle/logic_cells.h"
-#include "battle/logic_log.h"
-#include "battle/system.h"
-#include "battle/unit_ai.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/logic_log.h"
+#include "battle/resolver/action_services.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_ai.h"
 
 namespace vessik::battle::logic {
 

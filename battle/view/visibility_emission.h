@@ -7,9 +7,9 @@
 // of the action being resolved).
 #pragma once
 
-#include "battle/act_action.h"
-#include "battle/act_order.h"
-#include "battle/npc_unit.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_order.h"
+#include "battle/units/npc_unit.h"
 
 namespace vessik::battle::logic {
 

@@ -3,11 +3,11 @@
 // four cells; the companion's hide fades it to its kind-91 value.
 #include <algorithm>
 
-#include "battle/enemy_unit.h"
-#include "battle/spawn_cells.h"
-#include "battle/system.h"
-#include "battle/valet_unit.h"
-#include "battle/visibility_emission.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/valet_unit.h"
+#include "battle/view/visibility_emission.h"
 
 namespace vessik::battle::unit {
 

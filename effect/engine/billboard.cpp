@@ -1,11 +1,11 @@
 // Billboards: their channels, their quad in screen space and their lone draw.
-#include "effect/billboard.h"
+#include "effect/engine/billboard.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 #include "graphics/d3d_texture.h"
 #include "platform/gpu/unknown.h"
 

@@ -1,5 +1,5 @@
 // The effect camera record and the effect camera track.
-#include "effect/effect_camera.h"
+#include "effect/engine/effect_camera.h"
 
 #include <algorithm>
 #include <cmath>

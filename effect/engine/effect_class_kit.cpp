@@ -1,9 +1,9 @@
-#include "effect/effect_class_kit.h"
+#include "effect/engine/effect_class_kit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/billboard.h"
+#include "effect/engine/billboard.h"
 #include "graphics/device_state_records.h"
 #include "graphics/model_geometry.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 #include "platform/gpu/math.h"
 
 // Emissions due in an update that brought the effect's time to `time` over

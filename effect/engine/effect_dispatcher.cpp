@@ -1,10 +1,10 @@
 // The effect dispatcher and its table of rows.
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 #include <algorithm>
 
-#include "effect/effect_rows.h"
-#include "effect/smoke_test.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/smoke_test.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The effect engine behind the 3D scene layer's seam.
-#include "effect/effect_engine.h"
+#include "effect/engine/effect_engine.h"
 
 #include <cstdint>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_lights.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/toolkit/effect_lights.h"
 
 void effect_engine_t::draw_effect_pass(int pass, int group) {
     DrawEffectPass(pass, static_cast<std::uint32_t>(group));

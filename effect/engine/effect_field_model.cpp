@@ -1,5 +1,5 @@
 // Field-map models of the effects and their alpha fades.
-#include "effect/effect_field_model.h"
+#include "effect/engine/effect_field_model.h"
 
 #include <algorithm>
 #include <cstring>

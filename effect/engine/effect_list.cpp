@@ -1,11 +1,11 @@
 // The effect base class and the process-wide effect list.
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 #include <optional>
 #include <unordered_map>
 
-#include "effect/effect_camera.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/sound_throttle.h"
 #include "graphics/scene_3d_layer.h"
 
 std::vector<CEffect*> g_effects;

@@ -97,7 +97,7 @@ extern std::uint8_t g_effectHold;
 // whatever layer they ask for (effects that figures carry).
 extern std::uint8_t g_effectFigureLayer;
 // g_volumePercent (an effect's own while it updates) and the sound throttle
-// are the effect sounds' (effect/sound_throttle.h).
+// are the effect sounds' (effect/engine/sound_throttle.h).
 
 // Slot placement; each returns the slot the effect now has.
 std::int32_t InsertEffect(CEffect* effect);

@@ -1,8 +1,8 @@
 // The effect draw passes.
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_pass.h"
 
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_state_records.h"
 

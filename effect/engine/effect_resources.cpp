@@ -1,6 +1,6 @@
 // Effect textures and models by name, the texture format of a picture, the
 // held-resource list and the effects' random services.
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_resources.h"
 
 #include <cmath>
 

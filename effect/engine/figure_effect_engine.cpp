@@ -1,9 +1,9 @@
-#include "effect/figure_effect_engine.h"
+#include "effect/engine/figure_effect_engine.h"
 
 #include <bit>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
 
 static_assert(vessik::puppet::effect_engine_i::kKept == CEffect::kKept);
 

@@ -1,6 +1,6 @@
-#include "effect/figure_smoke_puffs.h"
+#include "effect/engine/figure_smoke_puffs.h"
 
-#include "effect/fire_and_smoke.h"
+#include "effect/fire/fire_and_smoke.h"
 
 void figure_smoke_puffs_t::SpawnSmokePuffsDefault(const gpu::Vector3& position, float size,
                                                   bool alternative) {

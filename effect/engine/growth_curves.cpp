@@ -1,4 +1,4 @@
-#include "effect/growth_curves.h"
+#include "effect/engine/growth_curves.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // random on-off flicker and a fast flicker.
 #pragma once
 
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 
 // The square root of x / 0.15 while x < 0.15, then 1 (a spike reaching its
 // full length at 15 % of its life). Below 0 the square root gives NaN.

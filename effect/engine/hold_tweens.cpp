@@ -1,4 +1,4 @@
-#include "effect/hold_tweens.h"
+#include "effect/engine/hold_tweens.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // the auras and the magic circle use them.
 #pragma once
 
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 
 // Two floats: c = min(1, curve(time / (argB[0] x life))), the division in
 // double; out = from + (argA - from) c. A held span of 0 or less counts as

@@ -1,4 +1,4 @@
-#include "effect/pivot_arc.h"
+#include "effect/engine/pivot_arc.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 // The ambient scene's settings, camera and manager with its particles.
-#include "effect/scene_manager.h"
+#include "effect/engine/scene_manager.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_resources.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
 #include "platform/gpu/device.h"

@@ -1,5 +1,5 @@
 // The effect sounds and their repeat block.
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
 
 #include <algorithm>
 

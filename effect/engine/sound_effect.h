@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "effect/effect_list.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/sound_throttle.h"
 
 // Plays the effect sound `name` (resource category 8) at `volumePercent` of
 // g_volumePercent of the scaled sound-effect volume. A delay above 0 leaves

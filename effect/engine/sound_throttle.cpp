@@ -1,5 +1,5 @@
 // The effect sounds' volume percent and repeat block.
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 
 #include <iterator>
 

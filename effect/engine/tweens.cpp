@@ -1,5 +1,5 @@
 // The particle tween callbacks.
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 
 #include <algorithm>
 #include <cmath>

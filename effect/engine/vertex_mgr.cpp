@@ -1,7 +1,7 @@
 // The billboard managers and their shared batch.
-#include "effect/vertex_mgr.h"
+#include "effect/engine/vertex_mgr.h"
 
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_resources.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
 #include "graphics/device_state_records.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
 
 class CVertexMgr : public CEffect {
 public:

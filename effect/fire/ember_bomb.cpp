@@ -1,19 +1,19 @@
-#include "effect/ember_bomb.h"
+#include "effect/fire/ember_bomb.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "effect/big_explosion.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/explosion.h"
-#include "effect/fire_hits.h"
-#include "effect/growth_curves.h"
-#include "effect/hit_spawners.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/fire/fire_hits.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 class CBillboard;
 class CEffectBeam;

@@ -1,19 +1,19 @@
-#include "effect/fire_and_smoke.h"
+#include "effect/fire/fire_and_smoke.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/combo_burst.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/combo_burst.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
+#include "effect/toolkit/spray_spawners.h"
 
 using namespace particle_recipe;
 

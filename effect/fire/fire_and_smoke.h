@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 
 namespace efEffect {
 

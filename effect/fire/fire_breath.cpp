@@ -1,18 +1,18 @@
-#include "effect/fire_breath.h"
+#include "effect/fire/fire_breath.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "core/random_uniform_int.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/wave_models.h"
-#include "effect/wind_effects.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/ice_wind_stone/wind_effects.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
+#include "effect/toolkit/wave_models.h"
 
 using namespace particle_recipe;
 

@@ -1,11 +1,11 @@
-#include "effect/fire_hits.h"
+#include "effect/fire/fire_hits.h"
 
 #include <algorithm>
 
-#include "effect/billboard_variants.h"
-#include "effect/explosion.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

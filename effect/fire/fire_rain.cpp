@@ -1,15 +1,15 @@
-#include "effect/fire_rain.h"
+#include "effect/fire/fire_rain.h"
 
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/blizzard.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/fire_hits.h"
-#include "effect/particle_recipe.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_hits.h"
+#include "effect/ice_wind_stone/blizzard.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/screen_fades.h"
 #include "graphics/d3d_application.h"
 
 using namespace particle_recipe;

@@ -1,17 +1,17 @@
-#include "effect/fire_shots.h"
+#include "effect/fire/fire_shots.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/wind_effects.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/ice_wind_stone/wind_effects.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
 
 using namespace particle_recipe;
 

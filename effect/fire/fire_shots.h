@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
-#include "effect/ground_flames.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
+#include "effect/fire/ground_flames.h"
 
 struct EffectRequest;
 

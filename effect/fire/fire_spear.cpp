@@ -1,17 +1,17 @@
-#include "effect/fire_spear.h"
+#include "effect/fire/fire_spear.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_resources.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/ring_hits.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/hits/ring_hits.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 #include "platform/gpu/math.h"
 #include "vlib/easing.h"
 

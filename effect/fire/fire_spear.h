@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace efEffect {
 

@@ -1,17 +1,17 @@
-#include "effect/fire_spiral.h"
+#include "effect/fire/fire_spiral.h"
 
 #include <cmath>
 
-#include "effect/beam_head.h"
-#include "effect/big_explosion.h"
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_model.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/hold_tweens.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/hold_tweens.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/marks/concentrate.h"
+#include "effect/thunder_shots/beam_head.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/wave_models.h"
 
 using namespace particle_recipe;
 

@@ -4,8 +4,8 @@
 // lay out delayed sub-effects at once and keep nothing. Main thread only.
 #pragma once
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
 
 // Fifty-one pairs of fires mirrored through `position`, each pair 0.04 s
 // after the last, spiralling in from 23 `size` to the centre, where the

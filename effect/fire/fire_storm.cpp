@@ -1,19 +1,19 @@
-#include "effect/fire_storm.h"
+#include "effect/fire/fire_storm.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/sword_skills.h"
-#include "effect/thrust_hit.h"
-#include "effect/thrust_spawners.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/sword_skills.h"
+#include "effect/hits/thrust_hit.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
+#include "effect/toolkit/thrust_spawners.h"
+#include "effect/toolkit/wave_models.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "effect/gathering_fire.h"
+#include "effect/fire/gathering_fire.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "effect/effect_model.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/fire_storm.h"
-#include "effect/particle_recipe.h"
-#include "effect/smoke_cloud.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/fire/fire_storm.h"
+#include "effect/fire/smoke_cloud.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

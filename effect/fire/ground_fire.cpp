@@ -1,16 +1,16 @@
-#include "effect/ground_fire.h"
+#include "effect/fire/ground_fire.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/random_uniform_int.h"
-#include "effect/billboard_variants.h"
-#include "effect/bubble_wind_marks.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/marks/bubble_wind_marks.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

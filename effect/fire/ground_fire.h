@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/tweens.h"
 
 namespace efEffect {
 

@@ -1,18 +1,18 @@
-#include "effect/ground_flames.h"
+#include "effect/fire/ground_flames.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_rows.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/upper_pillar.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/upper_pillar.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 using namespace particle_recipe;
 

@@ -1,12 +1,12 @@
-#include "effect/smoke_cloud.h"
+#include "effect/fire/smoke_cloud.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "core/random_engine.h"
-#include "effect/effect_camera.h"
-#include "effect/particle_recipe.h"
-#include "effect/smoke_effects.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/math.h"
 

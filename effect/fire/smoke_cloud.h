@@ -3,7 +3,7 @@
 // position tween of the gathering fire's smoke arms. Fire and forget.
 #pragma once
 
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 
 // Six hundred puffs on layer 2 in 200 steps 0.005 s apart from 0.5 s after
 // the call, the disc's centre 10 units from `position` towards the camera.

@@ -1,13 +1,13 @@
-#include "effect/area_healing.h"
+#include "effect/healing/area_healing.h"
 
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/cross_flash.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/cross_flash.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace {
 

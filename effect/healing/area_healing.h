@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "effect/healing.h"
+#include "effect/healing/healing.h"
 
 namespace efEffect {
 

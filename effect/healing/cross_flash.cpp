@@ -1,9 +1,9 @@
-#include "effect/cross_flash.h"
+#include "effect/healing/cross_flash.h"
 
 #include <algorithm>
 
-#include "effect/effect_resources.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/vertex_mgr.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 
 namespace efEffect {
 

@@ -1,12 +1,12 @@
-#include "effect/healing.h"
+#include "effect/healing/healing.h"
 
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/cross_flash.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/cross_flash.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace efEffect {
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "effect/billboard.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_resources.h"
 
 namespace efEffect {
 

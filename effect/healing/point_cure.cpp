@@ -1,11 +1,11 @@
-#include "effect/point_cure.h"
+#include "effect/healing/point_cure.h"
 
 #include <algorithm>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

@@ -1,9 +1,9 @@
-#include "effect/ball_bursts.h"
+#include "effect/hits/ball_bursts.h"
 
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/shot_impacts.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/thunder_shots/shot_impacts.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "effect/combo_burst.h"
+#include "effect/hits/combo_burst.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

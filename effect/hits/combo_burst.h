@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace efEffect {
 

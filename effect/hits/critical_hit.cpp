@@ -1,13 +1,13 @@
-#include "effect/critical_hit.h"
+#include "effect/hits/critical_hit.h"
 
 #include <algorithm>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/marks/concentrate.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "platform/gpu/math.h"
 
 namespace {

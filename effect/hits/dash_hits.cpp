@@ -1,16 +1,16 @@
-#include "effect/dash_hits.h"
+#include "effect/hits/dash_hits.h"
 
 #include <algorithm>
 #include <cfloat>
 
-#include "effect/billboard_variants.h"
-#include "effect/dark_magic.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/pivot_arc.h"
-#include "effect/shot_impacts.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/pivot_arc.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/spells/dark_magic.h"
+#include "effect/thunder_shots/shot_impacts.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 using namespace particle_recipe;
 

@@ -1,21 +1,21 @@
-#include "effect/down_hits.h"
+#include "effect/hits/down_hits.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/dark_magic.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/effect_tube.h"
-#include "effect/explosion.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/streak_skill.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/streak_skill.h"
+#include "effect/spells/dark_magic.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/effect_tube.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/wave_models.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -1,16 +1,16 @@
-#include "effect/element_strikes.h"
+#include "effect/hits/element_strikes.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
 
-#include "effect/crush.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/ice_spike_clusters.h"
-#include "effect/music_notes.h"
-#include "effect/sound_effect.h"
-#include "effect/thunder_grids.h"
-#include "effect/wind_effects.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/ice_wind_stone/crush.h"
+#include "effect/ice_wind_stone/ice_spike_clusters.h"
+#include "effect/ice_wind_stone/wind_effects.h"
+#include "effect/spells/music_notes.h"
+#include "effect/thunder_shots/thunder_grids.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 // The strikes of one element at `position`, `size` scaling each; every part
 // starts `delay` seconds late, and so do its sounds.

@@ -1,24 +1,24 @@
-#include "effect/glint_bursts.h"
+#include "effect/hits/glint_bursts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 #include "core/random_engine.h"
-#include "effect/ball_bursts.h"
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_model.h"
-#include "effect/effect_rows.h"
-#include "effect/hit_spawners.h"
-#include "effect/knife_skills.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/rotate_hit.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/tweens.h"
-#include "effect/wave_models.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/hits/ball_bursts.h"
+#include "effect/hits/knife_skills.h"
+#include "effect/hits/rotate_hit.h"
+#include "effect/marks/concentrate.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
+#include "effect/toolkit/wave_models.h"
 #include "vlib/easing.h"
 
 using namespace particle_recipe;

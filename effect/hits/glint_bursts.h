@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 // An orange star burst with stretched glints at `position`: `doubled` makes
 // it denser and wider, `vertical` stretches the glints upwards instead of

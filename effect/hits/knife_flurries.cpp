@@ -1,17 +1,17 @@
-#include "effect/knife_flurries.h"
+#include "effect/hits/knife_flurries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 #include "core/random_engine.h"
-#include "effect/hit_spawners.h"
-#include "effect/knife_skills.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/pivot_arc.h"
-#include "effect/rotate_attack.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/pivot_arc.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/knife_skills.h"
+#include "effect/hits/rotate_attack.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

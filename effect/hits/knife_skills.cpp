@@ -1,15 +1,15 @@
-#include "effect/knife_skills.h"
+#include "effect/hits/knife_skills.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 #include "core/random_engine.h"
-#include "effect/effect_class_kit.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "effect/morning_shot.h"
+#include "effect/hits/morning_shot.h"
 
 #include <algorithm>
 
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 #include "vlib/easing.h"
 
 using namespace particle_recipe;

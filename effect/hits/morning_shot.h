@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

@@ -1,18 +1,18 @@
-#include "effect/resonance.h"
+#include "effect/hits/resonance.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/combo_burst.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
-#include "effect/weapon_hits.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/combo_burst.h"
+#include "effect/hits/weapon_hits.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/wave_models.h"
 
 using namespace particle_recipe;
 

@@ -1,12 +1,12 @@
-#include "effect/ring_hits.h"
+#include "effect/hits/ring_hits.h"
 
 #include <array>
 #include <utility>
 
-#include "effect/combo_burst.h"
-#include "effect/effect_list.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_spawners.h"
+#include "effect/engine/effect_list.h"
+#include "effect/hits/combo_burst.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "effect/rotate_attack.h"
+#include "effect/hits/rotate_attack.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/effect_class_kit.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/rotate_hit.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/rotate_hit.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
+#include "effect/toolkit/wave_models.h"
 
 namespace {
 

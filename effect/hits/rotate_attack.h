@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace efEffect {
 

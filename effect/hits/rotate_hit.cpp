@@ -1,13 +1,13 @@
-#include "effect/rotate_hit.h"
+#include "effect/hits/rotate_hit.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -1,19 +1,19 @@
-#include "effect/shear_hit.h"
+#include "effect/hits/shear_hit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "effect/concentrate.h"
-#include "effect/critical_hit.h"
-#include "effect/explosion.h"
-#include "effect/fire_hits.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/thrust_spawners.h"
-#include "effect/wave_models.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_hits.h"
+#include "effect/hits/critical_hit.h"
+#include "effect/marks/concentrate.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/thrust_spawners.h"
+#include "effect/toolkit/wave_models.h"
 
 namespace {
 

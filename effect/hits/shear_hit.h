@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

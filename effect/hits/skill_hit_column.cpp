@@ -1,16 +1,16 @@
-#include "effect/skill_hit_column.h"
+#include "effect/hits/skill_hit_column.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/effect_tube.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/effect_tube.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

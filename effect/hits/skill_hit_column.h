@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

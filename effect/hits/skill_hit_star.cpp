@@ -1,11 +1,11 @@
-#include "effect/skill_hit_star.h"
+#include "effect/hits/skill_hit_star.h"
 
 #include <algorithm>
 
-#include "effect/effect_model.h"
-#include "effect/particle_recipe.h"
-#include "effect/skill_hit_column.h"
-#include "effect/wave_models.h"
+#include "effect/hits/skill_hit_column.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/wave_models.h"
 
 namespace efEffect {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

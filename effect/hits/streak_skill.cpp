@@ -1,16 +1,16 @@
-#include "effect/streak_skill.h"
+#include "effect/hits/streak_skill.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "effect/dark_magic.h"
-#include "effect/effect_class_kit.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/shot_impacts.h"
-#include "effect/sound_effect.h"
-#include "effect/thrust_spawners.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/spells/dark_magic.h"
+#include "effect/thunder_shots/shot_impacts.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/thrust_spawners.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "effect/sword_hits.h"
+#include "effect/hits/sword_hits.h"
 
 #include <cmath>
 #include <initializer_list>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_resources.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/hit_spawners.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/rotate_attack.h"
-#include "effect/skill_hit_column.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/hits/rotate_attack.h"
+#include "effect/hits/skill_hit_column.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
 

@@ -1,18 +1,18 @@
-#include "effect/sword_skills.h"
+#include "effect/hits/sword_skills.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 // The pillars' and glows' curve: up over the first 0.05, held at 1 up to
 // 0.7, then down to 0 at 1.

@@ -1,15 +1,15 @@
-#include "effect/sword_spiral.h"
+#include "effect/hits/sword_spiral.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/hit_spawners.h"
-#include "effect/rotate_attack.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/hits/rotate_attack.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/wave_models.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
-#include "effect/upper_hits.h"
+#include "effect/hits/upper_hits.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/hit_spawners.h"
-#include "effect/lightning.h"
-#include "effect/lightning_volt.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/thunder_shots/lightning_volt.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
+#include "effect/toolkit/wave_models.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "effect/weapon_hits.h"
+#include "effect/hits/weapon_hits.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "effect/effect_camera.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/hit_spawners.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/wave_models.h"
 #include "graphics/d3d_application.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/math.h"

@@ -2,7 +2,7 @@
 // a star flash, two wave rings, hit sparks and, for heavier grades, screen
 // rings and an extra (a smoke swirl, ice shards or bolt sparks), with the hit
 // sounds. Fire-and-forget spawners; SpawnWeaponHit, the family's fullest
-// member, is declared with the shot impacts (effect/shot_impacts.h).
+// member, is declared with the shot impacts (effect/thunder_shots/shot_impacts.h).
 //
 // Angles of the swing are clock angles in degrees on the screen: 0 up, 90
 // right. A negative facing mirrors the angle (360 - angle).
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "effect/shot_impacts.h"
+#include "effect/thunder_shots/shot_impacts.h"
 
 // The slash hit; `altPalette` picks the blue colour set over the red one.
 // `extra` above 0 is the radius of a smoke swirl about the impact.

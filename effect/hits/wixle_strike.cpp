@@ -1,15 +1,15 @@
-#include "effect/wixle_strike.h"
+#include "effect/hits/wixle_strike.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
-#include "effect/effect_tube.h"
-#include "effect/particle_recipe.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/effect_tube.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/smoke_effects.h"
+#include "effect/toolkit/wave_models.h"
 #include "graphics/field_model.h"
 
 namespace {

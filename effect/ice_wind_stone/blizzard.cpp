@@ -1,12 +1,12 @@
-#include "effect/blizzard.h"
+#include "effect/ice_wind_stone/blizzard.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 void CollectCarrierRect(const CBillboard* carrier, std::vector<SEffectRect>& records) {
     if (carrier == nullptr) return;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
 
 // Appends the carrier's rectangle, unshrunk; nothing without a carrier. The
 // storm and the other effects whose hit area is an owned carrier report this.

@@ -1,8 +1,8 @@
-#include "effect/catas_stone.h"
+#include "effect/ice_wind_stone/catas_stone.h"
 
 #include <algorithm>
 
-#include "effect/particle_recipe.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "graphics/field_model.h"
 
 namespace efEffect {

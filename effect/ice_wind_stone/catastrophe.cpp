@@ -1,15 +1,15 @@
-#include "effect/catastrophe.h"
+#include "effect/ice_wind_stone/catastrophe.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/catas_stone.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_class_kit.h"
-#include "effect/fire_hits.h"
-#include "effect/particle_recipe.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_hits.h"
+#include "effect/ice_wind_stone/catas_stone.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/screen_fades.h"
 
 using namespace particle_recipe;
 

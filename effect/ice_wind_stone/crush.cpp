@@ -1,13 +1,13 @@
-#include "effect/crush.h"
+#include "effect/ice_wind_stone/crush.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/ball_bursts.h"
-#include "effect/effect_model.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/ball_bursts.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "graphics/d3d_mesh.h"
 #include "graphics/d3d_object.h"
 #include "graphics/device_state_records.h"

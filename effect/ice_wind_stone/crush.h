@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 
 class D3DObject;
 
@@ -56,7 +56,7 @@ CCrush* SpawnCrushRock(const float* foot, float size);
 
 }  // namespace efEffect
 
-// The rock grids around `position` (cells as in effect/ball_bursts.h), each
+// The rock grids around `position` (cells as in effect/hits/ball_bursts.h), each
 // rock sized by its cell's distance from the centre:
 // five rocks, each after a ball burst, with the cell length size / 10; the
 // rocks start after `delay` seconds, the bursts row by row 0.02 s apart.

@@ -1,18 +1,18 @@
-#include "effect/frost_bomb.h"
+#include "effect/ice_wind_stone/frost_bomb.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/cross_flash.h"
-#include "effect/effect_class_kit.h"
-#include "effect/ember_bomb.h"
-#include "effect/glaciation.h"
-#include "effect/growth_curves.h"
-#include "effect/ice_spikes.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/ember_bomb.h"
+#include "effect/healing/cross_flash.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/ice_wind_stone/ice_spikes.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 using namespace particle_recipe;
 

@@ -1,4 +1,4 @@
-#include "effect/glaciation.h"
+#include "effect/ice_wind_stone/glaciation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/cross_flash.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/growth_curves.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/cross_flash.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace efEffect {
 

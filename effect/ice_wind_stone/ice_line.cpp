@@ -1,13 +1,13 @@
-#include "effect/ice_line.h"
+#include "effect/ice_wind_stone/ice_line.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/cross_flash.h"
-#include "effect/glaciation.h"
-#include "effect/ice_spikes.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/cross_flash.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/ice_wind_stone/ice_spikes.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

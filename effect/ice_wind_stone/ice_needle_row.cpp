@@ -1,16 +1,16 @@
-#include "effect/ice_needle_row.h"
+#include "effect/ice_wind_stone/ice_needle_row.h"
 
 #include <algorithm>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/glaciation.h"
-#include "effect/ground_flames.h"
-#include "effect/growth_curves.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/ground_flames.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 #include "platform/win/path.h"
 #include "vlib/path_table.h"
 

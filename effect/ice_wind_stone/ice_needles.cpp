@@ -1,4 +1,4 @@
-#include "effect/ice_needles.h"
+#include "effect/ice_wind_stone/ice_needles.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,15 +6,15 @@
 #include <cstdlib>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/effect_rows.h"
-#include "effect/glaciation.h"
-#include "effect/growth_curves.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 
 class CEffectModel;
 struct EffectRequest;

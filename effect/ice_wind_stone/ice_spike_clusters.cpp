@@ -1,15 +1,15 @@
-#include "effect/ice_spike_clusters.h"
+#include "effect/ice_wind_stone/ice_spike_clusters.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "effect/cross_flash.h"
-#include "effect/effect_model.h"
-#include "effect/ice_spikes.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/cross_flash.h"
+#include "effect/ice_wind_stone/ice_spikes.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -1,16 +1,16 @@
-#include "effect/ice_spikes.h"
+#include "effect/ice_wind_stone/ice_spikes.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/cross_flash.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/glaciation.h"
-#include "effect/growth_curves.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/cross_flash.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace {
 

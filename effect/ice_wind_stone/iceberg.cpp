@@ -1,21 +1,21 @@
-#include "effect/iceberg.h"
+#include "effect/ice_wind_stone/iceberg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "core/random_uniform_int.h"
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/tweens.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/marks/concentrate.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/screen_fades.h"
+#include "effect/toolkit/spray_spawners.h"
+#include "effect/toolkit/wave_models.h"
 #include "graphics/field_model.h"
 #include "vlib/path_table.h"
 

@@ -1,14 +1,14 @@
-#include "effect/stone_thrust.h"
+#include "effect/ice_wind_stone/stone_thrust.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/thrust_hit.h"
-#include "effect/thrust_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/thrust_hit.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/thrust_spawners.h"
 
 namespace {
 

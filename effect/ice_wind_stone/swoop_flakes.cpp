@@ -1,13 +1,13 @@
-#include "effect/swoop_flakes.h"
+#include "effect/ice_wind_stone/swoop_flakes.h"
 
 #include <cmath>
 
 #include "core/random_uniform_int.h"
-#include "effect/billboard_variants.h"
-#include "effect/bubble_wind_marks.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/upper_pillar.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/upper_pillar.h"
+#include "effect/marks/bubble_wind_marks.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "platform/gpu/math.h"
 
 using namespace particle_recipe;

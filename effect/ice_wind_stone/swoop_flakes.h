@@ -5,9 +5,9 @@
 // only.
 #pragma once
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/tweens.h"
 
 // A position tween along the quadratic Bezier curve from `from` through the
 // control point argA to argB: c = curve(time / life) (a life of 0 or less

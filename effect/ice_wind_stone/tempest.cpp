@@ -1,15 +1,15 @@
-#include "effect/tempest.h"
+#include "effect/ice_wind_stone/tempest.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "effect/catas_stone.h"
-#include "effect/effect_camera.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/ice_wind_stone/catas_stone.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/screen_fades.h"
 #include "graphics/d3d_object.h"
 #include "graphics/field_model.h"
 #include "vlib/path_table.h"

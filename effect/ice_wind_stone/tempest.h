@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_field_model.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_field_model.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

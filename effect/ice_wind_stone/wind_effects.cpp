@@ -1,16 +1,16 @@
-#include "effect/wind_effects.h"
+#include "effect/ice_wind_stone/wind_effects.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
+#include "effect/toolkit/wave_models.h"
 
 namespace {
 

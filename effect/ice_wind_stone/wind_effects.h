@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 
 // Appends the carrier's rectangle with each side moved inwards by a fifth of
 // its width or height; nothing without a carrier. The travelling effects

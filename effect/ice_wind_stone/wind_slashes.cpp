@@ -1,9 +1,9 @@
-#include "effect/wind_slashes.h"
+#include "effect/ice_wind_stone/wind_slashes.h"
 
 #include <algorithm>
 
-#include "effect/billboard_variants.h"
-#include "effect/particle_recipe.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 
 // `count` slashes 0.05 s apart of size `size` in `colour`; each swipe's
 // after-glow is `colour` at 0.4 of its alpha. A `glowFactor` above 0 adds a

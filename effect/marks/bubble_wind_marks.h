@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/tweens.h"
 
 class CBBSprite;
 

@@ -1,13 +1,13 @@
-#include "effect/capture_circle.h"
+#include "effect/marks/capture_circle.h"
 
 #include <array>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "platform/gpu/math.h"
 #include "vlib/easing.h"
 

@@ -1,14 +1,14 @@
-#include "effect/chant_aura.h"
+#include "effect/marks/chant_aura.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "core/random_engine.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

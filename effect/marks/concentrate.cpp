@@ -1,10 +1,10 @@
-#include "effect/concentrate.h"
+#include "effect/marks/concentrate.h"
 
 #include <algorithm>
 
 #include "core/random_engine.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

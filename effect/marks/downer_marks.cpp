@@ -1,12 +1,12 @@
-#include "effect/downer_marks.h"
+#include "effect/marks/downer_marks.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 #include "platform/gpu/math.h"
 
 using namespace particle_recipe;

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

@@ -1,13 +1,13 @@
-#include "effect/enchant.h"
+#include "effect/marks/enchant.h"
 
 #include <array>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/marks/concentrate.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 using namespace particle_recipe;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect/effect_class_kit.h"
+#include "effect/engine/effect_class_kit.h"
 
 // One enchant spark from a ring of radius `radius` around `position`,
 // `size` scaling the streak. A colour whose RGB part is 0 takes the next

@@ -1,11 +1,11 @@
-#include "effect/energy_auras.h"
+#include "effect/marks/energy_auras.h"
 
 #include <array>
 
-#include "effect/galaxy_ball.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
+#include "effect/spells/galaxy_ball.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

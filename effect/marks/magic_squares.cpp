@@ -1,13 +1,13 @@
-#include "effect/magic_squares.h"
+#include "effect/marks/magic_squares.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 
 namespace efEffect {
 

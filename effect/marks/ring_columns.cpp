@@ -1,11 +1,11 @@
-#include "effect/ring_columns.h"
+#include "effect/marks/ring_columns.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "effect/billboard_variants.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "effect/set_trap.h"
+#include "effect/marks/set_trap.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/effect_resources.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 #include "graphics/device_state_records.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/billboard_variants.h"
 
 // sqrt(x / 0.15) below 0.15, then 1: the held quads reach full size at 15 %
 // of their life.

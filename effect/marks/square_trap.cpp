@@ -1,10 +1,10 @@
-#include "effect/square_trap.h"
+#include "effect/marks/square_trap.h"
 
 #include <bit>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/particle_recipe.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

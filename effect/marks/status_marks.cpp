@@ -1,14 +1,14 @@
-#include "effect/status_marks.h"
+#include "effect/marks/status_marks.h"
 
 #include <algorithm>
 
-#include "effect/ball_ring.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/ball_ring.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace efEffect {
 

@@ -1,12 +1,12 @@
-#include "effect/trap_marker.h"
+#include "effect/marks/trap_marker.h"
 
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
-#include "effect/growth_curves.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 using namespace particle_recipe;
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "effect/effect_resources.h"
-#include "effect/trap_markers.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/marks/trap_markers.h"
 
 namespace efEffect {
 

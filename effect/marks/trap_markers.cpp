@@ -1,14 +1,14 @@
-#include "effect/trap_markers.h"
+#include "effect/marks/trap_markers.h"
 
 #include <bit>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/growth_curves.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace {
 

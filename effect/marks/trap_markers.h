@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_resources.h"
 
 namespace efEffect {
 
@@ -69,7 +69,7 @@ public:
 };
 
 // A smoke column of puffs thrown round a point. Only tests build it: the
-// dispatcher's unknown numbers build nothing (see effect/smoke_test.h).
+// dispatcher's unknown numbers build nothing (see effect/toolkit/smoke_test.h).
 class CSmokeTest : public CMarker {
 public:
     static CSmokeTest* Create(const float* position, float size);

@@ -1,12 +1,12 @@
-#include "effect/web_ring_marks.h"
+#include "effect/marks/web_ring_marks.h"
 
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
-#include "effect/billboard_variants.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

@@ -4,7 +4,7 @@
 // drive the rings.
 #pragma once
 
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 
 // The rings' curves of the progress u.
 // 1 until 0.2, falling straight to 0 at 0.6, then 0.

@@ -1,9 +1,9 @@
-#include "effect/yinyang.h"
+#include "effect/marks/yinyang.h"
 
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/particle_recipe.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

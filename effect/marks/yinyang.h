@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect/effect_class_kit.h"
+#include "effect/engine/effect_class_kit.h"
 
 namespace efEffect {
 

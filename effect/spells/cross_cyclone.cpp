@@ -1,17 +1,17 @@
-#include "effect/cross_cyclone.h"
+#include "effect/spells/cross_cyclone.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "core/random_uniform_int.h"
-#include "effect/billboard_variants.h"
-#include "effect/cure_bad_status.h"
-#include "effect/growth_curves.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
-#include "effect/upper_pillar.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/healing/cure_bad_status.h"
+#include "effect/hits/upper_pillar.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "vlib/easing.h"
 
 using namespace particle_recipe;

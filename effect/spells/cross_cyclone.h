@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 // 200 "wind_00" streaks climbing 12 units in a second, 1500 "cross_00"
 // crosses in thirty spirals of radius 8.8 to 13.2, two cures rising through

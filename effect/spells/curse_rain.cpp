@@ -1,15 +1,15 @@
-#include "effect/curse_rain.h"
+#include "effect/spells/curse_rain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/music_notes.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/spells/music_notes.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "vlib/easing.h"
 
 using namespace particle_recipe;

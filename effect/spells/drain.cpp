@@ -1,14 +1,14 @@
-#include "effect/drain.h"
+#include "effect/spells/drain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
 
-#include "effect/effect_rows.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "effect/galaxy_ball.h"
+#include "effect/spells/galaxy_ball.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_uniform_int.h"
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_class_kit.h"
-#include "effect/hold_tweens.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/hold_tweens.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/marks/concentrate.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/wave_models.h"
 
 using namespace particle_recipe;
 

@@ -1,15 +1,15 @@
-#include "effect/last_curse.h"
+#include "effect/spells/last_curse.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_class_kit.h"
-#include "effect/effect_model.h"
-#include "effect/explosion.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/screen_fades.h"
 
 namespace efEffect {
 

@@ -1,10 +1,10 @@
-#include "effect/magic_circle.h"
+#include "effect/spells/magic_circle.h"
 
 #include <cstdint>
 
-#include "effect/hold_tweens.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/hold_tweens.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/particle_recipe.h"
 
 using namespace particle_recipe;
 

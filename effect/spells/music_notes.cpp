@@ -1,12 +1,12 @@
-#include "effect/music_notes.h"
+#include "effect/spells/music_notes.h"
 
 #include <algorithm>
 
-#include "effect/effect_model.h"
-#include "effect/fire_hits.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_hits.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace {
 

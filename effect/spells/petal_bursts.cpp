@@ -1,20 +1,20 @@
-#include "effect/petal_bursts.h"
+#include "effect/spells/petal_bursts.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/gathering_fire.h"
-#include "effect/hit_spawners.h"
-#include "effect/knife_flurries.h"
-#include "effect/knife_skills.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/rotate_attack.h"
-#include "effect/sakura.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/gathering_fire.h"
+#include "effect/hits/knife_flurries.h"
+#include "effect/hits/knife_skills.h"
+#include "effect/hits/rotate_attack.h"
+#include "effect/spells/sakura.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Fire and forget: nothing is kept.
 #pragma once
 
-#include "effect/shot_impacts.h"
+#include "effect/thunder_shots/shot_impacts.h"
 
 // Twenty-four red knife cuts 0.03 s apart with arc sparks.
 void SpawnRedKnifeFlurry(const float* position);

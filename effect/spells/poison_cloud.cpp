@@ -1,20 +1,20 @@
-#include "effect/poison_cloud.h"
+#include "effect/spells/poison_cloud.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/ball_ring.h"
-#include "effect/billboard_variants.h"
-#include "effect/bubble_wind_marks.h"
-#include "effect/downer_marks.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_class_kit.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/sword_hits.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/sword_hits.h"
+#include "effect/marks/bubble_wind_marks.h"
+#include "effect/marks/downer_marks.h"
+#include "effect/toolkit/ball_ring.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/math.h"
 

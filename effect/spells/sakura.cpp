@@ -1,14 +1,14 @@
-#include "effect/sakura.h"
+#include "effect/spells/sakura.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
 #include "core/random_uniform_int.h"
-#include "effect/area_healing.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/healing/area_healing.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

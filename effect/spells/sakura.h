@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

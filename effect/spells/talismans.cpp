@@ -1,20 +1,20 @@
-#include "effect/talismans.h"
+#include "effect/spells/talismans.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "core/random_uniform_int.h"
-#include "effect/billboard_variants.h"
-#include "effect/downer_marks.h"
-#include "effect/effect_resources.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/marks/downer_marks.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "graphics/device_state_records.h"
 #include "platform/gpu/types.h"
 #include "vlib/easing.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/billboard.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

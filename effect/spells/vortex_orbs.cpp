@@ -1,17 +1,17 @@
-#include "effect/vortex_orbs.h"
+#include "effect/spells/vortex_orbs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-#include "effect/blizzard.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_model.h"
-#include "effect/effect_resources.h"
-#include "effect/growth_curves.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/growth_curves.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/ice_wind_stone/blizzard.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

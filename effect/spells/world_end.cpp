@@ -1,15 +1,15 @@
-#include "effect/world_end.h"
+#include "effect/spells/world_end.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_model.h"
-#include "effect/effect_resources.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/screen_fades.h"
 
 using namespace particle_recipe;
 

@@ -2,11 +2,11 @@
 // two ranges of effect numbers use them.
 #pragma once
 
-#include "effect/big_explosion.h"
-#include "effect/effect_rows.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace effect_rows {
 

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "effect/dark_magic.h"
-#include "effect/dash_hits.h"
-#include "effect/drain.h"
-#include "effect/effect_rows.h"
-#include "effect/lightning.h"
-#include "effect/revival.h"
-#include "effect/sakura.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/revival.h"
+#include "effect/hits/dash_hits.h"
+#include "effect/spells/dark_magic.h"
+#include "effect/spells/drain.h"
+#include "effect/spells/sakura.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/lightning.h"
 
 namespace effect_rows {
 

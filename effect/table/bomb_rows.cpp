@@ -1,9 +1,9 @@
-#include "effect/bomb_rows.h"
+#include "effect/table/bomb_rows.h"
 
-#include "effect/catastrophe.h"
-#include "effect/chant_aura.h"
-#include "effect/ember_bomb.h"
-#include "effect/frost_bomb.h"
+#include "effect/fire/ember_bomb.h"
+#include "effect/ice_wind_stone/catastrophe.h"
+#include "effect/ice_wind_stone/frost_bomb.h"
+#include "effect/marks/chant_aura.h"
 
 namespace {
 

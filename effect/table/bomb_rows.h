@@ -2,7 +2,7 @@
 // request's position and hands nothing back.
 #pragma once
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -1,8 +1,8 @@
-#include "effect/crush_rows.h"
+#include "effect/table/crush_rows.h"
 
-#include "effect/ball_bursts.h"
-#include "effect/crush.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/ball_bursts.h"
+#include "effect/ice_wind_stone/crush.h"
 
 namespace effect_rows {
 

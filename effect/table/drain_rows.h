@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "effect/drain.h"
-#include "effect/effect_rows.h"
+#include "effect/spells/drain.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 struct EffectRowEntry {
     std::int32_t id;

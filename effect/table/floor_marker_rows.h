@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "effect/effect_rows.h"
-#include "effect/sound_effect.h"
-#include "effect/square_trap.h"
-#include "effect/trap_marker.h"
-#include "effect/yinyang.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/marks/square_trap.h"
+#include "effect/marks/trap_marker.h"
+#include "effect/marks/yinyang.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

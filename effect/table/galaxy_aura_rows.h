@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "effect/effect_rows.h"
-#include "effect/energy_auras.h"
-#include "effect/galaxy_ball.h"
-#include "effect/magic_circle.h"
+#include "effect/marks/energy_auras.h"
+#include "effect/spells/galaxy_ball.h"
+#include "effect/spells/magic_circle.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -1,7 +1,7 @@
-#include "effect/great_spell_rows.h"
+#include "effect/table/great_spell_rows.h"
 
-#include "effect/iceberg.h"
-#include "effect/world_end.h"
+#include "effect/ice_wind_stone/iceberg.h"
+#include "effect/spells/world_end.h"
 
 CEffect* effect_rows::WorldEndPaleRow(const EffectRequest& r) {
     new efEffect::CWorldEnd(r.position.data(), 1.5f, 0x00a0d2f0, 0x00ffffff);

@@ -1,13 +1,13 @@
-#include "effect/heal_poison_rows.h"
+#include "effect/table/heal_poison_rows.h"
 
 #include <cstdint>
 
-#include "effect/area_healing.h"
-#include "effect/drain.h"
-#include "effect/particle_spawners.h"
-#include "effect/poison_cloud.h"
-#include "effect/sakura.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/healing/area_healing.h"
+#include "effect/spells/drain.h"
+#include "effect/spells/poison_cloud.h"
+#include "effect/spells/sakura.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace effect_rows {
 

@@ -3,10 +3,10 @@
 // numbers use them.
 #pragma once
 
-#include "effect/area_healing.h"
-#include "effect/effect_rows.h"
-#include "effect/poison_cloud.h"
-#include "effect/sakura.h"
+#include "effect/healing/area_healing.h"
+#include "effect/spells/poison_cloud.h"
+#include "effect/spells/sakura.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

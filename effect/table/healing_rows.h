@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "effect/effect_rows.h"
-#include "effect/healing.h"
+#include "effect/healing/healing.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -1,11 +1,11 @@
-#include "effect/heavy_blow_rows.h"
+#include "effect/table/heavy_blow_rows.h"
 
 #include <cmath>
 
-#include "effect/down_hits.h"
-#include "effect/ring_hits.h"
-#include "effect/sound_effect.h"
-#include "effect/streak_skill.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/down_hits.h"
+#include "effect/hits/ring_hits.h"
+#include "effect/hits/streak_skill.h"
 
 namespace effect_rows {
 

@@ -2,7 +2,7 @@
 // hits and the directed impacts.
 #pragma once
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -1,14 +1,14 @@
-#include "effect/heavy_hit_rows.h"
+#include "effect/table/heavy_hit_rows.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "effect/ice_needle_row.h"
-#include "effect/machine_gun.h"
-#include "effect/particle_spawners.h"
-#include "effect/shear_hit.h"
-#include "effect/skill_hit_star.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/shear_hit.h"
+#include "effect/hits/skill_hit_star.h"
+#include "effect/ice_wind_stone/ice_needle_row.h"
+#include "effect/thunder_shots/machine_gun.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // CMachineGun to the caller.
 #pragma once
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 namespace effect_rows {
 

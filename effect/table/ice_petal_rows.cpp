@@ -1,15 +1,15 @@
-#include "effect/ice_petal_rows.h"
+#include "effect/table/ice_petal_rows.h"
 
 #include <cmath>
 
-#include "effect/gathering_fire.h"
-#include "effect/ice_spike_clusters.h"
-#include "effect/particle_spawners.h"
-#include "effect/petal_bursts.h"
-#include "effect/smoke_cloud.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/sword_skills.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/gathering_fire.h"
+#include "effect/fire/smoke_cloud.h"
+#include "effect/hits/sword_skills.h"
+#include "effect/ice_wind_stone/ice_spike_clusters.h"
+#include "effect/spells/petal_bursts.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace effect_rows {
 

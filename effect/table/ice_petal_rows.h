@@ -2,7 +2,7 @@
 // and the gathering fire.
 #pragma once
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -1,12 +1,12 @@
-#include "effect/knife_rows.h"
+#include "effect/table/knife_rows.h"
 
 #include <initializer_list>
 
-#include "effect/concentrate.h"
-#include "effect/knife_flurries.h"
-#include "effect/knife_skills.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/knife_flurries.h"
+#include "effect/hits/knife_skills.h"
+#include "effect/marks/concentrate.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace effect_rows {
 

@@ -1,7 +1,7 @@
 // Rows of the knife cuts; several ranges of effect numbers use them.
 #pragma once
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

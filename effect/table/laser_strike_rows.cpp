@@ -1,16 +1,16 @@
-#include "effect/laser_strike_rows.h"
+#include "effect/table/laser_strike_rows.h"
 
 #include <cmath>
 
 #include "core/random_uniform_int.h"
-#include "effect/hit_spawners.h"
-#include "effect/laser.h"
-#include "effect/last_curse.h"
-#include "effect/music_notes.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/wixle_strike.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/wixle_strike.h"
+#include "effect/spells/last_curse.h"
+#include "effect/spells/music_notes.h"
+#include "effect/thunder_shots/laser.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

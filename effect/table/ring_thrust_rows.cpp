@@ -1,14 +1,14 @@
-#include "effect/ring_thrust_rows.h"
+#include "effect/table/ring_thrust_rows.h"
 
 #include <array>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/ring_hits.h"
-#include "effect/rotate_hit.h"
-#include "effect/sound_effect.h"
-#include "effect/thrust_hit.h"
-#include "effect/weapon_hits.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/ring_hits.h"
+#include "effect/hits/rotate_hit.h"
+#include "effect/hits/thrust_hit.h"
+#include "effect/hits/weapon_hits.h"
 #include "platform/gpu/math.h"
 
 namespace effect_rows {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "effect/arrow.h"
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
+#include "effect/thunder_shots/arrow.h"
 
 namespace effect_rows {
 

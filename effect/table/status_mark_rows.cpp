@@ -1,13 +1,13 @@
-#include "effect/status_mark_rows.h"
+#include "effect/table/status_mark_rows.h"
 
 #include <initializer_list>
 
-#include "effect/bubble_wind_marks.h"
-#include "effect/concentrate.h"
-#include "effect/healing_rows.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/web_ring_marks.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/marks/bubble_wind_marks.h"
+#include "effect/marks/concentrate.h"
+#include "effect/marks/web_ring_marks.h"
+#include "effect/table/healing_rows.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace effect_rows {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "effect/cure_bad_status.h"
-#include "effect/downer_marks.h"
-#include "effect/effect_rows.h"
+#include "effect/healing/cure_bad_status.h"
+#include "effect/marks/downer_marks.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -1,15 +1,15 @@
-#include "effect/storm_rows.h"
+#include "effect/table/storm_rows.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_rows.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/fire_storm.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/thunder_grids.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/fire/fire_storm.h"
+#include "effect/table/effect_rows.h"
+#include "effect/thunder_shots/thunder_grids.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace effect_rows {
 

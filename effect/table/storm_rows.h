@@ -5,7 +5,7 @@
 // height word. Only the storm row of 210 hands its storm back.
 #pragma once
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 namespace effect_rows {
 

@@ -1,16 +1,16 @@
-#include "effect/sword_hit_rows.h"
+#include "effect/table/sword_hit_rows.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/sword_hits.h"
-#include "effect/sword_skills.h"
-#include "effect/sword_spiral.h"
-#include "effect/thrust_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/sword_hits.h"
+#include "effect/hits/sword_skills.h"
+#include "effect/hits/sword_spiral.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/thrust_spawners.h"
 
 namespace effect_rows {
 

@@ -2,7 +2,7 @@
 // the smoky skill column, the thunder sword and the smoky spiral skill.
 #pragma once
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

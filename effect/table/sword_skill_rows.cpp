@@ -1,11 +1,11 @@
-#include "effect/sword_skill_rows.h"
+#include "effect/table/sword_skill_rows.h"
 
 #include <cmath>
 
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/sword_skills.h"
-#include "effect/sword_spiral.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/sword_skills.h"
+#include "effect/hits/sword_spiral.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

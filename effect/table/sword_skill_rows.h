@@ -2,7 +2,7 @@
 // What they make stays in the effect list; none hands anything back.
 #pragma once
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

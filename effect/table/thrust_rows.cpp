@@ -1,13 +1,13 @@
-#include "effect/thrust_rows.h"
+#include "effect/table/thrust_rows.h"
 
 #include <array>
 #include <cmath>
 
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/thrust_hit.h"
-#include "effect/thrust_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/thrust_hit.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/thrust_spawners.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // angles. Each returns null (everything they make belongs to the list).
 #pragma once
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 namespace effect_rows {
 

@@ -1,10 +1,10 @@
-#include "effect/upper_hit_rows.h"
+#include "effect/table/upper_hit_rows.h"
 
 #include <cmath>
 
-#include "effect/hit_spawners.h"
-#include "effect/lightning_volt.h"
-#include "effect/particle_spawners.h"
+#include "effect/thunder_shots/lightning_volt.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace effect_rows {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "effect/effect_rows.h"
-#include "effect/poison_blood.h"
-#include "effect/upper_hits.h"
+#include "effect/hits/upper_hits.h"
+#include "effect/spells/poison_blood.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

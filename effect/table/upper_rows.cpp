@@ -1,8 +1,8 @@
-#include "effect/upper_rows.h"
+#include "effect/table/upper_rows.h"
 
-#include "effect/combo_burst.h"
-#include "effect/enchant.h"
-#include "effect/smoke_effects.h"
+#include "effect/hits/combo_burst.h"
+#include "effect/marks/enchant.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace effect_rows {
 

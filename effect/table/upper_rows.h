@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "effect/effect_rows.h"
-#include "effect/upper_pillar.h"
+#include "effect/hits/upper_pillar.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -7,11 +7,11 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "effect/effect_rows.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/popup.h"
-#include "effect/sound_effect.h"
-#include "effect/weapon_hits.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/hits/weapon_hits.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/popup.h"
 
 namespace effect_rows {
 

@@ -1,11 +1,11 @@
-#include "effect/wind_slash_rows.h"
+#include "effect/table/wind_slash_rows.h"
 
 #include <initializer_list>
 
-#include "effect/concentrate.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/wind_slashes.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/ice_wind_stone/wind_slashes.h"
+#include "effect/marks/concentrate.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace effect_rows {
 

@@ -2,7 +2,7 @@
 // on the floor, each with its sounds.
 #pragma once
 
-#include "effect/effect_rows.h"
+#include "effect/table/effect_rows.h"
 
 namespace effect_rows {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/tests/graphics_fixture.h"
 
 namespace effect_testing {

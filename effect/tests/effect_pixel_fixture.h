@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/random_engine.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_pass.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_model.h"
 #include "graphics/field_scene.h"

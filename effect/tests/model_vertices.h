@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_field_model.h"
-#include "effect/effect_model.h"
+#include "effect/engine/effect_field_model.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_mesh.h"
 #include "graphics/d3d_object.h"
 #include "graphics/field_model.h"

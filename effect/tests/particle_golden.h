@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
-#include "effect/spray_spawners.h"
+#include "effect/engine/tweens.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/tweens.h"
+#include "effect/toolkit/spray_spawners.h"
 #include "vlib/easing.h"
 
 namespace effect_testing {

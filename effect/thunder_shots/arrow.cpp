@@ -1,18 +1,18 @@
-#include "effect/arrow.h"
+#include "effect/thunder_shots/arrow.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
-#include "effect/arrow_spawners.h"
-#include "effect/effect_resources.h"
-#include "effect/explosion.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/shot_impacts.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/thunder_shots/shot_impacts.h"
+#include "effect/toolkit/arrow_spawners.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 #include "graphics/d3d_object.h"
 #include "graphics/device_state_guards.h"
 #include "graphics/model_geometry.h"

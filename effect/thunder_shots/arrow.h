@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
-#include "effect/lightning.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/lightning.h"
 #include "platform/gpu/math.h"
 
 class D3DObject;

@@ -1,4 +1,4 @@
-#include "effect/beam_head.h"
+#include "effect/thunder_shots/beam_head.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,16 +6,16 @@
 #include <limits>
 #include <new>
 
-#include "effect/big_explosion.h"
-#include "effect/effect_class_kit.h"
-#include "effect/effect_resources.h"
-#include "effect/effect_rows.h"
-#include "effect/hit_spawners.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/tweens.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/table/effect_rows.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 using namespace particle_recipe;
 

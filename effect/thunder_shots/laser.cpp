@@ -1,15 +1,15 @@
-#include "effect/laser.h"
+#include "effect/thunder_shots/laser.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/ball_ring.h"
-#include "effect/billboard_variants.h"
-#include "effect/combo_burst.h"
-#include "effect/effect_model.h"
-#include "effect/particle_recipe.h"
-#include "effect/railgun.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/combo_burst.h"
+#include "effect/thunder_shots/railgun.h"
+#include "effect/toolkit/ball_ring.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "platform/gpu/math.h"
 
 float CurveOvershootThree(double x) {

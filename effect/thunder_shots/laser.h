@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 // The talisman's jump: with c = min(1, x / 0.6), 3 sqrt(2c) while c < 0.5,
 // then 3 - 2 (2c - 1)^2: up to 3 at x = 0.3, settled at 1 from x = 0.6.

@@ -1,13 +1,13 @@
-#include "effect/lightning_volt.h"
+#include "effect/thunder_shots/lightning_volt.h"
 
 #include <bit>
 #include <cmath>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 #include "platform/gpu/math.h"
 
 float RiseHoldFall(double x) {

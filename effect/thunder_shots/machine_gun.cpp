@@ -1,12 +1,12 @@
-#include "effect/machine_gun.h"
+#include "effect/thunder_shots/machine_gun.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/particle_recipe.h"
-#include "effect/skill_hit_column.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/skill_hit_column.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

@@ -1,17 +1,17 @@
-#include "effect/planet_thunder.h"
+#include "effect/thunder_shots/planet_thunder.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/blizzard.h"
-#include "effect/effect_class_kit.h"
-#include "effect/explosion.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
-#include "effect/thunder_beam.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/ice_wind_stone/blizzard.h"
+#include "effect/thunder_shots/thunder_beam.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/spray_spawners.h"
+#include "effect/toolkit/wave_models.h"
 
 using namespace particle_recipe;
 

@@ -1,15 +1,15 @@
-#include "effect/projectile.h"
+#include "effect/thunder_shots/projectile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "effect/arrow_spawners.h"
-#include "effect/effect_resources.h"
-#include "effect/explosion.h"
-#include "effect/hit_spawners.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/arrow_spawners.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "graphics/d3d_object.h"
 #include "graphics/device_state_records.h"
 #include "graphics/model_geometry.h"

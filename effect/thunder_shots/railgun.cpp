@@ -1,17 +1,17 @@
-#include "effect/railgun.h"
+#include "effect/thunder_shots/railgun.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
-#include "effect/lightning_volt.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/thunder_shots/lightning_volt.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 float RailgunCurve(double x) {
     if (x < 0.05) return static_cast<float>(x / 0.05);

@@ -1,6 +1,6 @@
-#include "effect/shot_impacts.h"
+#include "effect/thunder_shots/shot_impacts.h"
 
-#include "effect/rotate_hit.h"
+#include "effect/hits/rotate_hit.h"
 
 namespace efEffect {
 

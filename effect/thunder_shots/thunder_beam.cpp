@@ -1,10 +1,10 @@
-#include "effect/thunder_beam.h"
+#include "effect/thunder_shots/thunder_beam.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_resources.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/effect_list.h"
-#include "effect/lightning.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/lightning.h"
 
 namespace efEffect {
 

@@ -1,17 +1,17 @@
-#include "effect/thunder_grids.h"
+#include "effect/thunder_shots/thunder_grids.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "effect/crush.h"
-#include "effect/fire_storm.h"
-#include "effect/glaciation.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_storm.h"
+#include "effect/ice_wind_stone/crush.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "effect/thunder_strikes.h"
+#include "effect/thunder_shots/thunder_strikes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "core/random_uniform_int.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace efEffect {
 

@@ -1,13 +1,13 @@
-#include "effect/thunder_volt.h"
+#include "effect/thunder_shots/thunder_volt.h"
 
 #include <algorithm>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_resources.h"
-#include "effect/lightning.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace efEffect {
 

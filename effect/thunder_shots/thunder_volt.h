@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
 
 namespace efEffect {
 

@@ -1,10 +1,10 @@
-#include "effect/arrow_spawners.h"
+#include "effect/toolkit/arrow_spawners.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_lights.h"
-#include "effect/particle_recipe.h"
+#include "effect/toolkit/effect_lights.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/math.h"
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 using EffectVector = std::array<float, 3>;
 // Red, green, blue and alpha as fractions of 255.

@@ -1,8 +1,8 @@
-#include "effect/ball_ring.h"
+#include "effect/toolkit/ball_ring.h"
 
 #include <cmath>
 
-#include "effect/particle_recipe.h"
+#include "effect/toolkit/particle_recipe.h"
 
 void SpawnBallRing(const float* position, std::uint32_t colour, float radius, std::int32_t layer,
                    double delay) {

@@ -1,6 +1,6 @@
 // The billboard variants' geometry and updates, and the shattering of an
 // effect model into triangles.
-#include "effect/billboard_variants.h"
+#include "effect/toolkit/billboard_variants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_model.h"
-#include "effect/effect_resources.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
 #include "graphics/model_geometry.h"

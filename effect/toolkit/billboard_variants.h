@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/billboard.h"
+#include "effect/engine/billboard.h"
 #include "platform/gpu/math.h"
 
 class CEffectModel;

@@ -1,14 +1,14 @@
-#include "effect/cut_in.h"
+#include "effect/toolkit/cut_in.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/frame_hooks.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/toolkit/particle_recipe.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_state_records.h"
 #include "platform/win/path.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
-#include "effect/tweens.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/tweens.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace efEffect {
 

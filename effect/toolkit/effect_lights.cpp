@@ -1,4 +1,4 @@
-#include "effect/effect_lights.h"
+#include "effect/toolkit/effect_lights.h"
 
 #include <algorithm>
 #include <limits>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <list>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 #include "platform/gpu/types.h"
 
 namespace efEffect {

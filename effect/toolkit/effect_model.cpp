@@ -1,6 +1,6 @@
 // Procedural meshes (cylinder and sphere bands with colour and alpha
 // gradients) and the effect model that tweens and draws one.
-#include "effect/effect_model.h"
+#include "effect/toolkit/effect_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "effect/effect_camera.h"
+#include "effect/engine/effect_camera.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
 #include "graphics/device_state_guards.h"

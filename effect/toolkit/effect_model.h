@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
 #include "graphics/d3d_texture.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/resource.h"

@@ -1,7 +1,7 @@
-#include "effect/effect_tube.h"
+#include "effect/toolkit/effect_tube.h"
 
-#include "effect/effect_resources.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/toolkit/particle_recipe.h"
 
 CEffectModel* NewEffectTube(double life, const SEffectModelParam& param, std::int32_t layer,
                             std::uint32_t segments, float topRadius, float bottomRadius,

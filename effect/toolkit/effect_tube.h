@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_model.h"
+#include "effect/toolkit/effect_model.h"
 
 // A tube of `segments` sides on `layer`, lying across `axis`; null (and
 // nothing left) when its mesh cannot be made.

@@ -1,14 +1,14 @@
-#include "effect/explosion.h"
+#include "effect/toolkit/explosion.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/effect_class_kit.h"
-#include "effect/particle_recipe.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/wave_models.h"
+#include "effect/engine/effect_class_kit.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/smoke_effects.h"
+#include "effect/toolkit/wave_models.h"
 
 namespace efEffect {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "effect/effect_list.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/effect_resources.h"
 
 namespace efEffect {
 

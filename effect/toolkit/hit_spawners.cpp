@@ -1,15 +1,15 @@
-#include "effect/hit_spawners.h"
+#include "effect/toolkit/hit_spawners.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_camera.h"
-#include "effect/particle_recipe.h"
-#include "effect/particle_spawners.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
+#include "effect/toolkit/particle_spawners.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "effect/billboard.h"
+#include "effect/engine/billboard.h"
 
 // A world quad on the ground plane (axis up) growing to `finalSize`.
 CBillboard* SpawnPrimitivePop(const char* texture, const float* position, double life,

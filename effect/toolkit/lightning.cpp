@@ -1,5 +1,5 @@
 // Lightning bolts, running lightning, beam trails and thunder balls.
-#include "effect/lightning.h"
+#include "effect/toolkit/lightning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "core/random_engine.h"
 #include "core/random_uniform_int.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_resources.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/vertex_mgr.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
 #include "graphics/device_state_guards.h"

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
 #include "graphics/d3d_texture.h"
 #include "platform/gpu/unknown.h"
 

@@ -8,9 +8,9 @@
 #include <initializer_list>
 
 #include "core/random_engine.h"
-#include "effect/billboard.h"
-#include "effect/effect_resources.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/vertex_mgr.h"
 
 namespace particle_recipe {
 

@@ -1,4 +1,4 @@
-#include "effect/particle_spawners.h"
+#include "effect/toolkit/particle_spawners.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_resources.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "effect/billboard.h"
-#include "effect/billboard_variants.h"
+#include "effect/engine/billboard.h"
+#include "effect/toolkit/billboard_variants.h"
 
 struct EffectRequest;
 

@@ -1,10 +1,10 @@
-#include "effect/popup.h"
+#include "effect/toolkit/popup.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_camera.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/toolkit/particle_recipe.h"
 
 float CurvePopupBounce(double x) {
     if (x < 0.3) {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 // The pop-ups' channel curves (argument: the billboard's age in seconds for
 // the bounce, its life fraction for the others).

@@ -1,4 +1,4 @@
-#include "effect/screen_fades.h"
+#include "effect/toolkit/screen_fades.h"
 
 #include <algorithm>
 #include <array>

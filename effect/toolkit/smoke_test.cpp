@@ -1,5 +1,5 @@
 // The placeholder smoke.
-#include "effect/smoke_test.h"
+#include "effect/toolkit/smoke_test.h"
 
 // Not complete: the smoke column and its puffs come with the held effects;
 // until then the placeholder shows nothing and builds nothing.

@@ -1,14 +1,14 @@
-#include "effect/spray_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_resources.h"
-#include "effect/particle_recipe.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "effect/billboard.h"
+#include "effect/engine/billboard.h"
 
 CBillboard* SpawnSprayBall(const float* position, float scale, std::uint32_t startColour,
                            std::uint32_t endColour, std::int32_t layer, double life);

@@ -1,16 +1,16 @@
-#include "effect/thrust_spawners.h"
+#include "effect/toolkit/thrust_spawners.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/hit_spawners.h"
-#include "effect/lightning_volt.h"
-#include "effect/particle_recipe.h"
-#include "effect/sound_effect.h"
-#include "effect/thrust_hit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/thrust_hit.h"
+#include "effect/thunder_shots/lightning_volt.h"
+#include "effect/toolkit/hit_spawners.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "effect/wave_models.h"
+#include "effect/toolkit/wave_models.h"
 
 #include <algorithm>
 
-#include "effect/effect_resources.h"
-#include "effect/particle_recipe.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/toolkit/particle_recipe.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "effect/effect_model.h"
+#include "effect/toolkit/effect_model.h"
 
 // Turned to face the viewer and drawn without depth test; null (and nothing
 // left behind) when the mesh cannot be made. The texture repeats 8 times

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 #include "field/tests/field_fixture.h"
 
 namespace {

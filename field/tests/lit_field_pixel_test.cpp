@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "effect/effect_lights.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/effect_lights.h"
 #include "field/field_objects.h"
 #include "field/tests/field_fixture.h"
 #include "graphics/d3d_application.h"

@@ -1,13 +1,13 @@
 // Preparing, showing and replaying choices.
-#include "scenario/choice_functions.h"
+#include "scenario/layers/choice_functions.h"
 
 #include <cctype>
 
 #include "app/settings_values.h"
 #include "core/log.h"
-#include "scenario/message_fade.h"
-#include "scenario/page_functions.h"
-#include "scenario/select_menu.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/page_functions.h"
 #include "script/script_variables.h"
 
 namespace {

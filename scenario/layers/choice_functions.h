@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/scenario_host.h"
+#include "scenario/player/scenario_host.h"
 
 // The marks before a choice entry's text.
 struct choice_marks_t {

@@ -1,10 +1,10 @@
 // Layer command construction and progress.
-#include "scenario/layer_command.h"
+#include "scenario/layers/layer_command.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "scenario/scenario_host.h"
+#include "scenario/player/scenario_host.h"
 
 namespace {
 

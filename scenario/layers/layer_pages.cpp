@@ -1,5 +1,5 @@
 // Patched pictures, preloaded pages and page animations of scenario layers.
-#include "scenario/layer_pages.h"
+#include "scenario/layers/layer_pages.h"
 
 #include <algorithm>
 #include <cctype>

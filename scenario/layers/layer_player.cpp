@@ -1,5 +1,5 @@
 // The layer command player.
-#include "scenario/layer_player.h"
+#include "scenario/layers/layer_player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +13,14 @@
 #include "core/rounding.h"
 #include "graphics/layer.h"
 #include "graphics/scenario_sprite.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_pages.h"
-#include "scenario/links.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/speaker_voices.h"
-#include "scenario/system_flags.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_pages.h"
+#include "scenario/layers/links.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/speaker_voices.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 

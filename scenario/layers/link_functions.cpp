@@ -1,18 +1,18 @@
 // Defining and starting links.
-#include "scenario/link_functions.h"
+#include "scenario/layers/link_functions.h"
 
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "core/log.h"
 #include "graphics/scenario_sprite.h"
-#include "scenario/layer_player.h"
-#include "scenario/links.h"
-#include "scenario/message_fade.h"
-#include "scenario/page_functions.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/picture_functions.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/links.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/page_functions.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/scenario_host.h"
 #include "script/script_variables.h"
 
 namespace scenario_functions {

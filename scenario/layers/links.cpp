@@ -1,5 +1,5 @@
 // The link list, hovering, deciding and the links' input.
-#include "scenario/links.h"
+#include "scenario/layers/links.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -18,11 +18,11 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "scenario/backlog.h"
-#include "scenario/layer_command.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_host.h"
 #include "script/script_variables.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Animated-model figures without the model library.
-#include "scenario/model_figures.h"
+#include "scenario/layers/model_figures.h"
 
 #include "app/settings_values.h"
 #include "core/log.h"
-#include "scenario/picture_functions.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scene_draw.h"
-#include "scenario/title_flags.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/title/title_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Script function bodies for pictures, layers and effects.
-#include "scenario/picture_functions.h"
+#include "scenario/layers/picture_functions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,18 +17,18 @@
 #include "graphics/layer.h"
 #include "graphics/scenario_sprite.h"
 #include "platform/gpu/effect.h"
-#include "scenario/button_bar.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_pages.h"
-#include "scenario/layer_player.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scene_draw.h"
-#include "scenario/stand_figures.h"
-#include "scenario/system_flags.h"
-#include "scenario/title_flags.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_pages.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/layers/stand_figures.h"
+#include "scenario/messages/button_bar.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/title/title_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 

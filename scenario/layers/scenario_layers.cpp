@@ -1,5 +1,5 @@
 // The scenario layer list.
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "graphics/layer.h"
 #include "platform/gpu/resource.h"
 #include "platform/win/code_page.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/message_window.h"
 #include "vlib/path_table.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Scene drawing and the cross-fade transition of the scenario.
-#include "scenario/scene_draw.h"
+#include "scenario/layers/scene_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "app/screen_mode.h"
 #include "core/process.h"
 #include "core/rounding.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_pass.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_texture.h"
@@ -20,13 +20,13 @@
 #include "graphics/scenario_sprite.h"
 #include "platform/gpu/effect.h"
 #include "platform/gpu/resource.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_player.h"
-#include "scenario/message_window.h"
-#include "scenario/save_snapshot.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scenario_neighbours.h"
-#include "scenario/screen_draw_state.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_neighbours.h"
+#include "scenario/player/screen_draw_state.h"
+#include "scenario/saves/save_snapshot.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Choice menus: creation, layout and the answers to their events.
-#include "scenario/select_menu.h"
+#include "scenario/layers/select_menu.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,15 +12,15 @@
 #include "graphics/d3d_application.h"
 #include "graphics/font_layout.h"
 #include "graphics/font_preset.h"
-#include "scenario/backlog.h"
-#include "scenario/button_bar.h"
-#include "scenario/choice_functions.h"
-#include "scenario/message_font.h"
-#include "scenario/message_layout.h"
-#include "scenario/message_window.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/read_flags.h"
-#include "scenario/scenario_host.h"
+#include "scenario/layers/choice_functions.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/button_bar.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_layout.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/read_flags.h"
+#include "scenario/player/scenario_host.h"
 #include "script/lua_script.h"
 #include "script/script_value_list.h"
 #include "script/script_variables.h"

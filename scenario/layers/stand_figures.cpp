@@ -1,5 +1,5 @@
 // Stand figures.
-#include "scenario/stand_figures.h"
+#include "scenario/layers/stand_figures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,11 +7,11 @@
 
 #include "app/settings_values.h"
 #include "graphics/layer.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_player.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scene_draw.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/messages/message_window.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 

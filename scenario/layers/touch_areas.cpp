@@ -1,17 +1,17 @@
 // Touch areas and idle calls of stand figures.
-#include "scenario/touch_areas.h"
+#include "scenario/layers/touch_areas.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/toplevel_menu.h"
 #include "graphics/layer.h"
-#include "scenario/backlog.h"
-#include "scenario/message_window.h"
-#include "scenario/picture_functions.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scenario_neighbours.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_neighbours.h"
 #include "script/lua_script.h"
 #include "ui/frame_menu.h"
 #include "ui/widgets.h"

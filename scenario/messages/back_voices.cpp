@@ -1,5 +1,5 @@
 // Background voice channels.
-#include "scenario/back_voices.h"
+#include "scenario/messages/back_voices.h"
 
 #include <algorithm>
 #include <mutex>
@@ -11,8 +11,8 @@
 #include "audio_input/scenario_voices.h"
 #include "audio_input/sound_by_name.h"
 #include "core/random_seed.h"
-#include "scenario/scenario_host.h"
-#include "scenario/speaker_voices.h"
+#include "scenario/messages/speaker_voices.h"
+#include "scenario/player/scenario_host.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The backlog store and the recording of messages into it.
-#include "scenario/backlog.h"
+#include "scenario/messages/backlog.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/log.h"
-#include "scenario/backlog_text.h"
-#include "scenario/message_font.h"
-#include "scenario/message_window.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog_text.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The backlog window's font cache.
-#include "scenario/backlog_fonts.h"
+#include "scenario/messages/backlog_fonts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include "core/elapsed_clock.h"
 #include "graphics/d3d_font.h"
 #include "graphics/font_preset.h"
-#include "scenario/message_font.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The backlog's reading of message texts.
-#include "scenario/backlog_text.h"
+#include "scenario/messages/backlog_text.h"
 
 #include <algorithm>
 

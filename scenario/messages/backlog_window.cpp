@@ -1,5 +1,5 @@
 // The backlog window's opening, closing, paging and scroll bar state.
-#include "scenario/backlog_window.h"
+#include "scenario/messages/backlog_window.h"
 
 #include <algorithm>
 
@@ -11,17 +11,17 @@
 #include "core/input_device.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite_player.h"
-#include "scenario/backlog_fonts.h"
-#include "scenario/button_bar.h"
-#include "scenario/links.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_window.h"
-#include "scenario/message_window_draw.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/player_gates.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/layers/links.h"
+#include "scenario/messages/backlog_fonts.h"
+#include "scenario/messages/button_bar.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/message_window_draw.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/player_gates.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 

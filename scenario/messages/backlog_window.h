@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "graphics/screen_rect.h"
-#include "scenario/backlog.h"
+#include "scenario/messages/backlog.h"
 
 class message_font_i;
 

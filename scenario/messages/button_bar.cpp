@@ -1,5 +1,5 @@
 // The button bar of the lower message window.
-#include "scenario/button_bar.h"
+#include "scenario/messages/button_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +14,18 @@
 #include "graphics/sprite_draw.h"
 #include "graphics/sprite_player.h"
 #include "platform/win/window_keys.h"
-#include "scenario/backlog.h"
-#include "scenario/backlog_window.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/player_gates.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_neighbours.h"
-#include "scenario/scenario_replay.h"
-#include "scenario/scenario_services.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/backlog_window.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/player_gates.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/scenario_neighbours.h"
+#include "scenario/player/scenario_replay.h"
+#include "scenario/player/scenario_services.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "graphics/screen_rect.h"
-#include "scenario/scenario_frame.h"
+#include "scenario/player/scenario_frame.h"
 
 class ISprite;
 

@@ -1,5 +1,5 @@
 // Sound effects on named channels.
-#include "scenario/channel_sounds.h"
+#include "scenario/messages/channel_sounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "audio_input/direct_sound.h"
 #include "audio_input/sound_by_name.h"
 #include "core/log.h"
-#include "scenario/scenario_host.h"
+#include "scenario/player/scenario_host.h"
 #include "vlib/path_table.h"
 
 namespace {

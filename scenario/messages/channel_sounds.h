@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/held_sound.h"
+#include "scenario/messages/held_sound.h"
 
 class DSSound;
 

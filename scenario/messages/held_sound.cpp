@@ -1,5 +1,5 @@
 // Held sounds.
-#include "scenario/held_sound.h"
+#include "scenario/messages/held_sound.h"
 
 #include <mutex>
 

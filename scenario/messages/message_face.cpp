@@ -1,14 +1,14 @@
 // Faces beside the message windows.
-#include "scenario/message_face.h"
+#include "scenario/messages/message_face.h"
 
 #include <array>
 #include <string>
 
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
-#include "scenario/backlog.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_window.h"
 #include "vlib/path_table.h"
 
 namespace {

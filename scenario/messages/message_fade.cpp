@@ -1,9 +1,9 @@
 // The message windows' show, hide and fade values.
-#include "scenario/message_fade.h"
+#include "scenario/messages/message_fade.h"
 
 #include "app/settings_values.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
 
 namespace {
 

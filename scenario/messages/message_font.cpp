@@ -1,12 +1,12 @@
 // The message windows' device fonts behind the layout's font interface.
-#include "scenario/message_font.h"
+#include "scenario/messages/message_font.h"
 
 #include <array>
 #include <cstdlib>
 
 #include "graphics/d3d_font.h"
 #include "graphics/font_preset.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/message_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "scenario/message_layout.h"
+#include "scenario/messages/message_layout.h"
 
 class D3DFont;
 struct FontDescription;

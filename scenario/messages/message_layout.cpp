@@ -1,14 +1,14 @@
 // Message line layout and the typing queue.
-#include "scenario/message_layout.h"
+#include "scenario/messages/message_layout.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "app/settings_values.h"
 #include "platform/win/code_page.h"
-#include "scenario/backlog.h"
-#include "scenario/global_words.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/global_words.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Message page lines and the page-wait mark's place.
-#include "scenario/message_line.h"
+#include "scenario/messages/message_line.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 #include "audio_input/scenario_voices.h"
 #include "graphics/d3d_plane.h"
 #include "platform/win/code_page.h"
-#include "scenario/message_font.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/read_flags.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/text_modes.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/read_flags.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/text_modes.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scenario/message_layout.h"
+#include "scenario/messages/message_layout.h"
 
 struct text_cursor_t;
 

@@ -1,5 +1,5 @@
 // The "_Message" text menu.
-#include "scenario/message_menu.h"
+#include "scenario/messages/message_menu.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,11 +8,11 @@
 #include "app/loop_flags.h"
 #include "core/input_device.h"
 #include "graphics/font_preset.h"
-#include "scenario/backlog.h"
-#include "scenario/button_bar.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/select_menu.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/button_bar.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 

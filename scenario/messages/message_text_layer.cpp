@@ -1,5 +1,5 @@
 // Message windows' text layers and their planes.
-#include "scenario/message_text_layer.h"
+#include "scenario/messages/message_text_layer.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_font.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The message window records and their frames.
-#include "scenario/message_window.h"
+#include "scenario/messages/message_window.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
-#include "scenario/button_bar.h"
+#include "scenario/messages/button_bar.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 

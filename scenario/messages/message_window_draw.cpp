@@ -1,5 +1,5 @@
 // The message windows' drawing.
-#include "scenario/message_window_draw.h"
+#include "scenario/messages/message_window_draw.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,14 @@
 #include "graphics/d3d_plane.h"
 #include "graphics/device_state_records.h"
 #include "graphics/sprite_player.h"
-#include "scenario/backlog.h"
-#include "scenario/button_bar.h"
-#include "scenario/message_face.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/screen_draw_state.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/button_bar.h"
+#include "scenario/messages/message_face.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/screen_draw_state.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"
 

@@ -1,5 +1,5 @@
 // Music by number.
-#include "scenario/music_functions.h"
+#include "scenario/messages/music_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include "app/volume_scale.h"
 #include "audio_input/music_stream.h"
-#include "scenario/back_voices.h"
-#include "scenario/channel_sounds.h"
-#include "scenario/scenario_host.h"
-#include "scenario/variable_viewer.h"
+#include "scenario/messages/back_voices.h"
+#include "scenario/messages/channel_sounds.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/variable_viewer.h"
 #include "script/script_binding.h"
 #include "script/script_variables.h"
 #include "vlib/pack.h"

@@ -1,5 +1,5 @@
 // Reading and looking up the name records.
-#include "scenario/name_records.h"
+#include "scenario/messages/name_records.h"
 
 #include <algorithm>
 #include <cstring>

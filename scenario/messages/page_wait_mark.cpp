@@ -1,5 +1,5 @@
 // The page-wait mark and the mode animations on it.
-#include "scenario/page_wait_mark.h"
+#include "scenario/messages/page_wait_mark.h"
 
 #include <cmath>
 #include <memory>
@@ -9,12 +9,12 @@
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite_player.h"
 #include "platform/win/clock.h"
-#include "scenario/message_font.h"
-#include "scenario/message_line.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/text_modes.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_line.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/text_modes.h"
 #include "script/script_hooks.h"
 
 namespace {

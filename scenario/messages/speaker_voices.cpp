@@ -1,5 +1,5 @@
 // Speakers, their voice volumes and the scenario's voice list.
-#include "scenario/speaker_voices.h"
+#include "scenario/messages/speaker_voices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,9 @@
 #include "audio_input/sound_by_name.h"
 #include "core/registry_values.h"
 #include "platform/win/hresult.h"
-#include "scenario/backlog.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"

@@ -1,17 +1,17 @@
 // Script function bodies for the message text.
-#include "scenario/text_functions.h"
+#include "scenario/messages/text_functions.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "core/font_offsets.h"
 #include "graphics/font_preset.h"
-#include "scenario/global_words.h"
-#include "scenario/message_face.h"
-#include "scenario/message_font.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/scene_draw.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/messages/message_face.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/global_words.h"
 #include "script/script_hooks.h"
 
 namespace scenario_functions {

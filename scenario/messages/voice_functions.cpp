@@ -1,5 +1,5 @@
 // Voices from scripts, their stop and fade, and the registry words.
-#include "scenario/voice_functions.h"
+#include "scenario/messages/voice_functions.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,12 +8,12 @@
 #include "audio_input/direct_sound.h"
 #include "audio_input/scenario_voices.h"
 #include "core/registry_values.h"
-#include "scenario/back_voices.h"
-#include "scenario/backlog.h"
-#include "scenario/channel_sounds.h"
-#include "scenario/scenario_host.h"
-#include "scenario/speaker_voices.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/back_voices.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/channel_sounds.h"
+#include "scenario/messages/speaker_voices.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Global words and the message length text.
-#include "scenario/global_words.h"
+#include "scenario/player/global_words.h"
 
 #include <cinttypes>
 #include <limits>

@@ -1,5 +1,5 @@
 // The in-game message box.
-#include "scenario/message_box.h"
+#include "scenario/player/message_box.h"
 
 #include <algorithm>
 #include <string>
@@ -12,7 +12,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
-#include "scenario/system_flags.h"
+#include "scenario/player/system_flags.h"
 
 namespace vessik {
 namespace {

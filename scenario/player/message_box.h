@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "scenario/toplevel_host.h"
+#include "scenario/player/toplevel_host.h"
 
 namespace vessik {
 

@@ -1,5 +1,5 @@
 // The player's input gates.
-#include "scenario/player_gates.h"
+#include "scenario/player/player_gates.h"
 
 #include <cstring>
 

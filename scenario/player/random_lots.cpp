@@ -1,5 +1,5 @@
 // Random numbers and weighted lots.
-#include "scenario/random_lots.h"
+#include "scenario/player/random_lots.h"
 
 #include <algorithm>
 

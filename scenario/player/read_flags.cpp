@@ -1,5 +1,5 @@
 // The read-text flags and the choice history, and their files.
-#include "scenario/read_flags.h"
+#include "scenario/player/read_flags.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -13,8 +13,8 @@
 #include "platform/win/byte_writer.h"
 #include "platform/win/file.h"
 #include "platform/win/path.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 

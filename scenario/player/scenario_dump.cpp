@@ -1,5 +1,5 @@
 // The scenario state dump.
-#include "scenario/scenario_dump.h"
+#include "scenario/player/scenario_dump.h"
 
 #include <array>
 #include <string>
@@ -8,10 +8,10 @@
 
 #include "core/log.h"
 #include "core/process.h"
-#include "scenario/backlog.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/saves/save_slot_file.h"
 #include "script/lua_script.h"
 #include "ui/frame_menu.h"
 

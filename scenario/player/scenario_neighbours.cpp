@@ -1,5 +1,5 @@
 // The seams of the scenario reset's unbuilt neighbours, with their idle answers.
-#include "scenario/scenario_neighbours.h"
+#include "scenario/player/scenario_neighbours.h"
 
 namespace scenario {
 namespace {

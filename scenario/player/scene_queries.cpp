@@ -1,5 +1,5 @@
 // Existence and size queries of the scenario scripts.
-#include "scenario/scene_queries.h"
+#include "scenario/player/scene_queries.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "app/screen_mode.h"
 #include "graphics/d3d_texture.h"
 #include "platform/win/window_display.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 #include "script/lua_script.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"

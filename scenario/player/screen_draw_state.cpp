@@ -1,5 +1,5 @@
 // Device states the scenario's screen drawing shares.
-#include "scenario/screen_draw_state.h"
+#include "scenario/player/screen_draw_state.h"
 
 #include "app/frame_hooks.h"
 #include "platform/gpu/device.h"

@@ -1,13 +1,13 @@
 // Branches and the curtain.
-#include "scenario/script_controls.h"
+#include "scenario/player/script_controls.h"
 
 #include <algorithm>
 
 #include "app/frame_hooks.h"
 #include "app/settings_values.h"
 #include "core/log.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scene_draw.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/player/scenario_host.h"
 #include "script/lua_script.h"
 
 namespace {

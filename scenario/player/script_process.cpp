@@ -1,9 +1,9 @@
 // Script processes following the script host's call frames.
-#include "scenario/script_process.h"
+#include "scenario/player/script_process.h"
 
 #include "core/log.h"
-#include "scenario/links.h"
-#include "scenario/scenario_frame.h"
+#include "scenario/layers/links.h"
+#include "scenario/player/scenario_frame.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Each Lua function does its C++ work in a helper that leaves its results in
 // the unit's buffers, so that no object with a destructor is alive while Lua
 // can raise (it unwinds with longjmp).
-#include "scenario/script_utility_functions.h"
+#include "scenario/player/script_utility_functions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The system flags: each number names the variable it reads and writes.
-#include "scenario/system_flags.h"
+#include "scenario/player/system_flags.h"
 
 #include <array>
 
@@ -8,14 +8,14 @@
 #include "app/settings_values.h"
 #include "core/elapsed_clock.h"
 #include "core/log.h"
-#include "scenario/backlog.h"
-#include "scenario/backlog_window.h"
-#include "scenario/layer_player.h"
-#include "scenario/message_face.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_neighbours.h"
-#include "scenario/scenario_services.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/backlog_window.h"
+#include "scenario/messages/message_face.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/scenario_neighbours.h"
+#include "scenario/player/scenario_services.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The in-game system menu.
-#include "scenario/system_menu.h"
+#include "scenario/player/system_menu.h"
 
 #include <utility>
 
@@ -10,7 +10,7 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "scenario/system_flags.h"
+#include "scenario/player/system_flags.h"
 
 namespace vessik {
 namespace {

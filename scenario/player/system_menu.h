@@ -3,7 +3,7 @@
 // the settings dialog, returns to the title, quits, or closes itself.
 #pragma once
 
-#include "scenario/toplevel_host.h"
+#include "scenario/player/toplevel_host.h"
 
 namespace vessik {
 

@@ -1,13 +1,13 @@
 // The skip request of the text modes.
-#include "scenario/text_modes.h"
+#include "scenario/player/text_modes.h"
 
 #include "app/main_window.h"
 #include "app/settings_values.h"
 #include "audio_input/di_application.h"
 #include "core/registry_values.h"
 #include "platform/win/window_keys.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The top-level menu stack, its shared caller and the host process.
-#include "scenario/toplevel_host.h"
+#include "scenario/player/toplevel_host.h"
 
 #include <algorithm>
 #include <cmath>

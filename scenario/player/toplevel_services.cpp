@@ -1,6 +1,6 @@
 // The top-level menus' services to the shell, the script host and the
 // scenario player, and the restart and quit questions.
-#include "scenario/toplevel_services.h"
+#include "scenario/player/toplevel_services.h"
 
 #include "app/frame_hooks.h"
 #include "app/main_window.h"
@@ -11,15 +11,15 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
-#include "scenario/message_box.h"
-#include "scenario/save_flows.h"
-#include "scenario/save_game.h"
-#include "scenario/save_load_menu.h"
-#include "scenario/scenario_host.h"
-#include "scenario/slot_table.h"
-#include "scenario/speaker_voices.h"
-#include "scenario/system_flags.h"
-#include "scenario/system_menu.h"
+#include "scenario/messages/speaker_voices.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/player/system_menu.h"
+#include "scenario/saves/save_flows.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/save_load_menu.h"
+#include "scenario/saves/slot_table.h"
 
 namespace vessik {
 namespace {

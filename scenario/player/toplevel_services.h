@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/game_services.h"
-#include "scenario/scenario_neighbours.h"
+#include "scenario/player/scenario_neighbours.h"
 #include "script/script_hooks.h"
 
 namespace vessik {

@@ -1,7 +1,7 @@
 // Script function bodies over the memory variables and further script files.
-#include "scenario/variable_functions.h"
+#include "scenario/player/variable_functions.h"
 
-#include "scenario/save_game.h"
+#include "scenario/saves/save_game.h"
 #include "script/lua_script.h"
 #include "vlib/path_table.h"
 

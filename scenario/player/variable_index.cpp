@@ -1,5 +1,5 @@
 // The reader of the global variables' declaration file.
-#include "scenario/variable_index.h"
+#include "scenario/player/variable_index.h"
 
 #include "platform/win/code_page.h"
 

@@ -1,5 +1,5 @@
 // The global variable viewer's dialog.
-#include "scenario/variable_viewer.h"
+#include "scenario/player/variable_viewer.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
-#include "scenario/variable_index.h"
+#include "scenario/player/variable_index.h"
 #include "script/script_variables.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"

@@ -1,5 +1,5 @@
 // The save and load flows and the main window's slot commands.
-#include "scenario/save_flows.h"
+#include "scenario/saves/save_flows.h"
 
 #include <cstdio>
 #include <string>
@@ -9,11 +9,11 @@
 #include "app/shell_sound.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_messages.h"
-#include "scenario/message_box.h"
-#include "scenario/save_game.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/slot_table.h"
-#include "scenario/toplevel_host.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/toplevel_host.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/slot_table.h"
 
 namespace {
 

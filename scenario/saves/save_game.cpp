@@ -1,5 +1,5 @@
 // Saving and loading game data over the slot files.
-#include "scenario/save_game.h"
+#include "scenario/saves/save_game.h"
 
 #include <cstring>
 #include <optional>
@@ -14,13 +14,13 @@
 #include "data/data_store.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/file.h"
-#include "scenario/music_functions.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/save_snapshot.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_replay.h"
-#include "scenario/slot_table.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/music_functions.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/scenario_replay.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/save_snapshot.h"
+#include "scenario/saves/slot_table.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_variables.h"

@@ -1,5 +1,5 @@
 // The save and load menus.
-#include "scenario/save_load_menu.h"
+#include "scenario/saves/save_load_menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,12 @@
 #include "graphics/d3d_font.h"
 #include "platform/win/code_page.h"
 #include "platform/win/date_format.h"
-#include "scenario/message_box.h"
-#include "scenario/save_flows.h"
-#include "scenario/slot_table.h"
-#include "scenario/slot_thumbnail_texture.h"
-#include "scenario/system_flags.h"
-#include "scenario/system_menu.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/player/system_menu.h"
+#include "scenario/saves/save_flows.h"
+#include "scenario/saves/slot_table.h"
+#include "scenario/saves/slot_thumbnail_texture.h"
 #include "ui/make_font.h"
 #include "ui/widgets.h"
 #include "vlib/path_table.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "graphics/d3d_texture.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/slot_dragging.h"
-#include "scenario/toplevel_host.h"
+#include "scenario/player/toplevel_host.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/slot_dragging.h"
 #include "ui/appearance.h"
 #include "ui/bar_appearances.h"
 
@@ -121,7 +121,7 @@ public:
     // is open) they only follow the keys' state.
     void frame_keys(bool act);
 
-    // Copy, move and delete (operation modes of scenario/slot_dragging.h).
+    // Copy, move and delete (operation modes of scenario/saves/slot_dragging.h).
     int operation_mode() const { return operation_mode_; }
     int operation_source() const { return operation_source_; }
     // The row highlighted while its save, or its delete or overwrite

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scenario/save_load_menu.h"
+#include "scenario/saves/save_load_menu.h"
 
 namespace vessik {
 

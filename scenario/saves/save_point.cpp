@@ -1,16 +1,16 @@
 // Save points and the save snapshot on the scripts' demand.
-#include "scenario/save_point.h"
+#include "scenario/saves/save_point.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/log.h"
 #include "core/toplevel_menu.h"
-#include "scenario/page_functions.h"
-#include "scenario/save_game.h"
-#include "scenario/save_snapshot.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/page_functions.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/save_snapshot.h"
 #include "script/lua_script.h"
 #include "ui/frame_menu.h"
 

@@ -1,5 +1,5 @@
 // Reading and writing the save slot files and their thumbnails.
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "platform/win/code_page.h"
 #include "platform/win/file.h"
 #include "platform/win/local_alloc.h"
-#include "scenario/slot_operations.h"
+#include "scenario/saves/slot_operations.h"
 #include "vlib/path_table.h"
 #include "vlib/zip.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenario/scenario_host.h"
+#include "scenario/player/scenario_host.h"
 #include "vlib/file_access.h"
 
 inline constexpr int kSlotCount = 111;  // slots 0 to 110

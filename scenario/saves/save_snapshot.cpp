@@ -1,5 +1,5 @@
 // The save snapshot and its queue of slot thumbnails.
-#include "scenario/save_snapshot.h"
+#include "scenario/saves/save_snapshot.h"
 
 #include <algorithm>
 
@@ -12,10 +12,10 @@
 #include "graphics/scenario_sprite.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
-#include "scenario/page_functions.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/slot_thumbnail_texture.h"
-#include "scenario/system_flags.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/page_functions.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/saves/slot_thumbnail_texture.h"
 
 namespace {
 

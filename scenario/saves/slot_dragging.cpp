@@ -1,7 +1,7 @@
 // Copying, moving and deleting slots in the save and load menus: the
 // operation column, the operation runner with its questions and answers,
 // the Delete key and dragging a row with the left mouse button.
-#include "scenario/slot_dragging.h"
+#include "scenario/saves/slot_dragging.h"
 
 #include <cmath>
 
@@ -12,10 +12,10 @@
 #include "core/shell.h"
 #include "platform/win/format.h"
 #include "platform/win/window_keys.h"
-#include "scenario/message_box.h"
-#include "scenario/save_load_menu.h"
-#include "scenario/slot_operations.h"
-#include "scenario/slot_table.h"
+#include "scenario/player/message_box.h"
+#include "scenario/saves/save_load_menu.h"
+#include "scenario/saves/slot_operations.h"
+#include "scenario/saves/slot_table.h"
 #include "ui/make_font.h"
 #include "ui/widget_base.h"
 #include "ui/widgets.h"

@@ -1,5 +1,5 @@
 // Slot copy, swap and delete with their rollback files.
-#include "scenario/slot_operations.h"
+#include "scenario/saves/slot_operations.h"
 
 #include <chrono>
 #include <string>
@@ -7,9 +7,9 @@
 
 #include "platform/win/file.h"
 #include "platform/win/last_error.h"
-#include "scenario/save_game.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/slot_table.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/slot_table.h"
 
 namespace {
 

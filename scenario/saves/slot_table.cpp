@@ -1,5 +1,5 @@
 // The slot table's refresh and queries.
-#include "scenario/slot_table.h"
+#include "scenario/saves/slot_table.h"
 
 #include "platform/win/date_format.h"
 #include "platform/win/file.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/game_services.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 
 inline constexpr int kLoadCommandBase = 40200;  // load command of slot s: 40200 + s
 inline constexpr int kSaveCommandBase = 40400;  // save command of slot s: 40400 + s

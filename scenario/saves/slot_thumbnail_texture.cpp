@@ -1,5 +1,5 @@
 // Save-slot thumbnails as textures.
-#include "scenario/slot_thumbnail_texture.h"
+#include "scenario/saves/slot_thumbnail_texture.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "platform/gpu/image.h"
 #include "platform/gpu/resource.h"
 #include "platform/gpu/texture_loader.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 
 namespace {
 

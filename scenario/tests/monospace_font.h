@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "scenario/message_layout.h"
+#include "scenario/messages/message_layout.h"
 
 namespace scenario_testing {
 

@@ -14,12 +14,12 @@
 #include "graphics/layer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/resource.h"
-#include "scenario/layer_command.h"
-#include "scenario/picture_functions.h"
-#include "scenario/save_snapshot.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scene_draw.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/saves/save_snapshot.h"
 #include "vlib/path_table.h"
 
 // The pixel (ARGB) at (x, y) of level 0 of the layer's texture.

@@ -9,10 +9,10 @@
 
 #include "core/tests/scene_fakes.h"
 #include "graphics/tests/graphics_fixture.h"
-#include "scenario/backlog.h"
-#include "scenario/message_font.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
 #include "ui/frame_menu.h"
 #include "vlib/path_table.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/win/byte_order.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 
 // Writes a used slot's data file with the caption; the data written.
 inline save_data_t WriteSlotData(int slot, const std::string& caption) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scenario/staff_roll.h"
-#include "scenario/title_item.h"
+#include "scenario/title/staff_roll.h"
+#include "scenario/title/title_item.h"
 
 namespace title_testing {
 

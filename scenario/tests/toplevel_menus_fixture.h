@@ -12,10 +12,10 @@
 #include "core/process.h"
 #include "core/toplevel_menu.h"
 #include "platform/win/message_queue.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/slot_table.h"
-#include "scenario/system_flags.h"
-#include "scenario/toplevel_host.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/player/toplevel_host.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/slot_table.h"
 #include "ui/frame_menu.h"
 
 class ToplevelMenusTest : public InputTest {

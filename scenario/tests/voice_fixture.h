@@ -11,12 +11,12 @@
 #include "app/speaker_table.h"
 #include "audio_input/scenario_voices.h"
 #include "audio_input/tests/audio_fixture.h"
-#include "scenario/back_voices.h"
-#include "scenario/backlog.h"
-#include "scenario/channel_sounds.h"
-#include "scenario/music_functions.h"
-#include "scenario/scenario_host.h"
-#include "scenario/speaker_voices.h"
+#include "scenario/messages/back_voices.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/channel_sounds.h"
+#include "scenario/messages/music_functions.h"
+#include "scenario/messages/speaker_voices.h"
+#include "scenario/player/scenario_host.h"
 #include "script/script_variables.h"
 
 namespace scenario_test {

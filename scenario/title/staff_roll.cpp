@@ -1,5 +1,5 @@
 // The staff roll: its data file, layout, drawing and process.
-#include "scenario/staff_roll.h"
+#include "scenario/title/staff_roll.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +17,8 @@
 #include "graphics/font_preset.h"
 #include "platform/gpu/device.h"
 #include "platform/win/window_keys.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/screen_draw_state.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/player/screen_draw_state.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/process.h"
-#include "scenario/title_item.h"
+#include "scenario/title/title_item.h"
 
 class D3DFont;
 

@@ -1,6 +1,6 @@
 // The title curve table: the effect engine's easing functions where they
 // match, the title's own curves between them.
-#include "scenario/title_curves.h"
+#include "scenario/title/title_curves.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The title flag table and its scrambled file, the title modes and pages,
 // and the balloon texts.
-#include "scenario/title_flags.h"
+#include "scenario/title/title_flags.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 // Calls from the title's gallery items into their scripts.
-#include "scenario/title_gallery.h"
+#include "scenario/title/title_gallery.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "scenario/scenario_host.h"
-#include "scenario/title_flags.h"
-#include "scenario/title_menu.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/title/title_flags.h"
+#include "scenario/title/title_menu.h"
 #include "script/lua_script.h"
 #include "vlib/path_table.h"
 

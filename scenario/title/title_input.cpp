@@ -1,5 +1,5 @@
 // The title's pad and button translation.
-#include "scenario/title_input.h"
+#include "scenario/title/title_input.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "scenario/title_screen.h"
+#include "scenario/title/title_screen.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Title items: reading their files, building them cell by cell, animating
 // and drawing them.
-#include "scenario/title_item.h"
+#include "scenario/title/title_item.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +16,9 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/device_log.h"
 #include "platform/gpu/device.h"
-#include "scenario/title_curves.h"
-#include "scenario/title_flags.h"
-#include "scenario/title_screen.h"
+#include "scenario/title/title_curves.h"
+#include "scenario/title/title_flags.h"
+#include "scenario/title/title_screen.h"
 #include "vlib/file_access.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"

@@ -1,5 +1,5 @@
 // The title's item sub-menu.
-#include "scenario/title_menu.h"
+#include "scenario/title/title_menu.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,10 +7,10 @@
 
 #include "app/shell_sound.h"
 #include "graphics/font_preset.h"
-#include "scenario/message_window.h"
-#include "scenario/select_menu.h"
-#include "scenario/title_flags.h"
-#include "scenario/title_screen.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/title/title_flags.h"
+#include "scenario/title/title_screen.h"
 #include "ui/frame_menu.h"
 #include "vlib/path_table.h"
 

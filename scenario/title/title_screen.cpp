@@ -1,6 +1,6 @@
 // The title screen process: its state, frame update, drawing and the window
 // messages of mouse and keys.
-#include "scenario/title_screen.h"
+#include "scenario/title/title_screen.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,12 +21,12 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/screen_draw_state.h"
-#include "scenario/title_flags.h"
-#include "scenario/title_input.h"
-#include "scenario/title_menu.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/screen_draw_state.h"
+#include "scenario/title/title_flags.h"
+#include "scenario/title/title_input.h"
+#include "scenario/title/title_menu.h"
 #include "script/script_variables.h"
 #include "ui/frame_menu.h"
 #include "vlib/path_table.h"

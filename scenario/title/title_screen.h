@@ -12,7 +12,7 @@
 
 #include "core/process.h"
 #include "graphics/title_cursor.h"
-#include "scenario/title_item.h"
+#include "scenario/title/title_item.h"
 
 class CBalloon;
 

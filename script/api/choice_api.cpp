@@ -12,12 +12,12 @@
 #include <tolua++.h>
 #include <lua.hpp>
 
-#include "scenario/choice_functions.h"
-#include "scenario/page_functions.h"
-#include "scenario/save_point.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/scene_queries.h"
-#include "scenario/script_controls.h"
+#include "scenario/layers/choice_functions.h"
+#include "scenario/messages/page_functions.h"
+#include "scenario/player/scene_queries.h"
+#include "scenario/player/script_controls.h"
+#include "scenario/saves/save_point.h"
+#include "scenario/saves/save_slot_file.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

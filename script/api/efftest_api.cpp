@@ -9,11 +9,11 @@
 #include <lua.hpp>
 
 #include "core/process.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_list.h"
 #include "field/effect_test_scene.h"
 #include "platform/gpu/math.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 #include "vlib/path_table.h"

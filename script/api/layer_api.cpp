@@ -9,10 +9,10 @@
 // to single precision.
 #include <lua.hpp>
 
-#include "scenario/layer_functions.h"
-#include "scenario/link_functions.h"
-#include "scenario/links.h"
-#include "scenario/picture_functions.h"
+#include "scenario/layers/layer_functions.h"
+#include "scenario/layers/link_functions.h"
+#include "scenario/layers/links.h"
+#include "scenario/layers/picture_functions.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

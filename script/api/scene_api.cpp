@@ -5,8 +5,8 @@
 // (script/api/bound_function.h).
 #include <lua.hpp>
 
-#include "effect/scene_manager.h"
-#include "scenario/staff_roll.h"
+#include "effect/engine/scene_manager.h"
+#include "scenario/title/staff_roll.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 

@@ -11,12 +11,12 @@
 
 #include <lua.hpp>
 
-#include "scenario/back_voices.h"
-#include "scenario/channel_sounds.h"
-#include "scenario/music_functions.h"
-#include "scenario/random_lots.h"
-#include "scenario/speaker_voices.h"
-#include "scenario/voice_functions.h"
+#include "scenario/messages/back_voices.h"
+#include "scenario/messages/channel_sounds.h"
+#include "scenario/messages/music_functions.h"
+#include "scenario/messages/speaker_voices.h"
+#include "scenario/messages/voice_functions.h"
+#include "scenario/player/random_lots.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

@@ -7,10 +7,10 @@
 // arguments they do not pass on, or give a fixed result.
 #include <lua.hpp>
 
-#include "scenario/message_face.h"
-#include "scenario/model_figures.h"
-#include "scenario/picture_functions.h"
-#include "scenario/touch_areas.h"
+#include "scenario/layers/model_figures.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/touch_areas.h"
+#include "scenario/messages/message_face.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

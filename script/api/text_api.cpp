@@ -7,9 +7,9 @@
 // give a fixed result.
 #include <lua.hpp>
 
-#include "scenario/page_functions.h"
-#include "scenario/picture_functions.h"
-#include "scenario/text_functions.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/messages/page_functions.h"
+#include "scenario/messages/text_functions.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

@@ -11,12 +11,12 @@
 
 #include <lua.hpp>
 
-#include "scenario/scenario_host.h"
-#include "scenario/title_flags.h"
-#include "scenario/title_gallery.h"
-#include "scenario/title_item.h"
-#include "scenario/title_menu.h"
-#include "scenario/title_screen.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/title/title_flags.h"
+#include "scenario/title/title_gallery.h"
+#include "scenario/title/title_item.h"
+#include "scenario/title/title_menu.h"
+#include "scenario/title/title_screen.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

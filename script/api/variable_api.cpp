@@ -8,7 +8,7 @@
 // string.
 #include <lua.hpp>
 
-#include "scenario/variable_functions.h"
+#include "scenario/player/variable_functions.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "battle/script_callbacks.h"
+#include "battle/system/script_callbacks.h"
 #include "battle/tests/unit_double.h"
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/master_tables.h"
 #include "platform/win/folders.h"
 #include "script/lua_script.h"

@@ -7,9 +7,9 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/big_explosion.h"
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
+#include "effect/engine/effect_list.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/toolkit/effect_model.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/capture_circle.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
+#include "effect/marks/capture_circle.h"
 
 namespace {
 

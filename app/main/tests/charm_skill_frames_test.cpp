@@ -6,9 +6,9 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/charm_skill.h"
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
+#include "effect/engine/effect_list.h"
+#include "effect/hits/charm_skill.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

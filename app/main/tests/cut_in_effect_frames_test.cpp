@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/cut_in.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/cut_in.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
 #include "platform/gpu/math.h"

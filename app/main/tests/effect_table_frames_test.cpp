@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/combo_burst.h"
-#include "effect/effect_list.h"
-#include "effect/trap_markers.h"
+#include "effect/engine/effect_list.h"
+#include "effect/hits/combo_burst.h"
+#include "effect/marks/trap_markers.h"
 #include "field/effect_test_scene.h"
 
 namespace {

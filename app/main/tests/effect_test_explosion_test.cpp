@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/explosion.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/explosion.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 #include "field/field_object.h"
 #include "field/figure_objects.h"
 #include "graphics/d3d_application.h"
@@ -20,7 +20,7 @@
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 #include "platform/win/window_keys.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 #include "script/script_variables.h"
 
 namespace {

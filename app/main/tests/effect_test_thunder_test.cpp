@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/lightning.h"
-#include "effect/thunder_strikes.h"
+#include "effect/engine/effect_list.h"
+#include "effect/thunder_shots/thunder_strikes.h"
+#include "effect/toolkit/lightning.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
 

@@ -7,9 +7,9 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/ember_bomb.h"
-#include "effect/lightning.h"
+#include "effect/engine/effect_list.h"
+#include "effect/fire/ember_bomb.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/galaxy_ball.h"
+#include "effect/engine/effect_list.h"
+#include "effect/spells/galaxy_ball.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/healing.h"
+#include "effect/engine/effect_list.h"
+#include "effect/healing/healing.h"
 #include "graphics/d3d_application.h"
 
 namespace {

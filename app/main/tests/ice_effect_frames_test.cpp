@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
-#include "effect/glaciation.h"
+#include "effect/engine/effect_list.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
-#include "effect/ice_needle_row.h"
+#include "effect/engine/effect_list.h"
+#include "effect/ice_wind_stone/ice_needle_row.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/iceberg.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/ice_wind_stone/iceberg.h"
 #include "graphics/field_model.h"
 
 namespace {

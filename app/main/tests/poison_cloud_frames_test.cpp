@@ -6,8 +6,8 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/poison_cloud.h"
+#include "effect/engine/effect_list.h"
+#include "effect/spells/poison_cloud.h"
 #include "platform/gpu/math.h"
 
 namespace {

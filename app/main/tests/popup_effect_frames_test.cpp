@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/billboard.h"
-#include "effect/effect_list.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/vertex_mgr.h"
 #include "graphics/d3d_application.h"
 
 namespace {

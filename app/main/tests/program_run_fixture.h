@@ -42,8 +42,8 @@
 #include "platform/win/sdl_event_feed.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/slot_table.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/slot_table.h"
 #include "tests/support/temp_home.h"
 #include "vlib/path_table.h"
 

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/effect_model.h"
-#include "effect/rotate_hit.h"
+#include "effect/engine/effect_list.h"
+#include "effect/hits/rotate_hit.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/main/tests/program_run_fixture.h"
-#include "battle/act_orders.h"
-#include "battle/enemy_unit.h"
-#include "battle/presentation_builders.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/presentation_builders.h"
+#include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
 #include "data/game_data_reset.h"
-#include "scenario/title_screen.h"
+#include "scenario/title/title_screen.h"
 
 namespace {
 

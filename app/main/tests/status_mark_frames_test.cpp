@@ -8,8 +8,8 @@
 #include <cstddef>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/bubble_wind_marks.h"
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
+#include "effect/marks/bubble_wind_marks.h"
 #include "graphics/d3d_application.h"
 
 namespace {

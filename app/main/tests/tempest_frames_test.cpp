@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_list.h"
-#include "effect/tempest.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_list.h"
+#include "effect/ice_wind_stone/tempest.h"
 #include "graphics/field_model.h"
 
 namespace {

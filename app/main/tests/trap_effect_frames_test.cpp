@@ -7,8 +7,8 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/trap_markers.h"
+#include "effect/engine/effect_list.h"
+#include "effect/marks/trap_markers.h"
 #include "field/effect_test_scene.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/wind_effects.h"
+#include "effect/engine/effect_list.h"
+#include "effect/ice_wind_stone/wind_effects.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/math.h"
 

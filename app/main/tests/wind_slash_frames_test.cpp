@@ -6,8 +6,8 @@
 #include <array>
 
 #include "app/main/tests/effect_test_run.h"
-#include "effect/effect_list.h"
-#include "effect/vertex_mgr.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/vertex_mgr.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <limits>
 
-#include "battle/action_classes.h"
-#include "battle/action_streams.h"
-#include "battle/hit_tests.h"
+#include "battle/damage/hit_tests.h"
+#include "battle/resolver/action_classes.h"
+#include "battle/resolver/action_streams.h"
 #include "battle/tests/valet_test_support.h"
 #include "data/valet_records.h"
 

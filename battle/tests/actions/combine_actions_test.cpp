@@ -1,6 +1,6 @@
 // Combining (gather and merge), retreat and the reset of a computer unit's
 // walked cells.
-#include "battle/combine_actions.h"
+#include "battle/actions/combine_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
 #include "battle/tests/hit_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
 
 namespace {

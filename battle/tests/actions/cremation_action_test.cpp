@@ -1,7 +1,7 @@
 // Cremation: how many pieces burn, which ones, the spared last piece of
 // the item in use, the enemies' carried objects, and the same burns after
 // reloading the same dungeon record.
-#include "battle/cremation_action.h"
+#include "battle/actions/cremation_action.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/data_store.h"
 
 namespace {

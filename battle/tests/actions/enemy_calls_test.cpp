@@ -1,7 +1,7 @@
 // Enemies calling others: the units a hit target calls from the floor's
 // lottery, the floor summon's ring, levels, conditions and refills, its
 // count on the expedition's record, and when its evaluator wants it.
-#include "battle/enemy_calls.h"
+#include "battle/actions/enemy_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/ai_evaluation.h"
-#include "battle/effect_evaluators.h"
-#include "battle/enemy_unit.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/effect_evaluators.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/game_style.h"
 
 namespace {

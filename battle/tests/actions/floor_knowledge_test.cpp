@@ -1,7 +1,7 @@
 // Detection, jamming, forgetting and removal: the detection flags and their
 // timed entries, the flag names and their joining text, the traps revealed
 // and hidden again, and which floor objects a removal takes.
-#include "battle/floor_knowledge.h"
+#include "battle/actions/floor_knowledge.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The floor-wide state actions: darkness, stopped time, loss, alert and
 // anacoustic field with their removals; the forcing guard and the forced
 // party cue; the shown darkness over the terrain's factor.
-#include "battle/floor_wide_actions.h"
+#include "battle/actions/floor_wide_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
-#include "battle/use_context.h"
 
 namespace {
 

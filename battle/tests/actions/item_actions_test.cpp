@@ -1,6 +1,6 @@
 // Refining and appending to the user's equipment, forgetting identified
 // items, and the evaluator of forgetting.
-#include "battle/item_actions.h"
+#include "battle/actions/item_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/ai_evaluation.h"
-#include "battle/logic_config.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/logic/logic_config.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"

@@ -2,7 +2,7 @@
 // member (and lost where no cell is left), fragile pieces breaking on the
 // breakage stream, equipment dropped onto the member's cell or over the
 // floor by rings, and equipment taken off by slot.
-#include "battle/item_loss_actions.h"
+#include "battle/actions/item_loss_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
-#include "battle/hit_tests.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/damage/hit_tests.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/data_store.h"
 #include "data/tests/data_test_support.h"
 

@@ -1,15 +1,15 @@
 // The knock-back: how far a throw goes, chains of pushed units and what
 // stops them, units that never move, defeated targets thrown with their
 // HP kept, the turn about, and the collision damage.
-#include "battle/knockback_action.h"
+#include "battle/actions/knockback_action.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/push_units.h"
+#include "battle/actions/push_units.h"
+#include "battle/acts/act_action.h"
 #include "battle/tests/attack_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The collision record of a knock-back: the unit as it is when the record
 // is made, the caller's values, and the chain link it waits for.
-#include "battle/knockback_record.h"
+#include "battle/actions/knockback_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The message action: its timing, the pending arguments it fills in by
 // owner and key, and the arguments it drops once they are 30 seconds old.
-#include "battle/message_action.h"
+#include "battle/actions/message_action.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/condition_test_support.h"
 #include "core/elapsed_clock.h"
 

@@ -1,16 +1,16 @@
 // The walk, dash and swap actions: the walk's plan and the cells it
 // borrows, the dash's direction and stops, the swap's cells, its end of a
 // hug and its evaluator.
-#include "battle/move_actions.h"
+#include "battle/actions/move_actions.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/path_log.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/system/system.h"
 #include "battle/tests/attack_test_support.h"
+#include "battle/units/path_log.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reservations: the delay a created record gets, when the countdown fires
 // it by its unit's speed, and which records a cancelling action removes.
-#include "battle/reservations.h"
+#include "battle/actions/reservations.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/action_factory.h"
+#include "battle/resolver/action_factory.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"

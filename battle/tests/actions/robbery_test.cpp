@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/ai_evaluation.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_config.h"
-#include "battle/steal_action.h"
-#include "battle/take_action.h"
+#include "battle/actions/steal_action.h"
+#include "battle/actions/take_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/logic/logic_config.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/script_vars.h"
 

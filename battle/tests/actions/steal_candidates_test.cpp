@@ -1,7 +1,7 @@
 // The steal candidates: which drop records the game style admits, how the
 // difficulty table hides the style table's records of the same id, and
 // which records can never be taken.
-#include "battle/steal_candidates.h"
+#include "battle/actions/steal_candidates.h"
 
 #include <gtest/gtest.h>
 

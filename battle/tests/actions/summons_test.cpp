@@ -6,12 +6,12 @@
 #include <climits>
 #include <vector>
 
-#include "battle/ai_evaluation.h"
-#include "battle/enemy_unit.h"
-#include "battle/summon_actions.h"
-#include "battle/summon_random.h"
+#include "battle/actions/summon_actions.h"
+#include "battle/actions/summon_random.h"
+#include "battle/ai/ai_evaluation.h"
 #include "battle/tests/condition_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/ai_evaluation.h"
-#include "battle/bomb_action.h"
-#include "battle/enemy_unit.h"
-#include "battle/sweets_action.h"
+#include "battle/actions/bomb_action.h"
+#include "battle/actions/sweets_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/data_store.h"
 
 namespace {

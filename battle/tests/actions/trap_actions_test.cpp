@@ -1,7 +1,7 @@
 // The trap and zone actions: rings of traps around a computer unit, shares
 // of the room cells by ratio and by the skill's "area-ratio" entry, traps
 // on the use's area, and the zone under the user with its refusal line.
-#include "battle/trap_actions.h"
+#include "battle/actions/trap_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/condition_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "data/param_store.h"
 #include "data/tests/data_test_support.h"
 #include "tools/doc_json_reader.h"

@@ -1,6 +1,6 @@
 // The sacrifice, the drain, the step request after a robbery and the
 // hit-only action.
-#include "battle/unit_effect_actions.h"
+#include "battle/actions/unit_effect_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/steal_action.h"
+#include "battle/actions/steal_action.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "data/script_vars.h"

@@ -2,21 +2,21 @@
 // the pending companion of the expedition's record, a companion summoned as
 // a participant, the companions sent away for a summon, and the calls of
 // resting companions.
-#include "battle/valet_entry.h"
+#include "battle/actions/valet_entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "battle/act_orders.h"
-#include "battle/action_streams.h"
-#include "battle/companion_line.h"
-#include "battle/effect_resolution.h"
+#include "battle/actions/valet_summons.h"
+#include "battle/acts/act_orders.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/resolver/effect_resolution.h"
 #include "battle/tests/valet_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/valet_summons.h"
-#include "battle/valet_unit.h"
+#include "battle/units/companion_line.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/valet_unit.h"
 #include "data/valet_records.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The valets' repositioning: the remembered cells and the user's spiral,
 // the formation and its count, a blocked planned cell, hugged valets, the
 // file's order and penalties, the application and the after-hook.
-#include "battle/valet_reposition.h"
+#include "battle/actions/valet_reposition.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@
 #include <set>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/cell_search.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/ai/range_table.h"
+#include "battle/system/system.h"
 #include "battle/tests/hit_test_support.h"
 #include "battle/tests/range_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/valet_unit.h"
+#include "battle/units/cell_search.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 
 namespace {

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/hit_tests.h"
-#include "battle/logic_random.h"
-#include "battle/skill_queues.h"
-#include "battle/system.h"
+#include "battle/actions/vital_actions.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/damage/hit_tests.h"
+#include "battle/logic/logic_random.h"
+#include "battle/logic/skill_queues.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
-#include "battle/use_context.h"
-#include "battle/vital_actions.h"
 #include "data/data_store.h"
 
 namespace {

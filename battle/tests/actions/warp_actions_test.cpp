@@ -2,7 +2,7 @@
 // the rings around them, a free cell nearby, the warp stream among several),
 // who it leaves in place, the hugs it ends, the party that joins it; the
 // oust's hit and the conditions it moves; their evaluators.
-#include "battle/warp_actions.h"
+#include "battle/actions/warp_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/system/system.h"
 #include "battle/tests/attack_test_support.h"
 #include "core/random_engine.h"
 #include "data/data_store.h"

@@ -2,15 +2,15 @@
 // unit while it lives and where it puts it back when it ends; the warp a
 // computer unit observes: its destination, its shared relocation, the
 // skills it lets through and whether the observer notices it.
-#include "battle/warping.h"
+#include "battle/actions/warping.h"
 
 #include <gtest/gtest.h>
 
+#include "battle/ai/unit_skill_list.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/unit_hold.h"
-#include "battle/unit_skill_list.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
+#include "battle/units/unit_hold.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

@@ -1,7 +1,7 @@
 // The unit-pair rule of the order factories: one unit is the subject, a
 // pair is an id list without subject, and the rows whose single form never
 // waits for actors; the singly display of one unit alone.
-#include "battle/act_factories.h"
+#include "battle/acts/act_factories.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The act layer's helpers: random draws pinned by their rules, directions,
 // rectangles, remaps, floor cells, stoppers, the defeat line, placing a unit
 // for its actor and the moments of the timing kinds.
-#include "battle/act_helpers.h"
+#include "battle/acts/act_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "battle/act_orders.h"
-#include "battle/act_random.h"
-#include "battle/act_suborders.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_random.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/act_test_support.h"
 #include "core/random_seed.h"
 #include "data/text_table.h"

@@ -1,7 +1,7 @@
 // Act unit views: what a view copies of a battle unit, how copies and moves
 // treat its records, the HP change accumulator, the hit queries, and the
 // number shown for an HP change.
-#include "battle/act_unit.h"
+#include "battle/acts/act_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "battle/act_action.h"
-#include "battle/act_hp_change.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_hp_change.h"
 #include "battle/tests/act_test_support.h"
 
 namespace {

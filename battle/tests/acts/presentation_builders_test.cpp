@@ -1,7 +1,7 @@
 // The presentation builders: the place and stamp a skill's presentation
 // action takes when built, the living units it lists, the removal of the
 // floor's traps, and the defeat of every enemy at once.
-#include "battle/presentation_builders.h"
+#include "battle/acts/presentation_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/enemy_unit.h"
-#include "battle/log_sequence.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/master_tables.h"
 
 namespace {

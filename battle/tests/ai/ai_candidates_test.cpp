@@ -1,6 +1,6 @@
 // The candidate list of a computer unit's skill choice: its order by the
 // engine state, the last used skill, skill sets, the reach and sight gates.
-#include "battle/ai_candidates.h"
+#include "battle/ai/ai_candidates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // The selection loop of a computer unit's skill choice: which candidate is
 // rolled and used, the fallback to the basic attack, the chain, and which
 // of the controller's engines a decision moves.
-#include "battle/ai_choice.h"
+#include "battle/ai/ai_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "battle/npc_entries.h"
-#include "battle/skill_resolver.h"
+#include "battle/actions/warping.h"
+#include "battle/logic/npc_entries.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/use_context.h"
 #include "battle/tests/ai_choice_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/use_context.h"
-#include "battle/warping.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

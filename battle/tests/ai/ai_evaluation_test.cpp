@@ -1,7 +1,7 @@
 // The scoring of plans by the evaluators of a skill's effect rows: which
 // rows are weighed, what each verdict does to a plan, the prior handed on
 // within a plan, and which single units a scored skill accepts.
-#include "battle/ai_evaluation.h"
+#include "battle/ai/ai_evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/ai_plans.h"
-#include "battle/system.h"
+#include "battle/ai/ai_plans.h"
+#include "battle/system/system.h"
 #include "battle/tests/ai_plans_test_support.h"
 
 namespace {

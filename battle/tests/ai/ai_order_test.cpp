@@ -1,6 +1,6 @@
 // The movers' descending order of float keys keeps NaN keys last and stays
 // a strict weak order, so a stable sort keeps equal keys in their order.
-#include "battle/ai_order.h"
+#include "battle/ai/ai_order.h"
 
 #include <gtest/gtest.h>
 

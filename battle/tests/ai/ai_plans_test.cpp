@@ -1,7 +1,7 @@
 // A computer unit's plans for one candidate skill: kept misses, the leader
 // a valet spares, full-HP allies, a self-hitting skill, fixed shapes, the
 // kind-121 exclusion and the whole weighing of a candidate.
-#include "battle/ai_plans.h"
+#include "battle/ai/ai_plans.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/ai_plans_test_support.h"
 
 namespace {

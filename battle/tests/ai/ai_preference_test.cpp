@@ -1,16 +1,16 @@
 // Which plan a computer unit prefers and at whom it aims: the player before
 // a nearer valet, bosses on boss floors, hostile valet skills without an
 // enemy, the largest plans, and the pick of the primary target.
-#include "battle/ai_preference.h"
+#include "battle/ai/ai_preference.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/ai_plans_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/unit_ai.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The passive effects that add, force and forbid a computer unit's skills:
 // the conditional substitute, the HP band, the strike-gated skill drawn
 // once per round, once-only skills and the first-round forced skill.
-#include "battle/ai_restrictions.h"
+#include "battle/ai/ai_restrictions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The greedy approach of computer units, the two exit movers and the
 // reservation guard of a boss.
-#include "battle/approach.h"
+#include "battle/ai/approach.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/enemy_unit.h"
-#include "battle/logic_cells.h"
-#include "battle/reserved_position.h"
-#include "battle/system.h"
-#include "battle/target_distances.h"
+#include "battle/actions/reserved_position.h"
+#include "battle/acts/act_orders.h"
+#include "battle/ai/target_distances.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"
 #include "data/save_record.h"

@@ -1,20 +1,20 @@
 // The chase toward a target, the flight from points and the walk off the
 // trail: which neighbouring cell each takes and when it keeps its place.
-#include "battle/chase_flee.h"
+#include "battle/ai/chase_flee.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/logic_cells.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/ai/range_table.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
 #include "battle/tests/two_room_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/unit_ai.h"
 
 namespace {
 

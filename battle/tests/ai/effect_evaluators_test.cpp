@@ -2,7 +2,7 @@
 // evaluator is reached through, the table by effect kind, the evaluators of
 // the floor-wide effects, the item drop and the trap placement, and the
 // usage-rate evaluator with its parameter tables.
-#include "battle/effect_evaluators.h"
+#include "battle/ai/effect_evaluators.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/floor_effect_evaluators.h"
-#include "battle/system.h"
+#include "battle/ai/floor_effect_evaluators.h"
+#include "battle/ai/usage_rate_evaluation.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_controllers.h"
-#include "battle/usage_rate_evaluation.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
 #include "data/param_store.h"
 #include "tools/doc_json_reader.h"

@@ -1,7 +1,7 @@
 // Range shapes placed on a drawn floor: the options that trim them by
 // passable cells, spreading from the user, walls beside the user, the
 // user's room and connection to the user.
-#include "battle/range_area.h"
+#include "battle/ai/range_area.h"
 
 #include <gtest/gtest.h>
 

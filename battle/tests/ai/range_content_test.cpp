@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "battle/range_cells.h"
-#include "battle/range_table.h"
-#include "battle/unit_values.h"
+#include "battle/ai/range_cells.h"
+#include "battle/ai/range_table.h"
+#include "battle/units/unit_values.h"
 #include "data/master_tables.h"
 #include "data/tests/data_test_support.h"
 

@@ -1,7 +1,7 @@
 // The range table: reading shapes and references from small documents, the
 // lookup's volume fallback and ladders, facing lists, the line variant and
 // the all-facing union, and the reload after the game data's reset.
-#include "battle/range_table.h"
+#include "battle/ai/range_table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_services.h"
-#include "battle/range_cells.h"
+#include "battle/ai/range_cells.h"
+#include "battle/system/battle_services.h"
 #include "battle/tests/range_test_support.h"
 #include "data/data_store.h"
 #include "data/tests/data_test_support.h"

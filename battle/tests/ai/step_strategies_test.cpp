@@ -2,7 +2,7 @@
 // engines, the once-per-round observation with its chance, the target
 // choice over the leader and the companions, and the aging of the pending
 // unit.
-#include "battle/step_strategies.h"
+#include "battle/ai/step_strategies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The relation types by side and object flag, meddling units under the
 // treatment records, and the reach tests.
-#include "battle/target_relations.h"
+#include "battle/ai/target_relations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The line of fire from and into corridors over a cell list in any order,
 // and the searches for the first unit to hit.
-#include "battle/targeting.h"
+#include "battle/ai/targeting.h"
 
 #include <gtest/gtest.h>
 

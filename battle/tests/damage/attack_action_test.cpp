@@ -3,7 +3,7 @@
 // its shared percentages and caps on the critical stream, the weapon's
 // presentation before the hits, the passive source and the attack kind's
 // predicate.
-#include "battle/attack_action.h"
+#include "battle/damage/attack_action.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <limits>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/action_factory.h"
-#include "battle/ai_evaluation.h"
-#include "battle/effect_evaluators.h"
-#include "battle/hit_avoidance.h"
-#include "battle/system.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/ai/effect_evaluators.h"
+#include "battle/damage/hit_avoidance.h"
+#include "battle/resolver/action_factory.h"
+#include "battle/system/system.h"
 #include "battle/tests/attack_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/unit_ai.h"
 #include "data/passive_table.h"
 
 namespace {

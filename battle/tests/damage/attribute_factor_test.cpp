@@ -8,10 +8,10 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/attack_action.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
+#include "battle/damage/attack_action.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/enemy_unit.h"
 
 namespace {
 

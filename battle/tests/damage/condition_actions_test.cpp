@@ -1,14 +1,14 @@
 // The condition actions: where a skill's condition takes its chance from,
 // greed's one condition, the floor-wide refresh, the once-logged line of
 // the bad-condition reaction, and the evaluators of kinds 4, 5 and 61.
-#include "battle/condition_actions.h"
+#include "battle/damage/condition_actions.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_suborders.h"
-#include "battle/action_classes.h"
-#include "battle/ai_evaluation.h"
-#include "battle/condition_adding.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/ai_evaluation.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/resolver/action_classes.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 

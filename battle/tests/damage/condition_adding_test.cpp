@@ -3,7 +3,7 @@
 // conditions, and the wear condition. Draws are pinned by their streams'
 // states; the expected outcomes were worked out by hand from the xorshift
 // steps (13, 17, 5) of the dungeon record's streams.
-#include "battle/condition_adding.h"
+#include "battle/damage/condition_adding.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <cstring>
 #include <limits>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/condition_actions.h"
-#include "battle/logic_target_record.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/damage/condition_actions.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/resolver/use_context.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

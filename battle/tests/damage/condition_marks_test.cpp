@@ -1,16 +1,16 @@
 // The marks conditions leave on computer units' controllers: a companion's
 // shortened conditions, the counter 0x24000012 starts on its giver, and
 // what 0x24000008 and 0x24000009 do to a unit that newly takes them.
-#include "battle/condition_marks.h"
+#include "battle/damage/condition_marks.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/condition_adding.h"
+#include "battle/damage/condition_adding.h"
 #include "battle/tests/condition_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/valet_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/valet_unit.h"
 #include "data/master_tables.h"
 
 namespace {

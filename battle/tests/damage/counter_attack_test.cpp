@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/attack_action.h"
-#include "battle/logic_services.h"
-#include "battle/system.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/damage/attack_action.h"
+#include "battle/logic/logic_services.h"
+#include "battle/system/system.h"
 #include "battle/tests/attack_test_support.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/action_streams.h"
-#include "battle/attack_action.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/damage/attack_action.h"
+#include "battle/resolver/action_streams.h"
+#include "battle/system/system.h"
 #include "battle/tests/attack_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The avoidance of an action's target: a fallen target, an unavoidable
 // effect, the kept answer, the guard, the summed evasion and the effect's
 // own percentage, with the chances drawn from the actions' chance stream.
-#include "battle/hit_avoidance.h"
+#include "battle/damage/hit_avoidance.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/action_streams.h"
+#include "battle/resolver/action_streams.h"
 #include "battle/tests/hit_test_support.h"
 
 namespace {

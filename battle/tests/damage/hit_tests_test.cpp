@@ -1,14 +1,14 @@
 // The hit tests of the curse, appraisal, capture and unequip: who is
 // rejected before anything is kept, what the party's items decide, the
 // attempt count of a capture, and which stream each chance is drawn from.
-#include "battle/hit_tests.h"
+#include "battle/damage/hit_tests.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "battle/action_streams.h"
+#include "battle/resolver/action_streams.h"
 #include "battle/tests/hit_test_support.h"
 #include "data/game_style.h"
 

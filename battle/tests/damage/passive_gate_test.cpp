@@ -2,7 +2,7 @@
 // pick from: which kinds count for which units, the HP window, the
 // strike-gated chance kept for the round, and the records held back only
 // once used.
-#include "battle/passive_gate.h"
+#include "battle/damage/passive_gate.h"
 
 #include <gtest/gtest.h>
 

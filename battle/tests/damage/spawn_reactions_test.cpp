@@ -1,7 +1,7 @@
 // The spawn reactions of a hit unit: the transformation and the split take
 // the unit's place (it leaves the unit map without a defeat), the
 // reinforcements come beside it; where no cell is free nothing happens.
-#include "battle/spawn_reactions.h"
+#include "battle/damage/spawn_reactions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/master_tables.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "battle/battle_restore.h"
-#include "battle/lifecycle.h"
+#include "battle/system/battle_restore.h"
+#include "battle/system/lifecycle.h"
 #include "core/log.h"
 #include "data/data_store.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/enemy_status_record.h"
+#include "battle/units/enemy_status_record.h"
 #include "core/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

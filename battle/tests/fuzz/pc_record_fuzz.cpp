@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/unit_controllers.h"
+#include "battle/units/unit_controllers.h"
 #include "data/save_packer.h"
 #include "vlib/doc_reader.h"
 

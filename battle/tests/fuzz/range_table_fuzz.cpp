@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "battle/range_cells.h"
-#include "battle/range_table.h"
+#include "battle/ai/range_cells.h"
+#include "battle/ai/range_table.h"
 #include "vlib/doc_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/player_unit.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"

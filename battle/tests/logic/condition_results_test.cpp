@@ -1,11 +1,11 @@
 // The turn-end step of a unit's conditions as orders: standing conditions,
 // the condition marks after a change, conditions a party member lost
 // leaving the linked units, and floor objects that ran out.
-#include "battle/condition_results.h"
+#include "battle/logic/condition_results.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/master_tables.h"
 

@@ -1,14 +1,14 @@
 // The floor's countdowns at the player's turn end: the stopped world and the
 // loss run out with their orders and lines, the periodic traps fill the
 // floor up to their limits, and the darkness lifts once nobody keeps it.
-#include "battle/floor_countdowns.h"
+#include "battle/logic/floor_countdowns.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_suborders.h"
-#include "battle/floor_objects.h"
-#include "battle/logic_services.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/logic/logic_services.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/floor_objects.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 

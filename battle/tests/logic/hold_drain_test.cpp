@@ -1,7 +1,7 @@
 // The holder's drain at the turn end: which attack row of the drain passive
 // applies at the holder's count, the damage it deals to the held unit, and
 // the drain line the holder pays it with.
-#include "battle/hold_drain.h"
+#include "battle/logic/hold_drain.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "battle/effect_resolution.h"
-#include "battle/hp_change.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
+#include "battle/logic/hp_change.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/master_tables.h"
 

@@ -2,7 +2,7 @@
 // passives that turn or remove regeneration, the floor's caps, the damage
 // factors, the floor key's extremes, and their application with the HP
 // orders, the floating numbers and the deaths.
-#include "battle/hp_change.h"
+#include "battle/logic/hp_change.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/last_sources.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/last_sources.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

@@ -1,6 +1,6 @@
 // Rectangle distances, who blocks whom, single steps with their diagonal
 // and slide rules, the direction filters and the integer wrap.
-#include "battle/logic_cells.h"
+#include "battle/logic/logic_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/cell_search.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/cell_search.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Settling a condition change: form changes (visible or silent, disguises,
 // HP after a new maximum), the take-over that skips the form and level
 // steps, hugs that end, and the end lines with their timing and flag.
-#include "battle/logic_condition_change.h"
+#include "battle/logic/logic_condition_change.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/enemy_unit.h"
 #include "battle/tests/logic_emitter_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_hold.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_hold.h"
 
 namespace {
 

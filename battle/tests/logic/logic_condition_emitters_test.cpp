@@ -1,7 +1,7 @@
 // The two flavours of condition-change emission: which orders or sub-orders
 // a form change, an end line, a hug and a returned level give, in which
 // order, and about which units.
-#include "battle/logic_condition_emitters.h"
+#include "battle/logic/logic_condition_emitters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/logic_resolver_entries.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/logic_resolver_entries.h"
 #include "battle/tests/logic_emitter_support.h"
-#include "battle/unit_hold.h"
+#include "battle/units/unit_hold.h"
 
 namespace {
 

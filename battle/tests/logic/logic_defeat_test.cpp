@@ -2,15 +2,15 @@
 // act that takes the unit off the field, the player's own defeat record,
 // the condition display of a report, and a defeat that gives the same acts
 // after a save and a load.
-#include "battle/logic_defeat.h"
+#include "battle/logic/logic_defeat.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
-#include "battle/player_unit.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/valet_unit.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"
 #include "data/script_vars.h"

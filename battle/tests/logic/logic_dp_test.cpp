@@ -1,13 +1,13 @@
 // DP changes: the band rates, the ceiling, newly usable skills, the turn-end
 // drain and what each flavour emits.
-#include "battle/logic_dp.h"
+#include "battle/logic/logic_dp.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_suborders.h"
-#include "battle/battle_services.h"
-#include "battle/player_unit.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/battle_services.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/player_unit.h"
 #include "data/data_store.h"
 #include "data/game_data_reset.h"
 

@@ -1,16 +1,16 @@
 // Breaking a hug with its acts, the weighted ids of a parameter record less
 // one id, and a companion marked inactive.
-#include "battle/logic_hug.h"
+#include "battle/logic/logic_hug.h"
 
 #include <gtest/gtest.h>
 
 #include <typeinfo>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/logic_resolver_entries.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/logic_resolver_entries.h"
 #include "battle/tests/logic_emitter_support.h"
-#include "battle/unit_hold.h"
+#include "battle/units/unit_hold.h"
 #include "data/param_store.h"
 #include "tools/doc_json_reader.h"
 

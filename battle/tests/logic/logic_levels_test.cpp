@@ -1,12 +1,12 @@
 // Level results: the level act, the rise and fall lines, the skills learnt
 // and the presentation on the learners, in order and sub-order form.
-#include "battle/logic_levels.h"
+#include "battle/logic/logic_levels.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_suborders.h"
-#include "battle/player_unit.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/player_unit.h"
 
 namespace {
 

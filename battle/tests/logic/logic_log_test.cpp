@@ -1,15 +1,15 @@
 // The turn logic's log constructors: who a line is about, whether it waits
 // for actors, its stamp, and whether the text is taken or shared.
-#include "battle/logic_log.h"
+#include "battle/logic/logic_log.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "battle/lifecycle.h"
-#include "battle/log_sequence.h"
+#include "battle/logic/turn_context.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/log_sequence.h"
 #include "battle/tests/act_test_support.h"
-#include "battle/turn_context.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The weighted walk shared by the picks, the 32-bit picks' draws, the
 // weighted-list shuffle and the 64-bit shuffle of ids, pinned by outputs
 // worked out from the generators' steps by hand.
-#include "battle/logic_random.h"
+#include "battle/logic/logic_random.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "battle/ai_order.h"
+#include "battle/ai/ai_order.h"
 
 namespace {
 

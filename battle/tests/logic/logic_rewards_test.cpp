@@ -1,15 +1,15 @@
 // Defeat rewards: the experience formula, its shares, companions away from
 // the floor, the level cap, and an enemy's stock.
-#include "battle/logic_rewards.h"
+#include "battle/logic/logic_rewards.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "battle/enemy_unit.h"
-#include "battle/player_unit.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"
 #include "data/script_vars.h"

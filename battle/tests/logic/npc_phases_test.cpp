@@ -1,7 +1,7 @@
 // The non-player phases over scripted unit steps: which units step, in
 // which order and with which step and mode, the extra-action grant, the
 // trigger queue, when a pass repeats, and the cap on its repeats.
-#include "battle/npc_phases.h"
+#include "battle/logic/npc_phases.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <functional>
 #include <map>
 
-#include "battle/act_orders.h"
-#include "battle/enemy_unit.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/logic/unit_turn.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_turn.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

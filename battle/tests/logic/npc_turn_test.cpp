@@ -1,7 +1,7 @@
 // An enemy's step: the boss held on its reserved cell, bounded reach,
 // withdrawal of a timid enemy, the quadrant patrol of a room, following the
 // leader out, the back step's touching test, and the dispatch by kind.
-#include "battle/npc_turn.h"
+#include "battle/logic/npc_turn.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/system/system.h"
 #include "battle/tests/two_room_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"
 #include "data/save_record.h"

@@ -1,16 +1,16 @@
 // The round upkeep of valets and enemies: the nap and the wake, what a
 // napping enemy still gets, the natural regeneration and losses of a
 // valet, and the whole HP that come out of the drain accumulator.
-#include "battle/npc_upkeep.h"
+#include "battle/logic/npc_upkeep.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/enemy_unit.h"
-#include "battle/floor_objects.h"
-#include "battle/player_unit.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/valet_unit.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/floor_objects.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 
 namespace {

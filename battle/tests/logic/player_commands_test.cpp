@@ -1,14 +1,14 @@
 // The player's attack command: the double strike's motions and when the
 // second strike is made.
-#include "battle/player_commands.h"
+#include "battle/logic/player_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_action.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 

@@ -1,15 +1,15 @@
 // The player's upkeep: TP consumption and its voices, starvation and the
 // refill after eating, hunger blocking HP gains, the turn toggle of the
 // turn pass, and the DP the companions living on it drain at the end.
-#include "battle/player_upkeep.h"
+#include "battle/logic/player_upkeep.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "battle/player_unit.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

@@ -1,13 +1,13 @@
 // The round-end upkeep: when a spawn check falls due and whether it brings
 // an enemy in, the spawn count's draw, the floor effects running out, and
 // the reservations counting down with the round.
-#include "battle/round_end_upkeep.h"
+#include "battle/logic/round_end_upkeep.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/enemy_unit.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/save_record.h"

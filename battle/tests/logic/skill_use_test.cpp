@@ -1,18 +1,18 @@
 // The skill use around a scripted resolver: the show-log step of every use,
 // the result when the user's cell changed, where the moved units' view
 // updates go, and the weapon flick's facing.
-#include "battle/skill_use.h"
+#include "battle/logic/skill_use.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "battle/item_io.h"
-#include "battle/log_sequence.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/actions/item_io.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/use_context.h"
+#include "battle/units/player_unit.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

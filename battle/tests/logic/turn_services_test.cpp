@@ -1,15 +1,15 @@
 // The unit-map snapshot and the moved-unit comparison, the reaction aim's
 // cases that need no range, and the pick-up under the player.
-#include "battle/turn_services.h"
+#include "battle/logic/turn_services.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/floor_items.h"
-#include "battle/player_unit.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/ai/range_table.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
+#include "battle/units/floor_items.h"
+#include "battle/units/player_unit.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 

@@ -2,7 +2,7 @@
 // turn it (wandering, staggering, keeping out of enemies' reach), the halt
 // of the player's run, the step-choice loop, and the replay of the
 // dungeon record's step engines after a reload.
-#include "battle/unit_step.h"
+#include "battle/logic/unit_step.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/settings_values.h"
-#include "battle/act_orders.h"
-#include "battle/battle_main.h"
-#include "battle/logic_cells.h"
-#include "battle/range_table.h"
+#include "battle/acts/act_orders.h"
+#include "battle/ai/range_table.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/system/battle_main.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
 #include "data/data_store.h"

@@ -1,19 +1,19 @@
 // The unit-turn protocol: the turn-end flags and counters by kind of
 // command, the schedule of the non-player phases, and which queued
 // reaction runs after the command.
-#include "battle/unit_turn.h"
+#include "battle/logic/unit_turn.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_orders.h"
-#include "battle/battle_main.h"
-#include "battle/floor_items.h"
-#include "battle/player_unit.h"
-#include "battle/skill_resolver.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/logic/unit_step.h"
+#include "battle/resolver/skill_resolver.h"
+#include "battle/system/battle_main.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_step.h"
+#include "battle/units/floor_items.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

@@ -2,21 +2,21 @@
 // shared cell, the corridor's diagonal contact, keeping its distance from
 // enemies, and the follow-up step that only exists for a valet ahead that
 // has a changed position.
-#include "battle/valet_turn.h"
+#include "battle/logic/valet_turn.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/npc_entries.h"
-#include "battle/npc_turn.h"
-#include "battle/system.h"
+#include "battle/acts/act_orders.h"
+#include "battle/logic/npc_entries.h"
+#include "battle/logic/npc_turn.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
-#include "battle/valet_order.h"
-#include "battle/valet_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/valet_order.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

@@ -1,14 +1,14 @@
 // The resolver's own action classes: the bases and mixins each is reached
 // through, the rows the built-in ones apply, and what they answer until
 // their rules come.
-#include "battle/action_classes.h"
+#include "battle/resolver/action_classes.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/act_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_unit.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // use, pushing sub-orders, the condition-mark refresh inside an action, the
 // reservation sweeps, the marker-condition test, the AI's memory test and
 // the search of act target records.
-#include "battle/action_services.h"
+#include "battle/resolver/action_services.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_controllers.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
 #include "data/save_record.h"
 

@@ -1,12 +1,12 @@
 // The bonus flags of a use and the misdirected facing, with the draws of
 // the dungeon record's stream 1 pinned.
-#include "battle/bonus_flags.h"
+#include "battle/resolver/bonus_flags.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/system.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

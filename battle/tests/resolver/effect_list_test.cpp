@@ -1,5 +1,5 @@
 // The effect list of a skill and the resolution's own effect records.
-#include "battle/effect_list.h"
+#include "battle/resolver/effect_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The phases of a resolution over recording actions: the before-hooks and
 // the global state, the hit decision, the application whatever the hit
 // state with the turn toward the user, and the after-hooks.
-#include "battle/effect_phases.h"
+#include "battle/resolver/effect_phases.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_action.h"
+#include "battle/acts/act_action.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 

@@ -1,21 +1,21 @@
 // The effect resolution of one use: its result and act order, the target's
 // reach through zones, the step request, and the misdirection pinned on
 // stream 1.
-#include "battle/effect_resolution.h"
+#include "battle/resolver/effect_resolution.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/action_classes.h"
-#include "battle/bonus_flags.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/range_table.h"
+#include "battle/resolver/action_classes.h"
+#include "battle/resolver/bonus_flags.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/resolution_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/effect_resolution.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/range_table.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/resolution_test_support.h"
-#include "battle/use_context.h"
 #include "data/master_tables.h"
 
 namespace {

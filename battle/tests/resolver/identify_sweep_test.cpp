@@ -1,7 +1,7 @@
 // The identification of items in bulk: which items the rule is asked
 // about, what becomes identified, and the footers of the three forms for
 // the identified floor items.
-#include "battle/identify_sweep.h"
+#include "battle/resolver/identify_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/master_tables.h"
 
 namespace {

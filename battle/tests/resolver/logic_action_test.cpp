@@ -1,7 +1,7 @@
 // The action base: its serial numbers, what it borrows from the use and
 // from the user's unit, the default answers of its operations and hooks,
 // and what it frees.
-#include "battle/logic_action.h"
+#include "battle/resolver/logic_action.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_unit.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/use_context.h"
 
 namespace {
 

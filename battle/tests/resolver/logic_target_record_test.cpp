@@ -1,14 +1,14 @@
 // The resolver's target record: what it reads of its unit, the HP it
 // applies against its ceiling, and the order in which it lets go.
-#include "battle/logic_target_record.h"
+#include "battle/resolver/logic_target_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "battle/enemy_unit.h"
 #include "battle/tests/act_test_support.h"
+#include "battle/units/enemy_unit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What the battle changes directly in the saved game data: a summoned
 // valet's level and the latest-result section.
-#include "battle/record_touches.h"
+#include "battle/resolver/record_touches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The repeat roll of an effect: its chance, the weights of one to three
 // repetitions capped by the maximum, and the repeat stream (s13), which
 // moves exactly one step per roll whatever is drawn.
-#include "battle/repeat_roll.h"
+#include "battle/resolver/repeat_roll.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The skill resolver's condition services: conditions broken by a use, the
 // per-skill condition lists of kinds 116 and 130 and their tests on a
 // target, and the side test of an effect row.
-#include "battle/resolver_conditions.h"
+#include "battle/resolver/resolver_conditions.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/logic_target_record.h"
+#include "battle/resolver/logic_target_record.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/master_tables.h"
 

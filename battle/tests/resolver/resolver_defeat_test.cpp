@@ -1,15 +1,15 @@
 // The skill resolver's removal of fallen units: the defeat kind each fall
 // gets, the bookkeeping of a removal run, and the kind-specific defeat step
 // that each unit gets once per action.
-#include "battle/resolver_defeat.h"
+#include "battle/resolver/resolver_defeat.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
-#include "battle/player_unit.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/valet_unit.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 

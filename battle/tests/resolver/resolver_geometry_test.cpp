@@ -1,14 +1,14 @@
 // The skill resolver's geometry services: the aim point inside an impact
 // area, the turn of a target toward the user, the cells a hidden user
 // reveals, and the centre-distance key.
-#include "battle/resolver_geometry.h"
+#include "battle/resolver/resolver_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "battle/logic_target_record.h"
+#include "battle/resolver/logic_target_record.h"
 #include "battle/tests/logic_test_support.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The skill resolver's taking of the used item from the party's list: one
 // piece of a stack, the item itself, and the entries it must leave alone.
-#include "battle/resolver_items.h"
+#include "battle/resolver/resolver_items.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "battle/use_context.h"
+#include "battle/resolver/use_context.h"
 #include "data/item_list.h"
 #include "data/save_record.h"
 

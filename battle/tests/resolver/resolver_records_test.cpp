@@ -1,7 +1,7 @@
 // The skill resolver's small records: follow-ups of a unit pair, hit
 // records, the copies of target records and act views, and the entries of
 // an item-drop list.
-#include "battle/resolver_records.h"
+#include "battle/resolver/resolver_records.h"
 
 #include <gtest/gtest.h>
 

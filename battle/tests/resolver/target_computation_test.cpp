@@ -2,7 +2,7 @@
 // preview of random target ranges, the random cell's draw, the projectile
 // and dash impacts, held units hit with their holder, a companion's lines
 // cut at walls, and the passives that swap a skill's ranges.
-#include "battle/target_computation.h"
+#include "battle/resolver/target_computation.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/ai/range_table.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/unit_ai.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // units and the step a computer target notes, the departure of a fallen
 // target, the line of fire, the floor state's warp notes and the forced
 // reach.
-#include "battle/target_followups.h"
+#include "battle/resolver/target_followups.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,20 @@
 #include <deque>
 #include <tuple>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/bonus_flags.h"
-#include "battle/effect_resolution.h"
-#include "battle/hit_avoidance.h"
-#include "battle/range_table.h"
-#include "battle/system.h"
+#include "battle/actions/warping.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/range_table.h"
+#include "battle/damage/hit_avoidance.h"
+#include "battle/resolver/bonus_flags.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/resolver/use_context.h"
+#include "battle/resolver/use_end.h"
+#include "battle/system/system.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/resolution_test_support.h"
-#include "battle/unit_controllers.h"
-#include "battle/use_context.h"
-#include "battle/use_end.h"
-#include "battle/warping.h"
+#include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"
 #include "data/master_tables.h"

@@ -1,9 +1,9 @@
 // The choice of a use's target group among the candidate groups.
-#include "battle/target_group_choice.h"
+#include "battle/resolver/target_group_choice.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/targeting_test_support.h"
 
 namespace {

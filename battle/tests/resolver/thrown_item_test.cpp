@@ -1,6 +1,6 @@
 // A thrown item coming down: on its landing cell when an item may lie
 // there, on a free cell around it otherwise, and lost when none is left.
-#include "battle/thrown_item.h"
+#include "battle/resolver/thrown_item.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "battle/act_action.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Trap placements bound to one token: the objects made on the given cells,
 // the token's release at timing point 4, and the log line naming the user.
-#include "battle/trap_tokens.h"
+#include "battle/resolver/trap_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/enemy_unit.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The announcement of a use: which line the use's own text id and the
 // skill's flags choose, the names it is built with, and the line about
 // unaware targets once they are known.
-#include "battle/use_announcement.h"
+#include "battle/resolver/use_announcement.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/logic_target_record.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/system/system.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/master_tables.h"

@@ -1,6 +1,6 @@
 // The use context: what each way of building it sets, the private copy of
 // an item, and the order in which it lets go of what it holds.
-#include "battle/use_context.h"
+#include "battle/resolver/use_context.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The party's payment for a use: MP, DP and TP of the active player's
 // skills, the shared TP of a companion's, what waives each cost, and the
 // warnings of TP running low.
-#include "battle/use_costs.h"
+#include "battle/resolver/use_costs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <cmath>
 #include <memory>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/player_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/player_unit.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 

@@ -3,7 +3,7 @@
 // its evaluation where the caller asked: the useful verdicts of the
 // skill's evaluated rows on the targets that were hit, facing the user's
 // direction.
-#include "battle/use_evaluation.h"
+#include "battle/resolver/use_evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/act_action.h"
-#include "battle/effect_resolution.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/ai_plans_test_support.h"
 #include "battle/tests/resolution_test_support.h"
-#include "battle/use_context.h"
 #include "data/master_tables.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // The item an item use carries: the line its skill logs, and its
 // consumption from the belongings or the floor.
-#include "battle/used_item.h"
+#include "battle/resolver/used_item.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "battle/act_action.h"
-#include "battle/act_suborders.h"
-#include "battle/system.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/use_context.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 

@@ -1,13 +1,13 @@
 // The battle's automatic and interrupt saves through a recording save
 // writer: when each refreshes or writes, with which texts, and the
 // save-pending flag.
-#include "battle/auto_save.h"
+#include "battle/system/auto_save.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "battle/save_services.h"
+#include "battle/system/save_services.h"
 #include "battle/tests/battle_test_support.h"
 #include "data/script_vars.h"
 #include "tools/doc_json_reader.h"

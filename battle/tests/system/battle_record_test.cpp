@@ -10,15 +10,15 @@
 #include <iterator>
 #include <map>
 
-#include "battle/battle_record.h"
-#include "battle/battle_restore.h"
-#include "battle/battle_services.h"
-#include "battle/enemy_unit.h"
+#include "battle/system/battle_record.h"
+#include "battle/system/battle_restore.h"
+#include "battle/system/battle_services.h"
 #include "battle/tests/floor_contents_support.h"
-#include "battle/unit_ai.h"
-#include "battle/unit_hold.h"
-#include "battle/valet_order.h"
-#include "battle/valet_unit.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/valet_order.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/save_packer.h"
 #include "data/script_vars.h"

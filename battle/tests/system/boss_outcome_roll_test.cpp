@@ -1,7 +1,7 @@
 // The boss's weighted roll: unlikely outcomes kept from repeating by their
 // band, the fresh history, single outcomes, and the caller's engine moving
 // one step per roll.
-#include "battle/boss_outcome_roll.h"
+#include "battle/system/boss_outcome_roll.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Camera looks: the bosses' centre, the player and a given point, the wide
 // screen's field of view, the long look and the look back, the focus
 // effect's token, and the skip input.
-#include "battle/camera_looks.h"
+#include "battle/system/camera_looks.h"
 
 #include <gtest/gtest.h>
 

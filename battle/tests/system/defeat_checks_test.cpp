@@ -1,6 +1,6 @@
 // Defeat checks: living bosses, rewards, kotodama and youkon, families of
 // bosses, the gates and their cancellers, and the popups.
-#include "battle/defeat_checks.h"
+#include "battle/system/defeat_checks.h"
 
 #include <gtest/gtest.h>
 

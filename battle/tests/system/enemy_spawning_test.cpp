@@ -1,10 +1,10 @@
 // Initial enemies and enemies spawned in a battle: the race lottery, the
 // attempt limit, mutants by mode and by reservation, and the spawn limit.
-#include "battle/enemy_spawning.h"
+#include "battle/system/enemy_spawning.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/lifecycle.h"
+#include "battle/system/lifecycle.h"
 #include "battle/tests/floor_contents_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The floor change over the progress values, the entering of floor records
 // and the floor load by floor type.
-#include "battle/floor_change.h"
+#include "battle/system/floor_change.h"
 
 #include <gtest/gtest.h>
 

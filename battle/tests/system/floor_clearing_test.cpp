@@ -1,18 +1,18 @@
 // The floor's clear-out after its last boss: in the resolution's action and
 // as orders of the turn logic; while a boss lives only the fallen units'
 // reservations run.
-#include "battle/floor_clearing.h"
+#include "battle/system/floor_clearing.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "battle/act_suborders.h"
-#include "battle/effect_resolution.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/resolver/effect_resolution.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/save_record.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The floor effect draw and the weighted distributers.
-#include "battle/floor_records.h"
+#include "battle/system/floor_records.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/distributer.h"
+#include "battle/system/distributer.h"
 #include "battle/tests/battle_test_support.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"

@@ -1,5 +1,5 @@
 // Floor names and terrain values for scripts.
-#include "battle/floor_queries.h"
+#include "battle/system/floor_queries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The floor-start steps: items that change as floors pass, the markers a
 // dungeon reveals at once, and the MP display.
-#include "battle/floor_start.h"
+#include "battle/system/floor_start.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 
-#include "battle/enemy_unit.h"
 #include "battle/tests/floor_contents_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/data_store.h"
 #include "data/script_vars.h"
 

@@ -1,6 +1,6 @@
 // Initial floor items: categories, counts and their reduction, the rare
 // draws, full floors and the every-item lay.
-#include "battle/initial_items.h"
+#include "battle/system/initial_items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Making, running and ending a battle through the script bodies.
-#include "battle/lifecycle.h"
+#include "battle/system/lifecycle.h"
 
 #include <gtest/gtest.h>
 

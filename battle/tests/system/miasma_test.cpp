@@ -1,7 +1,7 @@
 // Miasma warnings through the recording interface: which level each check
 // announces, with or without its log line, and what the next check waits
 // for.
-#include "battle/miasma.h"
+#include "battle/system/miasma.h"
 
 #include <gtest/gtest.h>
 

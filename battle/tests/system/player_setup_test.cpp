@@ -1,7 +1,7 @@
 // The party entering a floor: the player's cell and facing, HP carried over,
 // the companions beside it in order, the HUD, the condition refresh, the
 // character switch and the queries over the line of companions.
-#include "battle/player_setup.h"
+#include "battle/system/player_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@
 #include <limits>
 #include <set>
 
-#include "battle/battle_main.h"
-#include "battle/camp_switch.h"
-#include "battle/companion_line.h"
-#include "battle/companion_placement.h"
-#include "battle/floor_queries.h"
-#include "battle/party_conditions.h"
-#include "battle/player_hud.h"
-#include "battle/spawn_cells.h"
+#include "battle/system/battle_main.h"
+#include "battle/system/camp_switch.h"
+#include "battle/system/floor_queries.h"
+#include "battle/system/party_conditions.h"
+#include "battle/system/player_hud.h"
 #include "battle/tests/party_test_support.h"
-#include "battle/unit_view.h"
-#include "battle/valet_unit.h"
+#include "battle/units/companion_line.h"
+#include "battle/units/companion_placement.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_view.h"
+#include "battle/units/valet_unit.h"
 #include "core/driver.h"
 #include "data/data_store.h"
 #include "data/party_ops.h"

@@ -1,6 +1,6 @@
 // Reference floors: offsets within one dungeon, the item floor bands, the
 // serial selector and the cache.
-#include "battle/reference_floors.h"
+#include "battle/system/reference_floors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Reward items: the bins and take-out order of each reward rank, the
 // default cell, the engines left as found, rare items and the answer for
 // the rewarded enemy.
-#include "battle/reward_items.h"
+#include "battle/system/reward_items.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "battle/defeat_checks.h"
+#include "battle/system/defeat_checks.h"
 #include "battle/tests/floor_contents_support.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"

@@ -1,5 +1,5 @@
 // The stage-rank and kotodama callbacks into the game's scripts.
-#include "battle/script_callbacks.h"
+#include "battle/system/script_callbacks.h"
 
 #include <gtest/gtest.h>
 

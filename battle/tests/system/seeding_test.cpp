@@ -1,6 +1,6 @@
 // The battle seed from the game's seed and the floor, and the engines
 // seeded from it.
-#include "battle/seeding.h"
+#include "battle/system/seeding.h"
 
 #include <gtest/gtest.h>
 

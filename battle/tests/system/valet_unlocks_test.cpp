@@ -1,13 +1,13 @@
 // The companions' unlock table: built over the companions free to fight,
 // shared until the roster changes its count, announced when it grows, and
 // freed by the game data's reset.
-#include "battle/valet_unlocks.h"
+#include "battle/system/valet_unlocks.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/battle_services.h"
+#include "battle/system/battle_services.h"
 #include "battle/tests/floor_contents_support.h"
-#include "battle/valet_unit.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "platform/win/byte_order.h"
 

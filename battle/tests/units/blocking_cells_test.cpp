@@ -1,5 +1,5 @@
 // The blocking stops, the object-like units' cells and the zone result.
-#include "battle/blocking_cells.h"
+#include "battle/units/blocking_cells.h"
 
 #include <gtest/gtest.h>
 

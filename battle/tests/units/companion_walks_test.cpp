@@ -1,15 +1,15 @@
 // The battle's walks over its companions: collecting, the presence and
 // living tests, and the active valets recorded when the battle ends.
-#include "battle/companion_walks.h"
+#include "battle/units/companion_walks.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "battle/lifecycle.h"
+#include "battle/system/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
-#include "battle/unit_chain.h"
+#include "battle/units/unit_chain.h"
 #include "data/data_store.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/enemy_unit.h"
 #include "battle/tests/battle_test_support.h"
+#include "battle/units/enemy_unit.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 #include "data/save_packer.h"

@@ -1,5 +1,5 @@
 // Floor items: identification by source and the drop presentation.
-#include "battle/floor_items.h"
+#include "battle/units/floor_items.h"
 
 #include <gtest/gtest.h>
 

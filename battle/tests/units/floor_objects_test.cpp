@@ -1,7 +1,7 @@
 // Traps, zones and stops: the object made for a record, the trap lottery
 // and its filters, the stop passes, and the script functions that add
 // single objects or a share of stops.
-#include "battle/floor_objects.h"
+#include "battle/units/floor_objects.h"
 
 #include <gtest/gtest.h>
 

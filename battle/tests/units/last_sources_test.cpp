@@ -1,14 +1,14 @@
 // The expedition record's last sources of condition 0x24000001 and of the
 // hug: written when a party unit gains them, kept apart from the floor's
 // trap countdown, and named by the turn end's damage lines.
-#include "battle/last_sources.h"
+#include "battle/units/last_sources.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/condition_adding.h"
-#include "battle/hp_change.h"
+#include "battle/damage/condition_adding.h"
+#include "battle/logic/hp_change.h"
 #include "battle/tests/condition_test_support.h"
 #include "data/data_store.h"
 #include "data/dungeon_record.h"

@@ -1,6 +1,6 @@
 // The cell index of floor objects: the lazy sort, ranges, removal, the
 // counter's wrap, rectangles past the grid edge and duplicates.
-#include "battle/lower_index.h"
+#include "battle/units/lower_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Computer units: which of them take part in the visibility updates, the
 // pending list they wait in, and their presence while the turn logic hides
 // them.
-#include "battle/npc_unit.h"
+#include "battle/units/npc_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/enemy_unit.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
+#include "battle/units/enemy_unit.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 

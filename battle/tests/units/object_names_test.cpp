@@ -1,5 +1,5 @@
 // Names of units and floor objects in texts, each in its colour.
-#include "battle/object_names.h"
+#include "battle/units/object_names.h"
 
 #include <gtest/gtest.h>
 

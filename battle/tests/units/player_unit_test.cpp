@@ -1,6 +1,6 @@
 // The player's unit over the party records: HP under the no-death rule, the
 // party's MP and TP, experience, sight and the equipment bonus cache.
-#include "battle/player_unit.h"
+#include "battle/units/player_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "battle/lifecycle.h"
+#include "battle/system/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
 #include "data/config.h"
 #include "data/data_store.h"

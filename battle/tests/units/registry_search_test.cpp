@@ -1,13 +1,13 @@
 // The search over the unit registry: the first non-empty answer in
 // registry order, skipping gone units.
-#include "battle/registry_search.h"
+#include "battle/units/registry_search.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 
 namespace {

@@ -2,17 +2,17 @@
 // living-unit list, the basic-attack test's answers without anyone to hit,
 // the flashes, the flagged units, the units handed to an action, the
 // meddling cells, and expired entries in nested walks.
-#include "battle/registry_visits.h"
+#include "battle/units/registry_visits.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/act_action.h"
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/listener_walk.h"
-#include "battle/system.h"
-#include "battle/target_relations.h"
+#include "battle/acts/act_action.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/ai/target_relations.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
+#include "battle/units/listener_walk.h"
 #include "data/master_tables.h"
 
 namespace {

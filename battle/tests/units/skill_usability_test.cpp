@@ -1,14 +1,14 @@
 // Whether a unit may act and use a skill: seal masks, the skill's own
 // restrictions, MP, the order of the inactivity reasons, and the companion
 // requirement.
-#include "battle/skill_usability.h"
+#include "battle/units/skill_usability.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/player_unit.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_hold.h"
-#include "battle/valet_unit.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/unit_hold.h"
+#include "battle/units/valet_unit.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 

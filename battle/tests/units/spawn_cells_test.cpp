@@ -1,14 +1,14 @@
 // Spawn candidates, placement along them, the active player, the placement
 // test and the spiral of cells around a centre.
-#include "battle/spawn_cells.h"
+#include "battle/units/spawn_cells.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "battle/cell_search.h"
 #include "battle/tests/party_test_support.h"
+#include "battle/units/cell_search.h"
 
 namespace {
 

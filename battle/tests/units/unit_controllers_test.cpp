@@ -5,11 +5,11 @@
 
 #include <deque>
 
-#include "battle/enemy_unit.h"
-#include "battle/lifecycle.h"
-#include "battle/system.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // Unit creation: the mutant's substitute kind, level and flags, seeds by
 // cell, the object-unit cache, the hidden actor and the bosses' death time.
-#include "battle/unit_creation.h"
+#include "battle/units/unit_creation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "battle/blocking_cells.h"
-#include "battle/enemy_unit.h"
-#include "battle/system.h"
+#include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
+#include "battle/units/blocking_cells.h"
+#include "battle/units/enemy_unit.h"
 
 namespace {
 

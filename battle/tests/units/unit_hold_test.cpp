@@ -1,13 +1,13 @@
 // Holds between units: where the held unit is shown, how holds start, move
 // to another holder, end and are bound anew, their saved form, and the
 // hold a new player takes over from the old one.
-#include "battle/unit_hold.h"
+#include "battle/units/unit_hold.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/player_setup.h"
-#include "battle/spawn_cells.h"
+#include "battle/system/player_setup.h"
 #include "battle/tests/party_test_support.h"
+#include "battle/units/spawn_cells.h"
 #include "data/party_ops.h"
 #include "data/script_vars.h"
 

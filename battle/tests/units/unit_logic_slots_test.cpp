@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/enemy_unit.h"
-#include "battle/item_identify.h"
+#include "battle/actions/item_identify.h"
 #include "battle/tests/logic_test_support.h"
-#include "battle/unit_ai.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/unit_ai.h"
 #include "data/data_store.h"
 #include "data/item.h"
 

@@ -1,5 +1,5 @@
 // Floor objects and units: ids, seeds, the reseed and names.
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Taking units off the floor and putting them back: the spiral placement
 // and the turn toward a rectangle, the removal of units by kind, and the
 // reservations' steps that now run through them.
-#include "battle/unit_placement.h"
+#include "battle/units/unit_placement.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/reservations.h"
-#include "battle/system.h"
+#include "battle/actions/reservations.h"
+#include "battle/acts/act_orders.h"
+#include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/data_store.h"
 #include "data/floor_reserve.h"

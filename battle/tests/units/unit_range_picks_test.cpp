@@ -1,7 +1,7 @@
 // The picks over unit ranges and target entries: the DP-flagged units
 // moved first, the first unit without side bit 2, the first unit standing
 // on a rectangle, and the entry that hits the most cells.
-#include "battle/unit_range_picks.h"
+#include "battle/units/unit_range_picks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/target_computation.h"
+#include "battle/resolver/target_computation.h"
 #include "battle/tests/logic_test_support.h"
 #include "data/master_tables.h"
 

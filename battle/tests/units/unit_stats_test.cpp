@@ -2,11 +2,11 @@
 // over master tables written by the record tool.
 #include <gtest/gtest.h>
 
-#include "battle/battle_services.h"
-#include "battle/lifecycle.h"
+#include "battle/system/battle_services.h"
+#include "battle/system/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
-#include "battle/unit_object.h"
+#include "battle/units/unit_object.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"

@@ -1,6 +1,6 @@
 // Companions in the listener map: the walk (order, counter, erasing only in
 // the outermost walk) and registration (unique keys kept in order).
-#include "battle/valet_order.h"
+#include "battle/units/valet_order.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/listener_walk.h"
 #include "battle/tests/unit_double.h"
+#include "battle/units/listener_walk.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Companions over their valet records and status entries: HP storage,
 // placement with the stored HP, and release from the floor.
-#include "battle/valet_unit.h"
+#include "battle/units/valet_unit.h"
 
 #include <gtest/gtest.h>
 

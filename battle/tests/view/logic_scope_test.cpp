@@ -1,13 +1,13 @@
 // The scope emitter's sub-orders for one scan result, and the marker
 // refresh with its line for floor effects that just started.
-#include "battle/logic_scope.h"
+#include "battle/view/logic_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "battle/act_orders.h"
-#include "battle/floor_knowledge.h"
+#include "battle/actions/floor_knowledge.h"
+#include "battle/acts/act_orders.h"
 #include "battle/tests/logic_emitter_support.h"
 
 namespace {

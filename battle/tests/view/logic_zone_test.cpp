@@ -1,10 +1,10 @@
 // The zone test of a cell rectangle and its memory in a target record.
-#include "battle/logic_zone.h"
+#include "battle/view/logic_zone.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/logic_target_record.h"
-#include "battle/system.h"
+#include "battle/resolver/logic_target_record.h"
+#include "battle/system/system.h"
 #include "battle/tests/party_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The visibility updates over the roster inside an action: each live unit
 // in roster order, gone units unlinked.
-#include "battle/roster_visibility.h"
+#include "battle/view/roster_visibility.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/act_suborders.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/view_test_support.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The view scans: which objects the room scan and the radius scan record as
 // seen and marked, the floor's reveal flag, the hide list, and the
 // encounter bookkeeping of enemies that leave and come back into sight.
-#include "battle/target_scans.h"
+#include "battle/view/target_scans.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "battle/logic_view_entries.h"
 #include "battle/tests/view_test_support.h"
+#include "battle/view/logic_view_entries.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The player's view update: the scope's life between a lit room and a
 // corridor, the blind marker of a new controller, the move bookkeeping of
 // trails and exits, the floor-under aura, and the orders of one scan.
-#include "battle/logic_view_entries.h"
+#include "battle/view/logic_view_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
 #include "battle/tests/view_test_support.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // Computer units hiding from the player and showing again: the reach of
 // four cells, the deferred first turn, the turn after the last nearness,
 // the orders and the pending actions they fix, and a companion's value.
-#include "battle/visibility_emission.h"
+#include "battle/view/visibility_emission.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "battle/act_orders.h"
-#include "battle/act_suborders.h"
-#include "battle/battle_main.h"
+#include "battle/acts/act_orders.h"
+#include "battle/acts/act_suborders.h"
+#include "battle/system/battle_main.h"
 #include "battle/tests/view_test_support.h"
-#include "battle/valet_unit.h"
+#include "battle/units/valet_unit.h"
 #include "core/driver.h"
 #include "data/data_store.h"
 #include "data/save_record.h"

@@ -3,9 +3,9 @@
 // nowhere.
 #include <gtest/gtest.h>
 
-#include "effect/billboard.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "effect/vertex_mgr.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // colour and alpha packing, the quad written for the batch (corners, texture
 // part, premultiplied layer, fog, rotation, behind the camera), the copy's
 // texture reference and the orbit tween.
-#include "effect/billboard.h"
+#include "effect/engine/billboard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
 
 namespace {
 

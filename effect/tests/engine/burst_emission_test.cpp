@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/smoke_effects.h"
-#include "effect/status_marks.h"
+#include "effect/marks/concentrate.h"
+#include "effect/marks/status_marks.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace {
 

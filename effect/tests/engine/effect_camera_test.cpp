@@ -1,6 +1,6 @@
 // The effect camera track (its evaluation and its hold) and the fog factor of
 // the camera record.
-#include "effect/effect_camera.h"
+#include "effect/engine/effect_camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The dispatcher's frame: numbers without a row build the placeholder and
 // hand nothing back, and the short entry points fill the request.
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 
 #include <gtest/gtest.h>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Field-map models of the effects: loading and sharing by name, the bounds,
 // and the alpha fades over the model's vertices.
-#include "effect/effect_field_model.h"
+#include "effect/engine/effect_field_model.h"
 
 #include <gtest/gtest.h>
 

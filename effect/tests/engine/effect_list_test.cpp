@@ -2,7 +2,7 @@
 // drawing only after a true update, kept effects, slot reuse and placement,
 // the hold group, effects made and deleted during the walk, and the alive
 // test.
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "graphics/scene_3d_layer.h"
 
 namespace {

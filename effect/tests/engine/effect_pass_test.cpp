@@ -2,7 +2,7 @@
 // in which colour operation, the render states of passes 0 and 7 and their
 // return, a refused state read, the world transform and the camera record
 // around a pass, and empty passes that touch nothing.
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_pass.h"
 
 #include <gtest/gtest.h>
 

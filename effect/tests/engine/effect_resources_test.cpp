@@ -1,6 +1,6 @@
 // Effect textures by bare name or path, the texture format chosen for a
 // picture, and the random services' ranges.
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_resources.h"
 
 #include <gtest/gtest.h>
 

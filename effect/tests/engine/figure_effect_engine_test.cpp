@@ -1,10 +1,10 @@
-#include "effect/figure_effect_engine.h"
+#include "effect/engine/figure_effect_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 
-#include "effect/effect_list.h"
+#include "effect/engine/effect_list.h"
 #include "figure/effect_part.h"
 
 namespace {

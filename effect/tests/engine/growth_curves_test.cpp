@@ -1,5 +1,5 @@
 // The markers' star flicker: ten humps of |sin| over the life.
-#include "effect/growth_curves.h"
+#include "effect/engine/growth_curves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The ambient scene's least manager: its camera turn over time, the freeze
 // while inactive and the prewarm of each kind.
-#include "effect/scene_manager.h"
+#include "effect/engine/scene_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // in the pixels read back.
 #include <gtest/gtest.h>
 
-#include "effect/effect_pass.h"
-#include "effect/scene_manager.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/engine/scene_manager.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "vlib/path_table.h"
 

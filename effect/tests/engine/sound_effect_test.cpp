@@ -1,6 +1,6 @@
 // The effect sounds: the repeat block, the volume formula and the delayed
 // one-shot effect, heard through the sound layer's list of playing sounds.
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
 
 #include "audio_input/tests/audio_fixture.h"
 

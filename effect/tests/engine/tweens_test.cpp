@@ -1,7 +1,7 @@
 // The particle tween callbacks: values at chosen points of a life, taken from
 // their formulas, and the edges (strict envelope phases, the arc's landing,
 // a life of zero).
-#include "effect/tweens.h"
+#include "effect/engine/tweens.h"
 
 #include <gtest/gtest.h>
 

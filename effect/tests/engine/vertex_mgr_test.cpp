@@ -1,7 +1,7 @@
 // The billboard manager's batches on the recording device: 256 quads a draw,
 // a flush at every change of texture or depth test, nothing for billboards
 // behind the camera, and the states it sets and gives back.
-#include "effect/vertex_mgr.h"
+#include "effect/engine/vertex_mgr.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "effect/big_explosion.h"
-#include "effect/effect_model.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/fire/big_explosion.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/effect_pixel_fixture.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The big explosion: what its first update builds in each palette, the
 // ground wave's strength, the swirls per 0.1 s boundary, its end, and the
 // fire blasts and smoking fire hits beside it with their dispatcher rows.
-#include "effect/big_explosion.h"
+#include "effect/fire/big_explosion.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/explosion.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/explosion.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The ember bomb: its opening ring, the pulse and the burst into columns,
 // the columns' flames and their meteors, which land with or without their
 // trail; and the flame columns both bombs share.
-#include "effect/ember_bomb.h"
+#include "effect/fire/ember_bomb.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "effect/big_explosion.h"
-#include "effect/billboard_variants.h"
-#include "effect/explosion.h"
-#include "effect/frost_bomb.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/ice_wind_stone/frost_bomb.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // rings, the ends of CFire and CMolotov, the fire rows' sounds, the
 // travelling flame (also with no duration), the thrown smoke's draws, the
 // smoke spawners of the figures, and the texture the burning effects hold.
-#include "effect/fire_and_smoke.h"
+#include "effect/fire/fire_and_smoke.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/figure_smoke_puffs.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/figure_smoke_puffs.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "vlib/path_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Fire breath and bursts: the fan's jets and their delays, a jet's length
 // and puffs, the burst's fall, its eight streaks and its end.
-#include "effect/fire_breath.h"
+#include "effect/fire/fire_breath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

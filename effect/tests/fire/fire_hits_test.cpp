@@ -1,7 +1,7 @@
 // Explosion sheets, rubble bursts and fire hits: the sheet's last cell at
 // the end of life, a held-back start, rubble counts and alphas, and what
 // the big and the small fire hit are made of.
-#include "effect/fire_hits.h"
+#include "effect/fire/fire_hits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/explosion.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/explosion.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The fire rain's schedule: streaks per 0.015 s and hit pairs per 0.05 s
 // in their windows, the side the streaks come from, the sound at 2 s, the
 // end at 3.2 s and the field's fade back to full on release.
-#include "effect/fire_rain.h"
+#include "effect/fire/fire_rain.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <numbers>
 #include <vector>
 
-#include "effect/screen_fades.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/screen_fades.h"
 
 namespace {
 

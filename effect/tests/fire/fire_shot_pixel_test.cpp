@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/random_engine.h"
-#include "effect/fire_shots.h"
+#include "effect/fire/fire_shots.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 

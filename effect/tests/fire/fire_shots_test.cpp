@@ -1,6 +1,6 @@
 // The fire projectiles: where each path ends and how long it flies, the
 // shot's ground flames, the spiralling fireball's loop, and their ends.
-#include "effect/fire_shots.h"
+#include "effect/fire/fire_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Thrown spears: the path, the throw and arrival by burning and bursts, the
 // smoke trail's interval and aged puffs, the owned sprite's draw, and the
 // rows and spawners that raise them.
-#include "effect/fire_spear.h"
+#include "effect/fire/fire_spear.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_resources.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/fire/fire_and_smoke.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 #include "graphics/d3d_application.h"
 #include "vlib/path_table.h"
 

@@ -1,7 +1,7 @@
 // The fire spiral's mirrored arms and their timing at both speeds, its ring
 // form, and the beam strikes' heads, glows and explosions, through their
 // dispatcher numbers.
-#include "effect/fire_spiral.h"
+#include "effect/fire/fire_spiral.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <map>
 #include <vector>
 
-#include "effect/beam_head.h"
-#include "effect/big_explosion.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/hold_tweens.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/hold_tweens.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/fire/big_explosion.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/thunder_shots/beam_head.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The fire storm's column, smoke and bursts per tick crossed and its end;
 // the god power's gathering tubes, its single release, its balls and
 // opening tubes.
-#include "effect/fire_storm.h"
+#include "effect/fire/fire_storm.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/thrust_hit.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/thrust_hit.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The fireball: its trail per 0.025 s and its end, the shot's colour sets
 // and five fires, and the small hit spawners, built through their numbers.
-#include "effect/fireball.h"
+#include "effect/fire/fireball.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/rotate_attack.h"
-#include "effect/rotate_hit.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/hits/rotate_attack.h"
+#include "effect/hits/rotate_hit.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The gathering fire (rings, smoke arms, the burst at 0.6 s), effect 601's
 // default scale, the blue fire-bomb storm, and the maple storm's bursts and
 // flying leaves.
-#include "effect/gathering_fire.h"
+#include "effect/fire/gathering_fire.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/fire_storm.h"
-#include "effect/petal_bursts.h"
-#include "effect/sakura.h"
-#include "effect/sound_effect.h"
-#include "effect/sword_skills.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/fire/fire_storm.h"
+#include "effect/hits/sword_skills.h"
+#include "effect/spells/petal_bursts.h"
+#include "effect/spells/sakura.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Ground flames: columns lit one per 0.1 s along x, their carriers' ages,
 // the row's end, the strong row's sounds, and the flame's smoke clock.
-#include "effect/ground_flames.h"
+#include "effect/fire/ground_flames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

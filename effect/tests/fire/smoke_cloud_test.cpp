@@ -1,17 +1,17 @@
 // The smoke cloud's puffs (count, start times, greys, alphas, the disc
 // facing the camera) and the rising-spiral tween.
-#include "effect/smoke_cloud.h"
+#include "effect/fire/smoke_cloud.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/growth_curves.h"
-#include "effect/smoke_effects.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/growth_curves.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The area healing: sparkles over its disc until 7/15 s at any frame rate,
 // the burst in the frame that passes it, six flash pairs on a level ring,
 // the holder's alpha, the particle size, and the falling light.
-#include "effect/area_healing.h"
+#include "effect/healing/area_healing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

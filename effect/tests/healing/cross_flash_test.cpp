@@ -1,11 +1,11 @@
-#include "effect/cross_flash.h"
+#include "effect/healing/cross_flash.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The cure's star fountain: pairs per tick in its ball and disc forms, the
 // layer its colour chooses, the sparkles' place and course, its end, the
 // pictures it holds, and the falling light that starts it late.
-#include "effect/cure_bad_status.h"
+#include "effect/healing/cure_bad_status.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 #include "vlib/path_table.h"
 
 namespace {

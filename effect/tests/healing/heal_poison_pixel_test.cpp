@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/random_engine.h"
-#include "effect/area_healing.h"
-#include "effect/poison_cloud.h"
+#include "effect/healing/area_healing.h"
+#include "effect/spells/poison_cloud.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 

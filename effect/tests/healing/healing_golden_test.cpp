@@ -7,8 +7,8 @@
 #include <bit>
 #include <cmath>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/healing.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/healing/healing.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/particle_golden.h"
 

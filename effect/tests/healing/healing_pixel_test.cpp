@@ -6,7 +6,7 @@
 #include <bit>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 

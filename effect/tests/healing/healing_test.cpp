@@ -1,6 +1,6 @@
 // The healing: the spiral's ticks at any frame rate, the fountain once at
 // 7/15 s, the grades' flashes and sounds, the end by alpha, and the rows.
-#include "effect/healing.h"
+#include "effect/healing/healing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

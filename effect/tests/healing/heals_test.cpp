@@ -1,15 +1,15 @@
 // Heals: the spiral's ticks and their own times, the big form's burst and
 // flash volleys, the holder's stop, and the simple heal's shower.
-#include "effect/heals.h"
+#include "effect/healing/heals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/sound_throttle.h"
-#include "effect/spray_spawners.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/spray_spawners.h"
 
 namespace {
 

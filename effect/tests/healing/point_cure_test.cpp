@@ -1,12 +1,12 @@
 // The point cure: wind streaks until 0.3 s, the burst and the end at 0.4 s.
-#include "effect/point_cure.h"
+#include "effect/healing/point_cure.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/billboard_variants.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "effect/revival.h"
+#include "effect/healing/revival.h"
 #include "effect/tests/effect_pixel_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Revival, fortune and star burst: when their parts come, how the revival's
 // flash waves and swirl pairs are counted, and where the star burst's
 // streaks fly.
-#include "effect/revival.h"
+#include "effect/healing/revival.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

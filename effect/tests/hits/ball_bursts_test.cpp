@@ -1,7 +1,7 @@
 // The ball burst: its column, two rings and eight balls with the start time
 // and depth test handed to all, the red switch, and the grids of bursts on
 // the diamond of cells.
-#include "effect/ball_bursts.h"
+#include "effect/hits/ball_bursts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_resources.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The charm skill's thrust: the turn that lays its streaks across any
 // direction, its streak and tube ticks with the stop at the tenth pair, the
 // cone, failed meshes, and the spawner's sparks and smoke through the rows.
-#include "effect/charm_skill.h"
+#include "effect/hits/charm_skill.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "effect/combo_burst.h"
+#include "effect/hits/combo_burst.h"
 #include "effect/tests/effect_pixel_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The combo burst: everything one long update owes, and the colours built
 // from colour A's alpha.
-#include "effect/combo_burst.h"
+#include "effect/hits/combo_burst.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/scene_3d_layer.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The critical blow's two cuts and the spark scatter.
-#include "effect/critical_hit.h"
+#include "effect/hits/critical_hit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

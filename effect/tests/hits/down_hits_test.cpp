@@ -1,7 +1,7 @@
 // The down hit's sizes, balls and streaks, the two rings about it, the
 // directed impact's flashes and cones, the two waves and the rows that start
 // them.
-#include "effect/down_hits.h"
+#include "effect/hits/down_hits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/explosion.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/engine/tweens.h"
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/tweens.h"
-#include "effect/vertex_mgr.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/explosion.h"
 
 namespace {
 

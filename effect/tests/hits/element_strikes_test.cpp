@@ -1,6 +1,6 @@
 // The element strikes: which kinds strike, where the side strikes stand and
 // when they come, and which sounds each kind and level adds.
-#include "effect/element_strikes.h"
+#include "effect/hits/element_strikes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/ice_wind_stone/wind_effects.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/wind_effects.h"
 
 namespace {
 

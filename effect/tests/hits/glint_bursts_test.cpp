@@ -1,7 +1,7 @@
 // The glint, slash and spark bursts through their dispatcher numbers: the
 // default size, the doubled and upright glints, the slash's angle and
 // mirroring, the volleys' sounds, the raised rings and the knife grid.
-#include "effect/glint_bursts.h"
+#include "effect/hits/glint_bursts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/rotate_hit.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/rotate_hit.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

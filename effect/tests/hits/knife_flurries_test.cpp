@@ -1,6 +1,6 @@
 // The fourth knife skill's whirl and burst, the arc pivot that turns the
 // whirl, and the combos and flurries of cuts with their defaults.
-#include "effect/knife_flurries.h"
+#include "effect/hits/knife_flurries.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/knife_skills.h"
-#include "effect/pivot_arc.h"
-#include "effect/rotate_attack.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/pivot_arc.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/knife_skills.h"
+#include "effect/hits/rotate_attack.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

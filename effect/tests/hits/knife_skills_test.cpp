@@ -1,7 +1,7 @@
 // The knife cuts: the three flashes of a cut, the colours and aim a cut
 // derives from its arguments, the delayed burst against the plain one, and
 // the dispatcher's knife rows.
-#include "effect/knife_skills.h"
+#include "effect/hits/knife_skills.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The morning shot: the falling pan, the landing's rings and burst, the
 // second burst that ends it, in short and long frames, and its number.
-#include "effect/morning_shot.h"
+#include "effect/hits/morning_shot.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The resonance waves and their colours, the spark hit's timing and the
 // white flash, built through their dispatcher numbers.
-#include "effect/resonance.h"
+#include "effect/hits/resonance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 
 namespace {

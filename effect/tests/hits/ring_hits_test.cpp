@@ -1,7 +1,7 @@
 // The ring hits and the combo hit: the angle turns only the impact flash,
 // the rows call their hits, and the combo hit's colours by variant in
 // update group 2 with the hold flag clear afterwards.
-#include "effect/ring_hits.h"
+#include "effect/hits/ring_hits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "effect/combo_burst.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/hits/combo_burst.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

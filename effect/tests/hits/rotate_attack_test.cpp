@@ -1,14 +1,14 @@
 // The whirlwind and the spinning blow: when each ends, the counter-spinning
 // cones and the ring hit the whirlwind leaves behind, the blow's spiral of
 // streaks and its spark fountain, and the rows that start them.
-#include "effect/rotate_attack.h"
+#include "effect/hits/rotate_attack.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/rotate_hit.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/hits/rotate_hit.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

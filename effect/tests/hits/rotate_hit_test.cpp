@@ -2,7 +2,7 @@
 // tick, the two counter-turning rings that outlive the effect, undirected
 // streaks, cones that depend only on the bearing of their direction, and the
 // arrows that now end in a ring hit.
-#include "effect/rotate_hit.h"
+#include "effect/hits/rotate_hit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/arrow.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_resources.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/model_vertices.h"
+#include "effect/thunder_shots/arrow.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The shear hit and the blast hit: when the shear hit sounds and flashes,
 // what its green twin changes, and how the blast grows with `big`.
-#include "effect/shear_hit.h"
+#include "effect/hits/shear_hit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/explosion.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/explosion.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // clamp at the end of the travel, the tilt along another direction, its
 // sounds, the glow ball, the ring and row spawners and the rows that start
 // them.
-#include "effect/skill_hit_column.h"
+#include "effect/hits/skill_hit_column.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

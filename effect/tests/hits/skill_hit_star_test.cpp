@@ -1,16 +1,16 @@
 // The skill hit star: what its one update throws, the large wave of big
 // stars, and the dispatcher's number.
-#include "effect/skill_hit_star.h"
+#include "effect/hits/skill_hit_star.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

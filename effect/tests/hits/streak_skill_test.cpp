@@ -1,7 +1,7 @@
 // The flash lines: their ticks and their end, the shape of one line, the
 // default sizes of the strikes, the yellow scheme and the rows that start
 // them.
-#include "effect/streak_skill.h"
+#include "effect/hits/streak_skill.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

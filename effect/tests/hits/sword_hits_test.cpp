@@ -2,7 +2,7 @@
 // plane facing the scene camera, largest first and 0.025 s apart; the smoke
 // spiral's turning sense and facing; the smoky skill column; the thunder
 // sword's runs; and the dispatcher numbers that start them.
-#include "effect/sword_hits.h"
+#include "effect/hits/sword_hits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/rotate_attack.h"
-#include "effect/skill_hit_column.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
-#include "effect/sword_spiral.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/rotate_attack.h"
+#include "effect/hits/skill_hit_column.h"
+#include "effect/hits/sword_spiral.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "graphics/d3d_application.h"
 
 namespace {

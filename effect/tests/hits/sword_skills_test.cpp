@@ -3,7 +3,7 @@
 // (fore-glow only with one; rings run at once), the great pillar's end on
 // its twentieth lightning tick, a pillar of size 0 without infinite texture
 // repeats, and the dispatcher numbers that build them.
-#include "effect/sword_skills.h"
+#include "effect/hits/sword_skills.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <set>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
-#include "effect/rotate_attack.h"
-#include "effect/sword_spiral.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/hits/rotate_attack.h"
+#include "effect/hits/sword_spiral.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

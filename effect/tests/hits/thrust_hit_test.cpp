@@ -1,7 +1,7 @@
 // The thrust hit: its cones once at 0.005 s, its travelling rings, its
 // flashes and their limit, what a failed mesh does, the rows that start it
 // and the objects they hand back, driven and dropped by a holder.
-#include "effect/thrust_hit.h"
+#include "effect/hits/thrust_hit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/model_vertices.h"
 #include "graphics/d3d_application.h"

@@ -1,7 +1,7 @@
 // The upper hits: the trail's bursts and its end, the twinkle bursts'
 // flashes and sparkle groups, the thunder side hit's burst row, the wave
 // hits' facing, and the rising bolts of a thunder upper hit without value.
-#include "effect/upper_hits.h"
+#include "effect/hits/upper_hits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/lightning_volt.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/thunder_shots/lightning_volt.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

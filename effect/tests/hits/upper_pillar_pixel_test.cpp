@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "effect/hits/upper_pillar.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "effect/upper_pillar.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The upper-cut pillar: its tubes and streaks over its life, the shared
 // rainbow cursors, and the dispatcher numbers that raise it.
-#include "effect/upper_pillar.h"
+#include "effect/hits/upper_pillar.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <set>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/enchant.h"
-#include "effect/ground_flames.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/fire/ground_flames.h"
+#include "effect/marks/enchant.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/weapon_hits.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/weapon_hits.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // without a swing), the angle's wrap and mirror, the extras, the time line
 // with and without a delay, the bolt sparks' start window, the grades of the
 // dispatcher rows, and the arrow's impact.
-#include "effect/weapon_hits.h"
+#include "effect/hits/weapon_hits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "effect/arrow.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/thunder_shots/arrow.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 #include "graphics/d3d_application.h"
 
 namespace {

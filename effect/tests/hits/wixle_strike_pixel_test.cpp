@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/hits/wixle_strike.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "effect/wixle_strike.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_model.h"
 #include "graphics/field_scene.h"

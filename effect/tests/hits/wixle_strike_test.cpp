@@ -2,7 +2,7 @@
 // squash at impact, the fade and the end; one impact even from a long
 // frame; no model, no strike but the sound; the tube burst's pieces and
 // delays; and the rows.
-#include "effect/wixle_strike.h"
+#include "effect/hits/wixle_strike.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "graphics/field_model.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"

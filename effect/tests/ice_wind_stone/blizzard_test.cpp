@@ -1,12 +1,12 @@
 // The snow storm: streaks and flakes per 0.01 s tick, its end, its presets,
 // its carrier's rectangle and its standstill while its group is masked.
-#include "effect/blizzard.h"
+#include "effect/ice_wind_stone/blizzard.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/scene_3d_layer.h"
 

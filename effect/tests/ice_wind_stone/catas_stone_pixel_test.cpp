@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/catas_stone.h"
+#include "effect/ice_wind_stone/catas_stone.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/field_model.h"

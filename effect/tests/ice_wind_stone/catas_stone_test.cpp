@@ -1,7 +1,7 @@
 // The falling stone: it ends at once without its model, stands unscaled on
 // its start until its first update, then falls with growing speed while it
 // turns, and is gone at the end of its life.
-#include "effect/catas_stone.h"
+#include "effect/ice_wind_stone/catas_stone.h"
 
 #include <gtest/gtest.h>
 

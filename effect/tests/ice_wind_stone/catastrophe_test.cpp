@@ -1,7 +1,7 @@
 // The catastrophe: its hold on the effect camera track and the fade it
 // leaves behind, the stones' and bursts' streams with their windows, and a
 // clear of the whole list while two of them live.
-#include "effect/catastrophe.h"
+#include "effect/ice_wind_stone/catastrophe.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/catas_stone.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_resources.h"
-#include "effect/explosion.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/ice_wind_stone/catas_stone.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/screen_fades.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 

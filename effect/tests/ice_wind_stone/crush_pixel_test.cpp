@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "effect/crush.h"
+#include "effect/ice_wind_stone/crush.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"

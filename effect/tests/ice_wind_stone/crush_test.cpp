@@ -2,7 +2,7 @@
 // showers (also from one long frame), the fade's states and alpha, its end,
 // a rock without its model, the rock grids, and the dispatcher's rows of
 // rocks and ball bursts.
-#include "effect/crush.h"
+#include "effect/ice_wind_stone/crush.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "effect/ball_bursts.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/effect_resources.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/ball_bursts.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_mesh.h"
 #include "graphics/d3d_object.h"
 #include "tools/x_file_models.h"

@@ -1,7 +1,7 @@
 // The frost bomb: its rings sliding in, the burst into blue columns and
 // seven ice spikes with their delays, and a spike's build, closing sounds
 // and life without its crystal.
-#include "effect/frost_bomb.h"
+#include "effect/ice_wind_stone/frost_bomb.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 
 namespace {

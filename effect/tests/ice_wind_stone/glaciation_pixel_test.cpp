@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "effect/effect_model.h"
-#include "effect/glaciation.h"
+#include "effect/ice_wind_stone/glaciation.h"
 #include "effect/tests/effect_pixel_fixture.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The glaciation: its fan of spikes, their lengths and lives, the shatter at
 // the end of the life, the closing sounds and the reported rectangle.
-#include "effect/glaciation.h"
+#include "effect/ice_wind_stone/glaciation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

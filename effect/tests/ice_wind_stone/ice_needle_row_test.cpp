@@ -1,17 +1,17 @@
 // The ice needle row: when needles come and the row ends, what a long
 // update makes, where each needle stands, the pictures it holds, and how
 // the dispatcher sizes the row.
-#include "effect/ice_needle_row.h"
+#include "effect/ice_wind_stone/ice_needle_row.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
 #include "vlib/path_table.h"
 
 namespace {

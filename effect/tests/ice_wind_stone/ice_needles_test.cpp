@@ -1,7 +1,7 @@
 // Ice needles and the ice pillar: how many needles a request lights, their
 // widths and places, when the first comes, the pillar's rows and hit area,
 // and the order of their random draws.
-#include "effect/ice_needles.h"
+#include "effect/ice_wind_stone/ice_needles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Ice spike clusters and the tower: the nine spikes' lives and leans, the
 // tilt's turn, the wind switch, the delay, and the sounds of a ring of
 // clusters.
-#include "effect/ice_spike_clusters.h"
+#include "effect/ice_wind_stone/ice_spike_clusters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Ice spike bursts and the ice line: spikes, their companions and sounds,
 // the falling icicles, and the line's steps, lives and closing sounds.
-#include "effect/ice_spikes.h"
+#include "effect/ice_wind_stone/ice_spikes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
-#include "effect/ice_line.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/ice_wind_stone/ice_line.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 #include "graphics/d3d_application.h"
 
 namespace {

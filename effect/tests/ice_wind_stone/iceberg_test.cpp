@@ -1,7 +1,7 @@
 // The iceberg: its model, placed and frozen; its hold on the effect camera
 // track and the fade it leaves behind; its marks and streams; the burst's
 // fan turned to the camera; and its dispatcher row.
-#include "effect/iceberg.h"
+#include "effect/ice_wind_stone/iceberg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/engine/tweens.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/tweens.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/screen_fades.h"
 #include "graphics/field_model.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"

@@ -1,6 +1,6 @@
 // The stone thrust: where its fragments start and fly for a bearing, the
 // rows that start it and the red thrust hit it leaves.
-#include "effect/stone_thrust.h"
+#include "effect/ice_wind_stone/stone_thrust.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/thrust_hit.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/thrust_hit.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The Bezier position tween, the swooping flakes' paths and sheet cells, the
 // rising streaks laid along their flight, and what the wind numbers start.
-#include "effect/swoop_flakes.h"
+#include "effect/ice_wind_stone/swoop_flakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/upper_pillar.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/upper_pillar.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

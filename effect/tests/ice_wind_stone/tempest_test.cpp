@@ -1,7 +1,7 @@
 // The tempest: its model's fade in and out over the vertex heights, its hold
 // on the effect camera track, the field's darkening, its sound marks and its
 // lightning and stone streams, and its dispatcher row.
-#include "effect/tempest.h"
+#include "effect/ice_wind_stone/tempest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "effect/catas_stone.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/iceberg.h"
-#include "effect/lightning.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/ice_wind_stone/catas_stone.h"
+#include "effect/ice_wind_stone/iceberg.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/model_vertices.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/screen_fades.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 

@@ -1,14 +1,14 @@
 // The wind spells: the standing tornado's swirl clock and end, the sweeping
 // tornado's carrier and rectangle, and the sonic blast's rings and pulses.
-#include "effect/wind_effects.h"
+#include "effect/ice_wind_stone/wind_effects.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Wind slashes: the row's pieces by count and glow factor, each piece's
 // start, size, angle, colour and delay, the two tween callbacks that turn
 // and grow the swipe, the floor form, and the dispatcher numbers.
-#include "effect/wind_slashes.h"
+#include "effect/ice_wind_stone/wind_slashes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Bubble bursts, the blind mark and the wind whirls: the bubbles' disc and
 // stagger beside the smoke rings, the blind mark's one burst per frame and
 // its end, the whirl's column of orbiting streaks and a streak's turns.
-#include "effect/bubble_wind_marks.h"
+#include "effect/marks/bubble_wind_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The capture circle: its colours by kind, the rings' clock and angles, and
 // the falling balls and inward streaks with their start times.
-#include "effect/capture_circle.h"
+#include "effect/marks/capture_circle.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The chant aura: its rings' window and one-per-frame rule, its sparks'
 // count and alphas, the holder's switches, and the spawners' lives and
 // colours.
-#include "effect/chant_aura.h"
+#include "effect/marks/chant_aura.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/effect_resources.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Concentration lines: one ray replayed from a pinned engine, its random
 // draws taken in their order.
-#include "effect/concentrate.h"
+#include "effect/marks/concentrate.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_resources.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The failed item's smoke and the downers' rain: the sounds on the frame
 // that crosses 0.01 s, the smoke's rate and end, one streak per 0.015 s
 // boundary up to the sixtieth, the streaks' fall, and the sparkles above.
-#include "effect/downer_marks.h"
+#include "effect/marks/downer_marks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Enchant sparks, the enchant aura, star flashes and colour bursts: the
 // process-wide colour cycle, the burst's colours by type, and the aura's
 // sparks from where its holder put it.
-#include "effect/enchant.h"
+#include "effect/marks/enchant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

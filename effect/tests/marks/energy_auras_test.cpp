@@ -2,19 +2,19 @@
 // magic circle: colour sets by kind, sparks that keep their target when the
 // aura moves, one batch per interval crossed, auras that never end, and the
 // circles' hold-and-spin channels.
-#include "effect/energy_auras.h"
+#include "effect/marks/energy_auras.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/galaxy_ball.h"
-#include "effect/hold_tweens.h"
-#include "effect/magic_circle.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/hold_tweens.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/spells/galaxy_ball.h"
+#include "effect/spells/magic_circle.h"
 #include "effect/tests/effect_fixture.h"
 #include "vlib/easing.h"
 

@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/square_trap.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/marks/square_trap.h"
+#include "effect/marks/trap_marker.h"
+#include "effect/marks/yinyang.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/trap_marker.h"
-#include "effect/yinyang.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

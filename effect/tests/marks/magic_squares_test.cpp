@@ -1,6 +1,6 @@
 // Magic squares and skill circles: the rings' clock and turn, the holder's
 // switch, and the skill circle's pulses and streaks at double speed.
-#include "effect/magic_squares.h"
+#include "effect/marks/magic_squares.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_model.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

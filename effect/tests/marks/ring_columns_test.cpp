@@ -1,6 +1,6 @@
 // Ring columns: the stack of level rings building upwards, the motes rising
 // through it, and the rows that start a column or the aura of columns.
-#include "effect/ring_columns.h"
+#include "effect/marks/ring_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

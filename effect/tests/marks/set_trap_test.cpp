@@ -1,13 +1,13 @@
 // The set-trap mark: it stays until switched off, fades in half a second
 // from the fixed fade colours, and draws its shadow with a darkening blend
 // that it gives back; and the swirl-and-sparks burst.
-#include "effect/set_trap.h"
+#include "effect/marks/set_trap.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/d3d_application.h"
 

@@ -1,14 +1,14 @@
 // Status marks: the sounds each mark plays and the smoke emitters the
 // creators add only for a height above 0.
-#include "effect/status_marks.h"
+#include "effect/marks/status_marks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 
-#include "effect/smoke_effects.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace {
 

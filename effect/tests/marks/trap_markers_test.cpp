@@ -1,6 +1,6 @@
 // The floor markers: the circle trap's warm-up and emission, alpha, masking
 // and recolouring, the filled barrier, and a holder keeping a marker.
-#include "effect/trap_markers.h"
+#include "effect/marks/trap_markers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <bit>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 #include "graphics/scene_3d_layer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Webs and ring marks: the rings' curves, the inward spiral, the webs'
 // stagger and crackles, where converging rings stand over their life, and
 // the sizes of the shrinking and pulsing rings.
-#include "effect/web_ring_marks.h"
+#include "effect/marks/web_ring_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

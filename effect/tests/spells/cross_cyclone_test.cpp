@@ -1,7 +1,7 @@
 // The cross cyclone and the pentagram pillars: what follows the scale and
 // what does not, the crosses' flicker, the pillars' places, delays and
 // colours, the sounds and the dispatcher's numbers.
-#include "effect/cross_cyclone.h"
+#include "effect/spells/cross_cyclone.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/cure_bad_status.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/healing/cure_bad_status.h"
+#include "effect/hits/upper_pillar.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/upper_pillar.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

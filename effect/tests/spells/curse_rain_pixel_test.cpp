@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "effect/curse_rain.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_pass.h"
+#include "effect/spells/curse_rain.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "graphics/d3d_application.h"
 #include "vlib/path_table.h"

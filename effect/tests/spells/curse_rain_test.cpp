@@ -1,7 +1,7 @@
 // The curse rain: 350 drops a second up to 700, none in the first update,
 // the drop's streak, rings, droplets and tubes, the storm of sounds and the
 // dispatcher's number.
-#include "effect/curse_rain.h"
+#include "effect/spells/curse_rain.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Dark magic and the fatal hit: the burst's parts by form, the black holes'
 // disc facing the camera, the fatal hit's alpha steps and its three strikes.
-#include "effect/dark_magic.h"
+#include "effect/spells/dark_magic.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/spells/vortex_orbs.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vortex_orbs.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

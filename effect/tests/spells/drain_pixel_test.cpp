@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "effect/drain.h"
-#include "effect/lightning.h"
+#include "effect/spells/drain.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/effect_pixel_fixture.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

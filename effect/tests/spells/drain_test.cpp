@@ -1,6 +1,6 @@
 // Drains: arrival, the trail and spark clocks and the homing rate, the
 // volleys and the rising motes, and the dispatcher numbers that start them.
-#include "effect/drain.h"
+#include "effect/spells/drain.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/lightning.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The galaxy ball: the hold tweens, the discs' first frame, the crackle
 // interval shrinking as the ball grows, where the spawner puts the core,
 // the ball and the strikes, and its two dispatcher rows.
-#include "effect/galaxy_ball.h"
+#include "effect/spells/galaxy_ball.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <set>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/hold_tweens.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/hold_tweens.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // glows, the whirl from the stage change, one closing ring per frame, the
 // blast that a frame over its ring skips, the fade and the end at 3.25 s
 // of frames; and its row.
-#include "effect/last_curse.h"
+#include "effect/spells/last_curse.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/explosion.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/screen_fades.h"
 
 namespace {
 

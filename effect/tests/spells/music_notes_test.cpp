@@ -1,7 +1,7 @@
 // The music note's cell of the 4 x 4 sheet and its bounce, the row's pick
 // of the cell and its place on the near side, and the swirl burst's tubes,
 // sparks and swirls with their delays.
-#include "effect/music_notes.h"
+#include "effect/spells/music_notes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

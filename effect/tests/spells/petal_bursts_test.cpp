@@ -1,18 +1,18 @@
 // Petal and leaf bursts: the flurry's colour cycle and timing, the maple
 // showers' delay and ground, the stacked rows, and the maple arrow's end.
-#include "effect/petal_bursts.h"
+#include "effect/spells/petal_bursts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "effect/arrow.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/knife_skills.h"
-#include "effect/sakura.h"
-#include "effect/smoke_effects.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/hits/knife_skills.h"
+#include "effect/spells/sakura.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/thunder_shots/arrow.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace {
 

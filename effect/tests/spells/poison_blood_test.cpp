@@ -1,6 +1,6 @@
 // The poison bubbles' rate and turn, and the blood splashes' reach and
 // timing through their effect numbers.
-#include "effect/poison_blood.h"
+#include "effect/spells/poison_blood.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // Poison clouds: emissions per 0.04 s tick and their phase, the cloud's
 // end, the ring of rising motes (also under the status bursts), and the
 // curse spiral's start delays and plane.
-#include "effect/poison_cloud.h"
+#include "effect/spells/poison_cloud.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/ball_ring.h"
-#include "effect/billboard_variants.h"
-#include "effect/effect_camera.h"
-#include "effect/status_marks.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/marks/status_marks.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/ball_ring.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

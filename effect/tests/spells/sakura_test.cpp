@@ -1,6 +1,6 @@
 // Falling petals: ten petals a 0.01 s tick from one centre, the count and
 // its edge cases, the paths of the two shapes, and the spawners' settings.
-#include "effect/sakura.h"
+#include "effect/spells/sakura.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/random_uniform_int.h"
-#include "effect/area_healing.h"
-#include "effect/billboard_variants.h"
+#include "effect/healing/area_healing.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The paper talismans: the facing table, the cards' flights and turns, the
 // hover crackle and the strike, the hold's burst, the pink cards' hearts,
 // the states around the card's draw and the dispatcher's numbers.
-#include "effect/talismans.h"
+#include "effect/spells/talismans.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/downer_marks.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/marks/downer_marks.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/lightning.h"
+#include "effect/toolkit/smoke_effects.h"
 #include "graphics/d3d_application.h"
 #include "vlib/path_table.h"
 

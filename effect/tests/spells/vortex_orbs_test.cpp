@@ -1,16 +1,16 @@
 // The orbs, the black hole and the vortex: where the balls sit, the colour
 // variants, when the black hole lights its parts, and the spiral path.
-#include "effect/vortex_orbs.h"
+#include "effect/spells/vortex_orbs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
+#include "effect/engine/effect_camera.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

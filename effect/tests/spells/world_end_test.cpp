@@ -1,19 +1,19 @@
 // The world end: its doubled clock and length, the gathering sparks and
 // pillars per interval crossed, one finale event per frame, the colours'
 // ignored top bytes and its two dispatcher rows.
-#include "effect/world_end.h"
+#include "effect/spells/world_end.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/screen_fades.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/engine/tweens.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/tweens.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/screen_fades.h"
 
 namespace {
 

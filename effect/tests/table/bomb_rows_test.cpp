@@ -1,15 +1,15 @@
 // The dispatcher's bomb and catastrophe rows: each builds its spell from
 // the request and hands nothing back.
-#include "effect/bomb_rows.h"
+#include "effect/table/bomb_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "effect/catastrophe.h"
-#include "effect/chant_aura.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/ember_bomb.h"
-#include "effect/frost_bomb.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/fire/ember_bomb.h"
+#include "effect/ice_wind_stone/catastrophe.h"
+#include "effect/ice_wind_stone/frost_bomb.h"
+#include "effect/marks/chant_aura.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <set>
 #include <vector>
 
-#include "effect/combo_burst.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/heals.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/healing/heals.h"
+#include "effect/hits/combo_burst.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

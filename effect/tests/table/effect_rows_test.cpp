@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <set>
 #include <utility>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

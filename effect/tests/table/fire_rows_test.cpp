@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/fire_breath.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/fire/fire_breath.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "effect/area_healing.h"
-#include "effect/drain.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/poison_cloud.h"
-#include "effect/sakura.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/healing/area_healing.h"
+#include "effect/spells/drain.h"
+#include "effect/spells/poison_cloud.h"
+#include "effect/spells/sakura.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace {
 

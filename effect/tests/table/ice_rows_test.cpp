@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "effect/blizzard.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/glaciation.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/ice_wind_stone/blizzard.h"
+#include "effect/ice_wind_stone/glaciation.h"
+#include "effect/spells/vortex_orbs.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vortex_orbs.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The dispatcher's rows of the status marks and cures: each number builds
 // its mark with the request's position and scale in that number's colour,
 // and everything runs out and goes.
-#include "effect/status_mark_rows.h"
+#include "effect/table/status_mark_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/bubble_wind_marks.h"
-#include "effect/concentrate.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/healing.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/healing/healing.h"
+#include "effect/marks/bubble_wind_marks.h"
+#include "effect/marks/concentrate.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The dispatcher rows of the fire storm, the god power and the thunder
 // grids: what each number builds, which one hands its storm back, and the
 // grid sizes read from the request.
-#include "effect/storm_rows.h"
+#include "effect/table/storm_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/crush.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/fire_and_smoke.h"
-#include "effect/fire_storm.h"
-#include "effect/glaciation.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/fire/fire_and_smoke.h"
+#include "effect/fire/fire_storm.h"
+#include "effect/ice_wind_stone/crush.h"
+#include "effect/ice_wind_stone/glaciation.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

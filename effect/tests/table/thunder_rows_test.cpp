@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/thunder_strikes.h"
-#include "effect/thunder_volt.h"
+#include "effect/thunder_shots/thunder_strikes.h"
+#include "effect/thunder_shots/thunder_volt.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The effect numbers of the upper hits, bubbles and blood: what each builds
 // and hands back, and that a holder keeping the handed-back effects leaves
 // nothing behind.
-#include "effect/upper_hit_rows.h"
+#include "effect/table/upper_hit_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/lightning_volt.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/thunder_shots/lightning_volt.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

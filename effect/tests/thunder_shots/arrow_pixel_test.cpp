@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "effect/arrow.h"
-#include "effect/effect_camera.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_pass.h"
 #include "effect/tests/effect_pixel_fixture.h"
+#include "effect/thunder_shots/arrow.h"
 #include "graphics/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"

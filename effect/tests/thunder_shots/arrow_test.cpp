@@ -1,16 +1,16 @@
 // The flying shot: its path through the apex to the target, its launch
 // sounds, its beam points per frame, its impact by level and its end.
-#include "effect/arrow.h"
+#include "effect/thunder_shots/arrow.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/explosion.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/explosion.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/beam_head.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_pass.h"
 #include "effect/tests/effect_pixel_fixture.h"
+#include "effect/thunder_shots/beam_head.h"
 #include "graphics/d3d_application.h"
 #include "vlib/path_table.h"
 

@@ -1,7 +1,7 @@
 // The beam head's flight, arrival, trail and sparks; the shot that fires two
 // heads with the kind's colours and explosion; the kind explosion's start;
 // and the cross-shaped impact grid, through their dispatcher numbers.
-#include "effect/beam_head.h"
+#include "effect/thunder_shots/beam_head.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <cmath>
 #include <vector>
 
-#include "effect/big_explosion.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/engine/tweens.h"
+#include "effect/fire/big_explosion.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/tweens.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The laser: its beam along the firing angle, the muzzle rings and tubes
 // every 0.05 s until 90 % of its life, its end; the talisman's jump curve,
 // its pieces 0.7 s late and its finite frame at size 0; and their rows.
-#include "effect/laser.h"
+#include "effect/thunder_shots/laser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/combo_burst.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/hits/combo_burst.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/model_vertices.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

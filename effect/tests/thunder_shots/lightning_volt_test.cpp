@@ -1,7 +1,7 @@
 // The horizontal discharge: its runs and life from its length and width,
 // its bearing, its sliding rectangle, its life outside the effect list, and
 // the fan's staggered rows.
-#include "effect/lightning_volt.h"
+#include "effect/thunder_shots/lightning_volt.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The machine-gun shot: the side its spark travels to and its flash
 // reports, its frozen flash in a masked group, and the shot as the
 // dispatcher hands it to an owner.
-#include "effect/machine_gun.h"
+#include "effect/thunder_shots/machine_gun.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/scene_3d_layer.h"
 

@@ -1,7 +1,7 @@
 // The planet thunder's schedule (four beams 10 degrees apart, the bombs and
 // explosions once at 1.4 s, the end at 3.2 s even through masked frames),
 // its dispatcher row, and the bomb's arcs, bolts and sparks.
-#include "effect/planet_thunder.h"
+#include "effect/thunder_shots/planet_thunder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/explosion.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/thunder_beam.h"
+#include "effect/thunder_shots/thunder_beam.h"
+#include "effect/toolkit/explosion.h"
+#include "effect/toolkit/lightning.h"
 #include "graphics/d3d_application.h"
 #include "graphics/scene_3d_layer.h"
 

@@ -1,7 +1,7 @@
 // The flying projectile: its path and turn, its roll count, the glowing
 // kind's trail per boundary, its start sounds, its impact or rest, a flight
 // without a duration, and the rows that start it.
-#include "effect/projectile.h"
+#include "effect/thunder_shots/projectile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/explosion.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/explosion.h"
 #include "graphics/d3d_object.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"

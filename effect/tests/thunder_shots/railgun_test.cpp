@@ -1,6 +1,6 @@
 // The railgun: its sounds, flashes and volleys by duration, its beam, the
 // muzzle rings and cylinders that stop at 90 % of its life, and its side.
-#include "effect/railgun.h"
+#include "effect/thunder_shots/railgun.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <map>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The spiral beams: their one and a half turns, the mirror beam, the end of
 // the spiral phase and the end of the effect with its beams.
-#include "effect/thunder_beam.h"
+#include "effect/thunder_shots/thunder_beam.h"
 
 #include <gtest/gtest.h>
 

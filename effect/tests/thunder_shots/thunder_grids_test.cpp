@@ -1,6 +1,6 @@
 // The thunder grid's cells, bolts, rings and balls by radius, shape, colour
 // and size, and the thunder-and-rock grid's layout, delays and swirls.
-#include "effect/thunder_grids.h"
+#include "effect/thunder_shots/thunder_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "effect/crush.h"
-#include "effect/effect_resources.h"
-#include "effect/fire_storm.h"
-#include "effect/glaciation.h"
-#include "effect/lightning.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_resources.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/fire/fire_storm.h"
+#include "effect/ice_wind_stone/crush.h"
+#include "effect/ice_wind_stone/glaciation.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/lightning.h"
 #include "vlib/path_table.h"
 
 namespace {

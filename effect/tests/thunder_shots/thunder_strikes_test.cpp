@@ -1,7 +1,7 @@
 // The area thunder: one strike per 0.01 s on the free cells of its 6 x 6
 // field, a ring on every other strike, its end after the last free cell,
 // and its fall-back point once the cell draws run out.
-#include "effect/thunder_strikes.h"
+#include "effect/thunder_shots/thunder_strikes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

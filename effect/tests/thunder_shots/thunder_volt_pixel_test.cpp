@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/random_engine.h"
-#include "effect/effect_pass.h"
+#include "effect/engine/effect_pass.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "effect/thunder_volt.h"
+#include "effect/thunder_shots/thunder_volt.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The single strike: its glow only with a delay, the strike waiting for the
 // delay, its end one second after it, its warm colours and its rectangle.
-#include "effect/thunder_volt.h"
+#include "effect/thunder_shots/thunder_volt.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/lightning.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/billboard_variants.h"
+#include "effect/toolkit/lightning.h"
 
 namespace {
 

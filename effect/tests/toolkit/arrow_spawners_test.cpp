@@ -1,13 +1,13 @@
 // The flying shots' particles: the wisps' own alpha and drift, the tube's
 // widening and its clean failure, and the spark burst's alphas and light.
-#include "effect/arrow_spawners.h"
+#include "effect/toolkit/arrow_spawners.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "effect/effect_lights.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/effect_lights.h"
 
 namespace {
 

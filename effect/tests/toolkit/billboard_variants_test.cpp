@@ -1,7 +1,7 @@
 // The billboard variants on the recording device: after-images, sprite cells,
 // triangles and screen planes against the camera, quads turned onto an axis,
 // and the shattering of a model.
-#include "effect/billboard_variants.h"
+#include "effect/toolkit/billboard_variants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_model.h"
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
+#include "effect/toolkit/effect_model.h"
 
 namespace {
 

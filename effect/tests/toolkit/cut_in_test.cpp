@@ -3,7 +3,7 @@
 // gets, the after-images of the others, the start sounds), its motion along
 // the track with the after-image history, its drawing on the recording
 // device, the spawner and the dispatcher's cut-in rows.
-#include "effect/cut_in.h"
+#include "effect/toolkit/cut_in.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_effect.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"

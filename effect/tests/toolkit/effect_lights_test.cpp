@@ -1,11 +1,11 @@
-#include "effect/effect_lights.h"
+#include "effect/toolkit/effect_lights.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "effect/effect_engine.h"
+#include "effect/engine/effect_engine.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // shows where the camera projects it and nowhere else.
 #include <gtest/gtest.h>
 
-#include "effect/effect_model.h"
-#include "effect/lightning.h"
 #include "effect/tests/effect_pixel_fixture.h"
+#include "effect/toolkit/effect_model.h"
+#include "effect/toolkit/lightning.h"
 #include "graphics/d3d_application.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Effect meshes and effect models on the recording device: the cylinder and
 // sphere grids, the colour and alpha gradients an effect model writes, its
 // end, and the states its draw sets and gives back.
-#include "effect/effect_model.h"
+#include "effect/toolkit/effect_model.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "effect/effect_camera.h"
+#include "effect/engine/effect_camera.h"
 #include "effect/tests/effect_fixture.h"
 #include "graphics/d3d_application.h"
 

@@ -1,6 +1,6 @@
 // Explosions: the puff scale and duration that SpawnExplosion derives from
 // its size, the growing ring of a CExplode and its end.
-#include "effect/explosion.h"
+#include "effect/toolkit/explosion.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/smoke_effects.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/toolkit/smoke_effects.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "effect/hit_spawners.h"
+#include "effect/toolkit/hit_spawners.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "effect/billboard_variants.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
+#include "effect/toolkit/billboard_variants.h"
 
 namespace {
 

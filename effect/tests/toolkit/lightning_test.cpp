@@ -1,7 +1,7 @@
 // Bolts, running lightning, beams and thunder balls on the recording device:
 // their segment counts, fades, visible ranges, point lists, ribbon strips and
 // ends.
-#include "effect/lightning.h"
+#include "effect/toolkit/lightning.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "core/random_engine.h"
 #include "core/random_uniform_int.h"
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
 #include "graphics/d3d_application.h"
 
 namespace {

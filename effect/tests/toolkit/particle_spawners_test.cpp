@@ -1,4 +1,4 @@
-#include "effect/particle_spawners.h"
+#include "effect/toolkit/particle_spawners.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_throttle.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_throttle.h"
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_pixel_fixture.h"
 
 namespace {

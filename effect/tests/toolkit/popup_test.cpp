@@ -2,7 +2,7 @@
 // screen's right, their glyph rectangles, the camera-distance scale, the
 // critical stamp, the text pop-ups' bounce and echoes, and the effect's
 // one-update life.
-#include "effect/popup.h"
+#include "effect/toolkit/popup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_camera.h"
-#include "effect/effect_dispatcher.h"
+#include "effect/engine/effect_camera.h"
+#include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

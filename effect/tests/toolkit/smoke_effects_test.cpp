@@ -1,7 +1,7 @@
 // Smoke emitters: one puff of a CSmoke replayed from a pinned engine (its
 // place on the spread, size, alpha, life and darkening, with the drift
 // added to its velocity).
-#include "effect/smoke_effects.h"
+#include "effect/toolkit/smoke_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "effect/effect_resources.h"
+#include "effect/engine/effect_resources.h"
 #include "effect/tests/effect_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "effect/spray_spawners.h"
+#include "effect/toolkit/spray_spawners.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "effect/vertex_mgr.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The silent thrust hit and the spawners around it: the travelling rings'
 // scheme colours, the textures it holds, the spark-ball burst's colours,
 // the late red thrust and the rows that start them.
-#include "effect/thrust_spawners.h"
+#include "effect/toolkit/thrust_spawners.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect_dispatcher.h"
-#include "effect/sound_effect.h"
+#include "effect/engine/effect_dispatcher.h"
+#include "effect/engine/sound_effect.h"
+#include "effect/hits/thrust_hit.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/model_vertices.h"
-#include "effect/thrust_hit.h"
 #include "vlib/path_table.h"
 
 namespace {

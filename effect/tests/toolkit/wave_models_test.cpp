@@ -1,4 +1,4 @@
-#include "effect/wave_models.h"
+#include "effect/toolkit/wave_models.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "scenario/choice_functions.h"
+#include "scenario/layers/choice_functions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The script hands over a text with its zero; an inner zero ends it.

@@ -7,7 +7,7 @@
 
 #include "core/log.h"
 #include "graphics/layer.h"
-#include "scenario/layer_pages.h"
+#include "scenario/layers/layer_pages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     log_enabled = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/name_records.h"
+#include "scenario/messages/name_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<name_record_t> records =

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "scenario/read_flags.h"
+#include "scenario/player/read_flags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<read_flags_record_t> records = ParseReadFlags(std::span(data, size));

@@ -15,7 +15,7 @@
 #include "core/log.h"
 #include "core/product.h"
 #include "platform/win/folders.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 #include "script/script_variables.h"
 #include "tests/support/fuzz_temp_folder.h"
 #include "vlib/file_access.h"

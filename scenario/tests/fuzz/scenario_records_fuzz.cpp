@@ -10,11 +10,11 @@
 
 #include "app/settings_values.h"
 #include "core/log.h"
-#include "scenario/backlog.h"
-#include "scenario/message_layout.h"
-#include "scenario/message_line.h"
-#include "scenario/message_window.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_layout.h"
+#include "scenario/messages/message_line.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/saves/save_slot_file.h"
 #include "script/script_variables.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/log.h"
 #include "core/product.h"
 #include "platform/win/folders.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 #include "tests/support/fuzz_temp_folder.h"
 #include "vlib/path_table.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/title_flags.h"
+#include "scenario/title/title_flags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "scenario/staff_roll.h"
-#include "scenario/title_item.h"
+#include "scenario/title/staff_roll.h"
+#include "scenario/title/title_item.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "scenario/variable_index.h"
+#include "scenario/player/variable_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

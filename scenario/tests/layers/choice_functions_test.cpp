@@ -1,6 +1,6 @@
 // Choices: entries with their marks and shortcuts, showing, deciding,
 // cancelling and replaying them.
-#include "scenario/choice_functions.h"
+#include "scenario/layers/choice_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include "core/tests/scene_fakes.h"
 #include "graphics/font_preset.h"
 #include "platform/win/window_keys.h"
-#include "scenario/backlog.h"
-#include "scenario/message_layout.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/select_menu.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_layout.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/log_capture.h"
 #include "scenario/tests/scenario_menu_fixture.h"
 #include "script/script_variables.h"

@@ -1,9 +1,9 @@
 // Layer command construction and eased progress.
-#include "scenario/layer_command.h"
+#include "scenario/layers/layer_command.h"
 
 #include <gtest/gtest.h>
 
-#include "scenario/scenario_host.h"
+#include "scenario/player/scenario_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The layer command player: eased moves, waiting commands and their
 // left-over time, skipping, shakes, rewinds, removal and the priority order.
-#include "scenario/layer_player.h"
+#include "scenario/layers/layer_player.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include "core/elapsed_clock.h"
 #include "core/random_engine.h"
 #include "graphics/layer.h"
-#include "scenario/layer_command.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scenario_replay.h"
-#include "scenario/system_flags.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/scenario_replay.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/tests/log_capture.h"
 #include "script/script_hooks.h"
 

@@ -1,7 +1,7 @@
 // _setlink and _startlink: a sprite made a link, links started for the
 // player, answered by a replay, and the hover following a link sprite that
 // moves under a still pointer.
-#include "scenario/link_functions.h"
+#include "scenario/layers/link_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@
 #include "platform/win/window.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
-#include "scenario/backlog.h"
-#include "scenario/backlog_window.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_player.h"
-#include "scenario/links.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_window.h"
-#include "scenario/page_functions.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/picture_functions.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/links.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/backlog_window.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_functions.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/log_capture.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_variables.h"

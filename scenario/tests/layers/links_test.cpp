@@ -1,6 +1,6 @@
 // Links: the wheel, cancels, hovering and deciding entries that share a
 // code, and arrow navigation.
-#include "scenario/links.h"
+#include "scenario/layers/links.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_variables.h"
 

@@ -1,7 +1,7 @@
 // The script bodies for pictures, layers and effects on the recording
 // device: the commands _effect builds and applies, page animation scripts,
 // patches under their guard file, preloaded pages and named sprites.
-#include "scenario/picture_functions.h"
+#include "scenario/layers/picture_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/layer.h"
 #include "platform/win/folders.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_pages.h"
-#include "scenario/layer_player.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_pages.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "scenario/tests/sprite_files.h"
 #include "vlib/path_table.h"

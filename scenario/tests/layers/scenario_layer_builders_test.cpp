@@ -10,7 +10,7 @@
 #include "graphics/layer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/resource.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 

@@ -1,5 +1,5 @@
 // The scenario layer list: lookups, removal patterns and sprite layers.
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The scene drawing on the recording device: the scene under the scenario,
 // the hard-edged rule transition, the curtain with and without margins, and
 // the cross-fade layer.
-#include "scenario/scene_draw.h"
+#include "scenario/layers/scene_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "core/process.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/layer.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_player.h"
-#include "scenario/picture_functions.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 

@@ -1,7 +1,7 @@
 // Stand figures on the recording device: cross-fades at a taken position,
 // moves between positions, poses kept in place, fading out and the picture
 // variants for either half of the screen.
-#include "scenario/stand_figures.h"
+#include "scenario/layers/stand_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
 #include "graphics/layer.h"
-#include "scenario/layer_command.h"
-#include "scenario/layer_player.h"
-#include "scenario/picture_functions.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/layers/layer_player.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 

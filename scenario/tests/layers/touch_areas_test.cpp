@@ -1,5 +1,5 @@
 // Touch areas and idle calls of stand figures on a real Lua host.
-#include "scenario/touch_areas.h"
+#include "scenario/layers/touch_areas.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "graphics/layer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/win/window_keys.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/player/scenario_frame.h"
 #include "script/lua_script.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Background voice channels: the candidates, the bag drawn with the
 // channel's generator, fades and the foreground voices that hold a channel.
-#include "scenario/back_voices.h"
+#include "scenario/messages/back_voices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Recording messages into the backlog, its commit rules and its dump.
-#include "scenario/backlog.h"
+#include "scenario/messages/backlog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "graphics/font_preset.h"
-#include "scenario/backlog_text.h"
-#include "scenario/message_window.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog_text.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/tests/log_capture.h"
 #include "script/script_hooks.h"
 

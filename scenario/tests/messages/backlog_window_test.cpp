@@ -1,7 +1,7 @@
 // The backlog window on the recording device: opening, paging at the ends
 // of the history, the scroll bar's thumb, the fade, the page drawn once and
 // reused, and its font cache.
-#include "scenario/backlog_window.h"
+#include "scenario/messages/backlog_window.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +23,18 @@
 #include "graphics/gdiplus_resources.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/win/window_keys.h"
-#include "scenario/backlog_fonts.h"
-#include "scenario/button_bar.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_font.h"
-#include "scenario/message_layout.h"
-#include "scenario/message_window.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_services.h"
-#include "scenario/script_process.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog_fonts.h"
+#include "scenario/messages/button_bar.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_layout.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/scenario_services.h"
+#include "scenario/player/script_process.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"

@@ -1,7 +1,7 @@
 // The button bar: when each button is enabled, what a press does and the
 // sounds it plays, the one-change-per-refresh rule, the bar's side and its
 // auto-hide slide, and the shell's backlog command.
-#include "scenario/button_bar.h"
+#include "scenario/messages/button_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@
 #include "app/shell_sound.h"
 #include "app/tests/shell_fakes.h"
 #include "graphics/tests/graphics_fixture.h"
-#include "scenario/backlog.h"
-#include "scenario/backlog_window.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_services.h"
-#include "scenario/script_process.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/backlog_window.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/scenario_services.h"
+#include "scenario/player/script_process.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 #include "tools/sprite_writer.h"
 #include "vlib/path_table.h"

@@ -1,16 +1,16 @@
 // Faces beside the message windows on the recording device: placement on
 // either side, the slide and fade with the window, removal and the backlog's
 // pending face.
-#include "scenario/message_face.h"
+#include "scenario/messages/message_face.h"
 
 #include <gtest/gtest.h>
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "graphics/d3d_plane.h"
-#include "scenario/backlog.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_window.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "vlib/path_table.h"
 

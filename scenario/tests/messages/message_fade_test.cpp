@@ -1,5 +1,5 @@
 // Showing, hiding and fading the message windows.
-#include "scenario/message_fade.h"
+#include "scenario/messages/message_fade.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "app/settings_values.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/tests/graphics_fixture.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Message line layout over a monospace font: where lines break, ruby and
 // digit runs kept whole, colour tags, and the typing queue.
-#include "scenario/message_layout.h"
+#include "scenario/messages/message_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
-#include "scenario/backlog.h"
+#include "scenario/messages/backlog.h"
 #include "scenario/tests/log_capture.h"
 #include "scenario/tests/monospace_font.h"
 #include "script/script_hooks.h"

@@ -1,7 +1,7 @@
 // Page lines laid out into the current window over a monospace font (no
 // device: nothing is drawn, typed characters are queued), and where the
 // page-wait mark stands.
-#include "scenario/message_line.h"
+#include "scenario/messages/message_line.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
-#include "scenario/message_window.h"
-#include "scenario/page_wait_mark.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_wait_mark.h"
 #include "scenario/tests/monospace_font.h"
 #include "script/script_hooks.h"
 

@@ -1,6 +1,6 @@
 // The "_Message" text menu: what each event asks for, when it closes, and
 // the menu its text builds.
-#include "scenario/message_menu.h"
+#include "scenario/messages/message_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "scenario/backlog.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/select_menu.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/scenario_menu_fixture.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"

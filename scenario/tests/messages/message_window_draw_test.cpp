@@ -1,5 +1,5 @@
 // The message windows' background picture plane on the recording device.
-#include "scenario/message_window_draw.h"
+#include "scenario/messages/message_window_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "app/settings_values.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/tests/graphics_fixture.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 #include "vlib/path_table.h"

@@ -1,5 +1,5 @@
 // The message windows' layout points and frames.
-#include "scenario/message_window.h"
+#include "scenario/messages/message_window.h"
 
 #include <gtest/gtest.h>
 

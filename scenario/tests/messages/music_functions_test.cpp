@@ -1,6 +1,6 @@
 // Music by number, sounds on named channels and what the silent replay
 // records of them, over the device on the manual mixer and the music window.
-#include "scenario/music_functions.h"
+#include "scenario/messages/music_functions.h"
 
 #include <gtest/gtest.h>
 

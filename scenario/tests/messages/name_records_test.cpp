@@ -1,6 +1,6 @@
 // The name records of "mainName.dat": reading whole records, the lookup by
 // key with record 0 as the default, and the display text's one name.
-#include "scenario/name_records.h"
+#include "scenario/messages/name_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Ending a page, outputting its lines, the snapshot request, movies and
 // script debug lines.
-#include "scenario/page_functions.h"
+#include "scenario/messages/page_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@
 #include "app/settings_values.h"
 #include "core/log.h"
 #include "graphics/tests/graphics_fixture.h"
-#include "scenario/backlog.h"
-#include "scenario/button_bar.h"
-#include "scenario/message_font.h"
-#include "scenario/message_layout.h"
-#include "scenario/message_line.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/system_flags.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/button_bar.h"
+#include "scenario/messages/message_font.h"
+#include "scenario/messages/message_layout.h"
+#include "scenario/messages/message_line.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/tests/log_capture.h"
 
 namespace {

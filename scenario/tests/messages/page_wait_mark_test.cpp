@@ -1,10 +1,10 @@
 // The page-wait mark and the mode animations it shows.
-#include "scenario/page_wait_mark.h"
+#include "scenario/messages/page_wait_mark.h"
 
 #include <gtest/gtest.h>
 
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/tests/sprite_files.h"
 #include "script/script_hooks.h"
 

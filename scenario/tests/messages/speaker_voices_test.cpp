@@ -1,6 +1,6 @@
 // Speakers, voice volumes, the voice list and voice times over the device on
 // the manual mixer.
-#include "scenario/speaker_voices.h"
+#include "scenario/messages/speaker_voices.h"
 
 #include <gtest/gtest.h>
 

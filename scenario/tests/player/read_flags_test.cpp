@@ -1,6 +1,6 @@
 // Read-text flags and choice history: marking pages, recording choices, the
 // two files and their damaged forms.
-#include "scenario/read_flags.h"
+#include "scenario/player/read_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "app/settings_values.h"
 #include "platform/win/folders.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/tests/log_capture.h"
 #include "tests/support/temp_home.h"
 #include "vlib/path_table.h"

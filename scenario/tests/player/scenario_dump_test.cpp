@@ -1,14 +1,14 @@
 // The scenario state dump, line by line, on a real Lua host.
-#include "scenario/scenario_dump.h"
+#include "scenario/player/scenario_dump.h"
 
 #include <gtest/gtest.h>
 
 #include "core/log.h"
 #include "core/process.h"
-#include "scenario/backlog.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/saves/save_slot_file.h"
 #include "script/tests/script_fixture.h"
 #include "ui/frame_menu.h"
 

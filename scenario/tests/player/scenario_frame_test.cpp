@@ -1,6 +1,6 @@
 // The scenario frame's input: advances, cancels, the wheel, the cover lock,
 // waits, and the key auto-repeat.
-#include "scenario/scenario_frame.h"
+#include "scenario/player/scenario_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,22 @@
 #include "core/toplevel_menu.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/window_keys.h"
-#include "scenario/message_box.h"
-#include "scenario/message_fade.h"
-#include "scenario/message_layout.h"
-#include "scenario/message_line.h"
-#include "scenario/message_text_layer.h"
-#include "scenario/message_window.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/player_gates.h"
-#include "scenario/scenario_host.h"
-#include "scenario/script_process.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/message_fade.h"
+#include "scenario/messages/message_layout.h"
+#include "scenario/messages/message_line.h"
+#include "scenario/messages/message_text_layer.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/player_gates.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/script_process.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/player/toplevel_host.h"
+#include "scenario/player/toplevel_services.h"
 #include "scenario/tests/monospace_font.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "scenario/tests/sprite_files.h"
-#include "scenario/toplevel_host.h"
-#include "scenario/toplevel_services.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The script processes that follow the host's call frames, and the reset,
 // restart and sub-calls of the scenario, on a real Lua host.
-#include "scenario/scenario_host.h"
+#include "scenario/player/scenario_host.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include "graphics/file_data_cache.h"
 #include "graphics/scene_3d_layer.h"
 #include "platform/gpu/image.h"
-#include "scenario/links.h"
-#include "scenario/read_flags.h"
-#include "scenario/save_game.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/scenario_services.h"
-#include "scenario/script_process.h"
-#include "scenario/touch_areas.h"
+#include "scenario/layers/links.h"
+#include "scenario/layers/touch_areas.h"
+#include "scenario/player/read_flags.h"
+#include "scenario/player/scenario_services.h"
+#include "scenario/player/script_process.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/save_slot_file.h"
 #include "script/prepare_script.h"
 #include "script/script_variables.h"
 #include "script/tests/script_fixture.h"

@@ -1,5 +1,5 @@
 // The silent replay over fake script steps.
-#include "scenario/scenario_replay.h"
+#include "scenario/player/scenario_replay.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/process.h"
-#include "scenario/backlog.h"
-#include "scenario/layer_command.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/layers/layer_command.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The player's skip and auto toggles as the shell and the game core reach them.
-#include "scenario/scenario_services.h"
+#include "scenario/player/scenario_services.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include "app/game_services.h"
 #include "app/settings_values.h"
 #include "core/registry_values.h"
-#include "scenario/links.h"
-#include "scenario/read_flags.h"
-#include "scenario/scenario_host.h"
-#include "scenario/select_menu.h"
-#include "scenario/system_flags.h"
+#include "scenario/layers/links.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/player/read_flags.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 

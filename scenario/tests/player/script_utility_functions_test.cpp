@@ -1,7 +1,7 @@
 // The scenario's utility functions for scripts on a real Lua host: variable
 // arguments, printable text, number classes, loose files and folders, and
 // the text input through the main window's dialog.
-#include "scenario/script_utility_functions.h"
+#include "scenario/player/script_utility_functions.h"
 
 #include <gtest/gtest.h>
 

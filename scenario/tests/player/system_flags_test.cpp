@@ -1,5 +1,5 @@
 // The system flags: their values, their side effects and their reset.
-#include "scenario/system_flags.h"
+#include "scenario/player/system_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include "app/main_window.h"
 #include "app/settings_values.h"
 #include "core/log.h"
-#include "scenario/message_face.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_host.h"
+#include "scenario/messages/message_face.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/player/scenario_host.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The skip request of the text modes.
-#include "scenario/text_modes.h"
+#include "scenario/player/text_modes.h"
 
 #include <gtest/gtest.h>
 
 #include "app/settings_values.h"
-#include "scenario/scenario_host.h"
-#include "scenario/system_flags.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/system_flags.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The top-level menu host and the message box.
-#include "scenario/toplevel_host.h"
+#include "scenario/player/toplevel_host.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "graphics/balloon.h"
 #include "graphics/sprite_player.h"
-#include "scenario/message_box.h"
+#include "scenario/player/message_box.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "scenario/tests/toplevel_menus_fixture.h"
 #include "script/lua_script.h"

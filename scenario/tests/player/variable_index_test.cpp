@@ -1,5 +1,5 @@
 // The declaration file of the global variables, case by case.
-#include "scenario/variable_index.h"
+#include "scenario/player/variable_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The variable viewer's window on the dialog model: its rows, their values,
 // the refresh and the access word.
-#include "scenario/variable_viewer.h"
+#include "scenario/player/variable_viewer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The save, load and quit flows: when they ask, what a refusal and a failure
 // report, which notices they leave, and the window commands routed through
 // them.
-#include "scenario/save_flows.h"
+#include "scenario/saves/save_flows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
-#include "scenario/message_box.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/toplevel_host.h"
+#include "scenario/player/toplevel_services.h"
 #include "scenario/tests/save_game_fixture.h"
-#include "scenario/toplevel_host.h"
-#include "scenario/toplevel_services.h"
 
 namespace {
 

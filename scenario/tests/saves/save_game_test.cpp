@@ -1,6 +1,6 @@
 // Saving and loading game data: the automatic ring, the interrupt slot, the
 // system memory file and the failures that must leave the slots intact.
-#include "scenario/save_game.h"
+#include "scenario/saves/save_game.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
 #include "platform/win/last_error.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/save_snapshot.h"
-#include "scenario/scenario_host.h"
-#include "scenario/scenario_services.h"
-#include "scenario/slot_table.h"
-#include "scenario/system_flags.h"
+#include "scenario/player/scenario_host.h"
+#include "scenario/player/scenario_services.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/save_snapshot.h"
+#include "scenario/saves/slot_table.h"
 #include "scenario/tests/log_capture.h"
 #include "scenario/tests/save_game_fixture.h"
 #include "script/prepare_script.h"

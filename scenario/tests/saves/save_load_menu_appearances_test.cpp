@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "scenario/save_load_menu.h"
+#include "scenario/saves/save_load_menu.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "ui/frame_resources.h"
 

@@ -1,12 +1,12 @@
 // The system menu and the save and load menus.
-#include "scenario/save_load_menu.h"
+#include "scenario/saves/save_load_menu.h"
 
 #include <gtest/gtest.h>
 
-#include "scenario/message_box.h"
-#include "scenario/system_menu.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/system_menu.h"
+#include "scenario/player/toplevel_services.h"
 #include "scenario/tests/toplevel_menus_fixture.h"
-#include "scenario/toplevel_services.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The save images, slot files and thumbnails.
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 
 #include <gtest/gtest.h>
 

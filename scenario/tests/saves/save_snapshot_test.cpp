@@ -1,6 +1,6 @@
 // The save snapshot on the recording device: when a calm scene lets it be
 // taken, its picture and the queued slot thumbnails it writes.
-#include "scenario/save_snapshot.h"
+#include "scenario/saves/save_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "platform/gpu/resource.h"
-#include "scenario/message_layout.h"
-#include "scenario/message_window.h"
-#include "scenario/page_functions.h"
-#include "scenario/page_wait_mark.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/scenario_frame.h"
-#include "scenario/system_flags.h"
+#include "scenario/messages/message_layout.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/messages/page_functions.h"
+#include "scenario/messages/page_wait_mark.h"
+#include "scenario/player/scenario_frame.h"
+#include "scenario/player/system_flags.h"
+#include "scenario/saves/save_slot_file.h"
 #include "scenario/tests/scenario_device_fixture.h"
 
 namespace {

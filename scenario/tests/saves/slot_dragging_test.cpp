@@ -1,15 +1,15 @@
 // Copying, moving and deleting slots in the save and load menus by
 // dragging a row with the mouse and by the Delete key, over real slot files.
-#include "scenario/slot_dragging.h"
+#include "scenario/saves/slot_dragging.h"
 
 #include <gtest/gtest.h>
 
 #include "core/product.h"
-#include "scenario/message_box.h"
-#include "scenario/save_load_menu.h"
-#include "scenario/slot_operations.h"
-#include "scenario/slot_table.h"
-#include "scenario/system_menu.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/system_menu.h"
+#include "scenario/saves/save_load_menu.h"
+#include "scenario/saves/slot_operations.h"
+#include "scenario/saves/slot_table.h"
 #include "scenario/tests/slot_files.h"
 #include "scenario/tests/toplevel_menus_fixture.h"
 #include "vlib/path_table.h"

@@ -1,6 +1,6 @@
 // Slot copy, swap and delete, with files locked by another program standing
 // in through the file layer's faults.
-#include "scenario/slot_operations.h"
+#include "scenario/saves/slot_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
 #include "platform/win/last_error.h"
-#include "scenario/save_game.h"
-#include "scenario/save_slot_file.h"
-#include "scenario/slot_table.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/save_slot_file.h"
+#include "scenario/saves/slot_table.h"
 #include "scenario/tests/slot_files.h"
 #include "vlib/path_table.h"
 

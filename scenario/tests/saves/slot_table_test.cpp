@@ -1,5 +1,5 @@
 // The slot table's refresh, its newest slots and the main window's slot items.
-#include "scenario/slot_table.h"
+#include "scenario/saves/slot_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Save-slot thumbnails written from a texture and read back as one.
-#include "scenario/slot_thumbnail_texture.h"
+#include "scenario/saves/slot_thumbnail_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/gpu/texture_loader.h"
 #include "platform/win/file.h"
 #include "platform/win/folders.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_slot_file.h"
 #include "vlib/path_table.h"
 
 namespace {

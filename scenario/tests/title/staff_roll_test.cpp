@@ -1,6 +1,6 @@
 // The staff roll: its data file, the timing against the music clock, the
 // fonts and positions at a screen scale, skipping and the fade at its end.
-#include "scenario/staff_roll.h"
+#include "scenario/title/staff_roll.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "platform/gpu/device.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 #include "scenario/tests/title_files.h"
 #include "vlib/path_table.h"
 

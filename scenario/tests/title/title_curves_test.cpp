@@ -1,6 +1,6 @@
 // The title tween curves: the fixed points of the table, the folded curves,
 // unknown numbers and negative progress.
-#include "scenario/title_curves.h"
+#include "scenario/title/title_curves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Title flags: marking names, the scrambled flag file, pages and the
 // balloon texts.
-#include "scenario/title_flags.h"
+#include "scenario/title/title_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Title items: the cells a record visits, page and flag filters, hit and
 // source rectangles, animation entries and building items from files.
-#include "scenario/title_item.h"
+#include "scenario/title/title_item.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/device.h"
 #include "scenario/tests/title_files.h"
-#include "scenario/title_flags.h"
-#include "scenario/title_screen.h"
+#include "scenario/title/title_flags.h"
+#include "scenario/title/title_screen.h"
 #include "vlib/path_table.h"
 
 namespace {

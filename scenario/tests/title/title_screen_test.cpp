@@ -1,6 +1,6 @@
 // The title process: picking items with the mouse, the open-all code, going
 // quiet under another process, the pad translation and the item sub-menu.
-#include "scenario/title_screen.h"
+#include "scenario/title/title_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/title_flags.h"
-#include "scenario/title_input.h"
-#include "scenario/title_menu.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/title/title_flags.h"
+#include "scenario/title/title_input.h"
+#include "scenario/title/title_menu.h"
 #include "script/script_variables.h"
 #include "ui/frame_menu.h"
 #include "vlib/path_table.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "battle/battle_services.h"
-#include "battle/lifecycle.h"
-#include "battle/system.h"
+#include "battle/system/battle_services.h"
+#include "battle/system/lifecycle.h"
+#include "battle/system/system.h"
 #include "core/process.h"
 #include "core/scene_core.h"
 #include "data/data_store.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/scenario_layers.h"
+#include "scenario/layers/scenario_layers.h"
 #include "script/api/tests/scenario_api_fixture.h"
 
 namespace {

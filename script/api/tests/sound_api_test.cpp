@@ -9,8 +9,8 @@
 
 #include "core/random_engine.h"
 #include "core/registry_values.h"
-#include "scenario/backlog.h"
-#include "scenario/scenario_host.h"
+#include "scenario/messages/backlog.h"
+#include "scenario/player/scenario_host.h"
 #include "script/api/tests/binding_cases.h"
 #include "script/api/tests/scenario_api_fixture.h"
 

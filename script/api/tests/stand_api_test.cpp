@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "scenario/message_face.h"
-#include "scenario/message_window.h"
-#include "scenario/picture_functions.h"
-#include "scenario/stand_figures.h"
-#include "scenario/title_flags.h"
+#include "scenario/layers/picture_functions.h"
+#include "scenario/layers/stand_figures.h"
+#include "scenario/messages/message_face.h"
+#include "scenario/messages/message_window.h"
+#include "scenario/title/title_flags.h"
 #include "script/api/tests/binding_cases.h"
 #include "script/api/tests/scenario_api_fixture.h"
 

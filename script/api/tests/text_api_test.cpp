@@ -5,9 +5,9 @@
 #include <string>
 
 #include "graphics/layer.h"
-#include "scenario/message_window.h"
-#include "scenario/scenario_layers.h"
-#include "scenario/scene_draw.h"
+#include "scenario/layers/scenario_layers.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/messages/message_window.h"
 #include "script/api/tests/scenario_api_fixture.h"
 
 namespace {

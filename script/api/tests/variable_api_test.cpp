@@ -1,8 +1,8 @@
 // The variable script functions over the stores.
 #include <gtest/gtest.h>
 
-#include "scenario/save_game.h"
-#include "scenario/save_slot_file.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/save_slot_file.h"
 #include "script/api/script_api.h"
 #include "script/script_variables.h"
 #include "script/tests/script_fixture.h"
