@@ -82,13 +82,17 @@ function(solvenk_apply_test_options target)
   endif()
 endfunction()
 
-# The files matching <pattern> in the current folder and in each of its
-# listed sub-folders <subdirs> (relative to <base>, a folder of the current one
-# or "."), into <out>.
+# The files matching <pattern> in <base> (the current folder, or a folder of
+# it such as "tests") and in each of the sub-folders of <base> listed after
+# <pattern>, into <out>.
 function(solvenk_glob_folders out base pattern)
-  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/${base}/${pattern})
+  set(base_dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT base STREQUAL ".")
+    set(base_dir ${base_dir}/${base})
+  endif()
+  set(globs ${base_dir}/${pattern})
   foreach(subdir ${ARGN})
-    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${base}/${subdir}/${pattern})
+    list(APPEND globs ${base_dir}/${subdir}/${pattern})
   endforeach()
   file(GLOB files CONFIGURE_DEPENDS ${globs})
   set(${out} ${files} PARENT_SCOPE)

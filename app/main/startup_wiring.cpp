@@ -77,7 +77,7 @@
 #include "effect/engine/effect_engine.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/figure_effect_engine.h"
-#include "effect/engine/figure_smoke_puffs.h"
+#include "effect/fire/figure_smoke_puffs.h"
 #include "figure/figure_services.h"
 #include "graphics/balloon.h"
 #include "graphics/balloon_device.h"

@@ -1,4 +1,4 @@
-#include "effect/engine/figure_smoke_puffs.h"
+#include "effect/fire/figure_smoke_puffs.h"
 
 #include "effect/fire/fire_and_smoke.h"
 

@@ -12,7 +12,7 @@
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/spray_spawners.h"
-#include "effect/toolkit/thrust_spawners.h"
+#include "effect/hits/thrust_spawners.h"
 #include "effect/toolkit/wave_models.h"
 #include "platform/gpu/math.h"
 

@@ -12,7 +12,7 @@
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
-#include "effect/toolkit/thrust_spawners.h"
+#include "effect/hits/thrust_spawners.h"
 #include "effect/toolkit/wave_models.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "effect/toolkit/thrust_spawners.h"
+#include "effect/hits/thrust_spawners.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,7 +7,7 @@
 #include "effect/hits/thrust_hit.h"
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
-#include "effect/toolkit/thrust_spawners.h"
+#include "effect/hits/thrust_spawners.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "effect/engine/effect_dispatcher.h"
-#include "effect/engine/figure_smoke_puffs.h"
+#include "effect/fire/figure_smoke_puffs.h"
 #include "effect/engine/sound_effect.h"
 #include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"

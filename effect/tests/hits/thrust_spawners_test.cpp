@@ -1,7 +1,7 @@
 // The silent thrust hit and the spawners around it: the travelling rings'
 // scheme colours, the textures it holds, the spark-ball burst's colours,
 // the late red thrust and the rows that start them.
-#include "effect/toolkit/thrust_spawners.h"
+#include "effect/hits/thrust_spawners.h"
 
 #include <gtest/gtest.h>
 
