@@ -9,10 +9,10 @@
 #include "effect/engine/sound_effect.h"
 #include "effect/hits/sword_skills.h"
 #include "effect/hits/thrust_hit.h"
+#include "effect/hits/thrust_spawners.h"
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/spray_spawners.h"
-#include "effect/hits/thrust_spawners.h"
 #include "effect/toolkit/wave_models.h"
 #include "platform/gpu/math.h"
 

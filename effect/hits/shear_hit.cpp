@@ -7,12 +7,12 @@
 #include "effect/engine/sound_effect.h"
 #include "effect/fire/fire_hits.h"
 #include "effect/hits/critical_hit.h"
+#include "effect/hits/thrust_spawners.h"
 #include "effect/marks/concentrate.h"
 #include "effect/toolkit/explosion.h"
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
-#include "effect/hits/thrust_spawners.h"
 #include "effect/toolkit/wave_models.h"
 
 namespace {

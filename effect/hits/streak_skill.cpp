@@ -5,12 +5,12 @@
 
 #include "effect/engine/effect_class_kit.h"
 #include "effect/engine/sound_effect.h"
+#include "effect/hits/thrust_spawners.h"
 #include "effect/spells/dark_magic.h"
 #include "effect/thunder_shots/shot_impacts.h"
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
-#include "effect/hits/thrust_spawners.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "effect/hits/sword_hits.h"
 #include "effect/hits/sword_skills.h"
 #include "effect/hits/sword_spiral.h"
+#include "effect/hits/thrust_spawners.h"
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
-#include "effect/hits/thrust_spawners.h"
 
 namespace effect_rows {
 

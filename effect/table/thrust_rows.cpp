@@ -5,9 +5,9 @@
 
 #include "effect/engine/sound_effect.h"
 #include "effect/hits/thrust_hit.h"
+#include "effect/hits/thrust_spawners.h"
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
-#include "effect/hits/thrust_spawners.h"
 
 namespace {
 

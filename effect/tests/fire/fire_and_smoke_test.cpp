@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "effect/engine/effect_dispatcher.h"
-#include "effect/fire/figure_smoke_puffs.h"
 #include "effect/engine/sound_effect.h"
 #include "effect/engine/sound_throttle.h"
+#include "effect/fire/figure_smoke_puffs.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
