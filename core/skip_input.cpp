@@ -63,6 +63,18 @@ int paired_side_key(int virtual_key) {
     }
 }
 
+int normalise_key_code(int virtual_key) {
+    switch (virtual_key) {
+        case 0x5C:  // right Windows
+        case 0xA1:  // right Shift
+        case 0xA3:  // right Ctrl
+        case 0xA5:  // right Alt
+            return paired_side_key(virtual_key);
+        default:
+            return virtual_key;
+    }
+}
+
 bool is_skip_held() {
     if (skip_stack.empty() || skip_stack.back().table == nullptr) {
         return key_held(kLeftCtrl) || key_held(kRightCtrl) ||

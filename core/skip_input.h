@@ -31,6 +31,9 @@ bool pad_button_held(int button, bool previous = false);
 bool pad_button_pressed(int index);
 // The same key of the other side (left/right Shift, Ctrl, Alt, Windows), else 0.
 int paired_side_key(int virtual_key);
+// The left-hand key for a right-hand Windows, Shift, Ctrl or Alt key; any
+// other key (the side-less Shift, Ctrl and Alt too) as it is.
+int normalise_key_code(int virtual_key);
 
 // The last skip binding's key or its twin, or its pad button; with an empty
 // stack (or an entry without a binding) the left or right Ctrl key or pad
