@@ -72,6 +72,7 @@
 #include "data/data_io.h"
 #include "data/data_store.h"
 #include "data/game_data_reset.h"
+#include "data/key_config.h"
 #include "data/script_vars.h"
 #include "dungeon/field_reset.h"
 #include "effect/engine/effect_engine.h"
@@ -535,6 +536,9 @@ public:
     void place_full_screen_window() override { PlaceFullScreenWindow(); }
     void prepare_scenario() override {
         title_menus().prepare_save_files();
+        // The key configuration comes from its file in the user folder, or
+        // is the defaults; the battle and the camp read it from here on.
+        vessik::data::KEYCFG::instance();
         // The variable reset creates the script host: the API goes in first.
         RegisterScriptApi();
         scenario().init_var(false);
