@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -320,5 +321,37 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         EXPECT_TRUE(std::any_of(wave.begin() + 44, wave.end(), [](auto b) { return b != 0; }));
         for (const auto& other : sounds) EXPECT_NE(other, wave);
         sounds.push_back(wave);
+    }
+}
+
+// The pop-up numbers lay their digits 1.12 x s apart, each on a quad
+// 2 x 0.84 x 0.93 x s wide that shows texels 1 to 31 of its 32-texel cell:
+// the digits' pitch is about 21.5 of those texels. Every glyph of the
+// sample keeps within its cell's middle, clear of its neighbours by at least
+// a quarter of that pitch.
+TEST_F(SampleContent, PopUpDigitsStandApartAtThePopUpsSpacing) {
+    const Picture picture =
+        Decode(Load(CPathTable::Get(path_category::kEffectPicture, "bt_number")));
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 192);
+    const double shownTexels = 30;
+    const double pitch = 1.12 / (2 * 0.84 * 0.93) * shownTexels;
+    const int rowTops[5] = {0, 40, 80, 120, 160};
+    const int rowHeights[5] = {40, 40, 40, 40, 32};
+    for (int row = 0; row < 5; ++row) {
+        for (int digit = 0; digit < 10; ++digit) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", digit " << digit);
+            int left = 32, right = -1;
+            for (int y = rowTops[row]; y < rowTops[row] + rowHeights[row]; ++y)
+                for (int x = 0; x < 32; ++x)
+                    if (picture.Alpha(32 * digit + x, y) > 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_LE(left, right) << "the glyph is drawn";
+            EXPECT_LE(right - left + 1, 0.75 * pitch) << "wide enough to touch its neighbours";
+            // Centred: the margins either side differ by a texel at most.
+            EXPECT_LE(std::abs(left - (31 - right)), 1);
+        }
     }
 }
