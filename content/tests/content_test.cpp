@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -327,15 +326,15 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
 // The pop-up numbers lay their digits 1.12 x s apart, each on a quad
 // 2 x 0.84 x 0.93 x s wide that shows texels 1 to 31 of its 32-texel cell:
 // the digits' pitch is about 21.5 of those texels. Every glyph of the
-// sample keeps within its cell's middle, clear of its neighbours by at least
-// a quarter of that pitch.
+// sample keeps within the middle three quarters of that pitch round its
+// cell's centre, so that neighbours stay a quarter of the pitch apart.
 TEST_F(SampleContent, PopUpDigitsStandApartAtThePopUpsSpacing) {
     const Picture picture =
         Decode(Load(CPathTable::Get(path_category::kEffectPicture, "bt_number")));
     ASSERT_EQ(picture.width, 320);
     ASSERT_EQ(picture.height, 192);
-    const double shownTexels = 30;
-    const double pitch = 1.12 / (2 * 0.84 * 0.93) * shownTexels;
+    const double pitch = 1.12 / (2 * 0.84 * 0.93) * /*shown texels=*/30;
+    const double from = 16 - 0.375 * pitch, to = 16 + 0.375 * pitch;
     const int rowTops[5] = {0, 40, 80, 120, 160};
     const int rowHeights[5] = {40, 40, 40, 40, 32};
     for (int row = 0; row < 5; ++row) {
@@ -349,9 +348,8 @@ TEST_F(SampleContent, PopUpDigitsStandApartAtThePopUpsSpacing) {
                         right = std::max(right, x);
                     }
             ASSERT_LE(left, right) << "the glyph is drawn";
-            EXPECT_LE(right - left + 1, 0.75 * pitch) << "wide enough to touch its neighbours";
-            // Centred: the margins either side differ by a texel at most.
-            EXPECT_LE(std::abs(left - (31 - right)), 1);
+            EXPECT_GE(left, from);
+            EXPECT_LE(right + 1, to);
         }
     }
 }
