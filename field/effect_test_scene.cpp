@@ -52,6 +52,11 @@ std::string MeshPath(const std::string& name) {
     return CPathTable::Get(path_category::kMesh, name.c_str());
 }
 
+// Whether the held effect has not been deleted by anyone else.
+bool StillLives(const SSceneEffect& entry) {
+    return live_effect_serial(entry.effect) == entry.serial;
+}
+
 }  // namespace
 
 CEffTestProc*& EffTestProcess() {
@@ -73,9 +78,13 @@ CEffTest::CEffTest() : CGameMain("EffTest") {
 CEffTest::~CEffTest() {
     ObjectList().clear();
     MotionTracks().clear();
-    ClearAllEffects();
-    for (SSceneEffect& entry : effects) delete entry.effect;
+    // The scene's effects go before the engine's list is cleared: a kept
+    // effect still sits in that list, and an effect the scene advances may
+    // hold sub-effects of the list that it lets go of itself.
+    for (SSceneEffect& entry : effects)
+        if (StillLives(entry)) delete entry.effect;
     effects.clear();
+    ClearAllEffects();
     // Dropping the mesh clears the current one when it was this; the first
     // remaining mesh then stands in.
     collision.reset();
@@ -163,7 +172,7 @@ void CEffTest::AddEffect(CEffect* effect, bool follow) {
     const bool engine = (effect->flags & CEffect::kRegistered) != 0;
     // The engine must leave a finished effect to its holder, the scene.
     if (engine) effect->flags |= CEffect::kKept;
-    effects.push_back({effect, follow, engine});
+    effects.push_back({effect, effect->serial, follow, engine});
 }
 
 void CEffTest::Update(double frame_time) {
@@ -184,6 +193,10 @@ void CEffTest::Update(double frame_time) {
     }
 
     for (auto it = effects.begin(); it != effects.end();) {
+        if (!StillLives(*it)) {
+            it = effects.erase(it);
+            continue;
+        }
         CEffect* effect = it->effect;
         bool done;
         if (it->engine) {
@@ -267,6 +280,7 @@ void CEffTest::DrawEffectOutlines() {
     constexpr std::uint32_t kRed = 0xFFFF0000u;
     d->SetFVF(gpu::kFvfXyz | gpu::kFvfDiffuse);
     for (const SSceneEffect& entry : effects) {
+        if (!StillLives(entry)) continue;
         std::vector<SEffectRect> rects;
         entry.effect->CollectRecords(rects);
         for (const SEffectRect& r : rects) {

@@ -18,11 +18,13 @@ namespace ombrel {
 
 // One effect of the scene's own list. An effect the engine does not hold is
 // advanced by the scene; one the engine holds is kept (deleted by the scene
-// once the engine lets it go) and only placed.
+// once the engine lets it go) and only placed. One that something else
+// deleted meanwhile (a reset of the whole effect list) is dropped unread.
 struct SSceneEffect {
     CEffect* effect = nullptr;
-    bool follow = false;  // stands at the player each frame
-    bool engine = false;  // registered with the engine when added
+    std::uint64_t serial = 0;  // tells the effect from a later one at its address
+    bool follow = false;       // stands at the player each frame
+    bool engine = false;       // registered with the engine when added
 };
 
 class CEffTest : public CGameMain {

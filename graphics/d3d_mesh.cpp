@@ -360,6 +360,7 @@ gpu::Hresult D3DMesh::SetAlpha(D3DMesh* container, std::int32_t alpha) {
     const std::int32_t offset = FindVertexElementOffset(mesh, gpu::kDeclUsageColor, 0);
     if (alpha == container->alpha || offset < 0) {
         container->alpha = alpha;
+        container->faded = offset >= 0 && alpha < 255;
         return gpu::kOk;
     }
     if (skinned) SkinningBarrier();
@@ -382,6 +383,7 @@ gpu::Hresult D3DMesh::SetAlpha(D3DMesh* container, std::int32_t alpha) {
     }
     mesh->UnlockVertexBuffer();
     container->alpha = alpha;
+    container->faded = alpha < 255;
     return gpu::kOk;
 }
 

@@ -71,6 +71,10 @@ public:
     std::string texture_folder;
     std::int32_t alpha = 255;  // 0..255, last applied by SetAlpha
     std::vector<std::uint32_t> saved_colours;
+    // Some vertex's alpha stands below its saved colour's (SetAlpha below
+    // 255, or a fade written over the saved colours): the field draws the
+    // container blended, whatever its group.
+    bool faded = false;
     // One per material; an unnamed material has an empty name.
     std::vector<std::string> material_names;
     std::vector<D3DTexture*> textures;         // one per material, null when none
@@ -106,8 +110,8 @@ public:
     gpu::Hresult SetMaterialNames(const std::vector<std::string>& names);
     // Draws the containers of `frame`, then its siblings and children.
     static gpu::Hresult Draw(ObjectFrame* frame);
-    // Sets the vertex-colour alpha of every vertex (clamped to 0..255),
-    // adding a colour element first when the mesh has none.
+    // Sets the vertex-colour alpha of every vertex (clamped to 0..255) and
+    // `faded`, adding a colour element first when the mesh has none.
     static gpu::Hresult SetAlpha(D3DMesh* container, std::int32_t alpha);
     // A copy of the container and of the chain after it; null on failure.
     static D3DMesh* Clone(const D3DMesh* container);

@@ -258,6 +258,38 @@ gpu::Hresult DrawRaw(D3DMesh* c, const SMeshMaterial* r) {
     return c->mesh()->DrawSubset(static_cast<std::uint32_t>(r->subset));
 }
 
+// A faded mesh (an effect fading its model) shows what lies behind it even
+// in the groups drawn opaque: blended over the frame, and without writing
+// depth, so that its clear parts hide nothing drawn after it. Groups that
+// blend already keep their own blending.
+class SeeThroughStates {
+public:
+    explicit SeeThroughStates(const D3DMesh& container)
+        : active_(container.faded && GetRs(gpu::kRsAlphaBlendEnable) == 0) {
+        if (!active_) return;
+        source_ = GetRs(gpu::kRsSrcBlend);
+        dest_ = GetRs(gpu::kRsDestBlend);
+        z_write_ = GetRs(gpu::kRsZWriteEnable);
+        SetRs(gpu::kRsAlphaBlendEnable, 1);
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        SetRs(gpu::kRsZWriteEnable, 0);
+    }
+    ~SeeThroughStates() {
+        if (!active_) return;
+        SetRs(gpu::kRsZWriteEnable, z_write_);
+        SetRs(gpu::kRsDestBlend, dest_);
+        SetRs(gpu::kRsSrcBlend, source_);
+        SetRs(gpu::kRsAlphaBlendEnable, 0);
+    }
+    SeeThroughStates(const SeeThroughStates&) = delete;
+    SeeThroughStates& operator=(const SeeThroughStates&) = delete;
+
+private:
+    bool active_;
+    std::uint32_t source_ = 0, dest_ = 0, z_write_ = 0;
+};
+
 }  // namespace
 
 SFieldMaterialExtend* FieldExtendOf(SMeshMaterial* record) {
@@ -469,6 +501,7 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         return 1;
     }
 
+    const SeeThroughStates see_through(*c);
     FieldRenderState& state = field_render_state();
     FieldShadingRecord* shading = state.shading.get();
     D3DTexture* normal_map = PrepareNormalMap(c, r, x, texture, shading != nullptr);

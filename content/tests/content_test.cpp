@@ -322,3 +322,34 @@ TEST_F(SampleContent, EffectPicturesAndSoundsAreWhereTheEffectsLook) {
         sounds.push_back(wave);
     }
 }
+
+// The pop-up numbers lay their digits 1.12 x s apart, each on a quad
+// 2 x 0.84 x 0.93 x s wide that shows texels 1 to 31 of its 32-texel cell:
+// the digits' pitch is about 21.5 of those texels. Every glyph of the
+// sample keeps within the middle three quarters of that pitch round its
+// cell's centre, so that neighbours stay a quarter of the pitch apart.
+TEST_F(SampleContent, PopUpDigitsStandApartAtThePopUpsSpacing) {
+    const Picture picture =
+        Decode(Load(CPathTable::Get(path_category::kEffectPicture, "bt_number")));
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 192);
+    const double pitch = 1.12 / (2 * 0.84 * 0.93) * /*shown texels=*/30;
+    const double from = 16 - 0.375 * pitch, to = 16 + 0.375 * pitch;
+    const int rowTops[5] = {0, 40, 80, 120, 160};
+    const int rowHeights[5] = {40, 40, 40, 40, 32};
+    for (int row = 0; row < 5; ++row) {
+        for (int digit = 0; digit < 10; ++digit) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", digit " << digit);
+            int left = 32, right = -1;
+            for (int y = rowTops[row]; y < rowTops[row] + rowHeights[row]; ++y)
+                for (int x = 0; x < 32; ++x)
+                    if (picture.Alpha(32 * digit + x, y) > 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_LE(left, right) << "the glyph is drawn";
+            EXPECT_GE(left, from);
+            EXPECT_LE(right + 1, to);
+        }
+    }
+}

@@ -49,6 +49,7 @@ int FadeContainer(void*, ObjectFrame*, D3DMesh* container, void* data) {
     }
     const float low = Component(h.boundsMin, h.gradientAxis);
     const float span = Component(h.boundsMax, h.gradientAxis) - low;
+    bool faded = false;
     for (std::uint32_t v = 0; v < count; ++v) {
         std::uint8_t* vertex = vertices + std::size_t(v) * stride;
         gpu::Vector3 at;
@@ -62,8 +63,10 @@ int FadeContainer(void*, ObjectFrame*, D3DMesh* container, void* data) {
         const auto alpha = static_cast<std::uint32_t>(static_cast<float>(first >> 24) * factor);
         const std::uint32_t written = (first & 0x00FFFFFFu) | alpha << 24;
         std::memcpy(vertex + colour, &written, 4);
+        faded = faded || factor < 1;
     }
     mesh->UnlockVertexBuffer();
+    container->faded = faded;
     return 1;
 }
 

@@ -40,7 +40,10 @@ void LayPillars(const float* at, float size, const PillarShape& shape,
         quad->faceEye = 1;
         CBillboard* pillar = Register("effect01", quad);
         if (pillar == nullptr) continue;
-        SetChannel(pillar->sizeChannel, TweenVec2To, EaseRoot4, {1.2f * size, -shape.drop});
+        // Hanging from its top (pivot at the top edge), the quad spans twice
+        // its half height: half the drop makes it reach `drop` below the top
+        // and no further, so it stays above the point.
+        SetChannel(pillar->sizeChannel, TweenVec2To, EaseRoot4, {1.2f * size, -0.5f * shape.drop});
         const float rate = i == 0 ? 0.5f : -0.5f;
         SetChannel(pillar->uvRectChannel, TweenVec4By, EaseLinear, {rate, 0, rate, 0});
         Envelope(*pillar, 0.2f, 0.8f);

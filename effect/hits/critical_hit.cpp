@@ -34,7 +34,7 @@ void SpawnCutQuad(const char* texture, const float* position, std::uint32_t colo
     SBillboardParam param = Start(position, 0, 0, colour);
     param.uvRect = uv;
     auto* quad =
-        Register(texture, new CPrimitive(param, kLayer, /*lieAcrossAxis=*/0, direction, 0.5));
+        Register(texture, new CPrimitive(param, kLayer, /*lieAcrossAxis=*/1, direction, 0.5));
     if (quad == nullptr) return;
     quad->zEnable = 0;
     SetChannel(quad->sizeChannel, TweenVec2To, EaseRoot4, {reach, reach});

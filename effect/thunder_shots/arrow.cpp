@@ -165,7 +165,11 @@ void CArrow::Impact() {
     if (impactLevel >= 2) {
         SpawnSparkBurst(at, isBlue ? 0xc86464c8 : 0xc8c86432, sz);
         const float above[3] = {at[0], at[1] + size, at[2]};
-        new CExplode(above, 0, 2.5f * size, 0, 0, isBlue ? 0xdc3232c8 : 0xc8c85032, 1, 1, 0.1);
+        // Fire puffs on the impact point: a puff scale of 0 would leave them
+        // without size, so 2.5 x size is the puffs' scale and both radii 0.
+        new CExplode(above, /*puffScale=*/2.5f * size, /*innerRadius=*/0, /*outerRadius=*/0,
+                     /*ball=*/0, isBlue ? 0xdc3232c8 : 0xc8c85032, /*group=*/1, /*depthTest=*/1,
+                     /*duration=*/0.1);
         SpawnPrimitivePop("circle_04", at, 0.6, 15 * size, 0xc86464c8, kPartLayer);
         PlaySoundEffect("ef060", 100, 0);
     }

@@ -56,9 +56,13 @@ CThunderVolt::CThunderVolt(const float* position_, float scale_, std::uint8_t bl
         auto* glow = Register(
             "ball_02", new CPrimitive(Start(p, 2 * scale, 0, blue != 0 ? 0xff6464c8 : 0xffc86432),
                                       kLayer, 0, kUpAxis, life));
-        if (glow != nullptr)
+        if (glow != nullptr) {
+            // The announcing glow stands upright (a quad with both switches
+            // clear lies on the ground), turned to the eye.
+            glow->faceEye = 1;
             Envelope(*glow, static_cast<float>(delay / life),
                      static_cast<float>((life - 0.5) / life));
+        }
     }
 
     PlaySoundEffect("ef153", 100, delay);

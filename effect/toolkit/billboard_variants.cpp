@@ -156,8 +156,12 @@ std::uint32_t CPrimitive::WriteVertices(std::uint8_t* destination) {
     }
     SWorldVertex out[4];
     for (int i = 0; i < 4; ++i) {
-        const gpu::Vector3 p =
-            gpu::Vec3TransformCoord(gpu::Vector3{corners[i][0], corners[i][1], 0}, world);
+        // Facing the eye, the quad's height runs along its axis. Otherwise
+        // it lies across its axis (on the ground for the upright axis, the
+        // texture's top towards +z) and its angle turns it about the axis.
+        const gpu::Vector3 local = faceEye != 0 ? gpu::Vector3{corners[i][0], corners[i][1], 0}
+                                                : gpu::Vector3{corners[i][0], 0, corners[i][1]};
+        const gpu::Vector3 p = gpu::Vec3TransformCoord(local, world);
         out[i] = {p.x, p.y, p.z, diffuse, specular, corners[i][2], corners[i][3]};
     }
     std::copy_n(reinterpret_cast<const std::uint8_t*>(out), sizeof out, destination);

@@ -41,7 +41,9 @@ public:
     std::array<float, 3> axis{0, 1, 0};
 };
 
-// A quad in world space, in its local XY plane around `position`.
+// A quad in world space around `position`. It lies in its local XZ plane,
+// across its local Y axis (flat on the ground until turned), except when it
+// faces the eye: then it stands in its local XY plane, its height along Y.
 class CPrimitive : public CBillboard {
 public:
     static constexpr std::uint32_t kFvf = 0x1C2;  // XYZ, diffuse, specular, one UV pair

@@ -89,6 +89,53 @@ TEST_F(SceneEffectsTest, EngineEffectIsKeptOnlyPlacedAndDeletedOnceLetGo) {
     EXPECT_TRUE(scene.effects.empty());
 }
 
+// An effect the scene advances that holds a sub-effect of the engine's list
+// and deletes it with itself while it lives.
+class HolderEffect : public CEffect {
+public:
+    HolderEffect(bool* deleted, bool* childDeleted)
+        : CEffect(0, -1, -1, 0.0, /*mode=*/0),
+          child(new CountingEffect(100, childDeleted, /*mode=*/1)),
+          childSerial(child->serial),
+          deleted_(deleted) {}
+    ~HolderEffect() override {
+        if (effects_alive(child, childSerial)) delete child;
+        *deleted_ = true;
+    }
+    bool Update(double) override { return true; }
+    CEffect* child;
+    std::uint64_t childSerial;
+
+private:
+    bool* deleted_;
+};
+
+// The scene ends (the program's exit, a release, a second creation) while
+// the effects it was handed still live: each is deleted exactly once, and
+// one that a reset of the effect list deleted before is left alone.
+TEST_F(SceneEffectsTest, SceneEndedWhileItsEffectsLiveDeletesEachOnce) {
+    bool kept = false, holder = false, child = false, cleared = false;
+    {
+        CEffTest scene;
+        scene.AddEffect(new CountingEffect(100, &kept, /*mode=*/1), /*follow=*/false);
+        scene.AddEffect(new HolderEffect(&holder, &child), /*follow=*/false);
+        scene.Update(1.0 / 60.0);
+        UpdateAllEffects(1.0 / 60.0);
+        EXPECT_FALSE(kept || holder || child);
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(holder);
+    EXPECT_TRUE(child);
+    {
+        CEffTest scene;
+        scene.AddEffect(new CountingEffect(100, &cleared, /*mode=*/1), /*follow=*/false);
+        ClearAllEffects();  // a reset of the whole list while the scene runs
+        EXPECT_TRUE(cleared);
+        scene.Update(1.0 / 60.0);
+        EXPECT_TRUE(scene.effects.empty());
+    }
+}
+
 TEST_F(SceneEffectsTest, ObjectsAskingForRemovalLeaveTheList) {
     CEffTest scene;
     auto stays = std::make_shared<CObject>();

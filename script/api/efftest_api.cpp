@@ -126,21 +126,24 @@ int l_Begin(lua_State* L) {
     return script_binding::push_boolean(L, true);
 }
 
+// Whether the effect reads the request's value as an int32 (a picture or a
+// pop-up number) rather than as a float's bits.
+bool IntegerValue(std::int32_t id) {
+    constexpr std::int32_t kNumberedCutIn = 559;
+    return id == kNumberedCutIn || (id >= 702 && id <= 708);
+}
+
 // (number, dx, dy, dz, scale, follow [, qx, qy, qz, yaw, variant, value,
-// height]): points relative to the player; false without a scene.
+// height]): points relative to the player; each trailing argument may be
+// left out (read as 0). False without a scene.
 int l_StartEffect(lua_State* L) {
+    script_binding::check_args(
+        L, "_EFFTEST_StartEffect",
+        {arg_t::number, arg_t::number, arg_t::number, arg_t::number, arg_t::number, arg_t::boolean,
+         arg_t::optional_number, arg_t::optional_number, arg_t::optional_number,
+         arg_t::optional_number, arg_t::optional_number, arg_t::optional_number,
+         arg_t::optional_number});
     const int count = lua_gettop(L);
-    if (count <= 6) {
-        script_binding::check_args(L, "_EFFTEST_StartEffect",
-                                   {arg_t::number, arg_t::number, arg_t::number, arg_t::number,
-                                    arg_t::number, arg_t::boolean});
-    } else {
-        script_binding::check_args(
-            L, "_EFFTEST_StartEffect",
-            {arg_t::number, arg_t::number, arg_t::number, arg_t::number, arg_t::number,
-             arg_t::boolean, arg_t::number, arg_t::number, arg_t::number, arg_t::number,
-             arg_t::number, arg_t::number, arg_t::number});
-    }
     CEffTest* scene = ombrel::EffTestScene();
     if (scene == nullptr) return script_binding::push_boolean(L, false);
     const auto number = [&](int index) {
@@ -159,13 +162,12 @@ int l_StartEffect(lua_State* L) {
     const bool follow = script_binding::boolean_arg(L, 6);
     if (count > 6) {
         request.secondPoint = {at[0] + number(7), at[1] + number(8), at[2] + number(9)};
-        request.angles = {0.0f, number(10), 0.0f};
-        request.variant = script_binding::int_arg(L, 11);
-        // The pop-up numbers read the value as an integer, the others as a
-        // float's bits.
-        request.value = request.id >= 702 && request.id <= 708
-                            ? script_binding::uint_arg(L, 12)
-                            : std::bit_cast<std::uint32_t>(number(12));
+        // The rows read the yaw from the first angle.
+        request.angles = {number(10), 0.0f, 0.0f};
+        request.variant = count >= 11 ? script_binding::int_arg(L, 11) : 0;
+        const std::int32_t integer = count >= 12 ? script_binding::int_arg(L, 12) : 0;
+        request.value = IntegerValue(request.id) ? std::bit_cast<std::uint32_t>(integer)
+                                                 : std::bit_cast<std::uint32_t>(number(12));
         request.height = number(13);
     }
     if (CEffect* effect = CreateEffectById(request)) scene->AddEffect(effect, follow);

@@ -1,7 +1,8 @@
 // The whole effect table in the running program, off-screen: the effect
 // test scene starts every number from 1 to 729 through its own script
-// function, a batch at a time with a frame drawn over each batch, and the
-// log gains no line; frames show the combo burst with its ring of motes
+// function, a batch at a time with a frame drawn over each batch, then the
+// script makes the scene anew while the batch's effects live (the old scene
+// goes with them), and the log gains no line; frames show the combo burst with its ring of motes
 // (effect 7) and the magic barrier the scene keeps (effect 711).
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "effect/hits/combo_burst.h"
 #include "effect/marks/trap_markers.h"
 #include "field/effect_test_scene.h"
+#include "scenario/player/scenario_host.h"
+#include "script/lua_script.h"
 
 namespace {
 
@@ -29,6 +32,16 @@ void ClearSceneEffects() {
         scene->effects.clear();
     }
     ClearAllEffects();
+}
+
+// Runs `chunk` in the script host, as the scene's script does; whether it
+// ran.
+bool RunScript(const char* chunk) {
+    CLuaScript* host = GetScriptHost();
+    if (host == nullptr) return false;
+    if (luaL_dostring(host->state(), chunk) == 0) return true;
+    lua_pop(host->state(), 1);
+    return false;
 }
 
 TEST_F(EffectTestRunTest, TheSceneStartsEveryEffectNumberWithoutALogLine) {
@@ -47,18 +60,24 @@ TEST_F(EffectTestRunTest, TheSceneStartsEveryEffectNumberWithoutALogLine) {
             }
             FrameAt(at += 1.0 / 30);
             FrameAt(at += 0.5);
-            ClearSceneEffects();
+            // A second creation releases the scene with the effects it holds.
+            ASSERT_TRUE(
+                RunScript("assert(EFFTEST_Create('map\\\\sample', 'player')) "
+                          "assert(EFFTEST_Begin())"))
+                << first << "\n"
+                << LogText();
         }
+        FrameAt(at += 1.0 / 30);
+        ASSERT_TRUE(RunScript("EFFTEST_Release()"));
+        EXPECT_EQ(ombrel::EffTestProcess(), nullptr);
         FrameAt(at += 1.0 / 30);
         const std::string after = LogText();
         ASSERT_EQ(after.compare(0, before.size(), before), 0);
-        // Only 559's picture is missing: it takes its number from the
-        // value's int32 word, which the script function fills with the bits
-        // of the float 1.0.
+        // Only 559's picture is missing: it takes its number, 1, from the
+        // value, and the sample has no picture 1.
         std::istringstream added(after.substr(before.size()));
         for (std::string line; std::getline(added, line);)
-            EXPECT_NE(line.find("\\cut1065353216."), std::string::npos)
-                << "an unexpected line: " << line;
+            EXPECT_NE(line.find("\\cut001."), std::string::npos) << "an unexpected line: " << line;
     });
 }
 

@@ -45,4 +45,19 @@ TEST_F(RevivalPixelTest, PillarsHangAboveThePointInBlue) {
     EXPECT_EQ(LitIn(0, 58, kSize, kSize), 0) << "nothing below the point";
 }
 
+// Grown almost fully (1.3 s of 1.8), the pillars reach 6 x size below
+// their top and no further: they still hang above the point.
+TEST_F(RevivalPixelTest, PillarsStopTheirDropAboveThePoint) {
+    // Top at y 1.6 (row 27); the drop of 6 at 0.92 of its growth brings the
+    // foot to y -3.9 (row 45); the point itself, y -8, is row 58.
+    const float point[3] = {0, -8, 10};
+    D3D_SetView({0, 0, 0}, {0.02f, 0, 1}, {0, 1, 0});
+    delete new efEffect::CRevival(point, 1, /*flashWaves=*/0, /*flashSize=*/0, /*pale=*/0);
+    UpdateAllEffects(0);
+    UpdateAllEffects(1.3);
+    ClearAndDrawLayer(5);
+    EXPECT_GT(LitIn(26, 36, 39, 42), 0) << "the pillars above their foot";
+    EXPECT_EQ(LitIn(0, 48, kSize, kSize), 0) << "nothing below their foot, down to the point";
+}
+
 }  // namespace

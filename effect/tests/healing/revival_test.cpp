@@ -98,7 +98,9 @@ TEST_F(RevivalTest, ConstructorLaysTwoPillarsHangingAboveThePoint) {
         ASSERT_EQ(pillars.size(), 2u);
         for (CBillboard* p : pillars) {
             EXPECT_FLOAT_EQ(p->param.position[1], 2 + 9.6f * 2);
-            EXPECT_FLOAT_EQ(p->sizeChannel.argA[1], -12);  // grows down by 6 x size
+            // Hanging from its top, it grows down by 6 x size: twice its
+            // half height.
+            EXPECT_FLOAT_EQ(-2 * p->sizeChannel.argA[1], 12);
             EXPECT_DOUBLE_EQ(p->life, 1.8);
         }
         EXPECT_EQ(pillars[0]->uvRectChannel.argA[0], -pillars[1]->uvRectChannel.argA[0]);

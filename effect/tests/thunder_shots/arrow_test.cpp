@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -80,6 +81,34 @@ TEST_F(ArrowTest, ImpactsByLevelOnlyWhenUncharged) {
         UpdateAllEffects(0.2);  // 0.2 s after the life
         EXPECT_FALSE(effects_alive(arrow, serial));
     }
+}
+
+// The second level's fire puffs, on the target a size above it, grow to
+// (0.7 to 1.4) x their scale of 2.5 x size, in place.
+TEST_F(ArrowTest, LevelTwoImpactThrowsFirePuffsOfTheirOwnSize) {
+    constexpr float kSize = 2;
+    new CArrow(kStart, kApex, kTarget, kSize, 0, 0, /*charge=*/0, /*impactLevel=*/2, 1, 0.5);
+    UpdateAllEffects(0);
+    UpdateAllEffects(0.55);  // past the life: the impact
+    const std::vector<efEffect::CExplode*> explosions = Listed<efEffect::CExplode>();
+    ASSERT_EQ(explosions.size(), 1u);
+    const std::vector<CBillboard*> before = effect_testing::Particles(5);
+    // The explosion alone, over its tenth of a second.
+    g_frameTime = 0;
+    UpdateEffect(explosions[0]);
+    g_frameTime = 0.1;
+    UpdateEffect(explosions[0]);
+    g_frameTime = 0;
+    int puffs = 0;
+    for (CBillboard* b : effect_testing::Particles(5)) {
+        if (std::find(before.begin(), before.end(), b) != before.end()) continue;
+        ++puffs;
+        EXPECT_GE(b->sizeChannel.argA[0], 0.7f * 2.5f * kSize);
+        EXPECT_LT(b->sizeChannel.argA[0], 1.4f * 2.5f * kSize);
+        EXPECT_FLOAT_EQ(b->param.position[0], kTarget[0]);
+        EXPECT_FLOAT_EQ(b->param.position[1], kTarget[1] + kSize);
+    }
+    EXPECT_GT(puffs, 0);
 }
 
 TEST_F(ArrowTest, ATenthOfASecondAddsThreeOrFourBeamPoints) {

@@ -137,18 +137,52 @@ TEST_F(BillboardVariantsTest, UnprojectedPlaneKeepsItsPixelPositionUnderAnyCamer
     EXPECT_EQ(firstCorners[1], firstCorners[0]);
 }
 
+// Across the vertical axis the quad lies flat on the ground round its
+// position (1 x 1 half size at (0, 0, 1)), its texture's top towards +z;
+// across the opposite axis it lies there turned over.
 TEST_F(BillboardVariantsTest, PrimitiveLyingAcrossAnOppositeAxisIsTurnedHalfWay) {
     struct Case {
         std::array<float, 3> axis;
-        float topY;  // y of the first (upper left) corner
+        bool turned;
     };
-    for (const Case& c : {Case{{0, 1, 0}, 1.0f}, Case{{0, -1, 0}, -1.0f}}) {
+    for (const Case& c : {Case{{0, 1, 0}, false}, Case{{0, -1, 0}, true}}) {
         CPrimitive quad(ParamAt(0, 0, 1), kLayer, /*lieAcrossAxis=*/1, c.axis.data(), 1);
         SWorldVertex out[4];
         ASSERT_EQ(quad.WriteVertices(reinterpret_cast<std::uint8_t*>(out)), 4u);
-        EXPECT_NEAR(out[0].y, c.topY, 1e-5f);
-        EXPECT_NEAR(out[0].z, 1.0f, 1e-5f);
+        for (const SWorldVertex& corner : out) {
+            EXPECT_NEAR(corner.y, 0.0f, 1e-5f);
+            EXPECT_NEAR(std::abs(corner.x), 1.0f, 1e-5f);
+            EXPECT_NEAR(std::abs(corner.z - 1), 1.0f, 1e-5f);
+        }
+        const bool upperLeftFirst =
+            std::abs(out[0].x + 1) < 1e-5f && std::abs(out[0].z - 2) < 1e-5f;
+        EXPECT_EQ(upperLeftFirst, !c.turned);
     }
+}
+
+// A flat ring (the trap marks, the magic squares) keeps the upright axis
+// with both switches clear: it lies on the ground and its angle spins it
+// there; facing the eye, the quad stands along its axis instead.
+TEST_F(BillboardVariantsTest, PrimitiveWithBothSwitchesClearLiesFlatAndSpinsOnTheGround) {
+    const float up[3] = {0, 1, 0};
+    for (const float angle : {0.0f, 0.7f}) {
+        SBillboardParam param = ParamAt(0, 0, 1);
+        param.angle = angle;
+        CPrimitive ring(param, kLayer, /*lieAcrossAxis=*/0, up, 1);
+        SWorldVertex out[4];
+        ASSERT_EQ(ring.WriteVertices(reinterpret_cast<std::uint8_t*>(out)), 4u);
+        for (const SWorldVertex& corner : out) {
+            EXPECT_NEAR(corner.y, 0.0f, 1e-5f) << angle;
+            EXPECT_NEAR(std::hypot(corner.x, corner.z - 1), std::sqrt(2.0f), 1e-5f) << angle;
+        }
+    }
+    EffectCamera().viewDir = {0, 0, 1};
+    CPrimitive streak(ParamAt(0, 0, 1), kLayer, /*lieAcrossAxis=*/1, up, 1);
+    streak.faceEye = 1;
+    SWorldVertex out[4];
+    ASSERT_EQ(streak.WriteVertices(reinterpret_cast<std::uint8_t*>(out)), 4u);
+    EXPECT_NEAR(out[0].y, 1.0f, 1e-5f) << "its top corner stands above the position";
+    EXPECT_NEAR(out[2].y, -1.0f, 1e-5f);
 }
 
 class ShatterModelTest : public BillboardVariantsTest {
