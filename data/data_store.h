@@ -185,7 +185,7 @@ public:
     virtual bool boss_alive() = 0;
     // Shows the active player's new MP.
     virtual void refresh_mp() = 0;
-    // The floor's reveal value that the expedition record keeps.
+    // The floor's attribute flags, which the expedition record copies.
     virtual std::uint32_t floor_value() = 0;
     // The battle's two start-up steps of a new floor.
     virtual void start_floor() = 0;

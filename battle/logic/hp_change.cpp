@@ -12,6 +12,7 @@
 #include "battle/logic/logic_log.h"
 #include "battle/logic/logic_services.h"
 #include "battle/resolver/skill_resolver.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/units/last_sources.h"
 #include "battle/units/object_names.h"
@@ -93,7 +94,7 @@ std::uint32_t enemy_flags(const unit::unit_t& unit) {
 
 std::uint32_t floor_attributes(const unit::unit_t& unit) {
     const system_t* system = unit.system();
-    return system != nullptr ? system->floor_state.words[0] : 0;
+    return system != nullptr ? battle::floor_attributes(system->difficulty) : 0;
 }
 
 // The two tiers of a unit's passive floats: t by its enemy flags (bit 1: 2,

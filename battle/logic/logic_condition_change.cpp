@@ -68,9 +68,9 @@ form_flags_t form_flags(const unit::unit_t& unit, const condition_ids_t& ids) {
     return flags;
 }
 
-// No unit kind gives the footer flag yet; every footer shows 0.
-std::int32_t footer_flag(const unit::unit_t&) {
-    return 0;
+// The footer's danger mark: 1 while the unit is weak enough to show it.
+std::int32_t footer_flag(const unit::unit_t& unit) {
+    return unit.is_in_danger() ? 1 : 0;
 }
 
 // The form record of 0x24000011: the shared form unless the unit is a boss
@@ -131,7 +131,7 @@ void apply_form(unit::unit_t& unit, const form_flags_t& before, const form_flags
     act::footer_value_t footer;
     footer.name = std::move(name);
     footer.hp = unit.hp();
-    footer.hp_max = unit.max_hp_shown();
+    footer.hp_max = unit.max_hp();
     footer.flag = footer_flag(unit);
     const figure_scales_t scales = figure_scales(unit, after.s, after.q);
     const bool marker_flag = !after.q && marked_kind(unit);

@@ -34,9 +34,9 @@ std::uint32_t hostile_byte(const unit::unit_t& unit) {
     return unit.flags() >> 8 & 0xFFu;
 }
 
-// No unit kind gives the footer flag yet; every footer shows 0.
-std::int32_t footer_flag(const unit::unit_t&) {
-    return 0;
+// The footer's danger mark: 1 while the unit is weak enough to show it.
+std::int32_t footer_flag(const unit::unit_t& unit) {
+    return unit.is_in_danger() ? 1 : 0;
 }
 
 // The actor factors are reals; the aura acts carry their bits in ints.
@@ -67,7 +67,7 @@ public:
                       const act::footer_value_t& footer) override {
         auto hp = make<act::change_hp_t>();
         hp->target = unit_.id();
-        hp->hp = {unit_.hp(), unit_.hp(), unit_.max_hp_shown(), 0.0, false};
+        hp->hp = {unit_.hp(), unit_.hp(), unit_.max_hp(), 0.0, false};
         hp->footer_arg = footer_flag(unit_);
         hp->pop_rect = act::rect_of(unit_);
         hp->party_gauge = (party_byte(unit_) & 0x01u) != 0;
@@ -134,7 +134,7 @@ public:
         level->target = unit_.id();
         level->level = unit_.level();
         level->hp_after = unit_.current_hp();
-        level->hp_max = unit_.max_hp_shown();
+        level->hp_max = unit_.max_hp();
         level->gained = level_result;
         level->focus_rect = act::rect_of(unit_);
         level->footer_arg = footer_flag(unit_);
@@ -210,7 +210,7 @@ public:
     void modify_actor(act::actor_shape_id shape, float size, float shrink, bool marker_flag,
                       bool not_visible, Interface::marker marker,
                       const act::footer_value_t& footer) override {
-        push_show_hp(action_, unit_, unit_.hp(), unit_.max_hp_shown(), footer_flag(unit_),
+        push_show_hp(action_, unit_, unit_.hp(), unit_.max_hp(), footer_flag(unit_),
                      /*immediate=*/false);
 
         auto modify = std::make_unique<act::modify_actor_s>();
@@ -271,7 +271,7 @@ public:
         level->rect = act::rect_of(unit_);
         level->level = unit_.level();
         level->hp_after = unit_.current_hp();
-        level->hp_max = unit_.max_hp_shown();
+        level->hp_max = unit_.max_hp();
         level->footer_arg = footer_flag(unit_);
         level->gained = level_result;
         level->with_sound = true;

@@ -77,13 +77,6 @@ void for_each_unit(system_t& system, Visit&& visit) {
     for (const auto& unit : units) visit(unit);
 }
 
-// The unit's turn toggle; a negative one keeps it out of the passes. Read
-// as stored: the clearing of a toggle whose passive has ended belongs to
-// the unit operations, which are not built yet.
-std::int32_t turn_toggle(unit::unit_t& unit) {
-    return unit_ai_get(unit).turn_toggle;
-}
-
 // The companion waiting in the dungeon record (a captured one, or the
 // return of one that left on DP), brought in: the unit that came, or null.
 // The actions read the entry from the record while they bring the
@@ -201,7 +194,9 @@ std::vector<std::weak_ptr<unit::unit_t>> pass_candidates(phase_context_t& contex
             if (context.no_command && (ai.skill_used || ai.moved)) return;
             if (ai.done && enemy_side(*unit) != 0) return;
         }
-        if (!is_companion(*unit) && turn_toggle(*unit) < 0) return;
+        // A negative turn toggle keeps a slowed unit out of the passes; the
+        // read clears a toggle whose slowing has ended.
+        if (!is_companion(*unit) && unit->turn_toggle() < 0) return;
         if (context.acted_set.contains(unit->id())) return;
         candidates.push_back(unit);
     });

@@ -18,6 +18,7 @@
 #include "battle/logic/logic_services.h"
 #include "battle/logic/npc_round_entries.h"
 #include "battle/logic/npc_turn.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/listener_walk.h"
@@ -146,7 +147,8 @@ bool take_natural_change(unit::unit_t& unit, hp_change_t& record, bool with_amou
     std::int32_t d = unit.take_whole_units();
     if (d == 0) return false;
     const system_t* system = unit.system();
-    const bool capped = system != nullptr && (system->floor_state.words[0] & kCappedLossFloor) != 0;
+    const bool capped =
+        system != nullptr && (floor_attributes(system->difficulty) & kCappedLossFloor) != 0;
     if (capped && d < -1) d = -1;
     record.total = saturate(static_cast<double>(record.total) + d);
     if (d < 0) {

@@ -26,7 +26,7 @@ inline constexpr std::int32_t kNapDuration = 0x7FFFFFFF;
 inline constexpr std::int32_t kNapPassive = 84;
 inline constexpr std::int32_t kNoRegenerationPassive = 24;
 inline constexpr std::int32_t kRegenerationPassive = 92;
-// Bit 0x10 of the floor's flag word: a natural loss is at most 1.
+// Bit 0x10 of the floor's attribute flags: a natural loss is at most 1.
 inline constexpr std::uint32_t kCappedLossFloor = 0x10;
 // The damage cause of a natural loss.
 inline constexpr std::int32_t kNaturalLossCause = 4;

@@ -16,6 +16,7 @@
 #include "battle/logic/npc_upkeep.h"
 #include "battle/resolver/logic_resolver_entries.h"
 #include "battle/system/defeat_checks.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
 #include "battle/units/listener_walk.h"
@@ -36,7 +37,7 @@ constexpr std::uint32_t kTpCostConfig = 107;
 constexpr std::uint32_t kTpCompanionConfig = 108;
 constexpr std::uint32_t kTpFactorConfig = 109;
 constexpr std::uint32_t kTpThresholdConfig = 110;
-// Bits of the floor's flag word: TP consumption suspended; the
+// Bits of the floor's attribute flags: TP consumption suspended; the
 // configuration's consumption factor applies.
 constexpr std::uint32_t kNoTpFloor = 0x20;
 constexpr std::uint32_t kTpFactorFloor = 0x400;
@@ -75,7 +76,7 @@ std::int32_t tp_cost(system_t& system, const unit::player_unit_t& player) {
     add_unit_tp_cost(own, cost, player);
     const info::floorinf_t& floor = system.floor_desc.record;
     const std::int32_t minimum = floor ? floor.level() : 0;
-    if ((system.floor_state.words[0] & kTpFactorFloor) != 0)
+    if ((floor_attributes(system.difficulty) & kTpFactorFloor) != 0)
         cost = std::max(
             minimum,
             saturate(std::trunc(cost * (1.0 + ::battle_config().get_real(kTpFactorConfig, 0.0)))));
@@ -152,7 +153,7 @@ void natural_change(system_t& system, unit::player_unit_t& player, act::act_list
         regenerate = false;
     } else if (old < v) {
         system.turn.gauge_counter = 0;
-    } else if ((system.floor_state.words[0] & kNoTpFloor) == 0) {
+    } else if ((floor_attributes(system.difficulty) & kNoTpFloor) == 0) {
         consume_tp(system, player, acts);
     }
     if (regenerate && drain == 0.0) accrue_regeneration(player, record.max_hp);

@@ -31,8 +31,8 @@ target_record_t::target_record_t(const std::shared_ptr<unit::unit_t>& target)
     for (std::size_t i = 0; i < stats.size(); ++i) stats[i] = base_stats[i] + bonus[i];
     unit->adjust_stats(derived, base_stats);
     op28_flag = unit->is_in_danger();
-    // The unit keeps no steps-in byte or test yet: no unit steps in.
-    steps_in = false;
+    // The unit steps in by its own form flag or by its controller's.
+    steps_in = unit->form_flag() || unit->controller_flag();
 }
 
 // Lists every member: a member added to the record needs its line here,

@@ -169,7 +169,9 @@ void read_engines(system_t& system, const doc_node_t& root) {
     set_engine(system.rtrap, root.member("rtrap"));
     set_engine(system.rbomb, root.member("rbomb"));
     if (const doc_node_t renemy = root.member("renemy"); renemy.is_array()) {
-        race_distributer_t& races = made_race_distributer(system);
+        // The lottery is shuffled by its freshly seeded engine, as when the
+        // saved battle built it, before the engine takes its saved state.
+        race_distributer_t& races = race_distributer(system);
         set_engine(races.engine, renemy.at(0));
         set_engine(races.hit_engine, renemy.at(1));
     }
@@ -434,8 +436,8 @@ bool restore_record(system_t& system, const doc_node_t& root) {
     read_turn(system, root);
     read_general(system, root);
     read_floor_records(system, root);
-    read_engines(system, root);
     refresh_floor_desc(system);
+    read_engines(system, root);
     system.floor_lookups_resolved.fill(false);
     rebuild_layout(system, root);
     stratum::implement_t* layout = system.floor_holder().layout();

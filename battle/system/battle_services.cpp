@@ -5,6 +5,7 @@
 #include "battle/logic/logic_config.h"
 #include "battle/system/battle_record.h"
 #include "battle/system/camp_switch.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/floor_start.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/player_setup.h"
@@ -51,10 +52,11 @@ public:
     void refresh_mp() override {
         if (system_t* system = current_system()) show_mp(*system);
     }
-    // The floor's combined reveal flags.
+    // The floor's attribute flags, of which the expedition's record keeps a
+    // copy.
     std::uint32_t floor_value() override {
         const system_t* system = current_system();
-        return system != nullptr ? system->floor_state.words[0] : 0;
+        return system != nullptr ? floor_attributes(system->difficulty) : 0;
     }
     // The two steps of BTL_OnInitializedFloor.
     void start_floor() override {

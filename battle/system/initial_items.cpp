@@ -59,10 +59,14 @@ void reduce(system_t& system, counts_t& counts) {
     const std::int32_t total = counts[0];
     const std::uint32_t number = system.floor_desc.word & 0xFFFFu;
     if (number >= 1 && number <= 3 && floor_type(system.floor_desc.word) == kNormalFloor) {
-        while (category_sum(counts) > total) {
+        // Passes of single draws, each taking one from a category, until the
+        // sum is within the total: a pass draws once at least and ends when
+        // fewer than two tickets are left.
+        std::int32_t sum = category_sum(counts);
+        while (sum > total) {
             std::vector<std::size_t> list = tickets(counts, true);
-            std::int32_t sum = category_sum(counts);
-            while (list.size() >= 2 && sum > total) {
+            if (list.empty()) return;  // a total below 0 is never reached
+            do {
                 const std::size_t at =
                     static_cast<std::uint32_t>(system.rtrap.next()) % list.size();
                 const std::size_t category = list[at];
@@ -72,12 +76,7 @@ void reduce(system_t& system, counts_t& counts) {
                     std::erase(list, category);
                 else
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
-            }
-            if (list.size() < 2 && sum > total) {
-                // One category is left: it alone carries the excess.
-                if (!list.empty()) counts[list.front()] -= sum - total;
-                break;
-            }
+            } while (list.size() >= 2 && sum > total);
         }
         return;
     }

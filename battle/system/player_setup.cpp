@@ -82,11 +82,12 @@ placed_player_t place_player(system_t& system, std::int32_t character, stratum::
     const std::uint32_t previous_id = previous ? previous->id() : 0;
     std::shared_ptr<unit::hug_t> previous_hold = previous ? previous->own_hug() : nullptr;
 
-    // The new unit takes over the old one's attachment, general value and
-    // hold; its controllers come with the turn logic.
+    // The new unit takes over the old one's controllers (markers, view and
+    // speed state go on), attachment, general value and hold.
     unit::unit_args_t args = unit::unit_t::args_new(&system, system.serial_counter, record,
                                                     {cell.x, cell.y}, facing, system.seed, 0x0001);
     if (previous) {
+        args.controllers = previous->controllers();
         args.attachment = previous->attachment();
         args.general = previous->general();
         args.hug = previous_hold;

@@ -7,6 +7,7 @@
 // skills, and the texts the lines are made from).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "battle/tests/act_test_support.h"
 #include "battle/tests/floor_contents_support.h"
 #include "core/random_engine.h"
+#include "data/difficulty_record.h"
 #include "dungeon/grid.h"
 
 namespace battle_test {
@@ -172,6 +174,19 @@ protected:
     static constexpr std::int32_t kSkill10 = 0x1000010A;
     // A condition whose passive makes a unit live on DP.
     static constexpr std::int32_t kDpBound = 0x24000100;
+    // The offset of the difficulty record's flag word.
+    static constexpr std::uint32_t kDifficultyFlags = 192;
+    std::map<std::uint32_t, std::array<std::uint8_t, info::difficultyinf_t::kRecordSize>>
+        difficulty_records_;
+
+    // Gives `system` a difficulty record whose flag word, the floor's
+    // attributes, is `attributes`; the record's bytes live in the fixture.
+    void SetFloorAttributes(vessik::battle::system_t& system, std::uint32_t attributes) {
+        auto& bytes = difficulty_records_[attributes];
+        for (std::uint32_t k = 0; k < 4; ++k)
+            bytes[kDifficultyFlags + k] = static_cast<std::uint8_t>(attributes >> (8 * k));
+        system.difficulty = info::difficultyinf_t(bytes.data());
+    }
 
     void SetUp() override {
         FloorContentsTest::SetUp();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "battle/logic/logic_services.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/system/valet_unlocks.h"
 #include "battle/units/companion_line.h"
@@ -116,7 +117,8 @@ bool can_use_skill(const unit::unit_t& unit, const info::skillinf_t& skill) {
 bool can_use_skill_mp(const unit::unit_t& unit, const info::skillinf_t& skill) {
     if (!can_use_skill(unit, skill)) return false;
     const system_t* battle = unit.system();
-    if (battle != nullptr && (battle->floor_state.words[0] & kFreeSkillsFloor) != 0) return true;
+    if (battle != nullptr && (floor_attributes(battle->difficulty) & kFreeSkillsFloor) != 0)
+        return true;
     const std::int32_t cost = skill.mp_cost() == kAllMpCost ? 1 : skill.mp_cost();
     return unit::player_mp() >= cost;
 }

@@ -48,7 +48,7 @@ inline constexpr std::int32_t kLivingTargetRange = 0x220000FC;
 // out of the battle (0x47, the count in the first parameter).
 inline constexpr std::int32_t kLinkedSkillRow = 0x4B;
 inline constexpr std::int32_t kCompanionCountRow = 0x47;
-// Bit 1 of the floor's combined flag word: skills cost no MP.
+// Bit 1 of the floor's attribute flags: skills cost no MP.
 inline constexpr std::uint32_t kFreeSkillsFloor = 0x02;
 // An MP cost of 127 asks for at least 1 MP.
 inline constexpr std::int8_t kAllMpCost = 127;

@@ -6,6 +6,8 @@
 #include "battle/acts/act_orders.h"
 #include "battle/logic/logic_log.h"
 #include "battle/units/unit_object.h"
+#include "data/data_store.h"
+#include "data/dungeon_record.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
 
@@ -15,10 +17,13 @@ namespace {
 
 constexpr std::int32_t kNewEffectsText = 285;
 
-// The id-mark flag of the expedition record forces the marker refresh; the
-// record does not keep that flag yet, so the refresh is never forced.
+// The id-mark flag of the expedition record forces the marker refresh: bit 8
+// of its copy of the floor's attribute flags, as the view's own marker
+// refresh reads it.
+constexpr std::uint32_t kIdMarkFlag = 0x100;
+
 bool id_mark_flag() {
-    return false;
+    return (data::dungeon_instance().get().floor_value & kIdMarkFlag) != 0;
 }
 
 }  // namespace

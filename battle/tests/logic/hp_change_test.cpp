@@ -100,9 +100,12 @@ protected:
     static void Give(unit::unit_t& unit, std::int32_t id) {
         unit.add_passive(info::conditioninf_by_id(id), 5);
     }
-    static void SetFloorFlags(battle::system_t& system, std::uint32_t flags) {
-        system.floor_state.words[1] = flags;
+    // The floor's attributes; every reveal flag is set beside them, as the
+    // easy difficulty sets them, and changes nothing.
+    void SetFloorFlags(battle::system_t& system, std::uint32_t attributes) {
+        system.floor_state.words[1] = 0x7F;
         system.floor_state.refresh_flags();
+        SetFloorAttributes(system, attributes);
     }
 };
 
@@ -128,6 +131,7 @@ TEST_F(HpChangeTest, AmountsPerCauseBecomeWholeNumbers) {
         {"kind 76 removes regeneration", 0, {kRegeneration, kNoRegeneration}, 0, {}, -1},
         {"floor bit 4 caps a party unit's loss", 0x02, {kPoison7}, 0x10, {-1}, 3},
         {"floor bit 4 leaves other units", 0, {kPoison7}, 0x10, {-7}, 3},
+        {"without bit 4 a party unit loses all", 0x02, {kPoison7}, 0, {-7}, 3},
         {"a factor of -1 turns a damage into a heal", 0, {kTurnedPoison4}, 0, {4}, -1},
         {"heals come before damages, others first",
          0,

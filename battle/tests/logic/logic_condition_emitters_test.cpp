@@ -76,6 +76,40 @@ TEST_F(ConditionEmitterTest, AFormChangeGivesHpActorAuraAndForThePlayerTp) {
     EXPECT_TRUE(is<act::change_aura_so>(action.suborders[2]));
 }
 
+TEST_F(ConditionEmitterTest, AFormChangeShowsTheDangerMarkAndTheNewMaximum) {
+    const struct {
+        const char* name;
+        double hp;
+        std::int32_t flag;
+    } cases[] = {{"5 of 40 is in danger", 5.0, 1}, {"30 of 40 is not", 30.0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = FormUnit();
+        unit->max_by_record = {{kPlainKind, 100.0}, {kSharedForm, 40.0}};
+        unit->raw_hp = c.hp;
+        act::act_list_t acts;
+        logic::emit_condition_change(acts, *unit, {}, {0x24000011}, {}, nullptr, 0);
+        ASSERT_EQ(acts.size(), 3u);
+        const auto& hp = static_cast<const act::change_hp_t&>(*acts[0]);
+        EXPECT_EQ(hp.footer_arg, c.flag);
+        EXPECT_EQ(hp.hp.hp_max, 40.0);
+        const auto& modify = static_cast<const act::modify_actor_t&>(*acts[1]);
+        EXPECT_EQ(modify.footer_arg, c.flag);
+        EXPECT_EQ(modify.hp_max, 40.0);
+
+        auto again = FormUnit();
+        again->max_by_record = {{kPlainKind, 100.0}, {kSharedForm, 40.0}};
+        again->raw_hp = c.hp;
+        auto action = Action(*again);
+        logic::emit_condition_change_so(action, *again, {}, {0x24000011}, {}, 0, -4);
+        ASSERT_FALSE(action.suborders.empty());
+        const auto* shown = dynamic_cast<const act::show_hp_t*>(action.suborders[0].get());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->footer_arg, c.flag);
+        EXPECT_EQ(shown->hp_max, 40.0);
+    }
+}
+
 TEST_F(ConditionEmitterTest, SubOrderEndLinesGoToTheirMoment) {
     struct case_t {
         std::int32_t id;

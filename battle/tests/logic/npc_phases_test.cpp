@@ -30,6 +30,8 @@ namespace unit = vessik::battle::unit;
 constexpr std::int32_t kTriggered = 301;  // byte 0x45 bit 6: may be queued
 // A condition whose passive (kind 27, value 0) gives its unit extra actions.
 constexpr std::int32_t kHaste = 0x24000127;
+// A slowing condition: its passive (kind 28) keeps the unit's turn toggle.
+constexpr std::int32_t kSlow = 0x24000128;
 
 // One call of the scripted step.
 struct call_t {
@@ -77,8 +79,10 @@ protected:
             "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
             "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 301\nkind 1\nsize 1\nflags69 0x40\n");
-        WriteRecords("table btCondition\nrecord\nid 0x24000127\n");
-        WriteRecords("table btPassive\nrecord\nid 0x24000127\nkind 27\nparam[0] 0\n");
+        WriteRecords("table btCondition\nrecord\nid 0x24000127\nrecord\nid 0x24000128\n");
+        WriteRecords(
+            "table btPassive\nrecord\nid 0x24000127\nkind 27\nparam[0] 0\n"
+            "record\nid 0x24000128\nkind 28\nparam[0] 2\n");
         g_script = &script_;
         logic::set_npc_step_for_testing(&ScriptedStep);
     }
@@ -143,6 +147,7 @@ TEST_F(NpcPhasesTest, WhoStepsAndWhenAPassRepeats) {
     const auto thinker = Enemy(system, 3, 5);
     const auto actor = Enemy(system, 5, 5);
     const auto toggled = Enemy(system, 7, 5);
+    ASSERT_TRUE(toggled->add_passive(info::conditioninf_by_id(kSlow), 99).exists);
     battle::unit_ai_get(*toggled).turn_toggle = -1;
     // The round was announced already: no upkeep moves the toggle on.
     system.extra_pending = {false, false};
@@ -156,6 +161,26 @@ TEST_F(NpcPhasesTest, WhoStepsAndWhenAPassRepeats) {
                                        {thinker->id(), 1, 0, true, true},
                                        {thinker->id(), 2, 0, true, true}};
     EXPECT_EQ(script_.calls, expected);
+}
+
+TEST_F(NpcPhasesTest, ASlowedEnemyStepsAgainOnceItsSlowingHasEnded) {
+    for (const bool slowed : {true, false}) {
+        SCOPED_TRACE(slowed ? "still slowed" : "recovered");
+        battle::system_t& system = FloorAt(battle_test::kWideRoom, 1001, 3);
+        const auto player = AddPlayer(system, kPlayerKind, 1, 1);
+        const auto enemy = Enemy(system, 6, 5);
+        if (slowed) {
+            ASSERT_TRUE(enemy->add_passive(info::conditioninf_by_id(kSlow), 99).exists);
+        }
+        battle::unit_ai_get(*enemy).turn_toggle = -1;  // the toggle of a slowed turn
+        system.extra_pending = {false, false};
+        script_.calls.clear();
+        Run(system, player);
+        EXPECT_EQ(script_.calls.empty(), slowed);
+        EXPECT_EQ(battle::unit_ai_get(*enemy).turn_toggle, slowed ? -1 : 0);
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
 }
 
 TEST_F(NpcPhasesTest, AResultOfTwoIsFollowedByAStepTwoWithoutSkills) {

@@ -157,7 +157,11 @@ TEST_F(NpcUpkeepTest, WholeHpComeOutOfTheAccumulatorCappedOnFloorsThatSaySo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
-        system.floor_state.words[0] = c.capped ? logic::kCappedLossFloor : 0;
+        // Every reveal flag is set, as the easy difficulty sets them: they
+        // are no attributes and cap nothing.
+        system.floor_state.words[1] = 0x7F;
+        system.floor_state.refresh_flags();
+        SetFloorAttributes(system, c.capped ? logic::kCappedLossFloor : 0);
         const auto unit = Npc(system, kEnemyKind, 0x0100, 2, 2);
         unit->set_general(c.accumulator);
         logic::hp_change_t record;

@@ -76,6 +76,35 @@ TEST_F(PlayerUpkeepTest, TwentyAnUpkeepCostsOneTpEveryTenUpkeepsWithItsVoice) {
     EXPECT_EQ((*voices[0]->speech)[0].kind, logic::kTpLowVoice);
 }
 
+TEST_F(PlayerUpkeepTest, TheFloorsAttributesNotItsRevealFlagsRuleTheConsumption) {
+    // The consumption factor 0.5 of the configuration, beside the TP values.
+    Config({{3, data_test::Int(30)}, {4, data_test::Int(30)}, {109, data_test::Double(0.5)}});
+    const struct {
+        const char* name;
+        std::uint32_t attributes;
+        std::int32_t gauge;
+    } cases[] = {
+        {"every reveal flag, no attribute: 20 a turn", 0, 20},
+        {"bit 5 suspends the consumption", 0x20, 0},
+        {"bit 10 applies the factor: 20 x 1.5", 0x400, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
+        system.floor_state.words[1] = 0x7F;  // as the easy difficulty sets them
+        system.floor_state.refresh_flags();
+        SetFloorAttributes(system, c.attributes);
+        const auto player = Player(system);
+        battle::unit::set_player_tp(11);
+        data::dung2_instance().field4 = 11;
+        act::act_list_t acts;
+        logic::player_round_upkeep(*player, acts, nullptr);
+        EXPECT_EQ(system.turn.gauge_counter, c.gauge);
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
 TEST_F(PlayerUpkeepTest, WithoutTpThePlayerIsDrainedAndDoesNotRegenerate) {
     const struct {
         const char* name;

@@ -57,6 +57,16 @@ TEST_F(TargetRecordTest, HostileAndRankIndexComeFromTheRankFlagByte) {
     }
 }
 
+TEST_F(TargetRecordTest, AUnitStepsInByItsFormFlagOrItsController) {
+    const auto plain = Unit();
+    EXPECT_FALSE(logic::target_record_t(plain).steps_in);
+    const auto hidden = Unit(kPlainKind, 0, /*hidden=*/true);
+    EXPECT_TRUE(logic::target_record_t(hidden).steps_in) << "its controller steps in";
+    const auto formed = Unit();
+    formed->set_form(info::find_unitinf(kPlainKind), false, /*form_flag=*/true, 0);
+    EXPECT_TRUE(logic::target_record_t(formed).steps_in) << "its own form flag";
+}
+
 TEST_F(TargetRecordTest, HalfAHitPointIsDown) {
     const auto target = Unit();
     target->raw_hp = 0.5;

@@ -13,6 +13,8 @@
 #include "battle/system/battle_record.h"
 #include "battle/system/battle_restore.h"
 #include "battle/system/battle_services.h"
+#include "battle/system/enemy_spawning.h"
+#include "battle/system/floor_change.h"
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
@@ -387,6 +389,38 @@ void PutMarker(data::packer_t& root, std::initializer_list<std::int32_t> ids) {
     for (const std::int32_t id : ids) marker.put_int32(id);
     root.put_string("marker");
     root.put_binary(marker.finish());
+}
+
+TEST_F(BattleRecordTest, ARestoredBattleDrawsTheEnemyKindsOfTheSavedOne) {
+    // A floor of four enemy kinds: the lottery of three or more is shuffled.
+    WriteRecords(
+        "table btFloor\n"
+        "record\nid 0x80000000\nweight[0] 600\nweight[1] 601\nweight[2] 602\nweight[3] 603\n"
+        "record\nid 1001\nweight[0] 1\nweight[1] 2\nweight[2] 3\nweight[3] 4\n");
+    data::set_ivalue(battle::kFloorSerialVar, 1001);
+    battle::system_t& system = Fixture();
+    system.floor_desc.record = info::floorinf_by_id(1001);
+    battle::race_distributer_t& races = battle::race_distributer(system);
+    ASSERT_EQ(races.entries.size(), 4u);
+    for (int k = 0; k < 5; ++k) races.pick(0);  // spawns before the save
+
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(data::data_save_writer(bytes));
+    std::vector<std::int32_t> unsaved;
+    for (int k = 0; k < 20; ++k) unsaved.push_back(races.pick(0));
+    player_.reset();
+    valets_.clear();
+    enemy_.reset();
+    trap_.reset();
+    item_.reset();
+    battle::_BTL_Release();
+    ASSERT_TRUE(data::data_save_reader(bytes.data(), bytes.data() + bytes.size()));
+    ASSERT_TRUE(battle::BTL_RestoreData());
+
+    battle::race_distributer_t& restored = battle::race_distributer(*battle::current_system());
+    std::vector<std::int32_t> drawn;
+    for (int k = 0; k < 20; ++k) drawn.push_back(restored.pick(0));
+    EXPECT_EQ(drawn, unsaved);
 }
 
 TEST_F(BattleRecordTest, DamagedRecordsReadAsTheirDefaults) {

@@ -83,18 +83,24 @@ TEST_F(InitialItemsTest, TheCategoriesAreReducedToTheTotal) {
         std::uint32_t word;  // floor number and type
         int total, c6, c7, c8;
         std::size_t laid;
+        // Every draw takes one item from a category: as many draws of rtrap
+        // as the sum exceeds the total.
+        std::uint64_t draws;
     } cases[] = {
-        {"an ordinary floor", 5, 3, 2, 2, 2, 3},
-        {"a protected floor", 2, 3, 2, 2, 2, 3},
-        {"a protected floor with one category left", 2, 1, 0, 3, 0, 1},
-        {"within the total", 5, 9, 1, 1, 1, 3},
+        {"an ordinary floor", 5, 3, 2, 2, 2, 3, 3},
+        {"a protected floor", 2, 3, 2, 2, 2, 3, 3},
+        // Category 7 has a single ticket: each pass draws it once.
+        {"a protected floor with one category left", 2, 1, 0, 3, 0, 1, 2},
+        {"within the total", 5, 9, 1, 1, 1, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Counts(c.total, c.c6, c.c7, c.c8);
         battle::system_t& system = FloorAt(kWideRoom, 1001, 3, c.word);
+        auto rtrap = system.rtrap;
         EXPECT_TRUE(battle::BTL_AddInitialItem());
         EXPECT_EQ(Laid(system), c.laid);
+        EXPECT_EQ(system.rtrap, rtrap.discard(c.draws));
         pushed_.clear();
         battle::_BTL_Release();
     }

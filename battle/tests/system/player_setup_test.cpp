@@ -18,6 +18,7 @@
 #include "battle/units/companion_line.h"
 #include "battle/units/companion_placement.h"
 #include "battle/units/spawn_cells.h"
+#include "battle/units/unit_ai.h"
 #include "battle/units/unit_view.h"
 #include "battle/units/valet_unit.h"
 #include "core/driver.h"
@@ -456,10 +457,15 @@ TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
     data::BTL_EnterPlayer(101);
     ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 6, true).ok);
     const auto old = battle::active_player(system);
+    battle::unit_pc_get(*old).exit_cell = 7;
+    const auto controllers = old->controllers();
     pushed_.clear();
     ASSERT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 101));
     const auto now = battle::active_player(system);
     ASSERT_NE(now, old);
+    EXPECT_EQ(now->controllers().pc, controllers.pc) << "the new unit takes the old controllers";
+    EXPECT_EQ(now->controllers().ai, controllers.ai);
+    EXPECT_EQ(battle::unit_pc_get(*now).exit_cell, 7);
     EXPECT_FALSE(system.units.contains(old->id()));
     EXPECT_EQ(Cell(*now), (point_t{3, 2}));
     EXPECT_EQ(now->direction(), 6);

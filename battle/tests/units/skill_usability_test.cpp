@@ -180,7 +180,10 @@ TEST_F(SkillUsabilityTest, MpCostOf127AsksForOnePointUnlessTheFloorIsFree) {
     battle::unit::set_player_mp(0);
     EXPECT_FALSE(logic::can_use_skill_mp(*unit, Skill(kAllMp)));
     EXPECT_TRUE(logic::can_use_skill_mp(*unit, Skill(kPlain)));
-    system.floor_state.words[0] |= logic::kFreeSkillsFloor;
+    system.floor_state.words[1] = 0x7F;  // every reveal flag: no attribute
+    system.floor_state.refresh_flags();
+    EXPECT_FALSE(logic::can_use_skill_mp(*unit, Skill(kAllMp)));
+    SetFloorAttributes(system, logic::kFreeSkillsFloor);
     EXPECT_TRUE(logic::can_use_skill_mp(*unit, Skill(kAllMp)));
 }
 

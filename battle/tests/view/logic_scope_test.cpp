@@ -9,6 +9,8 @@
 #include "battle/actions/floor_knowledge.h"
 #include "battle/acts/act_orders.h"
 #include "battle/tests/logic_emitter_support.h"
+#include "data/data_store.h"
+#include "data/dungeon_record.h"
 
 namespace {
 
@@ -152,6 +154,20 @@ TEST_F(ScopeTest, MarkerUpdateReportsOnlyNewEffects) {
         EXPECT_EQ(update.wait_for_actors, c.source == nullptr);
         EXPECT_EQ(update.unit, c.source == nullptr ? unit->id() : 0u);
     }
+}
+
+TEST_F(ScopeTest, TheIdMarkFlagForcesTheMarkerUpdate) {
+    auto unit = FormUnit();
+    const std::int32_t mode = 1;
+    const std::uint32_t saved = vessik::data::dungeon_instance().get().floor_value;
+    for (const bool marked : {false, true}) {
+        vessik::data::dungeon_instance().change().floor_value = marked ? 0x100u : 0u;
+        act::act_list_t acts;
+        logic::emit_marker_update(acts, *unit, nullptr, nullptr, &mode, nullptr);
+        ASSERT_EQ(acts.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const act::upd_marker_t&>(*acts.back()).force, marked);
+    }
+    vessik::data::dungeon_instance().change().floor_value = saved;
 }
 
 }  // namespace
