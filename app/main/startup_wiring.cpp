@@ -59,6 +59,8 @@
 #include "battle/system/save_services.h"
 #include "battle/system/screen_settle.h"
 #include "battle/units/status_mark.h"
+#include "camp/core/camp_services.h"
+#include "camp/core/scenario_links.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/environment_report.h"
@@ -106,6 +108,8 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
 #include "scenario/messages/page_functions.h"
+#include "scenario/player/message_box.h"
+#include "scenario/player/scenario_host.h"
 #include "scenario/player/scenario_neighbours.h"
 #include "scenario/player/scenario_services.h"
 #include "scenario/player/system_flags.h"
@@ -426,6 +430,9 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The game data's.
         &vessik::data::running_battle_seam(),
         &vessik::data::data_io_seam(),
+        // The camp's.
+        &vessik::camp::scenario_links_seam(),
+        &vessik::camp::notice_box_seam(),
         // The battle's.
         &vessik::battle::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
@@ -451,6 +458,25 @@ void LogEmptySeams() {
     for (const std::string& name : EmptySeams())
         log_printf("Seam not registered: %s", name.c_str());
 }
+
+// The camp reads the scenario's system flags and resets its wheel
+// reference before the scenario takes over again.
+class camp_scenario_links_t final : public vessik::camp::scenario_links_i {
+public:
+    bool system_flag(int flag) override { return _GetSystemFlag(flag); }
+    void reset_wheel_reference() override { ResetWheelAccumulator(); }
+};
+
+// The camp's notices show in the scenario's top-level notice box until the
+// screen interface's own box exists.
+class camp_notice_box_t final : public vessik::camp::notice_box_i {
+public:
+    void notice(const char* text, std::function<void()> closed) override {
+        vessik::ShowNotice(/*player=*/true, text, nullptr, [closed = std::move(closed)](int) {
+            if (closed) closed();
+        });
+    }
+};
 
 // The program's start-up and shut-down steps, each a direct call into the
 // subsystem that owns it.
@@ -640,6 +666,16 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::puppet::set_effect_engine(&figure_effect_engine());
     // Their smoke events throw the battle effects' smoke.
     vessik::puppet::set_smoke_puffs(&figure_smoke_puffs());
+    // The camp: its interface for the passive scans, its body for the game
+    // data's reset, its menus for the character switch; and what it asks of
+    // the scenario player.
+    vessik::data::set_data_io(&vessik::camp::camp_data_io_service());
+    vessik::data::set_camp_reset(&vessik::camp::camp_reset_service());
+    vessik::battle::set_camp_switch(&vessik::camp::camp_switch_service());
+    static camp_scenario_links_t camp_scenario_links;
+    vessik::camp::set_scenario_links(&camp_scenario_links);
+    static camp_notice_box_t camp_notice_box;
+    vessik::camp::set_notice_box(&camp_notice_box);
 }
 
 }  // namespace app

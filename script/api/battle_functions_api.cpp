@@ -3,14 +3,17 @@
 // optional argument takes its default), clear the stack first and may give
 // several results or a table. The script host registers them once per state.
 //
-// Registered are those whose work lies in the game data; the camp opener
-// "_DAT_Camp" and the battle's "BTL_AddInitialStopSp" are not registered until
-// the camp and the battle exist to do their work.
+// Registered are those whose work lies in the game data and the camp opener
+// "_DAT_Camp"; the battle's "BTL_AddInitialStopSp" is not registered until
+// the battle exists to do its work.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <lua.hpp>
 
+#include "camp/facilities/opening.h"
 #include "data/data_store.h"
 #include "data/price_table.h"
 #include "data/valet_ops.h"
@@ -48,6 +51,42 @@ int EmptyTable(lua_State* state) {
 int Nothing(lua_State* state) {
     lua_settop(state, 0);
     return 0;
+}
+
+// Opens the camp as the facility of kind 1 to 7 (any other kind opens
+// nothing): kinds 2 and 6 take their ware ids from argument 2 (a table's
+// numbers in order, or one number), kind 7 its background picture (a text;
+// a number is taken as its text). The answer: the camp was opened.
+int DatCamp(lua_State* state) {
+    const std::int32_t kind = OptInt(state, 1, 0);
+    // Read with raw accesses only: nothing here raises a Lua error once
+    // the lists exist.
+    std::vector<std::int32_t> ware_ids;
+    std::optional<std::string> barn_name;
+    if (kind == 2 || kind == 6) {
+        if (lua_istable(state, 2)) {
+            const int length = static_cast<int>(lua_objlen(state, 2));
+            for (int i = 1; i <= length; ++i) {
+                lua_rawgeti(state, 2, i);
+                if (lua_type(state, -1) == LUA_TNUMBER)
+                    ware_ids.push_back(to_int(lua_tonumber(state, -1)));
+                lua_pop(state, 1);
+            }
+        } else if (lua_type(state, 2) == LUA_TNUMBER) {
+            ware_ids.push_back(to_int(lua_tonumber(state, 2)));
+        }
+    } else if (kind == 7) {
+        const int type = lua_type(state, 2);
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(state, 2, &length);
+            barn_name.emplace(text, length);
+        }
+    }
+    const bool opened = vessik::camp::open_facility(kind, ware_ids, std::move(barn_name));
+    lua_settop(state, 0);
+    lua_pushboolean(state, opened ? 1 : 0);
+    return 1;
 }
 
 // 0: every valet of the save in ascending order; another id: {id} when the
@@ -117,6 +156,7 @@ int TryAddValetYourikiRank(lua_State* state) {
 
 constexpr script_function_t kBattleFunctions[] = {
     {"BTL_GetZakoLevel", &TwoZeros},
+    {"_DAT_Camp", &DatCamp},
     {"BTL_GetValets", &GetValets},
     {"BTL_GetBuildUpCost", &GetBuildUpCost},
     {"BTL_ResetDisableZako", &Nothing},

@@ -146,10 +146,7 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {
-    {"data io", "battle and camp"},
     {"scenario interface items", "screen interface"},
-    {"data reset camp", "camp"},
-    {"battle camp switch", "camp"},
     {"battle status mark", "battle presentation"},
     {"data reset interface", "screen interface"},
     {"figure screen actors", "screen interface"},

@@ -1436,7 +1436,7 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             pictures.push_back(picture);
         }
         ASSERT_NE(title_process(), nullptr) << LogText();
-        ASSERT_EQ(title_screen()->items.size(), 7u);
+        ASSERT_EQ(title_screen()->items.size(), 8u);
         SavePicture(picture, "sample_title.png");
         EXPECT_TRUE(Logged("title: seen opening false ending false"));
         {

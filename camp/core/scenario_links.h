@@ -1,0 +1,37 @@
+// What the camp asks of the scenario player, which sits above it: the
+// numbered system flags (flag 0 allows loading, flag 1 saving) and the
+// reset of the wheel reference before the scenario takes over again, so
+// that wheel turns made in the camp are not replayed. The program's
+// start-up registers it.
+#pragma once
+
+#include <functional>
+
+#include "core/seam.h"
+
+namespace vessik::camp {
+
+class scenario_links_i {
+public:
+    virtual ~scenario_links_i() = default;
+    virtual bool system_flag(int flag) = 0;
+    virtual void reset_wheel_reference() = 0;
+};
+void set_scenario_links(scenario_links_i* links);
+scenario_links_i& scenario_links();
+const core::seam_base_t& scenario_links_seam();
+
+// The box that tells the player something and runs closed once it was
+// dismissed. The screen interface's notice box (owned by the camp's core)
+// is not built yet; the program's start-up registers the scenario's
+// top-level notice box in its place.
+class notice_box_i {
+public:
+    virtual ~notice_box_i() = default;
+    virtual void notice(const char* text, std::function<void()> closed) = 0;
+};
+void set_notice_box(notice_box_i* box);
+notice_box_i& notice_box();
+const core::seam_base_t& notice_box_seam();
+
+}  // namespace vessik::camp

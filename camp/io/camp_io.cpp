@@ -1,0 +1,145 @@
+// The camp's answers of the item and status interface.
+#include "camp/io/camp_io.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "camp/viewers/captions.h"
+#include "data/config.h"
+#include "data/data_store.h"
+#include "data/item_labels.h"
+#include "data/item_list.h"
+#include "data/master_tables.h"
+#include "data/script_vars.h"
+#include "data/text_table.h"
+#include "data/unit_passives.h"
+
+namespace vessik::camp {
+namespace {
+
+// The "ivalue" entry that holds the maximum of the second gauge.
+constexpr std::uint32_t kGaugeMaximumVar = 14;
+// Battle configuration: the level cap (integer 6) and the camp's time
+// scale (real 81).
+constexpr std::int32_t kLevelCapConfig = 6;
+constexpr std::int32_t kTimeScaleConfig = 81;
+
+data::status_value_t* status_record() {
+    return data::sections().status ? &data::sections().status->get() : nullptr;
+}
+
+data::item_list_t belongings() {
+    return data::item_list_t(data::sections().items);
+}
+
+std::int32_t truncated(double value) {
+    return static_cast<std::int32_t>(std::trunc(value));
+}
+
+}  // namespace
+
+float camp_io_t::time_scale() {
+    return battle_config().get_float(kTimeScaleConfig, 1.0f);
+}
+
+hp_t camp_io_t::hp() {
+    const data::status_value_t* status = status_record();
+    const double stored = status != nullptr ? std::max(status->hp, 0.0) : 0.0;
+    return {stored, stored};
+}
+
+gauge_t camp_io_t::gauge() {
+    const std::int32_t maximum = data::ivalue_at(kGaugeMaximumVar);
+    const data::status_value_t* status = status_record();
+    const std::int32_t current = status != nullptr ? status->first : 0;
+    // In the camp the gauge shows full up to what is stored.
+    const std::int32_t shown = std::min(std::max(maximum, 0), std::max(current, 0));
+    return {shown, shown};
+}
+
+level_info_t camp_io_t::level_info() {
+    level_info_t info;
+    const data::pc_record_t& pc = data::pc_section();
+    info.player = player_id();
+    info.level = pc.level;
+    info.best_level = pc.best_level;
+    if (pc.level < battle_config().get_int(kLevelCapConfig, 1)) {
+        info.experience = pc.experience;
+        // Record n of the level table holds level n.
+        std::int32_t needed = 0, at = 0;
+        for (const info::levelinf_t record : info::level_table().records())
+            if (at++ == pc.level + 1) needed = record.exp();
+        info.still_needed = std::max(needed - pc.experience, 1);
+    }
+    return info;
+}
+
+stat_block_t camp_io_t::base_stats_of(std::int32_t unit) {
+    const info::unitinf_t record = info::find_unitinf(unit);
+    if (!record) return {};
+    return data::grow_stats(data::pc_section().level, false, false, false, record);
+}
+
+stat_block_t camp_io_t::passive_stats_of(std::int32_t, const stat_block_t&) {
+    // The passive tables' stat effects are not summed here yet: the camp
+    // shows the stats without them.
+    return {};
+}
+
+stat_result_t camp_io_t::stats_for(std::int32_t id, const data::item_t* preview, bool flag,
+                                   std::uint32_t colour) {
+    stat_result_t result;
+    const stat_block_t base = base_stats_of(id);
+    const stat_block_t passive = passive_stats_of(id, base);
+    for (std::size_t i = 0; i < 4; ++i) result.value[i] = truncated(base[i] + passive[i]);
+    if (preview == nullptr || !flag || !preview->is_equipment()) colour = 0;
+    if (id == 0) return result;
+    for (const data::item_t& item : belongings().items()) {
+        if (item.master == nullptr || !item.is_equipment() || item.count_or_owner != id) continue;
+        const std::int32_t kind = info::unitinf_t(item.master).kind();
+        if (kind < 7 || kind > 9) continue;
+        data::item_label_options_t options;
+        options.with_bonus = true;
+        std::string label;
+        if (colour != 0 && preview != nullptr && item.id == preview->id) {
+            char suffix[64];
+            std::snprintf(suffix, sizeof suffix, " [%02x%02x%02x]%+d[]", (colour >> 16) & 0xFF,
+                          (colour >> 8) & 0xFF, colour & 0xFF, preview->modifier());
+            options.with_bonus = false;
+            label = data::item_label_text(item, options) + suffix;
+        } else {
+            options.with_colour = true;
+            label = data::item_label_text(item, options);
+        }
+        result.equipment[static_cast<std::size_t>(kind - 7)] =
+            text_t(label.c_str(), static_cast<std::int32_t>(label.size()));
+    }
+    return result;
+}
+
+bool camp_io_t::caption(const text_t& text, std::shared_ptr<const void> handle, bool replace) {
+    const std::shared_ptr<captions_t> strip = captions_t::get();
+    if (!strip) return false;
+    strip->show_text(std::string(text.c_str(), static_cast<std::size_t>(text.length())),
+                     std::move(handle), replace);
+    return true;
+}
+
+text_t camp_io_t::label_text(std::int32_t key, std::int32_t) {
+    return data::text_table().get(1, key);
+}
+
+// Item use in the camp belongs to the belongings and item-use menus, which
+// are not built yet: no belonging counts as usable here and a use consumes
+// nothing.
+bool camp_io_t::is_usable_here(std::int32_t) {
+    return false;
+}
+
+std::int32_t camp_io_t::use_item(std::int32_t, const state_t&, const data::item_t*,
+                                 const data::item_t*) {
+    return result::kNothing;
+}
+
+}  // namespace vessik::camp
