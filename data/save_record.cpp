@@ -307,12 +307,14 @@ void encode_section(const result_record_t& value, packer_t& out) {
 }
 
 void decode_section(const doc_node_t& root, result_record_t& value) {
-    // Missing or mistyped fields keep their start values (no result: -1).
+    // A stored array gives every field it lacks (or holds in another kind)
+    // the value 0, so an empty array is result 0; only a section without
+    // stored bytes, or not an array, keeps the start values (no result: -1).
     if (!root.is_array()) return;
-    value.result = int_at(root, 0).value_or(value.result);
-    value.value = int_at(root, 1).value_or(value.value);
-    value.flags = doc_get_uint(root.at(2)).value_or(value.flags);
-    if (const std::optional<bool> flag = doc_get_bool(root.at(3))) value.flag = *flag ? 1 : 0;
+    value.result = int_at(root, 0).value_or(0);
+    value.value = int_at(root, 1).value_or(0);
+    value.flags = doc_get_uint(root.at(2)).value_or(0);
+    value.flag = doc_get_bool(root.at(3)).value_or(false) ? 1 : 0;
 }
 
 void encode_dung2(const dung2_value_t& value, packer_t& out) {

@@ -51,7 +51,8 @@ public:
     CRogueMap(const CRogueMap&) = delete;
     CRogueMap& operator=(const CRogueMap&) = delete;
 
-    // Block plan (all in blocks). Each returns false on failure.
+    // Block plan (all in blocks). Each returns false on failure; SplitRect
+    // also when its tries of placing the least rooms run out (logged).
     bool SplitRect(std::int32_t least_rooms, std::int32_t most_rooms, std::int32_t columns,
                    std::int32_t rows, std::int32_t least_w, std::int32_t least_h,
                    std::int32_t most_w, std::int32_t most_h);

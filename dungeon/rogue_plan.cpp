@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/log.h"
 #include "core/random_uniform_int.h"
 #include "dungeon/rogue_map.h"
 
@@ -20,6 +21,11 @@ std::int32_t rnd() {
 std::int32_t uniform(std::int32_t a, std::int32_t b) {
     return core::random_uniform_int({std::min(a, b), std::max(a, b)});
 }
+
+// Tries of the room placement before the plan is given up. A capable grid
+// places its rooms within a few tries, but an engine that never draws a room
+// (an all-zero state) or fewer greatest rooms than least ones never would.
+constexpr std::int32_t kPlanTries = 10000;
 
 constexpr std::int32_t kDx[4] = {-1, 0, 1, 0};
 constexpr std::int32_t kDy[4] = {0, -1, 0, 1};
@@ -37,7 +43,14 @@ bool closed(std::int32_t link) {
 bool CRogueMap::SplitRect(std::int32_t least_rooms, std::int32_t most_rooms, std::int32_t cols,
                           std::int32_t rws, std::int32_t least_w, std::int32_t least_h,
                           std::int32_t most_w, std::int32_t most_h) {
-    for (;;) {
+    for (std::int32_t tries = 0;; ++tries) {
+        if (tries == kPlanTries) {
+            log_printf(
+                "CRogueMap::SplitRect: %d to %d rooms of %dx%d to %dx%d blocks on %dx%d blocks "
+                "not placed in %d tries.",
+                least_rooms, most_rooms, least_w, least_h, most_w, most_h, cols, rws, tries);
+            return false;
+        }
         columns = cols;
         rows = rws;
         // A least room size or a block grid of nothing fails as a grid too

@@ -154,8 +154,14 @@ gpu::Hresult AllocateHierarchy::CreateMeshContainer(
     }
     container->SetSkinInfo(skin_info);
     container->skin_source = gpu::Ref<gpu::Mesh>::Share(mesh);
+    // A mesh with vertex data no format code names (tangents, binormals) is
+    // copied by its declaration.
     gpu::Ref<gpu::Mesh> drawn;
-    hr = mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF(), mesh->GetDevice(), drawn.Put());
+    const std::vector<gpu::VertexElement> declaration = mesh->GetDeclaration();
+    hr = mesh->GetFVF() != 0 ? mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF(),
+                                                  mesh->GetDevice(), drawn.Put())
+                             : mesh->CloneMesh(mesh->GetOptions(), declaration.data(),
+                                               mesh->GetDevice(), drawn.Put());
     if (gpu::Succeeded(hr)) {
         container->SetMesh(drawn.Get());
         std::uint32_t count = 0;
@@ -418,8 +424,9 @@ D3DMesh* D3DMesh::Clone(const D3DMesh* source) {
     copy->name = source->name;
     copy->texture_folder = source->texture_folder;
     copy->mesh_data.type = source->mesh_data.type;
+    // By declaration also where no format code names the vertex data.
     const auto clone_mesh = [&](gpu::Mesh* mesh, gpu::Mesh** out) {
-        if (app::CanUseVertexShader20()) {
+        if (app::CanUseVertexShader20() || mesh->GetFVF() == 0) {
             const std::vector<gpu::VertexElement> declaration = mesh->GetDeclaration();
             return mesh->CloneMesh(mesh->GetOptions(), declaration.data(), mesh->GetDevice(), out);
         }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -138,9 +140,41 @@ std::string SwingKeys(double amplitude, int ticks, double phase) {
     return out + "      }\n";
 }
 
-}  // namespace
+// The tangent frame of every vertex as a DeclData block: FLOAT3 (type 2)
+// tangent (usage 6) and binormal (usage 7), each float as its bit pattern.
+// On each face the tangent runs from its first corner to its second, the
+// binormal from its first corner to its fourth.
+std::string TangentFrameData(const Box& box) {
+    std::vector<std::array<double, 3>> frame(box.positions.size() * 2);
+    const auto direction = [&](int from, int to) {
+        std::array<double, 3> d;
+        double length = 0;
+        for (int k = 0; k < 3; ++k) {
+            d[k] = box.positions[to][k] - box.positions[from][k];
+            length += d[k] * d[k];
+        }
+        for (double& v : d) v /= std::sqrt(length);
+        return d;
+    };
+    for (const auto& f : box.faces)
+        for (int v : f) {
+            frame[std::size_t(v) * 2] = direction(f[0], f[1]);
+            frame[std::size_t(v) * 2 + 1] = direction(f[0], f[3]);
+        }
+    std::string out = "    DeclData {\n      2;\n      2;0;6;0;,\n      2;0;7;0;;\n      " +
+                      std::to_string(frame.size() * 3) + ";\n";
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        out += "      ";
+        for (int k = 0; k < 3; ++k)
+            out += std::to_string(std::bit_cast<std::uint32_t>(float(frame[i][k]))) +
+                   (i + 1 == frame.size() && k == 2 ? ";\n" : ",");
+        if (i + 1 != frame.size()) out += "\n";
+    }
+    return out + "    }\n";
+}
 
-std::string WalkerModelX() {
+// The walker, with its tangent frame when `tangent_frame` is set.
+std::string WalkerX(bool tangent_frame) {
     // One mesh of three boxes: a body on the root bone and two legs, each
     // leg moved by its own bone.
     Box box;
@@ -164,6 +198,7 @@ std::string WalkerModelX() {
     out += "    MeshMaterialList {\n      1;\n      18;\n      ";
     for (int f = 0; f < 18; ++f) out += f == 17 ? "0;;\n" : "0,";
     out += Material("Skin", 0.85, 0.45, 0.2, nullptr) + "    }\n";
+    if (tangent_frame) out += TangentFrameData(box);
     out += "    XSkinMeshHeader { 1; 1; 3; }\n";
     const struct {
         const char* bone;
@@ -190,6 +225,16 @@ std::string WalkerModelX() {
         "        60;3;0.000000,0.800000,0.000000;;;\n      }\n  }\n";
     out += "}\n";
     return out;
+}
+
+}  // namespace
+
+std::string WalkerModelX() {
+    return WalkerX(/*tangent_frame=*/false);
+}
+
+std::string TangentWalkerModelX() {
+    return WalkerX(/*tangent_frame=*/true);
 }
 
 std::string MageModelX() {

@@ -10,6 +10,11 @@ namespace tools {
 
 // content/pack/mesh/enemy/walker.x
 std::string WalkerModelX();
+// The walker with a tangent and a binormal for every vertex in a "DeclData"
+// block, as exporters write them for normal maps: a skinned mesh without a
+// flexible vertex format. For tests, and the seed walker_tangents.x of the
+// X reader's fuzz corpus; not in the sample content.
+std::string TangentWalkerModelX();
 // content/pack/mesh/chara/mage.x, the effect test's model player: a figure
 // of six boxes about 6 units tall with the animation sets "STAND" (2 s),
 // "MOVE" (1 s) and "CAST" (1 s).

@@ -126,11 +126,33 @@ TEST_F(SaveRecordTest, PackerWritesGoldenBytes) {
     for (const golden_case_t& c : cases) EXPECT_EQ(Packed(c.fill), c.expected) << c.name;
 }
 
+// The result section: stored bytes read every missing field as 0, so an
+// empty array is result 0; without stored bytes there has been no battle.
+TEST_F(SaveRecordTest, AStoredResultArrayReadsItsMissingFieldsAsZero) {
+    using data_test::Array;
+    const struct {
+        const char* what;
+        std::optional<bytes_t> stored;
+        result_record_t expected;
+    } cases[] = {
+        {"no stored bytes", std::nullopt, {-1, 0, 0, 0}},
+        {"an empty array", bytes_t{0x08, 0x80}, {0, 0, 0, 0}},
+        {"the result alone", Bytes(Array({data_test::Int(7)})), {7, 0, 0, 0}},
+        {"a text for the result, then the flag",
+         Bytes(Array({data_test::Text("x"), data_test::Int(-4), data_test::Uint(9),
+                      data_test::Bool(true)})),
+         {0, -4, 9, 1}},
+        {"a map, not an array", bytes_t{0x09, 0x80}, {-1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        cached_section_t<result_record_t> section;
+        if (c.stored)
+            section.set_stored_bytes(c.stored->data(), c.stored->data() + c.stored->size());
+        EXPECT_EQ(section.get(), c.expected) << c.what;
+    }
+}
+
 TEST_F(SaveRecordTest, ReadersTakeDefaultsForMissingOrWrongElements) {
-    // A result array without its fields keeps the start value -1 (no
-    // result), as every section keeps its start values.
-    EXPECT_EQ(Decoded<result_record_t>({0x08, 0x80}), (result_record_t{-1, 0, 0, 0}));
-    EXPECT_EQ(Decoded<result_record_t>({0x09, 0x80}).result, -1);
     // Three elements give one pair; the lowest key is dropped.
     const id_value_map_value_t pairs = Decoded<id_value_map_value_t>(
         Bytes(data_test::Array({data_test::Int(4), data_test::Int(9), data_test::Int(5)})));

@@ -195,6 +195,40 @@ TEST_F(GeneratorTest, PlansThatCannotHoldTheRoomsFailWithTheirLogLine) {
     }
 }
 
+// An engine whose every draw is 0 never places a room: the plan is given up
+// and the creation fails as a plan too small for its rooms does.
+TEST_F(GeneratorTest, APlanThatNoTryPlacesEndsAndFailsTheCreation) {
+    const struct {
+        const char* what;
+        params_t parameters;
+        stratum::floor_seed_t seed;
+        const char* plan_line;
+    } cases[] = {
+        {"the default plan from state 0, 0, 0, 0",
+         kDefault,
+         {0, 0, 0, 0},
+         "CRogueMap::SplitRect: 9 to 9 rooms of 1x1 to 2x2 blocks on 5x5 blocks not placed in "
+         "10000 tries."},
+        {"fewer greatest rooms than least ones",
+         {5, 5, 1, 1, 2, 2, 4, 3, 10, 10, 13, 13, 6, 6},
+         Seed(3),
+         "CRogueMap::SplitRect: 4 to 3 rooms of 1x1 to 2x2 blocks on 5x5 blocks not placed in "
+         "10000 tries."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stratum::layout_holder_t holder;
+        EXPECT_FALSE(holder.create(&c.seed, nullptr, nullptr, [&](CRogueMap& map) {
+            vessik::ROGUE::CreateRogueMapWith(map, c.parameters, c.seed);
+        }));
+        EXPECT_EQ(holder.layout(), nullptr);
+        const auto lines = LogLines();
+        const auto plan = std::find(lines.begin(), lines.end(), c.plan_line);
+        ASSERT_NE(plan, lines.end());
+        EXPECT_NE(std::find(plan, lines.end(), "CreateRogueMap: SplitRect error."), lines.end());
+    }
+}
+
 // A floor as text: '#' wall, '.' room, '+' corridor.
 std::string Picture(const CRogueMap& map) {
     std::string out;

@@ -268,6 +268,80 @@ TEST_F(D3DObjectTest, AlphaIsClampedWrittenOnceAndAddsAColourToBothSkinnedMeshes
     }
 }
 
+// Exporters write a tangent frame into skinned meshes; no vertex format code
+// names it, so the drawn copy, the skinning and duplicates go by declaration.
+TEST_F(D3DObjectTest, ASkinnedModelWithATangentFrameLoadsSkinsAndDraws) {
+    const auto read = [](gpu::Mesh* mesh, std::uint32_t vertex, std::uint8_t usage) {
+        gpu::Vector3 value;
+        std::uint8_t* v = nullptr;
+        mesh->LockVertexBuffer(gpu::kLockReadOnly, reinterpret_cast<void**>(&v));
+        std::memcpy(&value,
+                    v + std::size_t(vertex) * mesh->GetNumBytesPerVertex() +
+                        FindVertexElementOffset(mesh, usage, 0),
+                    sizeof value);
+        mesh->UnlockVertexBuffer();
+        return value;
+    };
+    const auto expect_near = [](const gpu::Vector3& got, const gpu::Vector3& want) {
+        EXPECT_NEAR(got.x, want.x, 1e-5f);
+        EXPECT_NEAR(got.y, want.y, 1e-5f);
+        EXPECT_NEAR(got.z, want.z, 1e-5f);
+    };
+    for (const std::uint32_t vertex_shader : {0xFFFE0300u, 0xFFFE0101u}) {
+        SCOPED_TRACE(vertex_shader);
+        FakeFrameDevice frame_device;
+        frame_device.vertex_shader = vertex_shader;
+        app::set_frame_device(&frame_device);
+        D3DObject* walker = Load("mesh\\enemy\\tangents.x", tools::TangentWalkerModelX());
+        ASSERT_NE(walker, nullptr);
+        D3DMesh* mesh = FirstMesh(walker);
+        ASSERT_NE(mesh->skin_info, nullptr);
+        gpu::Mesh* drawn = mesh->mesh();
+        ASSERT_NE(drawn, mesh->skin_source.Get());
+        EXPECT_EQ(drawn->GetFVF(), 0u);
+        EXPECT_EQ(drawn->GetDeclaration(), mesh->skin_source->GetDeclaration());
+
+        // The left leg turned a quarter about z: its tangent frame turns
+        // with it (first face of the leg, vertex 24: tangent +x, binormal
+        // -y), the body's stays (vertex 0).
+        ObjectFrame* leg = FindFrameBySuffix(walker->frame_root, "LeftLeg");
+        ASSERT_NE(leg, nullptr);
+        leg->transformation = gpu::MatrixMultiply(gpu::MatrixRotationZ(1.5707964f),
+                                                  gpu::MatrixTranslation(-0.2f, 0, 0));
+        UpdateFrameMatrices(walker->frame_root, gpu::MatrixIdentity());
+        ASSERT_EQ(SkinMeshContainerNow(mesh), gpu::kOk);
+        expect_near(read(drawn, 24, gpu::kDeclUsageTangent), {0, 1, 0});
+        expect_near(read(drawn, 24, gpu::kDeclUsageBinormal), {1, 0, 0});
+        expect_near(read(drawn, 0, gpu::kDeclUsageTangent), {1, 0, 0});
+        expect_near(read(drawn, 0, gpu::kDeclUsageBinormal), {0, -1, 0});
+
+        // One subset: the 18 quads of the three boxes in one draw.
+        const std::size_t before = backend_->draws().size();
+        d3d_app->device->BeginScene();
+        ASSERT_EQ(walker->Render(), gpu::kOk);
+        d3d_app->device->EndScene();
+        ASSERT_EQ(backend_->draws().size(), before + 1);
+        EXPECT_EQ(backend_->draws().back().call.primitive_count, 36u);
+
+        D3DObject* copy = D3DObject::Duplicate(walker);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(FirstMesh(copy)->mesh()->GetDeclaration(), drawn->GetDeclaration());
+        copy->Release();
+        walker->Release();
+        app::set_frame_device(nullptr);
+    }
+    // A bone without a frame still fails the load.
+    std::string text = tools::TangentWalkerModelX();
+    const std::size_t bone = text.find("\"LeftLeg\";");
+    ASSERT_NE(bone, std::string::npos);
+    text.replace(bone, 9, "\"NoLeg\";");
+    AddFile("mesh\\enemy\\boneless.x", Bytes(text));
+    D3DObject* object = nullptr;
+    EXPECT_EQ(CreateD3DObject("mesh\\enemy\\boneless.x", 0, &object), gpu::kErrFail);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(live_object_count(), 0u);
+}
+
 TEST_F(D3DObjectTest, TextBinaryAndCompressedWalkersLoadAlike) {
     const std::string text = tools::WalkerModelX();
     const std::vector<std::uint8_t> binary = gpu::XFileTextToBinary(text);

@@ -46,9 +46,17 @@ save_data_t& main_save_data();
 save_data_t& interrupt_save_data();
 void CopySaveData(const save_data_t& from, save_data_t& to);
 
+// A header of all zero, the header of a slot table entry not in use.
+inline SaveHeader ZeroSaveHeader() {
+    SaveHeader header;
+    header.length = 0;
+    header.version = 0;
+    return header;
+}
+
 // One slot as the menus list it; an entry not in use is all zero.
 struct slot_entry_t {
-    SaveHeader header;
+    SaveHeader header = ZeroSaveHeader();
     std::uint64_t file_time = 0;  // 100 ns units since 1601, UTC
     std::uint8_t in_use = 0;
 };

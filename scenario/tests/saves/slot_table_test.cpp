@@ -81,6 +81,28 @@ TEST_F(SlotTableTest, ARefreshWithoutForceKeepsTheTableItHas) {
     EXPECT_EQ(slot_table()[1].header.caption, "late");
 }
 
+TEST_F(SlotTableTest, EntriesNotInUseAreAllZero) {
+    MakeSlot(4, "gone later");
+    MakeSlot(7, "never saved", /*marker=*/0);
+    RefreshSaveSlots(true);
+    ASSERT_EQ(slot_table()[4].in_use, 1);
+    ASSERT_TRUE(win::DeleteFile(SaveSlotPath(4, L".dat")));
+    RefreshSaveSlots(true);
+    for (const int slot : {0, 4, 7, 110}) {
+        SCOPED_TRACE(slot);
+        const slot_entry_t& entry = slot_table()[static_cast<std::size_t>(slot)];
+        EXPECT_EQ(entry.header.length, 0u);
+        EXPECT_EQ(entry.header.version, 0u);
+        EXPECT_EQ(entry.header.marker, 0);
+        EXPECT_EQ(entry.header.program_version, 0u);
+        EXPECT_EQ(entry.header.product_code + entry.header.caption + entry.header.script +
+                      entry.header.label,
+                  "");
+        EXPECT_EQ(entry.file_time, 0u);
+        EXPECT_EQ(entry.in_use, 0);
+    }
+}
+
 TEST_F(SlotTableTest, CommandIdsMapToSlots) {
     EXPECT_EQ(SaveCommandSlot(40400), 0);
     EXPECT_EQ(SaveCommandSlot(40510), 110);
