@@ -22,7 +22,8 @@ std::uint32_t Red(std::uint32_t rgb) {
 TEST_F(RevivalPixelTest, PillarsHangAboveThePointInBlue) {
     // The point (0, -8, 10), size 1: the pillars' top 9.6 above it at y 1.6
     // (pixel row 27); at 0.5 s of their 1.8 s they are fully shown, about 2
-    // wide, and have grown most of the way down towards the point (row 58).
+    // wide, and have grown most of their drop of 6: their foot is near y -2.8
+    // (row 41), well above the point (row 58).
     const float point[3] = {0, -8, 10};
     // The eye looks a little aside from +z: looking exactly along it, the
     // frame that turns an upright quad to the eye takes a half turn about x
@@ -35,7 +36,7 @@ TEST_F(RevivalPixelTest, PillarsHangAboveThePointInBlue) {
     UpdateAllEffects(0);
     UpdateAllEffects(0.5);
     ClearAndDrawLayer(5);
-    for (const int y : {29, 40, 50}) {
+    for (const int y : {29, 35, 39}) {
         const std::uint32_t on = Pixel(32, y);
         EXPECT_GT(Blue(on), Red(on) + 8) << "row " << y << std::hex << " " << on;
     }

@@ -1,6 +1,7 @@
 // Two combo bursts at one point, a light one on layer 5 and a dark one on
-// layer 2, drawn off-screen by their passes: the dark one belongs to the
-// earlier pass, so the frame lays the light burst over it.
+// layer 2, seen from above and drawn off-screen by their passes: the dark
+// one belongs to the earlier pass, so the frame lays the light burst over
+// it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +16,10 @@ protected:
     void SetUp() override {
         EffectPixelTest::SetUp();
         if (IsSkipped()) return;
-        const float at[3] = {0, -0.3f, 10};  // the bursts rise 0.3 to the centre
+        // Seen from 10 above: the bursts' rings lie on the floor round the
+        // point, under the screen's centre.
+        D3D_SetView({0, 10, 10}, {0, 0, 10}, {0, 0, 1});
+        const float at[3] = {0, 0, 10};
         new efEffect::CCombo(at, 2, 0x64c85050, 0x78c83232, 0, 5);
         new efEffect::CCombo(at, 2, 0x64000000, 0x78000000, 1, 2);
         UpdateAllEffects(0);     // the flash rings
