@@ -30,8 +30,9 @@ namespace unit = vessik::battle::unit;
 constexpr std::int32_t kTriggered = 301;  // byte 0x45 bit 6: may be queued
 // A condition whose passive (kind 27, value 0) gives its unit extra actions.
 constexpr std::int32_t kHaste = 0x24000127;
-// A slowing condition: its passive (kind 28) keeps the unit's turn toggle.
-constexpr std::int32_t kSlow = 0x24000128;
+// A slowing condition: its passive (kind 28, below 1) keeps the unit's turn
+// toggle.
+constexpr std::int32_t kSlow = 0x24000129;
 
 // One call of the scripted step.
 struct call_t {
@@ -79,10 +80,10 @@ protected:
             "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
             "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
             "record\nid 301\nkind 1\nsize 1\nflags69 0x40\n");
-        WriteRecords("table btCondition\nrecord\nid 0x24000127\nrecord\nid 0x24000128\n");
+        WriteRecords("table btCondition\nrecord\nid 0x24000127\nrecord\nid 0x24000129\n");
         WriteRecords(
             "table btPassive\nrecord\nid 0x24000127\nkind 27\nparam[0] 0\n"
-            "record\nid 0x24000128\nkind 28\nparam[0] 2\n");
+            "record\nid 0x24000129\nkind 28\nparam[0] 0\n");
         g_script = &script_;
         logic::set_npc_step_for_testing(&ScriptedStep);
     }
