@@ -16,12 +16,17 @@
 #     binary <name>.
 #
 #   solvenk_tests(<library> [SUBDIRS <dir>...] [DEPS <dep>...]
-#                 [ENVIRONMENT <VAR=value>...])
+#                 [ENVIRONMENT <VAR=value>...] [COST <seconds>])
 #     Builds tests/*_test.cpp of the current folder, and tests/<dir>/*_test.cpp
 #     of each listed sub-folder, into <library>_tests, one
 #     GoogleTest executable registered with CTest. Each test runs with a fresh
 #     SOLVENK_HOME, and with the given environment. Every test object is built
 #     over one precompiled header (GoogleTest and common standard headers).
+#     COST is about how long one of its tests runs: a parallel ctest starts
+#     the costliest tests first, so that a long one does not start last and
+#     hold up the end of the run. ctest learns the real times after one run,
+#     but a clean clone (CI) has none, and without a cost every test counts
+#     the same.
 
 function(solvenk_apply_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
@@ -130,7 +135,7 @@ function(solvenk_tests library)
   if(NOT SOLVENK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SUBDIRS;DEPS;ENVIRONMENT" ${ARGN})
   solvenk_glob_folders(sources tests *_test.cpp ${ARG_SUBDIRS})
   if(NOT sources)
     return()
@@ -141,8 +146,15 @@ function(solvenk_tests library)
   target_precompile_headers(${target} REUSE_FROM solvenk_testing)
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} solvenk_testing GTest::gtest
                         GTest::gmock)
+  set(properties)
   if(ARG_ENVIRONMENT)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
+  if(properties)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()

@@ -58,6 +58,19 @@ private:
     std::uint8_t* at_;
 };
 
+// How many of the prepared light records the shading has to visit: up to
+// the last one of a type it lights with (point 1, spot 2, directional 3).
+// The records after it add nothing, and a shader on a CPU renderer pays for
+// every loop turn of every pixel whatever the light's type.
+std::int32_t LightsToVisit(const std::array<std::uint8_t, kMaxLights * kLightRecordBytes>& lights) {
+    std::int32_t count = 0;
+    for (std::uint32_t i = 0; i < kMaxLights; ++i) {
+        const std::uint32_t type = win::ReadLe32(lights.data() + i * kLightRecordBytes);
+        if (type >= 1 && type <= 3) count = static_cast<std::int32_t>(i + 1);
+    }
+    return count;
+}
+
 void WriteLight(std::uint8_t* at, std::uint32_t type, const gpu::Light& l) {
     RecordWriter w(at);
     w.Word(type);
@@ -250,6 +263,7 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
     if (!gpu::MatrixInverse(&inverse, nullptr, world)) inverse = gpu::MatrixIdentity();
     const auto lights = PrepareLightObjects(inverse, lighting);
     e->SetValue("LightObj", lights.data(), static_cast<std::uint32_t>(lights.size()));
+    e->SetInt("LightCount", LightsToVisit(lights));
     const auto material_bytes = MaterialRecordBytes(material);
     e->SetValue("Material", material_bytes.data(),
                 static_cast<std::uint32_t>(material_bytes.size()));

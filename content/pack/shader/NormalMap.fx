@@ -26,6 +26,7 @@ parameter float4x4 mTex1
 parameter float4 vEyePos
 parameter float4 AmbientColor
 parameter float4 LightObj[52]
+parameter int LightCount = 8
 parameter float4 Material[5]
 parameter float4 LightSpecular
 parameter float Power = 0
@@ -83,6 +84,7 @@ uniform int MapKind;
 uniform vec4 vEyePos;
 uniform vec4 AmbientColor;
 uniform vec4 LightObj[52];
+uniform int LightCount;
 uniform vec4 Material[5];
 uniform vec4 LightSpecular;
 uniform float Power;
@@ -135,7 +137,8 @@ vec3 Shade(vec3 n, vec3 eye, out vec3 specular) {
     specular = vec3(0.0);
     if (Lighting == 0) return vec3(1.0);
     vec3 lit = Material[3].rgb + AmbientColor.rgb * Material[1].rgb;
-    for (int i = 0; i < 8; ++i) {
+    // Records from LightCount on are all unlit.
+    for (int i = 0; i < LightCount; ++i) {
         int b = i * 26;
         int type = floatBitsToInt(Word(b));
         vec3 to_light;
@@ -207,15 +210,19 @@ void main() {
     // Where the surface lies on the screen, rippled by the normal map.
     vec2 screen = vec2(v_clip.x / v_clip.w * 0.5 + 0.5, 0.5 - v_clip.y / v_clip.w * 0.5);
     vec2 ripple = bump.xy * vec2(1.0 / max(Aspect, 1e-3), 1.0);
+    // Only the techniques that show the mirror or the view below read them.
     vec3 mirrored = vec3(0.0);
-    if (ReflectEnable != 0)
-        mirrored = texture(ReflectMap, screen + ripple * WaterWave).rgb;
-    else if (CubeEnable != 0)
-        mirrored = texture(CubeMap, reflect(-eye, normal)).rgb;
+    if (MapKind == 4 || MapKind == 5 || MapKind == 7) {
+        if (ReflectEnable != 0)
+            mirrored = texture(ReflectMap, screen + ripple * WaterWave).rgb;
+        else if (CubeEnable != 0)
+            mirrored = texture(CubeMap, reflect(-eye, normal)).rgb;
+    }
     // Grazing views see more of the mirror than of the surface.
     float fresnel = clamp(0.25 + 0.75 * pow(1.0 - max(dot(eye, normalize(v_normal)), 0.0), 3.0),
                           0.0, 1.0);
-    vec3 below = texture(UnderMap, screen + ripple * UnderWave).rgb;
+    vec3 below = vec3(0.0);
+    if (MapKind >= 6) below = texture(UnderMap, screen + ripple * UnderWave).rgb;
     if (MapKind == 4) {
         result.rgb = mix(lit, mirrored, 0.35);
     } else if (MapKind == 5) {
