@@ -10,12 +10,13 @@ namespace {
 
 constexpr float kCellWidth = 5.0f;
 
-// Resolves "." and ".." parts of a backslash path, clamping ".." at the
-// root, and drops empty parts (so no leading backslash remains).
+// Resolves "." and ".." parts of a path, clamping ".." at the root, and
+// drops empty parts (so no leading backslash remains). A forward slash
+// separates parts as a backslash does, as the file layer reads it.
 std::string canonical(std::string_view path) {
     std::vector<std::string_view> parts;
     while (!path.empty()) {
-        const std::size_t cut = path.find('\\');
+        const std::size_t cut = path.find_first_of("\\/");
         const std::string_view part = path.substr(0, cut);
         path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
         if (part.empty() || part == ".") continue;
