@@ -6,6 +6,7 @@
 
 #include "core/node.h"
 #include "interface/commands/command_nodes.h"
+#include "interface/commands/kind_rows.h"
 #include "interface/commands/waits.h"
 #include "vlib/doc_reader.h"
 #include "vlib/doc_writer.h"
@@ -102,6 +103,8 @@ driver::container_t& interface_t::container(role_t role) {
 }
 
 driver::node_ptr interface_t::make_node(command_t command) {
+    // A command without the arguments its kind reads does nothing.
+    if (!has_arguments(command)) return callback({});
     switch (command.kind) {
         case command_kind_t::wait:
             return wait_time(command.seconds);
