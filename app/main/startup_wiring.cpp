@@ -443,7 +443,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The figures'.
         &vessik::puppet::effect_engine_seam(),
         &vessik::puppet::smoke_puffs_seam(),
-        &vessik::puppet::screen_actors_seam(),
     };
 }
 

@@ -151,7 +151,6 @@ const std::map<std::string, std::string> kUnbuiltSeams = {
     {"data reset camp", "camp"},
     {"battle camp switch", "camp"},
     {"battle status mark", "battle presentation"},
-    {"figure screen actors", "screen interface"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
