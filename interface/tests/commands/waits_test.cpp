@@ -47,6 +47,22 @@ TEST_F(WaitsTest, MomentCommandsRunInsideThePushAndTheWaitHoldsTheRestUntilItsTi
     EXPECT_EQ(log.back(), "three") << "finished in the pass where the sum reached 0.5";
 }
 
+TEST_F(WaitsTest, AChainOfAHundredThousandMomentCommandsRunsToItsEndInOrderInsideThePush) {
+    constexpr int kChain = 100000;
+    int next = 0;
+    bool in_order = true;
+    const node_ptr head = ui.driver_b().push(ui.wait_time(0.0));
+    node_ptr tail = head;
+    for (int k = 0; k < kChain; ++k)
+        tail = tail->push(ui.callback([&next, &in_order, k] { in_order &= next++ == k; }));
+    tail->push(logging("after the chain"));
+    tail.reset();
+    scene.pass(0.0);
+    EXPECT_EQ(next, kChain);
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(log, (std::vector<std::string>{"after the chain"}));
+}
+
 TEST_F(WaitsTest, ZeroAndNaNWaitsFinishOnTheirFirstAdvanceNotAtTheirStart) {
     for (const double seconds : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
         log.clear();
