@@ -11,7 +11,7 @@
 
 #include "core/driver.h"
 #include "interface/game_id.h"
-#include "interface/interface.h"
+#include "interface/commands/interface.h"
 
 namespace vessik::battle::unit {
 class unit_t;
