@@ -379,7 +379,10 @@ void CEffTest::UpdateTestControl(double t) {
                 std::string test_name = chosen;
                 const std::size_t mark = test_name.rfind("%d");
                 if (mark != std::string::npos && mark + 2 == test_name.size()) {
-                    test_name.replace(mark, 2, "1");
+                    // Cut and appended: GCC 12 at -O2 warns, wrongly, of an
+                    // overlapping copy inside replace().
+                    test_name.resize(mark);
+                    test_name += '1';
                 }
                 if (figure->HasAnimation(test_name.c_str())) {
                     if (test) figure->ClearAnimation();

@@ -10,6 +10,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
 #include "platform/win/sdl_keys.h"
+#include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
 namespace input {
@@ -74,13 +75,19 @@ int Watch(void*, SDL_Event* event) {
             if (!keyboard) break;
             const win::KeyRow* row = win::FindKeyBySdlScancode(event->key.keysym.scancode);
             if (row == nullptr) break;
+            const int virtual_key = win::MessageVirtualKey(*row);
+            // Alt+Enter is the main window's accelerator (the screen mode's
+            // switch): its Enter is no key press of the game's.
+            if (event->type == SDL_KEYDOWN && (event->key.keysym.mod & KMOD_ALT) != 0 &&
+                virtual_key == win::kVkReturn)
+                break;
             RawInput report;
             report.type = kRimTypeKeyboard;
             report.size = kRawKeyboardSize;
             report.keyboard.make_code = static_cast<std::uint16_t>(row->scan_code);
             report.keyboard.flags = static_cast<std::uint16_t>(
                 (event->type == SDL_KEYUP ? kRiKeyBreak : 0) | (row->extended ? kRiKeyE0 : 0));
-            report.keyboard.virtual_key = static_cast<std::uint16_t>(win::MessageVirtualKey(*row));
+            report.keyboard.virtual_key = static_cast<std::uint16_t>(virtual_key);
             Post(event->key.windowID, report);
             break;
         }

@@ -23,19 +23,25 @@ std::string Utf8(const char* text) {
 }  // namespace
 
 std::vector<MessageBoxButton> MessageBoxButtonsOf(Uint style, int* default_index) {
+    // The system's labels in the program's language (code page 932), with
+    // their mnemonics.
+    const MessageBoxButton ok{kIdOkAnswer, "OK"};
+    const MessageBoxButton cancel{kIdCancelAnswer, "キャンセル"};
+    const MessageBoxButton yes{kIdYesAnswer, "はい(&Y)"};
+    const MessageBoxButton no{kIdNoAnswer, "いいえ(&N)"};
     std::vector<MessageBoxButton> buttons;
     switch (style & kMbTypeMask) {
         case kMbOkCancel:
-            buttons = {{kIdOkAnswer, "OK"}, {kIdCancelAnswer, "Cancel"}};
+            buttons = {ok, cancel};
             break;
         case kMbYesNoCancel:
-            buttons = {{kIdYesAnswer, "Yes"}, {kIdNoAnswer, "No"}, {kIdCancelAnswer, "Cancel"}};
+            buttons = {yes, no, cancel};
             break;
         case kMbYesNoType:
-            buttons = {{kIdYesAnswer, "Yes"}, {kIdNoAnswer, "No"}};
+            buttons = {yes, no};
             break;
         default:
-            buttons = {{kIdOkAnswer, "OK"}};
+            buttons = {ok};
             break;
     }
     const int wanted = static_cast<int>((style & kMbDefMask) >> 8);
@@ -73,9 +79,14 @@ int ShowMessageBoxButtons(const char* caption, const char* text, Uint style,
     // The dialogs' view shows the boxes as dialogs; without it SDL's box.
     if (dialog_view() != nullptr)
         return ShowMessageBoxDialog(caption != nullptr ? caption : "", text != nullptr ? text : "",
-                                    buttons, default_index);
+                                    style, buttons, default_index);
     std::vector<std::string> labels;
-    for (const MessageBoxButton& button : buttons) labels.push_back(Utf8(button.label.c_str()));
+    // This box knows no mnemonics.
+    for (const MessageBoxButton& button : buttons) {
+        std::string label = button.label;
+        std::erase(label, '&');
+        labels.push_back(Utf8(label.c_str()));
+    }
     std::vector<SDL_MessageBoxButtonData> data;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         SDL_MessageBoxButtonData item{};

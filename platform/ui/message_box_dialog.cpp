@@ -2,6 +2,7 @@
 #include "platform/ui/message_box_dialog.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/ui/dialog.h"
@@ -14,6 +15,9 @@ namespace {
 int g_next_id = -100000;
 
 constexpr int kTextId = -2;
+constexpr int kIconId = -3;
+// The icon: 32 pixels square, in the box's dialog units.
+constexpr int kIconWidth = 22, kIconHeight = 20;
 constexpr int kButtonWidth = 64, kButtonHeight = 14, kGap = 6, kMargin = 8;
 constexpr int kNarrowest = 120, kWidest = 400;
 // The box's font: 8 points, whose dialog units are 6 by 13 pixels for four
@@ -80,12 +84,32 @@ IntPtr BoxProc(Hwnd dialog, Uint message, WParam wparam, LParam lparam) {
 
 }  // namespace
 
-int ShowMessageBoxDialog(const std::string& caption, const std::string& text,
+int MessageBoxIcon(Uint style) {
+    switch (style & kMbIconMask) {
+        case 0x10:
+            return kIconError;
+        case 0x20:
+            return kIconQuestion;
+        case 0x30:
+            return kIconWarning;
+        case 0x40:
+            return kIconInformation;
+        default:
+            return 0;
+    }
+}
+
+int ShowMessageBoxDialog(const std::string& caption, const std::string& text, Uint style,
                          const std::vector<MessageBoxButton>& buttons, int default_index) {
+    const int icon = MessageBoxIcon(style);
+    // The text starts beside the icon, when there is one.
+    const int text_left = icon != 0 ? kMargin + kIconWidth + kGap : kMargin;
     const int buttons_width = static_cast<int>(buttons.size()) * (kButtonWidth + kGap) - kGap;
-    const auto [text_width, text_height] = TextUnits(text, kWidest - 2 * kMargin);
-    const int width = std::clamp(std::max(text_width, buttons_width) + 2 * kMargin, kNarrowest,
-                                 std::max(kWidest, buttons_width + 2 * kMargin));
+    auto [text_width, text_height] = TextUnits(text, kWidest - text_left - kMargin);
+    if (icon != 0) text_height = std::max(text_height, kIconHeight);
+    const int width =
+        std::clamp(std::max(text_left + text_width, kMargin + buttons_width) + kMargin, kNarrowest,
+                   std::max(kWidest, buttons_width + 2 * kMargin));
     DialogTemplate box;
     box.id = g_next_id--;
     box.caption = caption.c_str();
@@ -93,11 +117,18 @@ int ShowMessageBoxDialog(const std::string& caption, const std::string& text,
     box.width = width;
     box.height = kMargin + text_height + kGap + kButtonHeight + kMargin;
     box.default_button = buttons[static_cast<std::size_t>(default_index)].id;
+    const std::string icon_name = std::to_string(icon);
+    if (icon != 0)
+        box.controls.push_back({ControlKind::kIcon,
+                                kIconId,
+                                icon_name.c_str(),
+                                {kMargin, kMargin, kMargin + kIconWidth, kMargin + kIconHeight},
+                                kWsVisible});
     box.controls.push_back({ControlKind::kStatic,
                             kTextId,
                             text.c_str(),
-                            {kMargin, kMargin, width - kMargin, kMargin + text_height},
-                            kWsVisible});
+                            {text_left, kMargin, width - kMargin, kMargin + text_height},
+                            kWsVisible | kSsNoPrefix});
     int x = width - kMargin - buttons_width;
     const int y = kMargin + text_height + kGap;
     for (const MessageBoxButton& button : buttons) {

@@ -87,7 +87,7 @@ int TrackPopupMenuEx(Menu& menu, Uint flags, int x, int y, Hwnd owner) {
     if (!g_test_ask && !MessageBoxesShown()) return 0;
     if (!g_test_ask && ToolkitViewRunning()) {
         if (owner != nullptr) SendMessage(owner, kWmEnterMenuLoop, 1, 0);
-        const int command = TrackToolkitMenu(menu, owner, x, y);
+        const int command = TrackToolkitMenu(menu, owner, x, y, (flags & kTpmCenterAlign) != 0);
         if (owner != nullptr) SendMessage(owner, kWmExitMenuLoop, 1, 0);
         if ((flags & kTpmReturnCmd) != 0) return command;
         if (command == 0) return 0;

@@ -129,9 +129,14 @@ void OnAreaPlaced(GtkWidget*, GdkRectangle*, gpointer) {
 // Puts the window system's window into the area.
 void Hold() {
     SDL_Window* sdl = SDL_GetWindowFromID(g_host->sdl_id);
-    // A window shown on its own (after full screen) leaves the window
-    // manager first.
-    if (sdl != nullptr) SDL_HideWindow(sdl);
+    if (sdl != nullptr) {
+        // Back from full screen, the window system leaves its full-screen
+        // state, whose size it would otherwise keep drawing and counting in.
+        SDL_SetWindowFullscreen(sdl, 0);
+        // A window shown on its own (after full screen) leaves the window
+        // manager first.
+        SDL_HideWindow(sdl);
+    }
     gtk_widget_realize(g_host->area);
     GdkWindow* area = gtk_widget_get_window(g_host->area);
     gdk_window_ensure_native(area);
@@ -199,6 +204,10 @@ bool ShowHosted(std::uint32_t sdl_window_id, const HostedDisplay& display) {
     const int width = display.rect.right - display.rect.left;
     const int height = display.rect.bottom - display.rect.top;
     gtk_widget_set_size_request(g_host->area, width, height);
+    // The window system's own idea of the size (what it draws to) first,
+    // then the window itself, which it may not resize while held.
+    if (SDL_Window* sdl = SDL_GetWindowFromID(g_host->sdl_id))
+        SDL_SetWindowSize(sdl, std::max(width, 1), std::max(height, 1));
     XResizeWindow(XDisplay(), g_host->sdl_xid, static_cast<unsigned>(std::max(width, 1)),
                   static_cast<unsigned>(std::max(height, 1)));
     // The client area stays at the rectangle's corner; the bar goes above it.

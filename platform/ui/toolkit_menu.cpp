@@ -50,6 +50,18 @@ void SetBold(GtkWidget* widget, bool bold) {
     pango_attr_list_unref(attributes);
 }
 
+// Shows the accelerator written after the label's tab beside the item, as
+// the toolkit shows its own (the program's accelerators do the work).
+void SetAccelerator(GtkWidget* widget, const std::string& label) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+    if (!GTK_IS_ACCEL_LABEL(child)) return;
+    guint key = 0;
+    GdkModifierType modifiers = GdkModifierType(0);
+    const std::string accelerator = ToolkitAccelerator(label);
+    if (!accelerator.empty()) gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers);
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(child), key, modifiers);
+}
+
 // Brings a level's widgets up to its items, after the owner has set them.
 void SyncLevel(GtkWidget* gtk_menu, Menu& menu) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_menu));
@@ -60,6 +72,7 @@ void SyncLevel(GtkWidget* gtk_menu, Menu& menu) {
         if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) continue;
         gtk_widget_set_sensitive(widget, item.enabled);
         gtk_menu_item_set_label(GTK_MENU_ITEM(widget), ToolkitMnemonic(item.text).c_str());
+        SetAccelerator(widget, item.text);
         SetBold(widget, item.is_default);
         if (GTK_IS_CHECK_MENU_ITEM(widget))
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
@@ -142,7 +155,7 @@ void AddSubmenu(GtkWidget* item, Menu& submenu, std::size_t position) {
 
 }  // namespace
 
-int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y) {
+int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y, bool centred) {
     if (!ToolkitViewRunning() || g_open != nullptr) return 0;
     OpenMenu open;
     open.owner = owner;
@@ -166,8 +179,9 @@ int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y) {
     gdk_event_set_device(
         trigger,
         gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(anchor))));
-    gtk_menu_popup_at_widget(GTK_MENU(gtk_menu), anchor, GDK_GRAVITY_NORTH_WEST,
-                             GDK_GRAVITY_NORTH_WEST, trigger);
+    // Centred, the menu's top middle lies at the point.
+    const GdkGravity gravity = centred ? GDK_GRAVITY_NORTH : GDK_GRAVITY_NORTH_WEST;
+    gtk_menu_popup_at_widget(GTK_MENU(gtk_menu), anchor, gravity, gravity, trigger);
     gdk_event_free(trigger);
     // The program's own loop runs meanwhile, as the system's menu loop does.
     while (!open.done) {

@@ -11,4 +11,9 @@ namespace win {
 // accelerator text after a tab is left out.
 std::string ToolkitMnemonic(std::string_view label);
 
+// The accelerator text after a label's tab ("F3", "Ctrl+F12", "Alt+Enter")
+// in GTK's accelerator syntax ("F3", "<Control>F12", "<Alt>Return"), for the
+// toolkit to show beside the item; empty when the label has none.
+std::string ToolkitAccelerator(std::string_view label);
+
 }  // namespace win

@@ -19,6 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/message_box_dialog.h"
 #include "platform/ui/toolkit_menu_bar.h"
 #include "platform/ui/toolkit_text.h"
 #include "platform/ui/toolkit_web_view.h"
@@ -42,6 +43,25 @@ std::wstring Wide(const char* utf8) {
 // A button's or check box's label with its mnemonic.
 std::string LabelOf(const WindowRecord& record) {
     return ToolkitMnemonic(ToNarrow(kCodePageShiftJis, record.text));
+}
+
+// A static text: "&" marks its mnemonic ("&&" is one "&") unless its style
+// says the text is shown as it is.
+void SetStaticText(GtkWidget* label, const WindowRecord& record) {
+    if ((record.style & kSsNoPrefix) != 0)
+        gtk_label_set_text(GTK_LABEL(label), Utf8(record.text).c_str());
+    else
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(label), LabelOf(record).c_str());
+}
+
+// The toolkit's icon for an icon control: the system icon its text names,
+// else the program's own, shown as information.
+const char* IconNameOf(const WindowRecord& record) {
+    const std::string number = ToNarrow(kCodePageShiftJis, record.text);
+    if (number == std::to_string(kIconError)) return "dialog-error";
+    if (number == std::to_string(kIconQuestion)) return "dialog-question";
+    if (number == std::to_string(kIconWarning)) return "dialog-warning";
+    return "dialog-information";
 }
 
 // Dialogs as compact as the system's: the toolkit's paddings and minimum
@@ -472,14 +492,15 @@ ControlWidget GtkDialogView::Build(Hwnd control, const WindowRecord& record) {
     GtkWidget* w = nullptr;
     switch (record.kind) {
         case ControlKind::kStatic:
-            w = gtk_label_new(Utf8(record.text).c_str());
+            w = gtk_label_new(nullptr);
+            SetStaticText(w, record);
             gtk_label_set_xalign(GTK_LABEL(w), 0);
             gtk_label_set_yalign(GTK_LABEL(w), 0);
             gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
             KeepInPlace(w);
             break;
         case ControlKind::kIcon:
-            w = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
+            w = gtk_image_new_from_icon_name(IconNameOf(record), GTK_ICON_SIZE_DIALOG);
             break;
         case ControlKind::kWhiteRect:
         case ControlKind::kOwnerDraw:
@@ -598,7 +619,7 @@ void GtkDialogView::Mirror(ControlWidget& control, const WindowRecord& record) {
     const bool text_changed = record.text != old.text;
     switch (record.kind) {
         case ControlKind::kStatic:
-            if (text_changed) gtk_label_set_text(GTK_LABEL(w), Utf8(record.text).c_str());
+            if (text_changed) SetStaticText(w, record);
             break;
         case ControlKind::kOwnerDraw:
             if (record.picture != old.picture) gtk_widget_queue_draw(w);

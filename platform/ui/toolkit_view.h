@@ -43,11 +43,11 @@ bool AddToolkitTrayIcon(Hwnd window, Uint id, Uint callback, const std::string& 
                         std::chrono::milliseconds embed_wait);
 bool RemoveToolkitTrayIcon(Hwnd window, Uint id);
 
-// Shows `menu` as a GTK menu at (x, y) on the screen and runs the
-// program's message loop until it closes; the chosen command, 0 for none.
-// Each level's owner gets kWmInitMenuPopup (the level, its position in the
-// parent) before it opens. 0 without the view or while a menu is open.
-int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y);
+// Shows `menu` as a GTK menu at (x, y) on the screen (its top-left corner
+// there, or its top middle when `centred`) and runs the program's message loop until it closes; the
+// chosen command, 0 for none. Each level's owner gets kWmInitMenuPopup (the level, its position in
+// the parent) before it opens. 0 without the view or while a menu is open.
+int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y, bool centred = false);
 bool ToolkitMenuOpen();
 
 // Holds the window system's window `sdl_window_id` of `window` in a GTK top

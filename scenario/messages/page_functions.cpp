@@ -102,6 +102,9 @@ void _page(std::int32_t page_id, double wait, bool mark_read) {
     replay_state().page_counter += 1;
     if (mark_read) MarkPageRead(GetFrameScriptName(0), page_id);
     FlushPendingLines();
+    // The page's text stays the scene text (what a save made now records)
+    // until the next page's first line replaces it.
+    g_scene_text.new_page = true;
     RequestSnapshotForSave();
     // The next page starts without a voice played and without a speaker; the
     // word plane here holds its text layer for the window's whole life, so

@@ -261,7 +261,10 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
     current_page_ = -1;
     menu2::CMenu2* shown = show_page(page);
     if (automatic && shown != nullptr) {
-        menu2::CWidgets::GetInstance().Focus(shown);
+        // The focus moves within the menu's group (here and at every move
+        // between its widgets): a group of its own would leave the tabs and
+        // the columns inactive, grey and deaf to the pointer.
+        menu2::CWidgets::GetInstance().Raise(shown);
         tabs.SetCursor({page, 0}, false);
     }
     if (cell != nullptr && shown != nullptr) shown->SetCursor(*cell, true);
@@ -578,7 +581,7 @@ void save_load_menu_t::turn_to(int page, bool focus_tabs) {
     if (focus_tabs) {
         widget().SetCursor({current_page_, 0}, false);
     } else {
-        menu2::CWidgets::GetInstance().Focus(shown);
+        menu2::CWidgets::GetInstance().Raise(shown);
     }
 }
 
@@ -615,7 +618,7 @@ std::int32_t save_load_menu_t::shared_input(std::int32_t code, bool repeat) {
                 code == menu2::kInputPrevious ? command_.get() : operation_.get();
             if (target == nullptr)
                 target = code == menu2::kInputPrevious ? operation_.get() : command_.get();
-            if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
+            if (target != nullptr) menu2::CWidgets::GetInstance().Raise(target);
             return -1;
         }
         default:
@@ -629,7 +632,7 @@ std::int32_t save_load_menu_t::column_input(std::int32_t code, bool repeat,
         return shared_input(code, repeat);
     menu2::CWidget* target = code == menu2::kInputPrevious ? on_previous : on_next;
     if (target == nullptr) target = page_widget(current_page_);
-    if (target != nullptr) menu2::CWidgets::GetInstance().Focus(target);
+    if (target != nullptr) menu2::CWidgets::GetInstance().Raise(target);
     return -1;
 }
 
@@ -641,7 +644,7 @@ std::int32_t save_load_menu_t::tab_input(std::int32_t code, bool repeat) {
             if (repeat || page == nullptr) return -1;
             page->SetCursor({page->GetCursor().column, code == menu2::kInputUp ? kRows - 1 : 0},
                             true);
-            menu2::CWidgets::GetInstance().Focus(page);
+            menu2::CWidgets::GetInstance().Raise(page);
             return -1;
         case menu2::kInputLeft:
         case menu2::kInputRight: {
@@ -664,7 +667,7 @@ std::int32_t save_load_menu_t::page_input(menu2::CMenu2& page, std::int32_t code
             if (!edge) return 0;
             if (!repeat) {
                 widget().SetCursor({current_page_, 0}, false);
-                menu2::CWidgets::GetInstance().Focus(&widget());
+                menu2::CWidgets::GetInstance().Raise(&widget());
             }
             return -1;
         }
@@ -680,7 +683,7 @@ std::int32_t save_load_menu_t::page_input(menu2::CMenu2& page, std::int32_t code
             menu2::CMenu2* shown = show_page(target);
             if (shown != nullptr) {
                 shown->SetCursor({left ? kColumns - 1 : 0, at.row}, true);
-                menu2::CWidgets::GetInstance().Focus(shown);
+                menu2::CWidgets::GetInstance().Raise(shown);
                 widget().SetCursor({current_page_, 0}, false);
             }
             return -1;
@@ -711,7 +714,7 @@ void save_load_menu_t::frame_keys(bool act) {
         const menu2::GridT cell = old != nullptr ? old->GetCursor() : menu2::GridT{};
         if (menu2::CMenu2* shown = show_page(k)) {
             shown->SetCursor(cell, true);
-            menu2::CWidgets::GetInstance().Focus(shown);
+            menu2::CWidgets::GetInstance().Raise(shown);
             widget().SetCursor({current_page_, 0}, false);
         }
         play("se001");

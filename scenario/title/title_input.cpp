@@ -44,7 +44,9 @@ bool ReleasedMouse(const title_frame_input_t& input, int button) {
 bool AnythingHeld(const title_frame_input_t& input) {
     if (std::any_of(input.pad.begin(), input.pad.end(), [](bool held) { return held; }))
         return true;
-    for (const int key : {kVkGamepadA, win::kVkBack, win::kVkSpace})
+    // Enter and Escape too: the key that closed a menu over the title (its
+    // press and the repeats of its key messages) is not the title's.
+    for (const int key : {kVkGamepadA, win::kVkBack, win::kVkSpace, win::kVkReturn, win::kVkEscape})
         if (Held(input.keys, key)) return true;
     for (const int button : {0, 1, 3, 4})
         if (input.mouse[button]) return true;

@@ -36,14 +36,17 @@ int MenuEvent(CMenu* menu, int event, std::intptr_t value, std::uint32_t) {
         ResetTitleMenu();
         g_state.result = pick;
         app::shell_sound().play_system_sound("se001");
-        // The release that follows is not a click on the title.
+        // The release that follows is not a click on the title, nor is the
+        // key that chose a key of the title's.
         if (TitleScreen* screen = title_screen()) screen->left_held = true;
+        title_input_guard() = true;
         return 1;
     }
     if (event == CMenu::kEventCancel) {
         ResetTitleMenu();
         app::shell_sound().play_system_sound("se002");
         if (TitleScreen* screen = title_screen()) screen->right_held = true;
+        title_input_guard() = true;
         return 1;
     }
     return 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main/startup_wiring.h"
@@ -123,16 +124,18 @@ TEST(DataSaveEndToEndTest, SavedStoreLoadsInASecondProcess) {
     ASSERT_TRUE(SaveFile(path.c_str(),
                          StandardWriter(image.data(), static_cast<win::Dword>(image.size())),
                          /*flush=*/false));
-    EXPECT_EQ(RunSecondProcess(win::ToHostPath(path)), 0);
+    const fs::path saved = win::ToHostPath(path);
+    EXPECT_EQ(RunSecondProcess(saved), 0);
+    EXPECT_TRUE(fs::exists(saved.string() + ".read")) << "the second process read nothing";
     app::set_startup_steps(nullptr);
     set_data_save_writer(nullptr);
     clear_data_store_for_testing();
 }
 
-// Runs only as the second process of the test above.
-TEST(DataSaveEndToEndTest, SecondProcessReadsTheSave) {
-    const char* saved = std::getenv(kSavedFileVariable);
-    if (saved == nullptr) GTEST_SKIP() << "the second process of SavedStoreLoadsInASecondProcess";
+// The second process's side of the test above: a fresh process reads the
+// saved file back. Registered only in that process, which the variable
+// names the file for, so that a run of the whole program never lists it.
+void ReadTheSaveBack(const char* saved) {
     FillStore();
     const std::vector<bytes_t> expected = ReencodedSections();
     const bytes_t dungeon_bytes = dungeon_instance().bytes();
@@ -162,6 +165,27 @@ TEST(DataSaveEndToEndTest, SecondProcessReadsTheSave) {
     EXPECT_EQ(sections().dung2->field1, 3);
     EXPECT_STREQ(DAT_GetString(2), "\x82\xA0");
     clear_data_store_for_testing();
+    // Tells the first process that the reading ran (a filter that matched
+    // nothing would end this process well too).
+    if (!::testing::Test::HasFailure()) std::ofstream(std::string(saved) + ".read");
 }
+
+class SecondProcessTest final : public ::testing::Test {
+public:
+    explicit SecondProcessTest(std::string saved) : saved_(std::move(saved)) {}
+    void TestBody() override { ReadTheSaveBack(saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+const bool kSecondProcessRegistered = [] {
+    const char* saved = std::getenv(kSavedFileVariable);
+    if (saved == nullptr) return false;
+    ::testing::RegisterTest(
+        "DataSaveEndToEndTest", "SecondProcessReadsTheSave", nullptr, nullptr, __FILE__, __LINE__,
+        [path = std::string(saved)]() -> ::testing::Test* { return new SecondProcessTest(path); });
+    return true;
+}();
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
 #include "app/main/tests/program_run_fixture.h"
+#include "app/main/tests/sample_scene_fixture.h"
 #include "app/main/tests/test_output_files.h"
 #include "app/main_window.h"
 #include "app/memo.h"
@@ -261,7 +262,7 @@ public:
     int draws = 0;
 };
 
-class ProgramFramesTest : public solvenk::testing::ProgramRunTest {
+class ProgramFramesTest : public solvenk::testing::SampleSceneTest {
 protected:
     // Writes a loose file of the program folder, named by its system path.
     static void WriteFile(const std::string& system_path, const std::vector<std::uint8_t>& bytes) {
@@ -289,63 +290,6 @@ protected:
                     (colour & 0xFFFFFF))
                     return x;
         return -1;
-    }
-
-    // Makes the script host afresh, as the scenario prepares it, and enters
-    // the sample script "trial" at "top", which opens the sample title, then
-    // starts the sample scene from it (StartSampleScene), running frames from
-    // clock time `at` on. The host, or null when the scene did not start.
-    CLuaScript* EnterTrial(double& at) {
-        // A title left on top ends at the next frame, and the entry script
-        // then runs under it.
-        ExitTitle();
-        DestroyScriptHost();
-        PrepareScript();
-        CLuaScript* host = GetScriptHost();
-        if (host == nullptr) return nullptr;
-        host->ExecScript(CPathTable::Get(path_category::kScript, "trial"), "top");
-        return StartSampleScene(at) ? host : nullptr;
-    }
-
-    // Clicks "start" on the sample title (the entry script's "top" opens it)
-    // and runs frames from clock time `at` on (a few milliseconds apart)
-    // until the sample scene's script process runs; whether it does.
-    bool StartSampleScene(double& at) {
-        for (int i = 0; i < 10 && title_process() == nullptr; ++i) FrameAt(at += 0.002);
-        const TitleScreen* screen = title_screen();
-        if (title_process() == nullptr || screen == nullptr) return false;
-        const TitleItem* start = nullptr;
-        for (const auto& item : screen->items)
-            if (item->left_result == 1) start = item.get();
-        if (start == nullptr) return false;
-        ClickAt((start->hit.left + start->hit.right) / 2, (start->hit.top + start->hit.bottom) / 2);
-        const auto in_scene = [] {
-            const CLuaScript* host = GetScriptHost();
-            const char* script = host != nullptr ? host->GetCallFrameScript(0) : nullptr;
-            return title_process() == nullptr && NewestScriptProcess() != nullptr &&
-                   script != nullptr && std::string_view(script) == "trial";
-        };
-        for (int i = 0; i < 10 && !in_scene(); ++i) FrameAt(at += 0.002);
-        return in_scene();
-    }
-
-    // A left click on the message window: pressed and released over two
-    // frames from clock time `at` on.
-    void ClickMessageWindow(double& at) {
-        PointerTo(640, 620);
-        for (const bool released : {false, true}) {
-            RawButton(0, released);
-            FrameAt(at += 1.0 / 30);
-        }
-    }
-    // Runs frames from `at` on, clicking every `click_every`-th one (0:
-    // never), until `done` holds; whether it came within ten seconds of play.
-    bool PlayUntil(double& at, const std::function<bool()>& done, int click_every) {
-        for (int frame = 1; frame <= 300 && !done(); ++frame) {
-            if (click_every > 0 && frame % click_every == 0) ClickMessageWindow(at);
-            FrameAt(at += 1.0 / 30);
-        }
-        return done();
     }
 
     static std::size_t CountNotBlack(const app::captured_picture_t& picture) {
@@ -1362,8 +1306,8 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         EXPECT_EQ(log.find("trial: branch forest"), std::string::npos);
         EXPECT_NE(FindLayer("s_fa02"), nullptr) << "Fa waves on the third page";
 
-        // The third page's click passes the save point on to "restart".
-        EXPECT_TRUE(play_until([] { return Logged("trial: restart"); }, 10)) << LogText();
+        // The third page's click passes the save point on to "departure".
+        EXPECT_TRUE(play_until([] { return Logged("trial: departure"); }, 10)) << LogText();
         EXPECT_TRUE(play_until([] { return Logged("trial: the way kept 20"); }, 0)) << LogText();
         // The last page types to its end: no character waits on a font that
         // the end of this run releases.
@@ -1724,7 +1668,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         SetScriptVar("Page", 2);
         // The way the scene took, in the game data that the save carries.
         vessik::data::DAT_SetSigned(20, 10);
-        ASSERT_EQ(SaveGame("page two", "restart", false, true, false), 0) << LogText();
+        ASSERT_EQ(SaveGame("page two", "departure", false, true, false), 0) << LogText();
         main_save_data().header.script = "trial";
         win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
         EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(0, L".dat").c_str())) << LogText();
@@ -1750,7 +1694,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         for (double at = 10.3; at < 12.0 && !Logged("trial: the way kept "); at += 1.0 / 30)
             FrameAt(at);
         const std::string log = LogText();
-        EXPECT_NE(log.find("trial: restart"), std::string::npos) << "entered at the saved label";
+        EXPECT_NE(log.find("trial: departure"), std::string::npos) << "entered at the saved label";
         EXPECT_NE(log.find("trial: the way kept 10"), std::string::npos) << "the saved way";
         EXPECT_NE(log.find("_global: load_init"), std::string::npos);
     });
@@ -1844,7 +1788,7 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         FrameAt(at += 0.05);
 
         // A quick save over the scene, then the load menu shows its thumbnail.
-        ASSERT_EQ(SaveGame("menu page", "restart", false, true, false), 0) << LogText();
+        ASSERT_EQ(SaveGame("menu page", "departure", false, true, false), 0) << LogText();
         main_save_data().header.script = "trial";
         for (int i = 0; i < 3; ++i) FrameAt(at += 0.05);
         win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);

@@ -1,7 +1,8 @@
 -- The entry script of the sample content. The start-up runs it at the label
 -- "top", which opens the title (the script "title"); the title's "start"
--- plays the short scene at "scene". A restart (and a loaded save) goes on at
--- "restart"; after its page the staff roll plays, then the title returns.
+-- plays the short scene at "scene". A loaded save goes on at "departure";
+-- after its page the staff roll plays, then the title returns. "restart",
+-- the label a return to the title enters, opens the title again.
 --
 -- The scenario player calls the loop function whenever it waits for nothing
 -- (no page to be read, no choice, no timed wait); each call plays the next
@@ -30,15 +31,15 @@ local function line(page, text, voice)
 end
 
 -- The page after the choice, whichever way was taken, and the save point,
--- which a loaded save resumes at "restart".
+-- which a loaded save resumes at "departure".
 local function onward()
   _stand("s_fa02", 5, 0, 0)
   line(3, "「いっしょに、いこう。」", "Fa00003")
 end
 
 local function save_point()
-  _save("ファナと出発", "restart", false)
-  return "j", "", "restart"
+  _save("ファナと出発", "departure", false)
+  return "j", "", "departure"
 end
 
 local function branch(way)
@@ -84,7 +85,13 @@ trial_steps = {
   },
   forest = {branch("forest"), save_point},
   town = {branch("town"), save_point},
+  -- A return to the title.
   restart = {
+    function()
+      return "e", "title", "top"
+    end,
+  },
+  departure = {
     function()
       print("trial: the way kept " .. DAT_GetSigned(20))
       _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
@@ -93,6 +100,10 @@ trial_steps = {
     end,
     function()
       _SetMemory("ending")
+      -- The roll scrolls on the music's clock from its start: the music
+      -- begins again with it.
+      _stopmusic()
+      _playmusic(1, 0, 100)
       if not _BeginStaffroll("staffroll", false) then print("trial: no staff roll") end
     end,
     -- The staff roll has ended.

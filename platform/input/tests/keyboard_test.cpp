@@ -2,7 +2,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/input/host.h"
@@ -116,13 +118,14 @@ protected:
         return 0;
     }
 
-    void PushKey(SDL_Scancode scancode, bool down) {
+    void PushKey(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.windowID = SDL_GetWindowID(sdl_window_);
         event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.scancode = scancode;
         event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.key.keysym.mod = modifiers;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
@@ -185,6 +188,29 @@ TEST_F(SdlSmokeTest, KeysAndMouseReachTheWindowAsMessagesAndRawReports) {
     PushKey(SDL_SCANCODE_A, true);
     Pump();
     for (const win::Msg& msg : messages()) EXPECT_NE(msg.message, input::kWmInput);
+}
+
+// Alt+Enter switches the screen mode: the Enter pressed with Alt held makes
+// no raw report (the game would take it for a key of its own), while Enter
+// alone and the key's release still do.
+TEST_F(SdlSmokeTest, EnterWithAltHeldMakesNoRawReport) {
+    ASSERT_EQ(input::SdlHost().RegisterRawInput(input::kUsageKeyboard, false), 0u);
+    PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+    PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    PushKey(SDL_SCANCODE_LALT, false);
+    PushKey(SDL_SCANCODE_RETURN, true);
+    Pump();
+    std::vector<std::pair<std::uint16_t, bool>> enter;  // (make code, released)
+    for (const win::Msg& msg : messages()) {
+        input::RawInput report;
+        if (msg.message == input::kWmInput && input::GetRawInputData(msg.lparam, report) &&
+            report.keyboard.virtual_key == win::kVkReturn)
+            enter.emplace_back(report.keyboard.make_code,
+                               (report.keyboard.flags & input::kRiKeyBreak) != 0);
+    }
+    const std::vector<std::pair<std::uint16_t, bool>> expected = {{0x1C, true}, {0x1C, false}};
+    EXPECT_EQ(enter, expected);
 }
 
 }  // namespace

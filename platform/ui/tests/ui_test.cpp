@@ -3,11 +3,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/shell_open.h"
+#include "platform/ui/toolkit_text.h"
+#include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
 #include "tests/support/temp_home.h"
 
@@ -47,6 +51,53 @@ TEST(MessageBoxTest, WithoutADisplayTheDefaultButtonAnswers) {
     } cases[] = {{0x0, 1}, {0x4, 6}, {0x4 | 0x100, 7}, {0x1 | 0x100, 2}, {0x3 | 0x200, 2}};
     for (const auto& c : cases) EXPECT_EQ(win::ShowMessageBox("c", "t", c.style), c.answer);
     EXPECT_EQ(win::ShowMessageBoxButtons("c", "t", 0, {{1, "a"}, {2, "b"}, {1266, "c"}}, 2), 1266);
+}
+
+// The buttons read as the system's do in the program's language, with the
+// mnemonics its keys answer (Alt+Y, Alt+N).
+TEST(MessageBoxTest, ButtonsCarryTheSystemsJapaneseLabels) {
+    const struct {
+        win::Uint style;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0x0, {"OK"}},
+        {0x1, {"OK", "キャンセル"}},
+        {0x3, {"はい(&Y)", "いいえ(&N)", "キャンセル"}},
+        {0x4, {"はい(&Y)", "いいえ(&N)"}},
+    };
+    for (const auto& c : cases) {
+        int default_index = 0;
+        std::vector<std::string> labels;
+        for (const win::MessageBoxButton& button :
+             win::MessageBoxButtonsOf(c.style, &default_index))
+            labels.push_back(button.label);
+        EXPECT_EQ(labels, c.labels) << c.style;
+    }
+}
+
+// Labels as the toolkit shows them: "&" marks the mnemonic ("&&" is one
+// "&"), and the accelerator after the tab goes beside the item in the
+// toolkit's own syntax.
+TEST(ToolkitTextTest, MnemonicsAndAcceleratorsInTheToolkitsSyntax) {
+    const struct {
+        const char* label;
+        const char* mnemonic;
+        const char* accelerator;
+    } cases[] = {
+        {"解像度(&R)", "解像度(_R)", ""},
+        {"A && B_c", "A & B__c", ""},
+        {"クイックセーブ(&S)\tF3", "クイックセーブ(_S)", "F3"},
+        {"画面モード切替(&F)\tAlt+Enter", "画面モード切替(_F)", "<Alt>Return"},
+        {"スクリーンショット\tCtrl+F12", "スクリーンショット", "<Control>F12"},
+        {"終了(&X)\tAlt+F4", "終了(_X)", "<Alt>F4"},
+    };
+    for (const auto& c : cases) {
+        // The labels are code page 932; the toolkit's mnemonics UTF-8.
+        EXPECT_EQ(
+            win::ToolkitMnemonic(c.label),
+            win::ToNarrow(win::kCodePageUtf8, win::ToWide(win::kCodePageShiftJis, c.mnemonic)));
+        EXPECT_EQ(win::ToolkitAccelerator(c.label), c.accelerator) << c.label;
+    }
 }
 
 TEST(MenuTest, FindEnableDeleteAndDeepCopy) {
