@@ -72,11 +72,15 @@ TEST_F(ActorTableTest, ModelPathsStayInsideTheResourceRoot) {
         float folder_sign;
         std::string path;
     } cases[] = {
-        {"rat.x", 0.0f, "ENEMY\\rat.x"}, {"rat.x", NAN, "ENEMY\\rat.x"},
-        {"box.x", -1.0f, "OBJ\\box.x"},  {"..\\x", 0.0f, "x"},
-        {"..\\..\\..\\x", 0.0f, "x"},    {"a\\..\\..\\..\\x", 0.0f, "x"},
+        {"rat.x", 0.0f, "ENEMY\\rat.x"},
+        {"rat.x", NAN, "ENEMY\\rat.x"},
+        {"box.x", -1.0f, "OBJ\\box.x"},
+        {"..\\x", 0.0f, "x"},
+        {"..\\..\\..\\x", 0.0f, "x"},
+        {"a\\..\\..\\..\\x", 0.0f, "x"},
         {"..", 0.0f, "ENEMY"},
-        {"../../x", 0.0f, "x"},           {long_name, 0.0f, "ENEMY\\" + long_name},
+        {"../../x", 0.0f, "x"},
+        {long_name, 0.0f, "ENEMY\\" + long_name},
     };
     std::string recipe;
     for (std::size_t k = 0; k < std::size(cases); ++k) {
