@@ -1704,12 +1704,8 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
 // system-menu toggle opens the menu, its "セーブ" row the save menu above it.
 TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
     RunProgram([&] {
-        _SetSystemFlag(/*save allowed=*/1, true);
-        _SetSystemFlag(/*load allowed=*/0, true);
         double at = 30.0;
-        ASSERT_TRUE(StartSampleScene(at)) << LogText();
-        for (int i = 0; i < 10; ++i) FrameAt(at += 0.05);
-        ASSERT_TRUE(app::title_menus().toggle_system_menu());
+        ASSERT_TRUE(OpenSystemMenuOverScene(at)) << LogText();
         EXPECT_FALSE(app::title_menus().menu_stack().empty);
         EXPECT_NE(FindProcess("SystemMenu"), 0u) << "the host freezes the scene";
         app::captured_picture_t picture;

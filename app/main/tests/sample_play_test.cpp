@@ -189,12 +189,8 @@ INSTANTIATE_TEST_SUITE_P(ByEnterAndByClick, PartMenuChoiceTest, ::testing::Value
 // tabs: they are active, drawn white, and "もどる" closes the menu.
 TEST_F(SamplePlayTest, TheSaveMenuOverTheSceneAnswersItsColumnsAndTabs) {
     RunProgram([&] {
-        _SetSystemFlag(/*save allowed=*/1, true);
-        _SetSystemFlag(/*load allowed=*/0, true);
         double at = 30.0;
-        ASSERT_TRUE(StartSampleScene(at)) << LogText();
-        for (int i = 0; i < 10; ++i) FrameAt(at += 0.05);
-        ASSERT_TRUE(app::title_menus().toggle_system_menu());
+        ASSERT_TRUE(OpenSystemMenuOverScene(at)) << LogText();
         for (int i = 0; i < 3; ++i) FrameAt(at += 0.05);
         auto system = vessik::toplevel_menu_stack().front();
         const menu2::GridT save_row{0, 0};

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string_view>
 
+#include "app/game_services.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "scenario/player/scenario_host.h"
 #include "scenario/player/script_process.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/title/title_screen.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
@@ -54,6 +56,17 @@ protected:
         };
         for (int i = 0; i < 10 && !in_scene(); ++i) FrameAt(at += 0.002);
         return in_scene();
+    }
+
+    // With saving allowed and loading not, starts the sample scene from clock
+    // time `at` on, lets it run half a second and opens the system menu over
+    // it; whether the scene started and the menu opened.
+    bool OpenSystemMenuOverScene(double& at) {
+        _SetSystemFlag(/*save allowed=*/1, true);
+        _SetSystemFlag(/*load allowed=*/0, true);
+        if (!StartSampleScene(at)) return false;
+        for (int i = 0; i < 10; ++i) FrameAt(at += 0.05);
+        return app::title_menus().toggle_system_menu();
     }
 
     // A left click on the message window: pressed and released over two
