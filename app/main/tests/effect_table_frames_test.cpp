@@ -74,9 +74,11 @@ TEST_F(EffectTestRunTest, TheSceneStartsEveryEffectNumberWithoutALogLine) {
         const std::string after = LogText();
         ASSERT_EQ(after.compare(0, before.size(), before), 0);
         // Only 559's picture is missing: it takes its number, 1, from the
-        // value, and the sample has no picture 1.
+        // value, and the sample has no picture 1. From the sample script's
+        // line on the scene's end ("efftest: result ...") on, the lines are
+        // the script's own as it goes back to the title.
         std::istringstream added(after.substr(before.size()));
-        for (std::string line; std::getline(added, line);)
+        for (std::string line; std::getline(added, line) && !line.starts_with("efftest: ");)
             EXPECT_NE(line.find("\\cut001."), std::string::npos) << "an unexpected line: " << line;
     });
 }

@@ -78,7 +78,14 @@ TEST_F(PlayerUpkeepTest, TwentyAnUpkeepCostsOneTpEveryTenUpkeepsWithItsVoice) {
 
 TEST_F(PlayerUpkeepTest, TheFloorsAttributesNotItsRevealFlagsRuleTheConsumption) {
     // The consumption factor 0.5 of the configuration, beside the TP values.
-    Config({{3, data_test::Int(30)}, {4, data_test::Int(30)}, {109, data_test::Double(0.5)}});
+    // Entries up to the factor's are written, so the cost (20 an upkeep, 10
+    // more with companions) and the threshold (200) are written too.
+    Config({{3, data_test::Int(30)},
+            {4, data_test::Int(30)},
+            {107, data_test::Int(20)},
+            {108, data_test::Int(10)},
+            {109, data_test::Double(0.5)},
+            {110, data_test::Int(200)}});
     const struct {
         const char* name;
         std::uint32_t attributes;
