@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "interface/commands/interface.h"
+#include "interface/interface.h"
 
 namespace vessik::battle {
 
