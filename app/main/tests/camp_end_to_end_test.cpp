@@ -23,7 +23,7 @@ TEST_F(CampEndToEndTest, TheTitlesCampButtonOpensTheCampAndTheScriptReadsItsResu
         EXPECT_TRUE(vessik::battle::camp_switch_seam().registered());
 
         double at = 20.0;
-        for (int i = 0; i < 40 && title_screen() == nullptr; ++i) FrameAt(at += 0.1);
+        for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
         const TitleScreen* screen = title_screen();
         ASSERT_NE(screen, nullptr) << LogText();
         const TitleItem* button = nullptr;
@@ -32,11 +32,11 @@ TEST_F(CampEndToEndTest, TheTitlesCampButtonOpensTheCampAndTheScriptReadsItsResu
         ASSERT_NE(button, nullptr) << "the sample title has a camp button";
         ClickAt((button->hit.left + button->hit.right) / 2,
                 (button->hit.top + button->hit.bottom) / 2);
-        for (int i = 0; i < 60 && !Logged("camp: result"); ++i) FrameAt(at += 1.0 / 30);
+        for (int i = 0; i < 60 && !Logged("camp: result"); ++i) RunFrameAt(at += 1.0 / 30);
         EXPECT_TRUE(Logged("camp: opened true")) << LogText();
         EXPECT_TRUE(Logged("camp: result 0")) << LogText();
         EXPECT_FALSE(vessik::camp::camp_body_running());
-        for (int i = 0; i < 10; ++i) FrameAt(at += 1.0 / 30);
+        for (int i = 0; i < 10; ++i) RunFrameAt(at += 1.0 / 30);
         EXPECT_NE(title_screen(), nullptr) << "the title is back";
         EXPECT_EQ(FindProcess("Camp"), 0u);
     });

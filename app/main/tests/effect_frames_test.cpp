@@ -85,7 +85,7 @@ TEST_F(EffectFramesTest, EffectsByNumberShowWhereTheirPointIsProjected) {
         EffectViewProcess process;
         ASSERT_TRUE(process.loaded) << LogText();
         double at = 10.0;
-        for (int frame = 0; frame < 4; ++frame) FrameAt(at += 1.0 / 30);
+        for (int frame = 0; frame < 4; ++frame) RunFrameAt(at += 1.0 / 30);
         const auto& camera = process.layer.scene().working.camera;
         const float point[3] = {camera[0], camera[1] + 3.0f, camera[2]};
         for (const case_t& c : {case_t{"hit sparks", 164, 4.0f, 4, 1000},

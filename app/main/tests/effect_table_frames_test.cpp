@@ -47,7 +47,7 @@ bool RunScript(const char* chunk) {
 TEST_F(EffectTestRunTest, TheSceneStartsEveryEffectNumberWithoutALogLine) {
     RunEffectTest(0, "", [&](double& at) {
         ClearSceneEffects();
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         const std::string before = LogText();
         constexpr int kBatch = 16;
         for (int first = 1; first <= 729; first += kBatch) {
@@ -58,8 +58,8 @@ TEST_F(EffectTestRunTest, TheSceneStartsEveryEffectNumberWithoutALogLine) {
                     << number << "\n"
                     << LogText();
             }
-            FrameAt(at += 1.0 / 30);
-            FrameAt(at += 0.5);
+            RunFrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 0.5);
             // A second creation releases the scene with the effects it holds.
             ASSERT_TRUE(
                 RunScript("assert(EFFTEST_Create('map\\\\sample', 'player')) "
@@ -67,10 +67,10 @@ TEST_F(EffectTestRunTest, TheSceneStartsEveryEffectNumberWithoutALogLine) {
                 << first << "\n"
                 << LogText();
         }
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         ASSERT_TRUE(RunScript("EFFTEST_Release()"));
         EXPECT_EQ(ombrel::EffTestProcess(), nullptr);
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         const std::string after = LogText();
         ASSERT_EQ(after.compare(0, before.size(), before), 0);
         // Only 559's picture is missing: it takes its number, 1, from the

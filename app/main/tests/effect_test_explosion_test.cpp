@@ -23,7 +23,7 @@ using program_run::OnScreen;
 TEST_F(EffectTestRunTest, EffectNumber482ExplodesBesideThePlayer) {
     RunEffectTest(0, "", [&](double& at) {
         app::captured_picture_t before;
-        for (int frame = 0; frame < 3; ++frame) before = FrameAt(at += 1.0 / 30);
+        before = FramesAt(at, 3, 1.0 / 30);
         // 14 units to the player's left, away from the scene's own effects.
         ASSERT_TRUE(StartEffect(482, "-14, 0, 0, 1, false")) << LogText();
         const efEffect::CExplode* explode = FindEffect<efEffect::CExplode>();

@@ -40,7 +40,7 @@ TEST_F(EffectTestRunTest, TheTitlesEffectTestShowsThePlayerAndTheSampleEffectsTh
                                 player->GetPosition()[2]};
 
         app::captured_picture_t shown;
-        for (int frame = 0; frame < 3; ++frame) shown = FrameAt(at += 1.0 / 30);
+        shown = FramesAt(at, 3, 1.0 / 30);
         solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height,
                                       "effect_test.png");
         {
@@ -67,9 +67,9 @@ TEST_F(EffectTestRunTest, TheTitlesEffectTestShowsThePlayerAndTheSampleEffectsTh
         {
             SCOPED_TRACE("Up walks the player away from the camera over the floor");
             RawKey(/*make_code=*/0x48, win::kVkUp, /*released=*/false);
-            for (int frame = 0; frame < 10; ++frame) FrameAt(at += 1.0 / 30);
+            for (int frame = 0; frame < 10; ++frame) RunFrameAt(at += 1.0 / 30);
             RawKey(/*make_code=*/0x48, win::kVkUp, /*released=*/true);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             const float* now = player->GetPosition();
             EXPECT_GT(std::hypot(now[0] - start[0], now[2] - start[2]), 4.0f);
             EXPECT_FLOAT_EQ(now[0], scene->walker.position[0]) << "the walker carries it";
@@ -80,12 +80,12 @@ TEST_F(EffectTestRunTest, TheTitlesEffectTestShowsThePlayerAndTheSampleEffectsTh
             SetScriptVar("Result", 0);
             PointerTo(200, 200);
             RawButton(/*button=*/1, /*released=*/false);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             RawButton(/*button=*/1, /*released=*/true);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             EXPECT_TRUE(Logged("efftest: result 1")) << LogText();
             for (int frame = 0; frame < 30 && title_screen() == nullptr; ++frame)
-                FrameAt(at += 1.0 / 30);
+                RunFrameAt(at += 1.0 / 30);
             EXPECT_NE(title_screen(), nullptr);
             EXPECT_EQ(ombrel::EffTestProcess(), nullptr) << "the script released the scene";
         }
@@ -126,10 +126,10 @@ TEST_F(EffectTestRunTest, TheModelPlayerStandsAndPlaysItsCastOnShiftFive) {
 
         RawKey(/*make_code=*/0x2A, win::kVkShift, /*released=*/false);
         RawKey(/*make_code=*/0x06, '5', /*released=*/false);
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         RawKey(/*make_code=*/0x06, '5', /*released=*/true);
         RawKey(/*make_code=*/0x2A, win::kVkShift, /*released=*/true);
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         EXPECT_TRUE(Logged("Animation : CAST : 1.000000")) << LogText();
         EXPECT_GT(scene->motion_time_left, 0.0);
 

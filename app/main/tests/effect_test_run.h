@@ -131,7 +131,7 @@ protected:
     // 5) and runs frames from clock time `at` on until the scene is on top;
     // whether it is.
     bool OpenEffectTest(double& at) {
-        for (int i = 0; i < 40 && title_screen() == nullptr; ++i) FrameAt(at += 0.1);
+        for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
         const TitleScreen* screen = title_screen();
         if (screen == nullptr) return false;
         const TitleItem* button = nullptr;
@@ -140,7 +140,7 @@ protected:
         if (button == nullptr) return false;
         ClickAt((button->hit.left + button->hit.right) / 2,
                 (button->hit.top + button->hit.bottom) / 2);
-        for (int i = 0; i < kOpeningFrames && !EffectTestOnTop(); ++i) FrameAt(at += 1.0 / 30);
+        for (int i = 0; i < kOpeningFrames && !EffectTestOnTop(); ++i) RunFrameAt(at += 1.0 / 30);
         return EffectTestOnTop();
     }
 
@@ -166,8 +166,7 @@ protected:
     // Runs `frames` frames of 1/30 s on from clock time `at` and answers the
     // last, kept as the test picture `png_name` for a person to look at.
     app::captured_picture_t ShowFrames(double& at, int frames, const char* png_name) {
-        app::captured_picture_t shown;
-        for (int frame = 0; frame < frames; ++frame) shown = FrameAt(at += 1.0 / 30);
+        const app::captured_picture_t shown = FramesAt(at, frames, 1.0 / 30);
         solvenk::testing::SaveTestPng(shown.pixels.data(), shown.width, shown.height, png_name);
         return shown;
     }

@@ -25,7 +25,7 @@ using program_run::OnScreen;
 TEST_F(EffectTestRunTest, EffectNumber538StrikesTheFieldAroundItsPoint) {
     RunEffectTest(0, "", [&](double& at) {
         app::captured_picture_t before;
-        for (int frame = 0; frame < 3; ++frame) before = FrameAt(at += 1.0 / 30);
+        before = FramesAt(at, 3, 1.0 / 30);
         const int ballsBefore = CountEffects<CThunderBall>();
         ASSERT_TRUE(StartEffect(538, "-14, 0, 0, 1, false")) << LogText();
         const efEffect::CThunder* thunder = FindEffect<efEffect::CThunder>();

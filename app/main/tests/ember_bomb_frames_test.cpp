@@ -29,7 +29,7 @@ TEST_F(EffectTestRunTest, EffectTwoHundredElevenBurstsIntoFireColumnsAndMeteors)
         const std::array<float, 3> centre = bomb->position;
 
         // A second of frames passes the burst at 0.9 s: every column stands.
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         ShowFrames(at, 30, "effect_211_burst.png");
         EXPECT_EQ(FindEffect<efEffect::CEmberBomb>(), nullptr) << "the bomb ended at its burst";
         EXPECT_EQ(CountEffects<efEffect::CEmberBombFire>(), 33);

@@ -21,7 +21,7 @@ TEST_F(EffectTestRunTest, EffectFourHundredTwentyFourHangsAGalaxyBallOverItsTarg
     RunEffectTest(0, "", [&](double& at) {
         // Only the ball draws: the script's own samples go first.
         ClearAllEffects();
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         // Ten units to the player's left, on the water.
         ASSERT_TRUE(StartEffect(424, "-10, 0, 0, 1, false")) << LogText();
         const efEffect::CGalaxyBall* ball = FindEffect<efEffect::CGalaxyBall>();

@@ -41,7 +41,7 @@ TEST_F(EffectTestRunTest, EffectOneNinetyRaisesARowOfIceNeedlesBesideThePlayer) 
             EXPECT_FLOAT_EQ(sample->size, 4);
         }
         // Past the sample's cut-in, which crosses the whole picture.
-        for (int i = 0; i < 45; ++i) FrameAt(at += 1.0 / 30);
+        for (int i = 0; i < 45; ++i) RunFrameAt(at += 1.0 / 30);
         EXPECT_EQ(CountEffects<efEffect::CIceNeedle2>(), 0) << "the sample's row has ended";
 
         // Sixteen units to the player's left and fourteen towards the camera,

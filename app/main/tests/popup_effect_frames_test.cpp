@@ -33,10 +33,10 @@ TEST_F(EffectTestRunTest, EffectSevenHundredFourShowsAZeroRisingOverThePlayer) {
     // Eight units over the player, value 0.
     RunEffectTest(0, "", [&](double& at) {
         ClearAllEffects();  // the script's own pop-up and sparks
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         ASSERT_TRUE(StartEffect(704, "0, 8, 0, 1, false, 0, 0, 0, 0, 0, 0, 0"));
         app::captured_picture_t shown;
-        for (int frame = 0; frame < 3; ++frame) shown = FrameAt(at += 1.0 / 30);
+        shown = FramesAt(at, 3, 1.0 / 30);
         const std::vector<const CBillboard*> glyphs = Glyphs();
         ASSERT_EQ(glyphs.size(), 1u) << "one digit: 0";
         const std::array<float, 3> point = glyphs[0]->position;

@@ -617,7 +617,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_GT(light, 0);
             process.reset();
             EXPECT_TRUE(CMenu::List().empty());
-            FrameAt(10.45);
+            RunFrameAt(10.45);
         }
         {
             SCOPED_TRACE("a grid menu draws its frame, its cursor and its rows");
@@ -684,7 +684,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             report.keyboard.make_code = 0x1E;
             report.keyboard.virtual_key = kVirtualKeyA;
             PostRaw(report);
-            FrameAt(10.49);
+            RunFrameAt(10.49);
             EXPECT_NE(input.key_state(kVirtualKeyA, false) & 0x80, 0);
             // The repeat timers run on the input clock, which the frame advances.
             EXPECT_NEAR(object->input_clock() - clock_before, 0.05, 1e-9);
@@ -785,12 +785,12 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             SavePicture(shown, "choice.png");
             EXPECT_GT(CountNotBlack(shown), 100u) << "the choice menu draws";
             RawKey(/*make_code=*/0x31, 'N', /*released=*/false);
-            FrameAt(11.72);
+            RunFrameAt(11.72);
             EXPECT_TRUE(CMenu::List().empty()) << "the decided menu is gone";
             EXPECT_EQ(GetScriptVar("Result"), 1);
             EXPECT_EQ(GetScriptVar("Code"), 2);
             RawKey(/*make_code=*/0x31, 'N', /*released=*/true);
-            FrameAt(11.74);
+            RunFrameAt(11.74);
         }
         {
             SCOPED_TRACE("links hear the wheel and Escape through the scenario process");
@@ -809,7 +809,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_FALSE(links.active);
             EXPECT_EQ(GetScriptVar("Code"), -1);
             EXPECT_EQ(links.wait_count, 0);
-            FrameAt(11.76);
+            RunFrameAt(11.76);
         }
         {
             SCOPED_TRACE("the scripts write debug lines and system flags through the player");
@@ -861,7 +861,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             EXPECT_GT(bright(picture), before + 50) << "the record shows";
             EXPECT_LT(sky(picture), sky(behind) * 7 / 10) << "the scene is dimmed";
             command();
-            for (double at = 12.2; at < 12.6; at += 1.0 / 30) FrameAt(at);
+            for (double at = 12.2; at < 12.6; at += 1.0 / 30) RunFrameAt(at);
             EXPECT_FALSE(script_hooks::scenario().backlog_window_exists()) << "faded out";
         }
         {
@@ -1016,7 +1016,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             StopAllVoices();
             const back_voice_candidate_t candidates[] = {{"Fa00002", 100}, {"Fa00003", 100}};
             _backvoice(1, false, false, candidates);
-            FrameAt(at += 0.02);
+            RunFrameAt(at += 0.02);
             back_voice_channel_t& channel = back_voice_channels().at(1);
             ASSERT_NE(channel.current.get(), nullptr) << LogText();
             EXPECT_NE(channel.current.get()->GetStatus() & 1, 0u);
@@ -1024,10 +1024,10 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             ASSERT_EQ(_playvoice("Fa00001"), 1);
             // The next frame checks the channel, while the voice surely plays.
             channel.check_timer = 0;
-            FrameAt(at += 0.02);
+            RunFrameAt(at += 0.02);
             EXPECT_EQ(channel.current.sound, nullptr);
             EXPECT_EQ(channel.fading.size(), 1u);
-            for (int i = 0; i < 8; ++i) FrameAt(at += 1.0 / 15);
+            for (int i = 0; i < 8; ++i) RunFrameAt(at += 1.0 / 15);
             EXPECT_EQ(background.get(), nullptr) << "faded out and released";
         }
         {
@@ -1056,7 +1056,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             message_window(0).pending_texts = {"\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x42"};
             _page(/*page_id=*/2, /*wait=*/0, /*mark_read=*/false);
             app::captured_picture_t picture;
-            for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 1.0 / 30);
+            picture = FramesAt(at, 20, 1.0 / 30);
             SavePicture(picture, "voiced_page.png");
             EXPECT_EQ(picture.pixels[std::size_t(450) * picture.width + 640] & 0xFFFFFF, 0xC8405Au)
                 << "Fa stands at the centre";
@@ -1067,20 +1067,20 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             StopAllVoices();
             win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
             ASSERT_TRUE(script_hooks::scenario().backlog_window_exists()) << LogText();
-            for (int frame = 0; frame < 12; ++frame) picture = FrameAt(at += 1.0 / 30);
+            picture = FramesAt(at, 12, 1.0 / 30);
             SavePicture(picture, "voiced_backlog.png");
             EXPECT_GT(pink(picture), 20u) << "the backlog shows the name in its colour";
             // Enter on the newest record replays its voice.
             backlog_voice_replayed() = 0;
             RawKey(/*make_code=*/0x1C, win::kVkReturn, /*released=*/false);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             EXPECT_EQ(backlog_voice_replayed(), 1) << LogText();
             ASSERT_FALSE(scenario_voices().voices.empty());
             EXPECT_NE(scenario_voices().voices.back()->GetStatus() & 1, 0u) << "the voice plays";
             RawKey(/*make_code=*/0x1C, win::kVkReturn, /*released=*/true);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             win::SendMessage(app::main_window(), win::kWmCommand, 41019, 0);
-            for (int frame = 0; frame < 12; ++frame) FrameAt(at += 1.0 / 30);
+            for (int frame = 0; frame < 12; ++frame) RunFrameAt(at += 1.0 / 30);
             EXPECT_FALSE(script_hooks::scenario().backlog_window_exists()) << "faded out";
             StopAllVoices();
             HideMessageWindows(/*immediate=*/true);
@@ -1152,7 +1152,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramRunsTheFigureSoundAndChoiceFunctionsF
             "_stand('s_fa02', 11, 0, 0)\n";
         ASSERT_TRUE(host->LoadScriptBuffer("scene", scene.data(), scene.size())) << LogText();
         app::captured_picture_t picture;
-        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.02);
+        picture = FramesAt(at, 3, 0.02);
 
         EXPECT_EQ(GetScriptVar("MusicNo"), 1);
         lua_State* L = host->state();
@@ -1203,7 +1203,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         {
             SCOPED_TRACE("the first page shows the hill, Fa, her name plate and the typed text");
             app::captured_picture_t page;
-            for (int frame = 0; frame < 45; ++frame) page = FrameAt(at += 1.0 / 30);
+            page = FramesAt(at, 45, 1.0 / 30);
             SavePicture(page, "sample_scene.png");
             // Pixels of the design rectangle [x0, x1) x [y0, y1) that `match`.
             const auto count = [&](int x0, int y0, int x1, int y1, auto match) {
@@ -1259,10 +1259,10 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
             win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
             ASSERT_EQ(vessik::toplevel_menu_stack().size(), 1u) << "a quick load asks first";
             // The box sees the key up before it takes a press as an answer.
-            FrameAt(at += 1.0 / 30);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             RawKey(0x15, 'Y', /*released=*/false);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             RawKey(0x15, 'Y', /*released=*/true);
             ASSERT_TRUE(play_until([] { return vessik::toplevel_menu_stack().empty(); }, 0));
             EXPECT_TRUE(CMenu::List().empty()) << "the load left the choice";
@@ -1273,7 +1273,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
             EXPECT_FALSE(loaded.empty());
             EXPECT_TRUE(page_two.ends_with(loaded)) << loaded;
             app::captured_picture_t page;
-            for (int frame = 0; frame < 45; ++frame) page = FrameAt(at += 1.0 / 30);
+            page = FramesAt(at, 45, 1.0 / 30);
             SavePicture(page, "quick_load.png");
             EXPECT_GT(CountNotBlack(page), 100000u) << "the scene is drawn again";
         }
@@ -1281,7 +1281,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneGoesOnByClicksAndAChosenAnswer) {
         ASSERT_EQ(CMenu::List().front()->items().size(), 2u);
 
         RawKey(/*make_code=*/0x03, '2', /*released=*/false);
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         RawKey(/*make_code=*/0x03, '2', /*released=*/true);
         ASSERT_TRUE(play_until([] { return Logged("trial: voice Fa00003 "); }, 0)) << LogText();
         EXPECT_EQ(GetScriptVar("Result"), 1);
@@ -1373,10 +1373,10 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
         };
         double at = 20.0;
         app::captured_picture_t picture;
-        for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
+        picture = FramesAt(at, 20, 0.1);
         pictures.push_back(picture);
         for (int later = 0; later < 2; ++later) {
-            for (int frame = 0; frame < 11; ++frame) picture = FrameAt(at += 0.5);
+            picture = FramesAt(at, 11, 0.5);
             pictures.push_back(picture);
         }
         ASSERT_NE(title_process(), nullptr) << LogText();
@@ -1409,14 +1409,14 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             SCOPED_TRACE("gallery opens the ending's part menu, nothing of it seen yet");
             const win::Point gallery = centre(*title_screen()->items[4]);
             ClickAt(gallery.x, gallery.y);
-            FrameAt(at += 0.02);
+            RunFrameAt(at += 0.02);
             EXPECT_TRUE(Logged("title: pick 3")) << LogText();
             ASSERT_TRUE(IsTitleMenuOpen());
             ASSERT_EQ(CMenu::Active()->items().size(), 2u);
             EXPECT_NE(CMenu::Active()->items()[0].flags & CMenu::kRowDisabled, 0u);
             EXPECT_TRUE(title_process()->active);
             ResetTitleMenu();
-            FrameAt(at += 0.02);
+            RunFrameAt(at += 0.02);
         }
         {
             SCOPED_TRACE("start plays the scene's first page");
@@ -1427,7 +1427,7 @@ TEST_F(ProgramFramesTest, TheProgramOpensOnTheSampleTitleWhoseStartPlaysTheScene
             for (int frame = 0; frame < 300 && !scenario_frame_state().click_wait; ++frame)
                 picture = FrameAt(at += 1.0 / 30);
             ASSERT_TRUE(scenario_frame_state().click_wait) << LogText();
-            for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 1.0 / 30);
+            picture = FramesAt(at, 20, 1.0 / 30);
             std::size_t dress = 0;
             for (const std::uint32_t p : picture.pixels) dress += (p & 0xFFFFFF) == 0xC8405Au;
             EXPECT_GT(dress, 1000u) << "Fa stands on the first page";
@@ -1442,7 +1442,7 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
     RunProgram([&] {
         double at = 20.0;
         app::captured_picture_t picture;
-        for (int frame = 0; frame < 20; ++frame) picture = FrameAt(at += 0.1);
+        picture = FramesAt(at, 20, 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
         const TitleItem* dungeon = nullptr;
         for (const auto& item : title_screen()->items)
@@ -1450,7 +1450,7 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         ASSERT_NE(dungeon, nullptr);
         ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
                 (dungeon->hit.top + dungeon->hit.bottom) / 2);
-        for (int frame = 0; frame < 30; ++frame) picture = FrameAt(at += 1.0 / 30);
+        picture = FramesAt(at, 30, 1.0 / 30);
         EXPECT_TRUE(Logged("title: pick 4")) << LogText();
         EXPECT_TRUE(Logged("loaded true")) << LogText();
         EXPECT_EQ(LogText().find("error"), std::string::npos) << LogText();
@@ -1552,7 +1552,7 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
 TEST_F(ProgramFramesTest, TheCavesFloorSurvivesASaveAndALoad) {
     RunProgram([&] {
         double at = 20.0;
-        for (int frame = 0; frame < 20; ++frame) FrameAt(at += 0.1);
+        for (int frame = 0; frame < 20; ++frame) RunFrameAt(at += 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
         const TitleItem* dungeon = nullptr;
         for (const auto& item : title_screen()->items)
@@ -1560,7 +1560,7 @@ TEST_F(ProgramFramesTest, TheCavesFloorSurvivesASaveAndALoad) {
         ASSERT_NE(dungeon, nullptr);
         ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
                 (dungeon->hit.top + dungeon->hit.bottom) / 2);
-        for (int frame = 0; frame < 30; ++frame) FrameAt(at += 1.0 / 30);
+        for (int frame = 0; frame < 30; ++frame) RunFrameAt(at += 1.0 / 30);
         vessik::battle::system_t* system = vessik::battle::current_system();
         ASSERT_NE(system, nullptr) << LogText();
         ASSERT_TRUE(system->floor_ready());
@@ -1606,7 +1606,7 @@ TEST_F(ProgramFramesTest, TheSampleSceneSavedAtItsChoiceIsLoadedAndPlaysOn) {
         // A key pressed and released over two frames, as the choice reads it.
         const auto press = [&](std::uint16_t make_code, std::uint16_t key) {
             RawKey(make_code, key, /*released=*/false);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             RawKey(make_code, key, /*released=*/true);
         };
         ASSERT_TRUE(PlayUntil(at, choice_shown, 10)) << LogText();
@@ -1616,8 +1616,8 @@ TEST_F(ProgramFramesTest, TheSampleSceneSavedAtItsChoiceIsLoadedAndPlaysOn) {
             SCOPED_TRACE("a quick load brings back the page before the choice");
             win::SendMessage(app::main_window(), win::kWmCommand, 41000, 0);
             ASSERT_EQ(vessik::toplevel_menu_stack().size(), 1u) << "a quick load asks first";
-            FrameAt(at += 1.0 / 30);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             press(0x15, 'Y');
             ASSERT_TRUE(PlayUntil(
                 at, [] { return vessik::toplevel_menu_stack().empty(); }, 0));
@@ -1663,7 +1663,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
     RunProgram([&] {
         EXPECT_TRUE(IsSaveFileValid(SaveSlotPath(kInterruptSlot, L".dat").c_str()))
             << "the start-up moved the backup back";
-        for (double at = 10.0; at < 10.2; at += 1.0 / 30) FrameAt(at);
+        for (double at = 10.0; at < 10.2; at += 1.0 / 30) RunFrameAt(at);
         // The sample's save point on page 2, as its script will set it.
         SetScriptVar("Page", 2);
         // The way the scene took, in the game data that the save carries.
@@ -1689,10 +1689,10 @@ TEST_F(ProgramFramesTest, TheRunningProgramSavesAndLoadsSlotZeroByItsMenuCommand
         question->finish(/*yes=*/6);
         question.reset();
         EXPECT_EQ(GetScriptVar("Page"), 2) << LogText();
-        FrameAt(10.3);
+        RunFrameAt(10.3);
         // The restart's first step prints the way the game data kept.
         for (double at = 10.3; at < 12.0 && !Logged("trial: the way kept "); at += 1.0 / 30)
-            FrameAt(at);
+            RunFrameAt(at);
         const std::string log = LogText();
         EXPECT_NE(log.find("trial: departure"), std::string::npos) << "entered at the saved label";
         EXPECT_NE(log.find("trial: the way kept 10"), std::string::npos) << "the saved way";
@@ -1709,7 +1709,7 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         EXPECT_FALSE(app::title_menus().menu_stack().empty);
         EXPECT_NE(FindProcess("SystemMenu"), 0u) << "the host freezes the scene";
         app::captured_picture_t picture;
-        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        picture = FramesAt(at, 3, 0.05);
         SavePicture(picture, "system_menu.png");
         EXPECT_GT(CountNotBlack(picture), 0u) << "the menu's rows are drawn";
 
@@ -1724,7 +1724,7 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         EXPECT_TRUE(app::title_menus().menu_stack().save_load_menu_open);
         EXPECT_FALSE(app::title_menus().menu_stack().can_open_system_menu);
         const app::captured_picture_t behind = picture;
-        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        picture = FramesAt(at, 3, 0.05);
         SavePicture(picture, "save_menu.png");
         EXPECT_GT(CountNotBlack(picture), 0u);
         {
@@ -1781,12 +1781,12 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         EXPECT_TRUE(app::title_menus().toggle_system_menu());
         EXPECT_TRUE(app::title_menus().menu_stack().empty);
         EXPECT_EQ(FindProcess("SystemMenu"), 0u);
-        FrameAt(at += 0.05);
+        RunFrameAt(at += 0.05);
 
         // A quick save over the scene, then the load menu shows its thumbnail.
         ASSERT_EQ(SaveGame("menu page", "departure", false, true, false), 0) << LogText();
         main_save_data().header.script = "trial";
-        for (int i = 0; i < 3; ++i) FrameAt(at += 0.05);
+        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.05);
         win::SendMessage(app::main_window(), win::kWmCommand, 41001, 0);
         thumbnail_t thumbnail;
         ASSERT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << LogText();
@@ -1814,7 +1814,7 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         ASSERT_EQ(load->current_page(), 0);
         ASSERT_NE(load->row(0)->thumbnail, nullptr);
         EXPECT_EQ(load->row(1)->thumbnail, nullptr) << "an empty slot shows thumbnail_empty";
-        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        picture = FramesAt(at, 3, 0.05);
         SavePicture(picture, "load_menu.png");
         // The middle of slot 0's thumbnail on the screen has the saved
         // picture's colours; slot 1's shows the dark empty card.
@@ -1872,7 +1872,7 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->widget().RowAt(0).text, "001『menu page』を");
         EXPECT_EQ(load->awaiting_save(), 0);
-        for (int i = 0; i < 3; ++i) picture = FrameAt(at += 0.05);
+        picture = FramesAt(at, 3, 0.05);
         SavePicture(picture, "delete_question.png");
         EXPECT_EQ(question->widget().first_visible(), (menu2::GridT{0, 0}))
             << "the box starts on its last button with every row in sight";
@@ -1899,7 +1899,7 @@ TEST_F(ProgramFramesTest, TheSystemMenuOpensTheSaveMenuOverTheScene) {
 TEST_F(ProgramFramesTest, TheRunningProgramAsksForATextAndShowsAMessageMenuFromLua) {
     RunProgram([&] {
         double at = 20.0;
-        for (int i = 0; i < 3; ++i) FrameAt(at += 0.02);
+        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.02);
         // The host as the start-up prepared it, with the scenario's functions.
         CLuaScript* host = GetScriptHost();
         ASSERT_NE(host, nullptr);
@@ -1924,7 +1924,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramAsksForATextAndShowsAMessageMenuFromL
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->items().size(), 2u);
         EXPECT_EQ(menu->items()[1].text, "two");
-        FrameAt(at += 0.05);
+        RunFrameAt(at += 0.05);
         EXPECT_EQ(menu->Notify(CMenu::kEventCancel, 0), 1);
         EXPECT_TRUE(CMenu::List().empty());
     });
@@ -1993,7 +1993,7 @@ TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
             << "Ctrl skips the read page";
         // Held on, Ctrl does not skip the page that was never read.
         app::captured_picture_t unread;
-        for (int frame = 0; frame < 60; ++frame) unread = FrameAt(at += 1.0 / 30);
+        unread = FramesAt(at, 60, 1.0 / 30);
         SavePicture(unread, "unread_page_after_skip.png");
         EXPECT_TRUE(scenario_frame_state().click_wait);
         EXPECT_FALSE(scenario_frame_state().skipping);
@@ -2025,7 +2025,7 @@ TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
         for (const char c : std::string("LumorPad"))
             win::PostMessage(app::main_window(), win::kWmChar, static_cast<win::WParam>(c), 0);
         DispatchPending();
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         const win::Hwnd viewer = VariableViewer();
         ASSERT_NE(viewer, nullptr) << LogText();
         EXPECT_TRUE(app::main_window_state().typed.empty());
@@ -2040,8 +2040,8 @@ TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
         // shows the number.
         win::SetActiveWindow(app::main_window());
         for (int frame = 0; frame < 300 && !scenario_frame_state().click_wait; ++frame)
-            FrameAt(at += 1.0 / 30);
-        FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         EXPECT_EQ(rows()[2][2], std::to_wstring(GetScriptVar("MusicNo")));
         EXPECT_EQ(rows()[2][2], L"1");
         win::SendMessage(viewer, win::kWmClose, 0, 0);

@@ -177,13 +177,26 @@ protected:
         return LogText().find(line) != std::string::npos;
     }
 
-    // One advancing frame at clock time `at` (seconds), then the game picture.
-    app::captured_picture_t FrameAt(double at) {
+    // One advancing frame at clock time `at` (seconds), without its picture:
+    // reading the picture back waits for the renderer and copies the whole
+    // target, which on a CPU renderer costs about half as much as the frame.
+    void RunFrameAt(double at) {
         now_ = at;
         app::RunFrame(true);
+    }
+    // One advancing frame at clock time `at` (seconds), then the game picture.
+    app::captured_picture_t FrameAt(double at) {
+        RunFrameAt(at);
         app::captured_picture_t picture;
         app::frame_device()->CaptureRenderTarget(app::content_rect(), picture);
         return picture;
+    }
+
+    // `count` (at least 1) advancing frames `step` seconds apart after clock
+    // time `at`, which ends at the last one; then the last frame's picture.
+    app::captured_picture_t FramesAt(double& at, int count, double step) {
+        for (int frame = 1; frame < count; ++frame) RunFrameAt(at += step);
+        return FrameAt(at += step);
     }
 
     // Handles every message waiting in the queue.

@@ -49,13 +49,13 @@ protected:
     void PressKey(double& at, std::uint16_t make_code, int virtual_key) {
         for (const bool released : {false, true}) {
             RawKey(make_code, static_cast<std::uint16_t>(virtual_key), released);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             win::PostMessage(
                 app::main_window(), released ? win::kWmKeyUp : win::kWmKeyDown,
                 static_cast<win::WParam>(virtual_key),
                 static_cast<win::LParam>(1 | make_code << 16 | (released ? 0xC0000000u : 0u)));
             DispatchPending();
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
         }
     }
     // A left click at client position (x, y) as the mouse reports it and the
@@ -63,12 +63,12 @@ protected:
     void ClickThrough(double& at, int x, int y) {
         PointerTo(x, y);
         MouseAt(x, y, {win::kWmMouseMove});
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         for (const bool released : {false, true}) {
             RawButton(0, released);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
             MouseAt(x, y, {released ? win::kWmLButtonUp : win::kWmLButtonDown});
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
         }
     }
 };
@@ -100,8 +100,8 @@ TEST_F(SamplePlayTest, ReturningToTheTitleOpensTheTitle) {
         ASSERT_TRUE(PlayToPage(at, 1)) << LogText();
         win::SendMessage(app::main_window(), win::kWmCommand, /*return to the title=*/41002, 0);
         ASSERT_EQ(vessik::toplevel_menu_stack().size(), 1u) << "the question";
-        FrameAt(at += 1.0 / 30);
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         PressKey(at, 0x15, 'Y');
         EXPECT_TRUE(PlayUntil(
             at, [] { return title_process() != nullptr; }, 0))
@@ -142,7 +142,7 @@ TEST_P(PartMenuChoiceTest, IsNotTakenAgainByTheTitle) {
     const bool by_click = GetParam();
     RunProgram([&] {
         double at = 20.0;
-        for (int i = 0; i < 10 && title_process() == nullptr; ++i) FrameAt(at += 0.002);
+        for (int i = 0; i < 10 && title_process() == nullptr; ++i) RunFrameAt(at += 0.002);
         ASSERT_NE(title_screen(), nullptr);
         OpenAllTitleFlags();
         const TitleItem* gallery = nullptr;
@@ -157,7 +157,7 @@ TEST_P(PartMenuChoiceTest, IsNotTakenAgainByTheTitle) {
         CMenu* menu = CMenu::Active();
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->items().size(), 2u);
-        for (int i = 0; i < 4; ++i) FrameAt(at += 1.0 / 30);
+        for (int i = 0; i < 4; ++i) RunFrameAt(at += 1.0 / 30);
         menu->selection = 0;
         if (by_click) {
             gpu::Rect row;
@@ -169,7 +169,7 @@ TEST_P(PartMenuChoiceTest, IsNotTakenAgainByTheTitle) {
         ASSERT_TRUE(PlayUntil(
             at, [] { return Logged("title: mecall 0"); }, 0))
             << LogText();
-        for (int i = 0; i < 30; ++i) FrameAt(at += 1.0 / 30);
+        for (int i = 0; i < 30; ++i) RunFrameAt(at += 1.0 / 30);
         const std::string log = LogText();
         EXPECT_EQ(log.find("title: pick", log.find("title: mecall 0")), std::string::npos)
             << "the title took the choice again:\n"
@@ -191,14 +191,14 @@ TEST_F(SamplePlayTest, TheSaveMenuOverTheSceneAnswersItsColumnsAndTabs) {
     RunProgram([&] {
         double at = 30.0;
         ASSERT_TRUE(OpenSystemMenuOverScene(at)) << LogText();
-        for (int i = 0; i < 3; ++i) FrameAt(at += 0.05);
+        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.05);
         auto system = vessik::toplevel_menu_stack().front();
         const menu2::GridT save_row{0, 0};
         system->widget().on_select(system->widget(), /*decide=*/true, &save_row, false);
         auto save = std::dynamic_pointer_cast<vessik::save_load_menu_t>(
             vessik::toplevel_menu_stack().front());
         ASSERT_NE(save, nullptr);
-        for (int i = 0; i < 3; ++i) FrameAt(at += 0.05);
+        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.05);
         EXPECT_TRUE(save->command_widget().IsActive());
         EXPECT_TRUE(save->operation_widget().IsActive());
         EXPECT_TRUE(save->widget().IsActive()) << "the page tabs";
@@ -207,7 +207,7 @@ TEST_F(SamplePlayTest, TheSaveMenuOverTheSceneAnswersItsColumnsAndTabs) {
         const menu2::rect_f back = save->command_widget().CellRect({0, 2});
         const std::size_t before = vessik::toplevel_menu_stack().size();
         ClickThrough(at, int((back.left + back.right) / 2), int((back.top + back.bottom) / 2));
-        for (int i = 0; i < 5; ++i) FrameAt(at += 0.05);
+        for (int i = 0; i < 5; ++i) RunFrameAt(at += 0.05);
         EXPECT_LT(vessik::toplevel_menu_stack().size(), before) << "もどる closed nothing";
         system.reset();
         save.reset();

@@ -40,7 +40,7 @@ protected:
     // and runs frames from clock time `at` on (a few milliseconds apart)
     // until the sample scene's script process runs; whether it does.
     bool StartSampleScene(double& at) {
-        for (int i = 0; i < 10 && title_process() == nullptr; ++i) FrameAt(at += 0.002);
+        for (int i = 0; i < 10 && title_process() == nullptr; ++i) RunFrameAt(at += 0.002);
         const TitleScreen* screen = title_screen();
         if (title_process() == nullptr || screen == nullptr) return false;
         const TitleItem* start = nullptr;
@@ -54,7 +54,7 @@ protected:
             return title_process() == nullptr && NewestScriptProcess() != nullptr &&
                    script != nullptr && std::string_view(script) == "trial";
         };
-        for (int i = 0; i < 10 && !in_scene(); ++i) FrameAt(at += 0.002);
+        for (int i = 0; i < 10 && !in_scene(); ++i) RunFrameAt(at += 0.002);
         return in_scene();
     }
 
@@ -65,7 +65,7 @@ protected:
         _SetSystemFlag(/*save allowed=*/1, true);
         _SetSystemFlag(/*load allowed=*/0, true);
         if (!StartSampleScene(at)) return false;
-        for (int i = 0; i < 10; ++i) FrameAt(at += 0.05);
+        for (int i = 0; i < 10; ++i) RunFrameAt(at += 0.05);
         return app::title_menus().toggle_system_menu();
     }
 
@@ -75,7 +75,7 @@ protected:
         PointerTo(640, 620);
         for (const bool released : {false, true}) {
             RawButton(0, released);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
         }
     }
     // Runs frames from `at` on, clicking every `click_every`-th one (0:
@@ -83,7 +83,7 @@ protected:
     bool PlayUntil(double& at, const std::function<bool()>& done, int click_every) {
         for (int frame = 1; frame <= 300 && !done(); ++frame) {
             if (click_every > 0 && frame % click_every == 0) ClickMessageWindow(at);
-            FrameAt(at += 1.0 / 30);
+            RunFrameAt(at += 1.0 / 30);
         }
         return done();
     }

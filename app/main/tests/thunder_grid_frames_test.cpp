@@ -31,7 +31,7 @@ TEST_F(EffectTestRunTest, EffectFiftyOneStrikesAThunderGridOfThree) {
     RunEffectTest(0, "", [&](double& at) {
         EXPECT_GE(CountEffects<CLightningVolt>(), 39) << "the sample's own grid: 13 cells of 3";
         app::captured_picture_t before;
-        for (int frame = 0; frame < 40; ++frame) before = FrameAt(at += 1.0 / 30);
+        before = FramesAt(at, 40, 1.0 / 30);
         const std::set<const CThunderBall*> old = Balls();
         const int boltsBefore = CountEffects<CLightningVolt>();
 

@@ -23,7 +23,7 @@ TEST_F(EffectTestRunTest, EffectFortyThreeRaisesAnUpperCutPillarBesideThePlayer)
         // The script's own effects, its own pillar behind the player among
         // them, are cleared first, so that the one pillar is this one.
         ClearAllEffects();
-        FrameAt(at += 1.0 / 30);
+        RunFrameAt(at += 1.0 / 30);
         // Ten units to the player's left over the water, twice the normal
         // size: on the right the scene's trap circle glows on the floor,
         // and the pillar's light would add little to its white.
