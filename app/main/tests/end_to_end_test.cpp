@@ -95,9 +95,9 @@ void ExpectLines(const std::string& text, std::initializer_list<const char*> lin
 
 TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     const fs::path home = solvenk::testing::TempHome();
-    // Long enough that the first copy still runs when the second starts, even
-    // on a slow, loaded machine.
-    const pid_t first = Start("8");
+    // The first copy runs until it is asked to quit, so that it still holds
+    // the lock while the second runs, however slow the machine.
+    const pid_t first = Start("600");
     ASSERT_GT(first, 0);
     // The second copy starts once the first has started its log afresh and
     // holds the single-instance lock: once its entry script ran.
@@ -112,6 +112,9 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     EXPECT_EQ(Wait(second), 0);
     EXPECT_EQ(ReadLog(log).rfind(before_second, 0), 0u) << "the second copy touched the log";
 
+    // A termination signal is a quit request: the first copy ends as it
+    // would at the end of its run.
+    kill(first, SIGTERM);
     Wait(first);
     const std::string text = ReadLog(log);
     ExpectLines(text,
