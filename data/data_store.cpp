@@ -172,10 +172,12 @@ void reset_sections() {
     s.fvalue.reset();
     s.svalue.reset();
     keyed_engines().clear();
-    // The bag's limit comes from the battle configuration; storage takes the
-    // base size of the storage settings the scripts gave (the bag's while
-    // they gave none); the delivery box has none.
-    const auto bag_limit = static_cast<std::uint32_t>(battle_config().get_int(15, -1));
+    // The bag starts without a count limit until a script sets one
+    // (DAT_SetItemLimit): entry 15 of the battle configuration is the trade
+    // rate of the items that are not equipment, not a count. Storage takes
+    // the base size of the storage settings the scripts gave (the bag's
+    // while they gave none); the delivery box has none.
+    const std::uint32_t bag_limit = kNoItemLimit;
     // The settings are asked of the scripts here when they are due (the
     // start, and after every game data reset).
     const storage_settings_t storage = storage_settings();

@@ -9,16 +9,16 @@ void fld_t::load_locked() {
 }
 
 void fld_t::load() {
-    table_ = vdl_load_table(name_.c_str(), container_, record_size_);
+    table_ = std::make_shared<vdl_table_t>(vdl_load_table(name_.c_str(), container_, record_size_));
 }
 
 std::uint8_t* fld_t::writable_records_begin() {
-    if (table_.begin == nullptr) return nullptr;
-    return table_.buffer.data() + (table_.begin - table_.buffer.data());
+    if (!table_ || table_->begin == nullptr) return nullptr;
+    return table_->buffer.data() + (table_->begin - table_->buffer.data());
 }
 
 void fld_t::release() {
-    table_ = vdl_table_t{};
+    table_.reset();
 }
 
 void fld_unload(fld_t& table) {

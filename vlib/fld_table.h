@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -38,8 +39,13 @@ public:
     }
 
     // The loaded records (both null when there are none).
-    const std::uint8_t* records_begin() const { return table_.begin; }
-    const std::uint8_t* records_end() const { return table_.end; }
+    const std::uint8_t* records_begin() const { return table_ ? table_->begin : nullptr; }
+    const std::uint8_t* records_end() const { return table_ ? table_->end : nullptr; }
+
+    // Shared ownership of the loaded records: views into them stay valid for
+    // as long as the holder keeps this, even past an unload (the next use
+    // then loads a fresh copy). Empty while nothing is loaded.
+    std::shared_ptr<const void> hold() const { return table_; }
 
 protected:
     // Reads the records through vdl_load_table and keeps them.
@@ -52,7 +58,7 @@ protected:
     // Both null when there are none.
     std::uint8_t* writable_records_begin();
     std::uint8_t* writable_records_end() {
-        return writable_records_begin() + (table_.end - table_.begin);
+        return writable_records_begin() + (records_end() - records_begin());
     }
 
 private:
@@ -64,7 +70,8 @@ private:
     bool container_;
     std::uint32_t record_size_;
     std::atomic<bool> loaded_ = false;
-    vdl_table_t table_;
+    // Null while unloaded; shared with the holders of hold().
+    std::shared_ptr<vdl_table_t> table_;
 };
 
 // Releases a loaded table's records once, under its lock; the next use loads

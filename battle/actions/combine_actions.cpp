@@ -15,6 +15,7 @@
 #include "battle/resolver/action_services.h"
 #include "battle/resolver/action_streams.h"
 #include "battle/resolver/value_changes.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/units/cell_search.h"
 #include "battle/units/npc_unit.h"
@@ -88,7 +89,7 @@ act::text_t combined_line(const unit::unit_t& unit, const std::string& plain) {
 void push_marker_update(act::action_t& act) {
     auto marker = std::make_unique<act::update_marker_t>();
     marker->set_mode = false;
-    marker->mode = static_cast<std::int32_t>(data::dungeon_instance().get().floor_value & 1u);
+    marker->mode = (data::dungeon_instance().get().floor_value & kRevealsMap) != 0 ? 1 : 0;
     act.suborders.push_back(std::move(marker));
 }
 

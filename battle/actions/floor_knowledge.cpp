@@ -18,6 +18,7 @@
 #include "battle/logic/logic_log.h"
 #include "battle/resolver/forced_reach.h"
 #include "battle/resolver/use_context.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
 #include "battle/view/logic_zone.h"
@@ -66,10 +67,6 @@ constexpr std::uint32_t kNoForgetting = 0x01u;
 constexpr std::uint8_t kObjectUnit = 0x02;
 // Bit 0 of byte 71 of a trap record: the trap hides again.
 constexpr std::uint8_t kHidesAgain = 0x01;
-// The map-state byte of the dungeon record: bit 0 the marker display, the
-// low four bits forgotten with the map.
-constexpr std::uint32_t kMarkerDisplay = 0x01u;
-constexpr std::uint32_t kForgottenMapBits = 0x0Fu;
 
 // The removal's kind bits.
 constexpr std::int32_t kHideUnits = 1 << 1;
@@ -109,7 +106,7 @@ void push_marker_update(act::action_t& act, std::uint32_t flags) {
     auto marker = std::make_unique<act::update_marker_t>();
     marker->set_mode = true;
     marker->mode = static_cast<std::int32_t>(flags);
-    marker->refresh_flag = (data::dungeon_instance().get().floor_value & kMarkerDisplay) != 0;
+    marker->refresh_flag = (data::dungeon_instance().get().floor_value & kRevealsMap) != 0;
     marker->extra = std::numeric_limits<double>::quiet_NaN();
     act.suborders.push_back(std::move(marker));
 }
@@ -222,7 +219,7 @@ bool forget_map_t::global_before_compute(target_list_t& /*targets*/) {
         if (forced && party && act != nullptr) act->user.voices.push_back(kNotForgottenCue);
         return false;
     }
-    data::dungeon_instance().change().floor_value &= ~kForgottenMapBits;
+    data::dungeon_instance().change().floor_value &= ~kMapStateBits;
 
     floor_state_t& floor = system->floor_state;
     const bool was = (floor.words[0] & kMapFlag) != 0;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
@@ -25,12 +26,6 @@ namespace {
 
 using Interface::command_kind_t;
 using Interface::role_t;
-
-// Reveal flags of the dungeon record.
-constexpr std::uint32_t kRevealMap = 0x01;
-constexpr std::uint32_t kMarkEnemies = 0x02;
-constexpr std::uint32_t kMarkTraps = 0x04;
-constexpr std::uint32_t kMarkItems = 0x08;
 
 // Enemies with this passive never carry a marker.
 constexpr info::passive kUnmarkedPassive = 85;
@@ -101,17 +96,17 @@ bool change_items_at_floor_start(system_t& system) {
 
 void show_start_markers(system_t& system) {
     const std::uint32_t reveal = data::dungeon_instance().get().floor_value;
-    if ((reveal & kRevealMap) != 0)
+    if ((reveal & kRevealsMap) != 0)
         if (stratum::implement_t* layout = system.floor_holder().layout()) layout->reveal_map();
 
     std::set<std::uint32_t> ids;
     for (const auto& [cell, object] : system.lowers.entries()) {
         const std::int32_t kind = object->current_record() ? object->current_record().kind() : -1;
-        if (((reveal & kMarkTraps) != 0 && kind == 3) ||
-            ((reveal & kMarkItems) != 0 && kind >= 6 && kind <= 11))
+        if (((reveal & kMarksTraps) != 0 && kind == 3) ||
+            ((reveal & kMarksItems) != 0 && kind >= 6 && kind <= 11))
             ids.insert(object->id());
     }
-    if ((reveal & kMarkEnemies) != 0) {
+    if ((reveal & kMarksEnemies) != 0) {
         for (const auto& [id, object] : system.units) {
             const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(object.get());
             if (enemy == nullptr) continue;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
@@ -50,9 +51,7 @@ void show_player_hud(system_t& system, const std::shared_ptr<unit::player_unit_t
         reveal.ints = {static_cast<std::int32_t>(system.floor_state.words[0])};
         const driver::node_ptr revealed = ui.push(role_t::setup, std::move(reveal));
         Interface::command_t actors = hud_command(command_kind_t::actor_switch);
-        // The expedition record keeps the floor's reveal flags as its floor
-        // value; bit 0 reveals the floor map.
-        actors.flag = (data::dungeon_instance().get().floor_value & 1u) != 0;
+        actors.flag = (data::dungeon_instance().get().floor_value & kRevealsMap) != 0;
         ui.push(role_t::setup, std::move(actors), revealed);
 
         if (gained) {

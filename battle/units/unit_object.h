@@ -100,6 +100,9 @@ public:
     std::shared_ptr<std::int32_t> hide_token;
 
 protected:
+    // Makes `record` the current record, holding the table it lies in.
+    void replace_current_record(const info::unitinf_t& record);
+
     info::unitinf_t current_record_;
 
 private:
@@ -107,6 +110,11 @@ private:
     std::uint32_t id_;
     std::shared_ptr<void> attachment_;
     info::unitinf_t base_record_;
+    // The records are views into "btUnit"; these keep the loaded tables they
+    // were taken from, so that an object kept past a game-data reset (which
+    // unloads the tables) still reads its own records.
+    std::shared_ptr<const void> base_table_;
+    std::shared_ptr<const void> current_table_;
 };
 
 // A floor object that is not a unit: always one cell.

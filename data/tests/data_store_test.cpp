@@ -179,12 +179,13 @@ TEST_F(DataStoreTest, RootThatIsNotAMapFailsAfterTheReset) {
 TEST_F(DataStoreTest, ResetSetsTheFixedEntriesAndLimits) {
     std::vector<std::string> config = data_test::ConfigElements();
     config[2] = data_test::Int(3);
-    config[15] = data_test::Int(60);
+    // Entry 15 is a trade rate, never the bag's count.
+    config[15] = data_test::Single(1.0f);
     WriteConfig(config);
     reset_game_data();
     EXPECT_EQ(ivalue_section(), (ivalue_vector_t{0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 3}));
-    EXPECT_EQ(sections().items.get().limit, 60u);
-    EXPECT_EQ(sections().strage.get().limit, 60u);
+    EXPECT_EQ(sections().items.get().limit, kNoItemLimit);
+    EXPECT_EQ(sections().strage.get().limit, kNoItemLimit) << "no storage settings: the bag's";
     EXPECT_EQ(sections().delivery.get().limit, kNoItemLimit);
     EXPECT_EQ(game_style().style_valid, 1);
     EXPECT_FALSE(sections().pc.bytes_valid());

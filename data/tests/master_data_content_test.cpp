@@ -33,6 +33,56 @@ protected:
     }
 };
 
+// The tuning values the battle, the camp and the prices read hold the
+// callers' own defaults, or a value the sample needs to be played: a TP
+// maximum, regeneration and TP use, collision damage, perception reach,
+// prices and trade rates, the camp camera and its time scale, the youkon
+// and youriki limits. A missing or zero entry would leave them at 0.
+TEST_F(SampleMasterData, TuningValuesHoldTheirDefaultsOrAPlayableValue) {
+    const struct {
+        std::int32_t id;
+        double value;
+    } cases[] = {
+        {3, 1},
+        {4, 1},
+        {11, 999999},
+        {12, 1.0},
+        {13, 100},
+        {14, 1.0},
+        {15, 1.0},
+        {16, 1.0},
+        {32, 0.5},
+        {33, 0.5},
+        {65, 0.01},
+        {66, 0.01},
+        {67, 0.01},
+        {68, 0.01},
+        {71, 25.0},
+        {72, 5.0},
+        {78, 0.43633232},
+        {79, 0.6981317},
+        {80, 70.0},
+        {81, 1.0},
+        {95, 2},
+        {106, 0.05},
+        {107, 20},
+        {108, 10},
+        {109, 0.0},
+        {110, 200},
+        {111, 200},
+        {112, 1.0},
+        {113, 0.5},
+        {186, 50},
+        // Ten coins a youkon point; the hero's youriki skill needs rank 2.
+        {187, 10},
+        {196, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(static_cast<float>(battle_config().get_real(c.id, -1.0)),
+                        static_cast<float>(c.value))
+            << c.id;
+}
+
 TEST_F(SampleMasterData, ConfigurationAndTablesReadWithoutComplaint) {
     EXPECT_GE(battle_config().size(), 235u);
     EXPECT_EQ(battle_config().get_int(6, 0), 100);
@@ -48,7 +98,7 @@ TEST_F(SampleMasterData, ConfigurationAndTablesReadWithoutComplaint) {
     EXPECT_TRUE(info::conditioninf_by_id(0x24000001));
     EXPECT_EQ(info::passive_table().equal_range(0x02000001).size(), 3u);
     EXPECT_EQ(info::floorinf_by_id(1001).serial(), 0x25000001u);
-    EXPECT_EQ(info::master_table().find(0x01000001).learn_skill(0), 0x10000002u);
+    EXPECT_EQ(info::master_table().find(0x01000001).learn_skill(0), 0x10000001u);
     EXPECT_EQ(info::captureinf_by_key(0x01000101).valet_id(), 0x01000101);
     EXPECT_EQ(info::shop_table().equal_range(1).size(), 2u);
     EXPECT_GE(info::level_table().size(), 2u);

@@ -65,6 +65,21 @@ TEST_F(DataLoadTest, TableLoadsOnceAndUnloadReleasesOnce) {
     EXPECT_EQ(Log(), L"");
 }
 
+TEST_F(DataLoadTest, AHoldKeepsTheRecordsPastAnUnloadAndTheNextUseLoadsAfresh) {
+    WriteLoose("data/item.dat", Fld1(4, "aaaabbbb"));
+    CountingTable table;
+    EXPECT_EQ(table.hold(), nullptr) << "nothing loaded, nothing held";
+    table.ensure_loaded();
+    const std::shared_ptr<const void> hold = table.hold();
+    const std::uint8_t* kept = table.records_begin();
+    fld_unload(table);
+    EXPECT_EQ(table.records_begin(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept), 8), "aaaabbbb");
+    table.ensure_loaded();
+    EXPECT_NE(table.records_begin(), kept);
+    EXPECT_NE(table.hold(), hold);
+}
+
 TEST_F(DataLoadTest, ConcurrentFirstUsesLoadOnceAndAllSeeTheRecords) {
     WriteLoose("data/item.dat", Fld1(4, "aaaabbbb"));
     CountingTable table;

@@ -145,7 +145,7 @@ TEST_F(FloorKnowledgeTest, PermanentDetectionSetsTheBaseWordAndTimedDetectionAdd
     ASSERT_EQ(markers.size(), 1u);
     EXPECT_TRUE(markers[0]->set_mode);
     EXPECT_EQ(markers[0]->mode, static_cast<std::int32_t>(floor().words[0]));
-    EXPECT_TRUE(markers[0]->refresh_flag) << "bit 0 of the map-state byte";
+    EXPECT_TRUE(markers[0]->refresh_flag) << "bit 8: the floor map revealed";
 
     ASSERT_TRUE(Run<logic::detector_t>(player_, Row(16, 0x03, 0x7FFFFFFF)));
     EXPECT_EQ(Lines<4>(), std::vector<std::string>{"The map is clear"}) << "bit 0 names no flag";
@@ -218,6 +218,23 @@ TEST_F(FloorKnowledgeTest, JammingTakesFlagsEverywhereAndDropsTheEntriesItEmptie
     EXPECT_TRUE(Lines<4>().empty());
 }
 
+TEST_F(FloorKnowledgeTest, TheMarkerRefreshIsForcedByTheRevealedMapBitOfTheExpeditionsCopy) {
+    // The copy's low byte holds the floor's turn-end flags (an easy floor
+    // keeps 1 HP with bit 2, caps losses with bit 4); only bit 8 forces.
+    const struct {
+        std::uint32_t floor_value;
+        bool forced;
+    } cases[] = {{0x001, false}, {0x0FF, false}, {0x100, true}, {0x1FF, true}};
+    for (const auto& c : cases) {
+        data::dungeon_instance().change().floor_value = c.floor_value;
+        floor().words[2] = 0;
+        ASSERT_TRUE(Run<logic::detector_t>(player_, Row(16, 0x04, 0x7FFFFFFF)));
+        const auto markers = Suborders<act::update_marker_t>();
+        ASSERT_EQ(markers.size(), 1u) << c.floor_value;
+        EXPECT_EQ(markers[0]->refresh_flag, c.forced) << c.floor_value;
+    }
+}
+
 TEST_F(FloorKnowledgeTest, ForgettingKeepsBits6And7AndAnotherWordsRevealSilencesTheFade) {
     data::dungeon_instance().change().floor_value = 0x11F;
     struct case_t {
@@ -235,7 +252,8 @@ TEST_F(FloorKnowledgeTest, ForgettingKeepsBits6And7AndAnotherWordsRevealSilences
         EXPECT_TRUE(floor().entries.empty());
         EXPECT_EQ(floor().words[0], 0xC0u | c.difficulty_word);
         EXPECT_EQ(Lines<4>(), c.lines);
-        EXPECT_EQ(data::dungeon_instance().get().floor_value, 0x110u);
+        EXPECT_EQ(data::dungeon_instance().get().floor_value, 0x01Fu)
+            << "the map state goes, the turn-end flags stay";
     }
 }
 

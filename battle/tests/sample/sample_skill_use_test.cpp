@@ -508,8 +508,10 @@ TEST_F(SampleBattleTurns, ThreeTurnsAgainstTwoRatsRepeatAfterTheGameWasSavedAndR
     const float dp_gained = battle::unit::player_dp_stored() - dp_before;
     EXPECT_FLOAT_EQ(dp_gained, 7.5f) << first[1] << first[2];
     // Both rats strike 1 in the first turn, the one left in the second;
-    // the blasts cost 6 MP each and the strike 3.
-    EXPECT_EQ(hero_->hp(), 117.0);
+    // the blasts cost 6 MP each and the strike 3. The hero regenerates at
+    // the configuration's rates (a whole HP each time the accrued share of
+    // his maximum passes the base): 120 - 3 + 2.
+    EXPECT_EQ(hero_->hp(), 119.0);
     EXPECT_EQ(battle::unit::player_mp_stored(), 5);
     const double hero_hp = hero_->hp();
 

@@ -148,11 +148,13 @@ TEST_F(FloorStartTest, MarkersFollowTheRevealFlags) {
         std::uint32_t reveal;
         std::vector<std::int32_t> marked;
     } cases[] = {
-        {0x00, {}},
-        {0x04, {id(trap)}},
-        {0x08, {id(item), id(other_item)}},
-        {0x02, {id(enemy->id())}},
-        {0x0E, {id(trap), id(item), id(other_item), id(enemy->id())}},
+        {0x000, {}},
+        {0x400, {id(trap)}},
+        {0x800, {id(item), id(other_item)}},
+        {0x200, {id(enemy->id())}},
+        {0xE00, {id(trap), id(item), id(other_item), id(enemy->id())}},
+        // The low byte holds the floor's turn-end flags, never a reveal.
+        {0x0FF, {}},
     };
     for (const auto& c : cases) {
         data::dungeon_instance().change().floor_value = c.reveal;

@@ -91,4 +91,30 @@ TEST_F(UnitObjectTest, ATrapShowsItsLimitedTurnsAndAnUnnamedObjectItsRecordId) {
     EXPECT_EQ(limited.display_name(), "(3)");
 }
 
+using UnitRecordTest = battle_test::UnitTablesTest;
+
+TEST_F(UnitRecordTest, AUnitKeptPastItsTablesUnloadStillReadsItsRecords) {
+    WriteRecords(
+        "table btUnit\n"
+        "record\nid 200\nkind 1\nsize 2\nbase_stat[0] 40\n"
+        "record\nid 201\nkind 1\nsize 1\nbase_stat[0] 70\nflags70 2\n");
+    std::int32_t counter = 1;
+    auto kept = std::make_shared<test_unit_t>(unit::unit_t::args_new(
+        nullptr, counter, info::find_unitinf(200), {3, 4}, 2, vessik::battle::seed_t{}, 0x0001));
+    ASSERT_TRUE(kept->set_form(info::find_unitinf(201), false, false, 0));
+
+    // A new game or a load unloads every table while something may still
+    // hold a unit of the old battle.
+    UnloadUnitTables();
+    EXPECT_EQ(kept->base_record().id(), 200);
+    EXPECT_EQ(kept->base_record().size(), 2);
+    EXPECT_EQ(kept->current_record().id(), 201);
+    EXPECT_FLOAT_EQ(kept->current_record().base_stat(0), 70.0f);
+    EXPECT_EQ(kept->current_record().flags70(), 2);
+
+    // The next user reads the table again, apart from the kept records.
+    EXPECT_EQ(info::find_unitinf(200).id(), 200);
+    EXPECT_NE(info::find_unitinf(200), kept->base_record());
+}
+
 }  // namespace

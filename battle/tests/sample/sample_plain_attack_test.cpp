@@ -1,0 +1,84 @@
+// End to end over the sample content: the level-1 hero attacks with the
+// plain attack as his basic attack and it hits the rat in front; the venom
+// bite's poison stays on an ordinary rat for some turns, takes 3 HP at the
+// end of each, and wears off.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/acts/act_orders.h"
+#include "battle/logic/npc_upkeep.h"
+#include "battle/logic/unit_turn.h"
+#include "battle/tests/sample_content_test_support.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace logic = vessik::battle::logic;
+
+constexpr std::int32_t kCaveRat = 0x01000104;
+constexpr std::uint32_t kPlainAttack = 0x10000001;
+constexpr std::int32_t kVenomBite = 0x10000020;
+constexpr std::int32_t kPoison = 0x24000001;
+
+const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
+                                        "#11111#", "#11111#", "#######"};
+
+class SamplePlainAttack : public battle_test::SampleContentTest {
+protected:
+    void SetUp() override {
+        SampleContentTest::SetUp();
+        StartInRoom(kRoom);
+    }
+    static bool Poisoned(const battle::unit::unit_t& unit) {
+        const auto* own = unit.conditions();
+        if (own == nullptr) return false;
+        for (const auto& entry : *own)
+            if (entry.second.id == kPoison) return true;
+        return false;
+    }
+};
+
+TEST_F(SamplePlainAttack, TheLevelOneHerosBasicAttackIsThePlainAttack) {
+    const battle::unit::basic_attack_t& attack = hero_->basic_attack();
+    EXPECT_EQ(attack.skill_id, kPlainAttack);
+    ASSERT_TRUE(attack.skill);
+    EXPECT_EQ(attack.skill.id(), static_cast<std::int32_t>(kPlainAttack));
+}
+
+TEST_F(SamplePlainAttack, TheBasicAttackHitsTheRatInFrontAndOnlyIt) {
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
+    const auto aside = AddEnemy(kCaveRat, 1, 1, kHostile, 20.0);
+    const battle::act::act_list_t acts = logic::unit_turn_basic_attack(hero_, false);
+    std::size_t orders = 0;
+    for (const auto& entry : acts)
+        if (dynamic_cast<const battle::act::action_t*>(entry.get()) != nullptr) ++orders;
+    EXPECT_GE(orders, 1u);
+    EXPECT_LT(rat->hp(), 20.0) << "the rat in front is hit";
+    EXPECT_EQ(aside->hp(), 20.0);
+}
+
+// The rat's upkeep runs once at the end of each of its turns: its
+// conditions advance first (an entry goes once its turns run below zero),
+// then the poison still held takes its absolute 3 HP. Drawn for a ranked
+// rat, the poison holds three turns at least, and it wears off.
+TEST_F(SamplePlainAttack, PoisonTakesThreeHpAtEachTurnEndOfARatAndWearsOff) {
+    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 40.0);
+    ASSERT_EQ(UseSkill(kVenomBite, hero_), 1);
+    ASSERT_TRUE(Poisoned(*rat));
+    int hurting_turns = 0;
+    for (int turn = 0; turn < 10 && Poisoned(*rat); ++turn) {
+        const double before = rat->hp();
+        battle::act::act_list_t acts;
+        logic::enemy_round_upkeep(*rat, acts, nullptr, 1);
+        const double loss = Poisoned(*rat) ? 3.0 : 0.0;
+        EXPECT_EQ(rat->hp(), before - loss) << "turn " << turn;
+        if (loss > 0.0) ++hurting_turns;
+    }
+    EXPECT_FALSE(Poisoned(*rat)) << "the poison wears off";
+    EXPECT_GE(hurting_turns, 3);
+}
+
+}  // namespace
