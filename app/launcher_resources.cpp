@@ -18,9 +18,10 @@ using win::kWsTabStop;
 using win::kWsVisible;
 
 constexpr win::Dword kControl = kWsVisible | kWsTabStop;
-// Pixels of the tab control's strip of labels and of its frame, which a
-// page leaves free.
-constexpr int kTabStripHeight = 30;
+// Pixels of the tab control's strip of labels (with the line under it) and
+// of its frame, which a page leaves free: the strip as the toolkit draws it
+// at the launcher's 9 points.
+constexpr int kTabStripHeight = 38;
 constexpr int kTabFrame = 2;
 constexpr int kAnyId = -1;
 

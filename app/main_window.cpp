@@ -275,7 +275,8 @@ void RefitFrame(win::Hwnd window) {
 
 // Alt pressed and released alone opens the menu: in full screen the pop-up,
 // windowed the main menu at the window's top-left corner (its chosen command
-// arrives as a posted WM_COMMAND). Alt+F4, Alt+Enter and F10 keep their
+// arrives as a posted WM_COMMAND); windowed, Alt and a letter open the bar's
+// menu of that mnemonic. Alt+F4, Alt+Enter and F10 keep their
 // accelerators, since any other key in between cancels: a key whose press
 // an accelerator took comes to the window as the accelerator's command.
 void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win::LParam lparam) {
@@ -287,6 +288,10 @@ void TrackAltAlone(win::Hwnd window, win::Uint message, win::WParam wparam, win:
                 return;
             }
             if (!alt) g_state.alt_alone = false;
+            // Alt and a letter open the bar's menu of that mnemonic.
+            if (wparam >= 'A' && wparam <= 'Z' && !FullScreen() && g_menu != nullptr &&
+                !DisguiseActive())
+                win::OpenToolkitMenuBar(static_cast<char>(wparam));
             return;
         case win::kWmCommand:
             if (win::HiWord(wparam) == 1) g_state.alt_alone = false;

@@ -86,7 +86,7 @@ const win::DialogTemplate kMessagePage = {
          {ControlKind::kStatic, kAnyId, "背景の濃さ", DialogRect(8, 10, 50, 10), kWsVisible},
          {ControlKind::kSlider, 1325, "", DialogRect(60, 7, 120, 16), kControl},
          {ControlKind::kEdit, 1251, "", DialogRect(184, 7, 28, 14), kControl | win::kEsNumber},
-         {ControlKind::kCheckBox, 1264, "ボタンを自動で隠す", DialogRect(216, 8, 76, 12), kControl},
+         {ControlKind::kCheckBox, 1264, "ボタンを自動で隠す", DialogRect(214, 8, 82, 12), kControl},
          {ControlKind::kStatic, kAnyId, "表示速度", DialogRect(8, 30, 50, 10), kWsVisible},
          {ControlKind::kSlider, 1253, "", DialogRect(60, 27, 120, 16), kControl},
          {ControlKind::kEdit, 1255, "", DialogRect(60, 45, 170, 14), kWsVisible},

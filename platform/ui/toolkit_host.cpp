@@ -5,7 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,14 +72,8 @@ void ForwardFocus() {
     FocusXWindow(g_host->sdl_xid);
 }
 
-// Whether the X window is the top level or a window of its own inside it
-// (GDK takes the window manager's focus on a child window of its own).
-bool InsideTopLevel(::Window xid) {
-    GdkWindow* top = gtk_widget_get_window(g_host->top);
-    // None and PointerRoot are no windows.
-    if (top == nullptr || xid == g_host->sdl_xid || xid == None || xid == PointerRoot) return false;
-    const ::Window top_xid = gdk_x11_window_get_xid(top);
-    if (xid == top_xid) return true;
+// The parent of the X window `xid`; 0 when the server does not know it.
+::Window ParentOf(::Window xid) {
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;
@@ -87,7 +83,17 @@ bool InsideTopLevel(::Window xid) {
     const bool known = XQueryTree(XDisplay(), xid, &root, &parent, &children, &count) != 0;
     gdk_x11_display_error_trap_pop_ignored(display);
     if (children != nullptr) XFree(children);
-    return known && parent == top_xid;
+    return known ? parent : 0;
+}
+
+// Whether the X window is the top level or a window of its own inside it
+// (GDK takes the window manager's focus on a child window of its own).
+bool InsideTopLevel(::Window xid) {
+    GdkWindow* top = gtk_widget_get_window(g_host->top);
+    // None and PointerRoot are no windows.
+    if (top == nullptr || xid == g_host->sdl_xid || xid == None || xid == PointerRoot) return false;
+    const ::Window top_xid = gdk_x11_window_get_xid(top);
+    return xid == top_xid || ParentOf(xid) == top_xid;
 }
 
 gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer) {
@@ -126,6 +132,31 @@ void OnAreaPlaced(GtkWidget*, GdkRectangle*, gpointer) {
     NoteWhereTheAreaIs();
 }
 
+// Waits until a window manager that framed the window system's window (shown
+// on its own in full screen) has let it go, which it does by putting it back
+// on the root window after the window was hidden. Taken into the area before,
+// the window would be pulled out of it again by the manager's own reparent
+// and framed anew outside the top level. Without a manager it is on the root
+// already; a manager that never lets go is given up on after two seconds.
+void WaitUntilUnframed() {
+    const ::Window root = gdk_x11_window_get_xid(gdk_get_default_root_window());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (ParentOf(g_host->sdl_xid) != root && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Keeps the held window at the area's corner: a window manager that let it
+// go, or the window system leaving full screen, may still move it to where
+// it lay in the manager's frame after it was taken into the area.
+GdkFilterReturn KeepAtCorner(GdkXEvent* native, GdkEvent*, gpointer) {
+    const auto* event = static_cast<const XEvent*>(native);
+    if (g_host != nullptr && g_host->held && event->type == ConfigureNotify &&
+        event->xconfigure.window == g_host->sdl_xid &&
+        (event->xconfigure.x != 0 || event->xconfigure.y != 0))
+        XMoveWindow(XDisplay(), g_host->sdl_xid, 0, 0);
+    return GDK_FILTER_CONTINUE;
+}
+
 // Puts the window system's window into the area.
 void Hold() {
     SDL_Window* sdl = SDL_GetWindowFromID(g_host->sdl_id);
@@ -136,11 +167,15 @@ void Hold() {
         // A window shown on its own (after full screen) leaves the window
         // manager first.
         SDL_HideWindow(sdl);
+        WaitUntilUnframed();
     }
     gtk_widget_realize(g_host->area);
     GdkWindow* area = gtk_widget_get_window(g_host->area);
     gdk_window_ensure_native(area);
     XReparentWindow(XDisplay(), g_host->sdl_xid, gdk_x11_window_get_xid(area), 0, 0);
+    // Its moves are reported on the toolkit's connection too (the window
+    // system keeps its own selection on its own).
+    XSelectInput(XDisplay(), g_host->sdl_xid, StructureNotifyMask);
     XMapWindow(XDisplay(), g_host->sdl_xid);
     XSync(XDisplay(), False);
     g_host->held = true;
@@ -262,6 +297,7 @@ bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu)
     g_signal_connect(g_host->top, "delete-event", G_CALLBACK(OnDelete), nullptr);
     g_signal_connect(g_host->top, "configure-event", G_CALLBACK(OnConfigure), nullptr);
     g_signal_connect(g_host->area, "size-allocate", G_CALLBACK(OnAreaPlaced), nullptr);
+    gdk_window_add_filter(nullptr, &KeepAtCorner, nullptr);
     // Shown inside, so that the bar's height is known before the first move.
     gtk_widget_show_all(column);
     SetWindowDisplayHost(&ShowHosted);
@@ -272,6 +308,7 @@ bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu)
 void EndWindowHost() {
     if (g_host == nullptr) return;
     SetWindowDisplayHost(nullptr);
+    gdk_window_remove_filter(nullptr, &KeepAtCorner, nullptr);
     Rect rect;
     GetWindowRect(g_host->window, &rect);
     Release(rect, GetWindowFrame(g_host->window));

@@ -153,6 +153,49 @@ void AddSubmenu(GtkWidget* item, Menu& submenu, std::size_t position) {
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
 }
 
+// The bar's item whose mnemonic is `letter` (any case), or its first item
+// for 0; null when there is none.
+GtkWidget* BarItemOf(char letter) {
+    GList* items = gtk_container_get_children(GTK_CONTAINER(g_bar->widget));
+    GtkWidget* found = nullptr;
+    const guint wanted = gdk_keyval_to_lower(gdk_unicode_to_keyval(static_cast<guchar>(letter)));
+    for (GList* at = items; at != nullptr && found == nullptr; at = at->next) {
+        GtkWidget* label = gtk_bin_get_child(GTK_BIN(at->data));
+        const guint mnemonic = GTK_IS_LABEL(label) ? gtk_label_get_mnemonic_keyval(GTK_LABEL(label))
+                                                   : GDK_KEY_VoidSymbol;
+        if (letter == 0 ||
+            (mnemonic != GDK_KEY_VoidSymbol && gdk_keyval_to_lower(mnemonic) == wanted))
+            found = GTK_WIDGET(at->data);
+    }
+    g_list_free(items);
+    return found;
+}
+
+// Opens the item's menu, as its mnemonic does: the bar takes the input and
+// the menu opens with its first item selected. Run as the handler of a key
+// event of ours, since the toolkit opens a menu on the event in hand and the
+// player's key went to the game's window.
+gboolean OpenOnKey(GtkWidget*, GdkEvent*, gpointer item) {
+    // A first item with a submenu, selected, would open it by itself; it is
+    // taken off while the menu opens, and the player opens it with Right or
+    // Enter.
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+    GList* items = menu != nullptr ? gtk_container_get_children(GTK_CONTAINER(menu)) : nullptr;
+    GtkMenuItem* first = items != nullptr ? GTK_MENU_ITEM(items->data) : nullptr;
+    g_list_free(items);
+    GtkWidget* held = first != nullptr ? gtk_menu_item_get_submenu(first) : nullptr;
+    if (held != nullptr) {
+        g_object_ref(held);
+        gtk_menu_item_set_submenu(first, nullptr);
+    }
+    g_signal_emit_by_name(item, "activate-item");
+    if (held != nullptr) {
+        gtk_menu_item_set_submenu(first, held);
+        g_object_unref(held);
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 int TrackToolkitMenu(Menu& menu, Hwnd owner, int x, int y, bool centred) {
@@ -231,16 +274,23 @@ void EndToolkitMenuBar() {
     if (g_bar != nullptr) gtk_widget_destroy(g_bar->widget);
 }
 
-bool OpenToolkitMenuBar() {
+bool OpenToolkitMenuBar(char letter) {
     if (g_bar == nullptr || !gtk_widget_get_mapped(g_bar->widget) || g_open != nullptr)
         return false;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(g_bar->widget));
-    GtkWidget* first = items != nullptr ? GTK_WIDGET(items->data) : nullptr;
-    g_list_free(items);
-    if (first == nullptr) return false;
-    // As the item's mnemonic does: the bar takes the input and the first
-    // menu opens with its first item selected.
-    g_signal_emit_by_name(first, "activate-item");
+    GtkWidget* item = BarItemOf(letter);
+    if (item == nullptr) return false;
+    GtkWidget* top = gtk_widget_get_toplevel(g_bar->widget);
+    GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+    key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+    key->key.time = GDK_CURRENT_TIME;
+    key->key.state = GDK_MOD1_MASK;
+    key->key.keyval = GDK_KEY_VoidSymbol;
+    gdk_event_set_device(
+        key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gtk_widget_get_display(top))));
+    const gulong handler = g_signal_connect(top, "key-press-event", G_CALLBACK(OpenOnKey), item);
+    gtk_main_do_event(key);
+    g_signal_handler_disconnect(top, handler);
+    gdk_event_free(key);
     return true;
 }
 

@@ -60,8 +60,10 @@ bool ToolkitMenuOpen();
 bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu);
 // Gives the window back to the window system and closes the top level.
 void EndWindowHost();
-// Opens the bar's first menu, as Alt alone does; false without a bar shown.
-bool OpenToolkitMenuBar();
+// Opens the bar's menu whose mnemonic is `letter` (any case), as Alt and the
+// letter do, or its first menu for 0, as Alt alone does, with the keyboard
+// on it; false without a bar shown or without such a menu.
+bool OpenToolkitMenuBar(char letter = 0);
 
 // What tests read of the view: the titles (UTF-8) of the windows shown, and
 // whether the window of a dialog is mapped on the screen.

@@ -19,10 +19,11 @@ constexpr const char* kControlKey = "solvenk-control";
 constexpr const char* kRemoteKey = "solvenk-remote";
 
 // Shown in place of the engine's own error page, which would print the
-// failed address, and with it the account parameters of its query.
-constexpr const char* kFailedPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-    "<body><p>ページを表示できませんでした。</p></body></html>";
+// failed address, and with it the account parameters of its query. UTF-8,
+// as the page says (a plain literal would be code page 932 here).
+constexpr const char8_t* kFailedPage =
+    u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+    u8"<body><p>ページを表示できませんでした。</p></body></html>";
 
 // The engine's functions this view calls, from the loaded library.
 struct Engine {
@@ -123,7 +124,7 @@ gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, 
         return TRUE;
     ReportWebNavigateError(ControlOf(view), std::nullopt,
                            failing_uri != nullptr ? failing_uri : "");
-    engine.load_html(view, kFailedPage, "about:blank");
+    engine.load_html(view, reinterpret_cast<const char*>(kFailedPage), "about:blank");
     return TRUE;
 }
 

@@ -150,6 +150,36 @@ TEST_F(ToolkitHostTest, BarAboveTheGameKeysReachTheGameAndTheBarPostsItsCommand)
     EXPECT_TRUE(RunUntil([] { return Seen(win::kWmKeyDown, 'B'); }));
 }
 
+// Alt and a letter open the bar's menu of that mnemonic, where the letter of
+// an item chooses it; Alt alone opens the first menu, where a letter chooses
+// the menu's own item past a first item with a submenu.
+TEST_F(ToolkitHostTest, MnemonicLettersOpenTheBarsMenusAndChooseTheirItems) {
+    constexpr int kAboutCommand = 41002;
+    auto load = std::make_shared<win::Menu>();
+    load->items = {{41003, "Slot &1", false, true, nullptr}};
+    auto help = std::make_shared<win::Menu>();
+    help->items = {{kAboutCommand, "&About", false, true, nullptr}};
+    menu_.items[0].submenu->items.insert(menu_.items[0].submenu->items.begin(),
+                                         {0, "&Load", false, true, load});
+    menu_.items.push_back({0, "&Help", false, true, help});
+    ASSERT_TRUE(win::HostWindowWithMenuBar(window_, sdl_id_, menu_));
+    win::ShowWindow(window_, win::kSwShow);
+    ASSERT_TRUE(RunUntil([] { return win::ToolkitHostShownForTesting(); }));
+    ASSERT_TRUE(RunUntil([this] { return GameHasKeyboard(); }));
+
+    EXPECT_FALSE(win::OpenToolkitMenuBar('Q'));
+    ASSERT_TRUE(win::OpenToolkitMenuBar('H'));
+    ASSERT_TRUE(RunUntil([] { return win::ToolkitMenuOpen(); }));
+    Type("a");
+    EXPECT_TRUE(RunUntil([] { return Seen(win::kWmCommand, kAboutCommand); }));
+    ASSERT_TRUE(RunUntil([] { return !win::ToolkitMenuOpen(); }));
+
+    ASSERT_TRUE(win::OpenToolkitMenuBar());
+    ASSERT_TRUE(RunUntil([] { return win::ToolkitMenuOpen(); }));
+    Type("g");
+    EXPECT_TRUE(RunUntil([] { return Seen(win::kWmCommand, kGoCommand); }));
+}
+
 TEST_F(ToolkitHostTest, FullScreenHasNoBarAndWindowedBringsItBack) {
     ASSERT_TRUE(win::HostWindowWithMenuBar(window_, sdl_id_, menu_));
     win::ShowWindow(window_, win::kSwShow);
