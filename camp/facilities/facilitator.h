@@ -21,6 +21,7 @@ namespace vessik::camp {
 
 class system_t;
 class io_t;
+class balloon_viewer_t;
 
 class facilitator_t {
 public:
@@ -33,7 +34,7 @@ public:
     // The viewers the camp shows (empty where the facility has none).
     virtual std::shared_ptr<const void> make_status_viewer(system_t& system);
     virtual std::shared_ptr<const void> make_money_viewer(system_t& system);
-    virtual std::shared_ptr<const void> make_balloon_viewer(system_t& system);
+    virtual std::shared_ptr<balloon_viewer_t> make_balloon_viewer(system_t& system);
     // Opens the facility's first menu; buzzes when it cannot be made.
     virtual void open_first_menu(system_t& system) = 0;
     // Whether command rows show help balloons.
@@ -49,14 +50,16 @@ public:
 class command_facilitator_t : public facilitator_t {
 public:
     using facilitator_t::facilitator_t;
-    // A command row: the command's code.
-    using row_callback_t = std::function<void(std::int32_t code)>;
+    // A command row: the command's code (the number of its label text),
+    // whether it is enabled and the colour of its enabled row.
+    using row_callback_t =
+        std::function<void(std::int32_t code, bool enabled, std::uint32_t colour)>;
     // Floor items and floor objects lying at the player's feet.
     using floor_lists_t = std::pair<std::vector<data::item_t>, std::vector<const void*>>;
 
     void open_first_menu(system_t& system) override;
-    // The facility's commands, one call of row for each.
-    virtual void list_commands(io_t& io, const row_callback_t& row);
+    // The facility's commands in display order, one call of row for each.
+    virtual void list_commands(io_t& io, const row_callback_t& row) = 0;
     virtual floor_lists_t* floor_lists() { return nullptr; }
     virtual void reset_floor_lists() {}
 };
@@ -91,6 +94,10 @@ public:
     ~camp_t() override;
 
     bool shows_help_balloons() const override { return false; }
+    // Between floors: belongings, configuration, save and load as the
+    // scenario allows, close. Inside a battle the floor lists are refreshed
+    // first and the battle's commands follow.
+    void list_commands(io_t& io, const row_callback_t& row) override;
     floor_lists_t* floor_lists() override;
     void reset_floor_lists() override;
 
@@ -106,6 +113,7 @@ public:
         : dynamic_money_facilitator_t(true, false), money_kind(shop_kind), shop_kind(shop_kind) {}
     // Reports (bought ? 2 : 0) + (sold ? 1 : 0) in "Result".
     ~shop_t() override;
+    void list_commands(io_t& io, const row_callback_t& row) override;
 
     std::int32_t money_kind;
     std::int32_t shop_kind;
@@ -122,6 +130,7 @@ public:
     refinery_t() : dynamic_money_facilitator_t(true, false) {}
     // Reports 1 in "Result" when something was refined, else 0.
     ~refinery_t() override;
+    void list_commands(io_t& io, const row_callback_t& row) override;
 
     std::int32_t money_kind = 0;
     bool used = false;
@@ -130,11 +139,13 @@ public:
 class storage_t : public static_money_facilitator_t {
 public:
     storage_t() : static_money_facilitator_t(true, false) {}
+    void list_commands(io_t& io, const row_callback_t& row) override;
 };
 
 class delivery_t : public static_money_facilitator_t {
 public:
     delivery_t() : static_money_facilitator_t(true, false) {}
+    void list_commands(io_t& io, const row_callback_t& row) override;
 };
 
 // A facility with a background picture.
@@ -149,6 +160,7 @@ public:
     explicit barn_t(std::string name) : dynamic_youkon_facilitator_t(true, false) {
         background_name = std::move(name);
     }
+    void list_commands(io_t& io, const row_callback_t& row) override;
 };
 
 // The shortcut list opened from a dungeon floor.
