@@ -5,6 +5,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/menus/command_menu.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/money_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
 #include "script/script_variables.h"
@@ -36,14 +37,25 @@ constexpr std::int32_t kRecords = command_menu_t::kRecords;
 
 }  // namespace
 
-// The status and money viewers are not built yet: every facility supplies
-// none of them.
+// The status viewer is not built yet: every facility supplies none.
 std::shared_ptr<const void> facilitator_t::make_status_viewer(system_t&) {
     return nullptr;
 }
 
-std::shared_ptr<const void> facilitator_t::make_money_viewer(system_t&) {
+std::shared_ptr<money_viewer_t> facilitator_t::make_money_viewer(system_t&) {
     return nullptr;
+}
+
+std::shared_ptr<money_viewer_t> static_money_facilitator_t::make_money_viewer(system_t& system) {
+    return pre_shared::make<static_money_viewer_t>(system);
+}
+
+std::shared_ptr<money_viewer_t> dynamic_money_facilitator_t::make_money_viewer(system_t& system) {
+    return pre_shared::make<dynamic_money_viewer_t>(system, money_kind, /*refresh_now=*/true);
+}
+
+std::shared_ptr<money_viewer_t> static_youkon_facilitator_t::make_money_viewer(system_t& system) {
+    return pre_shared::make<static_youkon_viewer_t>(system);
 }
 
 std::shared_ptr<balloon_viewer_t> facilitator_t::make_balloon_viewer(system_t& system) {

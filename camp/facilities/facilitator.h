@@ -22,6 +22,7 @@ namespace vessik::camp {
 class system_t;
 class io_t;
 class balloon_viewer_t;
+class money_viewer_t;
 
 class facilitator_t {
 public:
@@ -33,7 +34,7 @@ public:
 
     // The viewers the camp shows (empty where the facility has none).
     virtual std::shared_ptr<const void> make_status_viewer(system_t& system);
-    virtual std::shared_ptr<const void> make_money_viewer(system_t& system);
+    virtual std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system);
     virtual std::shared_ptr<balloon_viewer_t> make_balloon_viewer(system_t& system);
     // Opens the facility's first menu; buzzes when it cannot be made.
     virtual void open_first_menu(system_t& system) = 0;
@@ -64,19 +65,29 @@ public:
     virtual void reset_floor_lists() {}
 };
 
-// They differ only in the money viewer they supply.
+// They differ only in the money viewer they supply: money shown once;
+// the amount of the facility's currency with live previews; money and
+// youkon shown once; money and youkon with live previews.
 class static_money_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
+    std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
 };
 class dynamic_money_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
+    std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
+
+    // The currency of its viewer (0 money, 1 the currency item, 2 the
+    // script's value).
+    std::int32_t money_kind = 0;
 };
 class static_youkon_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
+    std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
 };
+// The live youkon viewer is not built yet: it supplies no money viewer.
 class dynamic_youkon_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
@@ -110,12 +121,13 @@ public:
     // shop kind 0 sells its wares and buys the party's belongings; 2 is an
     // exchange.
     explicit shop_t(std::int32_t shop_kind)
-        : dynamic_money_facilitator_t(true, false), money_kind(shop_kind), shop_kind(shop_kind) {}
+        : dynamic_money_facilitator_t(true, false), shop_kind(shop_kind) {
+        money_kind = shop_kind;
+    }
     // Reports (bought ? 2 : 0) + (sold ? 1 : 0) in "Result".
     ~shop_t() override;
     void list_commands(io_t& io, const row_callback_t& row) override;
 
-    std::int32_t money_kind;
     std::int32_t shop_kind;
     bool sold = false;    // the party bought something
     bool bought = false;  // the party sold something
@@ -132,7 +144,6 @@ public:
     ~refinery_t() override;
     void list_commands(io_t& io, const row_callback_t& row) override;
 
-    std::int32_t money_kind = 0;
     bool used = false;
 };
 
