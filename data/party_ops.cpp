@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <iterator>
 
+#include "data/camp_switch.h"
 #include "data/config.h"
 #include "data/data_io.h"
 #include "data/data_store.h"
@@ -116,6 +117,9 @@ bool _BTL_SetActivePlayer(std::int32_t id) {
     if (id == 0) return false;
     if (battle_running()) return running_battle()->set_active_player(id);
     set_ivalue(kActivePlayerVar, id);
+    // Without a battle the switch always succeeds; the camp's menus still
+    // learn the new character.
+    if (camp_switch().camp_running()) camp_switch().player_switched(id);
     return true;
 }
 
@@ -274,7 +278,10 @@ void _BTL_TestStatus2(std::int32_t level, double hp_share, std::int32_t mp, std:
     level_t player = pc_level();
     set_level_at_threshold(player, level, player_cap());
     store_pc(player);
-    const double max_hp = data_io()->player_max_hp();
+    // The maximum the item and status views show; without an open one the
+    // share fills to the top.
+    io_t* io = data_io();
+    const double max_hp = io != nullptr ? io->hp().maximum : DBL_MAX;
     status_value_t& status = status_instance().change();
     status.hp = hp_share < 1.0 ? std::max(1.0, hp_share * max_hp + 0.5) : DBL_MAX;
     status.first = mp;

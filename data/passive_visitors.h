@@ -52,15 +52,16 @@ private:
 };
 
 // Whether the player holds a passive of kind 107, asked of the captured
-// interface (by default the one registered when the forwarder is made).
+// interface (by default the one open when the forwarder is made); false
+// without one.
 class io_forwarder {
 public:
-    io_forwarder() : io_(*vessik::data::data_io()) {}
-    explicit io_forwarder(vessik::data::data_io_i& io) : io_(io) {}
-    bool operator()() const { return io_.player_has_passive_107(); }
+    io_forwarder() : io_(vessik::data::data_io()) {}
+    explicit io_forwarder(vessik::data::io_t* io) : io_(io) {}
+    bool operator()() const { return io_ != nullptr && io_->has_passive_107(); }
 
 private:
-    vessik::data::data_io_i& io_;
+    vessik::data::io_t* io_;
 };
 
 }  // namespace info

@@ -54,7 +54,6 @@
 #include "battle/resolver/effect_resolution.h"
 #include "battle/resolver/skill_resolver.h"
 #include "battle/system/battle_services.h"
-#include "battle/system/camp_switch.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/save_services.h"
 #include "battle/system/screen_settle.h"
@@ -71,6 +70,7 @@
 #include "core/registry_values.h"
 #include "core/script_requests.h"
 #include "core/shell.h"
+#include "data/camp_switch.h"
 #include "data/data_io.h"
 #include "data/data_store.h"
 #include "data/game_data_reset.h"
@@ -434,7 +434,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::camp::scenario_links_seam(),
         &vessik::camp::notice_box_seam(),
         // The battle's.
-        &vessik::battle::camp_switch_seam(),
+        &vessik::data::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
         &vessik::battle::skill_resolver_seam(),
         &vessik::battle::ai_evaluators_seam(),
@@ -467,14 +467,21 @@ public:
     void reset_wheel_reference() override { ResetWheelAccumulator(); }
 };
 
-// The camp's notices show in the scenario's top-level notice box until the
-// screen interface's own box exists.
+// The camp's notices and questions show in the scenario's top-level message
+// boxes until the screen interface's own boxes exist.
 class camp_notice_box_t final : public vessik::camp::notice_box_i {
 public:
     void notice(const char* text, std::function<void()> closed) override {
         vessik::ShowNotice(/*player=*/true, text, nullptr, [closed = std::move(closed)](int) {
             if (closed) closed();
         });
+    }
+    bool query(const char* first, const char* second,
+               std::function<void(bool yes)> answer) override {
+        vessik::AskYesNo(
+            /*player=*/true, std::string(first) + "\n" + second,
+            [answer = std::move(answer)](int result) { answer(result == ::ui::kIdYes); });
+        return true;
     }
 };
 
@@ -671,7 +678,7 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // the scenario player.
     vessik::data::set_data_io(&vessik::camp::camp_data_io_service());
     vessik::data::set_camp_reset(&vessik::camp::camp_reset_service());
-    vessik::battle::set_camp_switch(&vessik::camp::camp_switch_service());
+    vessik::data::set_camp_switch(&vessik::camp::camp_switch_service());
     static camp_scenario_links_t camp_scenario_links;
     vessik::camp::set_scenario_links(&camp_scenario_links);
     static camp_notice_box_t camp_notice_box;

@@ -4,12 +4,12 @@
 #include "battle/ai/range_table.h"
 #include "battle/logic/logic_config.h"
 #include "battle/system/battle_record.h"
-#include "battle/system/camp_switch.h"
 #include "battle/system/floor_attributes.h"
 #include "battle/system/floor_start.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/player_setup.h"
 #include "battle/system/system.h"
+#include "data/camp_switch.h"
 #include "data/deviltry.h"
 #include "data/item_ops.h"
 
@@ -31,7 +31,7 @@ public:
     // The switch in mode 1; the camp's listeners learn the new character.
     bool set_active_player(std::int32_t id) override {
         if (!switch_player(kSwitchPlacement, false, id)) return false;
-        if (camp_switch().camp_running()) camp_switch().player_switched(id);
+        if (data::camp_switch().camp_running()) data::camp_switch().player_switched(id);
         return true;
     }
     bool place_player(std::int32_t x, std::int32_t z, std::int32_t direction,

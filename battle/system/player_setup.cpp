@@ -7,7 +7,6 @@
 
 #include "battle/logic/logic_condition_emitters.h"
 #include "battle/system/auto_save.h"
-#include "battle/system/camp_switch.h"
 #include "battle/system/party_conditions.h"
 #include "battle/system/player_hud.h"
 #include "battle/system/system.h"
@@ -19,6 +18,7 @@
 #include "battle/units/valet_unit.h"
 #include "battle/view/logic_view_entries.h"
 #include "core/log.h"
+#include "data/camp_switch.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
@@ -275,7 +275,7 @@ bool switch_player(std::int32_t mode, bool force, std::int32_t character) {
         data::set_ivalue(0, character);
         return true;
     }
-    if (!force && !system->driver_idle() && !camp_switch().camp_running()) return false;
+    if (!force && !system->driver_idle() && !data::camp_switch().camp_running()) return false;
     const auto previous = active_player(*system);
     if (!previous) {
         const setup_result_t result = set_player(*system, character, {-1, -1}, 4, false);

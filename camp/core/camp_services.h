@@ -4,7 +4,7 @@
 // camp's menus.
 #pragma once
 
-#include "battle/system/camp_switch.h"
+#include "data/camp_switch.h"
 #include "data/data_io.h"
 #include "data/game_data_reset.h"
 
@@ -12,7 +12,7 @@ namespace vessik::camp {
 
 data::camp_reset_i& camp_reset_service();
 // The running camp's interface; idle answers while no camp runs.
-data::data_io_i& camp_data_io_service();
-battle::camp_switch_i& camp_switch_service();
+data::open_io_i& camp_data_io_service();
+data::camp_switch_i& camp_switch_service();
 
 }  // namespace vessik::camp

@@ -11,12 +11,13 @@ public:
     void reset_wheel_reference() override {}
 };
 
-// Without a box the notice is dismissed at once.
+// Without a box the notice is dismissed at once and no question is asked.
 class no_box_t final : public notice_box_i {
 public:
     void notice(const char*, std::function<void()> closed) override {
         if (closed) closed();
     }
+    bool query(const char*, const char*, std::function<void(bool)>) override { return false; }
 };
 
 no_scenario_t g_no_scenario;

@@ -21,14 +21,18 @@ void set_scenario_links(scenario_links_i* links);
 scenario_links_i& scenario_links();
 const core::seam_base_t& scenario_links_seam();
 
-// The box that tells the player something and runs closed once it was
-// dismissed. The screen interface's notice box (owned by the camp's core)
-// is not built yet; the program's start-up registers the scenario's
-// top-level notice box in its place.
+// The boxes of the camp: a notice that tells the player something and runs
+// closed (may be empty) once it was dismissed, and a yes/no question of two
+// texts that hears the answer. The screen interface's boxes (owned by the
+// camp's core) are not built yet; the program's start-up registers the
+// scenario's top-level message boxes in their place.
 class notice_box_i {
 public:
     virtual ~notice_box_i() = default;
     virtual void notice(const char* text, std::function<void()> closed) = 0;
+    // False when no box could be made; answer then never runs.
+    virtual bool query(const char* first, const char* second,
+                       std::function<void(bool yes)> answer) = 0;
 };
 void set_notice_box(notice_box_i* box);
 notice_box_i& notice_box();

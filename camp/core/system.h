@@ -14,6 +14,8 @@
 namespace vessik::camp {
 
 class io_t;
+class balloon_viewer_t;
+class money_viewer_t;
 class facilitator_t;
 class on_switch_player_t;
 
@@ -53,8 +55,8 @@ public:
     facilitator_t* facility_raw = nullptr;
     // What the facility supplied (empty where it supplies none).
     std::shared_ptr<const void> status_viewer;
-    std::shared_ptr<const void> money_viewer;
-    std::shared_ptr<const void> balloon_viewer;
+    std::shared_ptr<money_viewer_t> money_viewer;
+    std::shared_ptr<balloon_viewer_t> balloon_viewer;
     std::vector<std::weak_ptr<on_switch_player_t>> switch_player_listeners;
 };
 

@@ -21,6 +21,8 @@ namespace vessik::camp {
 
 class system_t;
 class io_t;
+class balloon_viewer_t;
+class money_viewer_t;
 
 class facilitator_t {
 public:
@@ -32,8 +34,8 @@ public:
 
     // The viewers the camp shows (empty where the facility has none).
     virtual std::shared_ptr<const void> make_status_viewer(system_t& system);
-    virtual std::shared_ptr<const void> make_money_viewer(system_t& system);
-    virtual std::shared_ptr<const void> make_balloon_viewer(system_t& system);
+    virtual std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system);
+    virtual std::shared_ptr<balloon_viewer_t> make_balloon_viewer(system_t& system);
     // Opens the facility's first menu; buzzes when it cannot be made.
     virtual void open_first_menu(system_t& system) = 0;
     // Whether command rows show help balloons.
@@ -49,31 +51,43 @@ public:
 class command_facilitator_t : public facilitator_t {
 public:
     using facilitator_t::facilitator_t;
-    // A command row: the command's code.
-    using row_callback_t = std::function<void(std::int32_t code)>;
+    // A command row: the command's code (the number of its label text),
+    // whether it is enabled and the colour of its enabled row.
+    using row_callback_t =
+        std::function<void(std::int32_t code, bool enabled, std::uint32_t colour)>;
     // Floor items and floor objects lying at the player's feet.
     using floor_lists_t = std::pair<std::vector<data::item_t>, std::vector<const void*>>;
 
     void open_first_menu(system_t& system) override;
-    // The facility's commands, one call of row for each.
-    virtual void list_commands(io_t& io, const row_callback_t& row);
+    // The facility's commands in display order, one call of row for each.
+    virtual void list_commands(io_t& io, const row_callback_t& row) = 0;
     virtual floor_lists_t* floor_lists() { return nullptr; }
     virtual void reset_floor_lists() {}
 };
 
-// They differ only in the money viewer they supply.
+// They differ only in the money viewer they supply: money shown once;
+// the amount of the facility's currency with live previews; money and
+// youkon shown once; money and youkon with live previews.
 class static_money_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
+    std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
 };
 class dynamic_money_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
+    std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
+
+    // The currency of its viewer (0 money, 1 the currency item, 2 the
+    // script's value).
+    std::int32_t money_kind = 0;
 };
 class static_youkon_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
+    std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
 };
+// The live youkon viewer is not built yet: it supplies no money viewer.
 class dynamic_youkon_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
@@ -91,6 +105,10 @@ public:
     ~camp_t() override;
 
     bool shows_help_balloons() const override { return false; }
+    // Between floors: belongings, configuration, save and load as the
+    // scenario allows, close. Inside a battle the floor lists are refreshed
+    // first and the battle's commands follow.
+    void list_commands(io_t& io, const row_callback_t& row) override;
     floor_lists_t* floor_lists() override;
     void reset_floor_lists() override;
 
@@ -103,11 +121,13 @@ public:
     // shop kind 0 sells its wares and buys the party's belongings; 2 is an
     // exchange.
     explicit shop_t(std::int32_t shop_kind)
-        : dynamic_money_facilitator_t(true, false), money_kind(shop_kind), shop_kind(shop_kind) {}
+        : dynamic_money_facilitator_t(true, false), shop_kind(shop_kind) {
+        money_kind = shop_kind;
+    }
     // Reports (bought ? 2 : 0) + (sold ? 1 : 0) in "Result".
     ~shop_t() override;
+    void list_commands(io_t& io, const row_callback_t& row) override;
 
-    std::int32_t money_kind;
     std::int32_t shop_kind;
     bool sold = false;    // the party bought something
     bool bought = false;  // the party sold something
@@ -122,19 +142,21 @@ public:
     refinery_t() : dynamic_money_facilitator_t(true, false) {}
     // Reports 1 in "Result" when something was refined, else 0.
     ~refinery_t() override;
+    void list_commands(io_t& io, const row_callback_t& row) override;
 
-    std::int32_t money_kind = 0;
     bool used = false;
 };
 
 class storage_t : public static_money_facilitator_t {
 public:
     storage_t() : static_money_facilitator_t(true, false) {}
+    void list_commands(io_t& io, const row_callback_t& row) override;
 };
 
 class delivery_t : public static_money_facilitator_t {
 public:
     delivery_t() : static_money_facilitator_t(true, false) {}
+    void list_commands(io_t& io, const row_callback_t& row) override;
 };
 
 // A facility with a background picture.
@@ -149,6 +171,7 @@ public:
     explicit barn_t(std::string name) : dynamic_youkon_facilitator_t(true, false) {
         background_name = std::move(name);
     }
+    void list_commands(io_t& io, const row_callback_t& row) override;
 };
 
 // The shortcut list opened from a dungeon floor.

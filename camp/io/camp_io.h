@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "camp/io/shared_io.h"
+#include "data/data_io.h"
 
 namespace vessik::core {
 class core_t;

@@ -6,7 +6,7 @@
 
 #include "audio_input/sound_by_name.h"
 #include "camp/core/system.h"
-#include "camp/io/io.h"
+#include "data/data_io.h"
 #include "camp/nodes/menu_stack.h"
 #include "ui/grid_menu.h"
 

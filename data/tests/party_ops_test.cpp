@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/camp_switch.h"
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/item_selection.h"
@@ -102,6 +103,25 @@ TEST_F(PartyOpsTest, PresentPlayersAndTheActiveOneWrapInIdOrder) {
         << "the shift by 2 never overflows";
     battle_.accept = false;
     EXPECT_FALSE(_BTL_SetPlayer(1, 1, 2, false)) << "the set-up failed";
+}
+
+TEST_F(PartyOpsTest, ASwitchWithoutABattleSetsTheCharacterAndTellsARunningCamp) {
+    struct camp_t final : camp_switch_i {
+        bool running = false;
+        std::vector<std::int32_t> told;
+        bool camp_running() override { return running; }
+        void player_switched(std::int32_t id) override { told.push_back(id); }
+    } camp;
+    set_camp_switch(&camp);
+    EXPECT_FALSE(_BTL_SetActivePlayer(0));
+    EXPECT_TRUE(_BTL_SetActivePlayer(4));
+    EXPECT_EQ(BTL_GetActivePlayer(), 4);
+    EXPECT_TRUE(camp.told.empty()) << "no camp runs";
+    camp.running = true;
+    EXPECT_TRUE(_BTL_SetActivePlayer(5));
+    set_camp_switch(nullptr);
+    EXPECT_EQ(BTL_GetActivePlayer(), 5);
+    EXPECT_EQ(camp.told, std::vector<std::int32_t>{5});
 }
 
 TEST_F(PartyOpsTest, LatestOutcomeAnswersZeroWhileABattleRunsWithoutOne) {

@@ -6,6 +6,7 @@
 #include "data/passive_queries.h"
 #include "data/passive_visitors.h"
 #include "data/script_vars.h"
+#include "data/tests/fake_io.h"
 #include "data/tests/item_test_support.h"
 #include "data/valet_records.h"
 
@@ -237,19 +238,20 @@ TEST_F(UnitPassivesTest, StatModifiersAndHelpers) {
 }
 
 TEST(IoForwarderTest, AsksTheCapturedInterfaceOrAnswersFalseWithoutOne) {
-    struct io_t final : vessik::data::data_io_i {
-        bool has = false;
-        bool player_has_passive_107() override { return has; }
-        double player_max_hp() override { return 0.0; }
-    } io;
+    data_testing::fake_io_t io;
+    struct source_t final : vessik::data::open_io_i {
+        vessik::data::io_t* io = nullptr;
+        vessik::data::io_t* open_io() override { return io; }
+    } source;
+    source.io = &io;
     EXPECT_FALSE(info::io_forwarder()()) << "no interface: no passive";
-    vessik::data::set_data_io(&io);
+    vessik::data::set_data_io(&source);
     const info::io_forwarder registered;
     vessik::data::set_data_io(nullptr);
     for (const bool has : {false, true}) {
-        io.has = has;
-        EXPECT_EQ(registered(), has) << "the interface registered when made";
-        EXPECT_EQ(info::io_forwarder(io)(), has);
+        io.passive_107 = has;
+        EXPECT_EQ(registered(), has) << "the interface open when made";
+        EXPECT_EQ(info::io_forwarder(&io)(), has);
     }
     EXPECT_FALSE(info::io_forwarder()());
 }

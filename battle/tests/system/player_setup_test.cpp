@@ -10,7 +10,6 @@
 #include <set>
 
 #include "battle/system/battle_main.h"
-#include "battle/system/camp_switch.h"
 #include "battle/system/floor_queries.h"
 #include "battle/system/party_conditions.h"
 #include "battle/system/player_hud.h"
@@ -22,6 +21,7 @@
 #include "battle/units/unit_view.h"
 #include "battle/units/valet_unit.h"
 #include "core/driver.h"
+#include "data/camp_switch.h"
 #include "data/data_store.h"
 #include "data/party_ops.h"
 #include "data/script_vars.h"
@@ -482,10 +482,10 @@ TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
 }
 
 // A camp whose process runs, registered for the test's length.
-class running_camp_t final : public battle::camp_switch_i {
+class running_camp_t final : public data::camp_switch_i {
 public:
-    running_camp_t() { battle::set_camp_switch(this); }
-    ~running_camp_t() override { battle::set_camp_switch(nullptr); }
+    running_camp_t() { data::set_camp_switch(this); }
+    ~running_camp_t() override { data::set_camp_switch(nullptr); }
     bool camp_running() override { return true; }
     void player_switched(std::int32_t) override {}
 };

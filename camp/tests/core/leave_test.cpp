@@ -33,6 +33,7 @@ public:
         calls.push_back("notice");
         closed = std::move(on_closed);
     }
+    bool query(const char*, const char*, std::function<void(bool)>) override { return false; }
     std::vector<std::string>& calls;
     std::function<void()> closed;
 };

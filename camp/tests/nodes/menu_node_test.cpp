@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "camp/core/camp_process.h"
-#include "camp/io/io.h"
+#include "data/data_io.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/camp_fixture.h"
 #include "core/pre_shared.h"

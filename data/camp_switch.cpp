@@ -1,7 +1,7 @@
 // The camp's switch seam and its idle side.
-#include "battle/system/camp_switch.h"
+#include "data/camp_switch.h"
 
-namespace vessik::battle {
+namespace vessik::data {
 namespace {
 
 class no_camp_t final : public camp_switch_i {
@@ -27,4 +27,4 @@ const core::seam_base_t& camp_switch_seam() {
     return g_camp;
 }
 
-}  // namespace vessik::battle
+}  // namespace vessik::data

@@ -1,14 +1,15 @@
-// What the character switch asks of the camp, which sits above the battle:
-// whether the camp's process runs (then a busy driver does not refuse a
-// switch) and telling its switch listeners the new character. The camp
-// registers it; until then the idle side answers as without a camp.
+// What the character switch asks of the camp, which sits above the game data
+// and the battle: whether the camp's process runs (then a busy driver does
+// not refuse a switch) and telling its switch listeners the new character,
+// with or without a battle. The camp registers it; until then the idle side
+// answers as without a camp.
 #pragma once
 
 #include <cstdint>
 
 #include "core/seam.h"
 
-namespace vessik::battle {
+namespace vessik::data {
 
 class camp_switch_i {
 public:
@@ -23,4 +24,4 @@ void set_camp_switch(camp_switch_i* camp);
 camp_switch_i& camp_switch();
 const core::seam_base_t& camp_switch_seam();
 
-}  // namespace vessik::battle
+}  // namespace vessik::data

@@ -1,0 +1,170 @@
+// The facility command menu.
+#include "camp/menus/command_menu.h"
+
+#include <cstdlib>
+
+#include "audio_input/sound_by_name.h"
+#include "battle/system/auto_save.h"
+#include "camp/core/leave.h"
+#include "camp/core/scenario_links.h"
+#include "camp/core/system.h"
+#include "camp/facilities/facilitator.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "data/data_io.h"
+#include "data/text_table.h"
+#include "script/script_hooks.h"
+
+namespace vessik::camp {
+namespace {
+
+using widget::menu::menu_t;
+
+constexpr std::int32_t kLook = 25;
+constexpr menu_node_t::position_t kPosition{70, 133};
+constexpr std::int32_t kRefusalVariant = 3;
+constexpr std::int32_t kLeaveQuestionText = 30;
+constexpr std::int32_t kLeaveQuestionSecondText = 31;
+// _SaveMenu and _LoadMenu as the scripts call them.
+constexpr int kScriptMenuKind = 1;
+
+// The camp proper a script opened: its save and load requests go back to
+// that script through "Result".
+camp_t* camp_of_script(facilitator_t* facility) {
+    auto* camp = dynamic_cast<camp_t*>(facility);
+    return camp != nullptr && camp->opened_by_script ? camp : nullptr;
+}
+
+}  // namespace
+
+command_menu_t::command_menu_t(const std::shared_ptr<command_menu_t>& self, system_t& system,
+                               const path_t& parent_path)
+    : menu_node_t(self, system, parent_path),
+      facility_(dynamic_cast<command_facilitator_t*>(system.facility_raw)) {
+    if (facility_ != nullptr && facility_->shows_help_balloons() && system.balloon_viewer)
+        balloon_hold_ = system.balloon_viewer->show();
+    build();
+}
+
+void command_menu_t::build() {
+    if (facility_ == nullptr || io == nullptr) return;
+    facility_->reset_floor_lists();
+    menu = make_menu(kLook, kPosition, /*rows=*/-1, /*width=*/-1, /*style=*/0,
+                     [this](menu_t& widget, position_restorer_t::store_t&) {
+                         facility_->list_commands(
+                             *io, [&](std::int32_t code, bool enabled, std::uint32_t colour) {
+                                 add_row(widget, code, enabled, colour);
+                             });
+                     });
+}
+
+void command_menu_t::add_row(menu_t& widget, std::int32_t code, bool enabled,
+                             std::uint32_t colour) {
+    const any::CAny payload = any::CAny::Int64(enabled ? code : -code);
+    // Inside a battle leaving is the menu's close button, not a row.
+    if (code == kClose && io->in_battle()) {
+        if (enabled) widget.add_close_button(payload);
+        return;
+    }
+    widget.add_text_item(0, data::text_table().get(0, code).c_str(), payload,
+                         enabled ? colour : kGrey, 0);
+}
+
+void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
+                            const inputter::state_t& state, bool pointer) {
+    const bool integer = payload != nullptr && payload->kind() == any::CAny::kInt64;
+    const std::int64_t value = integer ? payload->AsInt64() : 0;
+    const auto code = static_cast<std::int32_t>(std::llabs(value));
+    if (value <= 0) {
+        refuse(code);
+        return;
+    }
+    switch (code) {
+        case kLoad:
+            load(state);
+            return;
+        case kSave:
+            save(state);
+            return;
+        case kLeaveDungeon:
+            ask_to_leave(state);
+            return;
+        case kClose:
+            cancel(state, pointer);
+            return;
+        default:
+            if (open_screen(code)) {
+                saved = menu_layout(*this, menu.get());
+                state.consume();
+                PlaySoundByName("se001");
+            } else if (code != kConfiguration && code != kRecords) {
+                // Configuration and records that cannot open stay silent.
+                PlaySoundByName("se003");
+            }
+            return;
+    }
+}
+
+// The screens behind the commands (the item lists, shops, storage, skill
+// and growth lists, the floor-object, configuration and record menus) are
+// not built yet: each counts as a screen that could not be made.
+bool command_menu_t::open_screen(std::int32_t) {
+    return false;
+}
+
+void command_menu_t::refuse(std::int32_t code) {
+    PlaySoundByName("se003");
+    notice_box().notice(data::text_table().get_variant(0, code, kRefusalVariant).c_str(), nullptr);
+}
+
+void command_menu_t::request_of_script(std::int32_t request, const inputter::state_t& state) {
+    camp_of_script(facility_)->pending_request = request;
+    PlaySoundByName("se001");
+    state.consume();
+    close();
+}
+
+void command_menu_t::save(const inputter::state_t& state) {
+    // The automatic save first (with its caption; it clears the pending
+    // flag), so that the save the player makes next starts from it.
+    battle::auto_save(/*write=*/true, /*snapshot=*/false, /*with_caption=*/true);
+    if (camp_of_script(facility_) != nullptr) {
+        request_of_script(camp_t::kSave, state);
+        return;
+    }
+    if (script_hooks::save_slots().save_menu(kScriptMenuKind, false)) {
+        state.consume();
+        PlaySoundByName("se001");
+    } else {
+        PlaySoundByName("se003");
+    }
+}
+
+void command_menu_t::load(const inputter::state_t& state) {
+    if (camp_of_script(facility_) != nullptr) {
+        request_of_script(camp_t::kLoad, state);
+        return;
+    }
+    if (script_hooks::save_slots().load_menu(kScriptMenuKind)) {
+        state.consume();
+        PlaySoundByName("se001");
+    } else {
+        PlaySoundByName("se003");
+    }
+}
+
+void command_menu_t::ask_to_leave(const inputter::state_t& state) {
+    const std::weak_ptr<node_t> weak = weak_self();
+    const bool made = notice_box().query(
+        data::text_table().get(0, kLeaveQuestionText).c_str(),
+        data::text_table().get(0, kLeaveQuestionSecondText).c_str(), [weak](bool yes) {
+            if (auto node = weak.lock(); node && yes) leave_dungeon(node);
+        });
+    if (made) {
+        state.consume();
+        PlaySoundByName("se001");
+    } else {
+        PlaySoundByName("se003");
+    }
+}
+
+}  // namespace vessik::camp

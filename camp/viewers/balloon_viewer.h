@@ -1,0 +1,155 @@
+// The camp's help balloon: one framed text box near the bottom of the
+// screen describing whatever a camp menu points at. Menus open content
+// entries and fill them with text and under-line parts; the balloon shows
+// the newest entry still held, two advancing frames after the newest entry
+// changed, and only while someone holds a show handle. Menus may also ask
+// for translucency (a sheer) and a blurred backdrop (a bokeh) while they
+// live.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "camp/viewers/base_viewer.h"
+#include "core/advance_info.h"
+#include "core/basic_string.h"
+
+class D3DFont_UserIcon;
+
+namespace vessik::widget {
+class balloon_box_t;
+}
+
+namespace vessik::camp {
+
+class balloon_viewer_t : public base_viewer_t, public advancer::node_t {
+public:
+    using text_t = basic_string_t<char>;
+    using drawables_t = std::vector<std::shared_ptr<const void>>;
+
+    // The balloon's place and size on the 1280 x 720 layout.
+    static constexpr float kX = 192;
+    static constexpr float kY = 560;
+    static constexpr float kWidth = 896;
+    static constexpr float kHeight = 144;
+    // The image record of the inline icons of its texts.
+    static constexpr std::int32_t kIconImage = 1013;
+    // The colour under-lines are drawn in.
+    static constexpr std::uint32_t kUnderLineColour = 0xFF4937ECu;
+
+    class part_t {
+    public:
+        virtual ~part_t() = default;
+        // Makes the part's widgets under root, owned by out.
+        virtual void make(draw::has_children_t& root, drawables_t& out,
+                          const balloon_viewer_t& viewer) const = 0;
+    };
+    // x in units of 10 pixels, row in rows of 7 pixels.
+    struct text_part_t final : part_t {
+        double x = 0;
+        std::int32_t row = 0;
+        std::int32_t align = -1;  // -1 left edge at x, 1 right edge
+        text_t text;
+        std::int32_t height = 4;  // rows taken
+        std::uint32_t edge_colour = 0xFF000000u;
+        bool outlined = false;
+        std::shared_ptr<D3DFont_UserIcon> font;
+        void make(draw::has_children_t& root, drawables_t& out,
+                  const balloon_viewer_t& viewer) const override;
+    };
+    struct under_line_part_t final : part_t {
+        double x1 = 0, x2 = 0;
+        std::int32_t row = 0;
+        float width = 1;
+        std::uint32_t colour = kUnderLineColour;
+        void make(draw::has_children_t& root, drawables_t& out,
+                  const balloon_viewer_t& viewer) const override;
+    };
+    // A translucency request: the box moves to the newest live one's alpha.
+    struct sheer_t {
+        std::weak_ptr<balloon_viewer_t> viewer;
+        double alpha = 1.0;
+        ~sheer_t();
+    };
+    // The blurred backdrop under the box while one lives.
+    struct bokeh_t {
+        std::weak_ptr<widget::balloon_box_t> box;
+        ~bokeh_t();
+    };
+    using sheer_and_bokeh_t = std::pair<std::shared_ptr<sheer_t>, std::shared_ptr<bokeh_t>>;
+
+    struct content_t {
+        std::vector<std::shared_ptr<part_t>> parts;
+        std::weak_ptr<const void> holder;
+        std::uint32_t serial = 0;
+    };
+    // What a menu keeps while its row has the cursor: the holder keeps the
+    // content alive.
+    struct handle_t {
+        std::shared_ptr<const void> holder;
+        content_t* content = nullptr;
+    };
+
+    balloon_viewer_t(const std::shared_ptr<base_viewer_t>& self, system_t& system);
+    ~balloon_viewer_t() override;
+
+    // The balloon shows while a handle lives.
+    std::shared_ptr<const void> show();
+    // level 0 or 1 adds to the configured translucency.
+    std::shared_ptr<sheer_and_bokeh_t> sheer_and_bokeh(std::int32_t level);
+    handle_t open_content();
+    // Each answers the row below the added text (row itself when the
+    // content is gone). split cuts the text at line ends and slashes; a
+    // line ended by a bare line feed takes 1 row, every other one 4.
+    std::int32_t add_text_left(const handle_t& handle, std::int32_t row, const text_t& text,
+                               bool split, bool outlined, double x);
+    std::int32_t add_text_right(const handle_t& handle, std::int32_t row, const text_t& text,
+                                bool split, double x);
+    void add_under_line(const handle_t& handle, std::int32_t row, float width, double x1,
+                        double x2);
+
+    void advance(const advance_info_t& info) override;
+
+    widget::balloon_box_t& box() const { return *box_; }
+    double target_alpha() const { return target_alpha_; }
+    // The serial of the content drawn now (0: none) and its widgets.
+    std::uint32_t current() const { return current_; }
+    const drawables_t& drawables() const { return drawables_; }
+    const std::shared_ptr<D3DFont_UserIcon>& icons() const { return icons_; }
+    bool in_battle() const { return in_battle_; }
+    // Optional fonts; new text parts take the last.
+    std::vector<std::shared_ptr<D3DFont_UserIcon>> fonts;
+
+private:
+    std::shared_ptr<balloon_viewer_t> shared_self() const;
+    std::int32_t add_text(const handle_t& handle, std::int32_t row, const text_t& text, bool split,
+                          bool outlined, std::int32_t align, double x);
+    void recompute_target_alpha();
+    void drop_expired_contents();
+
+    std::weak_ptr<const void> show_;
+    std::weak_ptr<bokeh_t> bokeh_;
+    std::vector<std::weak_ptr<sheer_t>> sheers_;
+    double target_alpha_ = 1.0;
+    bool first_show_ = true;
+    std::shared_ptr<D3DFont_UserIcon> icons_;
+    std::uint32_t serial_ = 0;
+    std::map<std::int32_t, content_t> contents_;
+    std::uint32_t current_ = 0;
+    drawables_t drawables_;
+    std::int32_t countdown_ = 0;
+    std::shared_ptr<widget::balloon_box_t> box_;
+    bool in_battle_;
+    std::vector<std::weak_ptr<const void>> holders_;
+};
+
+// Splits a text at "\r\n", "\r", "\n" and "/" (on its wide form, so that
+// the trail bytes of double-byte characters never match): each line with
+// whether a bare line feed ended it. A text without separators is one line.
+std::vector<std::pair<basic_string_t<char>, bool>> split_balloon_lines(
+    const basic_string_t<char>& text);
+
+}  // namespace vessik::camp

@@ -1,0 +1,179 @@
+// The money viewers.
+#include "camp/viewers/money_viewer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "camp/core/system.h"
+#include "data/currency_items.h"
+#include "data/data_io.h"
+#include "data/script_vars.h"
+#include "data/text_table.h"
+#include "script/script_variables.h"
+
+namespace vessik::camp {
+namespace {
+
+constexpr std::uint32_t kMoneyVar = 3;
+constexpr std::uint32_t kYoukonVar = 4;
+constexpr const char* kScriptValueName = "TMP_KOTODAMA";
+// Texts: the money label, the change and result labels, the youkon label.
+constexpr std::int32_t kMoneyText = 105;
+constexpr std::int32_t kChangeText = 106;
+constexpr std::int32_t kResultText = 107;
+constexpr std::int32_t kYoukonText = 146;
+constexpr std::int32_t kLabelWidth = 50;
+constexpr std::int32_t kValueWidth = 100;
+
+std::int32_t g_preview_serial = 0;
+
+std::string text_of(std::int32_t id) {
+    return data::text_table().get(0, id).c_str();
+}
+
+std::string printed(const char* format, auto... values) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
+}
+
+// "[rrggbb]" with the colour's eight digits, as the viewer writes them.
+std::string tagged(std::uint32_t colour, std::int32_t value) {
+    return printed("[%06x]%d", colour, value);
+}
+
+std::uint32_t change_colour(std::int32_t change) {
+    if (change > 0) return kGainColour;
+    if (change < 0) return kLossColour;
+    return kNoChangeColour;
+}
+
+// Posts a caption that lives as long as the viewer's parts.
+void post_once(base_viewer_t& viewer, const std::string& text) {
+    io_t* io = viewer.system->io_raw;
+    auto handle = std::make_shared<int>(0);
+    if (io != nullptr && io->caption(text_t(text.c_str(), -1), handle, /*replace=*/true))
+        viewer.parts.push_back(std::move(handle));
+}
+
+}  // namespace
+
+void reset_preview_serials_for_testing() {
+    g_preview_serial = 0;
+}
+
+money_viewer_t::money_viewer_t(const std::shared_ptr<base_viewer_t>& self, system_t& system,
+                               std::int32_t kind)
+    : base_status_viewer_t(self, system, {0, 0, 0, 0}), kind(kind) {}
+
+std::int32_t money_viewer_t::amount() const {
+    switch (kind) {
+        case kMoney:
+            return data::ivalue_at(kMoneyVar);
+        case kCurrencyItem:
+            return data::count_items_by_id(kCurrencyItemId);
+        case kScriptValue:
+            return GetScriptVar(kScriptValueName);
+        default:
+            return 0;
+    }
+}
+
+std::shared_ptr<const void> money_viewer_t::preview(std::int32_t) {
+    return std::make_shared<int>(0);
+}
+
+static_money_viewer_t::static_money_viewer_t(const std::shared_ptr<base_viewer_t>& self,
+                                             system_t& system)
+    : money_viewer_t(self, system, kMoney) {
+    post_once(*this, printed("%s %d", text_of(kMoneyText).c_str(), amount()));
+}
+
+static_youkon_viewer_t::static_youkon_viewer_t(const std::shared_ptr<base_viewer_t>& self,
+                                               system_t& system)
+    : money_viewer_t(self, system, kMoney) {
+    post_once(*this, printed("%s %d  %s %d", text_of(kMoneyText).c_str(), amount(),
+                             text_of(kYoukonText).c_str(), data::ivalue_at(kYoukonVar)));
+}
+
+dynamic_money_viewer_t::dynamic_money_viewer_t(const std::shared_ptr<base_viewer_t>& self,
+                                               system_t& system, std::int32_t kind,
+                                               bool refresh_now)
+    : money_viewer_t(self, system, kind) {
+    ptr_container::push_weak(system.advancers(),
+                             std::static_pointer_cast<dynamic_money_viewer_t>(self));
+    for (const std::int32_t line : {0, 1, 2})
+        lines[line] = {{text_of(kMoneyText + line), kLabelWidth, -1}, {}};
+    if (refresh_now) refresh();
+}
+
+void dynamic_money_viewer_t::set_amount(std::int32_t value) {
+    switch (kind) {
+        case kMoney:
+            data::set_ivalue(kMoneyVar, value);
+            return;
+        case kCurrencyItem: {
+            const std::int32_t wanted = value < 0 ? 0 : value;
+            const std::int32_t held = amount();
+            if (wanted < held) data::erase_items_by_id(kCurrencyItemId, held - wanted);
+            return;
+        }
+        case kScriptValue:
+            SetScriptVar(kScriptValueName, value);
+            return;
+        default:
+            return;
+    }
+}
+
+std::shared_ptr<const void> dynamic_money_viewer_t::preview(std::int32_t change) {
+    while (!previews.empty() && previews.front().expired()) previews.pop_front();
+    while (!previews.empty() && previews.back().expired()) previews.pop_back();
+    auto record = std::make_shared<preview_t>(preview_t{++g_preview_serial, change});
+    previews.push_back(record);
+    refresh();
+    return record;
+}
+
+void dynamic_money_viewer_t::refresh() {
+    build_lines();
+    const std::shared_ptr<captions_t> strip = captions_t::get();
+    if (!strip) return;
+    auto handle = std::make_shared<int>(1);
+    strip->show_lines(lines, handle, /*replace=*/false);
+    caption_handles.push_back(std::move(handle));
+}
+
+void dynamic_money_viewer_t::build_lines() {
+    while (!previews.empty() && previews.back().expired()) previews.pop_back();
+    std::shared_ptr<preview_t> shown = previews.empty() ? nullptr : previews.back().lock();
+    if (shown) shown_serial = shown->serial;
+    // The old caption entry expires when this build ends, before the new
+    // one reaches the strip.
+    const std::vector<std::shared_ptr<const void>> old = std::move(caption_handles);
+    caption_handles.clear();
+    const std::int32_t a = amount();
+    lines[0][1] = {printed("%d", a), kValueWidth, 1};
+    std::string change, result;
+    if (shown) {
+        change = tagged(change_colour(shown->change), std::abs(shown->change));
+        result = tagged(kResultColour, a + shown->change);
+    }
+    lines[1][1] = {change, kValueWidth, 1};
+    lines[2][1] = {result, kValueWidth, 1};
+}
+
+void dynamic_money_viewer_t::advance(const advance_info_t& info) {
+    if (!info.advancing || previews.empty()) return;
+    while (!previews.empty()) {
+        if (const auto live = previews.back().lock()) {
+            if (live->serial != shown_serial) refresh();
+            return;
+        }
+        previews.pop_back();
+    }
+    refresh();
+}
+
+}  // namespace vessik::camp
