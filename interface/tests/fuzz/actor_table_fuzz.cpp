@@ -1,13 +1,14 @@
-// Fuzz target: reads any bytes as the actor table's data file, looks ids up
-// and makes every record's model path; a record found must lie inside the
-// loaded table with the id asked for, and a path never climbs above the
-// resource root nor passes its length limit.
+// Fuzz target: reads any bytes as the actor table's data file, looks ids up,
+// makes every record's model path and loads its figure; a record found must
+// lie inside the loaded table with the id asked for, and a path never climbs
+// above the resource root nor passes its length limit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/log.h"
 #include "dungeon/tests/fuzz/table_fuzz_folder.h"
+#include "interface/actors/actor.h"
 #include "interface/actors/actor_table.h"
 
 namespace {
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (climbs(path)) __builtin_trap();
         (void)record.overlay_motion();
         (void)Interface::world_width(record, 1.0f, 1.0f);
+        (void)Interface::load_figure(/*scene=*/nullptr, record, /*unit_flag=*/true, 1.0f,
+                                     /*alpha=*/0.5f, /*figure_option=*/false);
     }
     for (const std::int32_t id : {0, 1, -1, 0x7FFFFFFF, static_cast<std::int32_t>(0x80000000u)})
         (void)Interface::find_actorinf(id);
