@@ -1,6 +1,7 @@
 // The record layouts of the master tables by data name.
 #include "data/record_schemas.h"
 
+#include "data/actor_record.h"
 #include "data/field_record.h"
 #include "data/image_records.h"
 #include "data/master_tables.h"
@@ -44,6 +45,7 @@ constexpr record_schema_t kSchemas[] = {
     schema<info::charcodeinf_t>("btChCode"),
     schema<vessik::stratum::roominf_t>("btRoom"),
     schema<vessik::stratum::fieldinf_record_t>("btField"),
+    schema<vessik::Interface::actorinf_t>("btActor"),
 };
 
 }  // namespace

@@ -15,20 +15,6 @@ core::seam_t<smoke_puffs_i>& puffs_seam() {
     return seam;
 }
 
-// Without the screen interface no actor exists: nothing is loaded and no
-// actor is busy.
-class no_screen_actors_t final : public screen_actors_i {
-public:
-    void begin_load_accelerator() override {}
-    bool actor_shape_check(std::uint32_t) override { return false; }
-};
-
-core::seam_t<screen_actors_i>& actors_seam() {
-    static no_screen_actors_t idle;
-    static core::seam_t<screen_actors_i> seam("figure screen actors", &idle);
-    return seam;
-}
-
 }  // namespace
 
 void set_effect_engine(effect_engine_i* engine) {
@@ -49,16 +35,6 @@ smoke_puffs_i* smoke_puffs() {
 }
 const core::seam_base_t& smoke_puffs_seam() {
     return puffs_seam();
-}
-
-void set_screen_actors(screen_actors_i* actors) {
-    actors_seam().set(actors);
-}
-screen_actors_i* screen_actors() {
-    return actors_seam().get();
-}
-const core::seam_base_t& screen_actors_seam() {
-    return actors_seam();
 }
 
 }  // namespace vessik::puppet

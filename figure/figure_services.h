@@ -71,19 +71,4 @@ void set_smoke_puffs(smoke_puffs_i* puffs);
 smoke_puffs_i* smoke_puffs();  // null until registered
 const core::seam_base_t& smoke_puffs_seam();
 
-// The screen interface's actors, as the battle logic asks about them.
-class screen_actors_i {
-public:
-    virtual ~screen_actors_i() = default;
-    // Makes the load accelerator (keep_load_accelerator) and keeps it while
-    // the interface loads figures.
-    virtual void begin_load_accelerator() = 0;
-    // True when the unit's actor has a shape object holding a live request
-    // whose flag is set.
-    virtual bool actor_shape_check(std::uint32_t unit_id) = 0;
-};
-void set_screen_actors(screen_actors_i* actors);
-screen_actors_i* screen_actors();  // answers no while unregistered
-const core::seam_base_t& screen_actors_seam();
-
 }  // namespace vessik::puppet

@@ -96,6 +96,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
+#include "interface/actors/interface_reset.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
@@ -450,7 +451,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The figures'.
         &vessik::puppet::effect_engine_seam(),
         &vessik::puppet::smoke_puffs_seam(),
-        &vessik::puppet::screen_actors_seam(),
     };
 }
 
@@ -652,6 +652,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // The game data reset releases the room and field tables.
     static vessik::stratum::field_reset_t field_reset;
     vessik::data::set_field_reset(&field_reset);
+    // The game data reset releases the actor table.
+    static vessik::Interface::interface_reset_t interface_reset;
+    vessik::data::set_interface_reset(&interface_reset);
     // The battle: what the game data asks of it, and its release by the
     // game data reset.
     vessik::data::set_running_battle(&vessik::battle::running_battle_service());

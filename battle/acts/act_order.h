@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/driver.h"
+#include "interface/commands/interface.h"
 #include "interface/game_id.h"
-#include "interface/interface.h"
 
 namespace vessik::battle::unit {
 class unit_t;

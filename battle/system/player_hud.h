@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "interface/interface.h"
+#include "interface/commands/interface.h"
 
 namespace vessik::battle {
 

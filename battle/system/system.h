@@ -29,10 +29,11 @@
 #include "battle/view/view_bookkeeping.h"
 #include "core/process_owner.h"
 #include "core/scene_core.h"
+#include "core/script_requests.h"
 #include "data/difficulty_record.h"
 #include "dungeon/layout_holder.h"
 #include "graphics/scene_3d_layer.h"
-#include "interface/interface.h"
+#include "interface/commands/interface.h"
 
 namespace vessik::battle {
 
@@ -244,6 +245,9 @@ public:
 
 private:
     core::scene_3d_t scene_3d_;
+    // The scenario-event queue, the battle's part as a scene with script
+    // requests; the interface's event wait watches it.
+    core::script_requests_t events_;
     stratum::layout_holder_t floor_holder_;
     std::shared_ptr<Interface::interface_t> interface_;
 };

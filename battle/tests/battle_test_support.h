@@ -23,7 +23,7 @@
 #include "data/text_table.h"
 #include "data/unit_passives.h"
 #include "dungeon/tests/dungeon_test_support.h"
-#include "interface/interface.h"
+#include "interface/commands/interface.h"
 #include "script/script_variables.h"
 
 namespace battle_test {
@@ -50,9 +50,10 @@ struct pushed_t {
 // Records every push, then pushes as the plain interface does.
 class recording_interface_t final : public vessik::Interface::interface_t {
 public:
-    recording_interface_t(vessik::advancer::container_t& advancers, std::vector<pushed_t>& records,
+    recording_interface_t(const vessik::Interface::services_t& services,
+                          std::vector<pushed_t>& records,
                           const std::map<std::uint32_t, double>& dead_times)
-        : interface_t(advancers), records_(records), dead_times_(dead_times) {}
+        : interface_t(services), records_(records), dead_times_(dead_times) {}
 
     // The "DEAD" times the test set by actor id; 0.0 for the others.
     double actor_extent(std::uint32_t actor, const std::string& motion) const override {
@@ -125,10 +126,7 @@ protected:
         Forget();
         // A new battle restarts the show-log counter; put it back at the end.
         saved_log_sequence_ = vessik::battle::log_sequence();
-        old_factory_ = vessik::Interface::set_interface_factory(
-            [this](vessik::advancer::container_t& advancers) {
-                return std::make_shared<recording_interface_t>(advancers, pushed_, dead_times_);
-            });
+        old_factory_ = vessik::Interface::set_interface_factory(&recording_factory_);
     }
     void TearDown() override {
         vessik::battle::_BTL_Release();
@@ -151,7 +149,18 @@ protected:
     std::map<std::uint32_t, double> dead_times_;
 
 private:
-    vessik::Interface::factory_t old_factory_;
+    // Makes the recording interface over this test's records.
+    struct recording_factory_t final : vessik::Interface::factory_i {
+        explicit recording_factory_t(BattleTest& test) : test(test) {}
+        std::shared_ptr<vessik::Interface::interface_t> make(
+            const vessik::Interface::services_t& services) override {
+            return std::make_shared<recording_interface_t>(services, test.pushed_,
+                                                           test.dead_times_);
+        }
+        BattleTest& test;
+    };
+    recording_factory_t recording_factory_{*this};
+    vessik::Interface::factory_i* old_factory_ = nullptr;
     std::uint64_t saved_log_sequence_ = 0;
 };
 

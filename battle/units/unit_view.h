@@ -11,7 +11,7 @@
 
 #include "battle/units/unit_object.h"
 #include "core/driver.h"
-#include "interface/interface.h"
+#include "interface/commands/interface.h"
 
 namespace vessik::battle {
 

@@ -42,10 +42,11 @@ TEST(RecordSchemas, EveryFieldLiesInsideItsRecordUnderAUniqueName) {
             }
         }
     }
-    EXPECT_EQ(tables.size(), 30u);
+    EXPECT_EQ(tables.size(), 31u);
     EXPECT_EQ(find_record_schema("btCondition")->size, 54u);
     EXPECT_EQ(find_record_schema("btRoom")->size, 68u);
     EXPECT_EQ(find_record_schema("btField")->size, 44u);
+    EXPECT_EQ(find_record_schema("btActor")->size, 124u);
     EXPECT_EQ(find_record_schema("btNone"), nullptr);
 }
 

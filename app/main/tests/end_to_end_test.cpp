@@ -151,8 +151,6 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 const std::map<std::string, std::string> kUnbuiltSeams = {
     {"scenario interface items", "screen interface"},
     {"battle status mark", "battle presentation"},
-    {"data reset interface", "screen interface"},
-    {"figure screen actors", "screen interface"},
 };
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {

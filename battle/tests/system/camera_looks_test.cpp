@@ -139,9 +139,13 @@ TEST_F(CameraLooksTest, TheFocusTokenLastsUntilTheLookBackRuns) {
     EXPECT_TRUE(std::isnan(std::bit_cast<float>((*record)[14])));
     const std::weak_ptr<const void> token = effect.watch;
     ASSERT_FALSE(token.expired());
+    system.ui().driver_a().drive(0.5);
+    EXPECT_FALSE(token.expired()) << "the system keeps it until a look back";
     EXPECT_FALSE(battle::_BTL_LookPlayer(0.0)) << "no player";
     EXPECT_EQ(system.look_token, nullptr);
-    EXPECT_FALSE(token.expired()) << "held by the queued callback";
+    // The command container starts the look back's callback as a chain of
+    // its own at once, and the callback held the last reference.
+    EXPECT_TRUE(token.expired());
     EXPECT_TRUE(std::isnan(Last(command_kind_t::look_at).reals[0]));
 }
 

@@ -2,12 +2,11 @@
 // battle's scene, the four roles the battle pushes into (set-up, command,
 // presentation, follow-up) mapped onto them, and the commands it pushes.
 //
-// This is the least interface the battle needs to run: a wait counts its
-// seconds down, a watch waits until what it watches has expired, and a
-// callback runs when reached; every other command (captions, indicators,
-// actors and their views, gauges, the cockpit, sounds, markers) is accepted
-// by kind with its arguments and finishes at once without drawing anything.
-// The screen presentation replaces those commands in place.
+// Callbacks run inside the call that starts them; waits and watches are
+// sustained commands in the scene's advancer list. The kinds not drawn yet
+// (captions, indicators, actors and their views, gauges, sounds, markers)
+// are accepted with their arguments and finish at their first step without
+// drawing anything.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,7 @@
 
 #include "core/driver.h"
 #include "core/node.h"
+#include "interface/commands/implement.h"
 
 class doc_writer;
 class doc_node_t;
@@ -167,16 +167,16 @@ command_t wait_watch_command(std::weak_ptr<const void> watched);
 
 class interface_t {
 public:
-    // `advancers` is the scene's advancer list, which steps both containers.
-    explicit interface_t(advancer::container_t& advancers);
+    explicit interface_t(const services_t& services);
     virtual ~interface_t();
     interface_t(const interface_t&) = delete;
     interface_t& operator=(const interface_t&) = delete;
 
+    implement_t& implement() { return *implement_; }
     // Command chains run by the turn logic.
-    driver::container_t& driver_a() { return driver_a_; }
+    driver::container_t& driver_a() { return implement_->driver_a(); }
     // Set-up, presentation and follow-up chains.
-    driver::container_t& driver_b() { return driver_b_; }
+    driver::container_t& driver_b() { return implement_->driver_b(); }
     // The container that serves a role: command -> driver_a, the others
     // driver_b.
     driver::container_t& container(role_t role);
@@ -192,6 +192,19 @@ public:
     virtual driver::node_ptr push_after_both(role_t role, command_t command,
                                              const driver::node_ptr& first,
                                              const driver::node_ptr& second);
+
+    // Builders: each makes its node and runs nothing; the caller pushes it.
+    driver::node_ptr callback(std::function<void()> payload);
+    // Counts while the game advances, a menu on top or not.
+    driver::node_ptr wait_time(double seconds);
+    driver::node_ptr wait_watch(std::weak_ptr<const void> watched);
+    driver::node_ptr waits_watch(std::vector<std::weak_ptr<const void>> watched);
+    // Holds until the battle's scenario events have played.
+    driver::node_ptr wait_adv();
+    // Runs `function` in the first pass that finds driver_a empty.
+    std::shared_ptr<advancer::node_t> wait_drive(std::function<void()> function) {
+        return implement_->wait_drive(std::move(function));
+    }
 
     // The time of an actor's motion (the length of "DEAD"); 0.0 when the
     // actor or the motion is unknown. The least interface draws no actors.
@@ -235,13 +248,12 @@ public:
     }
 
 protected:
-    static driver::node_ptr make_node(command_t command);
+    driver::node_ptr make_node(command_t command);
     // An erase command takes its actor's attachments into its data.
     void hand_over_attachments(command_t& command);
 
 private:
-    driver::container_t driver_a_;
-    driver::container_t driver_b_;
+    std::shared_ptr<implement_t> implement_;
     std::int32_t radar_ = 0;
     cockpit_t cockpit_;
     std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>> attached_;
@@ -250,11 +262,15 @@ private:
     bool marker_stale_ = true;
 };
 
-// Makes the battle's interface over the scene's advancer list. Tests give a
-// factory of their own (a recording interface) and put the old one back.
-using factory_t = std::function<std::shared_ptr<interface_t>(advancer::container_t&)>;
-std::shared_ptr<interface_t> make_interface(advancer::container_t& advancers);
-// Returns the factory it replaces; an empty factory restores the plain one.
-factory_t set_interface_factory(factory_t factory);
+// Makes the battle's interface from the services the battle hands over.
+// The battle's tests set a recording factory and put the old one back.
+class factory_i {
+public:
+    virtual ~factory_i() = default;
+    virtual std::shared_ptr<interface_t> make(const services_t& services) = 0;
+};
+std::shared_ptr<interface_t> make_interface(const services_t& services);
+// Returns the factory it replaces; null restores the real one.
+factory_i* set_interface_factory(factory_i* factory);
 
 }  // namespace vessik::Interface

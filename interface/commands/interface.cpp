@@ -1,59 +1,18 @@
-// The battle's least screen interface: waits, watches and callbacks run,
-// every other command finishes at once.
-#include "interface/interface.h"
+// The battle's interface handle: the builders of the command nodes, the
+// push entry the battle records through, attachments and the marker record.
+#include "interface/commands/interface.h"
 
 #include <utility>
 
 #include "core/node.h"
+#include "interface/commands/command_nodes.h"
+#include "interface/commands/kind_rows.h"
+#include "interface/commands/waits.h"
 #include "vlib/doc_reader.h"
 #include "vlib/doc_writer.h"
 
 namespace vessik::Interface {
 namespace {
-
-// Counts its seconds down by the running frame time; completes at 0. A node
-// started by a predecessor that completed during a step is driven at once
-// and again by the same step's walk, so the first drive after the start
-// counts no time.
-class wait_node_t final : public driver::node_t, public driver::has_on_drive_t {
-public:
-    explicit wait_node_t(double seconds) : remaining_(seconds) {}
-    void on_drive(const advance_info_t& info) override {
-        if (std::exchange(first_drive_, false)) return;
-        remaining_ -= info.dt;
-        if (remaining_ <= 0.0) complete(true);
-    }
-
-private:
-    double remaining_;
-    bool first_drive_ = true;
-};
-
-// Completes once the watched object has expired.
-class watch_node_t final : public driver::node_t, public driver::has_on_drive_t {
-public:
-    explicit watch_node_t(std::weak_ptr<const void> watched) : watched_(std::move(watched)) {}
-    void on_drive(const advance_info_t&) override {
-        if (watched_.expired()) complete(true);
-    }
-
-private:
-    std::weak_ptr<const void> watched_;
-};
-
-// Runs its function when reached, then completes.
-class callback_node_t final : public driver::node_t, public driver::has_on_drive_t {
-public:
-    explicit callback_node_t(std::function<void()> callback) : callback_(std::move(callback)) {}
-    void on_drive(const advance_info_t&) override {
-        // Called once: the node is finished after this step.
-        if (callback_) std::exchange(callback_, {})();
-        complete(true);
-    }
-
-private:
-    std::function<void()> callback_;
-};
 
 // Hands the stw presentation's handle over when reached. The least
 // interface draws nothing, so the handle is a token of its own.
@@ -80,8 +39,8 @@ private:
     command_t command_;
 };
 
-factory_t& current_factory() {
-    static factory_t factory;
+factory_i*& current_factory() {
+    static factory_i* factory = nullptr;
     return factory;
 }
 
@@ -134,25 +93,27 @@ command_t wait_watch_command(std::weak_ptr<const void> watched) {
     return command;
 }
 
-interface_t::interface_t(advancer::container_t& advancers) {
-    ptr_container::push_weak(advancers, driver_a_.detail());
-    ptr_container::push_weak(advancers, driver_b_.detail());
-}
+interface_t::interface_t(const services_t& services)
+    : implement_(std::make_shared<implement_t>(services)) {}
 
 interface_t::~interface_t() = default;
 
 driver::container_t& interface_t::container(role_t role) {
-    return role == role_t::command ? driver_a_ : driver_b_;
+    return role == role_t::command ? driver_a() : driver_b();
 }
 
 driver::node_ptr interface_t::make_node(command_t command) {
+    // A command without the arguments its kind reads does nothing.
+    if (!has_arguments(command)) return callback({});
     switch (command.kind) {
         case command_kind_t::wait:
-            return std::make_shared<wait_node_t>(command.seconds);
+            return wait_time(command.seconds);
         case command_kind_t::callback:
-            return std::make_shared<callback_node_t>(std::move(command.callback));
+            return callback(std::move(command.callback));
         case command_kind_t::wait_watch:
-            return std::make_shared<watch_node_t>(std::move(command.watch));
+            return wait_watch(std::move(command.watch));
+        case command_kind_t::nothing:
+            return std::make_shared<driver::dummy_t>();
         case command_kind_t::stw:
             return std::make_shared<present_node_t>(std::move(command.present));
         default:
@@ -181,6 +142,26 @@ driver::node_ptr interface_t::push_after_both(role_t role, command_t command,
     return container(role).push_after_if(
         make_node(std::move(command)),
         [a, b](const driver::node_t& node) { return &node == a || &node == b; });
+}
+
+driver::node_ptr interface_t::callback(std::function<void()> payload) {
+    return std::make_shared<callback_t>(*implement_, std::move(payload));
+}
+
+driver::node_ptr interface_t::wait_time(double seconds) {
+    return std::make_shared<wait_time_t>(*implement_, seconds, /*wide=*/true);
+}
+
+driver::node_ptr interface_t::wait_watch(std::weak_ptr<const void> watched) {
+    return std::make_shared<wait_watch_t>(*implement_, std::move(watched));
+}
+
+driver::node_ptr interface_t::waits_watch(std::vector<std::weak_ptr<const void>> watched) {
+    return std::make_shared<waits_watch_t>(*implement_, std::move(watched));
+}
+
+driver::node_ptr interface_t::wait_adv() {
+    return std::make_shared<wait_adv_t>(*implement_);
 }
 
 void interface_t::attach_to_actor(std::uint32_t actor, std::shared_ptr<const void> object) {
@@ -226,13 +207,13 @@ std::set<std::uint32_t> interface_t::read_marker(const doc_node_t& record) {
     return ids;
 }
 
-std::shared_ptr<interface_t> make_interface(advancer::container_t& advancers) {
-    if (const factory_t& factory = current_factory()) return factory(advancers);
-    return std::make_shared<interface_t>(advancers);
+std::shared_ptr<interface_t> make_interface(const services_t& services) {
+    if (factory_i* factory = current_factory()) return factory->make(services);
+    return std::make_shared<interface_t>(services);
 }
 
-factory_t set_interface_factory(factory_t factory) {
-    return std::exchange(current_factory(), std::move(factory));
+factory_i* set_interface_factory(factory_i* factory) {
+    return std::exchange(current_factory(), factory);
 }
 
 }  // namespace vessik::Interface

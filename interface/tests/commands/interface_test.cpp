@@ -1,18 +1,21 @@
-// The battle's least interface: which container serves each role, and the
+// The battle's interface handle: which container serves each role, the
 // commands that run (waits, watches, callbacks) against those that finish at
-// once.
-#include "interface/interface.h"
+// once, the attachments an erase hands over, and the factory seam.
+#include "interface/commands/interface.h"
 
 #include <gtest/gtest.h>
+
+#include "interface/tests/commands/scene_passes.h"
 
 namespace {
 
 namespace Interface = vessik::Interface;
 using Interface::role_t;
+using interface_test::scene_passes_t;
 
 TEST(InterfaceTest, CommandsGoToDriverAAndEverythingElseToDriverB) {
-    vessik::advancer::container_t advancers;
-    Interface::interface_t ui(advancers);
+    scene_passes_t scene;
+    Interface::interface_t ui(scene.services());
     const struct {
         role_t role;
         bool driver_a;
@@ -25,8 +28,8 @@ TEST(InterfaceTest, CommandsGoToDriverAAndEverythingElseToDriverB) {
 }
 
 TEST(InterfaceTest, AWaitHoldsItsSuccessorForItsSecondsAndOtherCommandsFinishAtOnce) {
-    vessik::advancer::container_t advancers;
-    Interface::interface_t ui(advancers);
+    scene_passes_t scene;
+    Interface::interface_t ui(scene.services());
     int called = 0;
     auto caption = ui.push(role_t::command, Interface::caption_command("B1", nullptr));
     auto wait = ui.push(role_t::command, Interface::wait_command(0.5), caption);
@@ -34,19 +37,19 @@ TEST(InterfaceTest, AWaitHoldsItsSuccessorForItsSecondsAndOtherCommandsFinishAtO
     caption.reset();
     wait.reset();
 
-    // The wait has counted at most 0.4 s of its 0.5 s.
-    ui.driver_a().drive(0.2);
-    ui.driver_a().drive(0.2);
-    EXPECT_EQ(called, 0);
-    ui.driver_a().drive(0.2);
-    ui.driver_a().drive(0.2);
+    // The caption finishes in the first pass, which also counts for the wait
+    // it starts: the wait joins the advancer list behind the containers.
+    scene.pass(0.2);
+    scene.pass(0.2);
+    EXPECT_EQ(called, 0) << "0.4 s of 0.5 s counted";
+    scene.pass(0.2);
     EXPECT_EQ(called, 1);
     EXPECT_TRUE(ui.driver_a().empty());
 }
 
 TEST(InterfaceTest, AWatchHoldsItsSuccessorUntilTheWatchedObjectHasExpired) {
-    vessik::advancer::container_t advancers;
-    Interface::interface_t ui(advancers);
+    scene_passes_t scene;
+    Interface::interface_t ui(scene.services());
     int called = 0;
     auto hold = std::make_shared<int>(1);
     auto watch = ui.push(role_t::command, Interface::wait_watch_command(hold));
@@ -56,11 +59,11 @@ TEST(InterfaceTest, AWatchHoldsItsSuccessorUntilTheWatchedObjectHasExpired) {
     ui.push(role_t::command, Interface::callback_command([&] { ++called; }), actor);
     watch.reset();
     actor.reset();
-    for (int frame = 0; frame < 3; ++frame) ui.driver_a().drive(1.0);
+    for (int frame = 0; frame < 3; ++frame) scene.pass(1.0);
     EXPECT_EQ(called, 0) << "held";
     hold.reset();
-    ui.driver_a().drive(0.1);
-    ui.driver_a().drive(0.1);
+    scene.pass(0.1);
+    scene.pass(0.1);
     EXPECT_EQ(called, 1);
     EXPECT_TRUE(ui.driver_a().empty());
 }
@@ -68,8 +71,8 @@ TEST(InterfaceTest, AWatchHoldsItsSuccessorUntilTheWatchedObjectHasExpired) {
 // An attachment lives while its actor does: through the erase command's run,
 // and no longer.
 TEST(InterfaceTest, AnActorsAttachmentLivesUntilItsEraseHasRun) {
-    vessik::advancer::container_t advancers;
-    Interface::interface_t ui(advancers);
+    scene_passes_t scene;
+    Interface::interface_t ui(scene.services());
     auto kept = std::make_shared<int>(1);
     const std::weak_ptr<int> watched = kept;
     ui.attach_to_actor(7, std::move(kept));
@@ -84,25 +87,28 @@ TEST(InterfaceTest, AnActorsAttachmentLivesUntilItsEraseHasRun) {
     watch.reset();
     EXPECT_EQ(ui.attached_count(7), 0u);
     EXPECT_EQ(ui.attached_count(8), 1u) << "another actor keeps its own";
-    ui.driver_a().drive(0.1);
+    scene.pass(0.1);
     EXPECT_FALSE(watched.expired()) << "the erase has not run yet";
     hold.reset();
-    for (int frame = 0; frame < 3; ++frame) ui.driver_a().drive(0.1);
+    for (int frame = 0; frame < 3; ++frame) scene.pass(0.1);
     EXPECT_TRUE(ui.driver_a().empty());
     EXPECT_TRUE(watched.expired());
 }
 
 TEST(InterfaceTest, AFactoryGivenByATestIsUsedUntilItIsPutBack) {
-    vessik::advancer::container_t advancers;
-    int made = 0;
-    Interface::factory_t old = Interface::set_interface_factory([&](auto& list) {
-        ++made;
-        return std::make_shared<Interface::interface_t>(list);
-    });
-    Interface::make_interface(advancers);
+    scene_passes_t scene;
+    struct counting_factory_t final : Interface::factory_i {
+        std::shared_ptr<Interface::interface_t> make(const Interface::services_t& s) override {
+            ++made;
+            return std::make_shared<Interface::interface_t>(s);
+        }
+        int made = 0;
+    } factory;
+    Interface::factory_i* old = Interface::set_interface_factory(&factory);
+    Interface::make_interface(scene.services());
     Interface::set_interface_factory(old);
-    Interface::make_interface(advancers);
-    EXPECT_EQ(made, 1);
+    EXPECT_NE(Interface::make_interface(scene.services()), nullptr);
+    EXPECT_EQ(factory.made, 1);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// The screen interface's part of the game data reset.
+#include "interface/actors/interface_reset.h"
+
+#include "interface/actors/actor_table.h"
+
+namespace vessik::Interface {
+
+void interface_reset_t::unload_tables() {
+    unload_actor_table();
+}
+
+}  // namespace vessik::Interface

@@ -1,0 +1,56 @@
+// The interface's implementation: containers in the scene's advancer list and
+// the drain waiters.
+#include "interface/commands/implement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/script_requests.h"
+
+namespace vessik::Interface {
+
+// Runs its function once driver_a is empty, then leaves the implement's keep
+// list; it advances after both containers in the same pass.
+class implement_t::drain_waiter_t final : public advancer::node_t {
+public:
+    drain_waiter_t(implement_t& owner, std::function<void()> function)
+        : owner_(owner), function_(std::move(function)) {
+        priority = kDrainWaiterOrder;
+    }
+
+    void advance(const advance_info_t&) override {
+        if (!owner_.driver_a().empty()) return;
+        if (auto function = std::exchange(function_, {})) function();
+        auto& waiters = owner_.drain_waiters_;
+        const auto found = std::find_if(waiters.begin(), waiters.end(), [this](const auto& waiter) {
+            return waiter.get() == this;
+        });
+        // The advancer walk holds this node for the rest of the call.
+        if (found != waiters.end()) waiters.erase(found);
+    }
+
+private:
+    implement_t& owner_;
+    std::function<void()> function_;
+};
+
+implement_t::implement_t(const services_t& services) : services_(services) {
+    driver_a_.detail()->priority = kDriverAOrder;
+    driver_b_.detail()->priority = kDriverBOrder;
+    ptr_container::push_weak(advancers(), driver_a_.detail());
+    ptr_container::push_weak(advancers(), driver_b_.detail());
+}
+
+implement_t::~implement_t() = default;
+
+std::size_t implement_t::events_waiting() const {
+    return services_.events != nullptr ? services_.events->waiting() : 0;
+}
+
+std::shared_ptr<advancer::node_t> implement_t::wait_drive(std::function<void()> function) {
+    auto waiter = std::make_shared<drain_waiter_t>(*this, std::move(function));
+    drain_waiters_.push_back(waiter);
+    return ptr_container::push_weak(advancers(), std::shared_ptr<advancer::node_t>(waiter));
+}
+
+}  // namespace vessik::Interface

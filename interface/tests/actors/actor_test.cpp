@@ -1,0 +1,222 @@
+// Actors: the figure each record loads, where a unit of any size is drawn,
+// its facing, the fade above the floor, the alpha swap, and the informers
+// that answer for a unit after its actor is gone.
+#include "interface/actors/actor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "data/tests/data_test_support.h"
+#include "dungeon/grid.h"
+#include "figure/figure.h"
+#include "interface/actors/actor_registry.h"
+#include "interface/actors/actor_table.h"
+#include "tools/record_recipe.h"
+
+namespace {
+
+namespace Interface = vessik::Interface;
+namespace stratum = vessik::stratum;
+
+class ActorTest : public data_test::DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        Interface::unload_actor_table();
+        // 1: a plain sprite; 2: a record without width and height; 3: the
+        // item picture.
+        WriteActors(
+            "record\nid 1\nkind_letter 83\nnumber 7\nscale 1\nwidth 2\nheight 3\n"
+            "record\nid 2\nkind_letter 83\nnumber 8\nscale 1\nwidth nan\nheight nan\n"
+            "record\nid 3\nkind_letter 83\nnumber -1\nscale 1\n");
+    }
+    void TearDown() override {
+        Interface::unload_actor_table();
+        DataTest::TearDown();
+    }
+    void WriteActors(const std::string& records) {
+        std::string error;
+        const auto bytes = tools::WriteRecordRecipe("table btActor\n" + records, error);
+        ASSERT_TRUE(bytes) << error << "\n" << records;
+        WriteLoose("data/btActor.dat", std::string(bytes->begin(), bytes->end()));
+    }
+    static std::shared_ptr<Interface::unit_actor_init_t> Init(std::uint32_t unit,
+                                                              std::int32_t record_id,
+                                                              std::int32_t x, std::int32_t y) {
+        auto init = std::make_shared<Interface::unit_actor_init_t>();
+        init->object_id = unit;
+        init->model_id = static_cast<std::uint32_t>(record_id);
+        init->x = x;
+        init->y = y;
+        return init;
+    }
+};
+
+void ExpectAt(const gpu::Vector3& got, const gpu::Vector3& want) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+}
+
+TEST_F(ActorTest, EachRecordLoadsItsSprite) {
+    const struct {
+        std::int32_t letter, number;
+        const char* resource;
+    } cases[] = {{'S', -1, "BATTLE\\ITEM"},
+                 {'S', 7, "UNIT\\CH007"},
+                 {'A', 7, "UNIT\\CH007"},
+                 {'S', 123, "UNIT\\CH123"}};
+    std::string records;
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        records += "record\nid " + std::to_string(10 + k) + "\nkind_letter " +
+                   std::to_string(cases[k].letter) + "\nnumber " + std::to_string(cases[k].number) +
+                   "\n";
+    WriteActors(records);
+    Interface::unload_actor_table();
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Interface::actorinf_t record =
+            Interface::find_actorinf(static_cast<std::int32_t>(10 + k));
+        ASSERT_TRUE(record) << k;
+        EXPECT_EQ(Interface::sprite_resource(record), cases[k].resource) << k;
+    }
+}
+
+TEST_F(ActorTest, AUnitOfSizeThreeIsDrawnOverTheMiddleOfItsSquare) {
+    Interface::actor_registry_t actors;
+    auto init = Init(5, 1, 4, 6);
+    init->size = 3;
+    const auto actor = actors.add_actor(init);
+    ASSERT_NE(actor, nullptr);
+    const gpu::Vector3 cell = stratum::grid_cell_to_world({4, 6});
+    ExpectAt(actor->base_position(), cell);
+    ExpectAt(actor->position(), {cell.x + 5.0f, cell.y, cell.z - 5.0f});
+    ASSERT_NE(actor->figure(), nullptr);
+    ExpectAt(actor->figure()->raw->base, actor->position());
+}
+
+TEST_F(ActorTest, DirectionsBelowEightSetTheYawAndOthersKeepTheFacing) {
+    Interface::actor_registry_t actors;
+    const struct {
+        std::int32_t direction;
+        float yaw;  // NaN: keep
+    } cases[] = {{0, 0.0f},
+                 {2, std::numbers::pi_v<float> / 2},
+                 {7, 7 * std::numbers::pi_v<float> / 4},
+                 {8, NAN},
+                 {-1, NAN}};
+    std::uint32_t unit = 1;
+    for (const auto& c : cases) {
+        auto init = Init(unit++, 1, 1, 1);
+        init->facing = c.direction;
+        const auto actor = actors.add_actor(init);
+        ASSERT_NE(actor, nullptr);
+        if (std::isnan(c.yaw))
+            EXPECT_TRUE(std::isnan(actor->yaw())) << c.direction;
+        else
+            EXPECT_FLOAT_EQ(actor->yaw(), c.yaw) << c.direction;
+    }
+}
+
+TEST_F(ActorTest, StandingHighFadesTheFigureOut) {
+    Interface::actor_registry_t actors;
+    const auto actor = actors.add_actor(Init(1, 1, 2, 2));
+    ASSERT_NE(actor, nullptr);
+    const gpu::Vector3 at = actor->base_position();
+    EXPECT_EQ(actor->height_fade(), nullptr);
+    actor->set_position({at.x, 20.0f, at.z});
+    ASSERT_NE(actor->height_fade(), nullptr);
+    EXPECT_EQ(*actor->height_fade(), 0.5);
+    actor->set_position({at.x, 35.0f, at.z});
+    ASSERT_NE(actor->height_fade(), nullptr);
+    EXPECT_EQ(*actor->height_fade(), 0.0);
+    actor->set_position({at.x + 5.0f, 5.0f, at.z});
+    EXPECT_EQ(actor->height_fade(), nullptr);
+    ExpectAt(actor->figure()->raw->base, actor->position());
+}
+
+TEST_F(ActorTest, ANewAlphaSwapsOnlyTheAlphaFactor) {
+    Interface::actor_registry_t actors;
+    auto init = Init(1, 1, 2, 2);
+    init->first_scale = 0.5f;
+    const auto actor = actors.add_actor(init);
+    ASSERT_NE(actor->alpha_factor(), nullptr);
+    EXPECT_EQ(*actor->alpha_factor(), 0.5);
+    const auto* figure = actor->figure();
+    const gpu::Vector3 at = actor->position();
+    actor->set_alpha(0.25f);
+    EXPECT_EQ(*actor->alpha_factor(), 0.25);
+    actor->set_alpha(1.0f);
+    EXPECT_EQ(actor->alpha_factor(), nullptr);
+    EXPECT_EQ(actor->figure(), figure);
+    ExpectAt(actor->position(), at);
+}
+
+TEST_F(ActorTest, InitsThatMakeNoActor) {
+    Interface::actor_registry_t actors;
+    EXPECT_EQ(actors.add_actor(nullptr), nullptr);
+    EXPECT_EQ(actors.add_actor(Init(0, 1, 1, 1)), nullptr) << "unit 0";
+    EXPECT_EQ(actors.add_actor(Init(1, 99, 1, 1)), nullptr) << "no such record";
+    EXPECT_EQ(actors.actors_added(), 0u);
+}
+
+TEST_F(ActorTest, TwoAlternatingUnitsAreFoundWithoutSearchingTheMap) {
+    Interface::actor_registry_t actors;
+    for (std::uint32_t unit : {1u, 2u, 3u}) actors.add_actor(Init(unit, 1, unit, 1));
+    // The cache now holds 3 and 2; a lookup of 1 searches and evicts 2.
+    const std::uint64_t before = actors.map_searches();
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(actors.find_actor(3)->unit(), 3u);
+        EXPECT_EQ(actors.find_actor(2)->unit(), 2u);
+    }
+    EXPECT_EQ(actors.map_searches(), before);
+    EXPECT_EQ(actors.find_actor(1)->unit(), 1u);
+    EXPECT_EQ(actors.map_searches(), before + 1);
+    actors.find_actor(2);  // the more recent of 3 and 2 stays
+    EXPECT_EQ(actors.map_searches(), before + 1);
+    actors.find_actor(3);
+    EXPECT_EQ(actors.map_searches(), before + 2);
+    EXPECT_EQ(actors.find_actor(0), nullptr);
+    EXPECT_EQ(actors.find_actor(4), nullptr);
+}
+
+TEST_F(ActorTest, AReplacedActorDiesAndItsReplacementIsFound) {
+    Interface::actor_registry_t actors;
+    std::weak_ptr<Interface::actor_t> old = actors.add_actor(Init(1, 1, 1, 1));
+    const auto replacement = actors.add_actor(Init(1, 1, 3, 3));
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(actors.find_actor(1), replacement);
+    EXPECT_EQ(actors.actors_added(), 2u);
+}
+
+TEST_F(ActorTest, AfterItsActorGoesAUnitIsAnsweredByItsFirstResiduum) {
+    Interface::actor_registry_t actors;
+    auto held = actors.add_actor(Init(1, 2, 2, 3));  // a command still holds it
+    const gpu::Vector3 first = held->position();
+    actors.erase_actor(1);
+    EXPECT_EQ(actors.find_actor(1), nullptr);
+    EXPECT_EQ(actors.informer(1), nullptr) << "erased, and no residuum while it lives";
+    held.reset();
+    const Interface::action_informer_t* residuum = actors.informer(1);
+    ASSERT_NE(residuum, nullptr);
+    ExpectAt(residuum->position(), first);
+    EXPECT_EQ(residuum->width(), 5.0f) << "NaN width";
+    EXPECT_EQ(residuum->height(), 1.0f) << "NaN height";
+    ExpectAt(actors.actor_position(1), {});
+
+    // The unit returns elsewhere: its live actor answers, then the first
+    // residuum again.
+    auto again = actors.add_actor(Init(1, 2, 6, 6));
+    EXPECT_EQ(actors.informer(1), again.get());
+    EXPECT_EQ(again->width(), 5.0f);
+    EXPECT_NE(again->position().x, first.x);
+    actors.erase_actor(1);
+    again.reset();
+    ExpectAt(actors.informer(1)->position(), first);
+    EXPECT_EQ(actors.informer(0), nullptr);
+}
+
+}  // namespace
