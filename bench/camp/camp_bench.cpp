@@ -35,6 +35,8 @@ public:
     void open_first_menu(camp::system_t& system) override {
         node = pre_shared::make<idle_node_t>(system);
     }
+    // The idle node stands in for the command menu, so nothing is listed.
+    void list_commands(camp::io_t&, const row_callback_t&) override {}
     std::weak_ptr<idle_node_t> node;
 };
 
