@@ -6,8 +6,8 @@
 
 #include "audio_input/sound_by_name.h"
 #include "camp/core/system.h"
-#include "data/data_io.h"
 #include "camp/nodes/menu_stack.h"
+#include "data/data_io.h"
 #include "ui/grid_menu.h"
 
 namespace vessik::camp {

@@ -189,6 +189,15 @@ TEST_F(CommandMenuTest, CloseEndsTheCampAndTheScriptReadsResultZero) {
     EXPECT_EQ(GetScriptVar("Result"), 0);
 }
 
+TEST_F(CommandMenuTest, ClosingAStorageVisitLeavesResultAsItWas) {
+    SetScriptVar("Result", 5);
+    ASSERT_TRUE(camp::open_camp(std::make_shared<camp::storage_t>()));
+    Decide(*Menu(), command_menu_t::kClose);
+    Frame();
+    EXPECT_TRUE(ProcessList().empty());
+    EXPECT_EQ(GetScriptVar("Result"), 5);
+}
+
 TEST_F(CommandMenuTest, SaveAndLoadOfTheScriptsCampCloseTheCampWithTheirRequest) {
     for (const auto& [code, request] :
          {std::pair{command_menu_t::kSave, 1}, std::pair{command_menu_t::kLoad, 2}}) {

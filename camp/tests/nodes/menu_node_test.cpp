@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "camp/core/camp_process.h"
-#include "data/data_io.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/camp_fixture.h"
 #include "core/pre_shared.h"
 #include "core/toplevel_menu.h"
+#include "data/data_io.h"
 
 namespace camp_testing {
 namespace {

@@ -9,6 +9,7 @@
 #include "camp/core/camp_process.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/nodes/menu_stack.h"
 #include "core/process.h"
 #include "data/tests/data_test_support.h"
 #include "data/tests/item_test_support.h"
@@ -160,17 +161,17 @@ TEST_F(DatCampTest, EachKindOpensItsFacility) {
     }
 }
 
-TEST_F(DatCampTest, TheCampProperReportsToTheScriptWhenItEnds) {
+// How the camp's end sets "Result" is the camp's own test (closing its command
+// menu); here the script's side: the camp opened by the script stays with its
+// menu and leaves "Result" alone while it runs.
+TEST_F(DatCampTest, TheCampProperStaysOpenAndLeavesResultWhileItRuns) {
     ASSERT_TRUE(Run("SetVar('Result', -1); opened = _DAT_Camp(1)"));
     EXPECT_EQ(Eval("tostring(opened)"), "true");
-    EXPECT_EQ(Eval("GetVar('Result')"), "-1");
-    DrawProcessList();  // no menu: the camp ends in its first draw
-    EXPECT_EQ(FindProcess("Camp"), 0u);
-    EXPECT_EQ(Eval("GetVar('Result')"), "0");
-    // A storage visit leaves "Result" as it was.
-    ASSERT_TRUE(Run("SetVar('Result', 5); _DAT_Camp(4)"));
     DrawProcessList();
-    EXPECT_EQ(Eval("GetVar('Result')"), "5");
+    EXPECT_EQ(FindProcess("Camp"), 1u) << "the camp stays with its command menu";
+    ASSERT_NE(vessik::camp::newest_camp_menu(), nullptr);
+    EXPECT_EQ(Eval("GetVar('Result')"), "-1");
+    vessik::camp::drop_camp_body();
 }
 
 TEST_F(DatCampTest, AKindOfTheWrongTypeIsAnArgumentError) {
