@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/tests/data_test_support.h"
 #include "interface/actors/interface_reset.h"
-#include "tools/record_recipe.h"
+#include "interface/tests/actors/actor_table_fixture.h"
 
 namespace {
 
@@ -27,24 +26,7 @@ std::string Bytes(const std::string& field, const std::string& text) {
     return lines;
 }
 
-class ActorTableTest : public data_test::DataTest {
-protected:
-    void SetUp() override {
-        DataTest::SetUp();
-        Interface::unload_actor_table();
-    }
-    void TearDown() override {
-        Interface::unload_actor_table();
-        DataTest::TearDown();
-    }
-    // Writes "btActor" from a recipe body (the records after the table line).
-    void WriteActors(const std::string& records) {
-        std::string error;
-        const auto bytes = tools::WriteRecordRecipe("table btActor\n" + records, error);
-        ASSERT_TRUE(bytes) << error << "\n" << records;
-        WriteLoose("data/btActor.dat", std::string(bytes->begin(), bytes->end()));
-    }
-};
+using interface_testing::ActorTableTest;
 
 TEST_F(ActorTableTest, AnUnsortedTableIsFoundByIdAndAbsentIdsAreNull) {
     WriteActors(

@@ -10,39 +10,27 @@
 #include <numbers>
 #include <string>
 
-#include "data/tests/data_test_support.h"
 #include "dungeon/grid.h"
 #include "figure/figure.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/actor_table.h"
-#include "tools/record_recipe.h"
+#include "interface/tests/actors/actor_table_fixture.h"
 
 namespace {
 
 namespace Interface = vessik::Interface;
 namespace stratum = vessik::stratum;
 
-class ActorTest : public data_test::DataTest {
+class ActorTest : public interface_testing::ActorTableTest {
 protected:
     void SetUp() override {
-        DataTest::SetUp();
-        Interface::unload_actor_table();
+        ActorTableTest::SetUp();
         // 1: a plain sprite; 2: a record without width and height; 3: the
         // item picture.
         WriteActors(
             "record\nid 1\nkind_letter 83\nnumber 7\nscale 1\nwidth 2\nheight 3\n"
             "record\nid 2\nkind_letter 83\nnumber 8\nscale 1\nwidth nan\nheight nan\n"
             "record\nid 3\nkind_letter 83\nnumber -1\nscale 1\n");
-    }
-    void TearDown() override {
-        Interface::unload_actor_table();
-        DataTest::TearDown();
-    }
-    void WriteActors(const std::string& records) {
-        std::string error;
-        const auto bytes = tools::WriteRecordRecipe("table btActor\n" + records, error);
-        ASSERT_TRUE(bytes) << error << "\n" << records;
-        WriteLoose("data/btActor.dat", std::string(bytes->begin(), bytes->end()));
     }
     static std::shared_ptr<Interface::unit_actor_init_t> Init(std::uint32_t unit,
                                                               std::int32_t record_id,
