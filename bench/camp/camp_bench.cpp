@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "bench/support/allocation_count.h"
 #include "camp/core/camp_process.h"
@@ -36,7 +37,7 @@ public:
         node = pre_shared::make<idle_node_t>(system);
     }
     // The idle node stands in for the command menu, so nothing is listed.
-    void list_commands(camp::io_t&, const row_callback_t&) override {}
+    std::vector<command_row_t> list_commands(camp::io_t&) override { return {}; }
     std::weak_ptr<idle_node_t> node;
 };
 

@@ -66,70 +66,72 @@ void command_facilitator_t::open_first_menu(system_t& system) {
     if (!pre_shared::make<command_menu_t>(system, path_t{})) PlaySoundByName("se003");
 }
 
-void camp_t::list_commands(io_t& io, const row_callback_t& row) {
+std::vector<command_facilitator_t::command_row_t> camp_t::list_commands(io_t& io) {
     using menu = command_menu_t;
     const std::uint32_t white = menu::kWhite;
     if (!io.in_battle()) {
-        row(kBelongings, true, white);
-        row(menu::kConfiguration, true, white);
-        row(menu::kSave, scenario_links().system_flag(kSaveAllowedFlag), white);
-        row(menu::kLoad, scenario_links().system_flag(kLoadAllowedFlag), white);
-        row(menu::kClose, true, white);
-        return;
+        return {{kBelongings, true, white},
+                {menu::kConfiguration, true, white},
+                {menu::kSave, scenario_links().system_flag(kSaveAllowedFlag), white},
+                {menu::kLoad, scenario_links().system_flag(kLoadAllowedFlag), white},
+                {menu::kClose, true, white}};
     }
     around_t around = io.around_player();
     floor.first = std::move(around.items);
     floor.second = std::move(around.objects);
-    row(kBelongings, true, white);
-    row(menu::kFloorObjects, floor_lists() != nullptr, white);
-    row(kSkills, true, white);
     const bool devils = !io.battle_flag_a();
-    row(kDevils, devils, white);
-    row(kRepositioning, devils, white);
-    row(menu::kConfiguration, true, white);
-    if (scenario_links().system_flag(kSaveAllowedFlag))
-        row(menu::kSave, io.battle_flag_b(), white);
-    else
-        row(menu::kLeaveDungeon, io.battle_flag_b(), white);
-    row(menu::kClose, true, white);
+    const std::int32_t save_or_leave =
+        scenario_links().system_flag(kSaveAllowedFlag) ? menu::kSave : menu::kLeaveDungeon;
+    return {{kBelongings, true, white},
+            {menu::kFloorObjects, floor_lists() != nullptr, white},
+            {kSkills, true, white},
+            {kDevils, devils, white},
+            {kRepositioning, devils, white},
+            {menu::kConfiguration, true, white},
+            {save_or_leave, io.battle_flag_b(), white},
+            {menu::kClose, true, white}};
 }
 
-void shop_t::list_commands(io_t&, const row_callback_t& row) {
+std::vector<command_facilitator_t::command_row_t> shop_t::list_commands(io_t&) {
+    constexpr std::uint32_t yellow = command_menu_t::kYellow;
+    constexpr std::uint32_t white = command_menu_t::kWhite;
+    std::vector<command_row_t> rows;
     if (shop_kind == 0) {
-        row(kSellWares, true, command_menu_t::kYellow);
-        row(kBuyBelongings, true, command_menu_t::kYellow);
+        rows = {{kSellWares, true, yellow}, {kBuyBelongings, true, yellow}};
     } else if (shop_kind == 1 || shop_kind == 2) {
-        row(kExchangeWares, true, command_menu_t::kYellow);
+        rows = {{kExchangeWares, true, yellow}};
     }
-    row(kOtherBelongings, true, command_menu_t::kWhite);
-    row(command_menu_t::kClose, true, command_menu_t::kWhite);
+    rows.push_back({kOtherBelongings, true, white});
+    rows.push_back({command_menu_t::kClose, true, white});
+    return rows;
 }
 
-void refinery_t::list_commands(io_t&, const row_callback_t& row) {
-    row(kRefine, true, command_menu_t::kYellow);
-    row(kBuyBelongings, true, command_menu_t::kYellow);
-    row(kOtherBelongings, true, command_menu_t::kWhite);
-    row(command_menu_t::kClose, true, command_menu_t::kWhite);
+std::vector<command_facilitator_t::command_row_t> refinery_t::list_commands(io_t&) {
+    return {{kRefine, true, command_menu_t::kYellow},
+            {kBuyBelongings, true, command_menu_t::kYellow},
+            {kOtherBelongings, true, command_menu_t::kWhite},
+            {command_menu_t::kClose, true, command_menu_t::kWhite}};
 }
 
-void storage_t::list_commands(io_t&, const row_callback_t& row) {
-    row(kEntrust, true, command_menu_t::kYellow);
-    row(kWithdraw, true, command_menu_t::kYellow);
-    row(kOtherBelongings, true, command_menu_t::kWhite);
-    row(command_menu_t::kClose, true, command_menu_t::kWhite);
+std::vector<command_facilitator_t::command_row_t> storage_t::list_commands(io_t&) {
+    return {{kEntrust, true, command_menu_t::kYellow},
+            {kWithdraw, true, command_menu_t::kYellow},
+            {kOtherBelongings, true, command_menu_t::kWhite},
+            {command_menu_t::kClose, true, command_menu_t::kWhite}};
 }
 
-void delivery_t::list_commands(io_t&, const row_callback_t& row) {
-    row(kReceive, true, command_menu_t::kYellow);
-    row(kOtherBelongings, true, command_menu_t::kWhite);
-    row(command_menu_t::kClose, true, command_menu_t::kWhite);
+std::vector<command_facilitator_t::command_row_t> delivery_t::list_commands(io_t&) {
+    return {{kReceive, true, command_menu_t::kYellow},
+            {kOtherBelongings, true, command_menu_t::kWhite},
+            {command_menu_t::kClose, true, command_menu_t::kWhite}};
 }
 
-void barn_t::list_commands(io_t&, const row_callback_t& row) {
-    for (const std::int32_t code : {kBuildUp, kYoukon, kYouriki})
-        row(code, true, command_menu_t::kYellow);
-    row(kRecords, true, command_menu_t::kWhite);
-    row(command_menu_t::kClose, true, command_menu_t::kWhite);
+std::vector<command_facilitator_t::command_row_t> barn_t::list_commands(io_t&) {
+    return {{kBuildUp, true, command_menu_t::kYellow},
+            {kYoukon, true, command_menu_t::kYellow},
+            {kYouriki, true, command_menu_t::kYellow},
+            {kRecords, true, command_menu_t::kWhite},
+            {command_menu_t::kClose, true, command_menu_t::kWhite}};
 }
 
 // The shortcut list is not built yet: the same as a menu that cannot be

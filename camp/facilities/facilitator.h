@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,14 +52,17 @@ public:
     using facilitator_t::facilitator_t;
     // A command row: the command's code (the number of its label text),
     // whether it is enabled and the colour of its enabled row.
-    using row_callback_t =
-        std::function<void(std::int32_t code, bool enabled, std::uint32_t colour)>;
+    struct command_row_t {
+        std::int32_t code;
+        bool enabled;
+        std::uint32_t colour;
+    };
     // Floor items and floor objects lying at the player's feet.
     using floor_lists_t = std::pair<std::vector<data::item_t>, std::vector<const void*>>;
 
     void open_first_menu(system_t& system) override;
-    // The facility's commands in display order, one call of row for each.
-    virtual void list_commands(io_t& io, const row_callback_t& row) = 0;
+    // The facility's commands in display order.
+    virtual std::vector<command_row_t> list_commands(io_t& io) = 0;
     virtual floor_lists_t* floor_lists() { return nullptr; }
     virtual void reset_floor_lists() {}
 };
@@ -108,7 +110,7 @@ public:
     // Between floors: belongings, configuration, save and load as the
     // scenario allows, close. Inside a battle the floor lists are refreshed
     // first and the battle's commands follow.
-    void list_commands(io_t& io, const row_callback_t& row) override;
+    std::vector<command_row_t> list_commands(io_t& io) override;
     floor_lists_t* floor_lists() override;
     void reset_floor_lists() override;
 
@@ -126,7 +128,7 @@ public:
     }
     // Reports (bought ? 2 : 0) + (sold ? 1 : 0) in "Result".
     ~shop_t() override;
-    void list_commands(io_t& io, const row_callback_t& row) override;
+    std::vector<command_row_t> list_commands(io_t& io) override;
 
     std::int32_t shop_kind;
     bool sold = false;    // the party bought something
@@ -142,7 +144,7 @@ public:
     refinery_t() : dynamic_money_facilitator_t(true, false) {}
     // Reports 1 in "Result" when something was refined, else 0.
     ~refinery_t() override;
-    void list_commands(io_t& io, const row_callback_t& row) override;
+    std::vector<command_row_t> list_commands(io_t& io) override;
 
     bool used = false;
 };
@@ -150,13 +152,13 @@ public:
 class storage_t : public static_money_facilitator_t {
 public:
     storage_t() : static_money_facilitator_t(true, false) {}
-    void list_commands(io_t& io, const row_callback_t& row) override;
+    std::vector<command_row_t> list_commands(io_t& io) override;
 };
 
 class delivery_t : public static_money_facilitator_t {
 public:
     delivery_t() : static_money_facilitator_t(true, false) {}
-    void list_commands(io_t& io, const row_callback_t& row) override;
+    std::vector<command_row_t> list_commands(io_t& io) override;
 };
 
 // A facility with a background picture.
@@ -171,7 +173,7 @@ public:
     explicit barn_t(std::string name) : dynamic_youkon_facilitator_t(true, false) {
         background_name = std::move(name);
     }
-    void list_commands(io_t& io, const row_callback_t& row) override;
+    std::vector<command_row_t> list_commands(io_t& io) override;
 };
 
 // The shortcut list opened from a dungeon floor.

@@ -50,10 +50,8 @@ void command_menu_t::build() {
     facility_->reset_floor_lists();
     menu = make_menu(kLook, kPosition, /*rows=*/-1, /*width=*/-1, /*style=*/0,
                      [this](menu_t& widget, position_restorer_t::store_t&) {
-                         facility_->list_commands(
-                             *io, [&](std::int32_t code, bool enabled, std::uint32_t colour) {
-                                 add_row(widget, code, enabled, colour);
-                             });
+                         for (const auto& row : facility_->list_commands(*io))
+                             add_row(widget, row.code, row.enabled, row.colour);
                      });
 }
 

@@ -66,7 +66,7 @@ public:
     test_facility_t(bool opened_by_script, bool runs_scenario)
         : command_facilitator_t(opened_by_script, runs_scenario) {}
     void open_first_menu(vessik::camp::system_t& system) override;
-    void list_commands(vessik::camp::io_t&, const row_callback_t&) override {}
+    std::vector<command_row_t> list_commands(vessik::camp::io_t&) override { return {}; }
 
     bool make_menu = true;
     std::weak_ptr<test_menu_t> first;

@@ -71,9 +71,8 @@ protected:
 
     static std::vector<row_t> Listed(camp::command_facilitator_t& facility, camp::io_t& io) {
         std::vector<row_t> rows;
-        facility.list_commands(io, [&](std::int32_t code, bool enabled, std::uint32_t colour) {
-            rows.emplace_back(code, enabled, colour);
-        });
+        for (const auto& row : facility.list_commands(io))
+            rows.emplace_back(row.code, row.enabled, row.colour);
         return rows;
     }
     // The rows the open command menu shows: signed payload and colour.
