@@ -9,11 +9,14 @@
 #     "core/log.h".
 #
 #   solvenk_fuzz_target(<name> SOURCE <file> [DEPS <dep>...])
-#     <file> defines LLVMFuzzerTestOneInput. Always builds <name>_replay, which
-#     feeds every file of tests/fuzz/corpus/<name>/ of the current folder to it
-#     and is registered with CTest, so CI replays the kept corpus. With
-#     SOLVENK_FUZZ (a clang build, `make fuzz`) it also builds the libFuzzer
-#     binary <name>.
+#     <file> defines LLVMFuzzerTestOneInput. With SOLVENK_FUZZ (a clang build,
+#     `make fuzz`) it builds the libFuzzer binary <name>. In the test builds
+#     the entry joins solvenk_fuzz_replay, one binary for every target (a
+#     binary each would link the whole system fifty times), and CTest runs
+#     `solvenk_fuzz_replay <name> tests/fuzz/corpus/<name>/` of the current
+#     folder as <name>_corpus, so CI replays the kept corpus, each target in
+#     a process of its own. solvenk_fuzz_replay_binary(), called once after
+#     every folder, builds that binary.
 #
 #   solvenk_tests(<library> [SUBDIRS <dir>...] [DEPS <dep>...]
 #                 [ENVIRONMENT <VAR=value>...] [COST <seconds>])
@@ -170,9 +173,47 @@ function(solvenk_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   elseif(SOLVENK_TESTS)
-    add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
-    solvenk_apply_options(${name}_replay)
-    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
-    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
+    # Each entry keeps its own name inside the shared binary.
+    add_library(${name}_entry OBJECT ${ARG_SOURCE})
+    solvenk_apply_options(${name}_entry)
+    target_compile_definitions(${name}_entry PRIVATE LLVMFuzzerTestOneInput=${name}_one_input)
+    target_link_libraries(${name}_entry PRIVATE ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY SOLVENK_FUZZ_ENTRIES ${name})
+    set_property(GLOBAL APPEND PROPERTY SOLVENK_FUZZ_DEPS ${ARG_DEPS})
+    add_test(NAME ${name}_corpus COMMAND solvenk_fuzz_replay ${name} ${corpus})
   endif()
+endfunction()
+
+function(solvenk_fuzz_replay_binary)
+  get_property(entries GLOBAL PROPERTY SOLVENK_FUZZ_ENTRIES)
+  get_property(deps GLOBAL PROPERTY SOLVENK_FUZZ_DEPS)
+  if(NOT entries)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES deps)
+  set(declarations "")
+  set(rows "")
+  set(objects "")
+  foreach(entry IN LISTS entries)
+    string(APPEND declarations
+           "extern \"C\" int ${entry}_one_input(const std::uint8_t* data, std::size_t size);\n")
+    string(APPEND rows "    {\"${entry}\", ${entry}_one_input},\n")
+    list(APPEND objects $<TARGET_OBJECTS:${entry}_entry>)
+  endforeach()
+  set(table ${PROJECT_BINARY_DIR}/fuzz_replay_entries.cpp)
+  file(CONFIGURE OUTPUT ${table} CONTENT "// Made by CMake: the fuzz entries the replay binary knows.
+#include <cstddef>
+#include <cstdint>
+
+#include \"tests/support/fuzz_replay_entries.h\"
+
+${declarations}
+const fuzz_replay_entry_t kFuzzReplayEntries[] = {
+${rows}};
+const std::size_t kFuzzReplayEntryCount = sizeof kFuzzReplayEntries / sizeof kFuzzReplayEntries[0];
+")
+  add_executable(solvenk_fuzz_replay ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp ${table}
+                                     ${objects})
+  solvenk_apply_options(solvenk_fuzz_replay)
+  target_link_libraries(solvenk_fuzz_replay PRIVATE ${deps})
 endfunction()
