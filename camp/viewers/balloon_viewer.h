@@ -16,6 +16,9 @@
 #include "camp/viewers/base_viewer.h"
 #include "core/advance_info.h"
 #include "core/basic_string.h"
+#include "data/item.h"
+#include "data/save_record.h"
+#include "data/skill_record.h"
 
 class D3DFont_UserIcon;
 
@@ -111,6 +114,25 @@ public:
     void add_under_line(const handle_t& handle, std::int32_t row, float width, double x1,
                         double x2);
 
+    // The entry builders: each opens a content, fills it and hands back
+    // its handle. A caption: the text of a command or option code and its
+    // help (variant 1) below it.
+    handle_t make_caption(std::int32_t code);
+    handle_t make_text_entry(const text_t& heading, const text_t& body, bool heading_outlined,
+                             bool body_outlined);
+    // A belongings command row applied to an item: the command's texts,
+    // then what the command does with that kind of item.
+    handle_t make_command_entry(std::int32_t code, const data::item_t& item);
+    // An item with an optional previewed change of its modifier and an
+    // optional footer text (0: none).
+    handle_t make_item_entry(const data::item_t& item, std::int32_t change, std::int32_t footer);
+    // A skill, with the shortcut key of its row; record may be null.
+    handle_t make_skill_entry(std::int32_t skill, const data::shortcut_entry_t& key,
+                              const info::skillinf_t& record);
+    // The shortcut slots holding key ("1, 3, 0"), in text 134; empty when
+    // none holds it or the player is not the one who keeps shortcuts.
+    text_t shortcut_note(const data::shortcut_entry_t& key) const;
+
     void advance(const advance_info_t& info) override;
 
     widget::balloon_box_t& box() const { return *box_; }
@@ -128,6 +150,9 @@ private:
     std::int32_t add_text(const handle_t& handle, std::int32_t row, const text_t& text, bool split,
                           bool outlined, std::int32_t align, double x);
     void recompute_target_alpha();
+    std::int32_t add_item_effect_rows(const handle_t& content, const data::item_t& item,
+                                      std::int32_t change);
+    void add_item_description(const handle_t& content, const data::item_t& item, std::int32_t row);
     void drop_expired_contents();
 
     std::weak_ptr<const void> show_;
