@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,34 @@ public:
     // An item with an optional previewed change of its modifier and an
     // optional footer text (0: none).
     handle_t make_item_entry(const data::item_t& item, std::int32_t change, std::int32_t footer);
+    // A valet's page. youkon.values (null: none) are changes to the
+    // valet's youkon values, index (1 to 3, 4 none) and change the single
+    // change being previewed; with given set the values replace them.
+    struct youkon_arg_t {
+        const std::int32_t* values = nullptr;
+        std::int32_t index = 4;
+        std::int32_t change = 0;
+        bool given = false;
+    };
+    struct youriki_arg_t {
+        std::int32_t rank_change = 0;
+        std::int32_t point_change = 0;
+        bool present = false;
+    };
+    // kind: the block under-lined: 1 level, 2 youkon, 3 youriki, 0 none.
+    handle_t make_valet_entry(std::int32_t valet, std::int32_t level_change, bool level_preview,
+                              const data::shortcut_entry_t* note_key, bool figure,
+                              const youkon_arg_t& youkon, const youriki_arg_t& youriki,
+                              std::int32_t kind);
+    handle_t show_valet(std::int32_t valet, std::int32_t kind);
+    handle_t show_valet_plain(std::int32_t valet);
+    handle_t show_valet_noted(std::int32_t valet, const data::shortcut_entry_t& note_key);
+    handle_t show_valet_levels(std::int32_t valet, std::int32_t level_change, std::int32_t kind);
+    handle_t show_valet_rank(std::int32_t valet, std::int32_t rank_change, std::int32_t kind);
+    handle_t show_valet_youkon_change(std::int32_t valet, const std::int32_t* changes,
+                                      std::int32_t index, std::int32_t change);
+    handle_t show_valet_youkon_values(std::int32_t valet, const std::int32_t* values,
+                                      std::int32_t kind);
     // A skill, with the shortcut key of its row; record may be null.
     handle_t make_skill_entry(std::int32_t skill, const data::shortcut_entry_t& key,
                               const info::skillinf_t& record);
@@ -152,7 +181,8 @@ private:
     void recompute_target_alpha();
     std::int32_t add_item_effect_rows(const handle_t& content, const data::item_t& item,
                                       std::int32_t change);
-    void add_item_description(const handle_t& content, const data::item_t& item, std::int32_t row);
+    void add_graded_item(const handle_t& content, double x, const std::string& name,
+                         std::pair<float, float> now, std::pair<float, float> after);
     void drop_expired_contents();
 
     std::weak_ptr<const void> show_;
