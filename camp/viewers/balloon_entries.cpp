@@ -203,7 +203,8 @@ std::int32_t balloon_viewer_t::add_item_effect_rows(const handle_t& content,
     std::string line;
     if (kind == 7 || kind == 8) {
         // The strength the piece gives against the player's base stats.
-        const stat_block_t base = system->io_raw->base_stats();
+        const stat_block_t base =
+            system->io_raw != nullptr ? system->io_raw->base_stats() : stat_block_t{};
         const data::bonus_accumulators_t figures =
             data::item_bonus_values(item, {base[0], base[1], base[2], base[3]});
         const std::int32_t v = item.modifier();
@@ -293,14 +294,15 @@ balloon_viewer_t::handle_t balloon_viewer_t::make_skill_entry(std::int32_t skill
         heading += shortcut_note(key).c_str();
         add_text_left(content, kHeadingRow, to_text(heading), true, false, 0);
     }
-    io_t& io = *system->io_raw;
+    io_t* io = system->io_raw;
     const std::int32_t row =
-        add_text_left(content, kBodyRow, io.label_text(skill, 0), true, false, kIndent);
+        add_text_left(content, kBodyRow, io != nullptr ? io->label_text(skill, 0) : text_t{}, true,
+                      false, kIndent);
     if (record) {
         const bool hide_numbers = record.effect_kind() == 2 && (record.bytes()[32] & 0x40);
         skill_effect_lines(*this, content, record, hide_numbers);
     }
-    if (const text_t cost = io.cost_text(skill); !cost.empty())
+    if (const text_t cost = io != nullptr ? io->cost_text(skill) : text_t{}; !cost.empty())
         add_text_left(content, row, cost, true, false, kIndent);
     return content;
 }

@@ -110,6 +110,8 @@ status_viewer_t::status_viewer_t(const std::shared_ptr<base_viewer_t>& self, sys
 }
 
 void status_viewer_t::refresh() {
+    // A camp always has its interface; without one there is nothing to show.
+    if (system->io_raw == nullptr) return;
     if (first_refresh_) {
         first_refresh_ = false;
         system->switch_player_listeners.push_back(
@@ -163,6 +165,7 @@ void status_viewer_t::build_extra_row(parts_t& into) {
 std::shared_ptr<status_viewer_t::equipment_t> status_viewer_t::preview(const data::item_t* item,
                                                                        bool flag,
                                                                        std::int32_t sign) {
+    if (system->io_raw == nullptr) return std::make_shared<equipment_t>();
     io_t& io = *system->io_raw;
     const std::uint32_t colour = sign > 0 ? kGain : sign < 0 ? kLoss : 0;
     const stat_result_t result = io.stats_for(io.player_id(), item, flag, colour);
@@ -186,7 +189,7 @@ std::shared_ptr<status_viewer_t::remarkable_t> status_viewer_t::remark(std::int3
     auto& remarks = stat_block_.remarks;
     while (!remarks.empty() && remarks.back().expired()) remarks.pop_back();
     remarks.push_back(mark);
-    rebuild_stats(system->io_raw->player_id());
+    if (system->io_raw != nullptr) rebuild_stats(system->io_raw->player_id());
     return mark;
 }
 
@@ -203,7 +206,7 @@ bool status_viewer_t::needs_rebuild() {
 }
 
 void status_viewer_t::advance(const advance_info_t& info) {
-    if (!info.advancing) return;
+    if (!info.advancing || system->io_raw == nullptr) return;
     if (needs_rebuild()) rebuild_stats(system->io_raw->player_id());
 }
 
