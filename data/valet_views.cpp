@@ -22,7 +22,22 @@ valet_peak_scope_t::~valet_peak_scope_t() {
 
 std::vector<info::record_entry_t> skills_available(std::int32_t unit, std::int32_t level,
                                                    std::int32_t rank) {
-    return info::entries_for_level(unit, level, rank);
+    // The unlock table: ten entries of 12 bytes from byte 8 of the master
+    // record (skill id, first level, second value, a rate).
+    constexpr std::uint32_t kFirstEntry = 8, kEntrySize = 12, kEntries = 10;
+    constexpr std::int32_t kYourikiEntry = 0x7FFF;
+    std::vector<info::record_entry_t> entries;
+    if (unit == 0) return entries;
+    const info::masterinf_t master = info::master_table().find(unit);
+    if (!master) return entries;
+    for (std::uint32_t k = 0; k < kEntries; ++k) {
+        if (master.learn_skill(k) == 0) continue;
+        const std::int32_t from = master.learn_from(k);
+        const std::int32_t to = master.learn_to(k);
+        if ((from <= level && level < to) || (from == kYourikiEntry && to <= rank))
+            entries.push_back({master.bytes() + kFirstEntry + kEntrySize * k, 0, 1});
+    }
+    return entries;
 }
 
 std::int32_t skill_of(const info::record_entry_t& entry) {

@@ -30,8 +30,9 @@ private:
     valet_record_t saved_{};
 };
 
-// The unit's skill table entries held at level l and youriki rank r (from
-// <= l < to, or a youriki entry whose rank is at most r), in table order.
+// The unit's unlock-table entries (skill id, first level, second value)
+// held at level l and youriki rank r (first <= l < second, or a youriki
+// entry, first level 0x7FFF, whose rank is at most r), in table order.
 std::vector<info::record_entry_t> skills_available(std::int32_t unit, std::int32_t level,
                                                    std::int32_t rank);
 // The skill id of a skill table entry.

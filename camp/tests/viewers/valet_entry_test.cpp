@@ -28,7 +28,7 @@ protected:
         WriteTexts(R"({"0": {"4": ">", "17": "??", "101": "locked", "144": "Y", "196": "A",
                              "197": "B", "198": "C", "199": "D"},
                        "1": {"268435457": "Aname", "268435458": ["Bname", "", "", "Bb"],
-                             "268435460": "Dname"}})");
+                             "268435460": "Dname", "268435462": "Fname"}})");
         // Stats 10, 20, 30, 40 without growth; every level of youkon value 2
         // adds 2 to stat 1.
         WriteTable("btUnit",
@@ -48,7 +48,9 @@ protected:
                    "record\nid 16777232\n"
                    "learn_skill[0] 268435457\nlearn_from[0] 1\nlearn_to[0] 100\n"
                    "learn_skill[1] 268435458\nlearn_from[1] 1\nlearn_to[1] 100\n"
-                   "learn_skill[2] 268435460\nlearn_from[2] 10\nlearn_to[2] 100\n");
+                   "learn_skill[2] 268435460\nlearn_from[2] 10\nlearn_to[2] 100\n"
+                   // A skill the skill table lacks.
+                   "learn_skill[3] 268435462\nlearn_from[3] 1\nlearn_to[3] 100\n");
         data::valet_entry(kValet, 5);
         ASSERT_TRUE(camp::open_camp(std::make_shared<test_facility_t>(true, false)));
     }
@@ -103,9 +105,9 @@ TEST_F(ValetEntryTest, TheSkillListLeavesOutCoveredSkillsAndMarksNewOnes) {
             out.push_back((skill.unlocked ? "+" : "-") + skill.text);
         return out;
     };
-    EXPECT_EQ(texts(5), (std::vector<std::string>{"+Aname(Bb)", "-locked"}))
+    EXPECT_EQ(texts(5), (std::vector<std::string>{"+Aname(Bb)", "-locked", "+Fname"}))
         << "B is covered by the valet's passive and D is not held yet";
-    EXPECT_EQ(texts(12), (std::vector<std::string>{"+Aname(Bb)", "+<new>Dname"}));
+    EXPECT_EQ(texts(12), (std::vector<std::string>{"+Aname(Bb)", "+<new>Dname", "+Fname"}));
 }
 
 TEST_F(ValetEntryTest, TheFigureWaitsUntilRequestsStopForTheRepeatInterval) {
