@@ -146,5 +146,19 @@ TEST_F(StatusViewerTest, TwoScriptVariablesMakeThePanelTallerWithAnExtraRow) {
     }
 }
 
+TEST_F(StatusViewerTest, AnEmptyWeaponRowShowsTheIconOfTheLowestWeaponBit) {
+    // Icon flags bits 1 and 2: the images 0x21000021 and 0x21000022.
+    WriteTable("btUnit", "record\nid 16777217\nkind 1\nicon_flags 6\n");
+    WriteTable("btImage",
+               "record\nid 0x21000021\ncolour 7\nrecord\nid 0x21000022\ncolour 9\n"
+               "record\nid 0x21000030\ncolour 2\n");
+    data::set_ivalue(0, 0x01000001);
+    status_viewer_t& viewer = Open();
+    std::vector<std::string> rows;
+    for (const shown_text_t& text : Texts(*viewer.root))
+        if (text.y >= 194) rows.push_back(text.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{"{07}-", "{02}-", "{00}-"}));
+}
+
 }  // namespace
 }  // namespace camp_testing
