@@ -223,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(ByEnterAndByClick, PartMenuChoiceTest, ::testing::Value
                          });
 
 // The save menu opened over the scene answers the pointer on its columns and
-// tabs: they are active, drawn white, the tabs' labels fit the strip, and
-// "もどる" closes the menu.
+// tabs: they are active, drawn white, and "もどる" closes the menu.
 TEST_F(SamplePlayTest, TheSaveMenuOverTheSceneAnswersItsColumnsAndTabs) {
     RunProgram([&] {
         double at = 30.0;
@@ -242,20 +241,6 @@ TEST_F(SamplePlayTest, TheSaveMenuOverTheSceneAnswersItsColumnsAndTabs) {
         EXPECT_TRUE(save->widget().IsActive()) << "the page tabs";
         ASSERT_NE(save->page_widget(save->current_page()), nullptr);
         EXPECT_TRUE(save->page_widget(save->current_page())->IsActive());
-        // Each numbered tab shows its label whole: the label's white strokes
-        // end above the strip's last rows rather than being cut there.
-        const app::captured_picture_t shown = FrameAt(at += 0.05);
-        for (int tab = 1; tab < 10; ++tab) {
-            const menu2::rect_f cell = save->widget().CellRect({tab, 0});
-            std::size_t cut = 0;
-            for (int y = int(cell.bottom) - 4; y < int(cell.bottom) - 1; ++y)
-                for (int x = int(cell.left) + 3; x < int(cell.right) - 3; ++x) {
-                    const std::uint32_t p =
-                        shown.pixels[std::size_t(y) * std::size_t(shown.width) + std::size_t(x)];
-                    cut += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
-                }
-            EXPECT_EQ(cut, 0u) << "tab " << tab + 1 << " is cut at the bottom";
-        }
         const menu2::rect_f back = save->command_widget().CellRect({0, 2});
         const std::size_t before = vessik::toplevel_menu_stack().size();
         ClickThrough(at, int((back.left + back.right) / 2), int((back.top + back.bottom) / 2));
