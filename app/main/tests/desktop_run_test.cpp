@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -196,7 +197,98 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
     })) << "the pop-up stayed";
 }
 
+// How many of two grabs' pixels differ clearly (in any channel by more than
+// 48), of one size.
+std::size_t ClearlyDifferent(const solvenk::testing::ScreenPicture& a,
+                             const solvenk::testing::ScreenPicture& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255)) > 48) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+// Alt+Enter twice: full screen and back, with and without a window manager.
+// The window shows the game as it did before, inside its top level at the
+// window's own scale, read from the screen: the title's picture (where only
+// its fireflies drift) differs from the first grab in few pixels.
+class DesktopFullScreenRoundTripTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictureAsBefore) {
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    std::optional<solvenk::testing::WindowManager> manager;
+    if (!ManagedAsAsked(GetParam(), manager))
+        GTEST_SKIP() << "needs openbox for the run with a window manager";
+    if (manager) {
+        ASSERT_TRUE(manager->running()) << "the window manager did not start";
+    }
+    Program program;
+    const std::string game = StartGame(program);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
+    const std::vector<unsigned long> inside =
+        solvenk::testing::ClassedWindowsInside(std::stoul(game));
+    ASSERT_EQ(inside.size(), 1u) << "the game's own window is not in its top level";
+    const std::string screen = std::to_string(inside[0]);
+    // The title drawn in the window, as a person sees it, once it has come
+    // in: two looks in a row differ in few pixels.
+    Geometry at;
+    solvenk::testing::ScreenPicture before;
+    ASSERT_TRUE(WaitUntil([&] {
+        at = GeometryOf(screen);
+        const solvenk::testing::ScreenPicture earlier = std::move(before);
+        before = solvenk::testing::GrabScreen(at.x, at.y, at.width, at.height);
+        const std::set<std::uint32_t> colours(before.pixels.begin(), before.pixels.end());
+        return at.width > 0 && colours.size() > 64 &&
+               earlier.pixels.size() == before.pixels.size() &&
+               ClearlyDifferent(earlier, before) < before.pixels.size() / 100;
+    })) << "the title is not drawn";
+    // The pointer off the window and away from the top edge, where it would
+    // open the full-screen pop-up, which then takes the keys.
+    PointerTo(at.width - 1, at.y + at.height + 20);
+    GameKeys(game, "alt+Return");
+    // Full screen, the window lies at the screen's corner.
+    ASSERT_TRUE(WaitUntil([&] {
+        const Geometry full = GeometryOf(screen);
+        return full.x == 0 && full.y == 0;
+    })) << "the game did not go full screen";
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }));
+    XDo("key alt+Return");
+    std::size_t changed = 0;
+    solvenk::testing::ScreenPicture after;
+    int polls_in_full_screen = 0;
+    const bool same = WaitUntil([&] {
+        const Geometry back = GeometryOf(screen);
+        // The window system hands its window the keyboard a moment after
+        // the server does, dropping keys until then: Alt+Enter again while
+        // the game stays full screen.
+        if (back.x == 0 && back.y == 0 && ++polls_in_full_screen % 40 == 0) XDo("key alt+Return");
+        if (back.width != at.width || back.height != at.height) return false;
+        // Inside its top level again, under the menu bar.
+        const std::vector<unsigned long> held =
+            solvenk::testing::ClassedWindowsInside(std::stoul(game));
+        if (std::find(held.begin(), held.end(), inside[0]) == held.end()) return false;
+        after = solvenk::testing::GrabScreen(back.x, back.y, back.width, back.height);
+        changed = ClearlyDifferent(before, after);
+        return after.pixels.size() == before.pixels.size() && changed < before.pixels.size() / 20;
+    });
+    if (!after.pixels.empty())
+        solvenk::testing::SaveTestPng(
+            after.pixels.data(), after.width, after.height,
+            GetParam() ? "full_screen_back_managed.png" : "full_screen_back.png");
+    EXPECT_TRUE(same) << changed << " of " << before.pixels.size()
+                      << " pixels differ from the picture before full screen";
+}
+
 INSTANTIATE_TEST_SUITE_P(WithoutAWindowManager, DesktopFullScreenTest, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Managed" : "Bare";
+                         });
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, DesktopFullScreenRoundTripTest,
+                         ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Managed" : "Bare";
                          });
