@@ -174,26 +174,24 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
     // pop-up as well.
     const Geometry full = GeometryOf(screen);
     PointerTo(full.width / 2, full.height / 2);
-    // The window system hands its window the keyboard a moment after the
-    // server does, dropping keys until then: Alt is pressed again while no
-    // pop-up shows. Only then, since a second Alt closes a pop-up that a
-    // loaded machine is still drawing.
+    // Alt is pressed again only while no pop-up shows, since a second Alt
+    // closes a pop-up that a loaded machine is still drawing.
     const std::vector<std::string> before = AllWindows();
     std::string popup;
-    int polls_without_popup = 0;
-    const bool drawn = NewWindowDrawn(before, popup, [&] {
-        if (polls_without_popup++ % 40 == 0) XDo("key Alt_L");
-    });
+    RepeatedPress alt("Alt_L");
+    const bool drawn = NewWindowDrawn(before, popup, alt);
     ASSERT_FALSE(popup.empty()) << "Alt alone opened no pop-up";
     EXPECT_TRUE(drawn) << "a blank pop-up";
     const solvenk::testing::ScreenPicture picture = solvenk::testing::GrabScreen();
     solvenk::testing::SaveTestPng(
         picture.pixels.data(), picture.width, picture.height,
         GetParam() ? "full_screen_popup_managed.png" : "full_screen_popup.png");
-    XDo("key Escape");
+    RepeatedPress escape("Escape");
     EXPECT_TRUE(WaitUntil([&] {
         const std::vector<std::string> now = AllWindows();
-        return std::find(now.begin(), now.end(), popup) == now.end();
+        if (std::find(now.begin(), now.end(), popup) == now.end()) return true;
+        escape();
+        return false;
     })) << "the pop-up stayed";
 }
 
@@ -255,16 +253,13 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
         return full.x == 0 && full.y == 0;
     })) << "the game did not go full screen";
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }));
-    XDo("key alt+Return");
     std::size_t changed = 0;
     solvenk::testing::ScreenPicture after;
-    int polls_in_full_screen = 0;
+    RepeatedPress alt_return("alt+Return");
     const bool same = WaitUntil([&] {
         const Geometry back = GeometryOf(screen);
-        // The window system hands its window the keyboard a moment after
-        // the server does, dropping keys until then: Alt+Enter again while
-        // the game stays full screen.
-        if (back.x == 0 && back.y == 0 && ++polls_in_full_screen % 40 == 0) XDo("key alt+Return");
+        // Alt+Enter again while the game stays full screen.
+        if (back.x == 0 && back.y == 0) alt_return();
         if (back.width != at.width || back.height != at.height) return false;
         // Inside its top level again, under the menu bar.
         const std::vector<unsigned long> held =
