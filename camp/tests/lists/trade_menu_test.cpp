@@ -340,6 +340,9 @@ TEST_F(TradeMenuTest, TheBuyingListPagesTenEntriesAPage) {
         EXPECT_EQ(menu->page_count(), c.pages);
         EXPECT_EQ(menu->page(), c.pages == 0 ? 0 : c.page);
         EXPECT_EQ(Rows().size(), c.rows);
+        // Page buttons only with two pages or more.
+        EXPECT_EQ(menu->menu->button(1) != nullptr, c.pages > 1);
+        EXPECT_EQ(menu->menu->button(2) != nullptr, c.pages > 1);
         if (c.entries == 0) {
             // Only the empty row, which closes the list like cancel.
             bool empty_row = false;
@@ -347,6 +350,12 @@ TEST_F(TradeMenuTest, TheBuyingListPagesTenEntriesAPage) {
                 empty_row = empty_row || (value != nullptr && value->kind() == any::CAny::kInt64 &&
                                           value->AsInt64() == camp::itemlike_menu_t::kEmptyRow);
             EXPECT_TRUE(empty_row);
+            const any::CAny empty = any::CAny::Int64(camp::itemlike_menu_t::kEmptyRow);
+            menu->decide(nullptr, &empty, inputter::state_t{}, false);
+            EXPECT_TRUE(Newest()->is_command_menu()) << "the list closed";
+            Newest()->close();
+            Frame();
+            continue;
         }
         // Left from the first page wraps to the last; a held repeat stays.
         if (c.pages > 1 && c.page == 0) {
@@ -360,6 +369,22 @@ TEST_F(TradeMenuTest, TheBuyingListPagesTenEntriesAPage) {
         }
         camp::newest_camp_menu()->close();
         Frame();
+    }
+}
+
+TEST(PagedListTest, APageShowsTenRowsAndOneMoreOutsideBattleAndForTheOrganiseRow) {
+    struct Case {
+        bool in_battle;
+        bool extra_row;
+        std::int32_t rows;
+    };
+    const Case cases[] = {
+        {true, false, 10}, {false, false, 11}, {false, true, 12}, {true, true, 11}};
+    for (const Case& c : cases) {
+        camp::paged_item_plugin_t pages;
+        pages.extra_row = c.extra_row;
+        EXPECT_EQ(pages.rows(c.in_battle), c.rows)
+            << "in battle " << c.in_battle << ", extra row " << c.extra_row;
     }
 }
 
