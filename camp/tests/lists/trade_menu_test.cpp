@@ -372,6 +372,25 @@ TEST_F(TradeMenuTest, TheBuyingListPagesTenEntriesAPage) {
     }
 }
 
+TEST_F(TradeMenuTest, ABelongingWithoutAMasterIsPricedNothingAndCannotBeSold) {
+    item_t lost;
+    lost.id = 0x02000999;  // no btUnit record
+    lost.count_or_owner = 2;
+    Belongings().items = {lost};
+    data::set_ivalue(kMoneyVar, 100);
+    OpenShop();
+    Command(camp::command_menu_t::kShopBuys);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0]->enabled());
+    EXPECT_EQ(rows[0]->right_text(), "x2      0");
+    const auto list = Newest();
+    DecideRow(FirstItemRow());
+    EXPECT_EQ(Newest(), list) << "no quantity menu opens";
+    EXPECT_EQ(data::ivalue_at(kMoneyVar), 100);
+    EXPECT_EQ(Belongings().items.size(), 1u);
+}
+
 TEST(PagedListTest, APageShowsTenRowsAndOneMoreOutsideBattleAndForTheOrganiseRow) {
     struct Case {
         bool in_battle;
