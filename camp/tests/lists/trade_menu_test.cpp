@@ -391,6 +391,54 @@ TEST_F(TradeMenuTest, ABelongingWithoutAMasterIsPricedNothingAndCannotBeSold) {
     EXPECT_EQ(Belongings().items.size(), 1u);
 }
 
+// The buying list with another organise policy and cannot-organise flag.
+class policy_plugin_t final : public camp::buy_plugin_t {
+public:
+    policy_plugin_t(camp::system_t& system, std::int32_t policy, bool cannot)
+        : buy_plugin_t(system), policy(policy), cannot(cannot) {}
+    std::int32_t organise_policy() override { return policy; }
+    bool cannot_organise() override { return cannot; }
+
+    std::int32_t policy;
+    bool cannot;
+};
+
+TEST_F(TradeMenuTest, WithSortModeThreeThePolicyDecidesWhetherTheListIsSortedOnOpening) {
+    struct Case {
+        std::int32_t policy;
+        bool cannot_organise;
+        bool shift;
+        bool row;
+        bool sorted;
+    };
+    const Case cases[] = {
+        {0, false, false, false, true}, {0, true, false, false, false},
+        {1, false, false, true, false}, {1, true, false, false, false},
+        {2, false, false, false, true}, {2, true, false, false, true},
+        {0, false, true, true, false},
+    };
+    const std::int32_t saved_mode = settings_values().BtlSortMode;
+    settings_values().BtlSortMode = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "policy " << c.policy << " cannot "
+                                          << c.cannot_organise << " shift " << c.shift);
+        Key(0xA0, c.shift);
+        Belongings().items = {item_t::make(info::find_unitinf(kSword).bytes(), 2),
+                              Stack(kPotion, 2)};
+        OpenShop();
+        ASSERT_TRUE(camp::make_itemlike_menu(
+            *Newest(), std::make_unique<policy_plugin_t>(*System(), c.policy, c.cannot_organise)));
+        auto* menu = dynamic_cast<camp::itemlike_menu_t*>(Newest().get());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->organise_offered(), c.row);
+        EXPECT_EQ(Belongings().items[0].id == kPotion, c.sorted);
+        Key(0xA0, false);
+        camp::newest_camp_menu()->close();
+        Frame();
+    }
+    settings_values().BtlSortMode = saved_mode;
+}
+
 TEST(PagedListTest, APageShowsTenRowsAndOneMoreOutsideBattleAndForTheOrganiseRow) {
     struct Case {
         bool in_battle;
