@@ -62,9 +62,6 @@ void fill_quantity_rows(menu_t& menu, std::int32_t maximum, std::int32_t format_
 bool quantity_offered() {
     return quantity_offered_flag;
 }
-void set_quantity_offered(bool offered) {
-    quantity_offered_flag = offered;
-}
 void reset_quantity_offered_for_testing() {
     quantity_offered_flag = false;
 }
@@ -93,14 +90,12 @@ void trade_plugin_t::place(menu_node_t::position_t* position) {
 trade_submenu_t::trade_submenu_t(const std::shared_ptr<trade_submenu_t>& self, system_t& system,
                                  const path_t& parent_path, std::unique_ptr<trade_row_t> row,
                                  position_t anchor)
-    : menu_node_t(self, system, parent_path), row(std::move(row)), anchor(anchor) {
-    set_quantity_offered(false);
-}
+    : menu_node_t(self, system, parent_path), row(std::move(row)), anchor(anchor) {}
 
 void trade_submenu_t::make_quantity_menu(std::int32_t look, std::int32_t message,
                                          std::int32_t maximum, std::int32_t format_text,
                                          std::int32_t confirmation_text) {
-    set_quantity_offered(false);
+    quantity_offered_flag = false;
     const position_t at = message != 0 ? position_t{} : anchor;
     menu = make_menu(look, at, kQuantityRows, /*width=*/-1, kStyle,
                      [message, maximum, format_text, confirmation_text](
@@ -110,7 +105,7 @@ void trade_submenu_t::make_quantity_menu(std::int32_t look, std::int32_t message
                              return;
                          }
                          fill_quantity_rows(widget, maximum, format_text, confirmation_text);
-                         set_quantity_offered(true);
+                         quantity_offered_flag = true;
                      });
 }
 

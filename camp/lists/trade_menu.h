@@ -97,7 +97,6 @@ protected:
 
 // Set when the newest trade submenu offered quantities (not a message).
 bool quantity_offered();
-void set_quantity_offered(bool offered);
 void reset_quantity_offered_for_testing();
 
 }  // namespace vessik::camp
