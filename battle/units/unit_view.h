@@ -11,6 +11,7 @@
 
 #include "battle/units/unit_object.h"
 #include "core/driver.h"
+#include "interface/actors/unit_actor_init.h"
 #include "interface/commands/interface.h"
 
 namespace vessik::battle {

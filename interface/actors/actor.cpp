@@ -80,14 +80,14 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       centring_offset_(centring_for_size(init.size)),
       draw_position_(centring_offset_),
       yaw_(args.yaw),
-      record_id_(static_cast<std::int32_t>(init.model_id)),
+      record_id_(init.record_id),
       record_(args.record),
-      base_scale_(init.second_scale),
-      unit_(init.object_id),
+      base_scale_(init.scale),
+      unit_(init.unit),
       size_(init.size),
       unit_flag_((record_.flags() & kNoUnitFlag) == 0 && args.unit_flag) {
-    loaded_figure_t loaded = load_figure(args.scene, record_, unit_flag_, init.second_scale,
-                                         init.first_scale, args.figure_option);
+    loaded_figure_t loaded =
+        load_figure(args.scene, record_, unit_flag_, init.scale, init.alpha, args.figure_option);
     figure_ = std::move(loaded.figure);
     alpha_factor_ = std::move(loaded.alpha_factor);
     if (!has_nan(args.world)) {
@@ -96,7 +96,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
     }
     if (figure_) {
         puppet::implement_t& figure = *figure_->raw;
-        figure.offset = {0.0f, record_.height_offset() * init.second_scale, record_.depth_offset()};
+        figure.offset = {0.0f, record_.height_offset() * init.scale, record_.depth_offset()};
         if (!has_nan(args.world)) place_figure();
     }
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "interface/actors/action_informer.h"
-#include "interface/commands/interface.h"
+#include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
 
 namespace vessik {

@@ -112,32 +112,10 @@ struct command_t {
     std::function<void(std::shared_ptr<const void>)> present;
 };
 
-// The record an actor is created from; the screen presentation reads it.
-struct unit_actor_init_t {
-    std::uint32_t object_id = 0;
-    std::uint8_t unit = 0;
-    std::uint8_t party = 0;
-    std::uint32_t model_id = 0;
-    std::int32_t appearance = 0;
-    std::int32_t size = 1;
-    double stage_scale = 1.0;
-    float second_scale = 1.0f;
-    float first_scale = 1.0f;
-    std::uint8_t object_flag = 0;
-    std::uint8_t unit_flag = 0;
-    std::int32_t aura_kind = 0;
-    float aura_factors[2] = {1.0f, 1.0f};
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t facing = 4;
-    std::uint8_t record_flag = 0;
-    std::uint8_t npc_flag = 0;
-};
-
-// The cockpit as the HUD set-up fills it directly: the record id, the party
-// level, HP, MP, TP and DP shown, their maxima, the floor number, and the
-// record id again.
-struct cockpit_t {
+// The values the HUD set-up hands the cockpit directly: the record id, the
+// party level, HP, MP, TP and DP shown, their maxima, the floor number, and
+// the record id again.
+struct hud_values_t {
     std::int32_t record_id = 0;
     std::int32_t level = 0;
     double hp = 0.0;
@@ -150,7 +128,7 @@ struct cockpit_t {
     std::int32_t max_dp = 0;
     std::int32_t floor = 0;
     std::int32_t record_id_again = 0;
-    bool operator==(const cockpit_t&) const = default;
+    bool operator==(const hud_values_t&) const = default;
 };
 
 // The commands, made whole (every field set).
@@ -227,9 +205,9 @@ public:
     void radar(std::int32_t value) { radar_ = value; }
     std::int32_t radar_value() const { return radar_; }
 
-    // The cockpit, filled directly by the HUD set-up.
-    virtual void fill_cockpit(const cockpit_t& cockpit) { cockpit_ = cockpit; }
-    const cockpit_t& cockpit() const { return cockpit_; }
+    // The HUD values, filled directly by the HUD set-up.
+    virtual void fill_cockpit(const hud_values_t& values) { hud_values_ = values; }
+    const hud_values_t& hud_values() const { return hud_values_; }
 
     // The units that carry a marker: those a marker command named.
     const std::set<std::uint32_t>& marked_units() const { return marked_; }
@@ -255,7 +233,7 @@ protected:
 private:
     std::shared_ptr<implement_t> implement_;
     std::int32_t radar_ = 0;
-    cockpit_t cockpit_;
+    hud_values_t hud_values_;
     std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>> attached_;
     std::set<std::uint32_t> marked_;
     std::vector<std::uint8_t> marker_bytes_;

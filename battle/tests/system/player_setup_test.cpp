@@ -87,7 +87,7 @@ TEST_F(PlayerSetupTest, WithoutACellThePlayerStandsAtTheCentreOfTheRoomTheEngine
         party += (static_cast<const unit::unit_t&>(*object).flags() & 1u) != 0;
     EXPECT_EQ(party, 1u) << "the second placement replaces the first unit";
     EXPECT_EQ(system.player_cell, stratum::grid_index(centre));
-    EXPECT_EQ(system.ui().cockpit().record_id, 100) << "the first set-up fills the HUD";
+    EXPECT_EQ(system.ui().hud_values().record_id, 100) << "the first set-up fills the HUD";
 }
 
 TEST_F(PlayerSetupTest, AFloorWithoutRoomsFailsTheSetUpWithAnErrorLine) {
@@ -280,12 +280,12 @@ TEST_F(PlayerSetupTest, TheViewsFollowTheModeTheRecordAndTheFlags) {
 
     const auto marked = AddUnit(system, 300, 9, 2, /*flags=*/0x0400);
     const auto init = battle::unit_actor_init(system, *marked);
-    EXPECT_EQ(init->appearance, 8);
-    EXPECT_EQ(init->aura_kind, 5);
-    EXPECT_EQ(init->npc_flag, 1);
+    EXPECT_EQ(init->kind, 8);
+    EXPECT_EQ(init->aura.kind, 5);
+    EXPECT_EQ(init->unit_flag, 1);
     const auto plain = battle::unit_actor_init(system, *AddUnit(system, 300, 10, 2));
-    EXPECT_EQ(plain->appearance, 0);
-    EXPECT_EQ(plain->aura_kind, 0);
+    EXPECT_EQ(plain->kind, 0);
+    EXPECT_EQ(plain->aura.kind, 0);
 }
 
 TEST_F(PlayerSetupTest, AHidingTrapFadesOutWhileHiddenAndInOnceFound) {
@@ -338,8 +338,8 @@ TEST_F(PlayerSetupTest, TheHudShowsTheMpGainedAQuarterSecondLater) {
     auto player = AddPlayer(system, 100, 3, 2);
     system.mp_regenerated = true;
     battle::show_player_hud(system, player);
-    EXPECT_EQ(system.ui().cockpit().mp, 6);
-    EXPECT_EQ(system.ui().cockpit().max_mp, 9);
+    EXPECT_EQ(system.ui().hud_values().mp, 6);
+    EXPECT_EQ(system.ui().hud_values().max_mp, 9);
     EXPECT_FALSE(system.mp_regenerated);
     const auto waits = Of(Interface::wait);
     ASSERT_EQ(waits.size(), 1u);
@@ -357,8 +357,8 @@ TEST_F(PlayerSetupTest, TheHudShowsTheMpGainedAQuarterSecondLater) {
     pushed_.clear();
     data::status_instance().change().hp = 0.5;
     battle::show_player_hud(system, player);
-    EXPECT_EQ(system.ui().cockpit().mp, 7) << "no gain this time";
-    EXPECT_EQ(system.ui().cockpit().hp, 0.0) << "below 1 shows 0";
+    EXPECT_EQ(system.ui().hud_values().mp, 7) << "no gain this time";
+    EXPECT_EQ(system.ui().hud_values().hp, 0.0) << "below 1 shows 0";
     EXPECT_TRUE(Of(Interface::sound).empty());
 }
 
@@ -375,8 +375,8 @@ TEST_F(PlayerSetupTest, TheHudsDpIsHeldWithinTheLargestDeviltryRank) {
     for (const auto& [stored, shown] : {std::pair{25.0f, 20}, std::pair{12.5f, 12}}) {
         unit::set_player_dp(stored);
         battle::show_player_hud(system, player);
-        EXPECT_EQ(system.ui().cockpit().max_dp, 20) << "need 100 is out of reach";
-        EXPECT_EQ(system.ui().cockpit().dp, shown) << stored;
+        EXPECT_EQ(system.ui().hud_values().max_dp, 20) << "need 100 is out of reach";
+        EXPECT_EQ(system.ui().hud_values().dp, shown) << stored;
     }
 }
 

@@ -36,10 +36,9 @@ protected:
                                                               std::int32_t record_id,
                                                               std::int32_t x, std::int32_t y) {
         auto init = std::make_shared<Interface::unit_actor_init_t>();
-        init->object_id = unit;
-        init->model_id = static_cast<std::uint32_t>(record_id);
-        init->x = x;
-        init->y = y;
+        init->unit = unit;
+        init->record_id = record_id;
+        init->cell = {x, y};
         return init;
     }
 };
@@ -99,7 +98,7 @@ TEST_F(ActorTest, DirectionsBelowEightSetTheYawAndOthersKeepTheFacing) {
     std::uint32_t unit = 1;
     for (const auto& c : cases) {
         auto init = Init(unit++, 1, 1, 1);
-        init->facing = c.direction;
+        init->direction = c.direction;
         const auto actor = actors.add_actor(init);
         ASSERT_NE(actor, nullptr);
         if (std::isnan(c.yaw))
@@ -129,7 +128,7 @@ TEST_F(ActorTest, StandingHighFadesTheFigureOut) {
 TEST_F(ActorTest, ANewAlphaSwapsOnlyTheAlphaFactor) {
     Interface::actor_registry_t actors;
     auto init = Init(1, 1, 2, 2);
-    init->first_scale = 0.5f;
+    init->alpha = 0.5f;
     const auto actor = actors.add_actor(init);
     ASSERT_NE(actor->alpha_factor(), nullptr);
     EXPECT_EQ(*actor->alpha_factor(), 0.5);
