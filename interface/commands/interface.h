@@ -3,10 +3,11 @@
 // presentation, follow-up) mapped onto them, and the commands it pushes.
 //
 // Callbacks run inside the call that starts them; waits and watches are
-// sustained commands in the scene's advancer list. The kinds not drawn yet
-// (captions, indicators, actors and their views, gauges, sounds, markers)
-// are accepted with their arguments and finish at their first step without
-// drawing anything.
+// sustained commands in the scene's advancer list; actors are added and
+// erased, and figures preloaded, when their commands start. The kinds not
+// drawn yet (captions, indicators, the actors' views, gauges, sounds,
+// markers) are accepted with their arguments and finish at their first step
+// without drawing anything.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,7 @@ enum class command_kind_t : std::uint8_t {
     wait_watch,  // finishes once `watch` has expired
     // Actors; `actor` is the object id the actor shows.
     add_actor,        // data: the actor-creation record (unit_actor_init_t)
-    erase_actor,      //
+    erase_actor,      // data: what the actor kept alive, held until the erase has run
     hide_actors,      // ints: option pairs {a, b, c, d}, value; seconds; watch: binding
     show_actors,      // ints: option pairs {a, b, c, d}, value; watch: binding
     swap_actor,       // ints: flag; reals: target x, y; seconds; watch: the swap hold
@@ -185,19 +186,20 @@ public:
     }
 
     // The time of an actor's motion (the length of "DEAD"); 0.0 when the
-    // actor or the motion is unknown. The least interface draws no actors.
+    // actor or the motion is unknown. Motion lengths are not read from the
+    // figures yet, so every motion answers 0.0.
     virtual double actor_extent(std::uint32_t /*actor*/, const std::string& /*motion*/) const {
         return 0.0;
     }
 
-    // Whether the actor exists and is busy with a sustained action. The
-    // least interface draws no actors, so none is ever busy.
+    // Whether the actor exists and is busy with a sustained action. No
+    // sustained actor action exists yet, so none is ever busy.
     virtual bool actor_shape_check(std::uint32_t /*actor*/) const { return false; }
 
     // What an actor keeps alive: an object's attachment, handed over when
-    // the object falls. This interface has no actor objects: it holds them
-    // by actor id until an erase command for that actor is pushed, whose
-    // node then holds them until it has run. Empty objects are ignored.
+    // the object falls. They are held by actor id until an erase command
+    // for that actor is pushed, whose node then holds them until it has
+    // run. Empty objects are ignored.
     void attach_to_actor(std::uint32_t actor, std::shared_ptr<const void> object);
     std::size_t attached_count(std::uint32_t actor) const;
 
