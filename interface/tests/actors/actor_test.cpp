@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "dungeon/grid.h"
 #include "figure/figure.h"
@@ -204,6 +205,23 @@ TEST_F(ActorTest, AfterItsActorGoesAUnitIsAnsweredByItsFirstResiduum) {
     again.reset();
     ExpectAt(actors.informer(1)->position(), first);
     EXPECT_EQ(actors.informer(0), nullptr);
+}
+
+TEST(LoadAcceleratorTest, OwnersShareOneAcceleratorUntilTheLastLetsGo) {
+    std::vector<std::shared_ptr<void>> owners;
+    Interface::keep_load_accelerator(owners);
+    Interface::keep_load_accelerator(owners);
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_EQ(owners[0], owners[1]);
+    EXPECT_EQ(vessik::puppet::load_accelerator(), owners[0]);
+
+    static_cast<vessik::puppet::load_accelerator_storage_t*>(owners[0].get())->busy = true;
+    owners.clear();
+    EXPECT_EQ(vessik::puppet::load_accelerator(), nullptr);
+    Interface::keep_load_accelerator(owners);
+    const auto* fresh = static_cast<vessik::puppet::load_accelerator_storage_t*>(owners[0].get());
+    EXPECT_FALSE(fresh->busy);
+    EXPECT_EQ(fresh->holder, nullptr);
 }
 
 }  // namespace
