@@ -24,11 +24,6 @@ constexpr std::uint32_t kNoModel = 0x21FFFFFF;
 constexpr std::int32_t kShrinkCondition = 0x24000035;
 constexpr std::int32_t kShrinkKind = 159;
 
-std::uint32_t model_of(const info::unitinf_t& record) {
-    const std::uint32_t model = record.model_id();
-    return model == kNoModel ? static_cast<std::uint32_t>(record.id()) : model;
-}
-
 std::uint32_t byte0(const unit::unit_t& unit) {
     return unit.flags() & 0xFFu;
 }
@@ -85,7 +80,7 @@ namespace logic {
 
 figure_scales_t figure_scales(const unit::unit_t& unit, bool shrunk, bool skip_second) {
     figure_scales_t scales;
-    scales.model_id = model_of(unit.current_record());
+    scales.model_id = static_cast<std::uint32_t>(actor_record_of(unit.current_record()));
     if (shrunk) {
         float least = 0.0f;
         bool found = false;
@@ -104,6 +99,11 @@ figure_scales_t figure_scales(const unit::unit_t& unit, bool shrunk, bool skip_s
 
 }  // namespace logic
 
+std::int32_t actor_record_of(const info::unitinf_t& record) {
+    const std::uint32_t model = record.model_id();
+    return model == kNoModel ? record.id() : static_cast<std::int32_t>(model);
+}
+
 std::shared_ptr<Interface::unit_actor_init_t> unit_actor_init(system_t& system,
                                                               const unit::unit_t& unit) {
     auto init = std::make_shared<Interface::unit_actor_init_t>();
@@ -111,7 +111,7 @@ std::shared_ptr<Interface::unit_actor_init_t> unit_actor_init(system_t& system,
     init->unit = unit.id();
     init->is_unit = 1;
     init->unit_init_flag = static_cast<std::uint8_t>(unit.flags() & 1u);
-    init->record_id = static_cast<std::int32_t>(model_of(record));
+    init->record_id = actor_record_of(record);
     init->kind = appearance_of(unit);
     init->size = record ? record.size() : 1;
     init->shadow = stage_scale(system);
@@ -139,7 +139,7 @@ std::shared_ptr<Interface::unit_actor_init_t> lower_actor_init(system_t& system,
     auto init = std::make_shared<Interface::unit_actor_init_t>();
     const info::unitinf_t& record = object.current_record();
     init->unit = object.id();
-    init->record_id = static_cast<std::int32_t>(model_of(record));
+    init->record_id = actor_record_of(record);
     init->kind = appearance_of(record);
     init->shadow = stage_scale(system);
     init->fades = static_cast<std::uint8_t>(record.flags71() & 0x01);
