@@ -37,10 +37,12 @@ constexpr std::uint32_t kTpCostConfig = 107;
 constexpr std::uint32_t kTpCompanionConfig = 108;
 constexpr std::uint32_t kTpFactorConfig = 109;
 constexpr std::uint32_t kTpThresholdConfig = 110;
-// Bits of the floor's attribute flags: TP consumption suspended; the
-// configuration's consumption factor applies.
+// The floor's attribute flag that suspends TP consumption.
 constexpr std::uint32_t kNoTpFloor = 0x20;
-constexpr std::uint32_t kTpFactorFloor = 0x400;
+// The floor state's combined flags hold the accelerated hunger (a floor
+// effect's flag): the configuration's consumption factor applies. Bit 10 of
+// the attribute flags is another matter (the traps' mark).
+constexpr std::uint32_t kAcceleratedHunger = 0x400;
 // Integer variable 25 is set when hunger begins.
 constexpr std::uint32_t kHungerVar = 25;
 constexpr double kOverTimeDrain = 2.0;
@@ -76,7 +78,7 @@ std::int32_t tp_cost(system_t& system, const unit::player_unit_t& player) {
     add_unit_tp_cost(own, cost, player);
     const info::floorinf_t& floor = system.floor_desc.record;
     const std::int32_t minimum = floor ? floor.level() : 0;
-    if ((floor_attributes(system.difficulty) & kTpFactorFloor) != 0)
+    if ((system.floor_state.words[0] & kAcceleratedHunger) != 0)
         cost = std::max(
             minimum,
             saturate(std::trunc(cost * (1.0 + ::battle_config().get_real(kTpFactorConfig, 0.0)))));

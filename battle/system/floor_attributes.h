@@ -2,9 +2,9 @@
 // record, kept apart from the reveal flags of the floor state. Bit 1 skills
 // cost no MP, bit 2 party units keep 1 HP through turn-end changes, bit 4
 // they lose at most 1 per cause at turn end, bit 5 no TP is consumed, bit 8
-// the marker refreshes are forced, bit 9 enemies count as seen, bit 10 the
-// TP consumption factor applies. The expedition's record keeps a copy
-// (BTL_OnInitializedFloor).
+// the marker refreshes are forced, bit 9 enemies count as seen. (The TP
+// consumption factor follows the floor state's accelerated hunger instead.)
+// The expedition's record keeps a copy (BTL_OnInitializedFloor).
 #pragma once
 
 #include <cstdint>

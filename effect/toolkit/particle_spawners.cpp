@@ -53,10 +53,11 @@ void SpawnGlitter(const float* position, std::uint32_t colour, float size, doubl
     }
 }
 
-// The sparks of SpawnBallSparks and SpawnHitSparks.
+// The sparks of SpawnBallSparks and SpawnHitSparks; the hit sparks show
+// through what stands in front of them (no depth test).
 void SpawnSparks(const char* texture, const float* position, std::uint32_t colour,
                  float widthFactor, float heightFactor, float distanceFactor, std::int32_t count,
-                 double life, double delay) {
+                 double life, double delay, bool depthTest) {
     for (std::int32_t i = 0; i < count; ++i) {
         const float width = (1.4f + 0.7f * U()) * widthFactor;
         const float angle = U() * kTwoPi;
@@ -77,6 +78,7 @@ void SpawnSparks(const char* texture, const float* position, std::uint32_t colou
         std::copy_n(dir, 3, made->axis.begin());
         made->lieAcrossAxis = 1;
         made->faceEye = 1;
+        made->zEnable = depthTest ? 1 : 0;
         made->time = -wait;
     }
 }
@@ -249,13 +251,13 @@ void SpawnKindGlitter(const EffectRequest& request) {
 void SpawnBallSparks(const float* position, std::uint32_t colour, float lengthFactor,
                      float distanceFactor, std::int32_t count, double life, double delay) {
     SpawnSparks("ball_03", position, colour, 0.5f * lengthFactor, 1.7f * distanceFactor,
-                distanceFactor, count, life, delay);
+                distanceFactor, count, life, delay, /*depthTest=*/true);
 }
 
 void SpawnHitSparks(const float* position, std::uint32_t colour, float lengthFactor,
                     float distanceFactor, double life, double delay) {
     SpawnSparks("hit2", position, colour, lengthFactor, distanceFactor, distanceFactor, 12, life,
-                delay);
+                delay, /*depthTest=*/false);
 }
 
 void SpawnKindSlashFlash(const EffectRequest& request, double delay) {

@@ -76,7 +76,10 @@ TEST_F(PlayerUpkeepTest, TwentyAnUpkeepCostsOneTpEveryTenUpkeepsWithItsVoice) {
     EXPECT_EQ((*voices[0]->speech)[0].kind, logic::kTpLowVoice);
 }
 
-TEST_F(PlayerUpkeepTest, TheFloorsAttributesNotItsRevealFlagsRuleTheConsumption) {
+// The floor's attributes suspend the consumption; the factor applies while
+// the floor state's combined flags hold the accelerated hunger (bit 10),
+// which a timed floor effect brings; bit 10 of the attributes marks traps.
+TEST_F(PlayerUpkeepTest, TheFloorsAttributesAndItsHungerFlagNotItsRevealFlagsRuleTheConsumption) {
     // The consumption factor 0.5 of the configuration, beside the TP values.
     // Entries up to the factor's are written, so the cost (20 an upkeep, 10
     // more with companions) and the threshold (200) are written too.
@@ -89,16 +92,19 @@ TEST_F(PlayerUpkeepTest, TheFloorsAttributesNotItsRevealFlagsRuleTheConsumption)
     const struct {
         const char* name;
         std::uint32_t attributes;
+        std::uint32_t floor_effect;
         std::int32_t gauge;
     } cases[] = {
-        {"every reveal flag, no attribute: 20 a turn", 0, 20},
-        {"bit 5 suspends the consumption", 0x20, 0},
-        {"bit 10 applies the factor: 20 x 1.5", 0x400, 30},
+        {"every reveal flag, no attribute: 20 a turn", 0, 0, 20},
+        {"bit 5 suspends the consumption", 0x20, 0x400, 0},
+        {"accelerated hunger applies the factor: 20 x 1.5", 0, 0x400, 30},
+        {"the attributes' trap mark applies no factor", 0x400, 0, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
         system.floor_state.words[1] = 0x7F;  // as the easy difficulty sets them
+        if (c.floor_effect != 0) system.floor_state.entries.push_back({5, c.floor_effect});
         system.floor_state.refresh_flags();
         SetFloorAttributes(system, c.attributes);
         const auto player = Player(system);

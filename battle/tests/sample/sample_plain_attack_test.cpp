@@ -62,23 +62,35 @@ TEST_F(SamplePlainAttack, TheBasicAttackHitsTheRatInFrontAndOnlyIt) {
 
 // The rat's upkeep runs once at the end of each of its turns: its
 // conditions advance first (an entry goes once its turns run below zero),
-// then the poison still held takes its absolute 3 HP. Drawn for a ranked
-// rat, the poison holds three turns at least, and it wears off.
-TEST_F(SamplePlainAttack, PoisonTakesThreeHpAtEachTurnEndOfARatAndWearsOff) {
-    const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 40.0);
-    ASSERT_EQ(UseSkill(kVenomBite, hero_), 1);
-    ASSERT_TRUE(Poisoned(*rat));
-    int hurting_turns = 0;
-    for (int turn = 0; turn < 10 && Poisoned(*rat); ++turn) {
-        const double before = rat->hp();
-        battle::act::act_list_t acts;
-        logic::enemy_round_upkeep(*rat, acts, nullptr, 1);
-        const double loss = Poisoned(*rat) ? 3.0 : 0.0;
-        EXPECT_EQ(rat->hp(), before - loss) << "turn " << turn;
-        if (loss > 0.0) ++hurting_turns;
+// then the poison still held takes its absolute 3 HP. On an ordinary ranked
+// rat the poison draws three to five turns and hurts for exactly those: a
+// dozen bitten rats in turn each lose 3 HP on three to five turn ends, then
+// the poison wears off.
+TEST_F(SamplePlainAttack, PoisonTakesThreeHpAtEachOfItsThreeToFiveTurnEndsAndWearsOff) {
+    int poisoned_rats = 0;
+    for (int bite = 0; bite < 12; ++bite) {
+        SCOPED_TRACE("bite " + std::to_string(bite));
+        const auto rat = AddEnemy(kCaveRat, 3, 3, kHostile, 40.0);
+        battle::unit::set_player_mp(20);
+        UseSkill(kVenomBite, hero_);
+        if (Poisoned(*rat)) {
+            ++poisoned_rats;
+            int hurting_turns = 0;
+            for (int turn = 0; turn < 10 && Poisoned(*rat); ++turn) {
+                const double before = rat->hp();
+                battle::act::act_list_t acts;
+                logic::enemy_round_upkeep(*rat, acts, nullptr, 1);
+                const double loss = Poisoned(*rat) ? 3.0 : 0.0;
+                EXPECT_EQ(rat->hp(), before - loss) << "turn " << turn;
+                if (loss > 0.0) ++hurting_turns;
+            }
+            EXPECT_FALSE(Poisoned(*rat)) << "the poison wears off";
+            EXPECT_GE(hurting_turns, 3);
+            EXPECT_LE(hurting_turns, 5);
+        }
+        system_->units.erase(rat->id());
     }
-    EXPECT_FALSE(Poisoned(*rat)) << "the poison wears off";
-    EXPECT_GE(hurting_turns, 3);
+    EXPECT_GE(poisoned_rats, 6) << "the bite poisons most rats it hits";
 }
 
 }  // namespace

@@ -121,6 +121,22 @@ TEST_F(ParticleSpawnersTest, OneBallSparksFromAPinnedEngine) {
     }
 }
 
+// Hit sparks flash over the unit they strike, so they draw without the
+// depth test; ball sparks are hidden by what stands in front of them.
+TEST_F(ParticleSpawnersTest, HitSparksDrawWithoutTheDepthTestBallSparksWithIt) {
+    const float at[3] = {};
+    for (const bool hit : {true, false}) {
+        reset_effect_list_for_testing();
+        if (hit)
+            SpawnHitSparks(at, 0xc8c86432, 0.1f, 1.0f, 1.0, 0);
+        else
+            SpawnBallSparks(at, 0x8cc86432, 0.15f, 1.0f, 8, 0.6, 0);
+        const std::vector<CBillboard*> sparks = Particles(5);
+        ASSERT_FALSE(sparks.empty());
+        for (const CBillboard* spark : sparks) EXPECT_EQ(spark->zEnable, hit ? 0 : 1) << hit;
+    }
+}
+
 TEST_F(ParticleSpawnersTest, SparkAndGlitterCountsAndGravity) {
     const float at[3] = {};
     struct Case {

@@ -1,0 +1,171 @@
+// The effect test scene as the running program draws it, 1280 x 720 on the
+// OpenGL back end: the program starts in-process on the sample content, the
+// title's "effect test" pick opens the walk-around scene over the sample
+// field, and each timed frame advances, draws, presents and waits for the
+// renderer. Empty (every effect deleted and the leftovers run out), or with
+// effect numbers 1 to 200 started in front of the player and started afresh
+// every second so that they stay live. Beside each frame the bare OpenGL loop
+// draws 1,000 quads that together cover the screen once. Reported: the
+// median and 90th percentile of the frames, the bare loop's median, their
+// ratio and the live effects.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "app/frame_function.h"
+#include "bench/support/program_run.h"
+#include "core/process.h"
+#include "effect/engine/effect_list.h"
+#include "effect/engine/vertex_mgr.h"
+#include "field/effect_test_scene.h"
+#include "platform/gpu/gl_baseline.h"
+#include "scenario/title/title_screen.h"
+#include "script/lua_script.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 1280, kHeight = 720;
+constexpr std::uint32_t kBareQuads = 1000;
+// Frames between two starts of the 200 effects (one second at 30 fps).
+constexpr int kRestartFrames = 30;
+
+bool RunScript(const std::string& chunk) {
+    CLuaScript* host = GetScriptHost();
+    if (host == nullptr) return false;
+    lua_State* L = host->state();
+    const bool ran = luaL_dostring(L, chunk.c_str()) == 0;
+    lua_settop(L, 0);
+    return ran;
+}
+
+bool EffectTestOnTop() {
+    const auto& list = ProcessList();
+    return ombrel::EffTestScene() != nullptr && !list.empty() &&
+           list.back() == ombrel::EffTestProcess();
+}
+
+// The effects a script or the sweep started: every effect but the layers'
+// billboard managers, which the scene keeps.
+std::vector<CEffect*> StartedEffects() {
+    std::vector<CEffect*> started;
+    for (CEffect* effect : g_effects)
+        if (effect != nullptr && dynamic_cast<CVertexMgr*>(effect) == nullptr)
+            started.push_back(effect);
+    return started;
+}
+
+void DeleteStartedEffects() {
+    for (CEffect* effect : StartedEffects()) delete effect;
+}
+
+// Effects 1 to 200 in front of the player, as the effect number sweep
+// starts them; how many started.
+int StartTwoHundred() {
+    int started = 0;
+    for (int number = 1; number <= 200; ++number)
+        started +=
+            RunScript("_EFFTEST_StartEffect(" + std::to_string(number) + ", 0, 3, 0, 1, false)")
+                ? 1
+                : 0;
+    return started;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = std::size_t(std::lround(fraction * double(values.size() - 1)));
+    return values[at];
+}
+
+template <typename Work>
+double Milliseconds(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void BM_EffectTestScene_OpenGl(benchmark::State& state) {
+    const bool with_effects = state.range(0) != 0;
+    std::string why;
+    const std::unique_ptr<gpu::BareGlQuads> bare = gpu::BareGlQuads::Create(kWidth, kHeight, &why);
+    if (!bare) {
+        state.SkipWithError(("no bare OpenGL: " + why).c_str());
+        return;
+    }
+    const float quad_size = std::sqrt(float(kWidth * kHeight) / float(kBareQuads));
+    std::string error;
+    std::vector<double> frames, bare_frames;
+    double live = 0;
+    double now = 20.0;
+    const auto frame = [&] {
+        app::RunFrame(true);
+        gpu::FinishCurrentGlWork();
+        now += 1.0 / 30;
+    };
+    TimedProgramSteps::Times startup;
+    const bool started = RunProgramInProcess(
+        [&] {
+            for (int i = 0; i < 60 && title_screen() == nullptr; ++i) frame();
+            if (title_screen() == nullptr || !RunScript("efftest_picked = true ExitTitle()")) {
+                error = "the title did not come up";
+                return;
+            }
+            for (int i = 0; i < 90 && !EffectTestOnTop(); ++i) frame();
+            if (!EffectTestOnTop()) {
+                error = "the effect test did not open";
+                return;
+            }
+            // The scene's own opening effects go; their pieces run out.
+            DeleteStartedEffects();
+            for (int i = 0; i < 90; ++i) frame();
+            bare->DrawFrame(kBareQuads, quad_size);
+            int since_start = kRestartFrames;
+            for (auto _ : state) {
+                if (with_effects && since_start == kRestartFrames) {
+                    DeleteStartedEffects();
+                    if (StartTwoHundred() == 0) {
+                        error = "no effect started";
+                        return;
+                    }
+                    since_start = 0;
+                }
+                ++since_start;
+                live += double(StartedEffects().size());
+                const double ms = Milliseconds(frame);
+                bare_frames.push_back(
+                    Milliseconds([&] { bare->DrawFrame(kBareQuads, quad_size); }));
+                frames.push_back(ms);
+                state.SetIterationTime(ms / 1e3);
+            }
+        },
+        startup, now);
+    if (!started) error = "the program did not start";
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const double median = Percentile(frames, 0.5), bare_median = Percentile(bare_frames, 0.5);
+    state.counters["median_ms"] = median;
+    state.counters["p90_ms"] = Percentile(frames, 0.9);
+    state.counters["bare_median_ms"] = bare_median;
+    state.counters["ratio"] = bare_median > 0 ? median / bare_median : 0;
+    state.counters["live_effects"] = frames.empty() ? 0 : live / double(frames.size());
+}
+BENCHMARK(BM_EffectTestScene_OpenGl)
+    ->ArgName("effects")
+    ->Arg(0)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
