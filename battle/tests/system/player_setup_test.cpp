@@ -25,6 +25,8 @@
 #include "data/data_store.h"
 #include "data/party_ops.h"
 #include "data/script_vars.h"
+#include "interface/actors/actor_table.h"
+#include "interface/tests/commands/scene_passes.h"
 
 namespace {
 
@@ -68,6 +70,15 @@ protected:
         for (const std::int32_t id : with_records) data::sections().dvalet.change()[id];
     }
     static point_t Cell(const unit::unit_t& u) { return {u.area().x0, u.area().y0}; }
+    // The actor table loads afresh from the test's records; the battle,
+    // whose actors read their records, is released before the table goes.
+    struct ActorTableForTheTest {
+        ActorTableForTheTest() { vessik::Interface::unload_actor_table(); }
+        ~ActorTableForTheTest() {
+            battle::_BTL_Release();
+            vessik::Interface::unload_actor_table();
+        }
+    };
 };
 
 TEST_F(PlayerSetupTest, WithoutACellThePlayerStandsAtTheCentreOfTheRoomTheEngineNames) {
@@ -451,6 +462,9 @@ TEST_F(PlayerSetupTest, TheCarryOverGivesBackADroppedConditionAndKeepsThePersist
 }
 
 TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
+    // Both characters' records name no model: their actors take record 0.
+    const ActorTableForTheTest actor_table;
+    WriteRecords("table btActor\nrecord\nid 0\nkind_letter 83\nnumber 1\nscale 1\n");
     EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 77)) << "no battle";
     EXPECT_EQ(data::ivalue_at(0), 77);
     battle::system_t& system = Floor(kTwoRooms);
@@ -477,8 +491,21 @@ TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
     EXPECT_DOUBLE_EQ(wait.seconds, 1.0 / 6.0);
     const auto& hold = pushed_[std::size_t(wait.after)];
     EXPECT_EQ(hold.kind, Interface::wait_watch);
-    EXPECT_FALSE(hold.watch.expired()) << "the hold lives until its callback has run";
     EXPECT_EQ(Of(Interface::swap_actor).size(), 2u);
+    // The new actor's chain ran at once in the idle set-up container, so the
+    // callback that held the swap hold last has run and been released.
+    EXPECT_TRUE(hold.watch.expired());
+
+    // The old actor stays until 1/6 s of scene time after the hold expired.
+    auto& actors = system.ui().implement().actors();
+    ASSERT_NE(actors.find_actor(old->id()), nullptr);
+    for (int pass = 1; pass <= 3; ++pass) {
+        system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.05));
+        EXPECT_NE(actors.find_actor(old->id()), nullptr) << pass;
+    }
+    system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.05));
+    EXPECT_EQ(actors.find_actor(old->id()), nullptr) << "erased once 0.2 s have passed";
+    EXPECT_NE(actors.find_actor(now->id()), nullptr);
 }
 
 // A camp whose process runs, registered for the test's length.
