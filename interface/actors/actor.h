@@ -6,9 +6,9 @@
 //
 // Not built yet here: facing and tilt reach no figure (the figure has no
 // facing yet), so the random yaw offset of records with flag bit 3 is not
-// drawn; the marker type, shadow, fade effect, overlay motion, halt, fader,
-// floating, hug, decorations and auras of the actor come with the actor
-// actions and commands.
+// drawn; the marker type, fade effect, halt, fader, floating, hug,
+// decorations and auras of the actor come with the actor actions and
+// commands.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 
 #include "dungeon/grid.h"
 #include "figure/figure.h"
+#include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/actor_table.h"
 #include "interface/tests/actors/actor_table_fixture.h"
@@ -84,6 +85,40 @@ TEST_F(ActorTest, AUnitOfSizeThreeIsDrawnOverTheMiddleOfItsSquare) {
     ExpectAt(actor->position(), {cell.x + 5.0f, cell.y, cell.z - 5.0f});
     ASSERT_NE(actor->figure(), nullptr);
     ExpectAt(actor->figure()->raw->base, actor->position());
+}
+
+TEST_F(ActorTest, TheRecordGivesTheFigureItsShadowAndOverlayMotion) {
+    // 4: a shadow of size 2 and the overlay motion "GLOW"; 5: neither.
+    WriteActors(
+        "record\nid 4\nkind_letter 83\nnumber 7\nscale 1\nshadow 2\n"
+        "overlay_motion[0] 71\noverlay_motion[1] 76\noverlay_motion[2] 79\n"
+        "overlay_motion[3] 87\n"
+        "record\nid 5\nkind_letter 83\nnumber 7\nscale 1\nshadow 0\n");
+    Interface::unload_actor_table();
+    vessik::core::scene_3d_t scene;
+    std::weak_ptr<vessik::puppet::passive_t> overlay;
+    {
+        Interface::actor_registry_t actors(&scene);
+        const auto shaded = actors.add_actor(Init(1, 4, 2, 2));
+        const auto plain = actors.add_actor(Init(2, 5, 3, 2));
+        ASSERT_NE(shaded, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(shaded->figure(), nullptr);
+        ASSERT_NE(plain->figure(), nullptr);
+        EXPECT_NE(shaded->figure()->raw->shadow, nullptr);
+        EXPECT_EQ(plain->figure()->raw->shadow, nullptr);
+        for (const auto& request : shaded->figure()->raw->passives)
+            if (const auto live = request.lock(); live && live->name == "GLOW") overlay = live;
+        ASSERT_FALSE(overlay.expired()) << "the overlay motion is requested";
+        EXPECT_EQ(overlay.lock()->priority, static_cast<std::int32_t>(0x80007fffu));
+        EXPECT_TRUE(overlay.lock()->random_start) << "the request flag";
+        for (const auto& request : plain->figure()->raw->passives) {
+            if (const auto live = request.lock()) {
+                EXPECT_NE(live->priority, static_cast<std::int32_t>(0x80007fffu)) << live->name;
+            }
+        }
+    }
+    EXPECT_TRUE(overlay.expired()) << "the request lasts as long as the actor";
 }
 
 TEST_F(ActorTest, DirectionsBelowEightSetTheYawAndOthersKeepTheFacing) {
