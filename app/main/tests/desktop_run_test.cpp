@@ -269,10 +269,10 @@ bool WaitForTitleAtRest(const std::string& screen, Geometry& at,
 }
 
 // Alt+Enter twice: full screen and back, with and without a window manager.
-// The window shows the game as it did before, inside its top level at the
-// window's own scale, read from the screen: the title's picture at rest
-// (where only its fireflies drift) differs from the one before in few
-// pixels.
+// The window shows the game as it did before, inside its top level where it
+// stood, at the window's own scale, read from the screen: the title's
+// picture at rest (where only its fireflies drift) differs from the one
+// before in few pixels.
 class DesktopFullScreenRoundTripTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictureAsBefore) {
@@ -290,11 +290,14 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
         solvenk::testing::ClassedWindowsInside(std::stoul(game));
     ASSERT_EQ(inside.size(), 1u) << "the game's own window is not in its top level";
     const std::string screen = std::to_string(inside[0]);
-    // The pointer off the window (the start leaves it over the launcher's
-    // button, where a title button may lie and glow) and away from the top
-    // edge, where it would open the full-screen pop-up, which then takes the
-    // keys.
+    // The pointer over a bare spot of the title, then off the window: the
+    // start leaves it over the launcher's button, where a title button may
+    // lie, which glows under it until the pointer moves elsewhere in the
+    // window (leaving the window keeps the last spot). Off the window, it is
+    // away from the top edge too, where it would open the full-screen pop-up,
+    // which then takes the keys.
     const Geometry shown = GeometryOf(screen);
+    PointerTo(shown.x + 100, shown.y + 400);
     PointerTo(shown.x + shown.width - 1, shown.y + shown.height + 20);
     Geometry at;
     solvenk::testing::ScreenPicture before;
@@ -314,12 +317,15 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }));
     std::size_t changed = 0;
     solvenk::testing::ScreenPicture after;
+    Geometry back;
     RepeatedPress alt_return("alt+Return");
     const bool same = WaitUntil([&] {
-        const Geometry back = GeometryOf(screen);
+        back = GeometryOf(screen);
         // Alt+Enter again while the game stays full screen.
         if (back.x == 0 && back.y == 0) alt_return();
-        if (back.width != at.width || back.height != at.height) return false;
+        // Where it stood, at its size.
+        if (back.x != at.x || back.y != at.y || back.width != at.width || back.height != at.height)
+            return false;
         // Inside its top level again, under the menu bar.
         if (!StillInItsTopLevel(game, inside[0])) return false;
         after = solvenk::testing::GrabScreen(back.x, back.y, back.width, back.height);
@@ -330,7 +336,9 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
         solvenk::testing::SaveTestPng(
             after.pixels.data(), after.width, after.height,
             GetParam() ? "full_screen_back_managed.png" : "full_screen_back.png");
-    EXPECT_TRUE(same) << changed << " of " << before.pixels.size()
+    EXPECT_TRUE(same) << "at " << back.x << "," << back.y << " " << back.width << "x" << back.height
+                      << " (before at " << at.x << "," << at.y << "), " << changed << " of "
+                      << before.pixels.size()
                       << " pixels differ from the picture before full screen";
 }
 
