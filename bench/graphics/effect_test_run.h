@@ -3,7 +3,6 @@
 // starts, and the 200 effects the benchmarks keep live.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,8 @@ inline int StartTwoHundred() {
 // From the program's first frame to the effect test on top with its own
 // opening effects gone and their pieces run out, `frame` drawing each
 // frame; empty when there, else what went wrong.
-inline std::string OpenEffectTest(const std::function<void()>& frame) {
+template <typename Frame>
+std::string OpenEffectTest(Frame&& frame) {
     for (int i = 0; i < 60 && title_screen() == nullptr; ++i) frame();
     if (title_screen() == nullptr || !RunScript("efftest_picked = true ExitTitle()"))
         return "the title did not come up";
