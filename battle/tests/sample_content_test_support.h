@@ -25,6 +25,7 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_controllers.h"
 #include "data/data_store.h"
+#include "tests/support/build_paths.h"
 
 namespace battle_test {
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override {
         PartyTest::SetUp();
         vessik::battle::logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(), program_ / "content.pak");
         ASSERT_TRUE(MountAll());
         Unload();
         vessik::battle::set_skill_resolver(&resolver_);

@@ -22,10 +22,7 @@
 #include "graphics/articulated_resources.h"
 #include "graphics/articulated_xml.h"
 #include "graphics/d3d_application.h"
-
-#ifndef SOLVENK_CONTENT_SOURCE
-#error "SOLVENK_CONTENT_SOURCE names the sample content's source folder"
-#endif
+#include "tests/support/build_paths.h"
 
 // Every allocation through the plain operator new is counted, so that a
 // benchmark can report its allocations per frame. The replacements pair
@@ -132,7 +129,7 @@ public:
     }
     void Copy(const std::string& name) {
         std::filesystem::create_directories(folder() / "articulated");
-        std::filesystem::copy_file(std::filesystem::path(SOLVENK_CONTENT_SOURCE) / name,
+        std::filesystem::copy_file(solvenk::testing::source_path("content/pack/articulated") / name,
                                    folder() / "articulated" / name,
                                    std::filesystem::copy_options::overwrite_existing);
     }

@@ -29,6 +29,7 @@
 #include "platform/gpu/backend.h"
 #include "platform/gpu/image.h"
 #include "platform/win/folders.h"
+#include "tests/support/build_paths.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 
@@ -59,7 +60,7 @@ public:
         // The material shading (normal maps, water reflection and refraction)
         // and the shadow effect, as the program's packs carry them.
         for (const char* effect_name : {"NormalMap.fx", "ShadowMap.fx"}) {
-            std::ifstream effect(std::string(SOLVENK_SHADER_SOURCE "/") + effect_name,
+            std::ifstream effect(solvenk::testing::source_path("content/pack/shader") / effect_name,
                                  std::ios::binary);
             Write(folder_ / "shader" / effect_name, {std::istreambuf_iterator<char>(effect), {}});
         }

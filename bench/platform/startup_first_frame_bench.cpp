@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/build_paths.h"
+
 extern char** environ;
 
 namespace {
@@ -84,9 +86,10 @@ LaunchFigures LaunchProgram() {
     char home_template[] = "/tmp/solvenk_bench_XXXXXX";
     const char* home = mkdtemp(home_template);
     if (home == nullptr) return {};
-    const LaunchFigures figures = Launch(
-        {SOLVENK_EXE}, {std::string("SOLVENK_RUN_SECONDS=") + kRunSeconds,
-                        "SOLVENK_REPORT_FIRST_FRAME=1", std::string("SOLVENK_HOME=") + home});
+    const LaunchFigures figures =
+        Launch({solvenk::testing::program_path()},
+               {std::string("SOLVENK_RUN_SECONDS=") + kRunSeconds, "SOLVENK_REPORT_FIRST_FRAME=1",
+                std::string("SOLVENK_HOME=") + home});
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return figures;

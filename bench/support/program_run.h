@@ -31,6 +31,8 @@
 #include "scenario/saves/slot_table.h"
 #include "vlib/path_table.h"
 
+#include "tests/support/build_paths.h"
+
 // The program's steps, each timed into `times` (milliseconds by step name),
 // with the message loop replaced by a body.
 class TimedProgramSteps final : public solvenk::testing::loop_body_steps_t {
@@ -160,7 +162,8 @@ inline bool RunProgramInProcess(const std::function<void()>& body, TimedProgramS
     reset_settings_values_for_testing();
     TempHome home;
     TempFolder program("program");
-    std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program.path() / "content.pak");
+    std::filesystem::copy_file(solvenk::testing::content_pak_path(),
+                               program.path() / "content.pak");
     win::OverrideProgramFolder(program.path());
     reset_path_tables_for_testing();
     win::StartEventFeed();

@@ -18,6 +18,7 @@
 #include "platform/win/event.h"
 #include "platform/win/folders.h"
 #include "platform/win/local_alloc.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/temp_home.h"
 #include "vlib/file_access.h"
 #include "vlib/pack.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         const std::filesystem::path program = solvenk::testing::TempHome() / "program";
         std::filesystem::create_directories(program);
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(), program / "content.pak");
         win::OverrideProgramFolder(program);
         reset_packs_for_testing();
         reset_path_tables_for_testing();

@@ -11,6 +11,7 @@
 #include "data/config.h"
 #include "data/master_tables.h"
 #include "data/tests/data_test_support.h"
+#include "tests/support/build_paths.h"
 #include "vlib/doc_load.h"
 #include "vlib/pack.h"
 
@@ -20,7 +21,7 @@ class SampleMasterData : public data_test::DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(), program_ / "content.pak");
         ASSERT_TRUE(MountAll());
     }
 

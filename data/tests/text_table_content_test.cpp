@@ -8,6 +8,7 @@
 #include "core/basic_string_ops.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
+#include "tests/support/build_paths.h"
 #include "vlib/tests/vlib_test_support.h"
 
 namespace {
@@ -18,7 +19,7 @@ class SampleTextsTest : public vlib_test::VlibTest {
 protected:
     void SetUp() override {
         VlibTest::SetUp();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(), program_ / "content.pak");
         ASSERT_TRUE(MountAll());
         text_table().unload();
     }

@@ -21,6 +21,7 @@
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/win/event.h"
 #include "platform/win/folders.h"
+#include "tests/support/build_paths.h"
 #include "tools/record_recipe.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
@@ -474,7 +475,7 @@ TEST_F(FloorStageTest, TheGridDumpWritesTheRasterRowByRow) {
 // The sample cave of the built content on a floor of sample rank 2: every
 // piece, the environment and the stage record come from the pack.
 TEST_F(FloorStageTest, TheSampleCaveLoadsWholeOnASampleFloor) {
-    std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+    std::filesystem::copy_file(solvenk::testing::content_pak_path(), program_ / "content.pak");
     ASSERT_TRUE(MountPacks((win::FromHostPath(program_) + L"\\*.pak").c_str()));
     const std::vector<win::Event*> events = pack_events();
     if (!events.empty()) {

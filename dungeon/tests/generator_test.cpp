@@ -15,6 +15,7 @@
 
 #include "dungeon/layout_holder.h"
 #include "dungeon/tests/dungeon_test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes, std::size_t plan) {
 
 // Compares with the golden file, or rewrites it with SOLVENK_UPDATE_GOLDEN=1.
 void ExpectGolden(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::path(SOLVENK_DUNGEON_GOLDEN) / name;
+    const std::filesystem::path path = solvenk::testing::source_path("dungeon/tests/golden") / name;
     if (std::getenv("SOLVENK_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary) << text;
         return;

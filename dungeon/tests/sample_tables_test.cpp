@@ -7,6 +7,7 @@
 
 #include "dungeon/layout_holder.h"
 #include "dungeon/tests/dungeon_test_support.h"
+#include "tests/support/build_paths.h"
 #include "vlib/pack.h"
 
 namespace {
@@ -17,7 +18,7 @@ class SampleTablesTest : public dungeon_test::DungeonTest {
 protected:
     void SetUp() override {
         DungeonTest::SetUp();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(), program_ / "content.pak");
         ASSERT_TRUE(MountAll());
     }
     stratum::floor_seed_t seed_{0x600DF00Du, 2, 3, 4};

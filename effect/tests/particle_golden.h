@@ -16,6 +16,7 @@
 #include "effect/engine/tweens.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/spray_spawners.h"
+#include "tests/support/build_paths.h"
 #include "vlib/easing.h"
 
 namespace effect_testing {
@@ -115,7 +116,7 @@ inline std::string DescribeParticles() {
 // Compares `text` with the golden file `name`, or rewrites the file when
 // SOLVENK_UPDATE_GOLDEN is set.
 inline void ExpectGolden(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::path(SOLVENK_EFFECT_GOLDEN) / name;
+    const std::filesystem::path path = solvenk::testing::source_path("effect/tests/golden") / name;
     if (std::getenv("SOLVENK_UPDATE_GOLDEN")) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;

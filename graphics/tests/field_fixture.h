@@ -19,12 +19,14 @@
 #include "graphics/field_model.h"
 #include "graphics/x_file_extend.h"
 #include "graphics_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace graphics_testing {
 
 // The sample content's material effect "NormalMap", as shipped.
 inline std::vector<std::uint8_t> ShippedNormalMapEffect() {
-    std::ifstream in(std::string(SOLVENK_SHADER_FOLDER) + "/NormalMap.fx", std::ios::binary);
+    std::ifstream in(solvenk::testing::source_path("content/pack/shader/NormalMap.fx"),
+                     std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -12,6 +12,7 @@
 #include "data/master_tables.h"
 #include "platform/win/folders.h"
 #include "script/lua_script.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/program_folder.h"
 #include "vlib/pack.h"
 
@@ -43,7 +44,8 @@ class SampleUnitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.emplace();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, folder_->path() / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(),
+                                   folder_->path() / "content.pak");
         ASSERT_TRUE(MountPacks((win::FromHostPath(folder_->path()) + L"\\*.pak").c_str()));
         const auto events = pack_events();
         if (!events.empty()) {

@@ -21,6 +21,7 @@
 #include "app/main/tests/program_process.h"
 #include "app/main/tests/test_output_files.h"
 #include "platform/win/code_page.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_desktop.h"
 #include "tests/support/x_server.h"
@@ -166,7 +167,7 @@ public:
         pid_ = program_process::Start(
             {"DISPLAY=" + solvenk::testing::XServerDisplay(), "NO_AT_BRIDGE=1",
              "SDL_AUDIODRIVER=dummy", "SOLVENK_HOME=" + solvenk::testing::TempHome().string()},
-            SOLVENK_EXE);
+            solvenk::testing::program_path());
     }
     ~Program() { End(); }
     Program(const Program&) = delete;

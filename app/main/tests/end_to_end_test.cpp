@@ -20,13 +20,14 @@
 #include "platform/win/code_page.h"
 #include "platform/win/folders.h"
 #include "platform/win/registry.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/temp_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t Start(const std::string& seconds, std::string program = SOLVENK_EXE) {
+pid_t Start(const std::string& seconds, std::string program = solvenk::testing::program_path()) {
     return program_process::Start(
         {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "SOLVENK_RUN_SECONDS=" + seconds,
          "SOLVENK_HOME=" + solvenk::testing::TempHome().string()},
@@ -76,7 +77,8 @@ std::string ReadLog(const fs::path& path) {
 
 // Runs the program headless for `seconds` and gives its log ("" after a
 // failure when it could not start or wrote no log).
-std::string RunAndReadLog(const std::string& seconds, const std::string& program = SOLVENK_EXE) {
+std::string RunAndReadLog(const std::string& seconds,
+                          const std::string& program = solvenk::testing::program_path()) {
     const pid_t pid = Start(seconds, program);
     if (pid <= 0) {
         ADD_FAILURE() << "the program did not start";
@@ -177,8 +179,8 @@ TEST(EndToEndTest, EndlessEntryScriptEndsAtTheRunTime) {
     const fs::path program = home / "program";
     fs::create_directories(program / "script");
     std::error_code error;
-    fs::create_hard_link(SOLVENK_EXE, program / "solvenk", error);
-    if (error) fs::copy_file(SOLVENK_EXE, program / "solvenk");
+    fs::create_hard_link(solvenk::testing::program_path(), program / "solvenk", error);
+    if (error) fs::copy_file(solvenk::testing::program_path(), program / "solvenk");
     std::ofstream(program / "script" / "trial.scb", std::ios::binary)
         << "function _trial_jump_(label)\n  print(\"trial: \" .. label)\n  while true do "
            "end\nend\n";

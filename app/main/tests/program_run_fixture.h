@@ -45,6 +45,7 @@
 #include "platform/win/window_messages.h"
 #include "scenario/saves/save_slot_file.h"
 #include "scenario/saves/slot_table.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/temp_home.h"
 #include "vlib/path_table.h"
 
@@ -62,7 +63,8 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/1);
         program_folder_ = TempHome() / "program";
         std::filesystem::create_directories(program_folder_);
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_folder_ / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(),
+                                   program_folder_ / "content.pak");
         win::OverrideProgramFolder(program_folder_);
         reset_path_tables_for_testing();
         win::StartEventFeed();

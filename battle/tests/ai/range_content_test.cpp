@@ -12,6 +12,7 @@
 #include "battle/units/unit_values.h"
 #include "data/master_tables.h"
 #include "data/tests/data_test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         DataTest::SetUp();
         logic::release_range_table();
-        std::filesystem::copy_file(SOLVENK_CONTENT_PAK, program_ / "content.pak");
+        std::filesystem::copy_file(solvenk::testing::content_pak_path(), program_ / "content.pak");
         ASSERT_TRUE(MountAll());
     }
     void TearDown() override {

@@ -41,6 +41,7 @@
 #include "data/master_tables.h"
 #include "data/save_record.h"
 #include "data/tests/data_test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ std::string State(const battle::system_t& system) {
 // Compares `text` with the golden file `name`, or rewrites the file when
 // SOLVENK_UPDATE_GOLDEN is set.
 void ExpectGolden(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::path(SOLVENK_BATTLE_GOLDEN) / name;
+    const std::filesystem::path path = solvenk::testing::source_path("battle/tests/golden") / name;
     if (std::getenv("SOLVENK_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary) << text;
         return;

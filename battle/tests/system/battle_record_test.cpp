@@ -24,6 +24,7 @@
 #include "data/data_store.h"
 #include "data/save_packer.h"
 #include "data/script_vars.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/manual_clock.h"
 #include "vlib/doc_reader.h"
 
@@ -206,7 +207,7 @@ std::vector<std::shared_ptr<Kind>> UnitsOf(const battle::system_t& system) {
 
 // Compares with the golden file, or rewrites it with SOLVENK_UPDATE_GOLDEN=1.
 void ExpectGolden(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path path = std::filesystem::path(SOLVENK_BATTLE_GOLDEN) / name;
+    const std::filesystem::path path = solvenk::testing::source_path("battle/tests/golden") / name;
     if (std::getenv("SOLVENK_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),

@@ -19,6 +19,7 @@
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/lightning.h"
 #include "graphics/d3d_application.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ std::string Describe(const CEffect& effect) {
 
 // Compares with the golden file, or rewrites it with SOLVENK_UPDATE_GOLDEN=1.
 void ExpectGolden(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::path(SOLVENK_EFFECT_GOLDEN) / name;
+    const std::filesystem::path path = solvenk::testing::source_path("effect/tests/golden") / name;
     if (std::getenv("SOLVENK_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary) << text;
         return;
