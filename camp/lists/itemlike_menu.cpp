@@ -197,6 +197,11 @@ void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
             } else {
                 PlaySoundByName("se003");
             }
+        } else {
+            const auto code = static_cast<std::int32_t>(value);
+            const std::shared_ptr<node_t> alive = weak_self().lock();
+            const std::int32_t result = plugin_->decide_command(code, state, *this);
+            if (result != -2) apply_result(result, state);
         }
         return;
     }

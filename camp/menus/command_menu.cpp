@@ -5,6 +5,8 @@
 
 #include "audio_input/sound_by_name.h"
 #include "battle/system/auto_save.h"
+#include "camp/actions/belongings_menu.h"
+#include "camp/actions/storage_menus.h"
 #include "camp/core/leave.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
@@ -105,12 +107,22 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The shop's lists open here; the screens behind the other commands (the
-// belongings, refinement, storage, skill and growth lists, the
+// The belongings, storage, delivery and shop lists open here; the screens
+// behind the other commands (the refinement, skill and growth lists, the
 // floor-object, configuration and record menus) are not built yet: each
 // counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
+        case kBelongings:
+        case kBelongingsElsewhere:
+            return make_itemlike_menu(*this,
+                                      std::make_unique<belongings_menu_t::plugin_t>(*system, code));
+        case entrust_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<entrust_menu_t::plugin_t>(*system));
+        case withdraw_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<withdraw_menu_t::plugin_t>(*system));
+        case delivery_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<delivery_menu_t::plugin_t>(*system));
         case kShopSells:
             return make_itemlike_menu(*this, std::make_unique<sell_plugin_t>(*system, 0));
         case kShopSellsForOther:
