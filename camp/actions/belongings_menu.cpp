@@ -132,7 +132,8 @@ void belongings_menu_t::build() {
         actions.emplace_back(kDrop, io->can_drop(index));
     }
     // Opened low in the list, the menu rises so that it stays on screen.
-    position_t at = anchor;
+    placed = anchor;
+    position_t& at = placed;
     if (at.y != kDefault) {
         const double h = static_cast<double>(actions.size() - 1) * kRowPitch;
         const double rise =

@@ -78,6 +78,8 @@ public:
     std::unique_ptr<data_t> row;
     std::int32_t opening_row;
     position_t anchor;
+    // Where the last build put the menu: the anchor, raised for low rows.
+    position_t placed;
     bool light_refresh = true;
     // The (code, enabled) rows of the last build.
     std::vector<std::pair<std::int32_t, bool>> actions;

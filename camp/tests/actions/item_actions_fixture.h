@@ -67,8 +67,7 @@ protected:
     }
     // An identified item of `id` (a stack of `count` unless equipment).
     static vessik::data::item_t Item(std::int32_t id, std::int32_t count = 1) {
-        vessik::data::item_t item =
-            vessik::data::item_t::make(info::find_unitinf(id).bytes(), 2);
+        vessik::data::item_t item = vessik::data::item_t::make(info::find_unitinf(id).bytes(), 2);
         if (!item.is_equipment()) item.count_or_owner = count;
         return item;
     }
