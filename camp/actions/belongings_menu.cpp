@@ -198,12 +198,9 @@ std::int32_t belongings_menu_t::on_code(std::int32_t code, const inputter::state
 
 std::int32_t belongings_menu_t::use(const inputter::state_t& state) {
     const data::item_t& item = row->item;
-    std::int32_t effect = readable_effect(item);
-    // The extra menus come with their own lists; the transfer works only
-    // inside a battle.
-    if (effect == appraise_menu_t::kEffect) {
-        used_item_t used{item.id, row->index, nullptr};
-        if (make_itemlike_menu(*this, make_item_use_plugin(*system, effect, std::move(used)))) {
+    used_item_t used{item.id, row->index, nullptr};
+    if (auto plugin = make_item_use_plugin(*system, readable_effect(item), std::move(used))) {
+        if (make_itemlike_menu(*this, std::move(plugin))) {
             saved = menu_layout(*this, menu.get());
             state.consume();
             PlaySoundByName("se001");

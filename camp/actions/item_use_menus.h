@@ -1,9 +1,10 @@
 // The lists in which a used item picks its target among the belongings:
-// the appraisal (identifies the target) and the transfer (sends it to the
-// storage, inside a battle). The used item is a belonging, known by its id
-// and by its index when the list opened, or the item lying on the floor;
-// it is looked up again at every decide, so a list changed meanwhile is
-// handled, and it is consumed after the effect.
+// the appraisal (identifies the target), the extra (changes its modifier or
+// adds an append), the transfer (sends it to the storage, inside a battle)
+// and food to sweets (a skill used on the one food item). The used item is a belonging, known by
+// its id and by its index when the list opened, or the item lying on the floor; it is looked up
+// again at every decide, so a list changed meanwhile is handled, and it is consumed after the
+// effect.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "camp/lists/packed_plugin.h"
+#include "data/skill_record.h"
 
 namespace vessik::camp {
 
@@ -49,7 +51,7 @@ public:
 
     std::string title() override;
     bool has_close_row() override { return true; }
-    // Organised whenever the sort mode organises, as the list it covers.
+    // With the organising sort mode, organised even where it could not be.
     std::int32_t organise_policy() override { return 2; }
 
     used_item_t used;
@@ -82,8 +84,123 @@ struct appraise_menu_t {
     };
 };
 
-// The item-use list an item of `effect` opens (appraisal, or null when
-// the effect opens none here).
+struct extra_menu_t {
+    // Effect kinds of readable items that open the extra list (4 only
+    // outside a battle).
+    static constexpr std::int32_t kEffect = 3;
+    static constexpr std::int32_t kCampEffect = 4;
+    // Effect types of the used item's skill record: the modifier changes
+    // by the amount (parameter 1) on equipment of the target kind
+    // (parameter 0); an append (parameter 1) joins a weapon.
+    static constexpr std::int32_t kModifierType = 14;
+    static constexpr std::int32_t kAppendType = 15;
+
+    class data_t : public item_use_row_t {
+    public:
+        data_t(system_t& system, const data::item_t& item, std::int32_t index, used_item_t used);
+
+        bool enabled() const override;
+        // For a modifier effect on identified equipment: 1, or the negated
+        // rise when the effect raises the modifier.
+        void preview_mode(std::int32_t* mode) const override;
+        std::int32_t decide(itemlike_menu_t& menu, widget::menu::menu_t::item_t& item,
+                            const inputter::state_t& state, bool pointer) const override;
+        std::unique_ptr<itemlike_data_t> clone() const override {
+            return std::make_unique<data_t>(*this);
+        }
+
+        // The used item's skill record (null when it has none).
+        info::skillinf_t effect;
+    };
+
+    class plugin_t : public item_use_plugin_t {
+    public:
+        using item_use_plugin_t::item_use_plugin_t;
+        std::unique_ptr<itemlike_data_t> make_row(const data::item_t& entry,
+                                                  std::int32_t index) override {
+            return std::make_unique<data_t>(*system, entry, index, used);
+        }
+    };
+};
+
+struct transfer_menu_t {
+    static constexpr std::int32_t kEffect = 6;
+    static constexpr std::int32_t kStorageFullText = 171;
+    static constexpr std::int32_t kRefusedText = 172;
+    static constexpr std::int32_t kSentText = 222;
+
+    class data_t : public item_use_row_t {
+    public:
+        using item_use_row_t::item_use_row_t;
+
+        // Inside a battle, an identified entry that may be sent and that the
+        // storage takes (or would, but for its limit); the used stack itself
+        // only while more than one remains. Worked out once per row.
+        bool enabled() const override;
+        // The label, its colours dimmed when the row cannot be chosen.
+        std::string label() const override;
+        std::int32_t decide(itemlike_menu_t& menu, widget::menu::menu_t::item_t& item,
+                            const inputter::state_t& state, bool pointer) const override;
+        std::unique_ptr<itemlike_data_t> clone() const override {
+            return std::make_unique<data_t>(*this);
+        }
+
+    private:
+        // 0 not worked out, -1 not transferable, 1 transferable.
+        mutable std::int32_t state_ = 0;
+    };
+
+    class plugin_t : public item_use_plugin_t {
+    public:
+        using item_use_plugin_t::item_use_plugin_t;
+        std::unique_ptr<itemlike_data_t> make_row(const data::item_t& entry,
+                                                  std::int32_t index) override {
+            return std::make_unique<data_t>(*system, entry, index, used);
+        }
+    };
+};
+
+struct food2sweets_menu_t {
+    // The skill that opens the list, and the model of the one food it takes.
+    static constexpr std::int32_t kSkill = 0x10050008;
+    static constexpr std::uint32_t kFoodModel = 0x21000060;
+
+    class data_t : public belongings_item_data_t {
+    public:
+        data_t(system_t& system, const data::item_t& item, std::int32_t index,
+               info::skillinf_t skill)
+            : belongings_item_data_t(system, item, index), skill(skill) {}
+
+        bool enabled() const override;
+        // Uses the skill on the entry through the battle.
+        std::int32_t decide(itemlike_menu_t& menu, widget::menu::menu_t::item_t& item,
+                            const inputter::state_t& state, bool pointer) const override;
+        std::unique_ptr<itemlike_data_t> clone() const override {
+            return std::make_unique<data_t>(*this);
+        }
+
+        info::skillinf_t skill;
+    };
+
+    class plugin_t : public belongings_plugin_t {
+    public:
+        plugin_t(system_t& system, std::int32_t skill_id, info::skillinf_t skill);
+        // The skill's name.
+        std::string title() override;
+        bool has_close_row() override { return true; }
+        std::int32_t organise_policy() override { return 2; }
+        std::unique_ptr<itemlike_data_t> make_row(const data::item_t& entry,
+                                                  std::int32_t index) override {
+            return std::make_unique<data_t>(*system, entry, index, skill);
+        }
+
+        std::int32_t skill_id;
+        info::skillinf_t skill;
+    };
+};
+
+// The item-use list a readable item of `effect` opens, or null when the
+// effect opens none (the extra list of kind 4 only outside a battle).
 std::unique_ptr<itemlike_plugin_t> make_item_use_plugin(system_t& system, std::int32_t effect,
                                                         used_item_t used);
 
