@@ -121,7 +121,8 @@ TEST_F(BelongingsMenuTest, ARowLowInTheListRaisesTheActionMenuSoThatItStaysOnScr
     } cases[] = {{0, 0}, {5, -8}, {7, -12}, {14, -24}, {20, -24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opening_row);
-        auto row = std::make_unique<belongings_menu_t::data_t>(*System(), Item(kPotion, 3), 0);
+        auto row =
+            std::make_unique<belongings_menu_t::data_t>(*Newest()->system, Item(kPotion, 3), 0);
         const auto menu = pre_shared::make<belongings_menu_t>(
             *System(), list->path, std::move(row), c.opening_row,
             camp::menu_node_t::position_t{500, 400});
@@ -196,7 +197,7 @@ TEST_F(BelongingsMenuTest, AppraisingWithAFloorScrollConsumesTheFloorItemNotABel
     ASSERT_FALSE(camp::make_shortcut_facility(io, 1, 0).expired());
     camp::used_item_t floor{0, 0, std::make_shared<const data::item_t>(Item(kScroll, 1))};
     ASSERT_TRUE(camp::make_itemlike_menu(
-        *Newest(), std::make_unique<camp::appraise_menu_t::plugin_t>(*System(), floor)));
+        *Newest(), std::make_unique<camp::appraise_menu_t::plugin_t>(*Newest()->system, floor)));
     DecideItem(1);
     EXPECT_EQ(Belongings().items[0].count_or_owner, 2);
     EXPECT_EQ(std::count(battle.calls.begin(), battle.calls.end(), "use_from_menu"), 1);

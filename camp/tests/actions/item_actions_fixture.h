@@ -103,6 +103,19 @@ protected:
                 rows.push_back(row->first.get());
         return rows;
     }
+    // The `n`-th item row's own decide, as if the row could be chosen.
+    static std::int32_t RowDecide(std::size_t n) {
+        std::size_t k = 0;
+        auto menu = std::dynamic_pointer_cast<vessik::camp::itemlike_menu_t>(Newest());
+        std::int32_t result = -2;
+        menu->menu->for_each_row([&](const any::CAny* v, auto& item, auto*) {
+            const vessik::camp::row_payload_t* row = vessik::camp::row_of(v);
+            if (row == nullptr || k++ != n) return true;
+            result = row->first->decide(*menu, item, vessik::inputter::state_t{}, false);
+            return false;
+        });
+        return result;
+    }
     // Decides the newest menu's `n`-th item row as the widget would.
     static void DecideItem(std::size_t n) {
         std::size_t k = 0;

@@ -174,7 +174,7 @@ TEST_F(StorageMenusTest, TheExchangeListIsAllGreyInTheCamp) {
     ASSERT_TRUE(camp::open_camp(camp::make_camp(0)));
     auto floor = std::make_shared<const data::item_t>(Item(kPotion, 1));
     ASSERT_TRUE(camp::make_itemlike_menu(
-        *Newest(), std::make_unique<camp::swap_menu_t::plugin_t>(*System(), floor)));
+        *Newest(), std::make_unique<camp::swap_menu_t::plugin_t>(*Newest()->system, floor)));
     for (const any::CAny* value : Values())
         if (const camp::row_payload_t* row = camp::row_of(value)) {
             EXPECT_FALSE(row->second);
