@@ -11,6 +11,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/viewers/balloon_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"
@@ -26,6 +27,7 @@ constexpr std::int32_t kLook = 20;
 constexpr std::uint32_t kHeading = 0xFF00FFFFu;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
+constexpr std::int32_t kHelpVariant = 1;
 constexpr std::int32_t kRefusalVariant = 3;
 // How far left of the list's right edge the action menu opens.
 constexpr std::int32_t kAnchorInset = 7;
@@ -94,6 +96,8 @@ belongings_menu_t::belongings_menu_t(const std::shared_ptr<belongings_menu_t>& s
       row(std::move(row)),
       opening_row(opening_row),
       anchor(anchor) {
+    if (system.balloon_viewer)
+        item_entry_ = system.balloon_viewer->make_item_entry(this->row->item, 0, 0).holder;
     build();
 }
 
@@ -229,6 +233,10 @@ void belongings_menu_t::row_captions(const any::CAny* payload, captions_t& capti
         default:
             break;
     }
+    const auto code = static_cast<std::int32_t>(payload->AsInt64());
+    if (system->balloon_viewer && code != 0 &&
+        !data::text_table().get_variant(0, code, kHelpVariant).empty())
+        captions.push_back(system->balloon_viewer->make_command_entry(code, row->item).holder);
 }
 
 void belongings_menu_t::on_switch_player(std::int32_t player) {

@@ -86,6 +86,9 @@ public:
 
 private:
     std::int32_t use(const inputter::state_t& state);
+
+    // The item's balloon entry, kept while the menu lives.
+    std::shared_ptr<const void> item_entry_;
 };
 
 // The refusal text of a command code: variant 3 of text 0:code, or of

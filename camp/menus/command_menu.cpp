@@ -6,6 +6,7 @@
 #include "audio_input/sound_by_name.h"
 #include "battle/system/auto_save.h"
 #include "camp/actions/belongings_menu.h"
+#include "camp/actions/lower_menu.h"
 #include "camp/actions/storage_menus.h"
 #include "camp/core/leave.h"
 #include "camp/core/scenario_links.h"
@@ -15,6 +16,7 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/sell_menu.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "core/pre_shared.h"
 #include "data/data_io.h"
 #include "data/text_table.h"
 #include "script/script_hooks.h"
@@ -107,12 +109,17 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The belongings, storage, delivery and shop lists open here; the screens
-// behind the other commands (the refinement, skill and growth lists, the
-// floor-object, configuration and record menus) are not built yet: each
-// counts as a screen that could not be made.
+// The belongings, storage, delivery and shop lists and the floor-object menu
+// open here; the screens behind the other commands (the refinement, skill
+// and growth lists, the configuration and record menus) are not built yet:
+// each counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
+        case kFloorObjects: {
+            const auto made =
+                pre_shared::make<lower_menu_t>(*system, path, facility_->floor_lists());
+            return made && made->menu;
+        }
         case kBelongings:
         case kBelongingsElsewhere:
             return make_itemlike_menu(*this,

@@ -129,8 +129,7 @@ TEST_F(BelongingsMenuTest, ARowLowInTheListRaisesTheActionMenuSoThatItStaysOnScr
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->placed.x, 500);
         EXPECT_EQ(menu->placed.y, 400 + c.rise);
-        menu->close();
-        Frame();
+        CloseNewest();
     }
 }
 

@@ -134,6 +134,11 @@ protected:
         ASSERT_NE(value, nullptr) << "no item row " << n;
         menu->decide(chosen, value, vessik::inputter::state_t{}, false);
     }
+    // Closes the newest menu alone, as its cancel does.
+    void CloseNewest() {
+        Newest()->cancel(vessik::inputter::state_t{}, false);
+        Frame();
+    }
     // Closes every camp menu; the camp ends with the last.
     void CloseCamp() {
         for (int guard = 0; guard < 10 && Newest(); ++guard) {
