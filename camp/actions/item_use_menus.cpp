@@ -251,7 +251,7 @@ bool food2sweets_menu_t::data_t::enabled() const {
     const data::item_t* target = entry();
     if (target == nullptr || target->master == nullptr) return false;
     const info::unitinf_t master(target->master);
-    return master.kind() >= 6 && master.kind() <= 10 && master.model_id() == kFoodModel;
+    return master.kind() >= 6 && master.kind() <= 10 && master.id() == kFood;
 }
 
 std::int32_t food2sweets_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::menu_t::item_t&,

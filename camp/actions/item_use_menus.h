@@ -161,9 +161,9 @@ struct transfer_menu_t {
 };
 
 struct food2sweets_menu_t {
-    // The skill that opens the list, and the model of the one food it takes.
+    // The skill that opens the list, and the one food it takes.
     static constexpr std::int32_t kSkill = 0x10050008;
-    static constexpr std::uint32_t kFoodModel = 0x21000060;
+    static constexpr std::int32_t kFood = 0x21000060;
 
     class data_t : public belongings_item_data_t {
     public:

@@ -28,7 +28,7 @@ constexpr std::int32_t kRaise = 0x02000301;     // +3 on kind 7 (effect kind 4)
 constexpr std::int32_t kLower = 0x02000302;     // -2 on kind 7 (effect kind 4)
 constexpr std::int32_t kTransfer = 0x02000303;  // effect kind 6
 constexpr std::int32_t kHerb = 0x02000001;
-constexpr std::int32_t kCake = 0x02000002;  // the food of model 0x21000060
+constexpr std::int32_t kCake = 0x21000060;  // the one food
 constexpr std::int32_t kPlayer = 0x01000001;
 
 // A battle's interface that records the index and target of each use.
@@ -51,11 +51,11 @@ protected:
     void SetUp() override {
         ItemActionsTest::SetUp();
         WriteUnits(Unit(kHerb, 10, 10, 0x01).I32(20, 2).bytes() +
-                   Unit(kCake, 10, 10, 0x01).Put(8, 0x21000060u, 4).bytes() +
                    Unit(kSword, 7, 0xFF, 0x01).bytes() +
                    Unit(kRaise, 10, 10, 0x01).I32(20, camp::extra_menu_t::kCampEffect).bytes() +
                    Unit(kLower, 10, 10, 0x01).I32(20, camp::extra_menu_t::kCampEffect).bytes() +
-                   Unit(kTransfer, 10, 10, 0x01).I32(20, camp::transfer_menu_t::kEffect).bytes());
+                   Unit(kTransfer, 10, 10, 0x01).I32(20, camp::transfer_menu_t::kEffect).bytes() +
+                   Unit(kCake, 10, 10, 0x01).bytes());
         const std::string skills = Effect(kRaise, 14, 7, 3) + Effect(kLower, 14, 7, -2);
         const std::string file = data_test::Fld1(88, skills);
         AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
