@@ -7,6 +7,7 @@
 #include "battle/system/auto_save.h"
 #include "camp/actions/belongings_menu.h"
 #include "camp/actions/lower_menu.h"
+#include "camp/actions/skill_menus.h"
 #include "camp/actions/storage_menus.h"
 #include "camp/core/leave.h"
 #include "camp/core/scenario_links.h"
@@ -109,10 +110,10 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The belongings, storage, delivery and shop lists and the floor-object menu
-// open here; the screens behind the other commands (the refinement, skill
-// and growth lists, the configuration and record menus) are not built yet:
-// each counts as a screen that could not be made.
+// The belongings, skill, storage, delivery and shop lists and the
+// floor-object menu open here; the screens behind the other commands (the
+// refinement and growth lists, the configuration and record menus) are not
+// built yet: each counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
         case kFloorObjects: {
@@ -124,6 +125,12 @@ bool command_menu_t::open_screen(std::int32_t code) {
         case kBelongingsElsewhere:
             return make_itemlike_menu(*this,
                                       std::make_unique<belongings_menu_t::plugin_t>(*system, code));
+        case skill_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<skill_menu_t::plugin_t>(*system, -1));
+        case devil_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<devil_menu_t::plugin_t>(*system, -1));
+        case repos_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<repos_menu_t::plugin_t>(*system, -1));
         case entrust_menu_t::kCommand:
             return make_itemlike_menu(*this, std::make_unique<entrust_menu_t::plugin_t>(*system));
         case withdraw_menu_t::kCommand:
