@@ -16,6 +16,7 @@
 #include "data/script_vars.h"
 #include "data/text_table.h"
 #include "data/unit_record.h"
+#include "ui/widget.h"
 
 namespace vessik::camp {
 namespace {
@@ -87,6 +88,7 @@ std::int32_t used_item_t::consume(io_t& io, std::int32_t found, const inputter::
 item_use_plugin_t::item_use_plugin_t(system_t& system, used_item_t used)
     : belongings_plugin_t(system), used(std::move(used)) {
     system.io_raw->auto_identify();
+    menu2::reset_input();
 }
 
 std::string item_use_plugin_t::title() {

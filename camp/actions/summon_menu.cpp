@@ -9,6 +9,7 @@
 #include "data/data_io.h"
 #include "data/data_store.h"
 #include "data/text_table.h"
+#include "ui/widget.h"
 
 namespace vessik::camp {
 namespace {
@@ -69,7 +70,9 @@ summon2_menu_t::plugin_t::plugin_t(system_t& system, info::skillinf_t skill)
     : itemlike_plugin_t(system),
       skill_id(skill ? skill.id() : 0),
       skill(skill),
-      radar_holder(system.io_raw->squeeze_youkai()) {}
+      radar_holder(system.io_raw->squeeze_youkai()) {
+    menu2::reset_input();
+}
 
 std::string summon2_menu_t::plugin_t::title() {
     return text_of(1, skill_id);
