@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "audio_input/sound_by_name.h"
-#include "battle/system/auto_save.h"
 #include "camp/actions/item_use_menus.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
@@ -28,9 +27,6 @@ constexpr std::uint32_t kHeading = 0xFF00FFFFu;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::int32_t kHelpVariant = 1;
-constexpr std::int32_t kRefusalVariant = 3;
-// How far left of the list's right edge the action menu opens.
-constexpr std::int32_t kAnchorInset = 7;
 // Master kind of the items the battle only throws, places or drops.
 constexpr std::int32_t kThrowOnlyKind = 6;
 
@@ -53,25 +49,12 @@ std::int32_t readable_effect(const data::item_t& item) {
 
 }  // namespace
 
-std::string refusal_text(std::int32_t code) {
-    data::text_table_t& texts = data::text_table();
-    const auto& text = texts.get_variant(0, code, kRefusalVariant);
-    if (!text.empty() || code >= 0) return text.c_str();
-    return texts.get_variant(0, -code, kRefusalVariant).c_str();
-}
-
 std::int32_t belongings_menu_t::data_t::decide(itemlike_menu_t& menu, menu_t::item_t& item,
                                                const inputter::state_t& state, bool) const {
-    position_t beside;
-    std::int32_t opening_row = 0;
-    if (menu.menu) {
-        opening_row = menu.menu->visible_row();
-        beside.x = menu.position().x + menu.plugin().menu_width() - kAnchorInset;
-        beside.y = menu.position().y + opening_row * menu.menu->row_height();
-    }
+    const std::int32_t opening_row = menu.menu ? menu.menu->visible_row() : 0;
     const position_restorer_t::store_t layout = menu_layout(menu, menu.menu.get());
-    const auto made = pre_shared::make<belongings_menu_t>(
-        *system, menu.path, std::make_unique<data_t>(*this), opening_row, beside);
+    const auto made = pre_shared::make<belongings_menu_t>(*system, menu.path, *this, opening_row,
+                                                          beside_list_row(menu, opening_row));
     if (!made || !made->menu) {
         PlaySoundByName("se003");
         return result::kNothing;
@@ -89,21 +72,19 @@ belongings_menu_t::plugin_t::plugin_t(system_t& system, std::int32_t mode)
 }
 
 belongings_menu_t::belongings_menu_t(const std::shared_ptr<belongings_menu_t>& self,
-                                     system_t& system, const path_t& parent_path,
-                                     std::unique_ptr<data_t> row, std::int32_t opening_row,
-                                     position_t anchor)
-    : menu_node_t(self, system, parent_path),
-      row(std::move(row)),
+                                     system_t& system, const path_t& parent_path, const data_t& row,
+                                     std::int32_t opening_row, position_t anchor)
+    : itemlike_submenu_ex(self, system, parent_path, row),
       opening_row(opening_row),
       anchor(anchor) {
     if (system.balloon_viewer)
-        item_entry_ = system.balloon_viewer->make_item_entry(this->row->item, 0, 0).holder;
+        item_entry_ = system.balloon_viewer->make_item_entry(belonging().item, 0, 0).holder;
     build();
 }
 
 void belongings_menu_t::build() {
-    const data::item_t& item = row->item;
-    const std::int32_t index = row->index;
+    const data::item_t& item = belonging().item;
+    const std::int32_t index = belonging().index;
     const bool in_battle = io->in_battle();
     default_action = 0;
     light_refresh = true;
@@ -156,20 +137,8 @@ void belongings_menu_t::build() {
                      });
 }
 
-void belongings_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
-                               const inputter::state_t& state, bool) {
-    const std::int32_t code = payload != nullptr && payload->kind() == any::CAny::kInt64
-                                  ? static_cast<std::int32_t>(payload->AsInt64())
-                                  : 0;
-    const std::shared_ptr<node_t> alive = weak_self().lock();
-    const std::int32_t result = on_code(code, state);
-    if (result >= result::kStay)
-        battle::auto_save(/*write=*/true, /*snapshot=*/false, /*with_caption=*/false);
-    if (!apply_result(result, state)) notice_box().notice(refusal_text(code).c_str(), nullptr);
-}
-
-std::int32_t belongings_menu_t::on_code(std::int32_t code, const inputter::state_t& state) {
-    const std::int32_t index = row->index;
+std::int32_t belongings_menu_t::on_code(std::int32_t code, const inputter::state_t& state, bool) {
+    const std::int32_t index = belonging().index;
     bool sound = true;
     std::int32_t result = result::kNothing;
     switch (code) {
@@ -201,8 +170,8 @@ std::int32_t belongings_menu_t::on_code(std::int32_t code, const inputter::state
 }
 
 std::int32_t belongings_menu_t::use(const inputter::state_t& state) {
-    const data::item_t& item = row->item;
-    used_item_t used{item.id, row->index, nullptr};
+    const data::item_t& item = belonging().item;
+    used_item_t used{item.id, belonging().index, nullptr};
     if (auto plugin = make_item_use_plugin(*system, readable_effect(item), std::move(used))) {
         if (make_itemlike_menu(*this, std::move(plugin))) {
             saved = menu_layout(*this, menu.get());
@@ -213,30 +182,29 @@ std::int32_t belongings_menu_t::use(const inputter::state_t& state) {
         }
         return result::kStay;
     }
-    const std::int32_t result = io->use_item(row->index, state, nullptr, nullptr);
+    const std::int32_t result = io->use_item(belonging().index, state, nullptr, nullptr);
     PlaySoundByName(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 
-void belongings_menu_t::row_captions(const any::CAny* payload, captions_t& captions) {
-    if (payload == nullptr || payload->kind() != any::CAny::kInt64) return;
-    switch (payload->AsInt64()) {
+void belongings_menu_t::focus_code(std::int32_t code, focus_list_t& focus) {
+    const data_t& row = belonging();
+    switch (code) {
         case kUse:
-            row->show_info(captions, 3);
+            row.show_info(focus, 3);
             break;
         case kEquip:
-            if (default_action == 1) row->show_info(captions, 1);
+            if (default_action == 1) row.show_info(focus, 1);
             break;
         case kUnequip:
-            if (default_action == 2) row->show_info(captions, 2);
+            if (default_action == 2) row.show_info(focus, 2);
             break;
         default:
             break;
     }
-    const auto code = static_cast<std::int32_t>(payload->AsInt64());
     if (system->balloon_viewer && code != 0 &&
         !data::text_table().get_variant(0, code, kHelpVariant).empty())
-        captions.push_back(system->balloon_viewer->make_command_entry(code, row->item).holder);
+        focus.push_back(system->balloon_viewer->make_command_entry(code, row.item).holder);
 }
 
 void belongings_menu_t::on_switch_player(std::int32_t player) {

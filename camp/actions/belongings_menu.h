@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "camp/lists/itemlike_submenu.h"
 #include "camp/lists/packed_plugin.h"
 
 namespace vessik::camp {
 
-class belongings_menu_t : public menu_node_t {
+class belongings_menu_t : public itemlike_submenu_ex {
 public:
     static constexpr std::int32_t kClose = 41;
     static constexpr std::int32_t kUse = 81;
@@ -56,26 +57,19 @@ public:
     // `anchor`: beside the chosen row of the list; `opening_row`: that
     // row's index within the list's visible page.
     belongings_menu_t(const std::shared_ptr<belongings_menu_t>& self, system_t& system,
-                      const path_t& parent_path, std::unique_ptr<data_t> row,
-                      std::int32_t opening_row, position_t anchor);
+                      const path_t& parent_path, const data_t& row, std::int32_t opening_row,
+                      position_t anchor);
 
     void build() override;
-    // Runs the action of the row's code (negative for a grey row); a result
-    // of 0 or more writes the automatic save; a result the menus do not
-    // handle shows the code's refusal text.
-    void decide(widget::menu::menu_t::item_t* item, const any::CAny* payload,
-                const inputter::state_t& state, bool pointer) override;
-    void row_captions(const any::CAny* payload, captions_t& captions) override;
     // Equipment rows depend on the player: rebuilt; otherwise the cursor's
     // panels refresh.
     void on_switch_player(std::int32_t player) override;
 
-    // The action of `code`; an io_t::result_id.
-    std::int32_t on_code(std::int32_t code, const inputter::state_t& state);
+    // The belonging the menu acts on, as it was when the menu opened.
+    const data_t& belonging() const { return static_cast<const data_t&>(row()); }
 
     // 0 none, 1 equip, 2 unequip, 3 use: which first row is enabled.
     std::int32_t default_action = 0;
-    std::unique_ptr<data_t> row;
     std::int32_t opening_row;
     position_t anchor;
     // Where the last build put the menu: the anchor, raised for low rows.
@@ -84,15 +78,16 @@ public:
     // The (code, enabled) rows of the last build.
     std::vector<std::pair<std::int32_t, bool>> actions;
 
+protected:
+    // The action of `code` (negative for a grey row); an io_t::result_id.
+    std::int32_t on_code(std::int32_t code, const inputter::state_t& state, bool pointer) override;
+    void focus_code(std::int32_t code, focus_list_t& focus) override;
+
 private:
     std::int32_t use(const inputter::state_t& state);
 
     // The item's balloon entry, kept while the menu lives.
     std::shared_ptr<const void> item_entry_;
 };
-
-// The refusal text of a command code: variant 3 of text 0:code, or of
-// 0:|code| when the table has none for the negative code.
-std::string refusal_text(std::int32_t code);
 
 }  // namespace vessik::camp

@@ -12,6 +12,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/itemlike_submenu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"

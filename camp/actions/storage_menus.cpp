@@ -7,7 +7,6 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
-#include "core/input_device.h"
 #include "core/rounding.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"
@@ -23,8 +22,6 @@ constexpr std::int32_t kDestinationHeader = 140;
 constexpr std::int32_t kStorageHeader = 141;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
-constexpr int kVkLControl = 0xA2;
-constexpr int kVkRControl = 0xA3;
 
 // The floor item's label as the exchange list's title shows it.
 constexpr data::item_label_options_t kSwapTitle{
@@ -32,12 +29,6 @@ constexpr data::item_label_options_t kSwapTitle{
     /*first_kind8=*/8,   /*next_kind7=*/3,
     /*next_kind8=*/8,    /*with_colour=*/true,
     /*with_bonus=*/true, /*as_identified=*/false};
-
-bool control_held() {
-    const core::input_device_i& input = core::input_device();
-    return ((input.key_state(kVkLControl, false) | input.key_state(kVkRControl, false)) & 0x80) !=
-           0;
-}
 
 std::string text_of(std::int32_t id) {
     return data::text_table().get(0, id).c_str();

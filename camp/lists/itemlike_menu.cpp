@@ -27,10 +27,18 @@ constexpr std::int32_t kEmptyFlags = 0x202;
 constexpr std::int32_t kEmptyFlagsWithClose = 0x20A;
 constexpr int kVkLShift = 0xA0;
 constexpr int kVkRShift = 0xA1;
+constexpr int kVkLControl = 0xA2;
+constexpr int kVkRControl = 0xA3;
+// How far left of the list's right edge a menu over one of its rows opens.
+constexpr std::int32_t kBesideRowInset = 7;
+
+bool either_held(int left_key, int right_key) {
+    const core::input_device_i& input = core::input_device();
+    return ((input.key_state(left_key, false) | input.key_state(right_key, false)) & 0x80) != 0;
+}
 
 bool shift_held() {
-    const core::input_device_i& input = core::input_device();
-    return ((input.key_state(kVkLShift, false) | input.key_state(kVkRShift, false)) & 0x80) != 0;
+    return either_held(kVkLShift, kVkRShift);
 }
 
 std::string fixed_text(std::int32_t id) {
@@ -41,11 +49,8 @@ std::string fixed_text(std::int32_t id) {
 
 itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, system_t& system,
                                  const path_t& parent_path,
-                                 std::unique_ptr<itemlike_plugin_t> plugin,
-                                 decide_handler_t decide_handler)
-    : menu_node_t(self, system, parent_path),
-      plugin_(std::move(plugin)),
-      decide_handler_(std::move(decide_handler)) {
+                                 std::unique_ptr<itemlike_plugin_t> plugin)
+    : menu_node_t(self, system, parent_path), plugin_(std::move(plugin)) {
     two_columns = true;
     if (plugin_->shows_balloon() && system.balloon_viewer) {
         if (plugin_->balloon_with_bokeh()) {
@@ -182,7 +187,7 @@ void itemlike_menu_t::cancel(const inputter::state_t& state, bool) {
 
 void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
                              const inputter::state_t& state, bool pointer) {
-    if (!decide_handler_ || payload == nullptr) return;
+    if (payload == nullptr) return;
     if (payload->kind() == any::CAny::kInt64) {
         const std::int64_t value = payload->AsInt64();
         if (value == kCloseRow || value == kEmptyRow) {
@@ -214,7 +219,7 @@ void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
     // The row may go with a rebuild its decide starts: hold it.
     const std::shared_ptr<const itemlike_data_t> keep = row->first;
     const std::shared_ptr<node_t> alive = weak_self().lock();
-    finish(decide_handler_(*this, *item, *keep, state, pointer), state);
+    finish(keep->decide(*this, *item, state, pointer), state);
 }
 
 void itemlike_menu_t::row_captions(const any::CAny* payload, captions_t& captions) {
@@ -227,12 +232,21 @@ void itemlike_menu_t::row_captions(const any::CAny* payload, captions_t& caption
 }
 
 bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin) {
-    const auto standard = [](itemlike_menu_t& menu, menu_t::item_t& item,
-                             const itemlike_data_t& row, const inputter::state_t& input,
-                             bool pointer) { return row.decide(menu, item, input, pointer); };
     const auto made =
-        pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin), standard);
+        pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin));
     return made && made->menu;
+}
+
+menu_node_t::position_t beside_list_row(itemlike_menu_t& list, std::int32_t rows_down) {
+    menu_node_t::position_t at;
+    if (!list.menu) return at;
+    at.x = list.position().x + list.plugin().menu_width() - kBesideRowInset;
+    at.y = list.position().y + rows_down * list.menu->row_height();
+    return at;
+}
+
+bool control_held() {
+    return either_held(kVkLControl, kVkRControl);
 }
 
 }  // namespace vessik::camp

@@ -1,24 +1,22 @@
 // The camp's item actions as a player reaches them: the sample title's
-// "camp" button opens the camp with the sample's belongings, storage and
-// delivery box; an appraisal scroll identifies the blade, the storage takes
-// and gives back items, the delivery counter takes all that fits, and the
-// lists come back the same after a save and a load of the game data.
+// "camp" button opens the camp proper, the storage or the delivery counter
+// over the sample's belongings, storage and delivery box; an appraisal scroll identifies the blade,
+// the storage takes and gives back items, the delivery counter takes all that fits, and the lists
+// come back the same after a save and a load of the game data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "app/main/tests/program_run_fixture.h"
+#include "app/main/tests/camp_program_fixture.h"
 #include "camp/actions/belongings_menu.h"
 #include "camp/actions/item_use_menus.h"
 #include "camp/actions/storage_menus.h"
 #include "camp/core/camp_process.h"
-#include "camp/facilities/facilitator.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "data/data_store.h"
-#include "scenario/title/title_screen.h"
 #include "vlib/file_access.h"
 
 namespace {
@@ -29,31 +27,10 @@ constexpr std::int32_t kAppraisal = 0x020000B1;
 constexpr std::int32_t kBlade = 0x02000011;
 constexpr std::int32_t kHerb = 0x02000101;
 
-class CampItemsEndToEndTest : public solvenk::testing::ProgramRunTest {
+class CampItemsEndToEndTest : public solvenk::testing::CampProgramTest {
 protected:
-    // Clicks the title's "camp" button and runs a second of frames.
-    void OpenCampFromTitle(double& at) {
-        for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
-        const TitleScreen* screen = title_screen();
-        ASSERT_NE(screen, nullptr) << LogText();
-        const TitleItem* button = nullptr;
-        for (const auto& item : screen->items)
-            if (item->left_result == 6) button = item.get();
-        ASSERT_NE(button, nullptr) << "the sample title has a camp button";
-        ClickAt((button->hit.left + button->hit.right) / 2,
-                (button->hit.top + button->hit.bottom) / 2);
-        for (int i = 0; i < 30; ++i) RunFrameAt(at += 1.0 / 30);
-        ASSERT_TRUE(camp::camp_body_running()) << LogText();
-    }
-    void Frames(double& at, int count) {
-        for (int i = 0; i < count; ++i) RunFrameAt(at += 1.0 / 30);
-    }
-    void PressEnter(double& at) { Press(at, /*make_code=*/0x1C, /*virtual_key=*/0x0D); }
-    void Press(double& at, std::uint16_t make_code, std::uint16_t virtual_key) {
-        for (const bool released : {false, true}) {
-            RawKey(make_code, virtual_key, released);
-            RunFrameAt(at += 1.0 / 30);
-        }
+    void PressEnter(double& at) {
+        Press(at, /*make_code=*/0x1C, /*virtual_key=*/0x0D);
         Frames(at, 5);
     }
     static std::shared_ptr<camp::menu_node_t> Newest() { return camp::newest_camp_menu(); }
@@ -104,6 +81,7 @@ TEST_F(CampItemsEndToEndTest, AnAppraisalScrollFromTheBelongingsIdentifiesTheBla
     RunProgram([&] {
         double at = 20.0;
         OpenCampFromTitle(at);
+        ASSERT_TRUE(camp::camp_body_running()) << LogText();
         ASSERT_NE(Find(Items(), kAppraisal), nullptr) << "the sample stocks the belongings";
         EXPECT_EQ(Find(Items(), kAppraisal)->count_or_owner, 2);
         ASSERT_NE(Find(Items(), kBlade), nullptr);
@@ -128,15 +106,12 @@ TEST_F(CampItemsEndToEndTest, AnAppraisalScrollFromTheBelongingsIdentifiesTheBla
 TEST_F(CampItemsEndToEndTest, TheStorageAndTheDeliveryCounterMoveItemsThatASaveKeeps) {
     RunProgram([&] {
         double at = 20.0;
-        OpenCampFromTitle(at);
+        OpenCampFromTitle(at, '4');  // the storage
+        ASSERT_TRUE(camp::camp_body_running()) << LogText();
         data::data_sections_t& s = data::sections();
         const std::size_t stored = s.strage.get().items.size();
         const std::int32_t herbs = Held(kHerb);
         ASSERT_EQ(stored + 2, s.strage.get().limit) << "the storage is two short of its limit";
-        camp::newest_camp_menu()->close();
-        Frames(at, 10);
-
-        ASSERT_TRUE(camp::open_camp(std::make_shared<camp::storage_t>()));
         Decide(camp::entrust_menu_t::kCommand);
         DecideEntry(kHerb);  // one herb of three
         EXPECT_EQ(s.strage.get().items.size(), stored + 1);
@@ -152,7 +127,8 @@ TEST_F(CampItemsEndToEndTest, TheStorageAndTheDeliveryCounterMoveItemsThatASaveK
 
         // Take-all: the two herbs (one to an entry: the sample's herb keeps
         // no stack limit) fill the storage, the three swords stay in the box.
-        ASSERT_TRUE(camp::open_camp(std::make_shared<camp::delivery_t>()));
+        ChooseFacility(at, '5');  // the delivery counter
+        ASSERT_TRUE(camp::camp_body_running()) << LogText();
         Decide(camp::delivery_menu_t::kCommand);
         Decide(camp::delivery_menu_t::kTakeAll);
         Frames(at, 10);

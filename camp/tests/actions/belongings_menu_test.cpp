@@ -121,11 +121,9 @@ TEST_F(BelongingsMenuTest, ARowLowInTheListRaisesTheActionMenuSoThatItStaysOnScr
     } cases[] = {{0, 0}, {5, -8}, {7, -12}, {14, -24}, {20, -24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opening_row);
-        auto row =
-            std::make_unique<belongings_menu_t::data_t>(*Newest()->system, Item(kPotion, 3), 0);
+        const belongings_menu_t::data_t row(*Newest()->system, Item(kPotion, 3), 0);
         const auto menu = pre_shared::make<belongings_menu_t>(
-            *System(), list->path, std::move(row), c.opening_row,
-            camp::menu_node_t::position_t{500, 400});
+            *System(), list->path, row, c.opening_row, camp::menu_node_t::position_t{500, 400});
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->placed.x, 500);
         EXPECT_EQ(menu->placed.y, 400 + c.rise);
