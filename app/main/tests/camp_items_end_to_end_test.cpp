@@ -122,8 +122,10 @@ TEST_F(CampItemsEndToEndTest, TheStorageAndTheDeliveryCounterMoveItemsThatASaveK
         DecideEntry(kHerb);
         EXPECT_EQ(s.strage.get().items.size(), stored);
         EXPECT_EQ(Held(kHerb), 3);
-        camp::newest_camp_menu()->close();
-        Frames(at, 10);
+        Newest()->cancel(inputter::state_t{}, false);
+        Frames(at, 3);
+        Press(at, /*make_code=*/0x01, /*virtual_key=*/0x1B);  // Escape leaves the storage
+        ASSERT_TRUE(RunUntil(at, [] { return !camp::camp_body_running(); })) << LogText();
 
         // Take-all: the two herbs (one to an entry: the sample's herb keeps
         // no stack limit) fill the storage, the three swords stay in the box.
