@@ -200,19 +200,28 @@ std::pair<bool, item_list_t::iterator> item_list_t::move(item_list_t& source, it
     return {moved, last};
 }
 
-bool item_list_t::can_move_all(const item_list_t& source) const {
+bool item_list_t::move_all(item_list_t& source, std::size_t* moved) {
+    std::size_t left = 0;
+    std::size_t k = 0;
+    while (k < source.value_->items.size()) {
+        const std::size_t before = source.value_->items.size();
+        item_t* entry = &source.value_->items[k];
+        if (can_move(source, entry) == kItemAllowed) move(source, entry, true);
+        if (source.value_->items.size() == before)
+            ++k;
+        else
+            ++left;
+    }
+    if (moved != nullptr) *moved = left;
+    return source.value_->items.empty();
+}
+
+bool item_list_t::can_move_all(const item_list_t& source, std::size_t* moved) const {
     item_list_value_t target_copy = *value_;
     item_list_value_t source_copy = *source.value_;
     item_list_t target(target_copy);
     item_list_t from(source_copy);
-    std::size_t k = 0;
-    while (k < source_copy.items.size()) {
-        const std::size_t before = source_copy.items.size();
-        item_t* entry = &source_copy.items[k];
-        if (target.can_move(from, entry) == kItemAllowed) target.move(from, entry, true);
-        if (source_copy.items.size() == before) ++k;
-    }
-    return source_copy.items.empty();
+    return target.move_all(from, moved);
 }
 
 item_list_t::iterator item_list_t::find_best(std::int32_t id, std::int32_t key_owner,

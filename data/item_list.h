@@ -4,6 +4,7 @@
 // section's saved bytes stale and drops the cached item views.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -33,6 +34,12 @@ public:
     iterator end() { return value_->items.end(); }
     // The count limit; kNoItemLimit never fills.
     std::uint32_t limit() const { return value_->limit; }
+    // The entry at `index`, or null outside the list.
+    item_t* at(std::int32_t index) {
+        return index >= 0 && static_cast<std::size_t>(index) < value_->items.size()
+                   ? &value_->items[static_cast<std::size_t>(index)]
+                   : nullptr;
+    }
     // True when `item` is an entry of this list.
     bool holds(const item_t* item) const;
 
@@ -42,7 +49,8 @@ public:
     std::int32_t can_add(const item_t& item) const;
     std::int32_t can_erase(const item_t* item) const;
     std::int32_t can_move(item_list_t& source, const item_t* item) const;
-    bool can_move_all(const item_list_t& source) const;
+    // move_all on copies of both lists: nothing changes.
+    bool can_move_all(const item_list_t& source, std::size_t* moved = nullptr) const;
 
     // Wears `item` (an entry) on `owner`, taking off the owner's unsealed
     // items of the same kind; 2 when the item stayed sealed, else 1.
@@ -60,6 +68,10 @@ public:
     // Moves units of `item` (an entry of `source`) here while `whole`
     // allows; {moved anything, the entry here that got the last unit}.
     std::pair<bool, iterator> move(item_list_t& source, item_t* item, bool whole);
+    // Moves every source entry this list accepts, in order, with all the
+    // units that fit; an entry that only partly fits keeps the rest. True
+    // when the source ends empty; `moved` counts the entries that left it.
+    bool move_all(item_list_t& source, std::size_t* moved = nullptr);
     // For an equipment id, find_best_equipment over this list; otherwise
     // the identified entry of `id` with the smallest count (the first of
     // equals). End for id 0 or none.

@@ -88,4 +88,8 @@ bool CWidget::CLongCancel::Fired() const {
     return state > 0 && time == kNotCounting;
 }
 
+void reset_input() {
+    CWidget::CLongCancel::Trigger();
+}
+
 }  // namespace menu2

@@ -168,4 +168,9 @@ public:
     bool Fired() const;
 };
 
+// Resets the shared held-cancel record (state 1, time +infinity) under its
+// lock, so that a cancel held while a sub-menu opens does not count on into
+// it; nothing while no record lives.
+void reset_input();
+
 }  // namespace menu2

@@ -130,16 +130,66 @@ text_t camp_io_t::label_text(std::int32_t key, std::int32_t) {
     return data::text_table().get(1, key);
 }
 
-// Item use in the camp belongs to the belongings and item-use menus, which
-// are not built yet: no belonging counts as usable here and a use consumes
-// nothing.
-bool camp_io_t::is_usable_here(std::int32_t) {
-    return false;
+namespace {
+
+// What the master record's sub-kind (its item use) makes of a belonging in
+// the camp: 1 the appraisal menu, 2 a direct use, 3 and 4 the extra menu
+// (for 3 only an append effect, 15; for 4 a modifier or an append effect,
+// 14 or 15), the other kinds no use.
+constexpr std::int32_t kAppraisalUse = 1;
+constexpr std::int32_t kDirectUse = 2;
+constexpr std::int32_t kAppendUse = 3;
+constexpr std::int32_t kExtraUse = 4;
+constexpr std::int32_t kModifierEffect = 14;
+constexpr std::int32_t kAppendEffect = 15;
+
+// The item's use when it is usable from the camp's belongings, else 0.
+std::int32_t camp_use_of(const data::item_t* item) {
+    if (item == nullptr || item->master == nullptr || item->is_equipment()) return 0;
+    const std::int32_t use = info::unitinf_t(item->master).subtype();
+    const info::skillinf_t effect = info::skillinf_by_id(item->id);
+    const std::int32_t kind = effect ? effect.effect_kind() : 0;
+    switch (use) {
+        case kAppraisalUse:
+        case kDirectUse:
+            return use;
+        case kAppendUse:
+            return kind == kAppendEffect ? use : 0;
+        case kExtraUse:
+            return kind == kModifierEffect || kind == kAppendEffect ? use : 0;
+        default:
+            return 0;
+    }
 }
 
-std::int32_t camp_io_t::use_item(std::int32_t, const state_t&, const data::item_t*,
-                                 const data::item_t*) {
-    return result::kNothing;
+}  // namespace
+
+bool camp_io_t::is_usable_here(std::int32_t index) {
+    data::item_list_t list(data::sections().items);
+    return camp_use_of(list.at(index)) != 0;
+}
+
+// Only the item-use sub-menus consume here: they name the target they
+// changed, and the item's effect is theirs. A plain use (class 2) has no
+// effect in the camp and is refused. The appraisal scroll counts like the
+// extra items, since its menu works between floors as well.
+std::int32_t camp_io_t::use_item(std::int32_t index, const state_t&, const data::item_t*,
+                                 const data::item_t* after) {
+    data::item_list_t list(data::sections().items);
+    data::item_t* item = list.at(index);
+    const std::int32_t use = camp_use_of(item);
+    if (after == nullptr || use == 0 || use == kDirectUse) return result::kNothing;
+    list.mark_changed();
+    if (item->count() > 1) {
+        list.erase(item, /*whole=*/false);
+        return result::kRebuild;
+    }
+    list.erase(item, /*whole=*/true);
+    return result::kBackToFirstSub;
+}
+
+void camp_io_t::identify(data::item_t& item) {
+    if (item.id != 0) item.flags = (item.flags & ~data::kItemUnidentified) | data::kItemIdentified;
 }
 
 }  // namespace vessik::camp

@@ -62,8 +62,12 @@ public:
     bool is_usable_here(std::int32_t index) override;
     bool can_place(std::int32_t, bool) override { return false; }
     bool can_drop(std::int32_t) override { return false; }
+    // Consumes the belonging that an item-use sub-menu applied to `after`
+    // (its target); a direct use (no target) consumes nothing.
     std::int32_t use_item(std::int32_t index, const state_t& state, const data::item_t* before,
                           const data::item_t* after) override;
+    // Marks the item identified (the appraisal menu's effect).
+    void identify(data::item_t& item) override;
     std::int32_t use_item_in_battle(std::int32_t, const state_t&, std::int32_t) override {
         return result::kNothing;
     }

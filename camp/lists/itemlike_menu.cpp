@@ -27,10 +27,18 @@ constexpr std::int32_t kEmptyFlags = 0x202;
 constexpr std::int32_t kEmptyFlagsWithClose = 0x20A;
 constexpr int kVkLShift = 0xA0;
 constexpr int kVkRShift = 0xA1;
+constexpr int kVkLControl = 0xA2;
+constexpr int kVkRControl = 0xA3;
+// How far left of the list's right edge a menu over one of its rows opens.
+constexpr std::int32_t kBesideRowInset = 7;
+
+bool either_held(int left_key, int right_key) {
+    const core::input_device_i& input = core::input_device();
+    return ((input.key_state(left_key, false) | input.key_state(right_key, false)) & 0x80) != 0;
+}
 
 bool shift_held() {
-    const core::input_device_i& input = core::input_device();
-    return ((input.key_state(kVkLShift, false) | input.key_state(kVkRShift, false)) & 0x80) != 0;
+    return either_held(kVkLShift, kVkRShift);
 }
 
 std::string fixed_text(std::int32_t id) {
@@ -194,6 +202,11 @@ void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
             } else {
                 PlaySoundByName("se003");
             }
+        } else {
+            const auto code = static_cast<std::int32_t>(value);
+            const std::shared_ptr<node_t> alive = weak_self().lock();
+            const std::int32_t result = plugin_->decide_command(code, state, *this);
+            if (result != -2) apply_result(result, state);
         }
         return;
     }
@@ -222,6 +235,18 @@ bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> p
     const auto made =
         pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin));
     return made && made->menu;
+}
+
+menu_node_t::position_t beside_list_row(itemlike_menu_t& list, std::int32_t rows_down) {
+    menu_node_t::position_t at;
+    if (!list.menu) return at;
+    at.x = list.position().x + list.plugin().menu_width() - kBesideRowInset;
+    at.y = list.position().y + rows_down * list.menu->row_height();
+    return at;
+}
+
+bool control_held() {
+    return either_held(kVkLControl, kVkRControl);
 }
 
 }  // namespace vessik::camp

@@ -65,4 +65,12 @@ private:
 // with it).
 bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin);
 
+// Where a menu opened over one of the list's rows stands: a little left of
+// the list's right edge, `rows_down` rows below the list's top.
+menu_node_t::position_t beside_list_row(itemlike_menu_t& list, std::int32_t rows_down);
+
+// Whether either Control key is down: the lists take it as "all of them"
+// (the whole stack moved, the quantity submenu opening at its largest).
+bool control_held();
+
 }  // namespace vessik::camp

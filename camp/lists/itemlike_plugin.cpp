@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "audio_input/sound_by_name.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
 #include "data/data_io.h"
@@ -20,6 +21,13 @@ constexpr std::int32_t kPagesCaption = 192;
 
 bool itemlike_plugin_t::balloon_with_bokeh() {
     return system->io_raw != nullptr && system->io_raw->in_battle();
+}
+
+std::int32_t itemlike_plugin_t::decide_command(std::int32_t code, const inputter::state_t&,
+                                               itemlike_menu_t&) {
+    if (code > 0) return -2;
+    PlaySoundByName("se003");
+    return result::kStay;
 }
 
 std::pair<std::size_t, std::size_t> paged_item_plugin_t::page_range(std::size_t entries) {

@@ -53,6 +53,11 @@ public:
     // With sort mode 3: 0 organise when the list can be, 2 always, other
     // values never (the organise row is offered instead).
     virtual std::int32_t organise_policy() { return 0; }
+    // A decide on a row of the list's own that is no item (`code` its text
+    // id, negative when the row is disabled): an io_t::result_id, or -2
+    // when not handled. A disabled row buzzes and stays.
+    virtual std::int32_t decide_command(std::int32_t code, const inputter::state_t& state,
+                                        itemlike_menu_t& menu);
     // An io_t::result_id, or -2 when the item-like menu keeps its own.
     virtual std::int32_t after_decide(const inputter::state_t&) { return -2; }
 

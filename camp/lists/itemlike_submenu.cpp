@@ -22,16 +22,21 @@ itemlike_submenu_t::itemlike_submenu_t(const std::shared_ptr<itemlike_submenu_t>
                                        const itemlike_data_t& row)
     : menu_node_t(self, system, parent_path), row_(row.clone()) {}
 
+std::string refusal_text(std::int32_t code) {
+    data::text_table_t& texts = data::text_table();
+    const auto& text = texts.get_variant(0, code, kRefusalVariant);
+    if (!text.empty() || code >= 0) return text.c_str();
+    return texts.get_variant(0, -code, kRefusalVariant).c_str();
+}
+
 void itemlike_submenu_ex::decide(widget::menu::menu_t::item_t*, const any::CAny* payload,
                                  const inputter::state_t& state, bool pointer) {
     const std::int32_t code = code_of(payload);
+    // The code may close this menu: hold it until the result is applied.
+    const std::shared_ptr<node_t> alive = weak_self().lock();
     const std::int32_t result = on_code(code, state, pointer);
     if (result >= 0) battle::auto_save(/*write=*/true, /*snapshot=*/false, /*with_caption=*/false);
-    if (apply_result(result, state)) return;
-    data::text_table_t& texts = data::text_table();
-    std::string refusal = texts.get_variant(0, code, kRefusalVariant).c_str();
-    if (refusal.empty() && code < 0) refusal = texts.get_variant(0, -code, kRefusalVariant).c_str();
-    notice_box().notice(refusal.c_str(), nullptr);
+    if (!apply_result(result, state)) notice_box().notice(refusal_text(code).c_str(), nullptr);
 }
 
 void itemlike_submenu_ex::row_captions(const any::CAny* payload, captions_t& captions) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "camp/lists/itemlike_data.h"
 #include "camp/nodes/menu_node.h"
@@ -30,9 +31,8 @@ public:
 
     // Runs the chosen code (0 for a row without an integer value). A result
     // of 0 or more writes the automatic save first; a result the menu
-    // protocol does not handle shows the code's refusal text (variant 3 of
-    // the signed code's text, or of |code| when the negative one has none)
-    // in a notice box.
+    // protocol does not handle shows the code's refusal text in a notice
+    // box.
     void decide(widget::menu::menu_t::item_t* item, const any::CAny* payload,
                 const inputter::state_t& state, bool pointer) final;
     void row_captions(const any::CAny* payload, captions_t& captions) final;
@@ -44,5 +44,9 @@ protected:
     // What the code's row shows while it has the cursor.
     virtual void focus_code(std::int32_t code, focus_list_t& focus) = 0;
 };
+
+// The refusal text of a command code: variant 3 of text 0:code, or of
+// 0:|code| when the table has none for the negative code.
+std::string refusal_text(std::int32_t code);
 
 }  // namespace vessik::camp

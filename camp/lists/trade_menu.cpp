@@ -9,7 +9,6 @@
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
-#include "core/input_device.h"
 #include "core/rounding.h"
 #include "data/data_io.h"
 #include "data/text_table.h"
@@ -23,18 +22,8 @@ constexpr std::int32_t kListY = 133;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::int32_t kMessageFlags = 2;
 constexpr std::int32_t kStyle = 0;
-constexpr int kVkLControl = 0xA2;
-constexpr int kVkRControl = 0xA3;
-// How far left of the list's right edge the submenu opens.
-constexpr std::int32_t kAnchorInset = 7;
 
 bool quantity_offered_flag = false;
-
-bool control_held() {
-    const core::input_device_i& input = core::input_device();
-    return ((input.key_state(kVkLControl, false) | input.key_state(kVkRControl, false)) & 0x80) !=
-           0;
-}
 
 std::string text_of(std::int32_t id) {
     return data::text_table().get(0, id).c_str();
@@ -123,11 +112,8 @@ void trade_submenu_t::row_captions(const any::CAny* payload, captions_t& caption
 std::int32_t trade_row_t::decide(itemlike_menu_t& list, menu_t::item_t& item,
                                  const inputter::state_t& state, bool) const {
     const position_restorer_t::store_t layout = menu_layout(list, list.menu.get());
-    menu_node_t::position_t anchor;
-    if (list.menu) {
-        anchor.x = list.position().x + list.plugin().menu_width() - kAnchorInset;
-        anchor.y = list.position().y + (list.menu->visible_row() + 1) * list.menu->row_height();
-    }
+    const menu_node_t::position_t anchor =
+        beside_list_row(list, list.menu ? list.menu->visible_row() + 1 : 0);
     const std::shared_ptr<trade_submenu_t> made = make_submenu(list, anchor);
     if (!made || !made->menu) {
         PlaySoundByName("se003");

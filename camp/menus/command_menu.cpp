@@ -5,6 +5,10 @@
 
 #include "audio_input/sound_by_name.h"
 #include "battle/system/auto_save.h"
+#include "camp/actions/belongings_menu.h"
+#include "camp/actions/lower_menu.h"
+#include "camp/actions/skill_menus.h"
+#include "camp/actions/storage_menus.h"
 #include "camp/core/leave.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
@@ -13,6 +17,7 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/sell_menu.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "core/pre_shared.h"
 #include "data/data_io.h"
 #include "data/text_table.h"
 #include "script/script_hooks.h"
@@ -105,12 +110,33 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The shop's lists open here; the screens behind the other commands (the
-// belongings, refinement, storage, skill and growth lists, the
-// floor-object, configuration and record menus) are not built yet: each
-// counts as a screen that could not be made.
+// The belongings, skill, storage, delivery and shop lists and the
+// floor-object menu open here; the screens behind the other commands (the
+// refinement and growth lists, the configuration and record menus) are not
+// built yet: each counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
+        case kFloorObjects: {
+            const auto made =
+                pre_shared::make<lower_menu_t>(*system, path, facility_->floor_lists());
+            return made && made->menu;
+        }
+        case kBelongings:
+        case kBelongingsElsewhere:
+            return make_itemlike_menu(*this,
+                                      std::make_unique<belongings_menu_t::plugin_t>(*system, code));
+        case skill_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<skill_menu_t::plugin_t>(*system, -1));
+        case devil_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<devil_menu_t::plugin_t>(*system, -1));
+        case repos_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<repos_menu_t::plugin_t>(*system, -1));
+        case entrust_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<entrust_menu_t::plugin_t>(*system));
+        case withdraw_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<withdraw_menu_t::plugin_t>(*system));
+        case delivery_menu_t::kCommand:
+            return make_itemlike_menu(*this, std::make_unique<delivery_menu_t::plugin_t>(*system));
         case kShopSells:
             return make_itemlike_menu(*this, std::make_unique<sell_plugin_t>(*system, 0));
         case kShopSellsForOther:

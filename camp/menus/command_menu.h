@@ -19,6 +19,8 @@ class command_facilitator_t;
 class command_menu_t : public menu_node_t {
 public:
     // Command codes with a behaviour of their own here.
+    static constexpr std::int32_t kBelongings = 33;
+    static constexpr std::int32_t kBelongingsElsewhere = 34;
     static constexpr std::int32_t kFloorObjects = 35;
     static constexpr std::int32_t kLoad = 38;
     static constexpr std::int32_t kSave = 39;

@@ -155,6 +155,27 @@ TEST_F(ItemListTest, MoveChecksAndMovesUnitsBetweenLists) {
     EXPECT_EQ(source.items.size(), 2u);  // decided on copies
 }
 
+TEST_F(ItemListTest, MoveAllTakesWhatFitsAndCountsTheEntriesThatLeftWhole) {
+    // A full stack of 9 and one free entry: the first potion takes the free
+    // entry and the next four join it, the ring finds no room, and of the
+    // last six only four fit: that entry stays with two.
+    item_list_value_t source{{Potions(1), Potions(4), Make(kRing), Potions(6)}, kNoItemLimit};
+    item_list_value_t storage{{Potions(9)}, 2};
+    item_list_t from(source);
+    item_list_t to(storage);
+    std::size_t moved = 0;
+    EXPECT_FALSE(to.can_move_all(from, &moved));
+    EXPECT_EQ(moved, 2u);
+    EXPECT_EQ(source.items.size(), 4u) << "the trial changes nothing";
+    EXPECT_FALSE(to.move_all(from, &moved));
+    EXPECT_EQ(moved, 2u);
+    ASSERT_EQ(source.items.size(), 2u);
+    EXPECT_EQ(source.items[0].id, kRing);
+    EXPECT_EQ(source.items[1].count_or_owner, 2);
+    ASSERT_EQ(storage.items.size(), 2u);
+    EXPECT_EQ(storage.items[1].count_or_owner, 9);
+}
+
 TEST_F(ItemListTest, ConsolidateAndFindBestWorkOnIdentifiedStacks) {
     item_list_value_t value{{Potions(3), Potions(2, 1), Potions(8), Potions(5)}, kNoItemLimit};
     item_list_t list(value);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/main/tests/program_run_fixture.h"
+#include "app/main/tests/camp_program_fixture.h"
 #include "camp/core/camp_process.h"
 #include "camp/core/camp_services.h"
 #include "camp/core/system.h"
@@ -32,49 +32,17 @@
 
 namespace {
 
-class CampEndToEndTest : public solvenk::testing::ProgramRunTest {
+class CampEndToEndTest : public solvenk::testing::CampProgramTest {
 protected:
     void SetUp() override {
-        ProgramRunTest::SetUp();
+        CampProgramTest::SetUp();
         _SetSystemFlag(/*save allowed=*/1, false);
     }
     void TearDown() override {
         _SetSystemFlag(/*save allowed=*/1, false);
-        ProgramRunTest::TearDown();
+        CampProgramTest::TearDown();
     }
 
-    // Presses and releases a key over two frames.
-    void Press(double& at, std::uint16_t make_code, std::uint16_t virtual_key) {
-        for (const bool released : {false, true}) {
-            RawKey(make_code, virtual_key, released);
-            RunFrameAt(at += 1.0 / 30);
-        }
-    }
-    // Runs frames until `done` holds, at most four seconds of play.
-    bool RunUntil(double& at, const std::function<bool()>& done) {
-        for (int i = 0; i < 120 && !done(); ++i) RunFrameAt(at += 1.0 / 30);
-        return done();
-    }
-    // Clicks the title's "camp" button, answers the choice with the key of
-    // the digit `key` (1 the camp proper, 2 the shop) and runs a second of
-    // frames.
-    void OpenCampFromTitle(double& at, char key = '1') {
-        for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
-        const TitleScreen* screen = title_screen();
-        ASSERT_NE(screen, nullptr) << LogText();
-        const TitleItem* button = nullptr;
-        for (const auto& item : screen->items)
-            if (item->left_result == 6) button = item.get();
-        ASSERT_NE(button, nullptr) << "the sample title has a camp button";
-        ClickAt((button->hit.left + button->hit.right) / 2,
-                (button->hit.top + button->hit.bottom) / 2);
-        ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << LogText();
-        ASSERT_NE(CMenu::Active(), nullptr);
-        EXPECT_EQ(CMenu::Active()->items().size(), 4u) << "camp, shop, exchange, back";
-        RunFrameAt(at += 1.0 / 30);
-        Press(at, static_cast<std::uint16_t>(0x02 + (key - '1')), static_cast<std::uint16_t>(key));
-        for (int i = 0; i < 30; ++i) RunFrameAt(at += 1.0 / 30);
-    }
     static std::int32_t Money() { return vessik::data::ivalue_at(kMoneyVar); }
     static std::int32_t Held(std::int32_t id) { return vessik::data::count_items_by_id(id); }
 
@@ -115,7 +83,7 @@ TEST_F(CampEndToEndTest, TheTitlesCampButtonOpensTheCampWhichEscapeEndsWithResul
         ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << "the choice asks again\n"
                                                                         << LogText();
         RunFrameAt(at += 1.0 / 30);
-        Press(at, 0x05, '4');
+        PressDigit(at, '6');
         ASSERT_TRUE(RunUntil(at, [] { return !choice_state().active; })) << LogText();
         EXPECT_NE(title_screen(), nullptr) << "the title is back";
     });

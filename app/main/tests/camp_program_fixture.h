@@ -1,0 +1,69 @@
+// Reaching the camp as a player does: the sample title's "camp" button asks
+// which facility opens, and a digit key picks it (1 the camp proper, 2 the
+// village shop, 3 the exchange, 4 the storage, 5 the delivery counter, 6
+// back to the title).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "app/main/tests/program_run_fixture.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/title/title_screen.h"
+#include "ui/frame_menu.h"
+
+namespace solvenk::testing {
+
+class CampProgramTest : public ProgramRunTest {
+protected:
+    static constexpr std::size_t kFacilityChoices = 6;
+
+    // Presses and releases a key over two frames.
+    void Press(double& at, std::uint16_t make_code, std::uint16_t virtual_key) {
+        for (const bool released : {false, true}) {
+            RawKey(make_code, virtual_key, released);
+            RunFrameAt(at += 1.0 / 30);
+        }
+    }
+    // Presses the digit key `digit` ('1' to '9').
+    void PressDigit(double& at, char digit) {
+        Press(at, static_cast<std::uint16_t>(0x02 + (digit - '1')),
+              static_cast<std::uint16_t>(digit));
+    }
+    void Frames(double& at, int count) {
+        for (int i = 0; i < count; ++i) RunFrameAt(at += 1.0 / 30);
+    }
+    // Runs frames until `done` holds, at most four seconds of play.
+    bool RunUntil(double& at, const std::function<bool()>& done) {
+        for (int i = 0; i < 120 && !done(); ++i) RunFrameAt(at += 1.0 / 30);
+        return done();
+    }
+    // Waits for the facility choice, answers it with the digit `key` and
+    // runs a second of frames.
+    void ChooseFacility(double& at, char key) {
+        ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << LogText();
+        ASSERT_NE(CMenu::Active(), nullptr);
+        EXPECT_EQ(CMenu::Active()->items().size(), kFacilityChoices)
+            << "camp, shop, exchange, storage, delivery, back";
+        RunFrameAt(at += 1.0 / 30);
+        PressDigit(at, key);
+        Frames(at, 30);
+    }
+    // Clicks the title's "camp" button and answers the choice with `key`.
+    void OpenCampFromTitle(double& at, char key = '1') {
+        for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
+        const TitleScreen* screen = title_screen();
+        ASSERT_NE(screen, nullptr) << LogText();
+        const TitleItem* button = nullptr;
+        for (const auto& item : screen->items)
+            if (item->left_result == 6) button = item.get();
+        ASSERT_NE(button, nullptr) << "the sample title has a camp button";
+        ClickAt((button->hit.left + button->hit.right) / 2,
+                (button->hit.top + button->hit.bottom) / 2);
+        ChooseFacility(at, key);
+    }
+};
+
+}  // namespace solvenk::testing
