@@ -31,12 +31,12 @@ std::string fixed_text(std::int32_t id) {
     return data::text_table().get(0, id).c_str();
 }
 
-std::string valet_name(std::int32_t valet) {
+std::string id_name(std::int32_t valet) {
     return data::text_table().get(kValetNameGroup, valet).c_str();
 }
 
 std::string valet_row_t::label() const {
-    return valet_name(valet);
+    return id_name(valet);
 }
 
 std::string valet_row_t::right_text() const {

@@ -68,7 +68,7 @@ std::vector<std::int32_t> listed_valets();
 std::string number_text(std::int32_t value);
 // Text n of group 0.
 std::string fixed_text(std::int32_t id);
-// The valet's name.
-std::string valet_name(std::int32_t valet);
+// The name of an id (text 1:id): a valet's or a skill's.
+std::string id_name(std::int32_t valet);
 
 }  // namespace vessik::camp
