@@ -9,6 +9,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/growth/youkon_menu.h"
 #include "camp/lists/buy_menu.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/sell_menu.h"
@@ -105,10 +106,10 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The shop's lists open here; the screens behind the other commands (the
-// belongings, refinement, storage, skill and growth lists, the
-// floor-object, configuration and record menus) are not built yet: each
-// counts as a screen that could not be made.
+// The shop's lists and the youkon list open here; the screens behind the
+// other commands (the belongings, refinement, storage, skill, youriki and
+// build-up lists, the floor-object, configuration and record menus) are not
+// built yet: each counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
         case kShopSells:
@@ -117,6 +118,8 @@ bool command_menu_t::open_screen(std::int32_t code) {
             return make_itemlike_menu(*this, std::make_unique<sell_plugin_t>(*system, 2));
         case kShopBuys:
             return make_itemlike_menu(*this, std::make_unique<buy_plugin_t>(*system));
+        case kYoukon:
+            return make_itemlike_menu(*this, std::make_unique<youkon_plugin_t>(*system));
         default:
             return false;
     }
