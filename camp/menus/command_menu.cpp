@@ -10,6 +10,7 @@
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/growth/youkon_menu.h"
+#include "camp/growth/youriki_menu.h"
 #include "camp/lists/buy_menu.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/sell_menu.h"
@@ -106,8 +107,8 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The shop's lists and the youkon list open here; the screens behind the
-// other commands (the belongings, refinement, storage, skill, youriki and
+// The shop's lists and the youkon and youriki lists open here; the screens
+// behind the other commands (the belongings, refinement, storage, skill and
 // build-up lists, the floor-object, configuration and record menus) are not
 // built yet: each counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
@@ -120,6 +121,8 @@ bool command_menu_t::open_screen(std::int32_t code) {
             return make_itemlike_menu(*this, std::make_unique<buy_plugin_t>(*system));
         case kYoukon:
             return make_itemlike_menu(*this, std::make_unique<youkon_plugin_t>(*system));
+        case kYouriki:
+            return make_itemlike_menu(*this, std::make_unique<youriki_plugin_t>(*system));
         default:
             return false;
     }

@@ -28,6 +28,7 @@ public:
     static constexpr std::int32_t kShopBuys = 44;
     static constexpr std::int32_t kShopSellsForOther = 51;
     static constexpr std::int32_t kYoukon = 54;
+    static constexpr std::int32_t kYouriki = 59;
     static constexpr std::int32_t kConfiguration = 67;
     static constexpr std::int32_t kRecords = 73;
     // Colours of enabled rows; a disabled row is grey whatever it was given.
