@@ -9,6 +9,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/growth/buildup_menu.h"
 #include "camp/growth/youkon_menu.h"
 #include "camp/growth/youriki_menu.h"
 #include "camp/lists/buy_menu.h"
@@ -107,10 +108,10 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The shop's lists and the youkon and youriki lists open here; the screens
-// behind the other commands (the belongings, refinement, storage, skill and
-// build-up lists, the floor-object, configuration and record menus) are not
-// built yet: each counts as a screen that could not be made.
+// The shop's lists and the growth lists open here; the screens behind the
+// other commands (the belongings, refinement, storage and skill lists, the
+// floor-object, configuration and record menus) are not built yet: each
+// counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
         case kShopSells:
@@ -123,6 +124,8 @@ bool command_menu_t::open_screen(std::int32_t code) {
             return make_itemlike_menu(*this, std::make_unique<youkon_plugin_t>(*system));
         case kYouriki:
             return make_itemlike_menu(*this, std::make_unique<youriki_plugin_t>(*system));
+        case kBuildUp:
+            return make_itemlike_menu(*this, std::make_unique<buildup_plugin_t>(*system));
         default:
             return false;
     }

@@ -27,6 +27,7 @@ public:
     static constexpr std::int32_t kShopSells = 43;
     static constexpr std::int32_t kShopBuys = 44;
     static constexpr std::int32_t kShopSellsForOther = 51;
+    static constexpr std::int32_t kBuildUp = 52;
     static constexpr std::int32_t kYoukon = 54;
     static constexpr std::int32_t kYouriki = 59;
     static constexpr std::int32_t kConfiguration = 67;
