@@ -14,6 +14,7 @@
 #include "camp/growth/youriki_menu.h"
 #include "camp/lists/buy_menu.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/refine_menu.h"
 #include "camp/lists/sell_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_io.h"
@@ -108,10 +109,10 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The shop's lists and the growth lists open here; the screens behind the
-// other commands (the belongings, refinement, storage and skill lists, the
-// floor-object, configuration and record menus) are not built yet: each
-// counts as a screen that could not be made.
+// The shop's lists, the refinement and the growth lists open here; the
+// screens behind the other commands (the belongings, storage and skill
+// lists, the floor-object, configuration and record menus) are not built
+// yet: each counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
         case kShopSells:
@@ -120,6 +121,8 @@ bool command_menu_t::open_screen(std::int32_t code) {
             return make_itemlike_menu(*this, std::make_unique<sell_plugin_t>(*system, 2));
         case kShopBuys:
             return make_itemlike_menu(*this, std::make_unique<buy_plugin_t>(*system));
+        case kRefine:
+            return make_itemlike_menu(*this, std::make_unique<refine_plugin_t>(*system));
         case kYoukon:
             return make_itemlike_menu(*this, std::make_unique<youkon_plugin_t>(*system));
         case kYouriki:

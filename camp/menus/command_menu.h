@@ -24,6 +24,7 @@ public:
     static constexpr std::int32_t kSave = 39;
     static constexpr std::int32_t kLeaveDungeon = 40;
     static constexpr std::int32_t kClose = 41;
+    static constexpr std::int32_t kRefine = 42;
     static constexpr std::int32_t kShopSells = 43;
     static constexpr std::int32_t kShopBuys = 44;
     static constexpr std::int32_t kShopSellsForOther = 51;
