@@ -192,14 +192,17 @@ void distribute_menu_t::install_callbacks(menu_t& widget) {
         if (auto node = lock()) node->queue({datum_t::kCancel, -1, kAllowed}, !pointer);
         return true;
     };
-    // Nine columns of round(s x 30) each.
+    // Nine columns of round(s x 30) each. Every row fits, so the grid never
+    // scrolls (a cursor placed before the first layout would scroll it).
     widget.layout_hook = [](menu_t& menu) {
         menu2::CMenu2& grid = menu.grid();
         const float column =
             round_half_even_float(static_cast<float>(app::screen_scale()) * kColumnUnit);
-        if (grid.cell_width() == column) return;
-        grid.SetFixedCellSize(column, static_cast<float>(menu.row_height()));
-        grid.SetSize(kColumns * column, grid.height());
+        if (grid.cell_width() != column) {
+            grid.SetFixedCellSize(column, static_cast<float>(menu.row_height()));
+            grid.SetSize(kColumns * column, grid.height());
+        }
+        grid.SetScrollPosition(0, 0);
         grid.Validate();
     };
 }

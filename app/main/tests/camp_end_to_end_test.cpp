@@ -305,6 +305,9 @@ TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsS
         // Five points to the first value, then down to the confirmation.
         Press(at, 0x1C, 0x0D);
         ASSERT_TRUE(RunUntil(at, [&] { return distribute->pending[1] == 5; })) << LogText();
+        const app::captured_picture_t grid = FramesAt(at, 3, 1.0 / 30);
+        solvenk::testing::SaveTestPng(grid.pixels.data(), grid.width, grid.height,
+                                      "camp_barn_distribute.png");
         for (int row = 0; row < 3; ++row) Press(at, 0x50, 0x28);
         Press(at, 0x1C, 0x0D);
         ASSERT_TRUE(RunUntil(at, [] { return !vessik::toplevel_menu_stack().empty(); }))

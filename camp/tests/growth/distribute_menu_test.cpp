@@ -140,6 +140,15 @@ TEST_F(DistributeMenuTest, TheCursorOpensOnTheFirstRowThatCanGrowElseOnCancel) {
     EXPECT_EQ(Cursor(), (menu2::GridT{8, 4}));
 }
 
+TEST_F(DistributeMenuTest, TheWholeGridShowsWithoutScrolling) {
+    Open(100);
+    Frame();
+    const menu2::CMenu2& grid = menu_->menu->grid();
+    EXPECT_EQ(grid.first_visible().row, 0) << "the cursor placed at the start scrolls nothing";
+    EXPECT_EQ(grid.view_height(), 5 * grid.cell_height()) << "three stats, confirm, cancel";
+    EXPECT_EQ(grid.width(), 9 * grid.cell_width());
+}
+
 TEST_F(DistributeMenuTest, OneAppliedEventPerStepDropsTheRestOfTheQueue) {
     Open(100);
     const datum_t add = *menu_->datum_at(4, 1);
