@@ -478,8 +478,10 @@ public:
     }
     bool query(const char* first, const char* second,
                std::function<void(bool yes)> answer) override {
+        // A question of one text (the growth menus') has no second line.
+        const std::string text = *second != '\0' ? std::string(first) + "\n" + second : first;
         vessik::AskYesNo(
-            /*player=*/true, std::string(first) + "\n" + second,
+            /*player=*/true, text,
             [answer = std::move(answer)](int result) { answer(result == ::ui::kIdYes); });
         return true;
     }

@@ -13,8 +13,12 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/growth/buildup_menu.h"
+#include "camp/growth/youkon_menu.h"
+#include "camp/growth/youriki_menu.h"
 #include "camp/lists/buy_menu.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/refine_menu.h"
 #include "camp/lists/sell_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/pre_shared.h"
@@ -110,10 +114,10 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The belongings, skill, storage, delivery and shop lists and the
-// floor-object menu open here; the screens behind the other commands (the
-// refinement and growth lists, the configuration and record menus) are not
-// built yet: each counts as a screen that could not be made.
+// The belongings, skill, storage, delivery, shop, refinement and growth
+// lists and the floor-object menu open here; the screens behind the other
+// commands (the configuration and record menus) are not built yet: each
+// counts as a screen that could not be made.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
         case kFloorObjects: {
@@ -143,6 +147,14 @@ bool command_menu_t::open_screen(std::int32_t code) {
             return make_itemlike_menu(*this, std::make_unique<sell_plugin_t>(*system, 2));
         case kShopBuys:
             return make_itemlike_menu(*this, std::make_unique<buy_plugin_t>(*system));
+        case kRefine:
+            return make_itemlike_menu(*this, std::make_unique<refine_plugin_t>(*system));
+        case kYoukon:
+            return make_itemlike_menu(*this, std::make_unique<youkon_plugin_t>(*system));
+        case kYouriki:
+            return make_itemlike_menu(*this, std::make_unique<youriki_plugin_t>(*system));
+        case kBuildUp:
+            return make_itemlike_menu(*this, std::make_unique<buildup_plugin_t>(*system));
         default:
             return false;
     }

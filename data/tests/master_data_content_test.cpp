@@ -74,9 +74,17 @@ TEST_F(SampleMasterData, TuningValuesHoldTheirDefaultsOrAPlayableValue) {
         {112, 1.0},
         {113, 0.5},
         {186, 50},
-        // Ten coins a youkon point; the hero's youriki skill needs rank 2.
+        // Ten coins a youkon point; youriki ranks 1 to 3 (the hero's skill
+        // needs rank 2, the fox's go up to 3), each needing a youriki value
+        // and costing money.
         {187, 10},
-        {196, 2},
+        {196, 3},
+        {197, 10},
+        {198, 100},
+        {199, 20},
+        {200, 200},
+        {201, 30},
+        {202, 300},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(static_cast<float>(battle_config().get_real(c.id, -1.0)),

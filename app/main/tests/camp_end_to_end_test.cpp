@@ -1,6 +1,6 @@
 // The camp as a player reaches it: the sample title's "camp" button asks
-// which facility opens, the key 1 opens the camp proper and 2 the village
-// shop from the title's script; the camp runs above the scenario with its
+// which facility opens, the key 1 opens the camp proper, 2 the village shop
+// and 4 the barn from the title's script; the camp runs above the scenario with its
 // command menu until the player cancels it, and the script reads its
 // "Result" and asks again.
 #include <gtest/gtest.h>
@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/frame_function.h"
 #include "app/main/tests/camp_program_fixture.h"
 #include "camp/core/camp_process.h"
 #include "camp/core/camp_services.h"
 #include "camp/core/system.h"
+#include "camp/effects/growth_effect.h"
+#include "camp/growth/distribute_menu.h"
 #include "camp/nodes/menu_node.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -25,8 +28,13 @@
 #include "data/item_list.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
+#include "data/valet_ops.h"
+#include "data/valet_records.h"
 #include "scenario/layers/select_menu.h"
 #include "scenario/player/system_flags.h"
+#include "scenario/player/toplevel_host.h"
+#include "scenario/saves/save_game.h"
+#include "scenario/saves/slot_table.h"
 #include "scenario/title/title_screen.h"
 #include "ui/frame_menu.h"
 
@@ -83,7 +91,7 @@ TEST_F(CampEndToEndTest, TheTitlesCampButtonOpensTheCampWhichEscapeEndsWithResul
         ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << "the choice asks again\n"
                                                                         << LogText();
         RunFrameAt(at += 1.0 / 30);
-        PressDigit(at, '6');
+        PressDigit(at, '8');
         ASSERT_TRUE(RunUntil(at, [] { return !choice_state().active; })) << LogText();
         EXPECT_NE(title_screen(), nullptr) << "the title is back";
     });
@@ -227,6 +235,80 @@ TEST_F(CampEndToEndTest, TheCampShowsTheStatusPanelAndTheBalloonDescribesAnItem)
         // The balloon stands at x 192 to 1088, y 560 to 704.
         EXPECT_GT(ChangedIn(camp, described, 192, 560, 1088, 704), 2000) << "the balloon";
         EXPECT_LT(ChangedIn(camp, described, 926, 205, 1216, 457), 50) << "the panel stays";
+    });
+}
+
+// The barn: the fox joins on the first visit with a pool of 100 youkon; the
+// youkon list's sub-menu hands five points to its first value for 10 money
+// each; the confirmation flashes the screen white and plays the growth
+// effect over the camp; the points and the money survive a save and a load.
+TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsSaved) {
+    constexpr std::int32_t kFox = 0x01000002;
+    constexpr std::uint32_t kPoolVar = 4;
+    constexpr int kSlot = 7;
+    RunProgram([&] {
+        double at = 20.0;
+        vessik::data::set_ivalue(kMoneyVar, 1000);
+        OpenCampFromTitle(at, '6');  // the barn
+        ASSERT_TRUE(vessik::camp::camp_body_running()) << LogText();
+        ASSERT_TRUE(vessik::data::valet_exists(kFox)) << LogText();
+        EXPECT_EQ(vessik::data::ivalue_at(kPoolVar), 100);
+
+        // Build-up, youkon (the second command): the list, the fox's
+        // sub-menu, its first command opens the distribution.
+        Press(at, 0x50, 0x28);
+        for (int step = 0; step < 3; ++step) {
+            const auto before = vessik::camp::newest_camp_menu();
+            Press(at, 0x1C, 0x0D);
+            ASSERT_TRUE(RunUntil(at, [&] { return vessik::camp::newest_camp_menu() != before; }))
+                << "step " << step << "\n"
+                << LogText();
+        }
+        auto distribute = std::dynamic_pointer_cast<vessik::camp::distribute_menu_t>(
+            vessik::camp::newest_camp_menu());
+        ASSERT_NE(distribute, nullptr);
+        EXPECT_EQ(distribute->valet, kFox);
+
+        // Five points to the first value, then down to the confirmation.
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(RunUntil(at, [&] { return distribute->pending[1] == 5; })) << LogText();
+        const app::captured_picture_t grid = FramesAt(at, 3, 1.0 / 30);
+        solvenk::testing::SaveTestPng(grid.pixels.data(), grid.width, grid.height,
+                                      "camp_barn_distribute.png");
+        for (int row = 0; row < 3; ++row) Press(at, 0x50, 0x28);
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(RunUntil(at, [] { return !vessik::toplevel_menu_stack().empty(); }))
+            << LogText();
+        distribute.reset();
+        const std::size_t flashes = app::toplevel_draw_count();
+        Press(at, 0x15, 'Y');
+        ASSERT_TRUE(RunUntil(at, [&] { return vessik::data::valet_youkon(kFox, 1) == 5; }))
+            << LogText();
+        EXPECT_EQ(vessik::data::ivalue_at(kPoolVar), 95);
+        EXPECT_EQ(Money(), 1000 - 50);
+        EXPECT_GT(app::toplevel_draw_count(), flashes) << "the flash";
+        EXPECT_FALSE(vessik::camp::current_effects().expired()) << "the growth effect";
+        const app::captured_picture_t growth = FramesAt(at, 6, 1.0 / 30);
+        solvenk::testing::SaveTestPng(growth.pixels.data(), growth.width, growth.height,
+                                      "camp_barn_growth.png");
+
+        // The growth report closes; the barn is left.
+        Press(at, 0x1C, 0x0D);
+        for (int k = 0; k < 6 && vessik::camp::camp_body_running(); ++k) {
+            Press(at, 0x01, 0x1B);
+            RunFrameAt(at += 1.0 / 30);
+        }
+        ASSERT_TRUE(RunUntil(at, [this] { return Logged("camp: result"); })) << LogText();
+
+        ASSERT_EQ(SaveGame("barn", nullptr, false, true, false), kSaveLoadDone) << LogText();
+        ASSERT_EQ(SaveGameData(kSaveCommandBase + kSlot, true), kSaveLoadDone) << LogText();
+        vessik::data::set_ivalue(kPoolVar, 0);
+        vessik::data::set_ivalue(kMoneyVar, 0);
+        vessik::data::BTL_SetValetYoukon(kFox, 1, 0);
+        ASSERT_EQ(LoadGameData(kLoadCommandBase + kSlot), kSaveLoadDone) << LogText();
+        EXPECT_EQ(vessik::data::ivalue_at(kPoolVar), 95);
+        EXPECT_EQ(Money(), 950);
+        EXPECT_EQ(vessik::data::valet_youkon(kFox, 1), 5);
     });
 }
 

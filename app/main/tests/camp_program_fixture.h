@@ -1,7 +1,7 @@
 // Reaching the camp as a player does: the sample title's "camp" button asks
 // which facility opens, and a digit key picks it (1 the camp proper, 2 the
-// village shop, 3 the exchange, 4 the storage, 5 the delivery counter, 6
-// back to the title).
+// village shop, 3 the exchange, 4 the storage, 5 the delivery counter, 6 the
+// barn, 7 the refinery, 8 back to the title).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace solvenk::testing {
 
 class CampProgramTest : public ProgramRunTest {
 protected:
-    static constexpr std::size_t kFacilityChoices = 6;
+    static constexpr std::size_t kFacilityChoices = 8;
 
     // Presses and releases a key over two frames.
     void Press(double& at, std::uint16_t make_code, std::uint16_t virtual_key) {
@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << LogText();
         ASSERT_NE(CMenu::Active(), nullptr);
         EXPECT_EQ(CMenu::Active()->items().size(), kFacilityChoices)
-            << "camp, shop, exchange, storage, delivery, back";
+            << "camp, shop, exchange, storage, delivery, barn, refinery, back";
         RunFrameAt(at += 1.0 / 30);
         PressDigit(at, key);
         Frames(at, 30);
