@@ -10,7 +10,6 @@
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/valet_entry.h"
 #include "core/pre_shared.h"
-#include "core/rounding.h"
 #include "data/data_io.h"
 #include "data/price_table.h"
 #include "data/script_vars.h"
@@ -29,8 +28,6 @@ constexpr std::int32_t kMoneyVar = 3;
 constexpr std::int32_t kMessageFlags = 2;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
-// How far in from the list's right edge the sub-menu opens.
-constexpr std::int32_t kAnchorInset = 7;
 
 bool options_shown = false;
 
@@ -121,12 +118,7 @@ buildup_menu_t::buildup_menu_t(const std::shared_ptr<buildup_menu_t>& self, syst
     if (system.balloon_viewer)
         status_handle =
             system.balloon_viewer->show_valet(row.valet, valet_row_t::kBuildUpEntry).holder;
-    if (list.menu) {
-        beside_row.x = static_cast<std::int32_t>(
-            round_half_even_double(list.position().x + list.plugin().menu_width() - kAnchorInset));
-        beside_row.y = static_cast<std::int32_t>(round_half_even_double(
-            list.position().y + (list.menu->visible_row() + 1) * list.menu->row_height()));
-    }
+    beside_row = beside_list_row(list, list.menu ? list.menu->visible_row() + 1 : 0);
     build();
 }
 

@@ -11,7 +11,6 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "core/pre_shared.h"
-#include "core/rounding.h"
 #include "data/data_io.h"
 #include "data/script_vars.h"
 #include "data/valet_ops.h"
@@ -32,8 +31,9 @@ constexpr std::int32_t kPoolVar = 4;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kYellow = 0xFFFFFF00u;
 constexpr std::uint32_t kGrey = 0xFF808080u;
-// How far in from the list's right edge the sub-menu opens.
-constexpr std::int32_t kSubMenuInset = 7 + 40;
+// The youkon sub-menu opens this much further left than other menus over a
+// row of a list.
+constexpr std::int32_t kFurtherLeft = 40;
 
 std::int32_t distributed(std::int32_t valet) {
     return data::valet_youkon(valet, 4);
@@ -67,13 +67,8 @@ void youkon_row_t::show_entry(focus_list_t& focus, balloon_viewer_t* balloon) co
 std::int32_t youkon_row_t::decide(itemlike_menu_t& list, menu_t::item_t& item,
                                   const inputter::state_t& state, bool) const {
     const position_restorer_t::store_t layout = menu_layout(list, list.menu.get());
-    menu_node_t::position_t at;
-    if (list.menu) {
-        at.x = static_cast<std::int32_t>(
-            round_half_even_double(list.position().x + list.plugin().menu_width() - kSubMenuInset));
-        at.y = static_cast<std::int32_t>(round_half_even_double(
-            list.position().y + list.menu->row_height() * list.menu->visible_row()));
-    }
+    menu_node_t::position_t at = beside_list_row(list, list.menu ? list.menu->visible_row() : 0);
+    if (list.menu) at.x -= kFurtherLeft;
     const auto made = pre_shared::make<youkon_sub_menu_t>(*system, list.path, valet, at);
     if (!made || !made->menu) {
         PlaySoundByName("se003");
