@@ -280,6 +280,28 @@ void DIApplication::SetByte(std::uint8_t& target, std::uint8_t value) {
     changed_ = true;
 }
 
+template <std::size_t N>
+void DIApplication::SetHeld(std::array<std::uint8_t, N>& states, unpolled_presses_t<N>& unpolled,
+                            std::size_t index, bool down) {
+    if (down) {
+        unpolled.pressed.set(index);
+        unpolled.released.reset(index);
+        SetByte(states[index], 0x80);
+    } else if (unpolled.pressed.test(index)) {
+        unpolled.released.set(index);
+    } else {
+        SetByte(states[index], 0);
+    }
+}
+
+template <std::size_t N>
+void DIApplication::EndUnpolled(std::array<std::uint8_t, N>& states,
+                                unpolled_presses_t<N>& unpolled) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (unpolled.released.test(i)) SetByte(states[i], 0);
+    unpolled = {};
+}
+
 bool DIApplication::ProcessMessage(win::Hwnd, win::Uint message, win::WParam wparam,
                                    win::LParam& lparam) {
     std::lock_guard guard(Lock());
@@ -298,7 +320,7 @@ bool DIApplication::ProcessMessage(win::Hwnd, win::Uint message, win::WParam wpa
     if (!mouse_record_ || mouse_record_->raw) return false;
     mouse_record_t& mouse = *mouse_record_;
     const auto button = [&](int index, bool down) {
-        SetByte(mouse.buttons[index], down ? 0x80 : 0);
+        SetHeld(mouse.buttons, mouse.unpolled, static_cast<std::size_t>(index), down);
     };
     const int left = swap_buttons_ != 0 ? 1 : 0;
     switch (message) {
@@ -346,11 +368,12 @@ void DIApplication::ProcessRawInput(win::LParam handle) {
         mouse_record_->x += report.mouse.last_x;
         mouse_record_->y += report.mouse.last_y;
         for (int i = 0; i < 5; ++i) {
+            const auto index = static_cast<std::size_t>(i);
             if ((report.mouse.button_flags & input::kRiMouseButtonDown[i]) != 0) {
-                SetByte(mouse_record_->buttons[i], 0x80);
+                SetHeld(mouse_record_->buttons, mouse_record_->unpolled, index, true);
             }
             if ((report.mouse.button_flags & input::kRiMouseButtonUp[i]) != 0) {
-                SetByte(mouse_record_->buttons[i], 0);
+                SetHeld(mouse_record_->buttons, mouse_record_->unpolled, index, false);
             }
         }
         if ((report.mouse.button_flags & input::kRiMouseWheel) != 0) {
@@ -383,7 +406,7 @@ void DIApplication::ProcessRawKey(int virtual_key, bool released,
                                   const input::RawKeyboard& report) {
     const int vk =
         resolve_key(virtual_key, report.make_code, (report.flags & input::kRiKeyE0) != 0);
-    if (vk != 0) SetByte(keyboard_->keys[static_cast<std::size_t>(vk)], released ? 0 : 0x80);
+    if (vk != 0) SetHeld(keyboard_->keys, keyboard_->unpolled, static_cast<std::size_t>(vk), !released);
 }
 
 void DIApplication::ProcessKeyMessage(win::Uint message, win::WParam wparam, win::LParam lparam) {
@@ -392,7 +415,8 @@ void DIApplication::ProcessKeyMessage(win::Uint message, win::WParam wparam, win
                                                 (bits & win::kKeyExtendedBit) != 0)
                                   : 0;
     if (vk != 0) {
-        SetByte(keyboard_->keys[static_cast<std::size_t>(vk)], message == win::kWmKeyUp ? 0 : 0x80);
+        SetHeld(keyboard_->keys, keyboard_->unpolled, static_cast<std::size_t>(vk),
+                message != win::kWmKeyUp);
     }
 }
 
@@ -403,10 +427,12 @@ win::Hresult DIApplication::Refresh(bool clear) {
     };
     if (mouse_record_) {
         mouse_record_->x = mouse_record_->y = mouse_record_->wheel = 0;
+        mouse_record_->unpolled = {};
         for (int i = 0; i < 8; ++i)
             SetByte(mouse_record_->buttons[i], i < 5 ? async(kMouseButtonKeys[i]) : 0);
     }
     if (keyboard_) {
+        keyboard_->unpolled = {};
         SetByte(keyboard_->keys[0], 0);
         for (int vk = 1; vk < 256; ++vk)
             SetByte(keyboard_->keys[static_cast<std::size_t>(vk)], async(vk));
@@ -418,12 +444,14 @@ void DIApplication::ReleaseInactive() {
     previous_keys_ = keys_;
     keys_.fill(0);
     if (keyboard_) {
+        keyboard_->unpolled = {};
         for (auto& key : keyboard_->keys) SetByte(key, 0);
     }
     previous_mouse_ = mouse_;
     mouse_ = mouse_state_t{};
     if (mouse_record_) {
         mouse_record_->x = mouse_record_->y = mouse_record_->wheel = 0;
+        mouse_record_->unpolled = {};
         for (auto& button : mouse_record_->buttons) SetByte(button, 0);
     }
     if (xinput_) {
@@ -548,12 +576,16 @@ win::Hresult DIApplication::Poll() {
         ReleaseInactive();
     } else {
         previous_keys_ = keys_;
-        if (keyboard_) keys_ = keyboard_->keys;
+        if (keyboard_) {
+            keys_ = keyboard_->keys;
+            EndUnpolled(keyboard_->keys, keyboard_->unpolled);
+        }
         previous_mouse_ = mouse_;
         if (mouse_record_) {
             mouse_ = mouse_state_t{mouse_record_->x, mouse_record_->y, mouse_record_->wheel,
                                    mouse_record_->buttons};
             mouse_record_->x = mouse_record_->y = mouse_record_->wheel = 0;
+            EndUnpolled(mouse_record_->buttons, mouse_record_->unpolled);
             if (swap_buttons_ != 0) std::swap(mouse_.buttons[0], mouse_.buttons[1]);
             // The key block holds the mouse buttons' keys too, as Refresh
             // reads them: the menus take a click from the left button's key.

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,8 +48,19 @@ struct pad_state_t {
     std::int32_t merged_y = 0;
 };
 
+// Presses the program has not polled yet. Such a press reads as held on the
+// next poll even when its release came first: a press and its release that
+// both fall between two polls (a quick tap on a slow frame, a touchpad's
+// tap) would otherwise never be seen.
+template <std::size_t N>
+struct unpolled_presses_t {
+    std::bitset<N> pressed;   // pressed since the last poll
+    std::bitset<N> released;  // released since, after such a press
+};
+
 struct keyboard_record_t {
     std::array<std::uint8_t, 256> keys{};  // 0x80 held
+    unpolled_presses_t<256> unpolled;
     bool raw = false;
 };
 
@@ -56,6 +69,7 @@ struct mouse_record_t {
     std::int32_t y = 0;
     std::int32_t wheel = 0;
     std::array<std::uint8_t, 8> buttons{};
+    unpolled_presses_t<8> unpolled;
     bool raw = false;
     std::int16_t last_x = 0;  // last cursor position (window-message mode)
     std::int16_t last_y = 0;
@@ -166,6 +180,13 @@ public:
 
 private:
     void SetByte(std::uint8_t& target, std::uint8_t value);
+    // A press or release from the window system, kept until the next poll.
+    template <std::size_t N>
+    void SetHeld(std::array<std::uint8_t, N>& states, unpolled_presses_t<N>& unpolled,
+                 std::size_t index, bool down);
+    // After a poll: the releases held back for it take effect.
+    template <std::size_t N>
+    void EndUnpolled(std::array<std::uint8_t, N>& states, unpolled_presses_t<N>& unpolled);
     void ProcessRawKey(int virtual_key, bool released, const input::RawKeyboard& report);
     void ProcessKeyMessage(win::Uint message, win::WParam wparam, win::LParam lparam);
     void ProcessRawInput(win::LParam handle);

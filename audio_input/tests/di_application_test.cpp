@@ -217,6 +217,45 @@ TEST_F(InputTest, SwappedButtonsReadAsTheLogicalButton) {
     EXPECT_EQ(input_->keys()[win::kVkRButton], 0);
 }
 
+// A tap whose press and release both come between two polls (a slow frame,
+// a touchpad's tap) reads as held for one poll, in both modes; a press held
+// over a poll is released on the next as before.
+TEST_F(InputTest, ATapBetweenTwoPollsIsHeldForOnePoll) {
+    const auto tap_reads = [&](const std::function<void(bool)>& set, const auto& read) {
+        set(true);
+        set(false);
+        input_->Poll();
+        const bool seen = read() == 0x80;
+        input_->Poll();
+        const bool released = read() == 0;
+        set(true);
+        input_->Poll();
+        set(false);
+        input_->Poll();
+        return seen && released && read() == 0;
+    };
+    const auto key_a = [&] { return input_->keys()['A']; };
+    const auto left = [&] { return input_->mouse().buttons[0]; };
+    UseWindowMessages();
+    EXPECT_TRUE(tap_reads([&](bool down) { Key('A', down, 0x1E); }, key_a)) << "key message";
+    EXPECT_TRUE(tap_reads(
+        [&](bool down) { Send(down ? win::kWmLButtonDown : win::kWmLButtonUp, 0, 0); }, left))
+        << "button message";
+    UseRawInput();
+    EXPECT_TRUE(tap_reads([&](bool down) { RawKey('A', 0x1E, false, !down); }, key_a))
+        << "raw key";
+    EXPECT_TRUE(tap_reads(
+        [&](bool down) {
+            input::RawInput report;
+            report.size = input::kRawMouseSize;
+            report.mouse.button_flags =
+                down ? input::kRiMouseButtonDown[0] : input::kRiMouseButtonUp[0];
+            Send(input::kWmInput, 0, input::StoreRawInput(report));
+        },
+        left))
+        << "raw button";
+}
+
 TEST(PadConversion, XInputToJoyStateTable) {
     struct Case {
         const char* name;
