@@ -90,6 +90,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       draw_position_(centring_offset_),
       yaw_(args.yaw),
       record_id_(init.record_id),
+      record_table_(args.record_table),
       record_(args.record),
       base_scale_(init.scale),
       unit_(init.unit),
@@ -119,7 +120,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
 }
 
 actor_t::~actor_t() {
-    if (const auto residua = residua_.lock()) residua->try_emplace(unit_, *this);
+    if (const auto residua = residua_.lock()) residua->try_emplace(unit_, *this, record_table_);
     while (!kept_handles_.empty()) kept_handles_.pop_back();
 }
 

@@ -58,6 +58,9 @@ void keep_load_accelerator(std::vector<std::shared_ptr<void>>& owners);
 struct actor_args_t {
     core::scene_3d_t* scene = nullptr;
     actorinf_t record;
+    // The loaded actor table the record lies in (its hold()): the actor
+    // keeps it, so a game-data reset never frees the record under it.
+    std::shared_ptr<const void> record_table;
     gpu::Vector3 world;  // of the cell; NaN components leave the figure unplaced
     float yaw = 0.0f;    // NaN: keep the figure's facing
     bool figure_option = false;
@@ -118,6 +121,7 @@ private:
     gpu::Vector3 draw_position_;
     float yaw_;
     std::int32_t record_id_;
+    std::shared_ptr<const void> record_table_;
     actorinf_t record_;
     std::shared_ptr<double> alpha_factor_;
     float base_scale_;

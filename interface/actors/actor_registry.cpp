@@ -41,6 +41,7 @@ std::shared_ptr<actor_t> actor_registry_t::add_actor(
     actor_args_t args;
     args.scene = scene_;
     args.record = record;
+    args.record_table = actor_table().hold();
     args.world = stratum::grid_cell_to_world(unit_init->cell);
     args.yaw = yaw_of(unit_init->direction);
     args.figure_option = unit_init->figure_option != 0;

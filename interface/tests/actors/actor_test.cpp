@@ -242,6 +242,26 @@ TEST_F(ActorTest, AfterItsActorGoesAUnitIsAnsweredByItsFirstResiduum) {
     EXPECT_EQ(actors.informer(0), nullptr);
 }
 
+TEST_F(ActorTest, ActorsAndResiduaReadTheirRecordsPastAGameDataReset) {
+    Interface::actor_registry_t actors;
+    auto live = actors.add_actor(Init(1, 1, 2, 2));
+    auto gone = actors.add_actor(Init(2, 1, 3, 2));
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(gone, nullptr);
+    actors.erase_actor(2);
+    gone.reset();
+    // A new game unloads the tables while the battle's actors live on.
+    Interface::unload_actor_table();
+    const Interface::action_informer_t* residuum = actors.informer(2);
+    ASSERT_NE(residuum, nullptr);
+    EXPECT_EQ(live->record().id(), 1);
+    EXPECT_EQ(live->record().number(), 7);
+    EXPECT_EQ(residuum->record().id(), 1);
+    EXPECT_EQ(residuum->record().width(), 2.0f);
+    // A fresh copy of the table is loaded for the next actor.
+    EXPECT_NE(actors.add_actor(Init(3, 2, 4, 2)), nullptr);
+}
+
 TEST(LoadAcceleratorTest, OwnersShareOneAcceleratorUntilTheLastLetsGo) {
     std::vector<std::shared_ptr<void>> owners;
     Interface::keep_load_accelerator(owners);
