@@ -53,10 +53,6 @@ std::string sprite_resource(const actorinf_t& record) {
     return name;
 }
 
-void keep_load_accelerator(std::vector<std::shared_ptr<void>>& owners) {
-    owners.push_back(puppet::keep_load_accelerator());
-}
-
 loaded_figure_t load_figure(core::scene_3d_t* scene, const actorinf_t& record, bool unit_flag,
                             float scale, float alpha, bool figure_option) {
     loaded_figure_t loaded;

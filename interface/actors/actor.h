@@ -49,11 +49,6 @@ loaded_figure_t load_figure(core::scene_3d_t* scene, const actorinf_t& record, b
 // The resource name of a sprite record's figure.
 std::string sprite_resource(const actorinf_t& record);
 
-// Appends an owner of the program-wide model-load accelerator to `owners`,
-// making a new accelerator when none lives: while any owner keeps it, the
-// model figures that actors load share one model reader.
-void keep_load_accelerator(std::vector<std::shared_ptr<void>>& owners);
-
 // Where an actor is made: the placement the implement works out.
 struct actor_args_t {
     core::scene_3d_t* scene = nullptr;

@@ -35,7 +35,10 @@ private:
 };
 
 implement_t::implement_t(const services_t& services)
-    : services_(services), actors_(services.scene_3d), preloaded_(services.scene_3d) {
+    : services_(services),
+      cockpit_(std::make_shared<cockpit_t>(*this)),
+      actors_(services.scene_3d),
+      preloaded_(services.scene_3d) {
     driver_a_.detail()->priority = kDriverAOrder;
     driver_b_.detail()->priority = kDriverBOrder;
     ptr_container::push_weak(advancers(), driver_a_.detail());

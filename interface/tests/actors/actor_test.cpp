@@ -16,6 +16,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/actor_table.h"
+#include "interface/actors/load_accelerator.h"
 #include "interface/tests/actors/actor_table_fixture.h"
 
 namespace {
