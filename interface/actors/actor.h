@@ -93,6 +93,9 @@ public:
     // The height fade factor's value; null while the actor stands low.
     const double* height_fade() const { return height_fade_.get(); }
     const double* alpha_factor() const { return alpha_factor_.get(); }
+    // Tokens of the horizontal moves running on the actor: the camera leads
+    // the actor while one lives.
+    std::vector<std::weak_ptr<int>>& movement_tokens() { return movement_tokens_; }
 
     // action_informer_t.
     actorinf_t record() const override { return record_; }
@@ -124,6 +127,7 @@ private:
     std::uint32_t unit_;
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;
+    std::vector<std::weak_ptr<int>> movement_tokens_;
     bool unit_flag_;
 };
 

@@ -2,7 +2,8 @@
 // battle hands over, the two driver containers its commands run in, the
 // drain waiters that run once the command container is empty, the HUD
 // cockpit, the actors by unit with the set of those whose markers are
-// settled, and the figures preloaded for them.
+// settled, the figures preloaded for them, the camera following and the
+// scoped lights.
 #pragma once
 
 #include <functional>
@@ -14,9 +15,11 @@
 #include "core/node.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/preloaded_figures.h"
+#include "interface/commands/camera_follow.h"
 #include "interface/commands/marked_set.h"
 #include "interface/commands/services.h"
 #include "interface/hud/cockpit.h"
+#include "platform/gpu/types.h"
 
 namespace vessik::Interface {
 
@@ -62,6 +65,21 @@ public:
     // handed over to the battle's restore; the marked set is left empty.
     std::set<std::uint32_t> take_marked(const doc_node_t& record) { return marked_.take(record); }
 
+    // Camera following of a unit's actor (0, or a unit without one, stops
+    // it); the step runs last in every pass of the scene.
+    void follow(std::uint32_t unit) { camera_follow_->follow(unit); }
+    void stop_follow() { camera_follow_->stop(); }
+    bool is_following() const { return camera_follow_->is_following(); }
+    void follow_step() { camera_follow_->follow_step(); }
+    const camera_follow_t& camera_follow() const { return *camera_follow_; }
+
+    // Lights the scene with `light` in its first free slot for as long as
+    // `owner` lives, fading in over `fade_in` seconds from black and out over
+    // `fade_out` once the owner is gone. Nothing when all eight slots are in
+    // use or the battle handed no 3-D host.
+    void light(const std::shared_ptr<const void>& owner, const gpu::Light& light, double fade_in,
+               double fade_out);
+
 private:
     class drain_waiter_t;
 
@@ -74,6 +92,8 @@ private:
     // Destroyed before the containers, the preloaded figures first.
     actor_registry_t actors_;
     preloaded_figures_t preloaded_;
+    std::shared_ptr<camera_follow_t> camera_follow_;
+    std::vector<std::shared_ptr<advancer::node_t>> lights_;
 };
 
 }  // namespace vessik::Interface
