@@ -2,12 +2,17 @@
 #include "interface/actors/actor.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 
+#include "core/random_engine.h"
+#include "core/random_seed.h"
 #include "figure/figure.h"
+#include "figure/holder.h"
 #include "figure/round_shadow.h"
 #include "interface/actors/actor_table.h"
 
@@ -18,8 +23,14 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Above this height an actor fades out, fully at this height plus the span.
 constexpr float kFadeHeight = 10.0f;
 constexpr float kFadeSpan = 20.0f;
-// A record flag: the actor takes no part in halts and aura warm-ups.
+// Record flags: the actor floats; its facing is fixed (a random turn at
+// creation that no facing command changes); it takes no part in halts and
+// aura warm-ups.
+constexpr std::uint8_t kFloats = 0x04;
+constexpr std::uint8_t kFixedFacing = 0x08;
 constexpr std::uint8_t kNoUnitFlag = 0x80;
+// The figure setting every actor gives its figure's placement.
+constexpr float kPlaceExtra = 0.01f;
 // The record's overlay motion plays over every other motion of the figure,
 // for as long as the actor lives.
 constexpr std::int32_t kOverlayPattern = -1;
@@ -37,6 +48,23 @@ bool same(const gpu::Vector3& a, const gpu::Vector3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// A fixed-facing actor's turn: 270 degrees plus a whole multiple of 10 from
+// -60 to +60, from one program-wide engine seeded on first use.
+float fixed_facing_offset() {
+    static Xorshift::xorshift_t<64> engine = [] {
+        std::array<std::uint32_t, 4> words{};
+        return Xorshift::xorshift_t<64>::seed(seed_xorshift(words));
+    }();
+    constexpr std::uint32_t kSteps = 13;
+    // Rejection keeps the 13 steps equally likely.
+    constexpr std::uint32_t kLimit = 0xFFFFFFFFu - 0xFFFFFFFFu % kSteps;
+    std::uint32_t draw = engine.next();
+    while (draw >= kLimit) draw = engine.next();
+    const auto k = static_cast<std::int32_t>(draw % kSteps);
+    constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
+    return 3.0f * std::numbers::pi_v<float> / 2.0f + static_cast<float>(k - 6) * 10.0f * kDegree;
+}
+
 // The offset that draws a unit of size x size cells over the middle of its
 // square rather than over its first cell.
 gpu::Vector3 centring_for_size(std::int32_t size) {
@@ -45,6 +73,21 @@ gpu::Vector3 centring_for_size(std::int32_t size) {
 }
 
 }  // namespace
+
+// Bobs the actor up and down: its centring offset rises to 1.1 - cos(t).
+class actor_t::floating_t final : public advancer::node_t {
+public:
+    explicit floating_t(actor_t& actor) : actor_(actor) {}
+    void advance(const advance_info_t& info) override {
+        time_ += info.dt;
+        actor_.centring_offset_.y = static_cast<float>(1.0 - std::cos(time_) + 0.1);
+        actor_.update_position();
+    }
+
+private:
+    actor_t& actor_;
+    double time_ = 0.0;
+};
 
 std::string sprite_resource(const actorinf_t& record) {
     if (record.kind_letter() == 'S' && record.number() == -1) return "BATTLE\\ITEM";
@@ -91,11 +134,13 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       base_scale_(init.scale),
       unit_(init.unit),
       size_(init.size),
+      advancers_(args.advancers),
       unit_flag_((record_.flags() & kNoUnitFlag) == 0 && args.unit_flag) {
     loaded_figure_t loaded =
         load_figure(args.scene, record_, unit_flag_, init.scale, init.alpha, args.figure_option);
     figure_ = std::move(loaded.figure);
     alpha_factor_ = std::move(loaded.alpha_factor);
+    if (record_.flags() & kFixedFacing) yaw_offset_ = fixed_facing_offset();
     const std::string_view overlay = record_.overlay_motion();
     if (figure_ && !overlay.empty())
         kept_handles_.push_back(figure_->raw->add_passive(std::string(overlay), kOverlayPattern,
@@ -107,12 +152,21 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
     }
     if (figure_) {
         puppet::implement_t& figure = *figure_->raw;
-        figure.offset = {0.0f, record_.height_offset() * init.scale, record_.depth_offset()};
         if (!has_nan(args.world)) place_figure();
+        if (!std::isnan(args.yaw))
+            face_figure(yaw_offset_ + args.yaw);
+        else if (yaw_offset_ != 0.0f)
+            face_figure(yaw_offset_);
+        figure.offset = {0.0f, record_.height_offset() * init.scale, record_.depth_offset()};
+        figure.place_extra = kPlaceExtra;
+        figure.set_base_height(record_.base_height());
         // No shadow for a size of 0 or less.
         puppet::set_shadow(figure, record_.shadow(), static_cast<float>(init.shadow),
                            {0.0f, 0.0f, -record_.depth_offset()});
+        // The actor faces the way its figure does.
+        if (figure.holder) yaw_ = figure.holder->yaw;
     }
+    set_floating((record_.flags() & kFloats) != 0);
 }
 
 actor_t::~actor_t() {
@@ -122,6 +176,23 @@ actor_t::~actor_t() {
 
 void actor_t::place_figure() {
     if (figure_) figure_->raw->base = draw_position_;
+}
+
+void actor_t::face_figure(float yaw) {
+    if (figure_ && figure_->raw->holder) figure_->raw->holder->yaw = yaw;
+}
+
+void actor_t::set_floating(bool on) {
+    if (!on) {
+        floating_.reset();
+        return;
+    }
+    if (floating_ || advancers_ == nullptr) return;
+    floating_ = ptr_container::push_weak(*advancers_, std::make_shared<floating_t>(*this));
+}
+
+bool actor_t::halted() const {
+    return figure_ && figure_->raw->inverted();
 }
 
 void actor_t::update_position() {
@@ -172,8 +243,7 @@ float actor_t::height() const {
 }
 
 float actor_t::ground_level() const {
-    // The figure keeps no ground level of its own yet: it stands on its base.
-    return base_position_.y;
+    return figure_ ? figure_->raw->ground_level() : 0.0f;
 }
 
 }  // namespace vessik::Interface

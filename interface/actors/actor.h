@@ -4,11 +4,9 @@
 // leaves a residuum behind when it is destroyed so that effects still find
 // where the unit was.
 //
-// Not built yet here: facing and tilt reach no figure (the figure has no
-// facing yet), so the random yaw offset of records with flag bit 3 is not
-// drawn; the marker type, fade effect, halt, fader, floating, hug,
+// Not built yet here: the marker type, fade effect, halt, fader, hug,
 // decorations and auras of the actor come with the actor actions and
-// commands.
+// commands; with no halt requests yet, a floating actor never stops.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/node.h"
 #include "interface/actors/action_informer.h"
 #include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
@@ -52,6 +51,9 @@ std::string sprite_resource(const actorinf_t& record);
 // Where an actor is made: the placement the implement works out.
 struct actor_args_t {
     core::scene_3d_t* scene = nullptr;
+    // The scene's advancer list, in which the actor's moving parts (the
+    // floating) advance; none: they stand still.
+    advancer::container_t* advancers = nullptr;
     actorinf_t record;
     // The loaded actor table the record lies in (its hold()): the actor
     // keeps it, so a game-data reset never frees the record under it.
@@ -65,6 +67,8 @@ struct actor_args_t {
 
 class actor_t final : public action_informer_t {
 public:
+    class floating_t;
+
     actor_t(const unit_actor_init_t& init, const actor_args_t& args);
     // Stores the residuum of the unit when the interface still holds the
     // residuum map and has none for the unit yet.
@@ -77,6 +81,13 @@ public:
     void set_position(const gpu::Vector3& position);
     // Draw position := base + centring offset; the figure follows.
     void update_position();
+    // Floating on: the actor bobs between 0.1 and 2.1 world units above its
+    // place, once round in 2 pi seconds; off: it stops where it is.
+    void set_floating(bool on);
+    bool floating() const { return floating_ != nullptr; }
+    // Whether the figure's newest live colour request has its flag set,
+    // dropping expired requests from the newest on.
+    bool halted() const;
     // Changes the figure's alpha while record and scale stay.
     void set_alpha(float alpha);
     // Hides the figure at once for good: the erase of the actor.
@@ -86,7 +97,12 @@ public:
     std::int32_t size() const { return size_; }
     std::int32_t record_id() const { return record_id_; }
     bool unit_flag() const { return unit_flag_; }
+    // The facing, radians clockwise from north (the figure's, with the
+    // yaw offset); NaN while no figure loaded and no direction was given.
     float yaw() const { return yaw_; }
+    // Added to every facing handed to the figure: 0, or a random turn of
+    // 210 to 330 degrees for a record of fixed facing.
+    float yaw_offset() const { return yaw_offset_; }
     const gpu::Vector3& centring_offset() const { return centring_offset_; }
     // The figure; null when it failed to load.
     puppet_t* figure() const { return figure_.get(); }
@@ -110,6 +126,7 @@ public:
 
 private:
     void place_figure();
+    void face_figure(float yaw);
 
     std::shared_ptr<puppet_t> figure_;
     std::shared_ptr<double> height_fade_;
@@ -117,6 +134,7 @@ private:
     gpu::Vector3 base_position_;
     gpu::Vector3 centring_offset_;
     gpu::Vector3 draw_position_;
+    float yaw_offset_ = 0.0f;
     float yaw_;
     std::int32_t record_id_;
     std::shared_ptr<const void> record_table_;
@@ -128,6 +146,8 @@ private:
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;
     std::vector<std::weak_ptr<int>> movement_tokens_;
+    advancer::container_t* advancers_;
+    std::shared_ptr<floating_t> floating_;
     bool unit_flag_;
 };
 

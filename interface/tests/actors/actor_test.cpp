@@ -13,6 +13,7 @@
 
 #include "dungeon/grid.h"
 #include "figure/figure.h"
+#include "figure/holder.h"
 #include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/actor_table.h"
@@ -122,27 +123,98 @@ TEST_F(ActorTest, TheRecordGivesTheFigureItsShadowAndOverlayMotion) {
     EXPECT_TRUE(overlay.expired()) << "the request lasts as long as the actor";
 }
 
-TEST_F(ActorTest, DirectionsBelowEightSetTheYawAndOthersKeepTheFacing) {
+float FigureYaw(const Interface::actor_t& actor) {
+    return actor.figure()->raw->holder->yaw;
+}
+
+TEST_F(ActorTest, DirectionsBelowEightTurnTheFigureAndOthersKeepItsFacing) {
+    // 6: a record of fixed facing.
+    WriteActors(
+        "record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n"
+        "record\nid 6\nkind_letter 83\nnumber 7\nscale 1\nflags 8\n");
+    Interface::unload_actor_table();
     Interface::actor_registry_t actors;
+    constexpr float kPi = std::numbers::pi_v<float>;
     const struct {
-        std::int32_t direction;
-        float yaw;  // NaN: keep
-    } cases[] = {{0, 0.0f},
-                 {2, std::numbers::pi_v<float> / 2},
-                 {7, 7 * std::numbers::pi_v<float> / 4},
-                 {8, NAN},
-                 {-1, NAN}};
+        std::int32_t record, direction;
+        float yaw;  // before the yaw offset; NaN: as the figure was made
+    } cases[] = {{1, 0, 0.0f}, {1, 2, kPi / 2}, {1, 7, 7 * kPi / 4}, {1, 8, NAN},
+                 {1, -1, NAN}, {6, 2, kPi / 2}, {6, 9, NAN}};
     std::uint32_t unit = 1;
     for (const auto& c : cases) {
-        auto init = Init(unit++, 1, 1, 1);
+        auto init = Init(unit++, c.record, 1, 1);
         init->direction = c.direction;
         const auto actor = actors.add_actor(init);
         ASSERT_NE(actor, nullptr);
-        if (std::isnan(c.yaw))
-            EXPECT_TRUE(std::isnan(actor->yaw())) << c.direction;
-        else
-            EXPECT_FLOAT_EQ(actor->yaw(), c.yaw) << c.direction;
+        ASSERT_NE(actor->figure(), nullptr);
+        const float offset = actor->yaw_offset();
+        if (c.record == 6) {
+            // 210 to 330 degrees in steps of 10.
+            const float degrees = offset * 180.0f / kPi;
+            EXPECT_GE(degrees, 209.99f) << c.direction;
+            EXPECT_LE(degrees, 330.01f) << c.direction;
+            EXPECT_NEAR(degrees / 10.0f, std::round(degrees / 10.0f), 1e-3f) << c.direction;
+        } else {
+            EXPECT_EQ(offset, 0.0f);
+        }
+        const float want = std::isnan(c.yaw) ? offset : offset + c.yaw;
+        EXPECT_FLOAT_EQ(FigureYaw(*actor), want) << c.record << " " << c.direction;
+        EXPECT_EQ(actor->yaw(), FigureYaw(*actor)) << "the actor faces as its figure";
     }
+}
+
+TEST_F(ActorTest, TheGroundLevelIsTheHighestOfTheBaseHeightAndTheLevelRequests) {
+    WriteActors("record\nid 4\nkind_letter 83\nnumber 7\nscale 1\nbase_height 2\n");
+    Interface::unload_actor_table();
+    Interface::actor_registry_t actors;
+    auto actor = actors.add_actor(Init(1, 4, 2, 2));
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->ground_level(), 2.0f);
+    EXPECT_EQ(actor->figure()->raw->place_extra, 0.01f);
+    vessik::puppet::implement_t& figure = *actor->figure()->raw;
+    auto low = std::make_shared<float>(1.0f);
+    auto high = std::make_shared<float>(3.5f);
+    figure.push_level(low);
+    EXPECT_EQ(actor->ground_level(), 2.0f);
+    figure.push_level(high);
+    EXPECT_EQ(actor->ground_level(), 3.5f);
+    high.reset();
+    figure.recompute_level();
+    EXPECT_EQ(actor->ground_level(), 2.0f);
+
+    // The residuum keeps the level the figure stood at last.
+    *low = 2.5f;
+    figure.recompute_level();
+    actors.erase_actor(1);
+    actor.reset();
+    EXPECT_EQ(actors.informer(1)->ground_level(), 2.5f);
+}
+
+TEST_F(ActorTest, AFloatingActorBobsAboveItsPlace) {
+    WriteActors("record\nid 4\nkind_letter 83\nnumber 7\nscale 1\nflags 4\n");
+    Interface::unload_actor_table();
+    vessik::advancer::container_t advancers;
+    Interface::actor_registry_t actors(nullptr, &advancers);
+    const auto actor = actors.add_actor(Init(1, 4, 2, 2));
+    ASSERT_NE(actor, nullptr);
+    EXPECT_TRUE(actor->floating());
+    const float ground = actor->base_position().y;
+    vessik::advance_info_t pass;
+    const struct {
+        double dt;
+        float height;  // above the place: 1.1 - cos(t)
+    } steps[] = {
+        {std::numbers::pi / 2, 1.1f}, {std::numbers::pi / 2, 2.1f}, {std::numbers::pi, 0.1f}};
+    for (const auto& step : steps) {
+        pass.dt = step.dt;
+        advancers.call_each(pass);
+        EXPECT_NEAR(actor->position().y - ground, step.height, 1e-5f) << step.dt;
+        EXPECT_EQ(actor->figure()->raw->base.y, actor->position().y);
+    }
+    actor->set_floating(false);
+    pass.dt = 1.0;
+    advancers.call_each(pass);
+    EXPECT_NEAR(actor->position().y - ground, 0.1f, 1e-5f) << "it stops where it is";
 }
 
 TEST_F(ActorTest, StandingHighFadesTheFigureOut) {
