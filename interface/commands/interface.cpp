@@ -118,6 +118,11 @@ const hud_values_t& interface_t::hud_values() const {
     return implement_->cockpit().hud_values();
 }
 
+bool interface_t::actor_shape_check(std::uint32_t actor) const {
+    const std::shared_ptr<actor_t> found = implement_->actors().find_actor(actor);
+    return found && found->halted();
+}
+
 driver::container_t& interface_t::container(role_t role) {
     return role == role_t::command ? driver_a() : driver_b();
 }

@@ -172,9 +172,9 @@ public:
         return 0.0;
     }
 
-    // Whether the actor exists and is busy with a sustained action. No
-    // sustained actor action exists yet, so none is ever busy.
-    virtual bool actor_shape_check(std::uint32_t /*actor*/) const { return false; }
+    // Whether the unit's actor exists and its figure holds a live colour
+    // request whose flag is set (the actor is halted).
+    virtual bool actor_shape_check(std::uint32_t actor) const;
 
     // What an actor keeps alive: an object's attachment, handed over when
     // the object falls. They are held by actor id until an erase command
