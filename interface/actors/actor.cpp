@@ -11,6 +11,8 @@
 
 #include "core/random_engine.h"
 #include "core/random_seed.h"
+#include "dungeon/layout.h"
+#include "dungeon/layout_holder.h"
 #include "figure/figure.h"
 #include "figure/holder.h"
 #include "figure/round_shadow.h"
@@ -135,6 +137,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       unit_(init.unit),
       size_(init.size),
       advancers_(args.advancers),
+      floor_(args.floor),
       unit_flag_((record_.flags() & kNoUnitFlag) == 0 && args.unit_flag) {
     loaded_figure_t loaded =
         load_figure(args.scene, record_, unit_flag_, init.scale, init.alpha, args.figure_option);
@@ -167,6 +170,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
         if (figure.holder) yaw_ = figure.holder->yaw;
     }
     set_floating((record_.flags() & kFloats) != 0);
+    set_cell(args.cell);
 }
 
 actor_t::~actor_t() {
@@ -189,6 +193,13 @@ void actor_t::set_floating(bool on) {
     }
     if (floating_ || advancers_ == nullptr) return;
     floating_ = ptr_container::push_weak(*advancers_, std::make_shared<floating_t>(*this));
+}
+
+void actor_t::set_cell(const stratum::point_t& cell) {
+    if (cell.x == cell_.x && cell.y == cell_.y) return;
+    cell_ = cell;
+    const stratum::implement_t* layout = floor_ != nullptr ? floor_->layout() : nullptr;
+    room_ = layout != nullptr ? stratum::occupant_at(*layout, cell) : -1;
 }
 
 bool actor_t::halted() const {

@@ -24,6 +24,9 @@ class puppet_t;
 namespace core {
 class scene_3d_t;
 }
+namespace stratum {
+class layout_holder_t;
+}
 }  // namespace vessik
 
 namespace vessik::Interface {
@@ -54,10 +57,14 @@ struct actor_args_t {
     // The scene's advancer list, in which the actor's moving parts (the
     // floating) advance; none: they stand still.
     advancer::container_t* advancers = nullptr;
+    // The battle's floor holder, through which the actor finds the room it
+    // stands in; none: no floor.
+    const stratum::layout_holder_t* floor = nullptr;
     actorinf_t record;
     // The loaded actor table the record lies in (its hold()): the actor
     // keeps it, so a game-data reset never frees the record under it.
     std::shared_ptr<const void> record_table;
+    stratum::point_t cell;
     gpu::Vector3 world;  // of the cell; NaN components leave the figure unplaced
     float yaw = 0.0f;    // NaN: keep the figure's facing
     bool figure_option = false;
@@ -81,6 +88,13 @@ public:
     void set_position(const gpu::Vector3& position);
     // Draw position := base + centring offset; the figure follows.
     void update_position();
+    // The cell the actor stands on or heads for; a new cell finds the room
+    // that holds it on the current floor.
+    void set_cell(const stratum::point_t& cell);
+    const stratum::point_t& cell() const { return cell_; }
+    // The 0-based room of that cell, -1 when it lies in no room or there is
+    // no floor, -2 before the actor had a cell.
+    std::int32_t room() const { return room_; }
     // Floating on: the actor bobs between 0.1 and 2.1 world units above its
     // place, once round in 2 pi seconds; off: it stops where it is.
     void set_floating(bool on);
@@ -147,6 +161,11 @@ private:
     std::vector<std::shared_ptr<void>> kept_handles_;
     std::vector<std::weak_ptr<int>> movement_tokens_;
     advancer::container_t* advancers_;
+    const stratum::layout_holder_t* floor_;
+    // No cell yet (0x80000000 in both coordinates), in no room yet.
+    stratum::point_t cell_{static_cast<std::int32_t>(0x80000000u),
+                           static_cast<std::int32_t>(0x80000000u)};
+    std::int32_t room_ = -2;
     std::shared_ptr<floating_t> floating_;
     bool unit_flag_;
 };

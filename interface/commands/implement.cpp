@@ -38,7 +38,7 @@ private:
 implement_t::implement_t(const services_t& services)
     : services_(services),
       cockpit_(std::make_shared<cockpit_t>(*this)),
-      actors_(services.scene_3d, services.advancers),
+      actors_(services.scene_3d, services.advancers, services.floor),
       preloaded_(services.scene_3d),
       camera_follow_(std::make_shared<camera_follow_t>(actors_, services.scene_3d)) {
     driver_a_.detail()->priority = kDriverAOrder;

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/random_engine.h"
 #include "dungeon/grid.h"
+#include "dungeon/layout.h"
+#include "dungeon/layout_holder.h"
 #include "figure/figure.h"
 #include "figure/holder.h"
 #include "graphics/scene_3d_layer.h"
@@ -333,6 +336,37 @@ TEST_F(ActorTest, ActorsAndResiduaReadTheirRecordsPastAGameDataReset) {
     EXPECT_EQ(residuum->record().width(), 2.0f);
     // A fresh copy of the table is loaded for the next actor.
     EXPECT_NE(actors.add_actor(Init(3, 2, 4, 2)), nullptr);
+}
+
+// Building a floor makes it the current grid and draws from the global
+// engine: both are put back when the test ends.
+struct FloorStateGuard {
+    vessik::core::xorshift128_t engine = vessik::core::global_random_state();
+    ~FloorStateGuard() {
+        stratum::reset_grid_for_testing();
+        vessik::core::global_random_state() = engine;
+    }
+};
+
+TEST_F(ActorTest, AnActorKnowsTheRoomOfItsCell) {
+    const FloorStateGuard guard;
+    stratum::floor_seed_t seed{1u, 2u, 3u, 4u};
+    stratum::layout_holder_t floor;
+    std::int32_t width = 5, height = 5;  // room cells (2..6, 2..6)
+    ASSERT_TRUE(floor.create(&seed, nullptr, nullptr, stratum::fixed_room_builder{width, height}));
+    Interface::actor_registry_t actors(nullptr, nullptr, &floor);
+    const auto inside = actors.add_actor(Init(1, 1, 3, 4));
+    const auto outside = actors.add_actor(Init(2, 1, 0, 0));
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(inside->room(), 0);
+    EXPECT_EQ(outside->room(), -1);
+    outside->set_cell({6, 6});
+    EXPECT_EQ(outside->room(), 0);
+    EXPECT_EQ(outside->cell().x, 6);
+
+    Interface::actor_registry_t no_floor;
+    EXPECT_EQ(no_floor.add_actor(Init(1, 1, 3, 4))->room(), -1);
 }
 
 TEST(LoadAcceleratorTest, OwnersShareOneAcceleratorUntilTheLastLetsGo) {
