@@ -202,6 +202,31 @@ void actor_t::set_cell(const stratum::point_t& cell) {
     room_ = layout != nullptr ? stratum::occupant_at(*layout, cell) : -1;
 }
 
+void actor_t::fade(std::weak_ptr<const void> owner, fade_mode_t mode, fade_mode_t setting,
+                   std::int32_t priority) {
+    if (owner.expired()) return;
+    push_fade({.owner = std::move(owner),
+               .priority = priority,
+               .hold = false,
+               .alpha = 1.0,
+               .mode = mode,
+               .setting = setting});
+}
+
+void actor_t::push_fade(fade_request_t request) {
+    if (!fader_) {
+        fader_ = std::make_shared<actor_fader_t>(*this);
+        if (advancers_ != nullptr) ptr_container::push_weak(*advancers_, fader_);
+    }
+    // The push may finish the fader at once, which lets it go.
+    const std::shared_ptr<actor_fader_t> fader = fader_;
+    fader->push(std::move(request));
+}
+
+void actor_t::release_fader(const actor_fader_t* fader) {
+    if (fader_.get() == fader) fader_.reset();
+}
+
 bool actor_t::halted() const {
     return figure_ && figure_->raw->inverted();
 }

@@ -4,7 +4,7 @@
 // leaves a residuum behind when it is destroyed so that effects still find
 // where the unit was.
 //
-// Not built yet here: the marker type, fade effect, halt, fader, hug,
+// Not built yet here: the marker type, fade effect, halt, hug,
 // decorations and auras of the actor come with the actor actions and
 // commands; with no halt requests yet, a floating actor never stops.
 #pragma once
@@ -16,6 +16,7 @@
 
 #include "core/node.h"
 #include "interface/actors/action_informer.h"
+#include "interface/actors/actor_fader.h"
 #include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
 
@@ -99,6 +100,17 @@ public:
     // place, once round in 2 pi seconds; off: it stops where it is.
     void set_floating(bool on);
     bool floating() const { return floating_ != nullptr; }
+    // A show request: while `owner` lives and no hold request is ahead of it,
+    // the actor returns to full alpha at the pace of `mode`, and the fader
+    // takes `setting` as its own pace. Nothing when the owner has expired.
+    void fade(std::weak_ptr<const void> owner, fade_mode_t mode, fade_mode_t setting,
+              std::int32_t priority);
+    // Any fade request (a hide holds the actor at its alpha); the fader is
+    // made on the first.
+    void push_fade(fade_request_t request);
+    const actor_fader_t* fader() const { return fader_.get(); }
+    // The fader lets go of itself once it is done.
+    void release_fader(const actor_fader_t* fader);
     // Whether the figure's newest live colour request has its flag set,
     // dropping expired requests from the newest on.
     bool halted() const;
@@ -167,6 +179,7 @@ private:
                            static_cast<std::int32_t>(0x80000000u)};
     std::int32_t room_ = -2;
     std::shared_ptr<floating_t> floating_;
+    std::shared_ptr<actor_fader_t> fader_;
     bool unit_flag_;
 };
 
