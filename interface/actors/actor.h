@@ -76,6 +76,8 @@ struct actor_args_t {
 class actor_t final : public action_informer_t {
 public:
     class floating_t;
+    class alpha_timer_t;
+    class scaler_t;
 
     actor_t(const unit_actor_init_t& init, const actor_args_t& args);
     // Stores the residuum of the unit when the interface still holds the
@@ -111,6 +113,20 @@ public:
     const actor_fader_t* fader() const { return fader_.get(); }
     // The fader lets go of itself once it is done.
     void release_fader(const actor_fader_t* fader);
+    // Fades the figure to alpha `to` over `fade_in` seconds, holds it there
+    // and fades back to full alpha over the last `fade_out` of `total`
+    // seconds (a total shorter than both fades skips the hold).
+    void time_alpha(double to, double total, double fade_in, double fade_out);
+    // Moves the animated scale to `to` over `duration` seconds.
+    void scale(float to, double duration);
+    // Sets the animated scale at once (the figure takes it with apply_scale).
+    void set_animated_scale(float scale) { animated_scale_ = scale; }
+    float animated_scale() const { return animated_scale_; }
+    // A further factor of the figure's scale for as long as `factor` lives.
+    void push_scale(const std::shared_ptr<float>& factor);
+    // The figure's two scale factors := the animated scale times every live
+    // scale multiplier.
+    void apply_scale();
     // Whether the figure's newest live colour request has its flag set,
     // dropping expired requests from the newest on.
     bool halted() const;
@@ -153,6 +169,8 @@ public:
 private:
     void place_figure();
     void face_figure(float yaw);
+    void run_timer(std::shared_ptr<advancer::node_t> timer);
+    void end_timer(const advancer::node_t* timer);
 
     std::shared_ptr<puppet_t> figure_;
     std::shared_ptr<double> height_fade_;
@@ -180,6 +198,10 @@ private:
     std::int32_t room_ = -2;
     std::shared_ptr<floating_t> floating_;
     std::shared_ptr<actor_fader_t> fader_;
+    float animated_scale_ = 1.0f;
+    std::vector<std::weak_ptr<float>> scale_multipliers_;
+    // The timed alpha and scale changes running; each leaves when it ends.
+    std::vector<std::shared_ptr<advancer::node_t>> timers_;
     bool unit_flag_;
 };
 
