@@ -16,6 +16,7 @@
 #include "figure/figure.h"
 #include "figure/holder.h"
 #include "figure/round_shadow.h"
+#include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor_table.h"
 
 namespace vessik::Interface {
@@ -209,6 +210,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       unit_(init.unit),
       size_(init.size),
       advancers_(args.advancers),
+      scene_(args.scene),
       floor_(args.floor),
       unit_flag_((record_.flags() & kNoUnitFlag) == 0 && args.unit_flag) {
     loaded_figure_t loaded =
@@ -246,12 +248,14 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
 }
 
 actor_t::~actor_t() {
+    if (hug_) hug_->release(/*immediate=*/false);
     if (const auto residua = residua_.lock()) residua->try_emplace(unit_, *this, record_table_);
     while (!kept_handles_.empty()) kept_handles_.pop_back();
 }
 
 void actor_t::place_figure() {
-    if (figure_) figure_->raw->base = draw_position_;
+    // A hug places the figure of its hugger.
+    if (figure_ && !is_hugging()) figure_->raw->base = draw_position_;
 }
 
 void actor_t::face_figure(float yaw) {
@@ -333,6 +337,24 @@ void actor_t::apply_scale() {
     if (!figure_) return;
     figure_->raw->scale_x = scale;
     figure_->raw->scale_y = scale;
+}
+
+void actor_t::begin_hug(const std::shared_ptr<actor_t>& hugged, bool at_once) {
+    if (!hugged || hugged.get() == this) return;
+    if (hug_ && hug_->hugs(*hugged)) return;
+    if (const std::shared_ptr<actor_hug_t> old = std::move(hug_)) old->release(/*immediate=*/true);
+    hug_ = std::make_shared<actor_hug_t>(hugged, *this, at_once);
+    if (advancers_ != nullptr) ptr_container::push_weak(*advancers_, hug_);
+    if (scene_ != nullptr) scene_->nodes().add(hug_);
+}
+
+void actor_t::join_hug(const std::shared_ptr<actor_t>& hugged) {
+    if (const std::shared_ptr<actor_hug_t> old = std::move(hug_)) old->release(/*immediate=*/true);
+    begin_hug(hugged, /*at_once=*/true);
+}
+
+void actor_t::end_hug(const actor_hug_t* hug) {
+    if (hug_.get() == hug) hug_.reset();
 }
 
 bool actor_t::halted() const {

@@ -4,7 +4,7 @@
 // leaves a residuum behind when it is destroyed so that effects still find
 // where the unit was.
 //
-// Not built yet here: the marker type, fade effect, halt, hug,
+// Not built yet here: the marker type, fade effect, halt,
 // decorations and auras of the actor come with the actor actions and
 // commands; with no halt requests yet, a floating actor never stops.
 #pragma once
@@ -17,6 +17,7 @@
 #include "core/node.h"
 #include "interface/actors/action_informer.h"
 #include "interface/actors/actor_fader.h"
+#include "interface/actors/actor_hug.h"
 #include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
 
@@ -73,7 +74,7 @@ struct actor_args_t {
     std::weak_ptr<residuum_map_t> residua;
 };
 
-class actor_t final : public action_informer_t {
+class actor_t final : public action_informer_t, public std::enable_shared_from_this<actor_t> {
 public:
     class floating_t;
     class alpha_timer_t;
@@ -127,6 +128,19 @@ public:
     // The figure's two scale factors := the animated scale times every live
     // scale multiplier.
     void apply_scale();
+    // This actor clings to `hugged`: its figure hops over to the hold point
+    // (there at once with `at_once`). Nothing when it hugs that one already;
+    // an older hug of this actor ends at once.
+    void begin_hug(const std::shared_ptr<actor_t>& hugged, bool at_once);
+    // Ends any hug of this actor at once and clings to `hugged` at once.
+    void join_hug(const std::shared_ptr<actor_t>& hugged);
+    // True while this actor hugs another (until its figure is back).
+    bool is_hugging() const { return hug_ != nullptr; }
+    actor_hug_t* hug() const { return hug_.get(); }
+    // The hug lets go of itself once it is done.
+    void end_hug(const actor_hug_t* hug);
+    // The positions pinned by the hugs of this actor.
+    std::vector<std::weak_ptr<gpu::Vector3>>& position_pins() { return position_pins_; }
     // Whether the figure's newest live colour request has its flag set,
     // dropping expired requests from the newest on.
     bool halted() const;
@@ -148,6 +162,7 @@ public:
     const gpu::Vector3& centring_offset() const { return centring_offset_; }
     // The figure; null when it failed to load.
     puppet_t* figure() const { return figure_.get(); }
+    const std::shared_ptr<puppet_t>& figure_handle() const { return figure_; }
     // The height fade factor's value; null while the actor stands low.
     const double* height_fade() const { return height_fade_.get(); }
     const double* alpha_factor() const { return alpha_factor_.get(); }
@@ -191,6 +206,7 @@ private:
     std::vector<std::shared_ptr<void>> kept_handles_;
     std::vector<std::weak_ptr<int>> movement_tokens_;
     advancer::container_t* advancers_;
+    core::scene_3d_t* scene_;
     const stratum::layout_holder_t* floor_;
     // No cell yet (0x80000000 in both coordinates), in no room yet.
     stratum::point_t cell_{static_cast<std::int32_t>(0x80000000u),
@@ -198,6 +214,8 @@ private:
     std::int32_t room_ = -2;
     std::shared_ptr<floating_t> floating_;
     std::shared_ptr<actor_fader_t> fader_;
+    std::shared_ptr<actor_hug_t> hug_;
+    std::vector<std::weak_ptr<gpu::Vector3>> position_pins_;
     float animated_scale_ = 1.0f;
     std::vector<std::weak_ptr<float>> scale_multipliers_;
     // The timed alpha and scale changes running; each leaves when it ends.
