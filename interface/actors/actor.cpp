@@ -207,6 +207,9 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       record_table_(args.record_table),
       record_(args.record),
       base_scale_(init.scale),
+      current_scale_(init.scale),
+      figure_option_(args.figure_option),
+      shadow_(init.shadow),
       unit_(init.unit),
       size_(init.size),
       advancers_(args.advancers),
@@ -381,12 +384,46 @@ void actor_t::set_position(const gpu::Vector3& position) {
     update_position();
 }
 
-void actor_t::set_alpha(float alpha) {
-    if (alpha == 1.0f || !figure_) {
-        alpha_factor_.reset();
-        return;
+void actor_t::modify(std::int32_t record_id, float scale, float alpha) {
+    if (record_ && record_id == record_id_ && scale == current_scale_) {
+        alpha_factor_ = alpha == 1.0f || !figure_ ? nullptr : figure_->raw->push_factor(alpha);
+    } else {
+        const actorinf_t record = find_actorinf(record_id);
+        if (!record) return;
+        std::shared_ptr<const void> table = actor_table().hold();
+        loaded_figure_t loaded =
+            load_figure(scene_, record, unit_flag_, scale, alpha, figure_option_);
+        if (loaded.figure) replace_figure(record, std::move(table), record_id, scale, loaded);
     }
-    alpha_factor_ = figure_->raw->push_factor(alpha);
+    set_floating((record_.flags() & kFloats) != 0);
+}
+
+void actor_t::replace_figure(const actorinf_t& record, std::shared_ptr<const void> table,
+                             std::int32_t record_id, float scale, loaded_figure_t& loaded) {
+    puppet::implement_t& next = *loaded.figure->raw;
+    if (figure_) {
+        const puppet::implement_t& old = *figure_->raw;
+        next.base = old.base;
+        next.offset = old.offset;
+        if (next.holder && old.holder) next.holder->yaw = old.holder->yaw;
+        next.tilt = old.tilt;
+        next.place_extra = old.place_extra;
+        next.set_base_height(old.ground_level());
+        // The motions asked of the old figure go on on the new one.
+        for (const auto& request : old.passives)
+            if (!request.expired()) next.passives.push_back(request);
+        next.passives_changed = true;
+    }
+    puppet::set_shadow(next, record.shadow(), static_cast<float>(shadow_),
+                       {0.0f, 0.0f, -record.depth_offset()});
+    record_table_ = std::move(table);
+    record_ = record;
+    record_id_ = record_id;
+    current_scale_ = scale;
+    figure_ = std::move(loaded.figure);
+    alpha_factor_ = std::move(loaded.alpha_factor);
+    scale_ratio_ = scale / base_scale_;
+    figure_->refresh(0.0);
 }
 
 void actor_t::vanish() {

@@ -4,7 +4,8 @@
 // leaves a residuum behind when it is destroyed so that effects still find
 // where the unit was.
 //
-// Not built yet here: the marker type, fade effect, halt,
+// Not built yet here: the marker type (and its change by modify), the fade
+// effect, halt,
 // decorations and auras of the actor come with the actor actions and
 // commands; with no halt requests yet, a floating actor never stops.
 #pragma once
@@ -144,8 +145,12 @@ public:
     // Whether the figure's newest live colour request has its flag set,
     // dropping expired requests from the newest on.
     bool halted() const;
-    // Changes the figure's alpha while record and scale stay.
-    void set_alpha(float alpha);
+    // Shows the unit by another record, scale and alpha. With the record and
+    // scale it has, only the alpha factor changes; otherwise a new figure
+    // takes over the old one's place, facing, tilt, ground level and live
+    // motion requests. A record the table lacks changes nothing.
+    void modify(std::int32_t record_id, float scale, float alpha);
+    float current_scale() const { return current_scale_; }
     // Hides the figure at once for good: the erase of the actor.
     void vanish();
 
@@ -184,6 +189,9 @@ public:
 private:
     void place_figure();
     void face_figure(float yaw);
+    // Puts a newly loaded figure of `record` in the old one's place.
+    void replace_figure(const actorinf_t& record, std::shared_ptr<const void> table,
+                        std::int32_t record_id, float scale, loaded_figure_t& loaded);
     void run_timer(std::shared_ptr<advancer::node_t> timer);
     void end_timer(const advancer::node_t* timer);
 
@@ -200,7 +208,10 @@ private:
     actorinf_t record_;
     std::shared_ptr<double> alpha_factor_;
     float base_scale_;
+    float current_scale_;
     float scale_ratio_ = 1.0f;
+    bool figure_option_;
+    double shadow_;
     std::uint32_t unit_;
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;

@@ -246,12 +246,42 @@ TEST_F(ActorTest, ANewAlphaSwapsOnlyTheAlphaFactor) {
     EXPECT_EQ(*actor->alpha_factor(), 0.5);
     const auto* figure = actor->figure();
     const gpu::Vector3 at = actor->position();
-    actor->set_alpha(0.25f);
+    actor->modify(1, 1.0f, 0.25f);
     EXPECT_EQ(*actor->alpha_factor(), 0.25);
-    actor->set_alpha(1.0f);
+    actor->modify(1, 1.0f, 1.0f);
     EXPECT_EQ(actor->alpha_factor(), nullptr);
     EXPECT_EQ(actor->figure(), figure);
     ExpectAt(actor->position(), at);
+}
+
+TEST_F(ActorTest, AnotherRecordPutsANewFigureInTheOldOnesPlace) {
+    Interface::actor_registry_t actors;
+    auto init = Init(1, 1, 2, 2);
+    init->direction = 2;
+    const auto actor = actors.add_actor(init);
+    const auto* old = actor->figure();
+    auto request = old->raw->add_passive("WAVE", -1, nullptr, 7, true, false);
+    auto level = std::make_shared<float>(1.5f);
+    old->raw->push_level(level);
+    const gpu::Vector3 at = old->raw->base;
+    const float facing = old->raw->holder->yaw;
+
+    actor->modify(99, 2.0f, 0.5f);
+    EXPECT_EQ(actor->figure(), old) << "no such record: nothing changes";
+    actor->modify(2, 2.0f, 0.5f);
+    const auto* next = actor->figure();
+    ASSERT_NE(next, old);
+    EXPECT_EQ(actor->record().id(), 2);
+    EXPECT_EQ(actor->current_scale(), 2.0f);
+    ExpectAt(next->raw->base, at);
+    EXPECT_EQ(next->raw->holder->yaw, facing);
+    EXPECT_EQ(next->raw->ground_level(), 1.5f) << "the old figure's level as its base";
+    EXPECT_EQ(*actor->alpha_factor(), 0.5);
+    EXPECT_EQ(actor->width(), 5.0f) << "record 2 has no width";
+    bool carried = false;
+    for (const auto& passive : next->raw->passives)
+        if (const auto live = passive.lock()) carried |= live->name == "WAVE";
+    EXPECT_TRUE(carried) << "the live motion request goes on";
 }
 
 TEST_F(ActorTest, InitsThatMakeNoActor) {
