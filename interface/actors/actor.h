@@ -4,10 +4,13 @@
 // leaves a residuum behind when it is destroyed so that effects still find
 // where the unit was.
 //
+// Its moving parts live beside it: the floating, the fader, the hug and the
+// timed alpha and scale changes (actor_fader, actor_hug, actor_timers).
+//
 // Not built yet here: the marker type (and its change by modify), the fade
-// effect, halt,
-// decorations and auras of the actor come with the actor actions and
-// commands; with no halt requests yet, a floating actor never stops.
+// effect, halt requests, the footer, decorations and auras of the actor come
+// with the actor actions and commands; with no halt requests yet, a floating
+// actor never stops.
 #pragma once
 
 #include <cstdint>
