@@ -4,6 +4,7 @@
 #include "figure/figure.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -132,6 +133,9 @@ implement_t::implement_t(const implement_t& source, std::unique_ptr<holder_t> pa
     if (source.opacity_factors)
         opacity_factors = std::make_unique<factors_t<double>>(*source.opacity_factors);
     if (source.shadow) shadow = source.shadow->clone();
+    if (source.levels) levels = std::make_unique<std::vector<std::weak_ptr<float>>>(*source.levels);
+    base_height = source.base_height;
+    ground_level_ = source.ground_level_;
 }
 
 implement_t::~implement_t() {
@@ -342,6 +346,28 @@ bool implement_t::model_phase(CModel* model, const model_render_callback_param_t
 }
 
 // Appearance factors and the camera approach.
+
+void implement_t::set_base_height(float height) {
+    base_height = height;
+    recompute_level();
+}
+
+void implement_t::push_level(const std::shared_ptr<float>& level) {
+    if (!level) return;
+    if (!levels) levels = std::make_unique<std::vector<std::weak_ptr<float>>>();
+    levels->push_back(level);
+    recompute_level();
+}
+
+void implement_t::recompute_level() {
+    float highest = -FLT_MAX;
+    if (levels) {
+        std::erase_if(*levels, [](const std::weak_ptr<float>& level) { return level.expired(); });
+        for (const auto& level : *levels)
+            if (const auto live = level.lock()) highest = std::max(highest, *live);
+    }
+    ground_level_ = std::max(base_height, highest);
+}
 
 std::shared_ptr<double> implement_t::push_factor(double value) {
     if (!opacity_factors) opacity_factors = std::make_unique<factors_t<double>>();

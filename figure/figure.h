@@ -163,6 +163,13 @@ public:
     void set_approach(float approach_default, float extra);
     void recompute_approach();
     void set_render_callback(render_callback_t callback);
+    // The ground level: the largest of the base height and the live level
+    // requests. A level request counts while its handle lives; whoever
+    // writes through a handle asks for the recomputation.
+    void set_base_height(float height);
+    void push_level(const std::shared_ptr<float>& level);
+    void recompute_level();
+    float ground_level() const { return ground_level_; }
     // Runs the update step with dt and no frame, then places the figure.
     void refresh(double dt);
     // A tracker of the part's named frame, bound to this figure's life.
@@ -224,6 +231,9 @@ public:
     std::unique_ptr<factors_t<gpu::ColorValue>> color_factors;
     std::unique_ptr<factors_t<float>> brightness_factors;
     std::unique_ptr<factors_t<double>> opacity_factors;
+    // Made on first use.
+    std::unique_ptr<std::vector<std::weak_ptr<float>>> levels;
+    float base_height = 0.0f;
 
 private:
     friend class puppet::player_t;
@@ -239,6 +249,7 @@ private:
     int motion_ended();
 
     std::unique_ptr<render_params_t> render_params_;
+    float ground_level_ = 0.0f;
     std::vector<std::unique_ptr<player_t>> retired_players_;
     int advancing_players_ = 0;
     bool restarting_ = false;

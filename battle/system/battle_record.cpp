@@ -4,6 +4,7 @@
 #include "battle/system/object_records.h"
 #include "battle/system/system.h"
 #include "data/data_store.h"
+#include "interface/commands/implement.h"
 #include "vlib/doc_reader.h"
 
 namespace vessik::battle {
@@ -177,7 +178,7 @@ bool write_record(system_t& system, packer_t& root) {
         packer_t object(root, packer_t::root_t::map);
         write_stratum_source(*system.stratum_source, object);
     }
-    system.ui().write_marker(root.writer());
+    system.ui().implement().save_marked(root.writer());
     {
         root.put_string("units");
         packer_t records(root);

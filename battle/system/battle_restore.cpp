@@ -27,6 +27,7 @@
 #include "data/master_tables.h"
 #include "data/script_vars.h"
 #include "dungeon/grid.h"
+#include "interface/commands/implement.h"
 #include "vlib/doc_reader.h"
 
 namespace vessik::battle {
@@ -278,7 +279,7 @@ void translate_references(restore_context_t& context, const std::set<std::uint32
     for (const std::uint32_t old_id : markers)
         if (const auto found = context.old_to_new.find(old_id); found != context.old_to_new.end())
             system.marked_units->insert(found->second);
-    system.ui().set_marked_units(*system.marked_units);
+    system.ui().implement().marked().replace(*system.marked_units);
     if (system.hi) {
         for (std::int32_t& id : *system.hi) {
             const auto found = context.old_to_new.find(static_cast<std::uint32_t>(id));
@@ -446,7 +447,7 @@ bool restore_record(system_t& system, const doc_node_t& root) {
                              << log_endl;
         return false;
     }
-    const std::set<std::uint32_t> markers = system.ui().read_marker(root);
+    const std::set<std::uint32_t> markers = system.ui().implement().take_marked(root);
     if (const auto radar = doc_get_binary(root.member("radar"));
         radar && radar->first != radar->second)
         layout->restore_layout({radar->first, radar->second});

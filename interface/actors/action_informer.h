@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "data/actor_record.h"
 #include "platform/gpu/math.h"
@@ -31,10 +32,12 @@ public:
     virtual float ground_level() const = 0;
 };
 
-// The last placement of a unit whose actor was destroyed.
+// The last placement of a unit whose actor was destroyed. It keeps the
+// loaded actor table its record lies in (`table`, from the table's hold()),
+// so the record stays readable past a game-data reset.
 class residuum_t final : public action_informer_t {
 public:
-    explicit residuum_t(const action_informer_t& actor);
+    residuum_t(const action_informer_t& actor, std::shared_ptr<const void> table);
 
     actorinf_t record() const override { return record_; }
     const gpu::Vector3& position() const override { return draw_position_; }
@@ -47,6 +50,7 @@ public:
     float ground_level() const override { return ground_level_; }
 
 private:
+    std::shared_ptr<const void> table_;
     actorinf_t record_;
     gpu::Vector3 draw_position_;
     gpu::Vector3 base_position_;

@@ -4,11 +4,13 @@
 // leaves a residuum behind when it is destroyed so that effects still find
 // where the unit was.
 //
-// Not built yet here: facing and tilt reach no figure (the figure has no
-// facing yet), so the random yaw offset of records with flag bit 3 is not
-// drawn; the marker type, fade effect, halt, fader, floating, hug,
-// decorations and auras of the actor come with the actor actions and
-// commands.
+// Its moving parts live beside it: the floating, the fader, the hug and the
+// timed alpha and scale changes (actor_fader, actor_hug, actor_timers).
+//
+// Not built yet here: the marker type (and its change by modify), the fade
+// effect, halt requests, the footer, decorations and auras of the actor come
+// with the actor actions and commands; with no halt requests yet, a floating
+// actor never stops.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "core/node.h"
 #include "interface/actors/action_informer.h"
+#include "interface/actors/actor_fader.h"
+#include "interface/actors/actor_hug.h"
 #include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
 
@@ -24,6 +29,9 @@ namespace vessik {
 class puppet_t;
 namespace core {
 class scene_3d_t;
+}
+namespace stratum {
+class layout_holder_t;
 }
 }  // namespace vessik
 
@@ -49,15 +57,20 @@ loaded_figure_t load_figure(core::scene_3d_t* scene, const actorinf_t& record, b
 // The resource name of a sprite record's figure.
 std::string sprite_resource(const actorinf_t& record);
 
-// Appends an owner of the program-wide model-load accelerator to `owners`,
-// making a new accelerator when none lives: while any owner keeps it, the
-// model figures that actors load share one model reader.
-void keep_load_accelerator(std::vector<std::shared_ptr<void>>& owners);
-
 // Where an actor is made: the placement the implement works out.
 struct actor_args_t {
     core::scene_3d_t* scene = nullptr;
+    // The scene's advancer list, in which the actor's moving parts (the
+    // floating) advance; none: they stand still.
+    advancer::container_t* advancers = nullptr;
+    // The battle's floor holder, through which the actor finds the room it
+    // stands in; none: no floor.
+    const stratum::layout_holder_t* floor = nullptr;
     actorinf_t record;
+    // The loaded actor table the record lies in (its hold()): the actor
+    // keeps it, so a game-data reset never frees the record under it.
+    std::shared_ptr<const void> record_table;
+    stratum::point_t cell;
     gpu::Vector3 world;  // of the cell; NaN components leave the figure unplaced
     float yaw = 0.0f;    // NaN: keep the figure's facing
     bool figure_option = false;
@@ -65,8 +78,12 @@ struct actor_args_t {
     std::weak_ptr<residuum_map_t> residua;
 };
 
-class actor_t final : public action_informer_t {
+class actor_t final : public action_informer_t, public std::enable_shared_from_this<actor_t> {
 public:
+    class floating_t;
+    class alpha_timer_t;
+    class scaler_t;
+
     actor_t(const unit_actor_init_t& init, const actor_args_t& args);
     // Stores the residuum of the unit when the interface still holds the
     // residuum map and has none for the unit yet.
@@ -79,8 +96,64 @@ public:
     void set_position(const gpu::Vector3& position);
     // Draw position := base + centring offset; the figure follows.
     void update_position();
-    // Changes the figure's alpha while record and scale stay.
-    void set_alpha(float alpha);
+    // The cell the actor stands on or heads for; a new cell finds the room
+    // that holds it on the current floor.
+    void set_cell(const stratum::point_t& cell);
+    const stratum::point_t& cell() const { return cell_; }
+    // The 0-based room of that cell, -1 when it lies in no room or there is
+    // no floor, -2 before the actor had a cell.
+    std::int32_t room() const { return room_; }
+    // Floating on: the actor bobs between 0.1 and 2.1 world units above its
+    // place, once round in 2 pi seconds; off: it stops where it is.
+    void set_floating(bool on);
+    bool floating() const { return floating_ != nullptr; }
+    // A show request: while `owner` lives and no hold request is ahead of it,
+    // the actor returns to full alpha at the pace of `mode`, and the fader
+    // takes `setting` as its own pace. Nothing when the owner has expired.
+    void fade(std::weak_ptr<const void> owner, fade_mode_t mode, fade_mode_t setting,
+              std::int32_t priority);
+    // Any fade request (a hide holds the actor at its alpha); the fader is
+    // made on the first.
+    void push_fade(fade_request_t request);
+    const actor_fader_t* fader() const { return fader_.get(); }
+    // The fader lets go of itself once it is done.
+    void release_fader(const actor_fader_t* fader);
+    // Fades the figure to alpha `to` over `fade_in` seconds, holds it there
+    // and fades back to full alpha over the last `fade_out` of `total`
+    // seconds (a total shorter than both fades skips the hold).
+    void time_alpha(double to, double total, double fade_in, double fade_out);
+    // Moves the animated scale to `to` over `duration` seconds.
+    void scale(float to, double duration);
+    // Sets the animated scale at once (the figure takes it with apply_scale).
+    void set_animated_scale(float scale) { animated_scale_ = scale; }
+    float animated_scale() const { return animated_scale_; }
+    // A further factor of the figure's scale for as long as `factor` lives.
+    void push_scale(const std::shared_ptr<float>& factor);
+    // The figure's two scale factors := the animated scale times every live
+    // scale multiplier.
+    void apply_scale();
+    // This actor clings to `hugged`: its figure hops over to the hold point
+    // (there at once with `at_once`). Nothing when it hugs that one already;
+    // an older hug of this actor ends at once.
+    void begin_hug(const std::shared_ptr<actor_t>& hugged, bool at_once);
+    // Ends any hug of this actor at once and clings to `hugged` at once.
+    void join_hug(const std::shared_ptr<actor_t>& hugged);
+    // True while this actor hugs another (until its figure is back).
+    bool is_hugging() const { return hug_ != nullptr; }
+    actor_hug_t* hug() const { return hug_.get(); }
+    // The hug lets go of itself once it is done.
+    void end_hug(const actor_hug_t* hug);
+    // The positions pinned by the hugs of this actor.
+    std::vector<std::weak_ptr<gpu::Vector3>>& position_pins() { return position_pins_; }
+    // Whether the figure's newest live colour request has its flag set,
+    // dropping expired requests from the newest on.
+    bool halted() const;
+    // Shows the unit by another record, scale and alpha. With the record and
+    // scale it has, only the alpha factor changes; otherwise a new figure
+    // takes over the old one's place, facing, tilt, ground level and live
+    // motion requests. A record the table lacks changes nothing.
+    void modify(std::int32_t record_id, float scale, float alpha);
+    float current_scale() const { return current_scale_; }
     // Hides the figure at once for good: the erase of the actor.
     void vanish();
 
@@ -88,13 +161,22 @@ public:
     std::int32_t size() const { return size_; }
     std::int32_t record_id() const { return record_id_; }
     bool unit_flag() const { return unit_flag_; }
+    // The facing, radians clockwise from north (the figure's, with the
+    // yaw offset); NaN while no figure loaded and no direction was given.
     float yaw() const { return yaw_; }
+    // Added to every facing handed to the figure: 0, or a random turn of
+    // 210 to 330 degrees for a record of fixed facing.
+    float yaw_offset() const { return yaw_offset_; }
     const gpu::Vector3& centring_offset() const { return centring_offset_; }
     // The figure; null when it failed to load.
     puppet_t* figure() const { return figure_.get(); }
+    const std::shared_ptr<puppet_t>& figure_handle() const { return figure_; }
     // The height fade factor's value; null while the actor stands low.
     const double* height_fade() const { return height_fade_.get(); }
     const double* alpha_factor() const { return alpha_factor_.get(); }
+    // Tokens of the horizontal moves running on the actor: the camera leads
+    // the actor while one lives.
+    std::vector<std::weak_ptr<int>>& movement_tokens() { return movement_tokens_; }
 
     // action_informer_t.
     actorinf_t record() const override { return record_; }
@@ -109,6 +191,12 @@ public:
 
 private:
     void place_figure();
+    void face_figure(float yaw);
+    // Puts a newly loaded figure of `record` in the old one's place.
+    void replace_figure(const actorinf_t& record, std::shared_ptr<const void> table,
+                        std::int32_t record_id, float scale, loaded_figure_t& loaded);
+    void run_timer(std::shared_ptr<advancer::node_t> timer);
+    void end_timer(const advancer::node_t* timer);
 
     std::shared_ptr<puppet_t> figure_;
     std::shared_ptr<double> height_fade_;
@@ -116,15 +204,36 @@ private:
     gpu::Vector3 base_position_;
     gpu::Vector3 centring_offset_;
     gpu::Vector3 draw_position_;
+    float yaw_offset_ = 0.0f;
     float yaw_;
     std::int32_t record_id_;
+    std::shared_ptr<const void> record_table_;
     actorinf_t record_;
     std::shared_ptr<double> alpha_factor_;
     float base_scale_;
+    float current_scale_;
     float scale_ratio_ = 1.0f;
+    bool figure_option_;
+    double shadow_;
     std::uint32_t unit_;
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;
+    std::vector<std::weak_ptr<int>> movement_tokens_;
+    advancer::container_t* advancers_;
+    core::scene_3d_t* scene_;
+    const stratum::layout_holder_t* floor_;
+    // No cell yet (0x80000000 in both coordinates), in no room yet.
+    stratum::point_t cell_{static_cast<std::int32_t>(0x80000000u),
+                           static_cast<std::int32_t>(0x80000000u)};
+    std::int32_t room_ = -2;
+    std::shared_ptr<floating_t> floating_;
+    std::shared_ptr<actor_fader_t> fader_;
+    std::shared_ptr<actor_hug_t> hug_;
+    std::vector<std::weak_ptr<gpu::Vector3>> position_pins_;
+    float animated_scale_ = 1.0f;
+    std::vector<std::weak_ptr<float>> scale_multipliers_;
+    // The timed alpha and scale changes running; each leaves when it ends.
+    std::vector<std::shared_ptr<advancer::node_t>> timers_;
     bool unit_flag_;
 };
 

@@ -24,8 +24,12 @@ float yaw_of(std::int32_t direction) {
 
 }  // namespace
 
-actor_registry_t::actor_registry_t(core::scene_3d_t* scene)
-    : scene_(scene), residua_(std::make_shared<residuum_map_t>()) {}
+actor_registry_t::actor_registry_t(core::scene_3d_t* scene, advancer::container_t* advancers,
+                                   const stratum::layout_holder_t* floor)
+    : scene_(scene),
+      advancers_(advancers),
+      floor_(floor),
+      residua_(std::make_shared<residuum_map_t>()) {}
 
 actor_registry_t::~actor_registry_t() {
     actors_.clear();
@@ -40,7 +44,11 @@ std::shared_ptr<actor_t> actor_registry_t::add_actor(
 
     actor_args_t args;
     args.scene = scene_;
+    args.advancers = advancers_;
+    args.floor = floor_;
+    args.cell = unit_init->cell;
     args.record = record;
+    args.record_table = actor_table().hold();
     args.world = stratum::grid_cell_to_world(unit_init->cell);
     args.yaw = yaw_of(unit_init->direction);
     args.figure_option = unit_init->figure_option != 0;

@@ -14,7 +14,11 @@ namespace vessik::Interface {
 
 class actor_registry_t {
 public:
-    explicit actor_registry_t(core::scene_3d_t* scene = nullptr);
+    // The actors' figures go into `scene`, their moving parts into
+    // `advancers`; `floor` tells them their rooms (each may be null).
+    explicit actor_registry_t(core::scene_3d_t* scene = nullptr,
+                              advancer::container_t* advancers = nullptr,
+                              const stratum::layout_holder_t* floor = nullptr);
     // Destroys the actors first, so each leaves its residuum.
     ~actor_registry_t();
     actor_registry_t(const actor_registry_t&) = delete;
@@ -48,6 +52,8 @@ private:
     void cache_front(std::uint32_t unit, const std::shared_ptr<actor_t>& actor);
 
     core::scene_3d_t* scene_;
+    advancer::container_t* advancers_;
+    const stratum::layout_holder_t* floor_;
     std::shared_ptr<residuum_map_t> residua_;
     std::map<std::uint32_t, std::shared_ptr<actor_t>> actors_;
     std::uint32_t actors_added_ = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/script_requests.h"
+#include "interface/commands/scoped_light.h"
 
 namespace vessik::Interface {
 
@@ -35,11 +36,16 @@ private:
 };
 
 implement_t::implement_t(const services_t& services)
-    : services_(services), actors_(services.scene_3d), preloaded_(services.scene_3d) {
+    : services_(services),
+      cockpit_(std::make_shared<cockpit_t>(*this)),
+      actors_(services.scene_3d, services.advancers, services.floor),
+      preloaded_(services.scene_3d),
+      camera_follow_(std::make_shared<camera_follow_t>(actors_, services.scene_3d)) {
     driver_a_.detail()->priority = kDriverAOrder;
     driver_b_.detail()->priority = kDriverBOrder;
     ptr_container::push_weak(advancers(), driver_a_.detail());
     ptr_container::push_weak(advancers(), driver_b_.detail());
+    ptr_container::push_weak(advancers(), camera_follow_);
 }
 
 implement_t::~implement_t() = default;
@@ -52,6 +58,21 @@ std::shared_ptr<advancer::node_t> implement_t::wait_drive(std::function<void()> 
     auto waiter = std::make_shared<drain_waiter_t>(*this, std::move(function));
     drain_waiters_.push_back(waiter);
     return ptr_container::push_weak(advancers(), std::shared_ptr<advancer::node_t>(waiter));
+}
+
+void implement_t::light(const std::shared_ptr<const void>& owner, const gpu::Light& light,
+                        double fade_in, double fade_out) {
+    if (services_.scene_3d == nullptr) return;
+    auto made =
+        std::make_shared<scoped_light_t>(*services_.scene_3d, owner, light, fade_in, fade_out);
+    if (!made->has_slot()) return;
+    // The light leaves the keep list once it has faded out; the advancer
+    // walk holds it for the rest of that call.
+    made->set_on_end([this, key = made.get()] {
+        std::erase_if(lights_, [key](const auto& node) { return node.get() == key; });
+    });
+    lights_.push_back(
+        ptr_container::push_weak(advancers(), std::shared_ptr<advancer::node_t>(std::move(made))));
 }
 
 }  // namespace vessik::Interface

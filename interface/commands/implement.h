@@ -1,37 +1,27 @@
 // The implementation behind the battle's interface handle: the services the
 // battle hands over, the two driver containers its commands run in, the
-// drain waiters that run once the command container is empty, the actors by
-// unit and the figures preloaded for them.
+// drain waiters that run once the command container is empty, the HUD
+// cockpit, the actors by unit with the set of those whose markers are
+// settled, the figures preloaded for them, the camera following and the
+// scoped lights.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/driver.h"
 #include "core/node.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/preloaded_figures.h"
-
-namespace vessik::core {
-class scene_3d_t;
-class script_requests_t;
-}  // namespace vessik::core
+#include "interface/commands/camera_follow.h"
+#include "interface/commands/marked_set.h"
+#include "interface/commands/services.h"
+#include "interface/hud/cockpit.h"
+#include "platform/gpu/types.h"
 
 namespace vessik::Interface {
-
-// What the battle hands to its interface when it creates it.
-struct services_t {
-    // The scene core's advancer list: the containers, the waits and every
-    // other sustained command advance in it. Required.
-    advancer::container_t* advancers = nullptr;
-    // The battle's scenario-event queue, which the event wait watches; none
-    // counts as always empty.
-    const core::script_requests_t* events = nullptr;
-    // The battle's 3-D host, whose layer draws the actors' figures; none
-    // makes figures of no scene.
-    core::scene_3d_t* scene_3d = nullptr;
-};
 
 // Advancer order of the interface's nodes within a scene pass.
 inline constexpr int kDriverAOrder = -2147483646;
@@ -57,9 +47,38 @@ public:
     // implement keeps it until it has run. An empty function is not called.
     std::shared_ptr<advancer::node_t> wait_drive(std::function<void()> function);
 
+    // The battle's floor holder; null when the battle handed none.
+    const stratum::layout_holder_t* floor() const { return services_.floor; }
+
+    cockpit_t& cockpit() { return *cockpit_; }
+
     // The actors by unit, with the residua of those gone.
     actor_registry_t& actors() { return actors_; }
     preloaded_figures_t& preloaded() { return preloaded_; }
+
+    // The units whose markers are settled.
+    marked_set_t& marked() { return marked_; }
+    // The battle save's "marker" entry of the marked set: packed once per
+    // change, the same bytes written every time.
+    void save_marked(doc_writer& object_scope) { marked_.save(object_scope); }
+    // The ids a battle record saved under "marker" (none without the key),
+    // handed over to the battle's restore; the marked set is left empty.
+    std::set<std::uint32_t> take_marked(const doc_node_t& record) { return marked_.take(record); }
+
+    // Camera following of a unit's actor (0, or a unit without one, stops
+    // it); the step runs last in every pass of the scene.
+    void follow(std::uint32_t unit) { camera_follow_->follow(unit); }
+    void stop_follow() { camera_follow_->stop(); }
+    bool is_following() const { return camera_follow_->is_following(); }
+    void follow_step() { camera_follow_->follow_step(); }
+    const camera_follow_t& camera_follow() const { return *camera_follow_; }
+
+    // Lights the scene with `light` in its first free slot for as long as
+    // `owner` lives, fading in over `fade_in` seconds from black and out over
+    // `fade_out` once the owner is gone. Nothing when all eight slots are in
+    // use or the battle handed no 3-D host.
+    void light(const std::shared_ptr<const void>& owner, const gpu::Light& light, double fade_in,
+               double fade_out);
 
 private:
     class drain_waiter_t;
@@ -68,9 +87,13 @@ private:
     driver::container_t driver_a_;
     driver::container_t driver_b_;
     std::vector<std::shared_ptr<drain_waiter_t>> drain_waiters_;
+    std::shared_ptr<cockpit_t> cockpit_;
+    marked_set_t marked_;
     // Destroyed before the containers, the preloaded figures first.
     actor_registry_t actors_;
     preloaded_figures_t preloaded_;
+    std::shared_ptr<camera_follow_t> camera_follow_;
+    std::vector<std::shared_ptr<advancer::node_t>> lights_;
 };
 
 }  // namespace vessik::Interface

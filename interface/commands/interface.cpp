@@ -7,10 +7,9 @@
 #include "core/node.h"
 #include "interface/actors/unit_actor_init.h"
 #include "interface/commands/command_nodes.h"
+#include "interface/commands/implement.h"
 #include "interface/commands/kind_rows.h"
 #include "interface/commands/waits.h"
-#include "vlib/doc_reader.h"
-#include "vlib/doc_writer.h"
 
 namespace vessik::Interface {
 namespace {
@@ -99,6 +98,31 @@ interface_t::interface_t(const services_t& services)
 
 interface_t::~interface_t() = default;
 
+driver::container_t& interface_t::driver_a() {
+    return implement_->driver_a();
+}
+
+driver::container_t& interface_t::driver_b() {
+    return implement_->driver_b();
+}
+
+std::shared_ptr<advancer::node_t> interface_t::wait_drive(std::function<void()> function) {
+    return implement_->wait_drive(std::move(function));
+}
+
+void interface_t::fill_cockpit(const hud_values_t& values) {
+    implement_->cockpit().set_hud_values(values);
+}
+
+const hud_values_t& interface_t::hud_values() const {
+    return implement_->cockpit().hud_values();
+}
+
+bool interface_t::actor_shape_check(std::uint32_t actor) const {
+    const std::shared_ptr<actor_t> found = implement_->actors().find_actor(actor);
+    return found && found->halted();
+}
+
 driver::container_t& interface_t::container(role_t role) {
     return role == role_t::command ? driver_a() : driver_b();
 }
@@ -135,10 +159,9 @@ driver::node_ptr interface_t::make_node(command_t command) {
 }
 
 driver::node_ptr interface_t::push(role_t role, command_t command, const driver::node_ptr& after) {
-    if (command.kind == command_kind_t::marker) {
-        for (const std::int32_t id : command.ints) marked_.insert(static_cast<std::uint32_t>(id));
-        marker_stale_ = true;
-    }
+    if (command.kind == command_kind_t::marker)
+        for (const std::int32_t id : command.ints)
+            implement_->marked().add(static_cast<std::uint32_t>(id));
     hand_over_attachments(command);
     driver::node_ptr node = make_node(std::move(command));
     if (after) return after->push(node);
@@ -193,31 +216,6 @@ void interface_t::hand_over_attachments(command_t& command) {
     command.data =
         std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(found->second));
     attached_.erase(found);
-}
-
-void interface_t::write_marker(doc_writer& object_scope) {
-    if (marker_stale_) {
-        doc_writer ids(doc_writer::container_t::array);
-        for (const std::uint32_t id : marked_) ids.put_int(static_cast<std::int32_t>(id));
-        ids.finish(marker_bytes_);
-        marker_stale_ = false;
-    }
-    object_scope.put_string("marker");
-    object_scope.put_binary(marker_bytes_.data(), marker_bytes_.data() + marker_bytes_.size());
-}
-
-std::set<std::uint32_t> interface_t::read_marker(const doc_node_t& record) {
-    std::set<std::uint32_t> ids;
-    const auto bytes = doc_get_binary(record.member("marker"));
-    if (!bytes) return ids;
-    marker_bytes_.assign(bytes->first, bytes->second);
-    marker_stale_ = false;
-    const std::uint8_t* pos = marker_bytes_.data();
-    const doc_node_t root = doc_open(pos, marker_bytes_.data() + marker_bytes_.size(), false);
-    if (!root.is_array()) return ids;
-    for (std::size_t k = 0; k < root.size(); ++k)
-        if (const auto id = doc_get_int(root.at(k))) ids.insert(static_cast<std::uint32_t>(*id));
-    return ids;
 }
 
 std::shared_ptr<interface_t> make_interface(const services_t& services) {

@@ -14,19 +14,18 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/driver.h"
 #include "core/node.h"
-#include "interface/commands/implement.h"
-
-class doc_writer;
-class doc_node_t;
+#include "interface/commands/services.h"
+#include "interface/hud/hud_values.h"
 
 namespace vessik::Interface {
+
+class implement_t;
 
 // Where a command goes.
 enum class role_t : std::uint8_t { setup, command, presentation, follow_up };
@@ -113,25 +112,6 @@ struct command_t {
     std::function<void(std::shared_ptr<const void>)> present;
 };
 
-// The values the HUD set-up hands the cockpit directly: the record id, the
-// party level, HP, MP, TP and DP shown, their maxima, the floor number, and
-// the record id again.
-struct hud_values_t {
-    std::int32_t record_id = 0;
-    std::int32_t level = 0;
-    double hp = 0.0;
-    std::int32_t mp = 0;
-    std::int32_t tp = 0;
-    std::int32_t dp = 0;
-    double max_hp = 0.0;
-    std::int32_t max_mp = 0;
-    std::int32_t max_tp = 0;
-    std::int32_t max_dp = 0;
-    std::int32_t floor = 0;
-    std::int32_t record_id_again = 0;
-    bool operator==(const hud_values_t&) const = default;
-};
-
 // The commands, made whole (every field set).
 command_t wait_command(double seconds);
 command_t callback_command(std::function<void()> callback);
@@ -151,11 +131,13 @@ public:
     interface_t(const interface_t&) = delete;
     interface_t& operator=(const interface_t&) = delete;
 
+    // The implementation: the actors, the cockpit, the marked set
+    // (interface/commands/implement.h).
     implement_t& implement() { return *implement_; }
     // Command chains run by the turn logic.
-    driver::container_t& driver_a() { return implement_->driver_a(); }
+    driver::container_t& driver_a();
     // Set-up, presentation and follow-up chains.
-    driver::container_t& driver_b() { return implement_->driver_b(); }
+    driver::container_t& driver_b();
     // The container that serves a role: command -> driver_a, the others
     // driver_b.
     driver::container_t& container(role_t role);
@@ -181,9 +163,7 @@ public:
     // Holds until the battle's scenario events have played.
     driver::node_ptr wait_adv();
     // Runs `function` in the first pass that finds driver_a empty.
-    std::shared_ptr<advancer::node_t> wait_drive(std::function<void()> function) {
-        return implement_->wait_drive(std::move(function));
-    }
+    std::shared_ptr<advancer::node_t> wait_drive(std::function<void()> function);
 
     // The time of an actor's motion (the length of "DEAD"); 0.0 when the
     // actor or the motion is unknown. Motion lengths are not read from the
@@ -192,9 +172,9 @@ public:
         return 0.0;
     }
 
-    // Whether the actor exists and is busy with a sustained action. No
-    // sustained actor action exists yet, so none is ever busy.
-    virtual bool actor_shape_check(std::uint32_t /*actor*/) const { return false; }
+    // Whether the unit's actor exists and its figure holds a live colour
+    // request whose flag is set (the actor is halted).
+    virtual bool actor_shape_check(std::uint32_t actor) const;
 
     // What an actor keeps alive: an object's attachment, handed over when
     // the object falls. They are held by actor id until an erase command
@@ -207,25 +187,9 @@ public:
     void radar(std::int32_t value) { radar_ = value; }
     std::int32_t radar_value() const { return radar_; }
 
-    // The HUD values, filled directly by the HUD set-up.
-    virtual void fill_cockpit(const hud_values_t& values) { hud_values_ = values; }
-    const hud_values_t& hud_values() const { return hud_values_; }
-
-    // The units that carry a marker: those a marker command named.
-    const std::set<std::uint32_t>& marked_units() const { return marked_; }
-    // The marker record of a battle save: the key "marker" and the bytes of
-    // a document whose root array holds the marked ids in ascending order,
-    // encoded again only after the set changed.
-    void write_marker(doc_writer& object_scope);
-    // Takes the saved bytes under "marker" as the interface's own and
-    // answers the ids they hold; empty when the key is absent or unreadable.
-    std::set<std::uint32_t> read_marker(const doc_node_t& record);
-    // Replaces the marked set (the restore's translated ids), so that the
-    // next save writes the ids the units carry now.
-    void set_marked_units(std::set<std::uint32_t> ids) {
-        marked_ = std::move(ids);
-        marker_stale_ = true;
-    }
+    // The HUD values, handed to the cockpit by the HUD set-up.
+    virtual void fill_cockpit(const hud_values_t& values);
+    const hud_values_t& hud_values() const;
 
 protected:
     driver::node_ptr make_node(command_t command);
@@ -235,11 +199,7 @@ protected:
 private:
     std::shared_ptr<implement_t> implement_;
     std::int32_t radar_ = 0;
-    hud_values_t hud_values_;
     std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>> attached_;
-    std::set<std::uint32_t> marked_;
-    std::vector<std::uint8_t> marker_bytes_;
-    bool marker_stale_ = true;
 };
 
 // Makes the battle's interface from the services the battle hands over.

@@ -21,6 +21,7 @@
 #include "battle/units/unit_view.h"
 #include "data/master_tables.h"
 #include "data/party_ops.h"
+#include "interface/commands/implement.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"

@@ -70,6 +70,7 @@
 #include "graphics/sprite_player.h"
 #include "graphics/x_file_extend.h"
 #include "interface/actors/actor_registry.h"
+#include "interface/commands/implement.h"
 #include "platform/gpu/image.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/code_page.h"

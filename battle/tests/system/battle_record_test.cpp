@@ -24,6 +24,7 @@
 #include "data/data_store.h"
 #include "data/save_packer.h"
 #include "data/script_vars.h"
+#include "interface/commands/implement.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/manual_clock.h"
 #include "vlib/doc_reader.h"
@@ -340,7 +341,7 @@ TEST_F(BattleRecordTest, ABattleSurvivesASaveAndALoad) {
 
     ASSERT_TRUE(restored.marked_units);
     EXPECT_EQ(*restored.marked_units, (std::set<std::uint32_t>{enemy->id(), trap->id()}));
-    EXPECT_EQ(restored.ui().marked_units(), *restored.marked_units);
+    EXPECT_EQ(restored.ui().implement().marked().ids(), *restored.marked_units);
     ASSERT_TRUE(restored.hi);
     EXPECT_EQ(*restored.hi,
               (std::deque<std::int32_t>{static_cast<std::int32_t>(enemy->id()),

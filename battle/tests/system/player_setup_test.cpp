@@ -26,6 +26,7 @@
 #include "data/party_ops.h"
 #include "data/script_vars.h"
 #include "interface/actors/actor_table.h"
+#include "interface/commands/implement.h"
 #include "interface/tests/commands/scene_passes.h"
 
 namespace {

@@ -11,11 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "core/random_engine.h"
 #include "dungeon/grid.h"
+#include "dungeon/layout.h"
+#include "dungeon/layout_holder.h"
 #include "figure/figure.h"
+#include "figure/holder.h"
 #include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/actor_table.h"
+#include "interface/actors/load_accelerator.h"
 #include "interface/tests/actors/actor_table_fixture.h"
 
 namespace {
@@ -121,27 +126,98 @@ TEST_F(ActorTest, TheRecordGivesTheFigureItsShadowAndOverlayMotion) {
     EXPECT_TRUE(overlay.expired()) << "the request lasts as long as the actor";
 }
 
-TEST_F(ActorTest, DirectionsBelowEightSetTheYawAndOthersKeepTheFacing) {
+float FigureYaw(const Interface::actor_t& actor) {
+    return actor.figure()->raw->holder->yaw;
+}
+
+TEST_F(ActorTest, DirectionsBelowEightTurnTheFigureAndOthersKeepItsFacing) {
+    // 6: a record of fixed facing.
+    WriteActors(
+        "record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n"
+        "record\nid 6\nkind_letter 83\nnumber 7\nscale 1\nflags 8\n");
+    Interface::unload_actor_table();
     Interface::actor_registry_t actors;
+    constexpr float kPi = std::numbers::pi_v<float>;
     const struct {
-        std::int32_t direction;
-        float yaw;  // NaN: keep
-    } cases[] = {{0, 0.0f},
-                 {2, std::numbers::pi_v<float> / 2},
-                 {7, 7 * std::numbers::pi_v<float> / 4},
-                 {8, NAN},
-                 {-1, NAN}};
+        std::int32_t record, direction;
+        float yaw;  // before the yaw offset; NaN: as the figure was made
+    } cases[] = {{1, 0, 0.0f}, {1, 2, kPi / 2}, {1, 7, 7 * kPi / 4}, {1, 8, NAN},
+                 {1, -1, NAN}, {6, 2, kPi / 2}, {6, 9, NAN}};
     std::uint32_t unit = 1;
     for (const auto& c : cases) {
-        auto init = Init(unit++, 1, 1, 1);
+        auto init = Init(unit++, c.record, 1, 1);
         init->direction = c.direction;
         const auto actor = actors.add_actor(init);
         ASSERT_NE(actor, nullptr);
-        if (std::isnan(c.yaw))
-            EXPECT_TRUE(std::isnan(actor->yaw())) << c.direction;
-        else
-            EXPECT_FLOAT_EQ(actor->yaw(), c.yaw) << c.direction;
+        ASSERT_NE(actor->figure(), nullptr);
+        const float offset = actor->yaw_offset();
+        if (c.record == 6) {
+            // 210 to 330 degrees in steps of 10.
+            const float degrees = offset * 180.0f / kPi;
+            EXPECT_GE(degrees, 209.99f) << c.direction;
+            EXPECT_LE(degrees, 330.01f) << c.direction;
+            EXPECT_NEAR(degrees / 10.0f, std::round(degrees / 10.0f), 1e-3f) << c.direction;
+        } else {
+            EXPECT_EQ(offset, 0.0f);
+        }
+        const float want = std::isnan(c.yaw) ? offset : offset + c.yaw;
+        EXPECT_FLOAT_EQ(FigureYaw(*actor), want) << c.record << " " << c.direction;
+        EXPECT_EQ(actor->yaw(), FigureYaw(*actor)) << "the actor faces as its figure";
     }
+}
+
+TEST_F(ActorTest, TheGroundLevelIsTheHighestOfTheBaseHeightAndTheLevelRequests) {
+    WriteActors("record\nid 4\nkind_letter 83\nnumber 7\nscale 1\nbase_height 2\n");
+    Interface::unload_actor_table();
+    Interface::actor_registry_t actors;
+    auto actor = actors.add_actor(Init(1, 4, 2, 2));
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->ground_level(), 2.0f);
+    EXPECT_EQ(actor->figure()->raw->place_extra, 0.01f);
+    vessik::puppet::implement_t& figure = *actor->figure()->raw;
+    auto low = std::make_shared<float>(1.0f);
+    auto high = std::make_shared<float>(3.5f);
+    figure.push_level(low);
+    EXPECT_EQ(actor->ground_level(), 2.0f);
+    figure.push_level(high);
+    EXPECT_EQ(actor->ground_level(), 3.5f);
+    high.reset();
+    figure.recompute_level();
+    EXPECT_EQ(actor->ground_level(), 2.0f);
+
+    // The residuum keeps the level the figure stood at last.
+    *low = 2.5f;
+    figure.recompute_level();
+    actors.erase_actor(1);
+    actor.reset();
+    EXPECT_EQ(actors.informer(1)->ground_level(), 2.5f);
+}
+
+TEST_F(ActorTest, AFloatingActorBobsAboveItsPlace) {
+    WriteActors("record\nid 4\nkind_letter 83\nnumber 7\nscale 1\nflags 4\n");
+    Interface::unload_actor_table();
+    vessik::advancer::container_t advancers;
+    Interface::actor_registry_t actors(nullptr, &advancers);
+    const auto actor = actors.add_actor(Init(1, 4, 2, 2));
+    ASSERT_NE(actor, nullptr);
+    EXPECT_TRUE(actor->floating());
+    const float ground = actor->base_position().y;
+    vessik::advance_info_t pass;
+    const struct {
+        double dt;
+        float height;  // above the place: 1.1 - cos(t)
+    } steps[] = {
+        {std::numbers::pi / 2, 1.1f}, {std::numbers::pi / 2, 2.1f}, {std::numbers::pi, 0.1f}};
+    for (const auto& step : steps) {
+        pass.dt = step.dt;
+        advancers.call_each(pass);
+        EXPECT_NEAR(actor->position().y - ground, step.height, 1e-5f) << step.dt;
+        EXPECT_EQ(actor->figure()->raw->base.y, actor->position().y);
+    }
+    actor->set_floating(false);
+    pass.dt = 1.0;
+    advancers.call_each(pass);
+    EXPECT_NEAR(actor->position().y - ground, 0.1f, 1e-5f) << "it stops where it is";
 }
 
 TEST_F(ActorTest, StandingHighFadesTheFigureOut) {
@@ -170,12 +246,42 @@ TEST_F(ActorTest, ANewAlphaSwapsOnlyTheAlphaFactor) {
     EXPECT_EQ(*actor->alpha_factor(), 0.5);
     const auto* figure = actor->figure();
     const gpu::Vector3 at = actor->position();
-    actor->set_alpha(0.25f);
+    actor->modify(1, 1.0f, 0.25f);
     EXPECT_EQ(*actor->alpha_factor(), 0.25);
-    actor->set_alpha(1.0f);
+    actor->modify(1, 1.0f, 1.0f);
     EXPECT_EQ(actor->alpha_factor(), nullptr);
     EXPECT_EQ(actor->figure(), figure);
     ExpectAt(actor->position(), at);
+}
+
+TEST_F(ActorTest, AnotherRecordPutsANewFigureInTheOldOnesPlace) {
+    Interface::actor_registry_t actors;
+    auto init = Init(1, 1, 2, 2);
+    init->direction = 2;
+    const auto actor = actors.add_actor(init);
+    const auto* old = actor->figure();
+    auto request = old->raw->add_passive("WAVE", -1, nullptr, 7, true, false);
+    auto level = std::make_shared<float>(1.5f);
+    old->raw->push_level(level);
+    const gpu::Vector3 at = old->raw->base;
+    const float facing = old->raw->holder->yaw;
+
+    actor->modify(99, 2.0f, 0.5f);
+    EXPECT_EQ(actor->figure(), old) << "no such record: nothing changes";
+    actor->modify(2, 2.0f, 0.5f);
+    const auto* next = actor->figure();
+    ASSERT_NE(next, old);
+    EXPECT_EQ(actor->record().id(), 2);
+    EXPECT_EQ(actor->current_scale(), 2.0f);
+    ExpectAt(next->raw->base, at);
+    EXPECT_EQ(next->raw->holder->yaw, facing);
+    EXPECT_EQ(next->raw->ground_level(), 1.5f) << "the old figure's level as its base";
+    EXPECT_EQ(*actor->alpha_factor(), 0.5);
+    EXPECT_EQ(actor->width(), 5.0f) << "record 2 has no width";
+    bool carried = false;
+    for (const auto& passive : next->raw->passives)
+        if (const auto live = passive.lock()) carried |= live->name == "WAVE";
+    EXPECT_TRUE(carried) << "the live motion request goes on";
 }
 
 TEST_F(ActorTest, InitsThatMakeNoActor) {
@@ -240,6 +346,57 @@ TEST_F(ActorTest, AfterItsActorGoesAUnitIsAnsweredByItsFirstResiduum) {
     again.reset();
     ExpectAt(actors.informer(1)->position(), first);
     EXPECT_EQ(actors.informer(0), nullptr);
+}
+
+TEST_F(ActorTest, ActorsAndResiduaReadTheirRecordsPastAGameDataReset) {
+    Interface::actor_registry_t actors;
+    auto live = actors.add_actor(Init(1, 1, 2, 2));
+    auto gone = actors.add_actor(Init(2, 1, 3, 2));
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(gone, nullptr);
+    actors.erase_actor(2);
+    gone.reset();
+    // A new game unloads the tables while the battle's actors live on.
+    Interface::unload_actor_table();
+    const Interface::action_informer_t* residuum = actors.informer(2);
+    ASSERT_NE(residuum, nullptr);
+    EXPECT_EQ(live->record().id(), 1);
+    EXPECT_EQ(live->record().number(), 7);
+    EXPECT_EQ(residuum->record().id(), 1);
+    EXPECT_EQ(residuum->record().width(), 2.0f);
+    // A fresh copy of the table is loaded for the next actor.
+    EXPECT_NE(actors.add_actor(Init(3, 2, 4, 2)), nullptr);
+}
+
+// Building a floor makes it the current grid and draws from the global
+// engine: both are put back when the test ends.
+struct FloorStateGuard {
+    vessik::core::xorshift128_t engine = vessik::core::global_random_state();
+    ~FloorStateGuard() {
+        stratum::reset_grid_for_testing();
+        vessik::core::global_random_state() = engine;
+    }
+};
+
+TEST_F(ActorTest, AnActorKnowsTheRoomOfItsCell) {
+    const FloorStateGuard guard;
+    stratum::floor_seed_t seed{1u, 2u, 3u, 4u};
+    stratum::layout_holder_t floor;
+    std::int32_t width = 5, height = 5;  // room cells (2..6, 2..6)
+    ASSERT_TRUE(floor.create(&seed, nullptr, nullptr, stratum::fixed_room_builder{width, height}));
+    Interface::actor_registry_t actors(nullptr, nullptr, &floor);
+    const auto inside = actors.add_actor(Init(1, 1, 3, 4));
+    const auto outside = actors.add_actor(Init(2, 1, 0, 0));
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(inside->room(), 0);
+    EXPECT_EQ(outside->room(), -1);
+    outside->set_cell({6, 6});
+    EXPECT_EQ(outside->room(), 0);
+    EXPECT_EQ(outside->cell().x, 6);
+
+    Interface::actor_registry_t no_floor;
+    EXPECT_EQ(no_floor.add_actor(Init(1, 1, 3, 4))->room(), -1);
 }
 
 TEST(LoadAcceleratorTest, OwnersShareOneAcceleratorUntilTheLastLetsGo) {

@@ -9,6 +9,7 @@
 #include "dungeon/grid.h"
 #include "figure/figure.h"
 #include "interface/actors/unit_actor_init.h"
+#include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
 #include "interface/tests/actors/actor_table_fixture.h"
 #include "interface/tests/commands/scene_passes.h"
@@ -97,6 +98,25 @@ TEST_F(ActorCommandsTest, APreloadKeepsOneFigurePerIdBelowTheFloorAndTriesAMissi
     scene_.pass(0.1);
     EXPECT_EQ(preloaded.figure(1), first) << "a kept figure is not made again";
     EXPECT_NE(preloaded.figure(2), nullptr) << "the missing id was tried again";
+}
+
+TEST_F(ActorCommandsTest, TheShapeCheckPassesWhileTheNewestLiveColourRequestIsFlagged) {
+    EXPECT_FALSE(ui_.actor_shape_check(5)) << "no actor";
+    ui_.push(role_t::command, Add(5, 1, {2, 3}));
+    const auto actor = ui_.implement().actors().find_actor(5);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->figure(), nullptr);
+    EXPECT_FALSE(ui_.actor_shape_check(5)) << "no request";
+    auto halt = std::make_shared<bool>(true);
+    auto recolour = std::make_shared<bool>(false);
+    actor->figure()->raw->push_invert(halt);
+    EXPECT_TRUE(ui_.actor_shape_check(5));
+    actor->figure()->raw->push_invert(recolour);
+    EXPECT_FALSE(ui_.actor_shape_check(5)) << "the newest live request decides";
+    recolour.reset();
+    EXPECT_TRUE(ui_.actor_shape_check(5));
+    halt.reset();
+    EXPECT_FALSE(ui_.actor_shape_check(5));
 }
 
 }  // namespace
