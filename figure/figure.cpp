@@ -209,6 +209,17 @@ void implement_t::update_step(double dt, const advance_info_t* info) {
     }
 }
 
+void implement_t::add_level(const std::shared_ptr<float>& request) {
+    std::erase_if(levels, [](const std::weak_ptr<float>& entry) { return entry.expired(); });
+    levels.push_back(request);
+}
+
+void implement_t::recompute_level() {
+    level = -std::numeric_limits<float>::max();
+    for (const auto& entry : levels)
+        if (const std::shared_ptr<float> value = entry.lock()) level = std::max(level, *value);
+}
+
 void implement_t::refresh(double dt) {
     update_step(dt, nullptr);
     project_and_place(nullptr);

@@ -171,6 +171,11 @@ public:
     // phase's own drawing of the model.
     bool model_phase(CModel* model, const model_render_callback_param_t& param);
 
+    // Level requests: each lives while its handle does; `level` is the
+    // highest live request (-FLT_MAX when none), recomputed on demand.
+    void add_level(const std::shared_ptr<float>& request);
+    void recompute_level();
+
     // The size factors of smoke puffs and the like: the drawing scales.
     float size_x() const { return scale * scale_x; }
     float size_y() const { return scale * scale_y; }
@@ -214,6 +219,9 @@ public:
     float approach_extra = 0.0f;
     float place_extra = std::numeric_limits<float>::quiet_NaN();
     handle_t stand_handle, basic_handle;
+    std::vector<std::weak_ptr<float>> levels;
+    float level = -std::numeric_limits<float>::max();
+    float level_cut = std::numeric_limits<float>::quiet_NaN();  // NaN: off
 
     // Factor lists: made on first use, freed when they run empty.
     template <class T>

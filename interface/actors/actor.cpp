@@ -159,6 +159,18 @@ void actor_t::vanish() {
     if (figure_) kept_handles_.push_back(figure_->raw->push_factor(0.0));
 }
 
+void actor_t::add_movement_token(const std::shared_ptr<int>& token) {
+    while (!movement_tokens_.empty() && movement_tokens_.back().expired())
+        movement_tokens_.pop_back();
+    movement_tokens_.push_back(token);
+}
+
+bool actor_t::moving() const {
+    for (const auto& token : movement_tokens_)
+        if (!token.expired()) return true;
+    return false;
+}
+
 const float* actor_t::figure_scale() const {
     static const float kUnscaled[2] = {1.0f, 1.0f};
     return figure_ ? &figure_->raw->scale_x : kUnscaled;

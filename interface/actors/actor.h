@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dungeon/grid.h"
 #include "interface/actors/action_informer.h"
 #include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
@@ -83,6 +84,17 @@ public:
     void set_alpha(float alpha);
     // Hides the figure at once for good: the erase of the actor.
     void vanish();
+    // The facing in radians (NaN: none).
+    void set_yaw(float yaw) { yaw_ = yaw; }
+
+    // Movement: the actor moves while one of its tokens lives. Adding drops
+    // the expired tokens at the back first.
+    void add_movement_token(const std::shared_ptr<int>& token);
+    bool moving() const;
+    // The overshoot a finished glide left for the next one, in seconds.
+    double carry_time = 0.0;
+    // The cell the actor is heading for (none before its first glide).
+    stratum::point_t target_cell = stratum::kNonePoint;
 
     std::uint32_t unit() const { return unit_; }
     std::int32_t size() const { return size_; }
@@ -125,6 +137,7 @@ private:
     std::uint32_t unit_;
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;
+    std::vector<std::weak_ptr<int>> movement_tokens_;
     bool unit_flag_;
 };
 

@@ -14,6 +14,7 @@
 #include "interface/actors/preloaded_figures.h"
 
 namespace vessik::core {
+class core_t;
 class scene_3d_t;
 class script_requests_t;
 }  // namespace vessik::core
@@ -31,6 +32,9 @@ struct services_t {
     // The battle's 3-D host, whose layer draws the actors' figures; none
     // makes figures of no scene.
     core::scene_3d_t* scene_3d = nullptr;
+    // The scene core, whose advance booster and one-more-pass flag the actor
+    // movements use; none leaves both alone.
+    core::core_t* core = nullptr;
 };
 
 // Advancer order of the interface's nodes within a scene pass.
@@ -46,6 +50,8 @@ public:
     implement_t& operator=(const implement_t&) = delete;
 
     advancer::container_t& advancers() { return *services_.advancers; }
+    // The scene core; null when the battle handed none over.
+    core::core_t* core() const { return services_.core; }
     // Scenario events still queued; 0 without a queue.
     std::size_t events_waiting() const;
 

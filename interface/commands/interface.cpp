@@ -125,6 +125,10 @@ driver::node_ptr interface_t::make_node(command_t command) {
             // The node holds the actor's attachments until it has run.
             return callback([&actors = implement_->actors(), unit = command.actor,
                              attachments = std::move(command.data)] { actors.erase_actor(unit); });
+        case command_kind_t::lift_actor:
+            return set_actor_height(command.actor, static_cast<float>(command.reals[0]));
+        case command_kind_t::subside:
+            return subside(command.actor, command.seconds);
         case command_kind_t::preload:
             return callback([&preloaded = implement_->preloaded(), ids = std::move(command.ints)] {
                 preloaded.preload_list(ids);
