@@ -242,6 +242,23 @@ TEST_F(MovementActionsTest, AStepWhoseHoldEndsBeforeItsWayOutJumpsToTheTargetAnd
     EXPECT_EQ(actor->base_position().x, grid_cell_to_world({4, 3}).x);
 }
 
+TEST_F(MovementActionsTest, AMove2HopsToItsCellAndTurnsToItsDirection) {
+    const auto actor = Actor({2, 3});
+    const auto move = Start(ui_->move2(kUnit, {4, 3}, 6, 0.4, /*smoke=*/false, /*hop=*/2.0f));
+    scene_.pass(0.2);
+    EXPECT_NEAR(actor->base_position().x, grid_cell_to_world({3, 3}).x, 1e-4) << "half-way";
+    EXPECT_NEAR(actor->base_position().y, 2.0f, 1e-5) << "at the top of the hop";
+    RunOut(move, 0.1);
+    EXPECT_EQ(actor->base_position().x, grid_cell_to_world({4, 3}).x);
+    EXPECT_EQ(actor->base_position().y, 0.0f);
+    EXPECT_NEAR(actor->yaw(), 3 * std::numbers::pi / 2, 1e-6) << "direction 6 faces -X";
+
+    // Direction -1 keeps the facing.
+    RunOut(Start(ui_->move2(kUnit, {4, 5}, -1, 0.1, false, 0.0f)), 0.05);
+    EXPECT_NEAR(actor->yaw(), 3 * std::numbers::pi / 2, 1e-6);
+    EXPECT_EQ(actor->base_position().z, grid_cell_to_world({4, 5}).z);
+}
+
 TEST_F(MovementActionsTest, ACommandWithoutAnActorEndsAtOnceAndOneThatLosesItStopsWhereItIs) {
     const auto none = Start(ui_->fly(kUnit, {2, 7}, 1.0));
     EXPECT_TRUE(none->finished()) << "no actor: done in the frame it starts";
