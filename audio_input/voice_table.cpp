@@ -191,6 +191,14 @@ void seed_voice_random(std::uint32_t state) {
 
 }  // namespace sound
 
+std::int32_t effective_voice_volume() {
+    return ScaleSoundVolume(effective_volumes().voice);
+}
+
+void set_voice_factor(sound::buffer_t& voice, float factor) {
+    sound::update_level(voice, factor);
+}
+
 sound::voice_handle_t PlayVoice(const std::vector<sound::voice_t>& voices, float level, float pan) {
     using namespace sound;
     if (voices.empty()) return {};

@@ -52,5 +52,12 @@ void seed_voice_random(std::uint32_t state);
 
 }  // namespace sound
 
+// The voice volume setting scaled by the current sound level, 0..10000; below
+// 1 no voice starts.
+std::int32_t effective_voice_volume();
+// Sets a played voice's factor: its level is recomputed from the voice volume
+// setting, the speaker's own volume and the factor.
+void set_voice_factor(sound::buffer_t& voice, float factor);
+
 sound::voice_handle_t PlayVoice(const std::vector<sound::voice_t>& voices, float level = 1.0f,
                                 float pan = 0.0f);

@@ -57,6 +57,18 @@ public:
     }
     ~basic_string_t() { release(); }
 
+    // Whether the two texts differ, compared character by character up to
+    // their zeros; the null text reads as "".
+    static bool differs(const basic_string_t& a, const basic_string_t& b) {
+        const Char* x = a.c_str();
+        const Char* y = b.c_str();
+        while (*x != Char{} && *x == *y) {
+            ++x;
+            ++y;
+        }
+        return *x != *y;
+    }
+
     const Char* c_str() const { return block_ != nullptr ? block_->chars() : empty_text(); }
     std::int32_t length() const { return block_ != nullptr ? block_->length : 0; }
     bool empty() const { return block_ == nullptr; }

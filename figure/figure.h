@@ -221,6 +221,7 @@ public:
     float approach_extra = 0.0f;
     float place_extra = std::numeric_limits<float>::quiet_NaN();
     handle_t stand_handle, basic_handle;
+    float level_cut = std::numeric_limits<float>::quiet_NaN();  // NaN: off
 
     // Factor lists: made on first use, freed when they run empty.
     template <class T>

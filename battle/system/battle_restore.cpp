@@ -302,7 +302,7 @@ void look_at_unit(system_t& system, const unit::unit_t& fighter) {
 }
 
 void fold_boss_time(system_t& system, const std::shared_ptr<unit::unit_t>& boss) {
-    const double d = system.ui().actor_extent(boss->id(), "DEAD");
+    const double d = system.ui().motion_length(boss->id(), "DEAD");
     if (std::isfinite(d))
         system.boss_death_time =
             std::isfinite(system.boss_death_time) ? std::max(system.boss_death_time, d) : d;

@@ -43,7 +43,8 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
     interface_ = Interface::make_interface({.advancers = &advancers(),
                                             .events = &events_,
                                             .scene_3d = &scene_3d_,
-                                            .floor = &floor_holder_});
+                                            .floor = &floor_holder_,
+                                            .core = this});
     Interface::keep_load_accelerator(load_accelerators);
     floor_desc.dungeon_kind = dungeon_kind_of(data::ivalue_at(12));
 

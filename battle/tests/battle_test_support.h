@@ -56,7 +56,8 @@ public:
         : interface_t(services), records_(records), dead_times_(dead_times) {}
 
     // The "DEAD" times the test set by actor id; 0.0 for the others.
-    double actor_extent(std::uint32_t actor, const std::string& motion) const override {
+    using interface_t::motion_length;
+    double motion_length(std::uint32_t actor, const std::string& motion) const override {
         const auto found = dead_times_.find(actor);
         return motion == "DEAD" && found != dead_times_.end() ? found->second : 0.0;
     }

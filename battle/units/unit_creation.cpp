@@ -121,7 +121,7 @@ creation_result_t create_unit(system_t& system, const info::unitinf_t& record, u
         if (request.visibility_source) chain = hide_behind_source(system, *made, chain, request);
     }
     if ((flags & unit::kBossFlag) != 0) {
-        const double d = system.ui().actor_extent(made->id(), "DEAD");
+        const double d = system.ui().motion_length(made->id(), "DEAD");
         if (std::isfinite(d))
             system.boss_death_time =
                 std::isfinite(system.boss_death_time) ? std::max(system.boss_death_time, d) : d;

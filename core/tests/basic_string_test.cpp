@@ -32,4 +32,25 @@ TEST(BasicStringTest, NullOrEmptyIsNoBlock) {
     EXPECT_TRUE(built.empty());
 }
 
+TEST(BasicStringTest, DiffersComparesTheTextsUpToTheirZeros) {
+    using text_t = basic_string_t<char>;
+    struct differs_case_t {
+        text_t a, b;
+        bool differs;
+    };
+    const differs_case_t cases[] = {
+        {text_t(nullptr, -1), text_t("", -1), false},  // both empty
+        {text_t(nullptr, -1), text_t("a", -1), true},
+        {text_t("abc", -1), text_t("abc", -1), false},  // two blocks, one text
+        {text_t("abc", -1), text_t("abd", -1), true},
+        {text_t("ab", -1), text_t("abc", -1), true},
+        {text_t("abc", -1), text_t("ab", -1), true},
+        {text_t("ab\0x", 4), text_t("ab", -1), false},  // what follows a zero is not read
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_t::differs(c.a, c.b), c.differs) << c.a.c_str() << " / " << c.b.c_str();
+        EXPECT_EQ(text_t::differs(c.b, c.a), c.differs) << c.b.c_str() << " / " << c.a.c_str();
+    }
+}
+
 }  // namespace

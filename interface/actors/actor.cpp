@@ -189,6 +189,12 @@ void actor_t::place_figure() {
     if (figure_ && !is_hugging()) figure_->raw->base = draw_position_;
 }
 
+void actor_t::set_yaw(float yaw) {
+    if (std::isnan(yaw)) return;
+    yaw_ = yaw_offset_ + yaw;
+    face_figure(yaw_);
+}
+
 void actor_t::face_figure(float yaw) {
     if (figure_ && figure_->raw->holder) figure_->raw->holder->yaw = yaw;
 }
@@ -320,6 +326,18 @@ void actor_t::replace_figure(const actorinf_t& record, std::shared_ptr<const voi
 
 void actor_t::vanish() {
     if (figure_) kept_handles_.push_back(figure_->raw->push_factor(0.0));
+}
+
+void actor_t::add_movement_token(const std::shared_ptr<int>& token) {
+    while (!movement_tokens_.empty() && movement_tokens_.back().expired())
+        movement_tokens_.pop_back();
+    movement_tokens_.push_back(token);
+}
+
+bool actor_t::moving() const {
+    for (const auto& token : movement_tokens_)
+        if (!token.expired()) return true;
+    return false;
 }
 
 const float* actor_t::figure_scale() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/node.h"
+#include "dungeon/grid.h"
 #include "interface/actors/action_informer.h"
 #include "interface/actors/actor_fader.h"
 #include "interface/actors/actor_hug.h"
@@ -156,6 +157,18 @@ public:
     float current_scale() const { return current_scale_; }
     // Hides the figure at once for good: the erase of the actor.
     void vanish();
+    // Turns the actor to `yaw` (radians clockwise from north); the figure
+    // faces it with the yaw offset. NaN leaves the facing as it is.
+    void set_yaw(float yaw);
+
+    // Movement: the actor moves while one of its tokens lives. Adding drops
+    // the expired tokens at the back first.
+    void add_movement_token(const std::shared_ptr<int>& token);
+    bool moving() const;
+    // The overshoot a finished glide left for the next one, in seconds.
+    double carry_time = 0.0;
+    // The cell the actor is heading for (none before its first glide).
+    stratum::point_t target_cell = stratum::kNonePoint;
 
     std::uint32_t unit() const { return unit_; }
     std::int32_t size() const { return size_; }

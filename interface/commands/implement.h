@@ -36,6 +36,8 @@ public:
     implement_t& operator=(const implement_t&) = delete;
 
     advancer::container_t& advancers() { return *services_.advancers; }
+    // The scene core; null when the battle handed none over.
+    core::core_t* core() const { return services_.core; }
     // Scenario events still queued; 0 without a queue.
     std::size_t events_waiting() const;
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/node.h"
+#include "interface/actions/swap.h"
 #include "interface/actors/unit_actor_init.h"
 #include "interface/commands/command_nodes.h"
 #include "interface/commands/implement.h"
@@ -149,6 +150,21 @@ driver::node_ptr interface_t::make_node(command_t command) {
             // The node holds the actor's attachments until it has run.
             return callback([&actors = implement_->actors(), unit = command.actor,
                              attachments = std::move(command.data)] { actors.erase_actor(unit); });
+        case command_kind_t::swap_actor:
+            // The swing runs in the command container, whatever chain
+            // reached it.
+            return callback([&implement = *implement_, unit = command.actor,
+                             fade_in = command.ints[0] != 0,
+                             point = stratum::float_point_t{static_cast<float>(command.reals[0]),
+                                                            static_cast<float>(command.reals[1])},
+                             waited = command.watch, seconds = command.seconds] {
+                implement.driver_a().push(
+                    std::make_shared<swap_t>(implement, unit, fade_in, point, waited, seconds));
+            });
+        case command_kind_t::lift_actor:
+            return set_actor_height(command.actor, static_cast<float>(command.reals[0]));
+        case command_kind_t::subside:
+            return subside(command.actor, command.seconds);
         case command_kind_t::preload:
             return callback([&preloaded = implement_->preloaded(), ids = std::move(command.ints)] {
                 preloaded.preload_list(ids);

@@ -20,12 +20,31 @@
 
 #include "core/driver.h"
 #include "core/node.h"
+#include "dungeon/grid.h"
 #include "interface/commands/services.h"
 #include "interface/hud/hud_values.h"
 
 namespace vessik::Interface {
 
 class implement_t;
+class warp_t;
+
+// The lunge of a step: out from the unit's place to a point, a hold there,
+// and back to the centre (or to the home cell, facing its direction).
+struct step_args_t {
+    stratum::float_point_t centre;  // cell units
+    float yaw = 0.0f;               // of the lunge, radians
+    bool has_home = false;
+    stratum::point_t home;
+    std::int32_t home_direction = -1;  // -1: keep the facing
+    float heights[2] = {0.0f, 0.0f};   // of the hops out and back (NaN: defaults)
+    double times[2] = {0.0, 0.0};      // of the ways out and back
+    float distance = 0.0f;             // from the centre along the yaw, cells
+    std::shared_ptr<warp_t> warp;      // may be empty
+    bool has_target = false;
+    stratum::float_point_t target;  // cell units, in place of centre and distance
+    double hold = 0.0;              // from the first frame until the return
+};
 
 // Where a command goes.
 enum class role_t : std::uint8_t { setup, command, presentation, follow_up };
@@ -72,7 +91,7 @@ enum class command_kind_t : std::uint8_t {
     // Floor contents.
     preload,        // ints: the ids whose resources are prepared
     lift_actor,     // reals: the height in world units
-    subside,        // seconds: the fall to the floor
+    subside,        // seconds: the speed that scales the fall to the floor
     follow_source,  // watch: the source whose position the actor follows
     pop_any,        // ints: the id popped up; reals: the cell x, y
     pop_any_at,     // ints: the variant; reals: the cell x, y
@@ -165,12 +184,41 @@ public:
     // Runs `function` in the first pass that finds driver_a empty.
     std::shared_ptr<advancer::node_t> wait_drive(std::function<void()> function);
 
-    // The time of an actor's motion (the length of "DEAD"); 0.0 when the
-    // actor or the motion is unknown. Motion lengths are not read from the
-    // figures yet, so every motion answers 0.0.
-    virtual double actor_extent(std::uint32_t /*actor*/, const std::string& /*motion*/) const {
-        return 0.0;
-    }
+    // Actor movements: sustained commands on the unit's actor, found when
+    // they start (none: they finish at once). Durations are seconds.
+    // A glide to a cell at constant speed (a negative duration counts as 0).
+    driver::node_ptr fly(std::uint32_t unit, stratum::point_t cell, double duration);
+    // A glide with the "RUN" motion, its duration by the distance.
+    driver::node_ptr run(std::uint32_t unit, stratum::point_t cell, double seconds_per_cell);
+    // Straight up from 0 to 60 in 0.155 s / speed.
+    driver::node_ptr launch(std::uint32_t unit, double speed);
+    // An arc up to `height` and back over `duration`, cut at `fraction` of it.
+    driver::node_ptr toss(std::uint32_t unit, float height, double duration, double fraction);
+    // A hop backwards to a cell, facing `direction` (0 to 7) at the end.
+    driver::node_ptr stepback(std::uint32_t unit, stratum::point_t cell, std::int32_t direction,
+                              float hop, double duration);
+    // Falls to height 0 under gravity; `speed` scales time.
+    driver::node_ptr subside(std::uint32_t unit, double speed);
+    // Falls through the floor to -52.5, cut off at the floor below 0.
+    driver::node_ptr drop(std::uint32_t unit, double speed);
+    // Out to a point, a hold, and back.
+    driver::node_ptr step(std::uint32_t unit, const step_args_t& args);
+    // To a cell with an optional hop (above 0) or smoke trail, facing
+    // `direction` at the end (-1: keep).
+    driver::node_ptr move2(std::uint32_t unit, stratum::point_t cell, std::int32_t direction,
+                           double duration, bool smoke, float hop);
+    // Sets the actor's height (a NaN height changes nothing); a moment
+    // command.
+    driver::node_ptr set_actor_height(std::uint32_t unit, float height);
+
+    // The length in seconds of the unit's actor's named motion; 0.0 when the
+    // actor, its figure or the motion is missing.
+    virtual double motion_length(std::uint32_t unit, const std::string& motion) const;
+    // The same for a code of the actor motion table.
+    double motion_length(std::uint32_t unit, std::uint32_t motion_code) const;
+    // The actor's width and height (plus `extra`) in world units; (0, 0)
+    // without an actor.
+    std::pair<float, float> actor_extent(std::uint32_t unit, float extra) const;
 
     // Whether the unit's actor exists and its figure holds a live colour
     // request whose flag is set (the actor is halted).

@@ -47,7 +47,7 @@ constexpr kind_row_t kRows[] = {
     {command_kind_t::actor_switch, "actor_switch", 0, 0},
     {command_kind_t::cockpit_finish, "cockpit_finish", 0, 0},
     {command_kind_t::preload, "preload", 0, 0},
-    {command_kind_t::lift_actor, "lift_actor", 0, 0},
+    {command_kind_t::lift_actor, "lift_actor", 0, 1},
     {command_kind_t::subside, "subside", 0, 0},
     {command_kind_t::follow_source, "follow_source", 0, 0},
     {command_kind_t::pop_any, "pop_any", 1, 2},

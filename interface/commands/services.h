@@ -4,6 +4,7 @@
 #include "core/node.h"
 
 namespace vessik::core {
+class core_t;
 class scene_3d_t;
 class script_requests_t;
 }  // namespace vessik::core
@@ -27,6 +28,9 @@ struct services_t {
     // The battle's floor holder, through which the current floor grid is
     // reached (its layout is null while no floor is built); none: no floor.
     const stratum::layout_holder_t* floor = nullptr;
+    // The scene core, whose advance booster and one-more-pass flag the actor
+    // movements use; none leaves both alone.
+    core::core_t* core = nullptr;
 };
 
 }  // namespace vessik::Interface

@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1458,8 +1459,33 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         ASSERT_NE(dungeon, nullptr);
         ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
                 (dungeon->hit.top + dungeon->hit.bottom) / 2);
-        picture = FramesAt(at, 30, 1.0 / 30);
+        // The reward charm's actor's height in each frame that shows it.
+        const auto charm_height = []() -> std::optional<float> {
+            vessik::battle::system_t* battle = vessik::battle::current_system();
+            if (battle == nullptr) return std::nullopt;
+            for (const auto& [cell, object] : battle->lowers) {
+                if (object->base_record().id() != 0x02000201) continue;
+                if (const auto actor = battle->ui().implement().actors().find_actor(object->id()))
+                    return actor->base_position().y;
+            }
+            return std::nullopt;
+        };
+        std::vector<float> charm_heights;
+        for (int frame = 1; frame <= 30; ++frame) {
+            if (frame < 30)
+                RunFrameAt(at += 1.0 / 30);
+            else
+                picture = FrameAt(at += 1.0 / 30);
+            if (const auto height = charm_height()) charm_heights.push_back(*height);
+        }
         EXPECT_TRUE(Logged("title: pick 4")) << LogText();
+        // The charm appears just above its cell and drops onto it.
+        ASSERT_FALSE(charm_heights.empty());
+        EXPECT_GT(charm_heights.front(), 0.0f) << "above its cell in its first frame";
+        EXPECT_LE(charm_heights.front(), 2.0f);
+        EXPECT_EQ(charm_heights.back(), 0.0f) << "on its cell after the drop";
+        for (std::size_t k = 1; k < charm_heights.size(); ++k)
+            EXPECT_LE(charm_heights[k], charm_heights[k - 1]) << "it only falls, frame " << k;
         EXPECT_TRUE(Logged("loaded true")) << LogText();
         EXPECT_EQ(LogText().find("error"), std::string::npos) << LogText();
         vessik::battle::system_t* system = vessik::battle::current_system();
