@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/gpu/backend.h"
+#include "platform/win/debug_output.h"
 
 namespace gpu {
 namespace {
@@ -458,7 +459,13 @@ NativeProgram* Effect::ProgramOf(Pass& pass) {
     if (found == pass.variants.end()) {
         std::unique_ptr<NativeProgram> program;
         std::string log;
-        if (Failed(CompileVariant(pass, key, &program, &log))) program.reset();
+        if (Failed(CompileVariant(pass, key, &program, &log))) {
+            // The pass draws with the program of the values it loaded with.
+            program.reset();
+            const std::string text =
+                "effect: pass '" + pass.name + "' does not compile for its variant values: " + log;
+            win::OutputDebugText(std::wstring(text.begin(), text.end()));
+        }
         found = pass.variants.emplace(std::move(key), std::move(program)).first;
     }
     return found->second ? found->second.get() : pass.program.get();
