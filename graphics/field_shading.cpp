@@ -71,6 +71,17 @@ std::int32_t LightsToVisit(const std::array<std::uint8_t, kMaxLights * kLightRec
     return count;
 }
 
+// A bit for each type among the prepared light records (1 << type), so
+// that the shading is compiled without the code of the types none has.
+std::int32_t LightTypesOf(const std::array<std::uint8_t, kMaxLights * kLightRecordBytes>& lights) {
+    std::int32_t types = 0;
+    for (std::uint32_t i = 0; i < kMaxLights; ++i) {
+        const std::uint32_t type = win::ReadLe32(lights.data() + i * kLightRecordBytes);
+        if (type >= 1 && type <= 3) types |= 1 << type;
+    }
+    return types;
+}
+
 void WriteLight(std::uint8_t* at, std::uint32_t type, const gpu::Light& l) {
     RecordWriter w(at);
     w.Word(type);
@@ -264,6 +275,7 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
     const auto lights = PrepareLightObjects(inverse, lighting);
     e->SetValue("LightObj", lights.data(), static_cast<std::uint32_t>(lights.size()));
     e->SetInt("LightCount", LightsToVisit(lights));
+    e->SetInt("LightTypes", LightTypesOf(lights));
     const auto material_bytes = MaterialRecordBytes(material);
     e->SetValue("Material", material_bytes.data(),
                 static_cast<std::uint32_t>(material_bytes.size()));

@@ -1,6 +1,9 @@
 // The billboard managers and their shared batch.
 #include "effect/engine/vertex_mgr.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "effect/engine/effect_resources.h"
 #include "graphics/d3d_application.h"
 #include "graphics/device_log.h"
@@ -38,8 +41,57 @@ gpu::Device* Device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
 }
 
+// The billboards of the draw under way, in the order drawn.
+std::vector<CBillboard*> g_drawOrder;
+
 bool InDrawGroups(const CBillboard* billboard) {
     return (billboard->drawMask & g_drawMask) != 0;
+}
+
+std::uint32_t RenderState(gpu::Device* device, std::uint32_t state) {
+    std::uint32_t value = 0;
+    device->GetRenderState(state, &value);
+    return value;
+}
+
+// Whether a blend factor reads only the incoming colour.
+bool SourceOnly(std::uint32_t factor) {
+    switch (factor) {
+        case gpu::kBlendZero:
+        case gpu::kBlendOne:
+        case gpu::kBlendSrcColor:
+        case gpu::kBlendInvSrcColor:
+        case gpu::kBlendSrcAlpha:
+        case gpu::kBlendInvSrcAlpha:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the device's states make the billboards' order invisible: each
+// one adds to what is there (destination factor one, added, on colour and
+// alpha) a share that depends on itself alone, and none writes depth or
+// stencil, so the sums come out the same in any order.
+bool OrderFree(gpu::Device* device) {
+    if (RenderState(device, gpu::kRsAlphaBlendEnable) == 0 ||
+        RenderState(device, gpu::kRsZWriteEnable) != 0 ||
+        RenderState(device, gpu::kRsStencilEnable) != 0)
+        return false;
+    const auto adds = [&](std::uint32_t source, std::uint32_t dest, std::uint32_t op) {
+        return SourceOnly(RenderState(device, source)) &&
+               RenderState(device, dest) == gpu::kBlendOne &&
+               RenderState(device, op) == gpu::kBlendOpAdd;
+    };
+    if (!adds(gpu::kRsSrcBlend, gpu::kRsDestBlend, gpu::kRsBlendOp)) return false;
+    return RenderState(device, gpu::kRsSeparateAlphaBlendEnable) == 0 ||
+           adds(gpu::kRsSrcBlendAlpha, gpu::kRsDestBlendAlpha, gpu::kRsBlendOpAlpha);
+}
+
+// Whether two billboards can share a draw.
+bool SameDraw(const CBillboard* a, const CBillboard* b) {
+    return a->texture.Get() == b->texture.Get() && a->zEnable == b->zEnable &&
+           a->GetFVF() == b->GetFVF();
 }
 
 }  // namespace
@@ -156,24 +208,45 @@ bool CVertexMgr::Draw() {
         if (d3d_app != nullptr) d3d_app->world = identity;
         g_batchCount = 0;
 
-        std::size_t first = 0;
-        while (first < billboards_.size() &&
-               (billboards_[first] == nullptr || !InDrawGroups(billboards_[first])))
-            ++first;
-        if (first < billboards_.size()) {
-            const CBillboard* lead = billboards_[first];
-            batchTexture_ = lead->texture.Get();
-            batchZEnable_ = lead->zEnable;
-            batchFvf_ = lead->GetFVF();
-            batchStride_ = lead->GetStride();
-        }
-        for (std::size_t i = first; i < billboards_.size(); ++i) {
+        // Billboards made by an update join the walk: the count is read
+        // anew at each step.
+        g_drawOrder.clear();
+        for (std::size_t i = 0; i < billboards_.size(); ++i) {
             CBillboard* billboard = billboards_[i];
             if (billboard == nullptr || billboard->time < 0 || !InDrawGroups(billboard)) continue;
             if ((billboard->flags & CBillboard::kHasRun) == 0 && !billboard->Update(0)) {
                 Remove(billboard);
                 continue;
             }
+            g_drawOrder.push_back(billboard);
+        }
+        // A draw per run of billboards that share texture, depth test and
+        // format, in slot order; where the order cannot show, every
+        // billboard of a kind joins the run of the first of its kind, so
+        // that effects whose billboards interleave still draw a few large
+        // batches rather than many small ones.
+        if (g_drawOrder.size() > 1 && OrderFree(device)) {
+            std::vector<CBillboard*> kinds;
+            std::vector<std::pair<std::size_t, CBillboard*>> ranked;
+            ranked.reserve(g_drawOrder.size());
+            for (CBillboard* billboard : g_drawOrder) {
+                std::size_t kind = 0;
+                while (kind < kinds.size() && !SameDraw(kinds[kind], billboard)) ++kind;
+                if (kind == kinds.size()) kinds.push_back(billboard);
+                ranked.emplace_back(kind, billboard);
+            }
+            std::stable_sort(ranked.begin(), ranked.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < ranked.size(); ++i) g_drawOrder[i] = ranked[i].second;
+        }
+        if (!g_drawOrder.empty()) {
+            const CBillboard* lead = g_drawOrder.front();
+            batchTexture_ = lead->texture.Get();
+            batchZEnable_ = lead->zEnable;
+            batchFvf_ = lead->GetFVF();
+            batchStride_ = lead->GetStride();
+        }
+        for (CBillboard* billboard : g_drawOrder) {
             const std::uint32_t fvf = billboard->GetFVF();
             if (billboard->texture.Get() != batchTexture_ || billboard->zEnable != batchZEnable_ ||
                 fvf != batchFvf_ || g_batchCount == kBatchVertices) {
@@ -186,6 +259,7 @@ bool CVertexMgr::Draw() {
             g_batchCount += billboard->WriteVertices(g_batchVertices.data() +
                                                      std::size_t{batchStride_} * g_batchCount);
         }
+        g_drawOrder.clear();
         Flush();
     }
     return HasLive();

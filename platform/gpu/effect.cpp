@@ -3,10 +3,12 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
 #include "platform/gpu/backend.h"
+#include "platform/win/debug_output.h"
 
 namespace gpu {
 namespace {
@@ -199,6 +201,8 @@ public:
                 ParseShader(words);
             else if (key == "parameter")
                 ParseParameter(words, text);
+            else if (key == "variant")
+                ParseVariant(words);
             else if (key == "technique")
                 ParseTechnique(words);
             else if (key == "pass")
@@ -297,6 +301,24 @@ private:
         effect_->parameters_.push_back(std::move(c));
     }
 
+    // "variant <name> = <int>": an int parameter the programs see as the
+    // macro <name>.
+    void ParseVariant(const std::vector<std::string>& words) {
+        if (words.size() != 4 || words[2] != "=") return Error("usage: variant <name> = <integer>");
+        const std::string& name = words[1];
+        if (effect_->Find(name.c_str())) return Error("parameter '" + name + "' is declared twice");
+        char* end = nullptr;
+        const long value = std::strtol(words[3].c_str(), &end, 0);
+        if (words[3].empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+            return Error("bad value '" + words[3] + "'");
+        ShaderConstant c;
+        c.kind = ShaderConstant::Kind::kInt;
+        c.name = name;
+        c.values.assign(1, float(value));
+        effect_->variants_.push_back(effect_->parameters_.size());
+        effect_->parameters_.push_back(std::move(c));
+    }
+
     void ParseTechnique(const std::vector<std::string>& words) {
         if (words.size() != 2) return Error("usage: technique <name>");
         for (const auto& t : effect_->techniques_)
@@ -316,7 +338,7 @@ private:
     void ParsePass(const std::vector<std::string>& words) {
         if (words.size() != 2) return Error("usage: pass <name>");
         if (effect_->techniques_.empty()) return Error("a pass belongs to a technique");
-        effect_->techniques_.back().passes.push_back({words[1], {}, {}, {}, nullptr});
+        effect_->techniques_.back().passes.push_back({words[1], {}, {}, {}, nullptr, {}});
     }
 
     void ParseState(const std::vector<std::string>& words, bool sampler) {
@@ -394,11 +416,67 @@ Hresult Effect::Create(Device* device, const void* data, std::uint32_t size,
     return kOk;
 }
 
+namespace {
+
+// `source` with `defines` put after its "#version" line, which must come
+// first.
+std::string WithDefines(const std::string& source, const std::string& defines) {
+    if (defines.empty()) return source;
+    std::size_t insert = 0;
+    if (source.rfind("#version", 0) == 0) {
+        insert = source.find('\n');
+        insert = insert == std::string::npos ? source.size() : insert + 1;
+    }
+    std::string out = source;
+    out.insert(insert, defines);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> Effect::VariantKey() const {
+    std::vector<std::int32_t> key;
+    key.reserve(variants_.size());
+    for (const std::size_t i : variants_) key.push_back(std::int32_t(parameters_[i].values[0]));
+    return key;
+}
+
+Hresult Effect::CompileVariant(const Pass& pass, const std::vector<std::int32_t>& key,
+                               std::unique_ptr<NativeProgram>* program, std::string* log) {
+    std::string defines;
+    for (std::size_t i = 0; i < variants_.size(); ++i)
+        defines +=
+            "#define " + parameters_[variants_[i]].name + " " + std::to_string(key[i]) + "\n";
+    return device_->backend().CompileProgram(WithDefines(pass.vertex, defines),
+                                             WithDefines(pass.fragment, defines), program, log);
+}
+
+NativeProgram* Effect::ProgramOf(Pass& pass) {
+    if (variants_.empty()) return pass.program.get();
+    std::vector<std::int32_t> key = VariantKey();
+    if (key == loaded_key_) return pass.program.get();
+    auto found = pass.variants.find(key);
+    if (found == pass.variants.end()) {
+        std::unique_ptr<NativeProgram> program;
+        std::string log;
+        if (Failed(CompileVariant(pass, key, &program, &log))) {
+            // The pass draws with the program of the values it loaded with.
+            program.reset();
+            const std::string text =
+                "effect: pass '" + pass.name + "' does not compile for its variant values: " + log;
+            win::OutputDebugText(std::wstring(text.begin(), text.end()));
+        }
+        found = pass.variants.emplace(std::move(key), std::move(program)).first;
+    }
+    return found->second ? found->second.get() : pass.program.get();
+}
+
 Hresult Effect::Compile(std::string* errors, const char* source_name) {
+    loaded_key_ = VariantKey();
     for (Technique& t : techniques_) {
         for (Pass& p : t.passes) {
             std::string log;
-            if (Failed(device_->backend().CompileProgram(p.vertex, p.fragment, &p.program, &log))) {
+            if (Failed(CompileVariant(p, loaded_key_, &p.program, &log))) {
                 *errors += std::string(source_name && *source_name ? source_name : "effect") +
                            ": error: technique '" + t.name + "' pass '" + p.name + "': " + log;
                 if (errors->empty() || errors->back() != '\n') *errors += "\n";
@@ -536,18 +614,18 @@ Hresult Effect::Begin(std::uint32_t* passes, std::uint32_t flags) {
     return kOk;
 }
 
-void Effect::Apply(const Pass& pass) {
+void Effect::Apply(Pass& pass) {
     for (const StateSetting& s : pass.states) {
         if (s.sampler)
             device_->SetSamplerState(s.index, s.state, s.value);
         else
             device_->SetRenderState(s.state, s.value);
     }
-    device_->SetActiveProgram({pass.program.get(), &parameters_});
+    device_->SetActiveProgram({ProgramOf(pass), &parameters_});
 }
 
 Hresult Effect::BeginPass(std::uint32_t pass) {
-    const Technique& t = techniques_[current_];
+    Technique& t = techniques_[current_];
     if (!begun_ || pass_ >= 0 || pass >= t.passes.size()) return kErrInvalidCall;
     pass_ = std::int32_t(pass);
     Apply(t.passes[pass]);
@@ -556,7 +634,7 @@ Hresult Effect::BeginPass(std::uint32_t pass) {
 
 Hresult Effect::CommitChanges() {
     if (pass_ < 0) return kErrInvalidCall;
-    device_->SetActiveProgram({techniques_[current_].passes[pass_].program.get(), &parameters_});
+    device_->SetActiveProgram({ProgramOf(techniques_[current_].passes[pass_]), &parameters_});
     return kOk;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +74,11 @@ public:
         std::string name;
         std::vector<StateSetting> states;
         std::string vertex, fragment;
+        // The program of the variants' values at load, compiled with the
+        // effect; the others' compiled on first use (null where one failed:
+        // the pass then draws with `program`).
         std::unique_ptr<NativeProgram> program;
+        std::map<std::vector<std::int32_t>, std::unique_ptr<NativeProgram>> variants;
     };
     struct Technique {
         std::string name;
@@ -86,11 +91,22 @@ private:
     Hresult Compile(std::string* errors, const char* source_name);
     ShaderConstant* Find(const char* name);
     const ShaderConstant* Find(const char* name) const;
-    void Apply(const Pass& pass);
+    void Apply(Pass& pass);
+    // The values of the variant parameters, in the order declared.
+    std::vector<std::int32_t> VariantKey() const;
+    // The pass's program for the variants' current values.
+    NativeProgram* ProgramOf(Pass& pass);
+    Hresult CompileVariant(const Pass& pass, const std::vector<std::int32_t>& key,
+                           std::unique_ptr<NativeProgram>* program, std::string* log);
 
     Ref<Device> device_;
     std::vector<Technique> techniques_;
     std::vector<ShaderConstant> parameters_;
+    // Indices into parameters_ of the "variant" parameters: ints the
+    // programs see as macros, so that a program leaves out the code its
+    // values switch off. Each set of values has programs of its own.
+    std::vector<std::size_t> variants_;
+    std::vector<std::int32_t> loaded_key_;
     std::vector<Ref<BaseTexture>> texture_refs_;
     std::size_t current_ = 0;
     bool begun_ = false;

@@ -16,8 +16,13 @@
 //   7 WaterUnderMap  water: both, by the viewing angle
 // Effect programs replace the fixed stages, so the fog colour, the alpha
 // test and whether lighting is on come as parameters as well; unlit, a
-// subset shows its picture and vertex colours as they are.
+// subset shows its picture and vertex colours as they are. "LightTypes"
+// holds a bit for each light type the lights have (1 << type: 2 point, 4
+// spot, 8 directional); the programs are compiled for its value, and leave
+// out the code of the types it lacks, which a CPU renderer would otherwise
+// run for every pixel.
 effect 1
+variant LightTypes = 14
 parameter int MapKind = 0
 parameter float4x4 mWV
 parameter float4x4 mP
@@ -143,21 +148,23 @@ vec3 Shade(vec3 n, vec3 eye, out vec3 specular) {
         int type = floatBitsToInt(Word(b));
         vec3 to_light;
         float attenuation = 1.0;
-        if (type == 3) {
+        if ((LightTypes & 8) != 0 && type == 3) {
             to_light = -normalize(Triple(b + 16));
-        } else if (type == 1 || type == 2) {
+        } else if ((LightTypes & 6) != 0 && (type == 1 || type == 2)) {
             vec3 d = Triple(b + 13) - v_position;
             float distance = length(d);
             to_light = d / max(distance, 1e-6);
             attenuation = 1.0 / max(Word(b + 21) + Word(b + 22) * distance +
                                     Word(b + 23) * distance * distance, 1e-6);
-            if (type == 2) attenuation *= SpotFactor(b, to_light, distance);
+            if ((LightTypes & 4) != 0 && type == 2)
+                attenuation *= SpotFactor(b, to_light, distance);
         } else {
             continue;
         }
         float lambert = max(dot(n, to_light), 0.0);
         // Directional lights shade by theta and add phi (white when unlit).
-        float weight = type == 3 ? Word(b + 24) * lambert + Word(b + 25) : lambert;
+        float weight = (LightTypes & 8) != 0 && type == 3 ? Word(b + 24) * lambert + Word(b + 25)
+                                                          : lambert;
         lit += (Triple(b + 1) * weight * Material[0].rgb + Triple(b + 9) * Material[1].rgb) *
                attenuation;
         if (Power > 0.0 && lambert > 0.0) {

@@ -1,10 +1,12 @@
 // The billboard manager's batches on the recording device: 256 quads a draw,
-// a flush at every change of texture or depth test, nothing for billboards
+// a flush at every change of texture or depth test (billboards of a kind
+// gathered where the blend hides their order), nothing for billboards
 // behind the camera, and the states it sets and gives back.
 #include "effect/engine/vertex_mgr.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "effect/tests/effect_fixture.h"
@@ -69,6 +71,66 @@ TEST_F(VertexMgrTest, EveryChangeOfTextureOrDepthTestFlushes) {
     ASSERT_EQ(draws.size(), 4u);
     EXPECT_EQ(draws[0].state.render[gpu::kRsZEnable], 1u);
     EXPECT_EQ(draws[3].state.render[gpu::kRsZEnable], 0u);
+}
+
+TEST_F(VertexMgrTest, UnderAnAddingBlendBillboardsOfAKindJoinTheFirstOfTheirKind) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> states;
+        std::vector<std::uint32_t> counts;
+    };
+    using gpu::kBlendInvSrcAlpha, gpu::kBlendOne, gpu::kBlendSrcAlpha;
+    const std::pair<std::uint32_t, std::uint32_t> adding[] = {{gpu::kRsAlphaBlendEnable, 1},
+                                                              {gpu::kRsSrcBlend, kBlendSrcAlpha},
+                                                              {gpu::kRsDestBlend, kBlendOne},
+                                                              {gpu::kRsZWriteEnable, 0}};
+    const auto with = [&](std::vector<std::pair<std::uint32_t, std::uint32_t>> more) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> states(std::begin(adding),
+                                                                    std::end(adding));
+        states.insert(states.end(), more.begin(), more.end());
+        return states;
+    };
+    // a, b, a, then two a without depth test: the order shows unless each
+    // billboard only adds to the target and writes no depth or stencil.
+    const std::vector<std::uint32_t> in_slot_order{4, 4, 4, 8}, gathered{8, 4, 8};
+    const Case cases[] = {
+        {"adding", with({}), gathered},
+        {"adding, the alpha too",
+         with({{gpu::kRsSeparateAlphaBlendEnable, 1},
+               {gpu::kRsSrcBlendAlpha, gpu::kBlendZero},
+               {gpu::kRsDestBlendAlpha, kBlendOne}}),
+         gathered},
+        {"blending off", with({{gpu::kRsAlphaBlendEnable, 0}}), in_slot_order},
+        {"over", with({{gpu::kRsDestBlend, kBlendInvSrcAlpha}}), in_slot_order},
+        {"subtracting", with({{gpu::kRsBlendOp, gpu::kBlendOpRevSubtract}}), in_slot_order},
+        {"reading the target", with({{gpu::kRsSrcBlend, gpu::kBlendDestColor}}), in_slot_order},
+        {"writing depth", with({{gpu::kRsZWriteEnable, 1}}), in_slot_order},
+        {"stencil", with({{gpu::kRsStencilEnable, 1}}), in_slot_order},
+        {"alpha over",
+         with({{gpu::kRsSeparateAlphaBlendEnable, 1}, {gpu::kRsDestBlendAlpha, kBlendInvSrcAlpha}}),
+         in_slot_order},
+    };
+    const gpu::Ref<D3DTexture> a(new D3DTexture), b(new D3DTexture);
+    Add(1, a.Get());
+    Add(1, b.Get());
+    Add(1, a.Get());
+    Add(1, a.Get(), /*zEnable=*/0);
+    Add(1, a.Get(), /*zEnable=*/0);
+    gpu::Device* device = d3d_app->device;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
+        for (const auto& [state, value] : c.states) {
+            std::uint32_t was = 0;
+            device->GetRenderState(state, &was);
+            kept.emplace_back(state, was);
+            device->SetRenderState(state, value);
+        }
+        RunAndDraw();
+        EXPECT_EQ(DrawnVertexCounts(), c.counts);
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            device->SetRenderState(it->first, it->second);
+    }
 }
 
 TEST_F(VertexMgrTest, BillboardsBehindTheCameraTakeNoRoom) {

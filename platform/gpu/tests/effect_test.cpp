@@ -87,6 +87,10 @@ TEST_F(EffectTest, ErrorsNameTheLine) {
         {"effect 1\ntechnique T\npass P\nvertex <<END\nvoid main(){}\n",
          "tint.fx(4): error: no closing 'END'"},
         {"effect 1\nparameter half x\n", "tint.fx(2): error: unknown parameter type 'half'"},
+        {"effect 1\nvariant Kind\n", "tint.fx(2): error: usage: variant <name> = <integer>"},
+        {"effect 1\nvariant Kind = 1.5\n", "tint.fx(2): error: bad value '1.5'"},
+        {"effect 1\nparameter int Kind\nvariant Kind = 1\n",
+         "tint.fx(3): error: parameter 'Kind' is declared twice"},
     };
     for (const Case& c : cases) {
         std::string errors;

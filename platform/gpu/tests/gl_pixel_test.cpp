@@ -527,5 +527,77 @@ TEST_F(GlPixelTest, EffectDrawsInOnePassEachUseTheParametersCommittedForThem) {
     EXPECT_EQ(Pixel(15, 15), 0xFFFF0000u);
 }
 
+// A pass whose fragment program is compiled for the value of "Shade": red
+// for 1, green for 2, blue otherwise.
+constexpr char kVariantEffect[] = R"(effect 1
+variant Shade = 0
+technique Shaded
+pass P0
+state AlphaBlendEnable false
+vertex <<END
+#version 330 core
+void main() { gl_Position = SolvenkClip(vec4(a_position.xyz, 1.0)); }
+END
+fragment <<END
+#version 330 core
+out vec4 colour;
+void main() {
+#if Shade == 1
+    colour = vec4(1.0, 0.0, 0.0, 1.0);
+#elif Shade == 2
+    colour = vec4(0.0, 1.0, 0.0, 1.0);
+#else
+    colour = vec4(0.0, 0.0, 1.0, 1.0);
+#endif
+}
+END
+)";
+
+TEST_F(GlPixelTest, AVariantValueDrawsWithTheProgramCompiledForIt) {
+    Ref<Effect> effect;
+    std::string errors;
+    ASSERT_EQ(
+        Effect::Create(device_.Get(), kVariantEffect, std::uint32_t(sizeof kVariantEffect - 1),
+                       "variant.fx", 0, effect.Put(), &errors),
+        kOk)
+        << errors;
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kFvfXyz);
+    const auto draw_with = [&](std::int32_t shade) {
+        EXPECT_EQ(effect->SetInt("Shade", shade), kOk);
+        device_->BeginScene();
+        std::uint32_t passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, kClipQuad,
+                                           sizeof(ClipVertex)),
+                  kOk);
+        effect->EndPass();
+        effect->End();
+        device_->EndScene();
+        return Pixel(8, 8);
+    };
+    // Back to a value drawn before, its program is the one kept from then;
+    // and the value the effect loaded with draws as at first.
+    const struct {
+        std::int32_t shade;
+        Color pixel;
+    } cases[] = {{1, 0xFFFF0000u}, {2, 0xFF00FF00u}, {1, 0xFFFF0000u}, {0, 0xFF0000FFu}};
+    for (const auto& c : cases) EXPECT_EQ(draw_with(c.shade), c.pixel) << "Shade " << c.shade;
+
+    // Changed inside a pass, the value takes effect at the commit.
+    device_->BeginScene();
+    std::uint32_t passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    effect->SetInt("Shade", 2);
+    effect->CommitChanges();
+    device_->DrawPrimitiveUP(PrimitiveType::kTriangleStrip, 2, kClipQuad, sizeof(ClipVertex));
+    effect->EndPass();
+    effect->End();
+    device_->EndScene();
+    EXPECT_EQ(Pixel(8, 8), 0xFF00FF00u);
+}
+
 }  // namespace
 }  // namespace gpu
