@@ -2,6 +2,7 @@
 #include "data/master_tables.h"
 
 #include "data/deviltry.h"
+#include "data/held_record.h"
 #include "data/image_records.h"
 #include "data/param_store.h"
 
@@ -115,6 +116,19 @@ growinf_t growinf_by_id(std::int32_t id) {
 }
 captureinf_t captureinf_by_key(std::int32_t key) {
     return capture_table().find(key);
+}
+
+std::shared_ptr<const void> table_hold(const unitinf_t& record) {
+    return unit_table().hold_of(record.bytes());
+}
+std::shared_ptr<const void> table_hold(const skillinf_t& record) {
+    return skill_table().hold_of(record.bytes());
+}
+std::shared_ptr<const void> table_hold(const passiveinf_t& record) {
+    return passive_table().hold_of(record.bytes());
+}
+std::shared_ptr<const void> table_hold(const conditioninf_t& record) {
+    return condition_table().hold_of(record.bytes());
 }
 
 void unload_master_tables() {
