@@ -67,6 +67,9 @@ public:
     // Merges partial stacks of identified ordinary items of one kind into
     // the earliest ones, removing emptied stacks.
     void consolidate();
+    // Tells the section and the cached item views that items() was changed
+    // from outside (reordered).
+    void mark_changed() { changed(); }
 
 private:
     void changed();

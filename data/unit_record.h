@@ -18,6 +18,10 @@ public:
     static constexpr record_field_t kFigureId{"figure_id", 4, field_kind_t::u32};
     // Items: 0x21xxxxxx, 0x21FFFFFF for none (the record's own id then serves
     // as the model); the battle logic reads it as the unit's group.
+    // Items: the packed price word in place of the figure: its low 21 bits
+    // (signed) are the price in money in tens, its upper 11 bits (signed)
+    // the price in the other currencies.
+    static constexpr record_field_t kPriceWord{"price_word", 4, field_kind_t::u32};
     static constexpr record_field_t kModelId{"model_id", 8, field_kind_t::u32};
     // 1 unit; 3, 4, 5 and 12 trap or zone; 6 to 11 item (7, 8, 9 equipment);
     // anything else a plain floor object.
@@ -27,7 +31,9 @@ public:
     // The same four bytes are read two ways: the battle reads a 32-bit
     // subtype (a trap's trigger type, an equipment type for records 10, 20
     // and 30); the camp reads the first byte as flags, whose bits 0 to 4
-    // choose the icon of the first equipment row.
+    // choose the icon of the first equipment row. Items of kinds 6, 10 and
+    // 11 read the word as their sub-kind: 5 a one-time ware, 7 the storage
+    // expansion.
     static constexpr record_field_t kSubtype{"subtype", 20, field_kind_t::i32};
     static constexpr record_field_t kIconFlags{"icon_flags", 20, field_kind_t::u8};
     // Kind-7 items and their wearers: the equipment type, the mask that an
@@ -42,6 +48,10 @@ public:
     // A unit's time for one grid step, in frames of 1/30 s; 0 leaves the
     // pace to the presentation.
     static constexpr record_field_t kMoveTime{"move_time", 36, field_kind_t::i32};
+    // Items of kinds 6, 10 and 11, in place of the trap number: the bits of
+    // "ivalue" 17 a one-time ware sets when bought (the storage expansion's
+    // is rewritten by the shop).
+    static constexpr record_field_t kWareMask{"ware_mask", 32, field_kind_t::u32};
     // A unit's growth record id; a trap's turn count.
     static constexpr record_field_t kGrowId{"grow_id", 40, field_kind_t::i32};
     static constexpr record_field_t kBaseStat{"base_stat", 44, field_kind_t::f32, 4, 4};
@@ -61,10 +71,10 @@ public:
     static constexpr record_field_t kFlags74{"flags74", 74, field_kind_t::u8};
 
     static constexpr const record_field_t* kFields[] = {
-        &kId,        &kFigureId,  &kModelId,   &kKind,    &kSize,          &kSubtype,
-        &kIconFlags, &kEquipType, &kQuantity,  &kTrapNo,  &kValetMinLevel, &kMoveTime,
-        &kGrowId,    &kBaseStat,  &kListOrder, &kFlags68, &kFlags69,       &kFlags70,
-        &kFlags71,   &kFlags72,   &kFlags73,   &kFlags74, &kExp,           &kExpHalvings};
+        &kId,        &kFigureId, &kModelId,     &kKind,          &kSize,     &kSubtype, &kIconFlags,
+        &kEquipType, &kQuantity, &kTrapNo,      &kValetMinLevel, &kMoveTime, &kGrowId,  &kBaseStat,
+        &kListOrder, &kFlags68,  &kFlags69,     &kFlags70,       &kFlags71,  &kFlags72, &kFlags73,
+        &kFlags74,   &kExp,      &kExpHalvings, &kPriceWord,     &kWareMask};
 
     std::int32_t id() const { return get<kId>(); }
     std::uint32_t figure_id() const { return get<kFigureId>(); }
@@ -78,6 +88,8 @@ public:
     std::int32_t trap_no() const { return get<kTrapNo>(); }
     std::int8_t valet_min_level() const { return get<kValetMinLevel>(); }
     std::int32_t move_time() const { return get<kMoveTime>(); }
+    std::uint32_t price_word() const { return get<kPriceWord>(); }
+    std::uint32_t ware_mask() const { return get<kWareMask>(); }
     std::int32_t grow_id() const { return get<kGrowId>(); }
     // Stat `index` (0 to 3).
     float base_stat(std::uint32_t index) const { return get<kBaseStat>(index); }

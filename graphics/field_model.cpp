@@ -180,7 +180,8 @@ gpu::Hresult CModel::PrepareFrame(ObjectFrame* frame, FieldLoadRecord* record) {
         SkinMeshContainerNow(c);
         gpu::Vector3 low, high;
         if (mesh != nullptr &&
-            gpu::Succeeded(ComputeMeshBounds(mesh, &low, &high, &d3d_app->world)))
+            gpu::Succeeded(ComputeMeshBounds(mesh, &low, &high,
+                                             d3d_app != nullptr ? &d3d_app->world : nullptr)))
             Grow(object->bounds->minimum, object->bounds->maximum, low, high);
         for (std::uint32_t i = 0; i < c->subset_materials.size(); ++i) {
             SMeshMaterial& r = c->subset_materials[i];

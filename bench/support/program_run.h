@@ -16,6 +16,7 @@
 
 #include "app/frame_function.h"
 #include "app/main/startup_wiring.h"
+#include "app/main/tests/loop_body_steps.h"
 #include "app/main_window.h"
 #include "app/settings_values.h"
 #include "app/startup.h"
@@ -32,7 +33,7 @@
 
 // The program's steps, each timed into `times` (milliseconds by step name),
 // with the message loop replaced by a body.
-class TimedProgramSteps final : public app::startup_steps_i {
+class TimedProgramSteps final : public solvenk::testing::loop_body_steps_t {
 public:
     using Times = std::map<std::string, double>;
 
@@ -57,118 +58,94 @@ private:
 
 public:
     TimedProgramSteps(app::startup_steps_i& program, std::function<void()> body, Times& times)
-        : program_(program), body_(std::move(body)), times_(times) {}
+        : loop_body_steps_t(program, std::move(body)), times_(times) {}
 
     bool claim_single_instance() override {
-        return Timed("claim_single_instance", [&] { return program_.claim_single_instance(); });
+        return Timed("claim_single_instance",
+                     [&] { return loop_body_steps_t::claim_single_instance(); });
     }
     void init_path_tables() override {
-        Timed("init_path_tables", [&] { program_.init_path_tables(); });
+        Timed("init_path_tables", [&] { loop_body_steps_t::init_path_tables(); });
     }
     int emergency_dialog() override {
-        return Timed("emergency_dialog", [&] { return program_.emergency_dialog(); });
+        return Timed("emergency_dialog", [&] { return loop_body_steps_t::emergency_dialog(); });
     }
     void start_fresh_log() override {
-        Timed("start_fresh_log", [&] { program_.start_fresh_log(); });
+        Timed("start_fresh_log", [&] { loop_body_steps_t::start_fresh_log(); });
     }
     void mount_packs() override {
-        Timed("mount_packs", [&] { program_.mount_packs(); });
+        Timed("mount_packs", [&] { loop_body_steps_t::mount_packs(); });
     }
     void compute_screen_size() override {
-        Timed("compute_screen_size", [&] { program_.compute_screen_size(); });
+        Timed("compute_screen_size", [&] { loop_body_steps_t::compute_screen_size(); });
     }
     void environment_report() override {
-        Timed("environment_report", [&] { program_.environment_report(); });
+        Timed("environment_report", [&] { loop_body_steps_t::environment_report(); });
     }
     void log_header() override {
-        Timed("log_header", [&] { program_.log_header(); });
+        Timed("log_header", [&] { loop_body_steps_t::log_header(); });
     }
     bool nine_on_twelve_available() override {
         return Timed("nine_on_twelve_available",
-                     [&] { return program_.nine_on_twelve_available(); });
+                     [&] { return loop_body_steps_t::nine_on_twelve_available(); });
     }
     bool load_direct3d(bool use_9on12) override {
-        return Timed("load_direct3d", [&] { return program_.load_direct3d(use_9on12); });
+        return Timed("load_direct3d", [&] { return loop_body_steps_t::load_direct3d(use_9on12); });
     }
     void read_settings() override {
-        Timed("read_settings", [&] { program_.read_settings(); });
-    }
-    int message_box(const char* caption, const char* text, win::Uint style) override {
-        return program_.message_box(caption, text, style);
+        Timed("read_settings", [&] { loop_body_steps_t::read_settings(); });
     }
     void read_user_account() override {
-        Timed("read_user_account", [&] { program_.read_user_account(); });
+        Timed("read_user_account", [&] { loop_body_steps_t::read_user_account(); });
     }
     bool check_for_update() override {
-        return Timed("check_for_update", [&] { return program_.check_for_update(); });
+        return Timed("check_for_update", [&] { return loop_body_steps_t::check_for_update(); });
     }
     int launcher() override {
-        return Timed("launcher", [&] { return program_.launcher(); });
+        return Timed("launcher", [&] { return loop_body_steps_t::launcher(); });
     }
     void wait_for_packs() override {
-        Timed("wait_for_packs", [&] { program_.wait_for_packs(); });
+        Timed("wait_for_packs", [&] { loop_body_steps_t::wait_for_packs(); });
     }
     std::uint32_t cursor_table_bytes() override {
-        return Timed("cursor_table_bytes", [&] { return program_.cursor_table_bytes(); });
+        return Timed("cursor_table_bytes", [&] { return loop_body_steps_t::cursor_table_bytes(); });
     }
     void set_cursor_image(std::int32_t image) override {
-        Timed("set_cursor_image", [&] { program_.set_cursor_image(image); });
+        Timed("set_cursor_image", [&] { loop_body_steps_t::set_cursor_image(image); });
     }
     void load_message_font() override {
-        Timed("load_message_font", [&] { program_.load_message_font(); });
+        Timed("load_message_font", [&] { loop_body_steps_t::load_message_font(); });
     }
     bool create_main_window() override {
-        return Timed("create_main_window", [&] { return program_.create_main_window(); });
+        return Timed("create_main_window", [&] { return loop_body_steps_t::create_main_window(); });
     }
     void apply_screen_mode() override {
-        Timed("apply_screen_mode", [&] { program_.apply_screen_mode(); });
+        Timed("apply_screen_mode", [&] { loop_body_steps_t::apply_screen_mode(); });
     }
     void start_sound() override {
-        Timed("start_sound", [&] { program_.start_sound(); });
+        Timed("start_sound", [&] { loop_body_steps_t::start_sound(); });
     }
     bool create_device() override {
-        return Timed("create_device", [&] { return program_.create_device(); });
+        return Timed("create_device", [&] { return loop_body_steps_t::create_device(); });
     }
     void start_input() override {
-        Timed("start_input", [&] { program_.start_input(); });
+        Timed("start_input", [&] { loop_body_steps_t::start_input(); });
     }
     bool start_gdiplus() override {
-        return Timed("start_gdiplus", [&] { return program_.start_gdiplus(); });
+        return Timed("start_gdiplus", [&] { return loop_body_steps_t::start_gdiplus(); });
     }
     void place_full_screen_window() override {
-        Timed("place_full_screen_window", [&] { program_.place_full_screen_window(); });
+        Timed("place_full_screen_window", [&] { loop_body_steps_t::place_full_screen_window(); });
     }
     void prepare_scenario() override {
-        Timed("prepare_scenario", [&] { program_.prepare_scenario(); });
+        Timed("prepare_scenario", [&] { loop_body_steps_t::prepare_scenario(); });
     }
     void start_entry_script() override {
-        Timed("start_entry_script", [&] { program_.start_entry_script(); });
-        started_ = true;
+        Timed("start_entry_script", [&] { loop_body_steps_t::start_entry_script(); });
     }
-    // The loop's normal end records the clean end, as the message loop does.
-    int run_loop() override {
-        body_();
-        write_registry_dword(0, L"main", "SafetyQuit");
-        return 0;
-    }
-    void reset_scenario() override { program_.reset_scenario(); }
-    void close_script_state() override { program_.close_script_state(); }
-    void set_quitting() override { program_.set_quitting(); }
-    void release_cursor() override { program_.release_cursor(); }
-    void release_fonts() override { program_.release_fonts(); }
-    void shutdown_gdiplus() override { program_.shutdown_gdiplus(); }
-    void raw_input_off() override { program_.raw_input_off(); }
-    void release_direct3d() override { program_.release_direct3d(); }
-    void release_sound() override { program_.release_sound(); }
-
-    // Whether start-up came as far as the entry script.
-    bool started() const { return started_; }
 
 private:
-    app::startup_steps_i& program_;
-    std::function<void()> body_;
     Times& times_;
-    bool started_ = false;
 };
 
 // One run of the program with `body` in place of the loop, on the sample

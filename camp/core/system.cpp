@@ -8,6 +8,7 @@
 #include "camp/facilities/facilitator.h"
 #include "camp/io/camp_io.h"
 #include "camp/nodes/node.h"
+#include "camp/viewers/status_viewer.h"
 #include "core/process.h"
 #include "effect/engine/effect_list.h"
 #include "ui/menu_widget.h"
@@ -58,6 +59,7 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<io_t> 
     }
 
     own(std::make_shared<sysmenu_care_t>());
+    if (status_viewer) status_viewer->refresh();
     if (facility_raw != nullptr) facility_raw->open_first_menu(*this);
     start();
 }

@@ -18,6 +18,7 @@ class balloon_viewer_t;
 class money_viewer_t;
 class facilitator_t;
 class on_switch_player_t;
+class status_viewer_t;
 
 // A base without operations or fields that the camp's own classes name.
 class pre_system_t {};
@@ -54,7 +55,7 @@ public:
     io_t* io_raw = nullptr;
     facilitator_t* facility_raw = nullptr;
     // What the facility supplied (empty where it supplies none).
-    std::shared_ptr<const void> status_viewer;
+    std::shared_ptr<status_viewer_t> status_viewer;
     std::shared_ptr<money_viewer_t> money_viewer;
     std::shared_ptr<balloon_viewer_t> balloon_viewer;
     std::vector<std::weak_ptr<on_switch_player_t>> switch_player_listeners;

@@ -6,6 +6,7 @@
 #include "camp/menus/command_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
+#include "camp/viewers/status_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
 #include "script/script_variables.h"
@@ -37,9 +38,12 @@ constexpr std::int32_t kRecords = command_menu_t::kRecords;
 
 }  // namespace
 
-// The status viewer is not built yet: every facility supplies none.
-std::shared_ptr<const void> facilitator_t::make_status_viewer(system_t&) {
+std::shared_ptr<status_viewer_t> facilitator_t::make_status_viewer(system_t&) {
     return nullptr;
+}
+
+std::shared_ptr<status_viewer_t> command_facilitator_t::make_status_viewer(system_t& system) {
+    return pre_shared::make<status_viewer_t>(system);
 }
 
 std::shared_ptr<money_viewer_t> facilitator_t::make_money_viewer(system_t&) {
@@ -56,6 +60,10 @@ std::shared_ptr<money_viewer_t> dynamic_money_facilitator_t::make_money_viewer(s
 
 std::shared_ptr<money_viewer_t> static_youkon_facilitator_t::make_money_viewer(system_t& system) {
     return pre_shared::make<static_youkon_viewer_t>(system);
+}
+
+std::shared_ptr<money_viewer_t> dynamic_youkon_facilitator_t::make_money_viewer(system_t& system) {
+    return pre_shared::make<dynamic_youkon_viewer_t>(system, money_viewer_t::kMoney);
 }
 
 std::shared_ptr<balloon_viewer_t> facilitator_t::make_balloon_viewer(system_t& system) {

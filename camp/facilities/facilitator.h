@@ -22,6 +22,7 @@ class system_t;
 class io_t;
 class balloon_viewer_t;
 class money_viewer_t;
+class status_viewer_t;
 
 class facilitator_t {
 public:
@@ -32,7 +33,7 @@ public:
     facilitator_t& operator=(const facilitator_t&) = delete;
 
     // The viewers the camp shows (empty where the facility has none).
-    virtual std::shared_ptr<const void> make_status_viewer(system_t& system);
+    virtual std::shared_ptr<status_viewer_t> make_status_viewer(system_t& system);
     virtual std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system);
     virtual std::shared_ptr<balloon_viewer_t> make_balloon_viewer(system_t& system);
     // Opens the facility's first menu; buzzes when it cannot be made.
@@ -60,6 +61,7 @@ public:
     // Floor items and floor objects lying at the player's feet.
     using floor_lists_t = std::pair<std::vector<data::item_t>, std::vector<const void*>>;
 
+    std::shared_ptr<status_viewer_t> make_status_viewer(system_t& system) override;
     void open_first_menu(system_t& system) override;
     // The facility's commands in display order.
     virtual std::vector<command_row_t> list_commands(io_t& io) = 0;
@@ -89,10 +91,10 @@ public:
     using command_facilitator_t::command_facilitator_t;
     std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
 };
-// The live youkon viewer is not built yet: it supplies no money viewer.
 class dynamic_youkon_facilitator_t : public command_facilitator_t {
 public:
     using command_facilitator_t::command_facilitator_t;
+    std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system) override;
 };
 
 // The camp proper.

@@ -9,6 +9,9 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/lists/buy_menu.h"
+#include "camp/lists/itemlike_menu.h"
+#include "camp/lists/sell_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_io.h"
 #include "data/text_table.h"
@@ -102,11 +105,21 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
 }
 
-// The screens behind the commands (the item lists, shops, storage, skill
-// and growth lists, the floor-object, configuration and record menus) are
-// not built yet: each counts as a screen that could not be made.
-bool command_menu_t::open_screen(std::int32_t) {
-    return false;
+// The shop's lists open here; the screens behind the other commands (the
+// belongings, refinement, storage, skill and growth lists, the
+// floor-object, configuration and record menus) are not built yet: each
+// counts as a screen that could not be made.
+bool command_menu_t::open_screen(std::int32_t code) {
+    switch (code) {
+        case kShopSells:
+            return make_itemlike_menu(*this, std::make_unique<sell_plugin_t>(*system, 0));
+        case kShopSellsForOther:
+            return make_itemlike_menu(*this, std::make_unique<sell_plugin_t>(*system, 2));
+        case kShopBuys:
+            return make_itemlike_menu(*this, std::make_unique<buy_plugin_t>(*system));
+        default:
+            return false;
+    }
 }
 
 void command_menu_t::refuse(std::int32_t code) {

@@ -24,6 +24,9 @@ public:
     static constexpr std::int32_t kSave = 39;
     static constexpr std::int32_t kLeaveDungeon = 40;
     static constexpr std::int32_t kClose = 41;
+    static constexpr std::int32_t kShopSells = 43;
+    static constexpr std::int32_t kShopBuys = 44;
+    static constexpr std::int32_t kShopSellsForOther = 51;
     static constexpr std::int32_t kConfiguration = 67;
     static constexpr std::int32_t kRecords = 73;
     // Colours of enabled rows; a disabled row is grey whatever it was given.

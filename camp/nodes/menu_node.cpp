@@ -128,8 +128,7 @@ menu_node_t::menu_ptr menu_node_t::make_menu(std::int32_t look, position_t posit
     const bool y_given = position.y != kDefault;
     // A given place is the menu's top-left corner; a default one centres it.
     menu_ptr made = std::make_shared<menu_t>(
-        /*input_priority=*/0, look, /*two_columns=*/false,
-        x_given ? static_cast<float>(position.x) : kNaN,
+        /*input_priority=*/0, look, two_columns, x_given ? static_cast<float>(position.x) : kNaN,
         y_given ? static_cast<float>(position.y) : kNaN,
         width < 0 ? kNaN : static_cast<float>(width), rows, x_given ? -1 : 0, y_given ? -1 : 0);
     menu = made;

@@ -106,6 +106,8 @@ public:
     virtual pager_i* pager() { return nullptr; }
 
     bool listener_pending = true;
+    // Whether make_menu makes a widget with a second (right-hand) column.
+    bool two_columns = false;
     menu_ptr menu;
     position_restorer_t::store_t saved = position_restorer_t::store_t::empty();
     captions_t captions;

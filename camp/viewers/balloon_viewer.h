@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "camp/viewers/base_viewer.h"
 #include "core/advance_info.h"
 #include "core/basic_string.h"
+#include "data/item.h"
+#include "data/save_record.h"
+#include "data/skill_record.h"
 
 class D3DFont_UserIcon;
 
@@ -111,6 +115,53 @@ public:
     void add_under_line(const handle_t& handle, std::int32_t row, float width, double x1,
                         double x2);
 
+    // The entry builders: each opens a content, fills it and hands back
+    // its handle. A caption: the text of a command or option code and its
+    // help (variant 1) below it.
+    handle_t make_caption(std::int32_t code);
+    handle_t make_text_entry(const text_t& heading, const text_t& body, bool heading_outlined,
+                             bool body_outlined);
+    // A belongings command row applied to an item: the command's texts,
+    // then what the command does with that kind of item.
+    handle_t make_command_entry(std::int32_t code, const data::item_t& item);
+    // An item with an optional previewed change of its modifier and an
+    // optional footer text (0: none).
+    handle_t make_item_entry(const data::item_t& item, std::int32_t change, std::int32_t footer);
+    // A valet's page. youkon.values (null: none) are changes to the
+    // valet's youkon values, index (1 to 3, 4 none) and change the single
+    // change being previewed; with given set the values replace them.
+    struct youkon_arg_t {
+        const std::int32_t* values = nullptr;
+        std::int32_t index = 4;
+        std::int32_t change = 0;
+        bool given = false;
+    };
+    struct youriki_arg_t {
+        std::int32_t rank_change = 0;
+        std::int32_t point_change = 0;
+        bool present = false;
+    };
+    // kind: the block under-lined: 1 level, 2 youkon, 3 youriki, 0 none.
+    handle_t make_valet_entry(std::int32_t valet, std::int32_t level_change, bool level_preview,
+                              const data::shortcut_entry_t* note_key, bool figure,
+                              const youkon_arg_t& youkon, const youriki_arg_t& youriki,
+                              std::int32_t kind);
+    handle_t show_valet(std::int32_t valet, std::int32_t kind);
+    handle_t show_valet_plain(std::int32_t valet);
+    handle_t show_valet_noted(std::int32_t valet, const data::shortcut_entry_t& note_key);
+    handle_t show_valet_levels(std::int32_t valet, std::int32_t level_change, std::int32_t kind);
+    handle_t show_valet_rank(std::int32_t valet, std::int32_t rank_change, std::int32_t kind);
+    handle_t show_valet_youkon_change(std::int32_t valet, const std::int32_t* changes,
+                                      std::int32_t index, std::int32_t change);
+    handle_t show_valet_youkon_values(std::int32_t valet, const std::int32_t* values,
+                                      std::int32_t kind);
+    // A skill, with the shortcut key of its row; record may be null.
+    handle_t make_skill_entry(std::int32_t skill, const data::shortcut_entry_t& key,
+                              const info::skillinf_t& record);
+    // The shortcut slots holding key ("1, 3, 0"), in text 134; empty when
+    // none holds it or the player is not the one who keeps shortcuts.
+    text_t shortcut_note(const data::shortcut_entry_t& key) const;
+
     void advance(const advance_info_t& info) override;
 
     widget::balloon_box_t& box() const { return *box_; }
@@ -128,6 +179,10 @@ private:
     std::int32_t add_text(const handle_t& handle, std::int32_t row, const text_t& text, bool split,
                           bool outlined, std::int32_t align, double x);
     void recompute_target_alpha();
+    std::int32_t add_item_effect_rows(const handle_t& content, const data::item_t& item,
+                                      std::int32_t change);
+    void add_graded_item(const handle_t& content, double x, const std::string& name,
+                         std::pair<float, float> now, std::pair<float, float> after);
     void drop_expired_contents();
 
     std::weak_ptr<const void> show_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camp/core/system.h"
+#include "camp/viewers/viewer_texts.h"
 #include "data/currency_items.h"
 #include "data/data_io.h"
 #include "data/script_vars.h"
@@ -30,12 +31,6 @@ std::int32_t g_preview_serial = 0;
 
 std::string text_of(std::int32_t id) {
     return data::text_table().get(0, id).c_str();
-}
-
-std::string printed(const char* format, auto... values) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
 }
 
 // "[rrggbb]" with the colour's eight digits, as the viewer writes them.
@@ -174,6 +169,114 @@ void dynamic_money_viewer_t::advance(const advance_info_t& info) {
         previews.pop_back();
     }
     refresh();
+}
+
+}  // namespace vessik::camp
+
+namespace vessik::camp {
+namespace {
+
+// The youkon cells beside the money: a spacer, the label and the value.
+constexpr std::size_t kSpacerCell = 2;
+constexpr std::size_t kYoukonLabelCell = 3;
+constexpr std::size_t kYoukonValueCell = 4;
+constexpr std::int32_t kYoukonWidth = 40;
+
+template <typename T>
+void drop_expired_ends(std::deque<std::weak_ptr<T>>& list) {
+    while (!list.empty() && list.front().expired()) list.pop_front();
+    while (!list.empty() && list.back().expired()) list.pop_back();
+}
+
+template <typename T>
+std::shared_ptr<T> newest_live(const std::deque<std::weak_ptr<T>>& list) {
+    for (const auto& entry : list)
+        if (auto live = entry.lock()) return live;
+    return nullptr;
+}
+
+}  // namespace
+
+dynamic_youkon_viewer_t::dynamic_youkon_viewer_t(const std::shared_ptr<base_viewer_t>& self,
+                                                 system_t& system, std::int32_t kind)
+    : dynamic_money_viewer_t(self, system, kind, /*refresh_now=*/false) {
+    for (auto& [line, cells] : lines) {
+        cells.push_back({"", 0, 1});
+        cells.push_back({"", 0, -1});
+        cells.push_back({});
+    }
+    refresh();
+}
+
+dynamic_youkon_viewer_t::target_t dynamic_youkon_viewer_t::show_target(target_t target,
+                                                                       bool refresh_now) {
+    drop_expired_ends(targets);
+    targets.push_front(target);
+    if (refresh_now) refresh();
+    return target;
+}
+
+std::shared_ptr<dynamic_youkon_viewer_t::youkon_preview_t>
+dynamic_youkon_viewer_t::push_youkon_preview(std::shared_ptr<youkon_preview_t> record) {
+    drop_expired_ends(youkon_previews);
+    youkon_previews.push_front(record);
+    show_target(record->target, false);
+    refresh();
+    return record;
+}
+
+std::shared_ptr<dynamic_youkon_viewer_t::youkon_preview_t>
+dynamic_youkon_viewer_t::preview_party_youkon(std::int32_t change) {
+    return push_youkon_preview(std::make_shared<youkon_preview_t>(
+        youkon_preview_t{change, std::make_shared<std::int32_t>(kPartyTarget)}));
+}
+
+void dynamic_youkon_viewer_t::build_lines() {
+    const std::shared_ptr<std::int32_t> target = newest_live(targets);
+    for (auto& [line, cells] : lines) cells[kYoukonValueCell].text.clear();
+    if (!target || *target == 0) {
+        has_preview = has_target = false;
+        dynamic_money_viewer_t::build_lines();
+        for (auto& [line, cells] : lines)
+            for (const std::size_t cell : {kSpacerCell, kYoukonLabelCell, kYoukonValueCell})
+                cells[cell].width = 0;
+        return;
+    }
+    has_target = true;
+    shown_target = target;
+    dynamic_money_viewer_t::build_lines();
+    const bool party = *target == kPartyTarget;
+    const std::int32_t base = party ? data::ivalue_at(kYoukonVar) : 0;
+    const std::int32_t label_width = party ? kLabelWidth : 0;
+    lines[0][kYoukonLabelCell].text = party ? text_of(kYoukonText) : "";
+    lines[0][kYoukonValueCell].text = printed("%d", base);
+
+    std::shared_ptr<youkon_preview_t> shown;
+    for (const auto& entry : youkon_previews)
+        if (auto live = entry.lock(); live && live->target && *live->target == *target) {
+            shown = std::move(live);
+            break;
+        }
+    has_preview = shown != nullptr;
+    if (shown) {
+        shown_preview = shown;
+        lines[1][kYoukonValueCell].text =
+            tagged(change_colour(shown->change), std::abs(shown->change));
+        lines[2][kYoukonValueCell].text = tagged(kResultColour, base + shown->change);
+    }
+    for (auto& [line, cells] : lines) {
+        cells[kYoukonValueCell].width = kYoukonWidth;
+        cells[kYoukonValueCell].alignment = 1;
+        cells[kSpacerCell].width = kYoukonWidth;
+        cells[kYoukonLabelCell].width = label_width;
+    }
+}
+
+void dynamic_youkon_viewer_t::advance(const advance_info_t& info) {
+    dynamic_money_viewer_t::advance(info);
+    if (!info.advancing) return;
+    if ((has_preview && shown_preview.expired()) || (has_target && shown_target.expired()))
+        refresh();
 }
 
 }  // namespace vessik::camp

@@ -76,6 +76,38 @@ public:
     std::deque<std::weak_ptr<preview_t>> previews;
 };
 
+// Money and youkon with live previews of both (the barn's). A youkon
+// preview shows beside the amount of its target: -2 the party's pool.
+class dynamic_youkon_viewer_t : public dynamic_money_viewer_t {
+public:
+    // The holder of a target's id.
+    using target_t = std::shared_ptr<std::int32_t>;
+    struct youkon_preview_t {
+        std::int32_t change = 0;
+        target_t target;
+    };
+    static constexpr std::int32_t kPartyTarget = -2;
+
+    dynamic_youkon_viewer_t(const std::shared_ptr<base_viewer_t>& self, system_t& system,
+                            std::int32_t kind);
+
+    // The holder becomes the shown target.
+    target_t show_target(target_t target, bool refresh_now);
+    std::shared_ptr<youkon_preview_t> push_youkon_preview(std::shared_ptr<youkon_preview_t> record);
+    // A change of the party's own youkon; shown while the record lives.
+    std::shared_ptr<youkon_preview_t> preview_party_youkon(std::int32_t change);
+
+    void build_lines() override;
+    void advance(const advance_info_t& info) override;
+
+    std::deque<std::weak_ptr<youkon_preview_t>> youkon_previews;  // newest first
+    std::deque<std::weak_ptr<std::int32_t>> targets;              // newest first
+    bool has_preview = false;
+    std::weak_ptr<youkon_preview_t> shown_preview;
+    bool has_target = false;
+    std::weak_ptr<std::int32_t> shown_target;
+};
+
 // The colour tags of a previewed change and of the amount after it.
 inline constexpr std::uint32_t kGainColour = 0xff6ab5ffu;
 inline constexpr std::uint32_t kLossColour = 0xffff796au;

@@ -1174,4 +1174,12 @@ bool ToolkitTextCutForTesting(Hwnd control) {
            pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
 }
 
+std::string ToolkitShownTextForTesting(Hwnd control) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr) return {};
+    GtkWidget* label = widget->input;
+    if (GTK_IS_BIN(label)) label = gtk_bin_get_child(GTK_BIN(label));
+    return GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label)) : std::string();
+}
+
 }  // namespace win

@@ -101,5 +101,8 @@ bool ToolkitControlPlaceForTesting(Hwnd control, Rect* place);
 // Whether the text of `control` (a static text, a button's or check box's
 // label) is cut short because its place does not hold it.
 bool ToolkitTextCutForTesting(Hwnd control);
+// The text (UTF-8) that the label of `control` shows, without the mark of
+// its mnemonic; empty when it shows no label.
+std::string ToolkitShownTextForTesting(Hwnd control);
 
 }  // namespace win

@@ -219,6 +219,9 @@ void save_load_menu_t::build(const menu2::GridT* cell) {
         tabs.AddItem(menu2::CMenu2Item(0, kTabTexts[tab], kWhite, any::CAny::Int64(tab)));
     }
     tabs.SetCurrentColumn(0);
+    // The labels in a font that the 24-unit strip holds whole; the menu's
+    // own font is taller than the strip.
+    tabs.SetFont(menu2::MakeFont(static_cast<std::int32_t>(std::lround(18 * scale_)), 1, false));
     const float tab_width = (grid_width - kFirstGap * scale_) / static_cast<float>(page_count_);
     tabs.SetFixedCellSize(tab_width, std::trunc(kTabStrip * scale_ + 0.5f));
     // The strip has room for the pages this menu can show.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,30 +174,116 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
     // pop-up as well.
     const Geometry full = GeometryOf(screen);
     PointerTo(full.width / 2, full.height / 2);
-    // The window system hands its window the keyboard a moment after the
-    // server does, dropping keys until then: Alt is pressed again while no
-    // pop-up shows. Only then, since a second Alt closes a pop-up that a
-    // loaded machine is still drawing.
+    // Alt is pressed again only while no pop-up shows, since a second Alt
+    // closes a pop-up that a loaded machine is still drawing.
     const std::vector<std::string> before = AllWindows();
     std::string popup;
-    int polls_without_popup = 0;
-    const bool drawn = NewWindowDrawn(before, popup, [&] {
-        if (polls_without_popup++ % 40 == 0) XDo("key Alt_L");
-    });
+    RepeatedPress alt("Alt_L");
+    const bool drawn = NewWindowDrawn(before, popup, alt);
     ASSERT_FALSE(popup.empty()) << "Alt alone opened no pop-up";
     EXPECT_TRUE(drawn) << "a blank pop-up";
     const solvenk::testing::ScreenPicture picture = solvenk::testing::GrabScreen();
     solvenk::testing::SaveTestPng(
         picture.pixels.data(), picture.width, picture.height,
         GetParam() ? "full_screen_popup_managed.png" : "full_screen_popup.png");
-    XDo("key Escape");
+    RepeatedPress escape("Escape");
     EXPECT_TRUE(WaitUntil([&] {
         const std::vector<std::string> now = AllWindows();
-        return std::find(now.begin(), now.end(), popup) == now.end();
+        if (std::find(now.begin(), now.end(), popup) == now.end()) return true;
+        escape();
+        return false;
     })) << "the pop-up stayed";
 }
 
+// How many of two grabs' pixels differ clearly (in any channel by more than
+// 48), of one size.
+std::size_t ClearlyDifferent(const solvenk::testing::ScreenPicture& a,
+                             const solvenk::testing::ScreenPicture& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255)) > 48) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+// Alt+Enter twice: full screen and back, with and without a window manager.
+// The window shows the game as it did before, inside its top level at the
+// window's own scale, read from the screen: the title's picture (where only
+// its fireflies drift) differs from the first grab in few pixels.
+class DesktopFullScreenRoundTripTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictureAsBefore) {
+    if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    std::optional<solvenk::testing::WindowManager> manager;
+    if (!ManagedAsAsked(GetParam(), manager))
+        GTEST_SKIP() << "needs openbox for the run with a window manager";
+    if (manager) {
+        ASSERT_TRUE(manager->running()) << "the window manager did not start";
+    }
+    Program program;
+    const std::string game = StartGame(program);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
+    const std::vector<unsigned long> inside =
+        solvenk::testing::ClassedWindowsInside(std::stoul(game));
+    ASSERT_EQ(inside.size(), 1u) << "the game's own window is not in its top level";
+    const std::string screen = std::to_string(inside[0]);
+    // The title drawn in the window, as a person sees it, once it has come
+    // in: two looks in a row differ in few pixels.
+    Geometry at;
+    solvenk::testing::ScreenPicture before;
+    ASSERT_TRUE(WaitUntil([&] {
+        at = GeometryOf(screen);
+        const solvenk::testing::ScreenPicture earlier = std::move(before);
+        before = solvenk::testing::GrabScreen(at.x, at.y, at.width, at.height);
+        const std::set<std::uint32_t> colours(before.pixels.begin(), before.pixels.end());
+        return at.width > 0 && colours.size() > 64 &&
+               earlier.pixels.size() == before.pixels.size() &&
+               ClearlyDifferent(earlier, before) < before.pixels.size() / 100;
+    })) << "the title is not drawn";
+    // The pointer off the window and away from the top edge, where it would
+    // open the full-screen pop-up, which then takes the keys.
+    PointerTo(at.width - 1, at.y + at.height + 20);
+    GameKeys(game, "alt+Return");
+    // Full screen, the window lies at the screen's corner.
+    ASSERT_TRUE(WaitUntil([&] {
+        const Geometry full = GeometryOf(screen);
+        return full.x == 0 && full.y == 0;
+    })) << "the game did not go full screen";
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }));
+    std::size_t changed = 0;
+    solvenk::testing::ScreenPicture after;
+    RepeatedPress alt_return("alt+Return");
+    const bool same = WaitUntil([&] {
+        const Geometry back = GeometryOf(screen);
+        // Alt+Enter again while the game stays full screen.
+        if (back.x == 0 && back.y == 0) alt_return();
+        if (back.width != at.width || back.height != at.height) return false;
+        // Inside its top level again, under the menu bar.
+        const std::vector<unsigned long> held =
+            solvenk::testing::ClassedWindowsInside(std::stoul(game));
+        if (std::find(held.begin(), held.end(), inside[0]) == held.end()) return false;
+        after = solvenk::testing::GrabScreen(back.x, back.y, back.width, back.height);
+        changed = ClearlyDifferent(before, after);
+        return after.pixels.size() == before.pixels.size() && changed < before.pixels.size() / 20;
+    });
+    if (!after.pixels.empty())
+        solvenk::testing::SaveTestPng(
+            after.pixels.data(), after.width, after.height,
+            GetParam() ? "full_screen_back_managed.png" : "full_screen_back.png");
+    EXPECT_TRUE(same) << changed << " of " << before.pixels.size()
+                      << " pixels differ from the picture before full screen";
+}
+
 INSTANTIATE_TEST_SUITE_P(WithoutAWindowManager, DesktopFullScreenTest, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Managed" : "Bare";
+                         });
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, DesktopFullScreenRoundTripTest,
+                         ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Managed" : "Bare";
                          });

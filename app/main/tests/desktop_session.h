@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/main/tests/program_process.h"
@@ -109,6 +110,30 @@ inline void ClickAt(int x, int y, int button = 1) {
     PointerTo(x, y);
     XDo("click " + std::to_string(button));
 }
+
+// Presses `keys` on the first call and again on later calls at doubling
+// intervals (from two seconds): the window system drops keys until it hands
+// the program's window the keyboard, a moment after the server does, so a
+// dropped press is made again, while a press the program is still acting on
+// (slowly, on a loaded machine) is given ever longer before the next one,
+// which could undo it.
+class RepeatedPress {
+public:
+    explicit RepeatedPress(std::string keys) : keys_(std::move(keys)) {}
+
+    void operator()() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_) return;
+        XDo("key " + keys_);
+        next_ = now + interval_;
+        interval_ *= 2;
+    }
+
+private:
+    std::string keys_;
+    std::chrono::steady_clock::time_point next_{};
+    std::chrono::seconds interval_{2};
+};
 
 // Gives `window` the keyboard and sends keys.
 inline void Keys(const std::string& window, const std::string& keys) {

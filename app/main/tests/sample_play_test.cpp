@@ -4,6 +4,7 @@
 // the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "scenario/messages/button_bar.h"
 #include "scenario/player/read_flags.h"
 #include "scenario/player/scenario_host.h"
 #include "scenario/player/system_flags.h"
@@ -26,6 +28,7 @@
 #include "scenario/title/title_flags.h"
 #include "scenario/title/title_menu.h"
 #include "scenario/title/title_screen.h"
+#include "script/script_hooks.h"
 #include "ui/frame_menu.h"
 #include "ui/grid_menu.h"
 
@@ -86,6 +89,40 @@ TEST_F(SamplePlayTest, ASaveOnTheSecondPageKeepsThatPagesText) {
         ASSERT_EQ(ReadSlotThumbnail(0, thumbnail), 0) << LogText();
         EXPECT_NE(thumbnail.text.find("ここは、どこかな。"), std::string::npos) << thumbnail.text;
         EXPECT_EQ(thumbnail.text.find("こんにちは"), std::string::npos) << thumbnail.text;
+    });
+    reset_read_flags_for_testing();
+}
+
+// The page-wait mark of a finished page stands clear of the button bar:
+// hiding it changes the picture, and nothing of it lies on any button.
+TEST_F(SamplePlayTest, ThePageWaitMarkCoversNoButton) {
+    reset_read_flags_for_testing();
+    RunProgram([&] {
+        double at = 20.0;
+        ASSERT_TRUE(StartSampleScene(at)) << LogText();
+        ASSERT_TRUE(PlayToPage(at, 1)) << LogText();
+        const app::captured_picture_t with_mark = FrameAt(at += 1.0 / 30);
+        script_hooks::text_settings().enter_cursor[0] = 0;
+        const app::captured_picture_t without_mark = FrameAt(at += 1.0 / 30);
+        script_hooks::reset_text_settings();
+        ASSERT_EQ(with_mark.pixels.size(), without_mark.pixels.size());
+        std::size_t mark_pixels = 0;
+        for (std::size_t i = 0; i < with_mark.pixels.size(); ++i)
+            mark_pixels += with_mark.pixels[i] != without_mark.pixels[i];
+        EXPECT_GT(mark_pixels, 0u) << "no mark was drawn";
+        for (int button = 0; button < kButtonCount; ++button) {
+            ScreenRect rect;
+            ASSERT_TRUE(GetButtonRect(rect, button, true)) << button;
+            std::size_t covered = 0;
+            for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, with_mark.height); ++y)
+                for (int x = std::max(rect.left, 0); x < std::min(rect.right, with_mark.width);
+                     ++x) {
+                    const std::size_t i =
+                        std::size_t(y) * std::size_t(with_mark.width) + std::size_t(x);
+                    covered += with_mark.pixels[i] != without_mark.pixels[i];
+                }
+            EXPECT_EQ(covered, 0u) << "the mark covers button " << button + 1;
+        }
     });
     reset_read_flags_for_testing();
 }

@@ -133,7 +133,8 @@ TEST_F(CampSystemTest, TheCampInterfaceIsBoundWeakly) {
 
 TEST_F(CampSystemTest, SwitchListenersHearTheNewPlayerAndExpiredOnesGo) {
     ASSERT_TRUE(camp::open_camp(std::make_shared<test_facility_t>(true, false)));
-    EXPECT_EQ(System()->switch_player_listeners.size(), 1u) << "the first menu listens";
+    EXPECT_EQ(System()->switch_player_listeners.size(), 2u)
+        << "the status viewer and the first menu listen";
     struct listener_t : camp::on_switch_player_t {
         void on_switch_player(std::int32_t player) override { heard.push_back(player); }
         std::vector<std::int32_t> heard;
@@ -145,7 +146,7 @@ TEST_F(CampSystemTest, SwitchListenersHearTheNewPlayerAndExpiredOnesGo) {
     gone.reset();
     System()->notify_switch_player(0x01000002);
     EXPECT_EQ(listener->heard, std::vector<std::int32_t>{0x01000002});
-    EXPECT_EQ(System()->switch_player_listeners.size(), 2u);
+    EXPECT_EQ(System()->switch_player_listeners.size(), 3u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "camp/core/camp_process.h"
@@ -99,6 +100,28 @@ TEST_F(MoneyViewerTest, TheCampPostsMoneyAndYoukonOnceAsItsCaption) {
     const std::string text = strip->cells()[0]->text();
     EXPECT_NE(text.find(" 120  "), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 2), " 7") << text;
+}
+
+TEST_F(MoneyViewerTest, TheBarnPreviewsThePartysYoukonBesideTheMoney) {
+    data::set_ivalue(3, 100);
+    data::set_ivalue(4, 20);
+    ASSERT_TRUE(camp::open_barn(std::nullopt));
+    auto& viewer = dynamic_cast<camp::dynamic_youkon_viewer_t&>(*System()->money_viewer);
+    const auto youkon = [&viewer] {
+        std::vector<std::string> cells;
+        for (const auto& [line, row] : viewer.lines) cells.push_back(row[4].text);
+        return cells;
+    };
+    EXPECT_EQ(viewer.lines[0][4].width, 0) << "no target: the youkon cells are hidden";
+
+    auto change = viewer.preview_party_youkon(5);
+    EXPECT_EQ(youkon(), (std::vector<std::string>{"20", "[ff6ab5ff]5", "[ffffc060]25"}));
+    EXPECT_EQ(Values(viewer), (std::vector<std::string>{"100", "", ""}));
+    EXPECT_EQ(viewer.lines[0][4].width, 40);
+    change.reset();
+    Frame();
+    EXPECT_EQ(youkon(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(viewer.lines[0][4].width, 0) << "the target went with its preview";
 }
 
 }  // namespace

@@ -1,0 +1,233 @@
+// The item-like menu.
+#include "camp/lists/itemlike_menu.h"
+
+#include "app/settings_values.h"
+#include "audio_input/sound_by_name.h"
+#include "camp/core/system.h"
+#include "camp/lists/item_order.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "core/input_device.h"
+#include "core/pre_shared.h"
+#include "data/data_io.h"
+#include "data/text_table.h"
+
+namespace vessik::camp {
+namespace {
+
+using widget::menu::menu_t;
+
+constexpr std::int32_t kLook = 20;
+constexpr std::int32_t kListStyle = 1;
+constexpr std::uint32_t kHeaderColour = 0xFF00FFFFu;
+constexpr std::int32_t kHeaderFlags = 0x1A;
+constexpr std::uint32_t kRowColour = 0xFFFFFFFFu;
+constexpr std::int32_t kFixedRowFlags = 0x200;
+constexpr std::uint32_t kEmptyColour = 0xFFA0A0A0u;
+constexpr std::int32_t kEmptyFlags = 0x202;
+constexpr std::int32_t kEmptyFlagsWithClose = 0x20A;
+constexpr int kVkLShift = 0xA0;
+constexpr int kVkRShift = 0xA1;
+
+bool shift_held() {
+    const core::input_device_i& input = core::input_device();
+    return ((input.key_state(kVkLShift, false) | input.key_state(kVkRShift, false)) & 0x80) != 0;
+}
+
+std::string fixed_text(std::int32_t id) {
+    return data::text_table().get(0, id).c_str();
+}
+
+}  // namespace
+
+itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, system_t& system,
+                                 const path_t& parent_path,
+                                 std::unique_ptr<itemlike_plugin_t> plugin,
+                                 decide_handler_t decide_handler)
+    : menu_node_t(self, system, parent_path),
+      plugin_(std::move(plugin)),
+      decide_handler_(std::move(decide_handler)) {
+    two_columns = true;
+    if (plugin_->shows_balloon() && system.balloon_viewer) {
+        if (plugin_->balloon_with_bokeh()) {
+            auto shown = std::make_shared<
+                std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>>(
+                system.balloon_viewer->show(), system.balloon_viewer->sheer_and_bokeh(0));
+            balloon_handle_ = shown;
+        } else {
+            balloon_handle_ = system.balloon_viewer->show();
+        }
+    }
+    if (organizable_t* list = organizable()) cannot_organise_ = list->cannot_organise();
+    if (auto* pages = dynamic_cast<paged_item_plugin_t*>(plugin_.get())) pages->owner = self;
+    plugin_->place(&position_);
+    build();
+}
+
+itemlike_menu_t::~itemlike_menu_t() {
+    balloon_handle_.reset();
+}
+
+void itemlike_menu_t::organise_now() {
+    organizable_t* list = organizable();
+    if (list == nullptr || list->target_list() == nullptr) return;
+    list->organise();
+}
+
+void itemlike_menu_t::build() {
+    // Whether the organise row shows, or the list is organised right away.
+    const std::int32_t mode = settings_values().BtlSortMode;
+    organizable_t* list = organizable();
+    bool offered = true;
+    if (shift_held()) {
+        offered = true;
+    } else if (mode == 0) {
+        offered = false;
+    } else if (mode == 1) {
+        offered = !io->in_battle();
+    } else if (mode == 3) {
+        const std::int32_t policy = plugin_->organise_policy();
+        const bool organises = policy == 2 || (policy == 0 && !cannot_organise_);
+        if (organises && list != nullptr && list->target_list() != nullptr) {
+            list->organise();
+            offered = false;
+        }
+    }
+    organise_row_ = offered && !cannot_organise_ && list != nullptr;
+    plugin_->set_extra_row(organise_row_);
+    header_ = !plugin_->header_left().empty() || !plugin_->header_right().empty();
+    const std::int32_t rows = plugin_->visible_rows() + (header_ ? 1 : 0);
+    menu = make_menu(
+        kLook, position_, rows, plugin_->menu_width(), kListStyle,
+        [this](menu_t& widget, position_restorer_t::store_t& store) { fill(widget, store); });
+    if (menu) {
+        const std::weak_ptr<node_t> weak = weak_self();
+        const auto page = [weak](std::int32_t direction) {
+            return [weak, direction](const inputter::state_t& state, menu_t::item_t*,
+                                     const any::CAny*, bool repeating, bool) {
+                auto node = std::static_pointer_cast<itemlike_menu_t>(weak.lock());
+                if (!node || !node->request_page(direction, repeating)) return false;
+                state.consume();
+                return true;
+            };
+        };
+        menu->on_page_left = page(-1);
+        menu->on_page_right = page(+1);
+    }
+}
+
+void itemlike_menu_t::fill(menu_t& widget, position_restorer_t::store_t& store) {
+    if (keep_cursor_) store.row = kDefault;
+    keep_cursor_ = false;
+    const std::string title = plugin_->title();
+    const std::string title_right = plugin_->title_right();
+    if (!title.empty() || !title_right.empty())
+        widget.add_heading(title_right.empty() ? title : title + "  " + title_right, kHeaderColour);
+    const auto add_header = [&] {
+        if (header_)
+            widget.add_item(
+                menu_t::item_t(kHeaderFlags, plugin_->header_left(), kHeaderColour, {}),
+                menu_t::item_t(kHeaderFlags, plugin_->header_right(), kHeaderColour, {}), {});
+    };
+    add_header();
+    if (organise_row_)
+        widget.add_text_item(2, plugin_->row_prefix() + fixed_text(kOrganiseRow),
+                             any::CAny::Int64(kOrganiseRow), kRowColour, kFixedRowFlags);
+    const std::int32_t before = widget.row_count();
+    plugin_->build_rows(widget, *this);
+    const bool close_row = plugin_->has_close_row() && !io->in_battle();
+    if (widget.row_count() == before) {
+        std::string text = fixed_text(plugin_->empty_text_id());
+        if (close_row) text = plugin_->row_prefix() + text;
+        widget.add_text_item(2, text, any::CAny::Int64(kEmptyRow), kEmptyColour,
+                             close_row ? kEmptyFlagsWithClose : kEmptyFlags);
+    }
+    if (plugin_->has_close_row()) {
+        if (close_row)
+            widget.add_text_item(2, plugin_->row_prefix() + fixed_text(kCloseRow),
+                                 any::CAny::Int64(kCloseRow), kRowColour, kFixedRowFlags);
+        else
+            widget.add_close_button(any::CAny::Int64(kCloseRow));
+    }
+    std::int32_t first = plugin_->initial_row();
+    if (first == -1 && organise_row_) first = before - 1;
+    if (first >= 0 && widget.pending_cursor_row == menu_t::kNoRow)
+        widget.pending_cursor_row = first;
+    if (auto* pages = dynamic_cast<paged_item_plugin_t*>(plugin_.get()))
+        pages->update_arrows(widget);
+}
+
+bool itemlike_menu_t::request_page(std::int32_t direction, bool repeat) {
+    if (!plugin_->paged() || plugin_->page_count() <= 1) return false;
+    return plugin_->turn_page(direction, repeat);
+}
+
+std::int32_t itemlike_menu_t::map_cursor(menu_node_t&, bool last, std::int32_t row) {
+    return plugin_->map_cursor(*this, last, row);
+}
+
+void itemlike_menu_t::finish(std::int32_t result, const inputter::state_t& state) {
+    if (result >= result::kClose) {
+        const std::int32_t replaced = plugin_->after_decide(state);
+        if (replaced != -2) result = replaced;
+    }
+    apply_result(result, state);
+}
+
+void itemlike_menu_t::cancel(const inputter::state_t& state, bool) {
+    PlaySoundByName("se002");
+    state.consume();
+    const std::int32_t replaced = plugin_->after_decide(state);
+    apply_result(replaced == -2 ? result::kClose : replaced, state);
+}
+
+void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
+                             const inputter::state_t& state, bool pointer) {
+    if (!decide_handler_ || payload == nullptr) return;
+    if (payload->kind() == any::CAny::kInt64) {
+        const std::int64_t value = payload->AsInt64();
+        if (value == kCloseRow || value == kEmptyRow) {
+            cancel(state, pointer);
+        } else if (value == kOrganiseRow) {
+            organizable_t* list = organizable();
+            if (list != nullptr && list->target_list() != nullptr) {
+                PlaySoundByName("se001");
+                list->organise();
+                rebuild();
+                apply_result(result::kStay, state);
+            } else {
+                PlaySoundByName("se003");
+            }
+        }
+        return;
+    }
+    const row_payload_t* row = row_of(payload);
+    if (row == nullptr || item == nullptr) return;
+    if (!row->second) {
+        PlaySoundByName("se003");
+        return;
+    }
+    // The row may go with a rebuild its decide starts: hold it.
+    const std::shared_ptr<const itemlike_data_t> keep = row->first;
+    const std::shared_ptr<node_t> alive = weak_self().lock();
+    finish(decide_handler_(*this, *item, *keep, state, pointer), state);
+}
+
+void itemlike_menu_t::row_captions(const any::CAny* payload, captions_t& captions) {
+    if (const row_payload_t* row = row_of(payload)) {
+        row->first->focus(captions);
+        return;
+    }
+    // Text rows explain themselves in the balloon once the balloon entries
+    // of texts are there.
+}
+
+bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin) {
+    const auto standard = [](itemlike_menu_t& menu, menu_t::item_t& item,
+                             const itemlike_data_t& row, const inputter::state_t& input,
+                             bool pointer) { return row.decide(menu, item, input, pointer); };
+    const auto made =
+        pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin), standard);
+    return made && made->menu;
+}
+
+}  // namespace vessik::camp

@@ -1,0 +1,134 @@
+// Trade rows, the trade list and the quantity submenu.
+#include "camp/lists/trade_menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "audio_input/sound_by_name.h"
+#include "camp/core/system.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/money_viewer.h"
+#include "core/input_device.h"
+#include "core/rounding.h"
+#include "data/data_io.h"
+#include "data/text_table.h"
+
+namespace vessik::camp {
+namespace {
+
+using widget::menu::menu_t;
+
+constexpr std::int32_t kListY = 133;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::int32_t kMessageFlags = 2;
+constexpr int kVkLControl = 0xA2;
+constexpr int kVkRControl = 0xA3;
+// How far left of the list's right edge the submenu opens.
+constexpr std::int32_t kAnchorInset = 7;
+
+bool quantity_offered_flag = false;
+
+bool control_held() {
+    const core::input_device_i& input = core::input_device();
+    return ((input.key_state(kVkLControl, false) | input.key_state(kVkRControl, false)) & 0x80) !=
+           0;
+}
+
+std::string text_of(std::int32_t id) {
+    return data::text_table().get(0, id).c_str();
+}
+
+}  // namespace
+
+bool quantity_offered() {
+    return quantity_offered_flag;
+}
+void set_quantity_offered(bool offered) {
+    quantity_offered_flag = offered;
+}
+void reset_quantity_offered_for_testing() {
+    quantity_offered_flag = false;
+}
+
+void trade_row_t::show_info(focus_list_t& focus, std::int32_t mode) const {
+    if (system->money_viewer && price != 0) focus.push_back(system->money_viewer->preview(price));
+    item_data_t::show_info(focus, mode);
+}
+
+void trade_row_t::show_quantity_info(focus_list_t& focus, std::int32_t n) const {
+    if (system->money_viewer && price != 0)
+        focus.push_back(system->money_viewer->preview(price * n));
+    item_data_t::show_info(focus, status_mode());
+}
+
+std::int32_t trade_plugin_t::visible_rows() {
+    return rows(system->io_raw != nullptr && system->io_raw->in_battle());
+}
+
+void trade_plugin_t::place(menu_node_t::position_t* position) {
+    const double x = (1280 - menu_width()) * 0.5 - 50;
+    position->x = static_cast<std::int32_t>(round_half_even_double(x));
+    position->y = kListY;
+}
+
+trade_submenu_t::trade_submenu_t(const std::shared_ptr<trade_submenu_t>& self, system_t& system,
+                                 const path_t& parent_path, std::unique_ptr<trade_row_t> row,
+                                 position_t anchor)
+    : menu_node_t(self, system, parent_path), row(std::move(row)), anchor(anchor) {
+    set_quantity_offered(false);
+}
+
+void trade_submenu_t::fill_quantity_rows(menu_t& menu, std::int32_t maximum,
+                                         std::int32_t format_text, std::int32_t confirmation_text) {
+    if (maximum == 1 && confirmation_text != 0) {
+        menu.add_text_item(2, text_of(confirmation_text), any::CAny::Int64(1), kWhite, 0);
+    } else {
+        const std::string format = text_of(format_text);
+        for (std::int32_t n = maximum; n >= 1; --n) {
+            char text[256];
+            std::snprintf(text, sizeof text, format.c_str(), n);
+            menu.add_text_item(2, text, any::CAny::Int64(n), kWhite, 0);
+        }
+    }
+    menu.add_text_item(2, text_of(kCancelText), any::CAny::Bool(true), kWhite, 0);
+    const bool single = maximum == 1 && confirmation_text != 0;
+    menu.pending_cursor_row = control_held() || single ? 0 : maximum - 1;
+}
+
+void trade_submenu_t::fill_message_row(menu_t& menu, std::int32_t text) {
+    menu.add_text_item(2, text_of(text), {}, kWhite, kMessageFlags);
+}
+
+void trade_submenu_t::row_captions(const any::CAny* payload, captions_t& captions) {
+    if (payload == nullptr || payload->kind() == any::CAny::kEmpty) return;
+    if (payload->kind() == any::CAny::kBool) {
+        if (system->money_viewer) captions.push_back(system->money_viewer->preview(0));
+        return;
+    }
+    if (!system->money_viewer) return;
+    const std::int64_t n = payload->kind() == any::CAny::kInt64 ? payload->AsInt64() : 0;
+    row->show_quantity_info(captions, static_cast<std::int32_t>(std::max<std::int64_t>(1, n)));
+}
+
+std::int32_t open_trade_submenu(
+    itemlike_menu_t& list, menu_t::item_t& item,
+    const std::function<std::shared_ptr<trade_submenu_t>(menu_node_t::position_t)>& make) {
+    const position_restorer_t::store_t layout = menu_layout(list, list.menu.get());
+    menu_node_t::position_t anchor;
+    if (list.menu) {
+        anchor.x = list.position().x + list.plugin().menu_width() - kAnchorInset;
+        anchor.y = list.position().y + (list.menu->visible_row() + 1) * list.menu->row_height();
+    }
+    const std::shared_ptr<trade_submenu_t> made = make(anchor);
+    if (!made || !made->menu) {
+        PlaySoundByName("se003");
+        return result::kNothing;
+    }
+    list.saved = layout;
+    item.SetMarkedColour();
+    PlaySoundByName(quantity_offered() ? "se001" : "se003");
+    return result::kStay;
+}
+
+}  // namespace vessik::camp

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "camp/core/camp_process.h"
+#include "camp/tests/viewers/viewer_fixture.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "data/data_store.h"
+#include "data/master_tables.h"
+#include "data/script_vars.h"
+
+namespace camp_testing {
+namespace {
+
+using namespace vessik;
+using camp::balloon_viewer_t;
+
+constexpr std::int32_t kSword = 0x02000100;
+constexpr std::int32_t kCharm = 0x02000200;
+constexpr std::int32_t kHerb = 0x02000300;
+
+class BalloonEntriesTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        WriteTexts(R"json({"0": {"-5": ["neg", "neg help"], "85": ["Use", "Use it"],
+                             "134": " (%s)", "135": " <%s>", "203": "%d(%d)%s%d",
+                             "204": "%s%d[](%d%+d)%s%+d[]", "205": "Atk ", "208": " up",
+                             "214": "* ", "215": ", ", "285": "S0", "90": "footer"},
+                      "1": {"33554688": ["Sword", "A blade"], "33554944": "Charm",
+                            "33555200": ["Herb", "Heals"], "268435457": "Slash",
+                            "318767105": "Gift"},
+                      "3": {"0": "Y0", "1": "Y1", "2": "Y2"}})json");
+        // A sword that writes +3 to stat 0 (slot 0: present, flat, stat 0,
+        // amount 3), a charm and a herb of kind 11.
+        WriteTable("btUnit",
+                   "record\nid 33554688\nkind 7\ngrow_id 8\nbase_stat[1] 3\nflags68 1\n"
+                   "record\nid 33554944\nkind 7\nflags68 1\n"
+                   "record\nid 33555200\nkind 11\nflags68 1\n");
+        ASSERT_TRUE(camp::open_camp(std::make_shared<test_facility_t>(true, false)));
+    }
+    balloon_viewer_t& Viewer() { return *System()->balloon_viewer; }
+
+    // Each text part as "row,x:text".
+    static std::vector<std::string> Parts(const balloon_viewer_t::handle_t& handle) {
+        std::vector<std::string> parts;
+        for (const auto& part : handle.content->parts)
+            if (auto* text = dynamic_cast<const balloon_viewer_t::text_part_t*>(part.get()))
+                parts.push_back(std::to_string(text->row) + "," + std::to_string(int(text->x)) +
+                                ":" + text->text.c_str());
+        return parts;
+    }
+    static data::item_t Item(std::int32_t id, std::uint32_t flags, std::int32_t modifier = 0) {
+        data::item_t item;
+        item.id = id;
+        item.master = info::find_unitinf(id).bytes();
+        item.flags = flags;
+        item.extra = static_cast<std::uint32_t>(modifier);
+        return item;
+    }
+};
+
+TEST_F(BalloonEntriesTest, ACaptionShowsTheTextsOfItsCodeEvenANegativeOne) {
+    EXPECT_EQ(Parts(Viewer().make_caption(-5)),
+              (std::vector<std::string>{"1,0:neg", "5,0:neg help"}));
+}
+
+TEST_F(BalloonEntriesTest, AnUnidentifiedItemShowsItsLabelAndTheFooterAlone) {
+    const data::item_t sword = Item(kSword, 0x01 | 0x08);
+    const auto entry = Viewer().make_item_entry(sword, 0, 90);
+    const auto parts = Parts(entry);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].substr(0, 4), "1,0:");
+    EXPECT_EQ(parts[0].find(" <"), std::string::npos) << "no second label";
+    EXPECT_EQ(parts[1], "17,2:footer");
+    EXPECT_EQ(Parts(Viewer().make_item_entry(sword, 0, 0)).size(), 1u);
+}
+
+TEST_F(BalloonEntriesTest, AWeaponShowsItsModifierAndAPreviewedChangeInBlue) {
+    const data::item_t sword = Item(kSword, 0x01 | 0x10, -2);
+    const auto plain = Parts(Viewer().make_item_entry(sword, 0, 0));
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(plain[1], "5,2:A blade");
+    EXPECT_EQ(plain[2].substr(0, 9), "13,2:Atk ");
+    EXPECT_NE(plain[2].find(")-2S0+3 "), std::string::npos) << plain[2];
+
+    const auto raised = Parts(Viewer().make_item_entry(sword, 1, 0));
+    ASSERT_EQ(raised.size(), 3u);
+    EXPECT_NE(raised[2].find("[3f7fff]"), std::string::npos) << raised[2];
+    EXPECT_NE(raised[2].find("[3f7fff]+1[]"), std::string::npos) << raised[2];
+}
+
+TEST_F(BalloonEntriesTest, EqualRaisesOfTheThreeYoukonTargetsReadAsOne) {
+    WriteTable("btPassive",
+               "record\nid 33554688\nkind 5\nparam[0] 0\nparam[1] 1\namount[1] 0.1\n"
+               "record\nid 33554688\nkind 5\nparam[0] 1\nparam[1] 1\namount[1] 0.1\n"
+               "record\nid 33554688\nkind 5\nparam[0] 2\nparam[1] 1\namount[1] 0.1\n");
+    const auto parts = Parts(Viewer().make_item_entry(Item(kSword, 0x01 | 0x10), 0, 0));
+    ASSERT_GE(parts.size(), 3u);
+    EXPECT_NE(parts[2].find("S0+3 Y0Y1Y2 up+10% "), std::string::npos) << parts[2];
+}
+
+TEST_F(BalloonEntriesTest, ACommandEntryAddsNothingForAKindWithoutEffects) {
+    EXPECT_EQ(Parts(Viewer().make_command_entry(85, Item(kHerb, 0x10))),
+              (std::vector<std::string>{"1,0:Use", "5,0:Use it"}));
+}
+
+TEST_F(BalloonEntriesTest, ShortcutNotesNameTheSlotsButNotForGiftSkills) {
+    data::set_ivalue(0, 10);
+    data::shortcut_section()[1] = {0x10000001, 0};
+    data::shortcut_section()[9] = {0x10000001, 0};
+    data::shortcut_section()[2] = {0x13000001, 0};
+    EXPECT_EQ(Parts(Viewer().make_skill_entry(0x10000001, {0x10000001, 0}, {}))[0],
+              "1,0:Slash (2, 0)");
+    EXPECT_EQ(Parts(Viewer().make_skill_entry(0x13000001, {0x13000001, 0}, {}))[0], "1,0:Gift");
+    data::set_ivalue(0, 11);
+    EXPECT_EQ(Parts(Viewer().make_skill_entry(0x10000001, {0x10000001, 0}, {}))[0], "1,0:Slash")
+        << "only the player who keeps the shortcuts has notes";
+}
+
+}  // namespace
+}  // namespace camp_testing
