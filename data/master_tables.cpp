@@ -2,6 +2,7 @@
 #include "data/master_tables.h"
 
 #include "data/deviltry.h"
+#include "data/game_mode.h"
 #include "data/held_record.h"
 #include "data/image_records.h"
 #include "data/param_store.h"
@@ -164,6 +165,8 @@ void unload_master_tables() {
                              &image_table(),
                              &charcode_table()};
     for (fld_t* table : tables) fld_unload(*table);
+    // The cached current difficulty record lies in "btDifficulty".
+    reset_current_difficulty();
 }
 
 }  // namespace info
