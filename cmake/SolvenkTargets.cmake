@@ -19,17 +19,24 @@
 #     every folder, builds that binary.
 #
 #   solvenk_tests(<library> [SUBDIRS <dir>...] [DEPS <dep>...]
-#                 [ENVIRONMENT <VAR=value>...] [COST <seconds>])
+#                 [ENVIRONMENT <VAR=value>...] [COST <seconds>]
+#                 [SHARDS <count> [SHARD_COST <seconds>]])
 #     Builds tests/*_test.cpp of the current folder, and tests/<dir>/*_test.cpp
 #     of each listed sub-folder, into <library>_tests, one
 #     GoogleTest executable registered with CTest. Each test runs with a fresh
 #     SOLVENK_HOME, and with the given environment. Every test object is built
 #     over one precompiled header (GoogleTest and common standard headers).
-#     COST is about how long one of its tests runs: a parallel ctest starts
-#     the costliest tests first, so that a long one does not start last and
-#     hold up the end of the run. ctest learns the real times after one run,
-#     but a clean clone (CI) has none, and without a cost every test counts
-#     the same.
+#     Unit tests run in SHARDS processes (2 unless given), <library>_tests_<i>
+#     in CTest, each running its share of the binary's tests one after the
+#     other: a sanitized binary of several hundred megabytes takes seconds of
+#     CPU to start, far more than most of its tests take to run, and a test
+#     binary passes whole anyway. A binary given a COST instead (the program
+#     tests, each of which runs the game for a minute) has every test in a
+#     process of its own, registered by name. COST and SHARD_COST are about
+#     how long one test or one shard runs: a parallel ctest starts the
+#     costliest first, so that a long one does not start last and hold up the
+#     end of the run. ctest learns the real times after one run, but a clean
+#     clone (CI) has none, and without a cost every test counts the same.
 
 function(solvenk_apply_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
@@ -64,6 +71,9 @@ endfunction()
 # builds (tests/support).
 function(solvenk_apply_test_options target)
   solvenk_apply_options(${target})
+  if(SOLVENK_HAS_NO_PIE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   # Line tables are all a failing test's stack trace needs, and cost a fifth
   # less to compile than full debug information. -Og halves the code
   # generation of the test bodies under the sanitizers and keeps the flow
@@ -138,7 +148,7 @@ function(solvenk_tests library)
   if(NOT SOLVENK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "COST" "SUBDIRS;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;SHARDS;SHARD_COST" "SUBDIRS;DEPS;ENVIRONMENT" ${ARGN})
   solvenk_glob_folders(sources tests *_test.cpp ${ARG_SUBDIRS})
   if(NOT sources)
     return()
@@ -149,18 +159,29 @@ function(solvenk_tests library)
   target_precompile_headers(${target} REUSE_FROM solvenk_testing)
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} solvenk_testing GTest::gtest
                         GTest::gmock)
-  set(properties)
-  if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
   if(ARG_COST)
-    list(APPEND properties COST ${ARG_COST})
-  endif()
-  if(properties)
+    set(properties COST ${ARG_COST})
+    if(ARG_ENVIRONMENT)
+      list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
-  else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    return()
   endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 2)
+  endif()
+  math(EXPR last_shard "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last_shard})
+    set(name ${target}_${shard})
+    add_test(NAME ${name} COMMAND ${target})
+    # Brief output: a failing shard prints its failures, not every test.
+    set(environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard} GTEST_BRIEF=1
+                    ${ARG_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    if(ARG_SHARD_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_SHARD_COST})
+    endif()
+  endforeach()
 endfunction()
 
 function(solvenk_fuzz_target name)
@@ -215,5 +236,8 @@ const std::size_t kFuzzReplayEntryCount = sizeof kFuzzReplayEntries / sizeof kFu
   add_executable(solvenk_fuzz_replay ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp ${table}
                                      ${objects})
   solvenk_apply_options(solvenk_fuzz_replay)
+  if(SOLVENK_HAS_NO_PIE)
+    target_link_options(solvenk_fuzz_replay PRIVATE -no-pie)
+  endif()
   target_link_libraries(solvenk_fuzz_replay PRIVATE ${deps})
 endfunction()

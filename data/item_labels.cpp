@@ -119,6 +119,21 @@ std::wstring item_label_with_count(const item_t& item) {
     return std::wstring(kColourItem) + wide + kColourEnd;
 }
 
+std::string item_description(const item_t& item) {
+    if (!item.is_equipment()) return {};
+    constexpr std::int32_t kMarkDescription = 5;
+    constexpr std::int32_t kFirstAppendDescription = 3;
+    if (item.flags & kItemMark)
+        if (std::string text = text_of(1, item.id, kMarkDescription); !text.empty()) return text;
+    const std::size_t slots = used_slots(item);
+    for (std::size_t k = 0; k < slots; ++k) {
+        if (item.append[k] < 1) continue;
+        std::string text = text_of(1, item.id, item.append[k] + kFirstAppendDescription);
+        if (!text.empty()) return text;
+    }
+    return {};
+}
+
 bool has_append(const item_t& item, std::int32_t append) {
     if (!item.is_equipment()) return false;
     const std::size_t slots = used_slots(item);

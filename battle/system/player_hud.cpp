@@ -32,7 +32,7 @@ void show_player_hud(system_t& system, const std::shared_ptr<unit::player_unit_t
         const std::int32_t max_mp = maxima.mp;
         const bool gained = std::exchange(system.mp_regenerated, false);
 
-        Interface::cockpit_t cockpit;
+        Interface::hud_values_t cockpit;
         cockpit.record_id = player->current_record().id();
         cockpit.level = data::pc_section().level;
         cockpit.hp = current.max_hp;  // the HP within its maximum

@@ -39,7 +39,9 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
       init_flag(init_flag) {
     restart_log_sequence();
     if (lua_State* state = host_state()) lua_gc(state, LUA_GCCOLLECT, 0);
-    interface_ = Interface::make_interface({.advancers = &advancers(), .events = &events_});
+    interface_ = Interface::make_interface(
+        {.advancers = &advancers(), .events = &events_, .scene_3d = &scene_3d_});
+    Interface::keep_load_accelerator(load_accelerators);
     floor_desc.dungeon_kind = dungeon_kind_of(data::ivalue_at(12));
 
     make_seeded_engine(rlocate, seed, 0, 3);

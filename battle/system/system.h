@@ -242,6 +242,9 @@ public:
     // The log a dash writes the cells it runs over to, owned by whoever
     // follows the run; nothing is written while it is expired. Not saved.
     std::weak_ptr<path_log_t> path_log;
+    // Kept for the battle's life, so that the model figures of its actors
+    // share one model reader.
+    std::vector<std::shared_ptr<void>> load_accelerators;
 
 private:
     core::scene_3d_t scene_3d_;

@@ -24,11 +24,6 @@ constexpr std::uint32_t kNoModel = 0x21FFFFFF;
 constexpr std::int32_t kShrinkCondition = 0x24000035;
 constexpr std::int32_t kShrinkKind = 159;
 
-std::uint32_t model_of(const info::unitinf_t& record) {
-    const std::uint32_t model = record.model_id();
-    return model == kNoModel ? static_cast<std::uint32_t>(record.id()) : model;
-}
-
 std::uint32_t byte0(const unit::unit_t& unit) {
     return unit.flags() & 0xFFu;
 }
@@ -85,7 +80,7 @@ namespace logic {
 
 figure_scales_t figure_scales(const unit::unit_t& unit, bool shrunk, bool skip_second) {
     figure_scales_t scales;
-    scales.model_id = model_of(unit.current_record());
+    scales.model_id = static_cast<std::uint32_t>(actor_record_of(unit.current_record()));
     if (shrunk) {
         float least = 0.0f;
         bool found = false;
@@ -104,34 +99,38 @@ figure_scales_t figure_scales(const unit::unit_t& unit, bool shrunk, bool skip_s
 
 }  // namespace logic
 
+std::int32_t actor_record_of(const info::unitinf_t& record) {
+    const std::uint32_t model = record.model_id();
+    return model == kNoModel ? record.id() : static_cast<std::int32_t>(model);
+}
+
 std::shared_ptr<Interface::unit_actor_init_t> unit_actor_init(system_t& system,
                                                               const unit::unit_t& unit) {
     auto init = std::make_shared<Interface::unit_actor_init_t>();
     const info::unitinf_t& record = unit.current_record();
-    init->object_id = unit.id();
-    init->unit = 1;
-    init->party = static_cast<std::uint8_t>(unit.flags() & 1u);
-    init->model_id = model_of(record);
-    init->appearance = appearance_of(unit);
+    init->unit = unit.id();
+    init->is_unit = 1;
+    init->unit_init_flag = static_cast<std::uint8_t>(unit.flags() & 1u);
+    init->record_id = actor_record_of(record);
+    init->kind = appearance_of(unit);
     init->size = record ? record.size() : 1;
-    init->stage_scale = stage_scale(system);
+    init->shadow = stage_scale(system);
     const logic::figure_scales_t scales =
         logic::figure_scales(unit, holds_condition(unit, kShrinkCondition), false);
-    init->second_scale = scales.second;
-    init->first_scale = scales.first;
-    init->object_flag = 0;
-    init->unit_flag = 1;
-    if (init->appearance == 8) {
-        init->aura_kind = 5;
+    init->scale = scales.second;
+    init->alpha = scales.first;
+    init->fades = 0;
+    init->second_creation_flag = 1;
+    if (init->kind == 8) {
+        init->aura.kind = 5;
         const auto [a, b] = unit.actor_factors();
-        init->aura_factors[0] = a;
-        init->aura_factors[1] = b;
+        init->aura.size_factor = a;
+        init->aura.particle_factor = b;
     }
-    init->x = unit.area().x0;
-    init->y = unit.area().y0;
-    init->facing = unit.direction();
-    init->record_flag = static_cast<std::uint8_t>((record.flags70() & 0x08) != 0);
-    init->npc_flag = static_cast<std::uint8_t>(byte1(unit) != 0);
+    init->cell = {unit.area().x0, unit.area().y0};
+    init->direction = unit.direction();
+    init->figure_option = static_cast<std::uint8_t>((record.flags70() & 0x08) != 0);
+    init->unit_flag = static_cast<std::uint8_t>(byte1(unit) != 0);
     return init;
 }
 
@@ -139,14 +138,13 @@ std::shared_ptr<Interface::unit_actor_init_t> lower_actor_init(system_t& system,
                                                                const unit::lower_t& object) {
     auto init = std::make_shared<Interface::unit_actor_init_t>();
     const info::unitinf_t& record = object.current_record();
-    init->object_id = object.id();
-    init->model_id = model_of(record);
-    init->appearance = appearance_of(record);
-    init->stage_scale = stage_scale(system);
-    init->object_flag = static_cast<std::uint8_t>(record.flags71() & 0x01);
-    init->x = object.cell().x;
-    init->y = object.cell().y;
-    init->npc_flag = 1;
+    init->unit = object.id();
+    init->record_id = actor_record_of(record);
+    init->kind = appearance_of(record);
+    init->shadow = stage_scale(system);
+    init->fades = static_cast<std::uint8_t>(record.flags71() & 0x01);
+    init->cell = {object.cell().x, object.cell().y};
+    init->unit_flag = 1;
     return init;
 }
 

@@ -11,6 +11,7 @@
 
 #include "battle/units/unit_object.h"
 #include "core/driver.h"
+#include "interface/actors/unit_actor_init.h"
 #include "interface/commands/interface.h"
 
 namespace vessik::battle {
@@ -37,6 +38,10 @@ struct figure_scales_t {
 figure_scales_t figure_scales(const unit::unit_t& unit, bool shrunk, bool skip_second);
 
 }  // namespace logic
+
+// The btActor record that shows a btUnit record: the record's model id, or
+// its own id when it names no model.
+std::int32_t actor_record_of(const info::unitinf_t& record);
 
 std::shared_ptr<Interface::unit_actor_init_t> unit_actor_init(system_t& system,
                                                               const unit::unit_t& unit);

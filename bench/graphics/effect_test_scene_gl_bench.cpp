@@ -18,17 +18,10 @@
 #include <string>
 #include <vector>
 
-#include <lua.hpp>
-
 #include "app/frame_function.h"
+#include "bench/graphics/effect_test_run.h"
 #include "bench/support/program_run.h"
-#include "core/process.h"
-#include "effect/engine/effect_list.h"
-#include "effect/engine/vertex_mgr.h"
-#include "field/effect_test_scene.h"
 #include "platform/gpu/gl_baseline.h"
-#include "scenario/title/title_screen.h"
-#include "script/lua_script.h"
 
 namespace {
 
@@ -36,47 +29,6 @@ constexpr std::uint32_t kWidth = 1280, kHeight = 720;
 constexpr std::uint32_t kBareQuads = 1000;
 // Frames between two starts of the 200 effects (one second at 30 fps).
 constexpr int kRestartFrames = 30;
-
-bool RunScript(const std::string& chunk) {
-    CLuaScript* host = GetScriptHost();
-    if (host == nullptr) return false;
-    lua_State* L = host->state();
-    const bool ran = luaL_dostring(L, chunk.c_str()) == 0;
-    lua_settop(L, 0);
-    return ran;
-}
-
-bool EffectTestOnTop() {
-    const auto& list = ProcessList();
-    return ombrel::EffTestScene() != nullptr && !list.empty() &&
-           list.back() == ombrel::EffTestProcess();
-}
-
-// The effects a script or the sweep started: every effect but the layers'
-// billboard managers, which the scene keeps.
-std::vector<CEffect*> StartedEffects() {
-    std::vector<CEffect*> started;
-    for (CEffect* effect : g_effects)
-        if (effect != nullptr && dynamic_cast<CVertexMgr*>(effect) == nullptr)
-            started.push_back(effect);
-    return started;
-}
-
-void DeleteStartedEffects() {
-    for (CEffect* effect : StartedEffects()) delete effect;
-}
-
-// Effects 1 to 200 in front of the player, as the effect number sweep
-// starts them; how many started.
-int StartTwoHundred() {
-    int started = 0;
-    for (int number = 1; number <= 200; ++number)
-        started +=
-            RunScript("_EFFTEST_StartEffect(" + std::to_string(number) + ", 0, 3, 0, 1, false)")
-                ? 1
-                : 0;
-    return started;
-}
 
 double Percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
@@ -114,19 +66,8 @@ void BM_EffectTestScene_OpenGl(benchmark::State& state) {
     TimedProgramSteps::Times startup;
     const bool started = RunProgramInProcess(
         [&] {
-            for (int i = 0; i < 60 && title_screen() == nullptr; ++i) frame();
-            if (title_screen() == nullptr || !RunScript("efftest_picked = true ExitTitle()")) {
-                error = "the title did not come up";
-                return;
-            }
-            for (int i = 0; i < 90 && !EffectTestOnTop(); ++i) frame();
-            if (!EffectTestOnTop()) {
-                error = "the effect test did not open";
-                return;
-            }
-            // The scene's own opening effects go; their pieces run out.
-            DeleteStartedEffects();
-            for (int i = 0; i < 90; ++i) frame();
+            error = OpenEffectTest(frame);
+            if (!error.empty()) return;
             bare->DrawFrame(kBareQuads, quad_size);
             int since_start = kRestartFrames;
             for (auto _ : state) {

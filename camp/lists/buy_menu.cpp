@@ -24,7 +24,6 @@ using widget::menu::menu_t;
 constexpr std::int32_t kMoneyLimitConfig = 9;
 constexpr std::int32_t kDefaultMoneyLimit = 99'999'999;
 constexpr std::int32_t kLook = 25;
-constexpr std::int32_t kStyle = 0;
 
 const data::item_t* entry_at(data::item_list_t& list, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= list.items().size()) return nullptr;
@@ -55,19 +54,10 @@ std::string buy_row_t::right_text() const {
     return text;
 }
 
-std::int32_t buy_row_t::decide(itemlike_menu_t& menu, menu_t::item_t& item,
-                               const inputter::state_t& state, bool) const {
-    const std::int32_t result = open_trade_submenu(menu, item, [&](menu_node_t::position_t at) {
-        std::unique_ptr<itemlike_data_t> copy = clone();
-        // Only a buying row can be sold from.
-        std::unique_ptr<buy_row_t> row(dynamic_cast<buy_row_t*>(copy.get()));
-        if (!row) return std::shared_ptr<trade_submenu_t>();
-        copy.release();
-        return std::static_pointer_cast<trade_submenu_t>(
-            pre_shared::make<buy_submenu_t>(*system, menu.path, std::move(row), at));
-    });
-    if (result == result::kStay) state.consume();
-    return result;
+std::shared_ptr<trade_submenu_t> buy_row_t::make_submenu(itemlike_menu_t& list,
+                                                         menu_node_t::position_t anchor) const {
+    return pre_shared::make<buy_submenu_t>(*system, list.path, std::make_unique<buy_row_t>(*this),
+                                           anchor);
 }
 
 std::unique_ptr<itemlike_data_t> buy_row_t::clone() const {
@@ -135,7 +125,6 @@ buy_submenu_t::buy_submenu_t(const std::shared_ptr<buy_submenu_t>& self, system_
 }
 
 void buy_submenu_t::build() {
-    set_quantity_offered(false);
     buy_row_t& row = buy_row();
     const std::int32_t money = system->money_viewer ? system->money_viewer->amount() : 0;
     const data::item_t* entry = entry_at(row.list, row.index);
@@ -155,33 +144,10 @@ void buy_submenu_t::build() {
         else if (maximum == 1 && entry->is_equipment())
             confirmation = kConfirmText;
     }
-    menu =
-        make_menu(kLook, message != 0 ? position_t{} : anchor, kQuantityRows, /*width=*/-1, kStyle,
-                  [message, maximum, confirmation](menu_t& widget, position_restorer_t::store_t&) {
-                      if (message != 0) {
-                          fill_message_row(widget, message);
-                          return;
-                      }
-                      fill_quantity_rows(widget, maximum, kQuantityText, confirmation);
-                      set_quantity_offered(true);
-                  });
+    make_quantity_menu(kLook, message, maximum, kQuantityText, confirmation);
 }
 
-void buy_submenu_t::decide(menu_t::item_t*, const any::CAny* payload,
-                           const inputter::state_t& state, bool) {
-    if (payload != nullptr && payload->kind() == any::CAny::kBool) {
-        if (!payload->AsBool()) return;
-        PlaySoundByName("se002");
-        state.consume();
-        node_suicide(this);
-        return;
-    }
-    if (payload == nullptr || payload->kind() != any::CAny::kInt64 || payload->AsInt64() < 1) {
-        state.consume();
-        node_suicide(this);
-        return;
-    }
-    const auto n = static_cast<std::int32_t>(payload->AsInt64());
+void buy_submenu_t::trade(std::int32_t n, const inputter::state_t& state) {
     buy_row_t& row = buy_row();
     const std::shared_ptr<money_viewer_t> viewer = system->money_viewer;
     if (row.price < 1 || !viewer) {
@@ -225,10 +191,7 @@ void buy_submenu_t::decide(menu_t::item_t*, const any::CAny* payload,
         index = next;
         if (money + row.price > limit) break;
     }
-    if (money != start) {
-        viewer->set_amount(static_cast<std::int32_t>(money));
-        viewer->refresh();
-    }
+    commit_money(start, money);
     if (remaining < n) {
         if (auto* shop = dynamic_cast<shop_t*>(system->facility_raw)) shop->bought = true;
         PlaySoundByName("se087");

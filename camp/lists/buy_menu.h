@@ -22,8 +22,8 @@ public:
     std::string right_text() const override;
     bool enabled() const override { return price > 0; }
     std::int32_t status_mode() const override { return 3; }
-    std::int32_t decide(itemlike_menu_t& menu, widget::menu::menu_t::item_t& item,
-                        const inputter::state_t& state, bool pointer) const override;
+    std::shared_ptr<trade_submenu_t> make_submenu(itemlike_menu_t& list,
+                                                  menu_node_t::position_t anchor) const override;
     std::unique_ptr<itemlike_data_t> clone() const override;
 
     data::item_list_t list;  // the belongings
@@ -65,8 +65,11 @@ public:
                   const path_t& parent_path, std::unique_ptr<buy_row_t> row, position_t anchor);
 
     void build() override;
-    void decide(widget::menu::menu_t::item_t* item, const any::CAny* payload,
-                const inputter::state_t& state, bool pointer) override;
+
+private:
+    // Sells n units, stack after stack of the item, while the money stays
+    // within the limit.
+    void trade(std::int32_t n, const inputter::state_t& state) override;
 
     buy_row_t& buy_row() { return static_cast<buy_row_t&>(*row); }
 };

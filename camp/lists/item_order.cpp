@@ -6,6 +6,7 @@
 
 #include "core/rounding.h"
 #include "data/item_labels.h"
+#include "data/master_tables.h"
 #include "data/passive_table.h"
 #include "data/unit_record.h"
 
@@ -35,6 +36,59 @@ double strength(const data::item_t& item, const stat_block_t& base) {
     double sum = bonus.base;
     for (const std::int32_t value : bonus.values) sum += value;
     return round_half_even_double(sum);
+}
+
+// Items whose use effects are compared: the effect type of the item's skill
+// record (its effect kind), and the parameter block after it: the first
+// integer parameter holds the flags byte (type 2) or the stat selector
+// (type 3), the second the target kind, the real parameters the factors.
+constexpr std::int32_t kScaledEffect = 2;
+constexpr std::int32_t kStatEffect = 3;
+
+double scaled_effect_value(const info::skillinf_t& effect, const stat_block_t& s) {
+    const auto flags = static_cast<std::uint8_t>(effect.param(0));
+    const double m = effect.weight(0);
+    const double b = effect.weight(1);
+    double x = b + s[1];
+    if (flags & 0x10)
+        x = b;
+    else if (flags & 0x04)
+        x = b + s[0];
+    else if (flags & 0x08)
+        x = s[0] * 0.5 + b;
+    else if (flags & 0x02)
+        x = b + s[3];
+    const double factor = m >= 1 ? (m - 1) + 1 : m;
+    return std::max(1.0, std::max(1.0, x) * factor);
+}
+
+double stat_effect_value(const info::skillinf_t& effect, const stat_block_t& s) {
+    const std::int32_t selector = effect.param(0);
+    const double stat =
+        selector >= 1 && selector <= 4 ? s[static_cast<std::size_t>(selector - 1)] : 0;
+    const double p = effect.weight(0);
+    const double q = effect.weight(1);
+    const double r = effect.weight(2);
+    return std::max(1.0, (p * stat + q) * r);
+}
+
+// Compares the use effects of two ordinary items; 0 when they are not
+// compared or equal, -1 when a goes first, 1 when b does.
+int compare_effects(const data::item_t& a, const data::item_t& b, const stat_block_t& base) {
+    const info::skillinf_t ea = info::skillinf_by_id(a.id);
+    const info::skillinf_t eb = info::skillinf_by_id(b.id);
+    if (!ea || !eb || ea.effect_kind() != eb.effect_kind()) return 0;
+    double va = 0;
+    double vb = 0;
+    if (ea.effect_kind() == kScaledEffect) {
+        va = scaled_effect_value(ea, base);
+        vb = scaled_effect_value(eb, base);
+    } else if (ea.effect_kind() == kStatEffect && ea.param(1) == eb.param(1)) {
+        va = stat_effect_value(ea, base);
+        vb = stat_effect_value(eb, base);
+    }
+    if (va == vb) return 0;
+    return va < vb ? -1 : 1;
 }
 
 // The item's own copy skips the words an item of its kind does not use;
@@ -72,6 +126,8 @@ bool item_goes_before(const data::item_t& a, const data::item_t& b, std::int32_t
         const double sa = strength(a, base);
         const double sb = strength(b, base);
         if (sa != sb) return sa < sb;
+    } else if (a_known && b_known && !a.is_equipment() && !b.is_equipment()) {
+        if (const int effects = compare_effects(a, b, base); effects != 0) return effects < 0;
     }
     if (!a.is_equipment() && !b.is_equipment() && a.count_or_owner != b.count_or_owner)
         return a.count_or_owner > b.count_or_owner;

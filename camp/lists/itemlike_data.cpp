@@ -87,14 +87,12 @@ bool item_data_t::can_register_shortcut() const {
 }
 
 void item_data_t::show_info(focus_list_t& focus, std::int32_t) const {
-    // The status panel's previews come with the status viewer; until its
-    // item entry is there the balloon shows the item's label alone.
+    // The balloon describes the item. Not shown yet: the status panel's
+    // previews of a row (the use targets, a modifier change, the equipment
+    // change), which wait for the interface's target previews.
     if (!system->balloon_viewer || item.id == 0) return;
-    balloon_viewer_t::handle_t handle = system->balloon_viewer->open_content();
-    const std::string label = data::item_label_short(item);
-    system->balloon_viewer->add_text_left(handle, 0, basic_string_t<char>(label.c_str(), -1),
-                                          /*split=*/true, /*outlined=*/false, /*x=*/0.0);
-    focus.push_back(handle.holder);
+    focus.push_back(
+        system->balloon_viewer->make_item_entry(item, /*change=*/0, /*footer=*/0).holder);
 }
 
 }  // namespace vessik::camp

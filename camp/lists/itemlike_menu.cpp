@@ -41,11 +41,8 @@ std::string fixed_text(std::int32_t id) {
 
 itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, system_t& system,
                                  const path_t& parent_path,
-                                 std::unique_ptr<itemlike_plugin_t> plugin,
-                                 decide_handler_t decide_handler)
-    : menu_node_t(self, system, parent_path),
-      plugin_(std::move(plugin)),
-      decide_handler_(std::move(decide_handler)) {
+                                 std::unique_ptr<itemlike_plugin_t> plugin)
+    : menu_node_t(self, system, parent_path), plugin_(std::move(plugin)) {
     two_columns = true;
     if (plugin_->shows_balloon() && system.balloon_viewer) {
         if (plugin_->balloon_with_bokeh()) {
@@ -182,7 +179,7 @@ void itemlike_menu_t::cancel(const inputter::state_t& state, bool) {
 
 void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
                              const inputter::state_t& state, bool pointer) {
-    if (!decide_handler_ || payload == nullptr) return;
+    if (payload == nullptr) return;
     if (payload->kind() == any::CAny::kInt64) {
         const std::int64_t value = payload->AsInt64();
         if (value == kCloseRow || value == kEmptyRow) {
@@ -209,7 +206,7 @@ void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
     // The row may go with a rebuild its decide starts: hold it.
     const std::shared_ptr<const itemlike_data_t> keep = row->first;
     const std::shared_ptr<node_t> alive = weak_self().lock();
-    finish(decide_handler_(*this, *item, *keep, state, pointer), state);
+    finish(keep->decide(*this, *item, state, pointer), state);
 }
 
 void itemlike_menu_t::row_captions(const any::CAny* payload, captions_t& captions) {
@@ -222,11 +219,8 @@ void itemlike_menu_t::row_captions(const any::CAny* payload, captions_t& caption
 }
 
 bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin) {
-    const auto standard = [](itemlike_menu_t& menu, menu_t::item_t& item,
-                             const itemlike_data_t& row, const inputter::state_t& input,
-                             bool pointer) { return row.decide(menu, item, input, pointer); };
     const auto made =
-        pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin), standard);
+        pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin));
     return made && made->menu;
 }
 

@@ -1,12 +1,10 @@
 // The camp's one list menu: a menu node showing a plugin's rows, with the
 // balloon shown while it lives, page turns, the organise row and the
-// empty-list and close rows; a decide on an enabled row goes to the decide
-// handler (the row's own decide by default) and its result to the menu
-// protocol.
+// empty-list and close rows; a decide on an enabled row goes to the row's
+// own decide and its result to the menu protocol.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "camp/lists/itemlike_data.h"
@@ -17,17 +15,13 @@ namespace vessik::camp {
 
 class itemlike_menu_t : public menu_node_t, public pager_i {
 public:
-    using decide_handler_t =
-        std::function<std::int32_t(itemlike_menu_t&, widget::menu::menu_t::item_t&,
-                                   const itemlike_data_t&, const inputter::state_t&, bool)>;
     // Values of the rows the menu adds itself.
     static constexpr std::int32_t kCloseRow = 41;
     static constexpr std::int32_t kOrganiseRow = 49;
     static constexpr std::int32_t kEmptyRow = 127;
 
     itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, system_t& system,
-                    const path_t& parent_path, std::unique_ptr<itemlike_plugin_t> plugin,
-                    decide_handler_t decide_handler);
+                    const path_t& parent_path, std::unique_ptr<itemlike_plugin_t> plugin);
     ~itemlike_menu_t() override;
 
     void build() override;
@@ -58,7 +52,6 @@ private:
     void finish(std::int32_t result, const inputter::state_t& state);
 
     std::unique_ptr<itemlike_plugin_t> plugin_;
-    decide_handler_t decide_handler_;
     std::shared_ptr<const void> balloon_handle_;
     position_t position_;
     bool cannot_organise_ = true;
@@ -67,9 +60,9 @@ private:
     bool header_ = false;
 };
 
-// Makes an item-like menu over the plugin, opened from `owner`, with the
-// standard decide handler (the row's decide); false when it could not be
-// made (the plugin goes with it).
+// Makes an item-like menu over the plugin, opened from `owner`, answering
+// its rows' own results; false when it could not be made (the plugin goes
+// with it).
 bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin);
 
 }  // namespace vessik::camp

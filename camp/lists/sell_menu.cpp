@@ -29,7 +29,6 @@ namespace {
 using widget::menu::menu_t;
 
 constexpr std::int32_t kLook = 20;
-constexpr std::int32_t kStyle = 0;
 constexpr std::int32_t kMoneyHeader = 43;
 constexpr std::int32_t kOtherHeader = 51;
 constexpr std::int32_t kMoneyCaption = 129;
@@ -98,23 +97,16 @@ std::string sell_row_t::right_text() const {
     return text;
 }
 
-std::int32_t sell_row_t::decide(itemlike_menu_t& menu, menu_t::item_t& item,
-                                const inputter::state_t& state, bool) const {
-    const std::int32_t result = open_trade_submenu(menu, item, [&](menu_node_t::position_t at) {
-        std::unique_ptr<itemlike_data_t> copy = clone();
-        std::unique_ptr<sell_row_t> row(dynamic_cast<sell_row_t*>(copy.get()));
-        if (!row) return std::shared_ptr<trade_submenu_t>();
-        copy.release();
-        return std::static_pointer_cast<trade_submenu_t>(
-            pre_shared::make<sell_submenu_t>(*system, menu.path, std::move(row), at));
-    });
-    if (result == result::kStay) state.consume();
-    return result;
+std::shared_ptr<trade_submenu_t> sell_row_t::make_submenu(itemlike_menu_t& list,
+                                                          menu_node_t::position_t anchor) const {
+    // The submenu's row is a plain sales row: the held counts belong to the
+    // list's fill.
+    return pre_shared::make<sell_submenu_t>(
+        *system, list.path, std::make_unique<sell_row_t>(*system, item, price), anchor);
 }
 
 std::unique_ptr<itemlike_data_t> sell_row_t::clone() const {
-    auto copy = std::make_unique<sell_row_t>(*system, item, price);
-    return copy;
+    return std::make_unique<sell_row_t>(*system, item, price);
 }
 
 sell_plugin_t::sell_plugin_t(system_t& system, std::int32_t mode)
@@ -174,7 +166,6 @@ sell_submenu_t::sell_submenu_t(const std::shared_ptr<sell_submenu_t>& self, syst
 }
 
 void sell_submenu_t::build() {
-    set_quantity_offered(false);
     const std::shared_ptr<money_viewer_t> viewer = system->money_viewer;
     const std::int64_t money = viewer ? viewer->amount() : 0;
     const bool in_money = !viewer || viewer->kind == money_viewer_t::kMoney;
@@ -195,44 +186,21 @@ void sell_submenu_t::build() {
         if (maximum < 1) message = shortfall;
     }
     const auto most = static_cast<std::int32_t>(std::min<std::int64_t>(maximum, INT32_MAX));
-    menu =
-        make_menu(kLook, message != 0 ? position_t{} : anchor, kQuantityRows, /*width=*/-1, kStyle,
-                  [message, most, format](menu_t& widget, position_restorer_t::store_t&) {
-                      if (message != 0) {
-                          fill_message_row(widget, message);
-                          return;
-                      }
-                      fill_quantity_rows(widget, most, format, 0);
-                      set_quantity_offered(true);
-                  });
+    make_quantity_menu(kLook, message, most, format, 0);
 }
 
-void sell_submenu_t::decide(menu_t::item_t*, const any::CAny* payload,
-                            const inputter::state_t& state, bool) {
-    if (payload != nullptr && payload->kind() == any::CAny::kBool) {
-        if (!payload->AsBool()) return;
-        PlaySoundByName("se002");
-        state.consume();
-        node_suicide(this);
-        return;
-    }
-    if (payload == nullptr || payload->kind() != any::CAny::kInt64 || payload->AsInt64() < 1) {
-        state.consume();
-        node_suicide(this);
-        return;
-    }
+void sell_submenu_t::trade(std::int32_t n, const inputter::state_t& state) {
     const std::shared_ptr<money_viewer_t> viewer = system->money_viewer;
     if (!viewer) {
         PlaySoundByName("se003");
         return;
     }
-    const std::int64_t n = payload->AsInt64();
     std::int64_t money = viewer->amount();
     const std::int64_t start = money;
     const std::int64_t cost = row->price < 0 ? -std::int64_t{row->price} : 0;
     std::int32_t result = result::kNothing;
     const info::unitinf_t master(row->item.master);
-    for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n; ++i) {
         if (money < cost) break;
         if (data::is_special_ware(master)) {
             const std::uint32_t bits = purchase_bits() | data::item_flag_mask(master);
@@ -255,11 +223,8 @@ void sell_submenu_t::decide(menu_t::item_t*, const any::CAny* payload,
         if (added == result::kNothing) break;
         money -= cost;
     }
-    if (money != start) {
-        viewer->set_amount(static_cast<std::int32_t>(money));
-        viewer->refresh();
+    if (commit_money(start, money))
         if (shop_t* shop = shop_of(*system)) shop->sold = true;
-    }
     PlaySoundByName(result != result::kNothing ? "se087" : "se003");
     apply_result(result, state);
 }

@@ -22,8 +22,8 @@ public:
     std::string right_text() const override;
     bool enabled() const override { return price < 0; }
     std::int32_t status_mode() const override { return 1; }
-    std::int32_t decide(itemlike_menu_t& menu, widget::menu::menu_t::item_t& item,
-                        const inputter::state_t& state, bool pointer) const override;
+    std::shared_ptr<trade_submenu_t> make_submenu(itemlike_menu_t& list,
+                                                  menu_node_t::position_t anchor) const override;
     // A plain sales row (without the held counts).
     std::unique_ptr<itemlike_data_t> clone() const override;
 
@@ -58,8 +58,11 @@ public:
                    const path_t& parent_path, std::unique_ptr<sell_row_t> row, position_t anchor);
 
     void build() override;
-    void decide(widget::menu::menu_t::item_t* item, const any::CAny* payload,
-                const inputter::state_t& state, bool pointer) override;
+
+private:
+    // Buys n units one at a time while the money lasts and the belongings
+    // take them; a special ware once.
+    void trade(std::int32_t n, const inputter::state_t& state) override;
 };
 
 }  // namespace vessik::camp

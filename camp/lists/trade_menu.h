@@ -15,6 +15,8 @@
 
 namespace vessik::camp {
 
+class trade_submenu_t;
+
 class trade_row_t : public item_data_t {
 public:
     trade_row_t(system_t& system, const data::item_t& item, std::int32_t price)
@@ -27,6 +29,15 @@ public:
     void show_quantity_info(focus_list_t& focus, std::int32_t n) const;
     // The status panel's preview mode of the side (3 buying, 1 selling).
     virtual std::int32_t status_mode() const = 0;
+    // Opens the side's quantity submenu beside the list's cursor row:
+    // "se001" when it offers quantities, "se003" when it shows a message or
+    // could not be made. 0 made (the input consumed), -1 not.
+    std::int32_t decide(itemlike_menu_t& menu, widget::menu::menu_t::item_t& item,
+                        const inputter::state_t& state, bool pointer) const final;
+    // The side's quantity submenu over a copy of this row, opened from
+    // `list` at `anchor`; null when it could not be made.
+    virtual std::shared_ptr<trade_submenu_t> make_submenu(itemlike_menu_t& list,
+                                                          menu_node_t::position_t anchor) const = 0;
 
     std::int32_t price;
 };
@@ -50,7 +61,7 @@ public:
     void set_extra_row(bool extra) override { extra_row = extra; }
 };
 
-// The quantity submenu over a clone of the chosen trade row.
+// The quantity submenu over a copy of the chosen trade row.
 class trade_submenu_t : public menu_node_t {
 public:
     // The cancel row's value is true; a message row has none.
@@ -61,29 +72,31 @@ public:
                     const path_t& parent_path, std::unique_ptr<trade_row_t> row, position_t anchor);
 
     void row_captions(const any::CAny* payload, captions_t& captions) override;
-    // Fills the quantity rows: maximum m down to 1 with the format text (or
-    // the confirmation text alone when m is 1 and it is given), then the
-    // cancel row; the cursor on quantity 1, or on the largest with Ctrl
-    // held. The menu is made with kQuantityRows visible rows.
-    static void fill_quantity_rows(widget::menu::menu_t& menu, std::int32_t maximum,
-                                   std::int32_t format_text, std::int32_t confirmation_text);
-    // One white row with the message text and no value.
-    static void fill_message_row(widget::menu::menu_t& menu, std::int32_t text);
+    // The cancel row closes the submenu with "se002", a message row closes
+    // it silently, a quantity row trades that many.
+    void decide(widget::menu::menu_t::item_t* item, const any::CAny* payload,
+                const inputter::state_t& state, bool pointer) final;
 
     std::unique_ptr<trade_row_t> row;
     position_t anchor;
+
+protected:
+    // Makes the widget with `look` and kQuantityRows visible rows: one
+    // white message row without a value at the default place when
+    // `message` is not 0; else, at the anchor, the quantities from
+    // `maximum` down to 1 with the format text (or the confirmation text
+    // alone when the maximum is 1 and it is given) and the cancel row, the
+    // cursor on quantity 1, or on the largest with Ctrl held.
+    void make_quantity_menu(std::int32_t look, std::int32_t message, std::int32_t maximum,
+                            std::int32_t format_text, std::int32_t confirmation_text);
+    // Carries out the trade of n units (n >= 1).
+    virtual void trade(std::int32_t n, const inputter::state_t& state) = 0;
+    // Sets and shows the new amount when it differs from `start`; true then.
+    bool commit_money(std::int64_t start, std::int64_t money);
 };
 
 // Set when the newest trade submenu offered quantities (not a message).
 bool quantity_offered();
-void set_quantity_offered(bool offered);
 void reset_quantity_offered_for_testing();
-
-// Opens the submenu `make` builds beside the list's cursor row: "se001"
-// when it offers quantities, "se003" when it shows a message or could not
-// be made. The result: 0 made, -1 not.
-std::int32_t open_trade_submenu(
-    itemlike_menu_t& list, widget::menu::menu_t::item_t& item,
-    const std::function<std::shared_ptr<trade_submenu_t>(menu_node_t::position_t)>& make);
 
 }  // namespace vessik::camp

@@ -14,6 +14,7 @@
 #include "data/data_io.h"
 #include "data/data_store.h"
 #include "data/item_labels.h"
+#include "data/item_price.h"
 #include "data/master_tables.h"
 #include "data/passive_table.h"
 #include "data/text_table.h"
@@ -40,6 +41,11 @@ constexpr std::size_t kMasterStrength = 44;
 constexpr std::size_t kMasterSlotAmounts = 48;
 constexpr std::size_t kMasterFlags = 68;
 constexpr std::uint8_t kKnownKind = 0x01;
+constexpr std::uint8_t kUnpriced = 0x02;
+// The price label ends 8 units left of the text area's right edge (89),
+// where the price ends.
+constexpr double kPriceLabelX = 81;
+constexpr double kPriceX = 89;
 
 // Item classes of master kind 10.
 constexpr std::int32_t kScrollClassA = 0x21000060;
@@ -89,10 +95,10 @@ std::string mark_blanked(const std::string& text) {
         .c_str();
 }
 
-// The item's description: variant 1 of its name. Items carry no special
-// description text in the game data yet, so that part of the rule (a
-// special text taking precedence) is not read.
+// The item's description: its own description text when it has one, else
+// variant 1 of its name.
 std::string description(const data::item_t& item) {
+    if (std::string own = data::item_description(item); !own.empty()) return own;
     return data::text_table().get_variant(1, item.id, 1).c_str();
 }
 
@@ -241,7 +247,7 @@ balloon_viewer_t::handle_t balloon_viewer_t::make_item_entry(const data::item_t&
     const bool shown = revealed(item);
     if (shown) {
         data::item_label_options_t second_styles{3, 6, 11, 4, 9, true, true, false};
-        if (description(item).empty()) second_styles.name_index = 2;
+        if (data::item_description(item).empty()) second_styles.name_index = 2;
         heading += printed_text(135, data::item_label_text(item, second_styles).c_str());
         const auto [id, modifier] = item.shortcut_key();
         heading +=
@@ -256,8 +262,13 @@ balloon_viewer_t::handle_t balloon_viewer_t::make_item_entry(const data::item_t&
                 skill_effect_lines(*this, content, skill, false);
     }
     if (shown && item.master != nullptr) {
-        // The price line waits for the shop's price rules (the trade price
-        // of an item is not in the game data layer yet).
+        add_text_right(content, kFooterRow, to_text(colour_tag(0x3F, 0x7F, 0x3F) + camp_text(216)),
+                       true, kPriceLabelX);
+        const bool unpriced = (item.master[kMasterFlags] & kUnpriced) != 0;
+        const std::string price =
+            unpriced ? "----"
+                     : printed("%d", data::item_trade_price(info::unitinf_t(item.master), item));
+        add_text_right(content, kFooterRow, to_text(price), true, kPriceX);
         const std::int32_t row = add_item_effect_rows(content, item, change);
         const std::int32_t count = master_i32(item, kMasterCount);
         if (!item.is_equipment() && count > 1) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "figure/figure.h"
+#include "figure/round_shadow.h"
 #include "interface/actors/actor_table.h"
 
 namespace vessik::Interface {
@@ -19,6 +20,10 @@ constexpr float kFadeHeight = 10.0f;
 constexpr float kFadeSpan = 20.0f;
 // A record flag: the actor takes no part in halts and aura warm-ups.
 constexpr std::uint8_t kNoUnitFlag = 0x80;
+// The record's overlay motion plays over every other motion of the figure,
+// for as long as the actor lives.
+constexpr std::int32_t kOverlayPattern = -1;
+constexpr std::int32_t kOverlayPriority = static_cast<std::int32_t>(0x80007fffu);
 
 bool has_nan(const gpu::Vector3& v) {
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
@@ -46,6 +51,10 @@ std::string sprite_resource(const actorinf_t& record) {
     char name[32];
     std::snprintf(name, sizeof name, "UNIT\\CH%03d", record.number());
     return name;
+}
+
+void keep_load_accelerator(std::vector<std::shared_ptr<void>>& owners) {
+    owners.push_back(puppet::keep_load_accelerator());
 }
 
 loaded_figure_t load_figure(core::scene_3d_t* scene, const actorinf_t& record, bool unit_flag,
@@ -80,24 +89,32 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       centring_offset_(centring_for_size(init.size)),
       draw_position_(centring_offset_),
       yaw_(args.yaw),
-      record_id_(static_cast<std::int32_t>(init.model_id)),
+      record_id_(init.record_id),
       record_(args.record),
-      base_scale_(init.second_scale),
-      unit_(init.object_id),
+      base_scale_(init.scale),
+      unit_(init.unit),
       size_(init.size),
       unit_flag_((record_.flags() & kNoUnitFlag) == 0 && args.unit_flag) {
-    loaded_figure_t loaded = load_figure(args.scene, record_, unit_flag_, init.second_scale,
-                                         init.first_scale, args.figure_option);
+    loaded_figure_t loaded =
+        load_figure(args.scene, record_, unit_flag_, init.scale, init.alpha, args.figure_option);
     figure_ = std::move(loaded.figure);
     alpha_factor_ = std::move(loaded.alpha_factor);
+    const std::string_view overlay = record_.overlay_motion();
+    if (figure_ && !overlay.empty())
+        kept_handles_.push_back(figure_->raw->add_passive(std::string(overlay), kOverlayPattern,
+                                                          /*callback=*/nullptr, kOverlayPriority,
+                                                          /*flag=*/true, /*force=*/false));
     if (!has_nan(args.world)) {
         base_position_ = args.world;
         draw_position_ = plus(base_position_, centring_offset_);
     }
     if (figure_) {
         puppet::implement_t& figure = *figure_->raw;
-        figure.offset = {0.0f, record_.height_offset() * init.second_scale, record_.depth_offset()};
+        figure.offset = {0.0f, record_.height_offset() * init.scale, record_.depth_offset()};
         if (!has_nan(args.world)) place_figure();
+        // No shadow for a size of 0 or less.
+        puppet::set_shadow(figure, record_.shadow(), static_cast<float>(init.shadow),
+                           {0.0f, 0.0f, -record_.depth_offset()});
     }
 }
 

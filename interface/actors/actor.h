@@ -6,9 +6,9 @@
 //
 // Not built yet here: facing and tilt reach no figure (the figure has no
 // facing yet), so the random yaw offset of records with flag bit 3 is not
-// drawn; the marker type, shadow, fade effect, overlay motion, halt, fader,
-// floating, hug, decorations and auras of the actor come with the actor
-// actions and commands.
+// drawn; the marker type, fade effect, halt, fader, floating, hug,
+// decorations and auras of the actor come with the actor actions and
+// commands.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "interface/actors/action_informer.h"
-#include "interface/commands/interface.h"
+#include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
 
 namespace vessik {
@@ -48,6 +48,11 @@ loaded_figure_t load_figure(core::scene_3d_t* scene, const actorinf_t& record, b
 
 // The resource name of a sprite record's figure.
 std::string sprite_resource(const actorinf_t& record);
+
+// Appends an owner of the program-wide model-load accelerator to `owners`,
+// making a new accelerator when none lives: while any owner keeps it, the
+// model figures that actors load share one model reader.
+void keep_load_accelerator(std::vector<std::shared_ptr<void>>& owners);
 
 // Where an actor is made: the placement the implement works out.
 struct actor_args_t {

@@ -34,23 +34,23 @@ actor_registry_t::~actor_registry_t() {
 std::shared_ptr<actor_t> actor_registry_t::add_actor(
     const std::shared_ptr<const unit_actor_init_t>& init) {
     const unit_actor_init_t* unit_init = init.get();
-    if (unit_init == nullptr || unit_init->object_id == 0) return nullptr;
-    const actorinf_t record = find_actorinf(static_cast<std::int32_t>(unit_init->model_id));
+    if (unit_init == nullptr || unit_init->unit == 0) return nullptr;
+    const actorinf_t record = find_actorinf(unit_init->record_id);
     if (!record) return nullptr;
 
     actor_args_t args;
     args.scene = scene_;
     args.record = record;
-    args.world = stratum::grid_cell_to_world({unit_init->x, unit_init->y});
-    args.yaw = yaw_of(unit_init->facing);
-    args.figure_option = unit_init->record_flag != 0;
-    args.unit_flag = unit_init->npc_flag != 0;
+    args.world = stratum::grid_cell_to_world(unit_init->cell);
+    args.yaw = yaw_of(unit_init->direction);
+    args.figure_option = unit_init->figure_option != 0;
+    args.unit_flag = unit_init->unit_flag != 0;
     args.residua = residua_;
     auto actor = std::make_shared<actor_t>(*unit_init, args);
 
     ++actors_added_;
-    actors_[unit_init->object_id] = actor;
-    cache_front(unit_init->object_id, actor);
+    actors_[unit_init->unit] = actor;
+    cache_front(unit_init->unit, actor);
     return actor;
 }
 

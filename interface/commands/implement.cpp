@@ -34,7 +34,8 @@ private:
     std::function<void()> function_;
 };
 
-implement_t::implement_t(const services_t& services) : services_(services) {
+implement_t::implement_t(const services_t& services)
+    : services_(services), actors_(services.scene_3d), preloaded_(services.scene_3d) {
     driver_a_.detail()->priority = kDriverAOrder;
     driver_b_.detail()->priority = kDriverBOrder;
     ptr_container::push_weak(advancers(), driver_a_.detail());

@@ -1,6 +1,7 @@
 // The implementation behind the battle's interface handle: the services the
-// battle hands over, the two driver containers its commands run in, and the
-// drain waiters that run once the command container is empty.
+// battle hands over, the two driver containers its commands run in, the
+// drain waiters that run once the command container is empty, the actors by
+// unit and the figures preloaded for them.
 #pragma once
 
 #include <functional>
@@ -9,10 +10,13 @@
 
 #include "core/driver.h"
 #include "core/node.h"
+#include "interface/actors/actor_registry.h"
+#include "interface/actors/preloaded_figures.h"
 
 namespace vessik::core {
+class scene_3d_t;
 class script_requests_t;
-}
+}  // namespace vessik::core
 
 namespace vessik::Interface {
 
@@ -24,6 +28,9 @@ struct services_t {
     // The battle's scenario-event queue, which the event wait watches; none
     // counts as always empty.
     const core::script_requests_t* events = nullptr;
+    // The battle's 3-D host, whose layer draws the actors' figures; none
+    // makes figures of no scene.
+    core::scene_3d_t* scene_3d = nullptr;
 };
 
 // Advancer order of the interface's nodes within a scene pass.
@@ -50,6 +57,10 @@ public:
     // implement keeps it until it has run. An empty function is not called.
     std::shared_ptr<advancer::node_t> wait_drive(std::function<void()> function);
 
+    // The actors by unit, with the residua of those gone.
+    actor_registry_t& actors() { return actors_; }
+    preloaded_figures_t& preloaded() { return preloaded_; }
+
 private:
     class drain_waiter_t;
 
@@ -57,6 +68,9 @@ private:
     driver::container_t driver_a_;
     driver::container_t driver_b_;
     std::vector<std::shared_ptr<drain_waiter_t>> drain_waiters_;
+    // Destroyed before the containers, the preloaded figures first.
+    actor_registry_t actors_;
+    preloaded_figures_t preloaded_;
 };
 
 }  // namespace vessik::Interface

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/node.h"
+#include "interface/actors/unit_actor_init.h"
 #include "interface/commands/command_nodes.h"
 #include "interface/commands/kind_rows.h"
 #include "interface/commands/waits.h"
@@ -116,6 +117,18 @@ driver::node_ptr interface_t::make_node(command_t command) {
             return std::make_shared<driver::dummy_t>();
         case command_kind_t::stw:
             return std::make_shared<present_node_t>(std::move(command.present));
+        case command_kind_t::add_actor:
+            return callback([&actors = implement_->actors(),
+                             init = std::static_pointer_cast<const unit_actor_init_t>(
+                                 std::move(command.data))] { actors.add_actor(init); });
+        case command_kind_t::erase_actor:
+            // The node holds the actor's attachments until it has run.
+            return callback([&actors = implement_->actors(), unit = command.actor,
+                             attachments = std::move(command.data)] { actors.erase_actor(unit); });
+        case command_kind_t::preload:
+            return callback([&preloaded = implement_->preloaded(), ids = std::move(command.ints)] {
+                preloaded.preload_list(ids);
+            });
         default:
             return std::make_shared<accepted_node_t>(std::move(command));
     }

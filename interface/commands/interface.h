@@ -3,10 +3,11 @@
 // presentation, follow-up) mapped onto them, and the commands it pushes.
 //
 // Callbacks run inside the call that starts them; waits and watches are
-// sustained commands in the scene's advancer list. The kinds not drawn yet
-// (captions, indicators, actors and their views, gauges, sounds, markers)
-// are accepted with their arguments and finish at their first step without
-// drawing anything.
+// sustained commands in the scene's advancer list; actors are added and
+// erased, and figures preloaded, when their commands start. The kinds not
+// drawn yet (captions, indicators, the actors' views, gauges, sounds,
+// markers) are accepted with their arguments and finish at their first step
+// without drawing anything.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,7 @@ enum class command_kind_t : std::uint8_t {
     wait_watch,  // finishes once `watch` has expired
     // Actors; `actor` is the object id the actor shows.
     add_actor,        // data: the actor-creation record (unit_actor_init_t)
-    erase_actor,      //
+    erase_actor,      // data: what the actor kept alive, held until the erase has run
     hide_actors,      // ints: option pairs {a, b, c, d}, value; seconds; watch: binding
     show_actors,      // ints: option pairs {a, b, c, d}, value; watch: binding
     swap_actor,       // ints: flag; reals: target x, y; seconds; watch: the swap hold
@@ -112,32 +113,10 @@ struct command_t {
     std::function<void(std::shared_ptr<const void>)> present;
 };
 
-// The record an actor is created from; the screen presentation reads it.
-struct unit_actor_init_t {
-    std::uint32_t object_id = 0;
-    std::uint8_t unit = 0;
-    std::uint8_t party = 0;
-    std::uint32_t model_id = 0;
-    std::int32_t appearance = 0;
-    std::int32_t size = 1;
-    double stage_scale = 1.0;
-    float second_scale = 1.0f;
-    float first_scale = 1.0f;
-    std::uint8_t object_flag = 0;
-    std::uint8_t unit_flag = 0;
-    std::int32_t aura_kind = 0;
-    float aura_factors[2] = {1.0f, 1.0f};
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t facing = 4;
-    std::uint8_t record_flag = 0;
-    std::uint8_t npc_flag = 0;
-};
-
-// The cockpit as the HUD set-up fills it directly: the record id, the party
-// level, HP, MP, TP and DP shown, their maxima, the floor number, and the
-// record id again.
-struct cockpit_t {
+// The values the HUD set-up hands the cockpit directly: the record id, the
+// party level, HP, MP, TP and DP shown, their maxima, the floor number, and
+// the record id again.
+struct hud_values_t {
     std::int32_t record_id = 0;
     std::int32_t level = 0;
     double hp = 0.0;
@@ -150,7 +129,7 @@ struct cockpit_t {
     std::int32_t max_dp = 0;
     std::int32_t floor = 0;
     std::int32_t record_id_again = 0;
-    bool operator==(const cockpit_t&) const = default;
+    bool operator==(const hud_values_t&) const = default;
 };
 
 // The commands, made whole (every field set).
@@ -207,19 +186,20 @@ public:
     }
 
     // The time of an actor's motion (the length of "DEAD"); 0.0 when the
-    // actor or the motion is unknown. The least interface draws no actors.
+    // actor or the motion is unknown. Motion lengths are not read from the
+    // figures yet, so every motion answers 0.0.
     virtual double actor_extent(std::uint32_t /*actor*/, const std::string& /*motion*/) const {
         return 0.0;
     }
 
-    // Whether the actor exists and is busy with a sustained action. The
-    // least interface draws no actors, so none is ever busy.
+    // Whether the actor exists and is busy with a sustained action. No
+    // sustained actor action exists yet, so none is ever busy.
     virtual bool actor_shape_check(std::uint32_t /*actor*/) const { return false; }
 
     // What an actor keeps alive: an object's attachment, handed over when
-    // the object falls. This interface has no actor objects: it holds them
-    // by actor id until an erase command for that actor is pushed, whose
-    // node then holds them until it has run. Empty objects are ignored.
+    // the object falls. They are held by actor id until an erase command
+    // for that actor is pushed, whose node then holds them until it has
+    // run. Empty objects are ignored.
     void attach_to_actor(std::uint32_t actor, std::shared_ptr<const void> object);
     std::size_t attached_count(std::uint32_t actor) const;
 
@@ -227,9 +207,9 @@ public:
     void radar(std::int32_t value) { radar_ = value; }
     std::int32_t radar_value() const { return radar_; }
 
-    // The cockpit, filled directly by the HUD set-up.
-    virtual void fill_cockpit(const cockpit_t& cockpit) { cockpit_ = cockpit; }
-    const cockpit_t& cockpit() const { return cockpit_; }
+    // The HUD values, filled directly by the HUD set-up.
+    virtual void fill_cockpit(const hud_values_t& values) { hud_values_ = values; }
+    const hud_values_t& hud_values() const { return hud_values_; }
 
     // The units that carry a marker: those a marker command named.
     const std::set<std::uint32_t>& marked_units() const { return marked_; }
@@ -255,7 +235,7 @@ protected:
 private:
     std::shared_ptr<implement_t> implement_;
     std::int32_t radar_ = 0;
-    cockpit_t cockpit_;
+    hud_values_t hud_values_;
     std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>> attached_;
     std::set<std::uint32_t> marked_;
     std::vector<std::uint8_t> marker_bytes_;

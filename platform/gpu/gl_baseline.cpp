@@ -166,4 +166,20 @@ void FinishCurrentGlWork() {
     glFinish();
 }
 
+void GlSamplesCounter::Begin() {
+    if (running_) return;
+    if (query_ == 0) glGenQueries(1, &query_);
+    glBeginQuery(GL_SAMPLES_PASSED, query_);
+    running_ = true;
+}
+
+std::uint64_t GlSamplesCounter::End() {
+    if (!running_) return 0;
+    glEndQuery(GL_SAMPLES_PASSED);
+    running_ = false;
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &samples);
+    return samples;
+}
+
 }  // namespace gpu

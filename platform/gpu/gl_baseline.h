@@ -43,4 +43,26 @@ QuadOrigin PlaceQuad(std::uint32_t index, float size, std::uint32_t width, std::
 // after Present, so a benchmark measures a frame to its end.
 void FinishCurrentGlWork();
 
+// Counts the samples that pass the depth and stencil tests on the current
+// context between Begin and End: the pixels a stretch of drawing fills.
+// The query object is made on the first Begin, on the context current then,
+// and lives as long as that context; every later call must find that
+// context current.
+class GlSamplesCounter {
+public:
+    GlSamplesCounter() = default;
+    GlSamplesCounter(const GlSamplesCounter&) = delete;
+    GlSamplesCounter& operator=(const GlSamplesCounter&) = delete;
+
+    bool running() const { return running_; }
+    // Does nothing while counting.
+    void Begin();
+    // The samples since Begin, waiting for the renderer; 0 when not running.
+    std::uint64_t End();
+
+private:
+    std::uint32_t query_ = 0;
+    bool running_ = false;
+};
+
 }  // namespace gpu

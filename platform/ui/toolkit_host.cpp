@@ -280,6 +280,10 @@ bool HostWindowWithMenuBar(Hwnd window, std::uint32_t sdl_window_id, Menu& menu)
     g_host->sdl_xid = info.info.x11.window;
     g_host->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_resizable(GTK_WINDOW(g_host->top), FALSE);
+    // Moves place the top level's own area, not a window manager's frame
+    // around it: the rectangle kept of the game's window (below the bar) then
+    // puts it back where it was, rather than a frame's height lower each time.
+    gtk_window_set_gravity(GTK_WINDOW(g_host->top), GDK_GRAVITY_STATIC);
     // F10 is the program's own key (its accelerator), not GTK's way to the bar.
     g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", "", nullptr);
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

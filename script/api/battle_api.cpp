@@ -18,6 +18,8 @@
 #include "battle/system/valet_unlocks.h"
 #include "battle/units/floor_objects.h"
 #include "battle/units/unit_creation.h"
+#include "battle/units/unit_view.h"
+#include "data/master_tables.h"
 #include "data/party_ops.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
@@ -65,6 +67,16 @@ bool LoadRawStratum(std::int32_t rank, const std::string& name, bool flag) {
 double AddAnyUnit(std::int32_t x, std::int32_t z, std::int32_t id, std::int32_t direction,
                   std::int32_t level, std::int32_t options, std::int32_t, std::int32_t) {
     return battle::_BTL_AddAnyUnit(id, x, z, direction, level, options);
+}
+
+// Prepares the figure of the unit record's actor, so that its first actor
+// finds it loaded; nothing without a battle or a record of the id.
+void PreLoad(std::int32_t id) {
+    battle::system_t* system = battle::current_system();
+    if (system == nullptr) return;
+    const info::unitinf_t record = info::find_unitinf(id);
+    if (!record) return;
+    system->ui().implement().preloaded().preload(battle::actor_record_of(record));
 }
 
 using script_binding::arg_t;
@@ -146,6 +158,7 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"BTL_AddedSummons", &battle::BTL_AddedSummons>(),
     {"_BTL_LookPlayer", &LookPlayer},
     {"_BTL_LookBoss", &LookBoss},
+    bind<"BTL_PreLoad", &PreLoad>(),
     bind<"BTL_HasRestore", &battle::BTL_HasRestore>(),
     bind<"BTL_RestoreData", &battle::BTL_RestoreData>(),
 };

@@ -80,19 +80,24 @@ WindowManager::WindowManager() {
     // No session manager, and a configuration of its own.
     std::string name = program, sm = "--sm-disable";
     char* argv[] = {name.data(), sm.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
-        pid_ = 0;
-        return;
-    }
+    // A manager that ends before it manages the screen (seen now and then on
+    // a loaded machine, right after the previous test's manager ended) is
+    // started again, a few times.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(running_ = Managed(display.get()))) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    for (int attempt = 0; attempt < 3 && !running_; ++attempt) {
+        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
             pid_ = 0;
             return;
         }
-        if (std::chrono::steady_clock::now() > deadline) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!(running_ = Managed(display.get()))) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 }
 

@@ -48,13 +48,14 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    // ":N" from the server's "N\n", waiting at most five seconds; empty when
-    // the server ended or stayed silent.
+    // ":N" from the server's "N\n", waiting at most a minute (a loaded
+    // machine's server takes seconds to start); empty when the server ended
+    // or stayed silent.
     static std::string ReadDisplay(int from) {
         std::string number;
         pollfd readable{from, POLLIN, 0};
         char c = 0;
-        while (poll(&readable, 1, 5000) == 1 && read(from, &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&readable, 1, 60000) == 1 && read(from, &c, 1) == 1 && c != '\n') number += c;
         return c == '\n' && !number.empty() ? ":" + number : std::string();
     }
 

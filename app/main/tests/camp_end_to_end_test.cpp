@@ -1,10 +1,12 @@
-// The camp as a player reaches it: the sample title's "camp" button opens the
-// camp proper from the title's script, the camp runs above the scenario with
-// its command menu until the player cancels it, and the script reads its
-// "Result".
+// The camp as a player reaches it: the sample title's "camp" button asks
+// which facility opens, the key 1 opens the camp proper and 2 the village
+// shop from the title's script; the camp runs above the scenario with its
+// command menu until the player cancels it, and the script reads its
+// "Result" and asks again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/main/tests/program_run_fixture.h"
 #include "camp/core/camp_process.h"
@@ -16,17 +18,47 @@
 #include "camp/viewers/status_viewer.h"
 #include "core/process.h"
 #include "data/camp_switch.h"
+#include "data/currency_items.h"
 #include "data/data_io.h"
+#include "data/data_store.h"
 #include "data/game_data_reset.h"
+#include "data/item_list.h"
 #include "data/master_tables.h"
+#include "data/script_vars.h"
+#include "scenario/layers/select_menu.h"
+#include "scenario/player/system_flags.h"
 #include "scenario/title/title_screen.h"
+#include "ui/frame_menu.h"
 
 namespace {
 
 class CampEndToEndTest : public solvenk::testing::ProgramRunTest {
 protected:
-    // Clicks the title's "camp" button and runs a second of frames.
-    void OpenCampFromTitle(double& at) {
+    void SetUp() override {
+        ProgramRunTest::SetUp();
+        _SetSystemFlag(/*save allowed=*/1, false);
+    }
+    void TearDown() override {
+        _SetSystemFlag(/*save allowed=*/1, false);
+        ProgramRunTest::TearDown();
+    }
+
+    // Presses and releases a key over two frames.
+    void Press(double& at, std::uint16_t make_code, std::uint16_t virtual_key) {
+        for (const bool released : {false, true}) {
+            RawKey(make_code, virtual_key, released);
+            RunFrameAt(at += 1.0 / 30);
+        }
+    }
+    // Runs frames until `done` holds, at most four seconds of play.
+    bool RunUntil(double& at, const std::function<bool()>& done) {
+        for (int i = 0; i < 120 && !done(); ++i) RunFrameAt(at += 1.0 / 30);
+        return done();
+    }
+    // Clicks the title's "camp" button, answers the choice with the key of
+    // the digit `key` (1 the camp proper, 2 the shop) and runs a second of
+    // frames.
+    void OpenCampFromTitle(double& at, char key = '1') {
         for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
         const TitleScreen* screen = title_screen();
         ASSERT_NE(screen, nullptr) << LogText();
@@ -36,8 +68,17 @@ protected:
         ASSERT_NE(button, nullptr) << "the sample title has a camp button";
         ClickAt((button->hit.left + button->hit.right) / 2,
                 (button->hit.top + button->hit.bottom) / 2);
+        ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << LogText();
+        ASSERT_NE(CMenu::Active(), nullptr);
+        EXPECT_EQ(CMenu::Active()->items().size(), 4u) << "camp, shop, exchange, back";
+        RunFrameAt(at += 1.0 / 30);
+        Press(at, static_cast<std::uint16_t>(0x02 + (key - '1')), static_cast<std::uint16_t>(key));
         for (int i = 0; i < 30; ++i) RunFrameAt(at += 1.0 / 30);
     }
+    static std::int32_t Money() { return vessik::data::ivalue_at(kMoneyVar); }
+    static std::int32_t Held(std::int32_t id) { return vessik::data::count_items_by_id(id); }
+
+    static constexpr std::uint32_t kMoneyVar = 3;
 };
 
 TEST_F(CampEndToEndTest, TheTitlesCampButtonOpensTheCampWhichEscapeEndsWithResultZero) {
@@ -70,9 +111,104 @@ TEST_F(CampEndToEndTest, TheTitlesCampButtonOpensTheCampWhichEscapeEndsWithResul
         for (int i = 0; i < 30 && !Logged("camp: result"); ++i) RunFrameAt(at += 1.0 / 30);
         EXPECT_TRUE(Logged("camp: result 0")) << LogText();
         EXPECT_FALSE(vessik::camp::camp_body_running());
-        for (int i = 0; i < 10; ++i) RunFrameAt(at += 1.0 / 30);
-        EXPECT_NE(title_screen(), nullptr) << "the title is back";
         EXPECT_EQ(FindProcess("Camp"), 0u);
+        ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << "the choice asks again\n"
+                                                                        << LogText();
+        RunFrameAt(at += 1.0 / 30);
+        Press(at, 0x05, '4');
+        ASSERT_TRUE(RunUntil(at, [] { return !choice_state().active; })) << LogText();
+        EXPECT_NE(title_screen(), nullptr) << "the title is back";
+    });
+}
+
+// The camp proper offers saving; choosing it closes the camp with "Result"
+// 1, and the title's script opens the save menu.
+TEST_F(CampEndToEndTest, SavingInTheCampOpensTheSaveMenuFromTheScript) {
+    RunProgram([&] {
+        double at = 20.0;
+        OpenCampFromTitle(at);
+        ASSERT_TRUE(vessik::camp::camp_body_running()) << LogText();
+        ASSERT_NE(vessik::camp::newest_camp_menu(), nullptr);
+        // The camp proper between floors: 33, 67, 39 (save), 38, 41; the
+        // cursor walks down to the save row.
+        Press(at, 0x50, 0x28);
+        Press(at, 0x50, 0x28);
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(RunUntil(at, [this] { return Logged("camp: save menu"); })) << LogText();
+        EXPECT_TRUE(Logged("camp: result 1")) << LogText();
+        EXPECT_TRUE(Logged("camp: save menu true")) << LogText();
+        EXPECT_FALSE(vessik::camp::camp_body_running());
+    });
+}
+
+// The village shop: the wares list sells a herb for the party's money and the
+// buying list takes one of its swords; the shop leaves "Result" 3 (bought
+// and sold) to the script.
+TEST_F(CampEndToEndTest, TheShopSellsAWareAndBuysABelonging) {
+    constexpr std::int32_t kSword = 0x02000001;
+    RunProgram([&] {
+        double at = 20.0;
+        // A party that has earned 1000 and carries two wooden swords.
+        vessik::data::set_ivalue(kMoneyVar, 1000);
+        for (int k = 0; k < 2; ++k) {
+            vessik::data::item_t sword =
+                vessik::data::item_t::make(info::find_unitinf(kSword).bytes(), /*mode=*/2);
+            sword.flags |= vessik::data::kItemIdentified;
+            vessik::data::item_list_t(vessik::data::sections().items).add(sword);
+        }
+        const std::int32_t swords = Held(kSword);
+        ASSERT_EQ(swords, 2);
+        OpenCampFromTitle(at, '2');
+        ASSERT_TRUE(vessik::camp::camp_body_running()) << LogText();
+        const vessik::camp::system_t* system = vessik::camp::running_system();
+        ASSERT_NE(system->money_viewer, nullptr);
+
+        // The first command opens the wares; the cursor stands on the first
+        // ware (a wooden sword at 80), whose price the money caption
+        // previews; one is bought.
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(RunUntil(at, [] {
+            return !vessik::camp::newest_camp_menu()->is_command_menu();
+        })) << LogText();
+        const app::captured_picture_t wares = FramesAt(at, 3, 1.0 / 30);
+        solvenk::testing::SaveTestPng(wares.pixels.data(), wares.width, wares.height,
+                                      "camp_shop_wares.png");
+        Press(at, 0x1C, 0x0D);
+        RunFrameAt(at += 1.0 / 30);
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(RunUntil(at, [&] { return Money() != 1000; })) << LogText();
+        EXPECT_EQ(Money(), 1000 - 80);
+        EXPECT_EQ(Held(kSword), swords + 1);
+
+        // Back to the command menu; the second command lists the
+        // belongings the shop buys, the cursor on its organise row (sort
+        // mode 2) above them; the first sword goes for its price.
+        Press(at, 0x01, 0x1B);
+        ASSERT_TRUE(
+            RunUntil(at, [] { return vessik::camp::newest_camp_menu()->is_command_menu(); }));
+        Press(at, 0x50, 0x28);
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(
+            RunUntil(at, [] { return !vessik::camp::newest_camp_menu()->is_command_menu(); }));
+        const std::int32_t before = Money();
+        Press(at, 0x50, 0x28);
+        Press(at, 0x1C, 0x0D);
+        RunFrameAt(at += 1.0 / 30);
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(RunUntil(at, [&] { return Money() != before; })) << LogText();
+        EXPECT_EQ(Money(), before + 80) << "the shop pays the price at the configured rate 1.0";
+        EXPECT_EQ(Held(kSword), swords);
+
+        // Leaving the shop: its "Result" tells the script it bought and sold.
+        for (int k = 0; k < 3 && vessik::camp::camp_body_running(); ++k) {
+            Press(at, 0x01, 0x1B);
+            RunUntil(at, [] {
+                return vessik::camp::newest_camp_menu() == nullptr ||
+                       vessik::camp::newest_camp_menu()->is_command_menu();
+            });
+        }
+        ASSERT_TRUE(RunUntil(at, [this] { return Logged("camp: result"); })) << LogText();
+        EXPECT_TRUE(Logged("camp: result 3")) << LogText();
     });
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,11 +28,33 @@ namespace fs = std::filesystem;
 using namespace desktop_session;
 
 // Gives the game's top level the keyboard and waits until it has passed it
-// on to the game inside, which then takes keys.
-void GameKeys(const std::string& game, const std::string& keys) {
+// on to the game inside.
+void FocusGame(const std::string& game) {
     XDo("windowfocus " + game);
     WaitUntil([&] { return XDo("getwindowfocus") != game + "\n"; });
-    XDo("key " + keys);
+}
+
+// Gives the game the keyboard and presses `keys` until `done` holds, again
+// (at the doubling intervals of RepeatedPress) while `untouched` says that
+// nothing has come of the presses yet: the game's window drops keys for a
+// moment after it has the keyboard (the window system hands it on to the
+// window a little after the server does, later still on a loaded machine).
+template <typename Done, typename Untouched>
+bool PressInGameUntil(const std::string& game, const std::string& keys, Done done,
+                      Untouched untouched) {
+    FocusGame(game);
+    RepeatedPress press(keys);
+    return WaitUntil([&] {
+        if (done()) return true;
+        if (untouched()) press();
+        return false;
+    });
+}
+
+// As above, for keys whose outcome shows at once and whole.
+template <typename Done>
+bool PressInGameUntil(const std::string& game, const std::string& keys, Done done) {
+    return PressInGameUntil(game, keys, done, [&] { return !done(); });
 }
 
 // Whether the window shows a drawn picture on the screen: its pixels have
@@ -81,10 +104,12 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     const std::vector<std::string> before = AllWindows();
     XDo("mousemove --window " + game + " 100 100");
     // Alt alone opens the bar's first menu; Left goes round to the last,
-    // Help, where "a" is the version dialog.
-    GameKeys(game, "Alt_L");
+    // Help, where "a" is the version dialog. Alt is pressed again only while
+    // no menu shows, since a second Alt closes one still being drawn.
+    FocusGame(game);
+    RepeatedPress alt("Alt_L");
     std::string popup;
-    const bool drawn = NewWindowDrawn(before, popup, [] {});
+    const bool drawn = NewWindowDrawn(before, popup, alt);
     ASSERT_FALSE(popup.empty()) << "Alt alone opened no menu";
     EXPECT_TRUE(drawn) << "the pop-up over the game is blank";
     XDo("key Left");
@@ -97,8 +122,8 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     // F1: the text editor takes the game's place in its window, which takes
     // the editor's title; the typing goes to the editor.
     const std::string editor_title = Utf8(L"無題 - メモ帳");
-    GameKeys(game, "F1");
-    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
+    ASSERT_TRUE(PressInGameUntil(
+        game, "F1", [&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
     // The keyboard comes back from the game inside to the top level, for the
     // editor; keys typed before that would still reach the game.
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == game + "\n"; }));
@@ -135,6 +160,14 @@ bool ManagedAsAsked(bool managed, std::optional<solvenk::testing::WindowManager>
     return true;
 }
 
+// Whether the game's own window is still shown inside its top level, as
+// before full screen.
+bool StillInItsTopLevel(const std::string& game, unsigned long own) {
+    const std::vector<unsigned long> held =
+        solvenk::testing::ClassedWindowsInside(std::stoul(game));
+    return std::find(held.begin(), held.end(), own) != held.end();
+}
+
 // Alt+Enter gives the game's window the whole screen, out of its top level
 // with the menu bar; there Alt alone opens the pop-up menu, which draws its
 // items over the game and closes on Escape. With and without a window
@@ -157,16 +190,19 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
     ASSERT_EQ(inside.size(), 1u) << "the game's own window is not in its top level";
     const std::string screen = std::to_string(inside[0]);
     XDo("mousemove --window " + game + " 100 100");
-    GameKeys(game, "alt+Return");
     // Full screen, the window lies at the screen's corner, out of the top
     // level, which goes.
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<std::string> shown = AllWindows();
-        const Geometry at = GeometryOf(screen);
-        return std::find(shown.begin(), shown.end(), game) == shown.end() &&
-               std::find(shown.begin(), shown.end(), screen) != shown.end() && at.x == 0 &&
-               at.y == 0;
-    })) << "the game did not go full screen";
+    ASSERT_TRUE(PressInGameUntil(
+        game, "alt+Return",
+        [&] {
+            const std::vector<std::string> shown = AllWindows();
+            const Geometry at = GeometryOf(screen);
+            return std::find(shown.begin(), shown.end(), game) == shown.end() &&
+                   std::find(shown.begin(), shown.end(), screen) != shown.end() && at.x == 0 &&
+                   at.y == 0;
+        },
+        [&] { return StillInItsTopLevel(game, inside[0]); }))
+        << "the game did not go full screen";
     // The keyboard goes with it.
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }))
         << "the full screen has no keyboard";
@@ -209,10 +245,34 @@ std::size_t ClearlyDifferent(const solvenk::testing::ScreenPicture& a,
     return count;
 }
 
+// Waits until the window `screen` shows the title at rest, as a person sees
+// it once it has come in: the title was built (its script says so in the
+// log) at least two seconds and thirty new frames ago. A frame moves the game
+// on by at most a fifteenth of a second, so even a loaded machine's slow
+// frames make two seconds of the game's time, well past the logo's drop and
+// the buttons' swell. `rest` is the last look and `at` where the window lay.
+bool WaitForTitleAtRest(const std::string& screen, Geometry& at,
+                        solvenk::testing::ScreenPicture& rest) {
+    if (!WaitUntil([] { return Logged("title: seen opening"); })) return false;
+    const auto built = std::chrono::steady_clock::now();
+    int frames = 0;
+    return WaitUntil([&] {
+        at = GeometryOf(screen);
+        solvenk::testing::ScreenPicture now =
+            solvenk::testing::GrabScreen(at.x, at.y, at.width, at.height);
+        frames += now.pixels != rest.pixels;
+        rest = std::move(now);
+        const std::set<std::uint32_t> colours(rest.pixels.begin(), rest.pixels.end());
+        return at.width > 0 && colours.size() > 64 && frames >= 30 &&
+               std::chrono::steady_clock::now() - built >= std::chrono::seconds(2);
+    });
+}
+
 // Alt+Enter twice: full screen and back, with and without a window manager.
-// The window shows the game as it did before, inside its top level at the
-// window's own scale, read from the screen: the title's picture (where only
-// its fireflies drift) differs from the first grab in few pixels.
+// The window shows the game as it did before, inside its top level where it
+// stood, at the window's own scale, read from the screen: the title's
+// picture at rest (where only its fireflies drift) differs from the one
+// before in few pixels.
 class DesktopFullScreenRoundTripTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictureAsBefore) {
@@ -230,41 +290,44 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
         solvenk::testing::ClassedWindowsInside(std::stoul(game));
     ASSERT_EQ(inside.size(), 1u) << "the game's own window is not in its top level";
     const std::string screen = std::to_string(inside[0]);
-    // The title drawn in the window, as a person sees it, once it has come
-    // in: two looks in a row differ in few pixels.
+    // The pointer over a bare spot of the title, then off the window: the
+    // start leaves it over the launcher's button, where a title button may
+    // lie, which glows under it until the pointer moves elsewhere in the
+    // window (leaving the window keeps the last spot). Off the window, it is
+    // away from the top edge too, where it would open the full-screen pop-up,
+    // which then takes the keys.
+    const Geometry shown = GeometryOf(screen);
+    PointerTo(shown.x + 100, shown.y + 400);
+    PointerTo(shown.x + shown.width - 1, shown.y + shown.height + 20);
     Geometry at;
     solvenk::testing::ScreenPicture before;
-    ASSERT_TRUE(WaitUntil([&] {
-        at = GeometryOf(screen);
-        const solvenk::testing::ScreenPicture earlier = std::move(before);
-        before = solvenk::testing::GrabScreen(at.x, at.y, at.width, at.height);
-        const std::set<std::uint32_t> colours(before.pixels.begin(), before.pixels.end());
-        return at.width > 0 && colours.size() > 64 &&
-               earlier.pixels.size() == before.pixels.size() &&
-               ClearlyDifferent(earlier, before) < before.pixels.size() / 100;
-    })) << "the title is not drawn";
-    // The pointer off the window and away from the top edge, where it would
-    // open the full-screen pop-up, which then takes the keys.
-    PointerTo(at.width - 1, at.y + at.height + 20);
-    GameKeys(game, "alt+Return");
+    ASSERT_TRUE(WaitForTitleAtRest(screen, at, before)) << "the title is not drawn";
+    solvenk::testing::SaveTestPng(
+        before.pixels.data(), before.width, before.height,
+        GetParam() ? "full_screen_before_managed.png" : "full_screen_before.png");
     // Full screen, the window lies at the screen's corner.
-    ASSERT_TRUE(WaitUntil([&] {
-        const Geometry full = GeometryOf(screen);
-        return full.x == 0 && full.y == 0;
-    })) << "the game did not go full screen";
+    ASSERT_TRUE(PressInGameUntil(
+        game, "alt+Return",
+        [&] {
+            const Geometry full = GeometryOf(screen);
+            return full.x == 0 && full.y == 0;
+        },
+        [&] { return StillInItsTopLevel(game, inside[0]); }))
+        << "the game did not go full screen";
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }));
     std::size_t changed = 0;
     solvenk::testing::ScreenPicture after;
+    Geometry back;
     RepeatedPress alt_return("alt+Return");
     const bool same = WaitUntil([&] {
-        const Geometry back = GeometryOf(screen);
+        back = GeometryOf(screen);
         // Alt+Enter again while the game stays full screen.
         if (back.x == 0 && back.y == 0) alt_return();
-        if (back.width != at.width || back.height != at.height) return false;
+        // Where it stood, at its size.
+        if (back.x != at.x || back.y != at.y || back.width != at.width || back.height != at.height)
+            return false;
         // Inside its top level again, under the menu bar.
-        const std::vector<unsigned long> held =
-            solvenk::testing::ClassedWindowsInside(std::stoul(game));
-        if (std::find(held.begin(), held.end(), inside[0]) == held.end()) return false;
+        if (!StillInItsTopLevel(game, inside[0])) return false;
         after = solvenk::testing::GrabScreen(back.x, back.y, back.width, back.height);
         changed = ClearlyDifferent(before, after);
         return after.pixels.size() == before.pixels.size() && changed < before.pixels.size() / 20;
@@ -273,7 +336,9 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
         solvenk::testing::SaveTestPng(
             after.pixels.data(), after.width, after.height,
             GetParam() ? "full_screen_back_managed.png" : "full_screen_back.png");
-    EXPECT_TRUE(same) << changed << " of " << before.pixels.size()
+    EXPECT_TRUE(same) << "at " << back.x << "," << back.y << " " << back.width << "x" << back.height
+                      << " (before at " << at.x << "," << at.y << "), " << changed << " of "
+                      << before.pixels.size()
                       << " pixels differ from the picture before full screen";
 }
 
@@ -293,6 +358,19 @@ void CloseSettings(const std::string& dialog) {
     XDo("mousemove --window " + dialog + " 429 385 click 1");
 }
 
+// Opens the settings dialog (`title`) by `key` in the game; the dialog's
+// window, empty when none showed.
+std::string SettingsByKey(const std::string& game, const std::string& key,
+                          const std::string& title) {
+    std::string dialog;
+    PressInGameUntil(game, key, [&] {
+        const std::vector<std::string> found = Windows(title);
+        dialog = found.empty() ? std::string() : found.back();
+        return !dialog.empty();
+    });
+    return dialog;
+}
+
 // The settings keys: F7 opens the settings dialog (on its environment page)
 // and F8 on the sound page, where a click on the music slider changes the
 // music volume, which closing stores; the game runs on afterwards.
@@ -304,14 +382,12 @@ TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
     XDo("mousemove --window " + game + " 100 100");
 
     const std::string title = Utf8(L"^環境設定$");
-    GameKeys(game, "F7");
-    std::string dialog = WaitForWindow(title);
+    std::string dialog = SettingsByKey(game, "F7", title);
     ASSERT_FALSE(dialog.empty()) << "F7 opened nothing";
     CloseSettings(dialog);
     ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
 
-    GameKeys(game, "F8");
-    dialog = WaitForWindow(title);
+    dialog = SettingsByKey(game, "F8", title);
     ASSERT_FALSE(dialog.empty()) << "F8 opened nothing";
     // The music slider's trough on the sound page, three fifths along: the
     // page lies at (12, 53) of the dialog; without background voices the
@@ -320,8 +396,7 @@ TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
     CloseSettings(dialog);
     ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
     // The game takes keys again: F8 opens the dialog once more.
-    GameKeys(game, "F8");
-    dialog = WaitForWindow(title);
+    dialog = SettingsByKey(game, "F8", title);
     ASSERT_FALSE(dialog.empty()) << "the game did not resume";
     CloseSettings(dialog);
     ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
@@ -354,8 +429,7 @@ TEST_P(DesktopBalloonTest, ThePointerOverASliderShowsItsExplanationBalloon) {
     ASSERT_FALSE(game.empty()) << "the game did not start";
     XDo("mousemove --window " + game + " 100 100");
     const std::string title = Utf8(L"^環境設定$");
-    GameKeys(game, "F8");
-    const std::string dialog = WaitForWindow(title);
+    const std::string dialog = SettingsByKey(game, "F8", title);
     ASSERT_FALSE(dialog.empty()) << "F8 opened nothing";
     // Over the music slider (see the test above), moving a little as a
     // hand does.

@@ -55,6 +55,8 @@
 #include "data/data_store.h"
 #include "data/game_data_reset.h"
 #include "data/script_vars.h"
+#include "dungeon/grid.h"
+#include "figure/figure.h"
 #include "graphics/articulated.h"
 #include "graphics/articulated_render.h"
 #include "graphics/balloon.h"
@@ -67,6 +69,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "graphics/sprite_player.h"
 #include "graphics/x_file_extend.h"
+#include "interface/actors/actor_registry.h"
 #include "platform/gpu/image.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/code_page.h"
@@ -1019,7 +1022,11 @@ TEST_F(ProgramFramesTest, TheRunningProgramPlaysTheSampleVoicesNamesAndMusic) {
             RunFrameAt(at += 0.02);
             back_voice_channel_t& channel = back_voice_channels().at(1);
             ASSERT_NE(channel.current.get(), nullptr) << LogText();
-            EXPECT_NE(channel.current.get()->GetStatus() & 1, 0u);
+            // Started from its candidates. Whether it still plays is not
+            // asked: the output plays in real time, and one sanitized frame
+            // on a loaded machine can outlast the short voice.
+            EXPECT_TRUE(channel.current_name == "Fa00002" || channel.current_name == "Fa00003")
+                << channel.current_name;
             const held_sound_t background = channel.current;
             ASSERT_EQ(_playvoice("Fa00001"), 1);
             // The next frame checks the channel, while the voice surely plays.
@@ -1507,6 +1514,30 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                 charms += object->base_record().id() == 0x02000201;
             EXPECT_EQ(charms, 1u);
         }
+        // Every unit, pit and item has its actor, whose figure stands on the
+        // unit's cell.
+        {
+            vessik::Interface::actor_registry_t& actors = system->ui().implement().actors();
+            std::size_t shown = 0;
+            const auto expect_on_cell = [&](std::uint32_t id, vessik::stratum::point_t cell) {
+                const auto actor = actors.find_actor(id);
+                ASSERT_NE(actor, nullptr) << std::hex << id;
+                ASSERT_NE(actor->figure(), nullptr) << std::hex << id;
+                const gpu::Vector3 world = vessik::stratum::grid_cell_to_world(cell);
+                EXPECT_EQ(actor->figure()->raw->base.x, world.x) << std::hex << id;
+                EXPECT_EQ(actor->figure()->raw->base.z, world.z) << std::hex << id;
+                ++shown;
+            };
+            for (const auto& [id, object] : system->units) {
+                const auto* unit = dynamic_cast<const vessik::battle::unit::unit_t*>(object.get());
+                ASSERT_NE(unit, nullptr) << std::hex << id;
+                expect_on_cell(id, {unit->area().x0, unit->area().y0});
+            }
+            for (const auto& [cell, object] : system->lowers)
+                expect_on_cell(object->id(), {object->cell().x, object->cell().y});
+            EXPECT_GE(shown, 3u + 2u + 2u + 1u) << "the party, rats, pits and items";
+        }
+        EXPECT_EQ(LogText().find("File not found."), std::string::npos) << LogText();
         const std::int32_t cells = system->floor_holder().layout()->count();
         EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
             << "the stage's pieces are in the field";

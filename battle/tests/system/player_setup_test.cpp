@@ -25,6 +25,8 @@
 #include "data/data_store.h"
 #include "data/party_ops.h"
 #include "data/script_vars.h"
+#include "interface/actors/actor_table.h"
+#include "interface/tests/commands/scene_passes.h"
 
 namespace {
 
@@ -68,6 +70,15 @@ protected:
         for (const std::int32_t id : with_records) data::sections().dvalet.change()[id];
     }
     static point_t Cell(const unit::unit_t& u) { return {u.area().x0, u.area().y0}; }
+    // The actor table loads afresh from the test's records; the battle,
+    // whose actors read their records, is released before the table goes.
+    struct ActorTableForTheTest {
+        ActorTableForTheTest() { vessik::Interface::unload_actor_table(); }
+        ~ActorTableForTheTest() {
+            battle::_BTL_Release();
+            vessik::Interface::unload_actor_table();
+        }
+    };
 };
 
 TEST_F(PlayerSetupTest, WithoutACellThePlayerStandsAtTheCentreOfTheRoomTheEngineNames) {
@@ -87,7 +98,7 @@ TEST_F(PlayerSetupTest, WithoutACellThePlayerStandsAtTheCentreOfTheRoomTheEngine
         party += (static_cast<const unit::unit_t&>(*object).flags() & 1u) != 0;
     EXPECT_EQ(party, 1u) << "the second placement replaces the first unit";
     EXPECT_EQ(system.player_cell, stratum::grid_index(centre));
-    EXPECT_EQ(system.ui().cockpit().record_id, 100) << "the first set-up fills the HUD";
+    EXPECT_EQ(system.ui().hud_values().record_id, 100) << "the first set-up fills the HUD";
 }
 
 TEST_F(PlayerSetupTest, AFloorWithoutRoomsFailsTheSetUpWithAnErrorLine) {
@@ -280,12 +291,12 @@ TEST_F(PlayerSetupTest, TheViewsFollowTheModeTheRecordAndTheFlags) {
 
     const auto marked = AddUnit(system, 300, 9, 2, /*flags=*/0x0400);
     const auto init = battle::unit_actor_init(system, *marked);
-    EXPECT_EQ(init->appearance, 8);
-    EXPECT_EQ(init->aura_kind, 5);
-    EXPECT_EQ(init->npc_flag, 1);
+    EXPECT_EQ(init->kind, 8);
+    EXPECT_EQ(init->aura.kind, 5);
+    EXPECT_EQ(init->unit_flag, 1);
     const auto plain = battle::unit_actor_init(system, *AddUnit(system, 300, 10, 2));
-    EXPECT_EQ(plain->appearance, 0);
-    EXPECT_EQ(plain->aura_kind, 0);
+    EXPECT_EQ(plain->kind, 0);
+    EXPECT_EQ(plain->aura.kind, 0);
 }
 
 TEST_F(PlayerSetupTest, AHidingTrapFadesOutWhileHiddenAndInOnceFound) {
@@ -338,8 +349,8 @@ TEST_F(PlayerSetupTest, TheHudShowsTheMpGainedAQuarterSecondLater) {
     auto player = AddPlayer(system, 100, 3, 2);
     system.mp_regenerated = true;
     battle::show_player_hud(system, player);
-    EXPECT_EQ(system.ui().cockpit().mp, 6);
-    EXPECT_EQ(system.ui().cockpit().max_mp, 9);
+    EXPECT_EQ(system.ui().hud_values().mp, 6);
+    EXPECT_EQ(system.ui().hud_values().max_mp, 9);
     EXPECT_FALSE(system.mp_regenerated);
     const auto waits = Of(Interface::wait);
     ASSERT_EQ(waits.size(), 1u);
@@ -357,8 +368,8 @@ TEST_F(PlayerSetupTest, TheHudShowsTheMpGainedAQuarterSecondLater) {
     pushed_.clear();
     data::status_instance().change().hp = 0.5;
     battle::show_player_hud(system, player);
-    EXPECT_EQ(system.ui().cockpit().mp, 7) << "no gain this time";
-    EXPECT_EQ(system.ui().cockpit().hp, 0.0) << "below 1 shows 0";
+    EXPECT_EQ(system.ui().hud_values().mp, 7) << "no gain this time";
+    EXPECT_EQ(system.ui().hud_values().hp, 0.0) << "below 1 shows 0";
     EXPECT_TRUE(Of(Interface::sound).empty());
 }
 
@@ -375,8 +386,8 @@ TEST_F(PlayerSetupTest, TheHudsDpIsHeldWithinTheLargestDeviltryRank) {
     for (const auto& [stored, shown] : {std::pair{25.0f, 20}, std::pair{12.5f, 12}}) {
         unit::set_player_dp(stored);
         battle::show_player_hud(system, player);
-        EXPECT_EQ(system.ui().cockpit().max_dp, 20) << "need 100 is out of reach";
-        EXPECT_EQ(system.ui().cockpit().dp, shown) << stored;
+        EXPECT_EQ(system.ui().hud_values().max_dp, 20) << "need 100 is out of reach";
+        EXPECT_EQ(system.ui().hud_values().dp, shown) << stored;
     }
 }
 
@@ -451,6 +462,9 @@ TEST_F(PlayerSetupTest, TheCarryOverGivesBackADroppedConditionAndKeepsThePersist
 }
 
 TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
+    // Both characters' records name no model: their actors take record 0.
+    const ActorTableForTheTest actor_table;
+    WriteRecords("table btActor\nrecord\nid 0\nkind_letter 83\nnumber 1\nscale 1\n");
     EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 77)) << "no battle";
     EXPECT_EQ(data::ivalue_at(0), 77);
     battle::system_t& system = Floor(kTwoRooms);
@@ -477,8 +491,21 @@ TEST_F(PlayerSetupTest, TheSwitchTakesTheOldPlayerOutAtOnceAndItsActorLater) {
     EXPECT_DOUBLE_EQ(wait.seconds, 1.0 / 6.0);
     const auto& hold = pushed_[std::size_t(wait.after)];
     EXPECT_EQ(hold.kind, Interface::wait_watch);
-    EXPECT_FALSE(hold.watch.expired()) << "the hold lives until its callback has run";
     EXPECT_EQ(Of(Interface::swap_actor).size(), 2u);
+    // The new actor's chain ran at once in the idle set-up container, so the
+    // callback that held the swap hold last has run and been released.
+    EXPECT_TRUE(hold.watch.expired());
+
+    // The old actor stays until 1/6 s of scene time after the hold expired.
+    auto& actors = system.ui().implement().actors();
+    ASSERT_NE(actors.find_actor(old->id()), nullptr);
+    for (int pass = 1; pass <= 3; ++pass) {
+        system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.05));
+        EXPECT_NE(actors.find_actor(old->id()), nullptr) << pass;
+    }
+    system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.05));
+    EXPECT_EQ(actors.find_actor(old->id()), nullptr) << "erased once 0.2 s have passed";
+    EXPECT_NE(actors.find_actor(now->id()), nullptr);
 }
 
 // A camp whose process runs, registered for the test's length.

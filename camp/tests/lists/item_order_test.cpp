@@ -21,6 +21,28 @@ constexpr std::int32_t kArmour = 0x02000201;
 constexpr std::int32_t kHeavyArmour = 0x02000202;
 constexpr std::int32_t kLightArmour = 0x02000203;
 constexpr std::int32_t kGone = 0x02000999;  // no master record
+// Herbs whose use effects are compared: 30 (flag 0x10: the base alone),
+// 22.5 ((5 + s1) x 1.5), 15 (s0 x 0.5 + 10), type 3: 21 ((2 x s1 + 1) x 1),
+// 6 (selector out of range: (2 x 0 + 3) x 2) and 6 on another target kind.
+constexpr std::int32_t kFlatHerb = 0x02000301;
+constexpr std::int32_t kScaledHerb = 0x02000302;
+constexpr std::int32_t kHalfHerb = 0x02000303;
+constexpr std::int32_t kStatTonic = 0x02000304;
+constexpr std::int32_t kPlainTonic = 0x02000305;
+constexpr std::int32_t kOtherTonic = 0x02000306;
+
+std::string Effect(std::int32_t id, std::int32_t type, std::int32_t selector_or_flags,
+                   std::int32_t target_kind, float w0, float w1, float w2 = 0.0f) {
+    return data_test::Record(88)
+        .I32(0, id)
+        .I32(28, type)
+        .I32(32, selector_or_flags)
+        .I32(36, target_kind)
+        .F32(52, w0)
+        .F32(56, w1)
+        .F32(60, w2)
+        .bytes();
+}
 
 std::string Master(std::int32_t id, std::int32_t kind, std::uint32_t order, std::int32_t stack,
                    float bonus_base = 0.0f) {
@@ -45,7 +67,17 @@ protected:
         WriteTable("btUnit", 76,
                    Master(kPotion, 6, 5, /*stack=*/5) + Master(kSword, 7, 10, 1) +
                        Master(kArmour, 8, 20, 1, 4.5f) + Master(kHeavyArmour, 8, 20, 1, 5.5f) +
-                       Master(kLightArmour, 8, 20, 1, 4.0f));
+                       Master(kLightArmour, 8, 20, 1, 4.0f) + Master(kFlatHerb, 10, 30, 9) +
+                       Master(kScaledHerb, 10, 30, 9) + Master(kHalfHerb, 10, 30, 9) +
+                       Master(kStatTonic, 10, 30, 9) + Master(kPlainTonic, 10, 30, 9) +
+                       Master(kOtherTonic, 10, 30, 9));
+        WriteTable("btSkill", 88,
+                   Effect(kFlatHerb, 2, 0x10, 0, /*m=*/1.0f, /*b=*/30.0f) +
+                       Effect(kScaledHerb, 2, 0, 0, /*m=*/1.5f, /*b=*/5.0f) +
+                       Effect(kHalfHerb, 2, 0x08, 0, /*m=*/1.0f, /*b=*/10.0f) +
+                       Effect(kStatTonic, 3, 2, 1, /*p=*/2.0f, /*q=*/1.0f, /*r=*/1.0f) +
+                       Effect(kPlainTonic, 3, 9, 1, /*p=*/2.0f, /*q=*/3.0f, /*r=*/2.0f) +
+                       Effect(kOtherTonic, 3, 9, 2, /*p=*/2.0f, /*q=*/3.0f, /*r=*/2.0f));
     }
 
     static item_t Stack(std::int32_t id, std::int32_t count, std::uint32_t flags = 0x10) {
@@ -111,6 +143,19 @@ TEST_F(ItemOrderTest, OrganisingPutsItemsInTheListOrder) {
         {"master order before kind",
          {{"sword", Worn(kSword, 0)}, {"potion", Stack(kPotion, 1)}},
          {"potion", "sword"}},
+        {"use effects of type 2: the smaller value first",
+         {{"flat", Stack(kFlatHerb, 1)},
+          {"scaled", Stack(kScaledHerb, 1)},
+          {"half", Stack(kHalfHerb, 1)}},
+         {"half", "scaled", "flat"}},
+        {"use effects of type 3 with one target kind: the smaller value first",
+         {{"stat", Stack(kStatTonic, 1)}, {"plain", Stack(kPlainTonic, 1)}},
+         {"plain", "stat"}},
+        {"type 3 on different target kinds, or types 2 and 3: not compared",
+         {{"stat", Stack(kStatTonic, 1)},
+          {"other", Stack(kOtherTonic, 1)},
+          {"flat", Stack(kFlatHerb, 1)}},
+         {"stat", "other", "flat"}},
         {"a missing master goes last",
          {{"gone", Stack(kGone, 1)}, {"potion", Stack(kPotion, 1)}},
          {"potion", "gone"}},

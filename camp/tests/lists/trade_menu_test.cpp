@@ -340,6 +340,9 @@ TEST_F(TradeMenuTest, TheBuyingListPagesTenEntriesAPage) {
         EXPECT_EQ(menu->page_count(), c.pages);
         EXPECT_EQ(menu->page(), c.pages == 0 ? 0 : c.page);
         EXPECT_EQ(Rows().size(), c.rows);
+        // Page buttons only with two pages or more.
+        EXPECT_EQ(menu->menu->button(1) != nullptr, c.pages > 1);
+        EXPECT_EQ(menu->menu->button(2) != nullptr, c.pages > 1);
         if (c.entries == 0) {
             // Only the empty row, which closes the list like cancel.
             bool empty_row = false;
@@ -347,6 +350,12 @@ TEST_F(TradeMenuTest, TheBuyingListPagesTenEntriesAPage) {
                 empty_row = empty_row || (value != nullptr && value->kind() == any::CAny::kInt64 &&
                                           value->AsInt64() == camp::itemlike_menu_t::kEmptyRow);
             EXPECT_TRUE(empty_row);
+            const any::CAny empty = any::CAny::Int64(camp::itemlike_menu_t::kEmptyRow);
+            menu->decide(nullptr, &empty, inputter::state_t{}, false);
+            EXPECT_TRUE(Newest()->is_command_menu()) << "the list closed";
+            Newest()->close();
+            Frame();
+            continue;
         }
         // Left from the first page wraps to the last; a held repeat stays.
         if (c.pages > 1 && c.page == 0) {
@@ -360,6 +369,89 @@ TEST_F(TradeMenuTest, TheBuyingListPagesTenEntriesAPage) {
         }
         camp::newest_camp_menu()->close();
         Frame();
+    }
+}
+
+TEST_F(TradeMenuTest, ABelongingWithoutAMasterIsPricedNothingAndCannotBeSold) {
+    item_t lost;
+    lost.id = 0x02000999;  // no btUnit record
+    lost.count_or_owner = 2;
+    Belongings().items = {lost};
+    data::set_ivalue(kMoneyVar, 100);
+    OpenShop();
+    Command(camp::command_menu_t::kShopBuys);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0]->enabled());
+    EXPECT_EQ(rows[0]->right_text(), "x2      0");
+    const auto list = Newest();
+    DecideRow(FirstItemRow());
+    EXPECT_EQ(Newest(), list) << "no quantity menu opens";
+    EXPECT_EQ(data::ivalue_at(kMoneyVar), 100);
+    EXPECT_EQ(Belongings().items.size(), 1u);
+}
+
+// The buying list with another organise policy and cannot-organise flag.
+class policy_plugin_t final : public camp::buy_plugin_t {
+public:
+    policy_plugin_t(camp::system_t& system, std::int32_t policy, bool cannot)
+        : buy_plugin_t(system), policy(policy), cannot(cannot) {}
+    std::int32_t organise_policy() override { return policy; }
+    bool cannot_organise() override { return cannot; }
+
+    std::int32_t policy;
+    bool cannot;
+};
+
+TEST_F(TradeMenuTest, WithSortModeThreeThePolicyDecidesWhetherTheListIsSortedOnOpening) {
+    struct Case {
+        std::int32_t policy;
+        bool cannot_organise;
+        bool shift;
+        bool row;
+        bool sorted;
+    };
+    const Case cases[] = {
+        {0, false, false, false, true}, {0, true, false, false, false},
+        {1, false, false, true, false}, {1, true, false, false, false},
+        {2, false, false, false, true}, {2, true, false, false, true},
+        {0, false, true, true, false},
+    };
+    const std::int32_t saved_mode = settings_values().BtlSortMode;
+    settings_values().BtlSortMode = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "policy " << c.policy << " cannot "
+                                          << c.cannot_organise << " shift " << c.shift);
+        Key(0xA0, c.shift);
+        Belongings().items = {item_t::make(info::find_unitinf(kSword).bytes(), 2),
+                              Stack(kPotion, 2)};
+        OpenShop();
+        ASSERT_TRUE(camp::make_itemlike_menu(
+            *Newest(), std::make_unique<policy_plugin_t>(*System(), c.policy, c.cannot_organise)));
+        auto* menu = dynamic_cast<camp::itemlike_menu_t*>(Newest().get());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->organise_offered(), c.row);
+        EXPECT_EQ(Belongings().items[0].id == kPotion, c.sorted);
+        Key(0xA0, false);
+        camp::newest_camp_menu()->close();
+        Frame();
+    }
+    settings_values().BtlSortMode = saved_mode;
+}
+
+TEST(PagedListTest, APageShowsTenRowsAndOneMoreOutsideBattleAndForTheOrganiseRow) {
+    struct Case {
+        bool in_battle;
+        bool extra_row;
+        std::int32_t rows;
+    };
+    const Case cases[] = {
+        {true, false, 10}, {false, false, 11}, {false, true, 12}, {true, true, 11}};
+    for (const Case& c : cases) {
+        camp::paged_item_plugin_t pages;
+        pages.extra_row = c.extra_row;
+        EXPECT_EQ(pages.rows(c.in_battle), c.rows)
+            << "in battle " << c.in_battle << ", extra row " << c.extra_row;
     }
 }
 

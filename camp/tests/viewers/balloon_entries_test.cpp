@@ -19,6 +19,7 @@ using camp::balloon_viewer_t;
 constexpr std::int32_t kSword = 0x02000100;
 constexpr std::int32_t kCharm = 0x02000200;
 constexpr std::int32_t kHerb = 0x02000300;
+constexpr std::int32_t kKeepsake = 0x02000400;  // no price shown
 
 class BalloonEntriesTest : public ViewerTest {
 protected:
@@ -27,8 +28,9 @@ protected:
         WriteTexts(R"json({"0": {"-5": ["neg", "neg help"], "85": ["Use", "Use it"],
                              "134": " (%s)", "135": " <%s>", "203": "%d(%d)%s%d",
                              "204": "%s%d[](%d%+d)%s%+d[]", "205": "Atk ", "208": " up",
-                             "214": "* ", "215": ", ", "285": "S0", "90": "footer"},
-                      "1": {"33554688": ["Sword", "A blade"], "33554944": "Charm",
+                             "214": "* ", "215": ", ", "285": "S0", "90": "footer", "216": "Price"},
+                      "1": {"33554688": ["Sword", "A blade", "", "", "Keen blade",
+                                         "Marked blade"], "33554944": "Charm",
                             "33555200": ["Herb", "Heals"], "268435457": "Slash",
                             "318767105": "Gift"},
                       "3": {"0": "Y0", "1": "Y1", "2": "Y2"}})json");
@@ -37,7 +39,8 @@ protected:
         WriteTable("btUnit",
                    "record\nid 33554688\nkind 7\ngrow_id 8\nbase_stat[1] 3\nflags68 1\n"
                    "record\nid 33554944\nkind 7\nflags68 1\n"
-                   "record\nid 33555200\nkind 11\nflags68 1\n");
+                   "record\nid 33555200\nkind 11\nflags68 1\nprice_word 12\n"
+                   "record\nid 33555456\nkind 11\nflags68 3\nprice_word 12\n");
         ASSERT_TRUE(camp::open_camp(std::make_shared<test_facility_t>(true, false)));
     }
     balloon_viewer_t& Viewer() { return *System()->balloon_viewer; }
@@ -80,15 +83,35 @@ TEST_F(BalloonEntriesTest, AnUnidentifiedItemShowsItsLabelAndTheFooterAlone) {
 TEST_F(BalloonEntriesTest, AWeaponShowsItsModifierAndAPreviewedChangeInBlue) {
     const data::item_t sword = Item(kSword, 0x01 | 0x10, -2);
     const auto plain = Parts(Viewer().make_item_entry(sword, 0, 0));
-    ASSERT_EQ(plain.size(), 3u);
+    ASSERT_EQ(plain.size(), 5u);
     EXPECT_EQ(plain[1], "5,2:A blade");
-    EXPECT_EQ(plain[2].substr(0, 9), "13,2:Atk ");
-    EXPECT_NE(plain[2].find(")-2S0+3 "), std::string::npos) << plain[2];
+    EXPECT_EQ(plain[4].substr(0, 9), "13,2:Atk ");
+    EXPECT_NE(plain[4].find(")-2S0+3 "), std::string::npos) << plain[4];
 
     const auto raised = Parts(Viewer().make_item_entry(sword, 1, 0));
-    ASSERT_EQ(raised.size(), 3u);
-    EXPECT_NE(raised[2].find("[3f7fff]"), std::string::npos) << raised[2];
-    EXPECT_NE(raised[2].find("[3f7fff]+1[]"), std::string::npos) << raised[2];
+    ASSERT_EQ(raised.size(), 5u);
+    EXPECT_NE(raised[4].find("[3f7fff]"), std::string::npos) << raised[4];
+    EXPECT_NE(raised[4].find("[3f7fff]+1[]"), std::string::npos) << raised[4];
+}
+
+TEST_F(BalloonEntriesTest, ThePriceLineShowsWhatAShopPaysOrDashes) {
+    // Price word 12: 120 in money, which a shop pays at the default rate.
+    const auto herb = Parts(Viewer().make_item_entry(Item(kHerb, 0x10), 0, 0));
+    ASSERT_GE(herb.size(), 4u);
+    EXPECT_EQ(herb[2], "17,81:[3f7f3f]Price");
+    EXPECT_EQ(herb[3], "17,89:120");
+    const auto keepsake = Parts(Viewer().make_item_entry(Item(kKeepsake, 0x10), 0, 0));
+    ASSERT_GE(keepsake.size(), 4u);
+    EXPECT_EQ(keepsake[3], "17,89:----");
+}
+
+TEST_F(BalloonEntriesTest, AnEquipmentPiecesOwnDescriptionComesFromItsMarkOrFirstAppend) {
+    data::item_t marked = Item(kSword, 0x01 | 0x10 | 0x200);
+    marked.append = {1, 0};
+    EXPECT_EQ(Parts(Viewer().make_item_entry(marked, 0, 0))[1], "5,2:Marked blade");
+    data::item_t keen = Item(kSword, 0x01 | 0x10);
+    keen.append = {1, 0};
+    EXPECT_EQ(Parts(Viewer().make_item_entry(keen, 0, 0))[1], "5,2:Keen blade");
 }
 
 TEST_F(BalloonEntriesTest, EqualRaisesOfTheThreeYoukonTargetsReadAsOne) {
@@ -97,8 +120,8 @@ TEST_F(BalloonEntriesTest, EqualRaisesOfTheThreeYoukonTargetsReadAsOne) {
                "record\nid 33554688\nkind 5\nparam[0] 1\nparam[1] 1\namount[1] 0.1\n"
                "record\nid 33554688\nkind 5\nparam[0] 2\nparam[1] 1\namount[1] 0.1\n");
     const auto parts = Parts(Viewer().make_item_entry(Item(kSword, 0x01 | 0x10), 0, 0));
-    ASSERT_GE(parts.size(), 3u);
-    EXPECT_NE(parts[2].find("S0+3 Y0Y1Y2 up+10% "), std::string::npos) << parts[2];
+    ASSERT_GE(parts.size(), 5u);
+    EXPECT_NE(parts[4].find("S0+3 Y0Y1Y2 up+10% "), std::string::npos) << parts[4];
 }
 
 TEST_F(BalloonEntriesTest, ACommandEntryAddsNothingForAKindWithoutEffects) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,43 @@ TEST_F(ValetEntryTest, AYoukonChangeColoursOnlyTheStatsItRaises) {
     EXPECT_EQ(At(entry, 13, 34.0), std::vector<std::string>{"40"});
     EXPECT_EQ(At(entry, 1, 89), std::vector<std::string>{blue + "5[] / 50"}) << "the total";
     EXPECT_EQ(data::valet_youkon(kValet, 2), 0) << "the record is as it was";
+}
+
+TEST_F(ValetEntryTest, InsideTheBuildUpMenuThePageReadsTheValetAtItsPeak) {
+    // Levels begin at 0, 0, 100, 300, 600, 1000, 1500, 2100 experience; the
+    // valet once reached 2100 (level 7) and stands at 1000 (level 5).
+    std::string levels;
+    for (const int exp : {0, 0, 100, 300, 600, 1000, 1500, 2100})
+        levels += "record\nexp " + std::to_string(exp) + "\n";
+    WriteTable("btLevel", levels);
+    data::valet_record_t& record = *data::find_valet(kValet);
+    record.experience = 2100;
+    data::note_valet_peak(kValet);
+    record.experience = 1000;
+    record.level = 5;
+
+    struct Case {
+        const char* name;
+        bool flag_alive;
+        bool flag_value;
+        std::string before, now;
+    };
+    const Case cases[] = {
+        {"no build-up menu", false, false, "5", "5"},
+        {"a build-up menu whose flag is set", true, true, "5", "7"},
+        {"a build-up menu whose flag is cleared", true, false, "5", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto flag = std::make_shared<bool>(c.flag_value);
+        if (c.flag_alive) camp::buildup_flags().push_back(flag);
+        const auto entry = Viewer().show_valet_plain(kValet);
+        EXPECT_EQ(At(entry, 5, 15), std::vector<std::string>{c.before}) << "the level before";
+        EXPECT_EQ(At(entry, 9, 15), std::vector<std::string>{c.now}) << "the level shown";
+        camp::buildup_flags().clear();
+        EXPECT_EQ(record.level, 5) << "the record is as it was";
+        EXPECT_EQ(record.experience, 1000);
+    }
 }
 
 TEST_F(ValetEntryTest, ChangesSummingToNothingColourTheTotalByTheChange) {

@@ -9,9 +9,11 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "dungeon/grid.h"
 #include "figure/figure.h"
+#include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/actor_table.h"
 #include "interface/tests/actors/actor_table_fixture.h"
@@ -36,10 +38,9 @@ protected:
                                                               std::int32_t record_id,
                                                               std::int32_t x, std::int32_t y) {
         auto init = std::make_shared<Interface::unit_actor_init_t>();
-        init->object_id = unit;
-        init->model_id = static_cast<std::uint32_t>(record_id);
-        init->x = x;
-        init->y = y;
+        init->unit = unit;
+        init->record_id = record_id;
+        init->cell = {x, y};
         return init;
     }
 };
@@ -86,6 +87,40 @@ TEST_F(ActorTest, AUnitOfSizeThreeIsDrawnOverTheMiddleOfItsSquare) {
     ExpectAt(actor->figure()->raw->base, actor->position());
 }
 
+TEST_F(ActorTest, TheRecordGivesTheFigureItsShadowAndOverlayMotion) {
+    // 4: a shadow of size 2 and the overlay motion "GLOW"; 5: neither.
+    WriteActors(
+        "record\nid 4\nkind_letter 83\nnumber 7\nscale 1\nshadow 2\n"
+        "overlay_motion[0] 71\noverlay_motion[1] 76\noverlay_motion[2] 79\n"
+        "overlay_motion[3] 87\n"
+        "record\nid 5\nkind_letter 83\nnumber 7\nscale 1\nshadow 0\n");
+    Interface::unload_actor_table();
+    vessik::core::scene_3d_t scene;
+    std::weak_ptr<vessik::puppet::passive_t> overlay;
+    {
+        Interface::actor_registry_t actors(&scene);
+        const auto shaded = actors.add_actor(Init(1, 4, 2, 2));
+        const auto plain = actors.add_actor(Init(2, 5, 3, 2));
+        ASSERT_NE(shaded, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(shaded->figure(), nullptr);
+        ASSERT_NE(plain->figure(), nullptr);
+        EXPECT_NE(shaded->figure()->raw->shadow, nullptr);
+        EXPECT_EQ(plain->figure()->raw->shadow, nullptr);
+        for (const auto& request : shaded->figure()->raw->passives)
+            if (const auto live = request.lock(); live && live->name == "GLOW") overlay = live;
+        ASSERT_FALSE(overlay.expired()) << "the overlay motion is requested";
+        EXPECT_EQ(overlay.lock()->priority, static_cast<std::int32_t>(0x80007fffu));
+        EXPECT_TRUE(overlay.lock()->random_start) << "the request flag";
+        for (const auto& request : plain->figure()->raw->passives) {
+            if (const auto live = request.lock()) {
+                EXPECT_NE(live->priority, static_cast<std::int32_t>(0x80007fffu)) << live->name;
+            }
+        }
+    }
+    EXPECT_TRUE(overlay.expired()) << "the request lasts as long as the actor";
+}
+
 TEST_F(ActorTest, DirectionsBelowEightSetTheYawAndOthersKeepTheFacing) {
     Interface::actor_registry_t actors;
     const struct {
@@ -99,7 +134,7 @@ TEST_F(ActorTest, DirectionsBelowEightSetTheYawAndOthersKeepTheFacing) {
     std::uint32_t unit = 1;
     for (const auto& c : cases) {
         auto init = Init(unit++, 1, 1, 1);
-        init->facing = c.direction;
+        init->direction = c.direction;
         const auto actor = actors.add_actor(init);
         ASSERT_NE(actor, nullptr);
         if (std::isnan(c.yaw))
@@ -129,7 +164,7 @@ TEST_F(ActorTest, StandingHighFadesTheFigureOut) {
 TEST_F(ActorTest, ANewAlphaSwapsOnlyTheAlphaFactor) {
     Interface::actor_registry_t actors;
     auto init = Init(1, 1, 2, 2);
-    init->first_scale = 0.5f;
+    init->alpha = 0.5f;
     const auto actor = actors.add_actor(init);
     ASSERT_NE(actor->alpha_factor(), nullptr);
     EXPECT_EQ(*actor->alpha_factor(), 0.5);
@@ -205,6 +240,23 @@ TEST_F(ActorTest, AfterItsActorGoesAUnitIsAnsweredByItsFirstResiduum) {
     again.reset();
     ExpectAt(actors.informer(1)->position(), first);
     EXPECT_EQ(actors.informer(0), nullptr);
+}
+
+TEST(LoadAcceleratorTest, OwnersShareOneAcceleratorUntilTheLastLetsGo) {
+    std::vector<std::shared_ptr<void>> owners;
+    Interface::keep_load_accelerator(owners);
+    Interface::keep_load_accelerator(owners);
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_EQ(owners[0], owners[1]);
+    EXPECT_EQ(vessik::puppet::load_accelerator(), owners[0]);
+
+    static_cast<vessik::puppet::load_accelerator_storage_t*>(owners[0].get())->busy = true;
+    owners.clear();
+    EXPECT_EQ(vessik::puppet::load_accelerator(), nullptr);
+    Interface::keep_load_accelerator(owners);
+    const auto* fresh = static_cast<vessik::puppet::load_accelerator_storage_t*>(owners[0].get());
+    EXPECT_FALSE(fresh->busy);
+    EXPECT_EQ(fresh->holder, nullptr);
 }
 
 }  // namespace

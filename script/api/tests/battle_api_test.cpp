@@ -49,6 +49,7 @@ const char* const kFunctions[] = {"_BTL_Initialize",
                                   "_BTL_AddRewardItem",
                                   "BTL_AddedSummons",
                                   "_BTL_LookPlayer",
+                                  "BTL_PreLoad",
                                   "BTL_HasRestore",
                                   "BTL_RestoreData"};
 
@@ -78,6 +79,7 @@ TEST_F(BattleApiTest, FloorContentFunctionsAnswerTheirDefaultsWithoutABattle) {
     EXPECT_EQ(Eval("tostring(_BTL_AddRewardItem(0, 0, 4, 1.0))"), "0") << "id and flag optional";
     EXPECT_NE(ErrorOf("_BTL_AddRewardItem(0, 0, 4)").find("argument #4"), std::string::npos);
     EXPECT_EQ(Eval("tostring(_BTL_LookPlayer())"), "false");
+    EXPECT_TRUE(Run("BTL_PreLoad(0x01000001)")) << "nothing to preload without a battle";
     EXPECT_EQ(Eval("tostring(_BTL_LookBoss(1, 0, 0, 0))"), "false") << "six optional numbers";
     EXPECT_NE(ErrorOf("_BTL_LookBoss(1, 0, 0)").find("argument #4"), std::string::npos);
     EXPECT_NE(ErrorOf("_BTL_LookBoss(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)").find("argument #11"),
