@@ -101,9 +101,8 @@ void reset_game_data() {
     set_ivalue(kClearedVar, 0);
     reset_sections();
     // The master tables with the deviltry sets, the battle parameters, the
-    // image and character-code tables; then the cached difficulty record.
+    // image and character-code tables, and the cached difficulty record.
     info::unload_master_tables();
-    info::reset_current_difficulty();
     refresh_storage_settings();
     reset_game_style();
     core::input_device().clear_sound_cache();

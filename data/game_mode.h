@@ -24,7 +24,7 @@ difficultyinf_t difficultyinf_for(std::int32_t value);
 difficultyinf_t default_difficultyinf();
 // The record for the script variable "Difficulty", cached by its value.
 difficultyinf_t current_difficultyinf();
-// Forgets the cached record (the reset does this after releasing the table).
+// Forgets the cached record (unloading the master tables does this).
 void reset_current_difficulty();
 
 // The style drop table for the current game style, and the difficulty drop

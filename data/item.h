@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "data/held_record.h"
+
 namespace vessik::data {
 
 struct identify_context_t;
@@ -66,9 +68,9 @@ struct item_t {
     void finish_new(const drop_context_t* drop, equipment_engines_t& engines);
 
     std::int32_t id = 0;  // 0x21xxxxxx; 0 = empty
-    // The item's 76-byte master record of the unit table, in place; null when
-    // it has none.
-    const std::uint8_t* master = nullptr;
+    // The item's 76-byte master record of the unit table, in place (the item
+    // keeps the loaded table); null when it has none.
+    held_unit_bytes_t master;
     std::uint32_t flags = 0;
     std::int32_t count_or_owner = 0;  // stack count, or the owner unit id (0: not equipped)
     std::uint32_t extra = 0;

@@ -2,6 +2,8 @@
 #include "data/master_tables.h"
 
 #include "data/deviltry.h"
+#include "data/game_mode.h"
+#include "data/held_record.h"
 #include "data/image_records.h"
 #include "data/param_store.h"
 
@@ -117,6 +119,19 @@ captureinf_t captureinf_by_key(std::int32_t key) {
     return capture_table().find(key);
 }
 
+std::shared_ptr<const void> table_hold(const unitinf_t& record) {
+    return unit_table().hold_of(record.bytes());
+}
+std::shared_ptr<const void> table_hold(const skillinf_t& record) {
+    return skill_table().hold_of(record.bytes());
+}
+std::shared_ptr<const void> table_hold(const passiveinf_t& record) {
+    return passive_table().hold_of(record.bytes());
+}
+std::shared_ptr<const void> table_hold(const conditioninf_t& record) {
+    return condition_table().hold_of(record.bytes());
+}
+
 void unload_master_tables() {
     // The deviltry sets point into "btDeviltry"; the battle parameters
     // are read anew with the tables.
@@ -150,6 +165,8 @@ void unload_master_tables() {
                              &image_table(),
                              &charcode_table()};
     for (fld_t* table : tables) fld_unload(*table);
+    // The cached current difficulty record lies in "btDifficulty".
+    reset_current_difficulty();
 }
 
 }  // namespace info

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "data/held_record.h"
 #include "data/item.h"
 #include "data/passive_record.h"
 #include "data/unit_record.h"
@@ -26,7 +27,7 @@ namespace vessik::data {
 struct passive_t {
     std::int32_t id = 0;
     std::int32_t level = 0;
-    info::passiveinf_t record;
+    held_record_t<info::passiveinf_t> record;
 };
 
 // FNV-1a over the key's four bytes, lowest byte first.

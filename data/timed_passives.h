@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/condition_record.h"
+#include "data/held_record.h"
 #include "data/passive_table.h"
 #include "data/save_packer.h"
 #include "data/save_record_status.h"
@@ -20,8 +21,8 @@ namespace vessik::data {
 struct timed_passive_t {
     std::int32_t id = 0;
     std::int32_t level = 0;
-    info::passiveinf_t record;       // none when the id has no record
-    info::conditioninf_t condition;  // none when the record names no condition
+    held_record_t<info::passiveinf_t> record;       // none when the id has no record
+    held_record_t<info::conditioninf_t> condition;  // none when the record names no condition
     double remaining = 0.0;
 };
 

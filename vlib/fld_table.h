@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,19 @@ public:
     // as long as the holder keeps this, even past an unload (the next use
     // then loads a fresh copy). Empty while nothing is loaded.
     std::shared_ptr<const void> hold() const { return table_; }
+    // The same for a view into one record: empty unless `record` lies among
+    // the records loaded now (a view taken before an unload, or of bytes of
+    // some other source, is not this table's to keep).
+    // The loaded flag is read first: while another thread loads, the records
+    // are not there to be held.
+    std::shared_ptr<const void> hold_of(const std::uint8_t* record) const {
+        if (not_loaded()) return nullptr;
+        // std::less orders pointers into different buffers too.
+        const std::less<const std::uint8_t*> before;
+        if (!table_ || before(record, table_->begin) || !before(record, table_->end))
+            return nullptr;
+        return table_;
+    }
 
 protected:
     // Reads the records through vdl_load_table and keeps them.

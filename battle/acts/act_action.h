@@ -19,6 +19,7 @@
 #include "battle/acts/act_order.h"
 #include "battle/acts/act_unit.h"
 #include "core/basic_string.h"
+#include "data/held_record.h"
 #include "data/skill_record.h"
 #include "interface/act_records.h"
 
@@ -70,7 +71,7 @@ struct fallen_t {
     const unit_t* view = nullptr;  // null when made from a crash record
     gameid::UNIT_ID id = 0;
     std::int32_t kind = 0;
-    info::unitinf_t info;
+    data::held_record_t<info::unitinf_t> info;
     rect_t cell;
     std::uint32_t flags = 0;
     std::int32_t fate = 0;

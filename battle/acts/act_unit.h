@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "battle/units/unit_values.h"
+#include "data/held_record.h"
 #include "data/passive_table.h"
 #include "data/unit_record.h"
 #include "dungeon/grid.h"
@@ -94,7 +95,7 @@ public:
 
     gameid::UNIT_ID id = 0;
     std::int32_t kind = 0;  // the id of the unit's btUnit record
-    info::unitinf_t info;
+    data::held_record_t<info::unitinf_t> info;
     std::uint32_t flags = 0;  // bit 0: a member of the player's party
     bool no_voice = false;
     bool concealed = false;  // never for the player unit
@@ -220,7 +221,7 @@ struct crash_record_t {
     std::weak_ptr<pileup_t> timing;
     gameid::UNIT_ID id = 0;
     std::int32_t kind = 0;
-    info::unitinf_t info;
+    data::held_record_t<info::unitinf_t> info;
     std::uint32_t flags = 0;
     rect_t cell;
     rect_t home;

@@ -4,7 +4,6 @@
 #include <bit>
 
 #include "battle/system/system.h"
-#include "data/master_tables.h"
 #include "data/text_table.h"
 #include "platform/win/clock.h"
 
@@ -28,16 +27,9 @@ object_t::object_t(const object_args_t& args)
       system_(args.system),
       id_(args.id),
       attachment_(args.attachment),
-      base_record_(args.record),
-      base_table_(info::unit_table().hold()),
-      current_table_(base_table_) {}
+      base_record_(args.record) {}
 
 object_t::~object_t() = default;
-
-void object_t::replace_current_record(const info::unitinf_t& record) {
-    current_record_ = record;
-    current_table_ = info::unit_table().hold();
-}
 
 void object_t::push_to_actor(const std::shared_ptr<void>& object) const {
     if (object && system_ != nullptr) system_->ui().attach_to_actor(id_, object);

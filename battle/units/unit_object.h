@@ -19,6 +19,7 @@
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_values.h"
 #include "data/append_conditions.h"
+#include "data/held_record.h"
 #include "data/item.h"
 #include "data/table_queries.h"
 #include "data/unit_record.h"
@@ -91,8 +92,8 @@ public:
 
     system_t* system() const { return system_; }
     std::uint32_t id() const { return id_; }
-    const info::unitinf_t& base_record() const { return base_record_; }
-    const info::unitinf_t& current_record() const { return current_record_; }
+    const data::held_record_t<info::unitinf_t>& base_record() const { return base_record_; }
+    const data::held_record_t<info::unitinf_t>& current_record() const { return current_record_; }
     const std::shared_ptr<void>& attachment() const { return attachment_; }
 
     // Held while the player's view hides the object; the hide orders keep
@@ -100,21 +101,15 @@ public:
     std::shared_ptr<std::int32_t> hide_token;
 
 protected:
-    // Makes `record` the current record, holding the table it lies in.
-    void replace_current_record(const info::unitinf_t& record);
-
-    info::unitinf_t current_record_;
+    // The records keep the loaded tables they lie in, so that an object kept
+    // past a game-data reset (which unloads the tables) still reads them.
+    data::held_record_t<info::unitinf_t> current_record_;
 
 private:
     system_t* system_;
     std::uint32_t id_;
     std::shared_ptr<void> attachment_;
-    info::unitinf_t base_record_;
-    // The records are views into "btUnit"; these keep the loaded tables they
-    // were taken from, so that an object kept past a game-data reset (which
-    // unloads the tables) still reads its own records.
-    std::shared_ptr<const void> base_table_;
-    std::shared_ptr<const void> current_table_;
+    data::held_record_t<info::unitinf_t> base_record_;
 };
 
 // A floor object that is not a unit: always one cell.

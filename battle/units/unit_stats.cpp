@@ -172,7 +172,7 @@ bool unit_t::has_record_flag_unexempt() const {
 bool unit_t::set_form(const info::unitinf_t& record, bool /*flag_a*/, bool form_flag,
                       std::int32_t /*extra*/) {
     if (record == current_record_ && form_flag == form_flag_) return false;
-    replace_current_record(record);
+    current_record_ = record;
     form_flag_ = form_flag;
     invalidate_caches();
     return true;

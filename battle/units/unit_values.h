@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/held_record.h"
 #include "data/passive_table.h"
 #include "data/skill_record.h"
 #include "data/timed_passives.h"
@@ -26,8 +27,8 @@ using unit_stats_t = std::array<double, 4>;
 // The skill a unit uses when it attacks without choosing one.
 struct basic_attack_t {
     std::uint32_t skill_id = 0;
-    info::skillinf_t skill;      // none when the skill table has no record
-    std::uint32_t range_id = 0;  // 0x22000001 without a skill record
+    data::held_record_t<info::skillinf_t> skill;  // none when the skill table has no record
+    std::uint32_t range_id = 0;                   // 0x22000001 without a skill record
 };
 
 inline constexpr std::uint32_t kRangeOfNoSkill = 0x22000001;

@@ -170,4 +170,16 @@ TEST_F(GameModeTest, CurrentDifficultyFollowsTheScriptVariable) {
     EXPECT_EQ(info::current_difficultyinf().id(), -2);
 }
 
+// Unloading the tables forgets the cached record with them: the next read
+// finds the record in the table loaded anew, never in the released one.
+TEST_F(GameModeTest, CurrentDifficultyIsReadAnewAfterTheTablesUnload) {
+    WriteTable("btDifficulty", 196, Difficulty(4));
+    info::unload_master_tables();
+    SetScriptVar("Difficulty", 7);
+    ASSERT_EQ(info::current_difficultyinf().id(), 4);
+    WriteTable("btDifficulty", 196, Difficulty(6));
+    info::unload_master_tables();
+    EXPECT_EQ(info::current_difficultyinf().id(), 6);
+}
+
 }  // namespace

@@ -80,6 +80,25 @@ TEST_F(DataLoadTest, AHoldKeepsTheRecordsPastAnUnloadAndTheNextUseLoadsAfresh) {
     EXPECT_NE(table.hold(), hold);
 }
 
+TEST_F(DataLoadTest, AViewHoldsItsTableOnlyWhileItLiesAmongTheLoadedRecords) {
+    WriteLoose("data/item.dat", Fld1(4, "aaaabbbb"));
+    CountingTable table;
+    const std::uint8_t other[4] = {};
+    EXPECT_EQ(table.hold_of(other), nullptr) << "nothing loaded";
+    table.ensure_loaded();
+    const std::uint8_t* first = table.records_begin();
+    EXPECT_EQ(table.hold_of(first), table.hold());
+    EXPECT_EQ(table.hold_of(first + 4), table.hold()) << "the second record";
+    EXPECT_EQ(table.hold_of(table.records_end()), nullptr) << "past the last record";
+    EXPECT_EQ(table.hold_of(other), nullptr) << "bytes of another source";
+    EXPECT_EQ(table.hold_of(nullptr), nullptr);
+    // Held, so that the fresh copy cannot lie where the old records lay.
+    const std::shared_ptr<const void> kept = table.hold();
+    fld_unload(table);
+    table.ensure_loaded();
+    EXPECT_EQ(table.hold_of(first), nullptr) << "a view taken before the unload";
+}
+
 TEST_F(DataLoadTest, ConcurrentFirstUsesLoadOnceAndAllSeeTheRecords) {
     WriteLoose("data/item.dat", Fld1(4, "aaaabbbb"));
     CountingTable table;

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "battle/actions/knockback_record.h"
+#include "battle/acts/act_unit.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
+#include "data/item.h"
+#include "data/master_tables.h"
+#include "data/passive_table.h"
 #include "platform/win/clock.h"
 
 namespace {
@@ -115,6 +122,86 @@ TEST_F(UnitRecordTest, AUnitKeptPastItsTablesUnloadStillReadsItsRecords) {
     // The next user reads the table again, apart from the kept records.
     EXPECT_EQ(info::find_unitinf(200).id(), 200);
     EXPECT_NE(info::find_unitinf(200), kept->base_record());
+}
+
+// What a battle keeps of its units past a game-data reset (a new game or a
+// load unloads every table): each kept value still reads its own records
+// after the unload. Without the hold the read lands in freed records, which
+// the address sanitizer reports.
+class KeptRecordTest : public UnitRecordTest {
+protected:
+    // A unit whose conditions are a plain table the test reads.
+    struct conditioned_unit_t final : test_unit_t {
+        using test_unit_t::test_unit_t;
+        const vessik::data::timed_passives_t* conditions() const override { return &table; }
+        vessik::data::timed_passives_t* conditions_mutable() override { return &table; }
+        vessik::data::timed_passives_t table;
+    };
+
+    void SetUp() override {
+        UnitRecordTest::SetUp();
+        WriteRecords(
+            "table btUnit\n"
+            "record\nid 200\nkind 1\nsize 2\nbase_stat[0] 40\n"
+            "record\nid 0x21000001\nkind 6\n");
+        WriteRecords(
+            "table btMaster\nrecord\nid 200\nlearn_skill[0] 7001\nlearn_from[0] 0\n"
+            "learn_to[0] 99\n");
+        WriteRecords("table btSkill\nrecord\nid 7001\narea_range_id 0x22000033\n");
+        WriteRecords("table btCondition\nrecord\nid 0x24000015\nduration_min[0] 4\n");
+        WriteRecords("table btPassive\nrecord\nid 0x24000015\nkind 40\nparam[0] 9\n");
+        std::int32_t counter = 1;
+        kept = std::make_unique<conditioned_unit_t>(
+            unit::unit_t::args_new(nullptr, counter, info::find_unitinf(200), {3, 4}, 2,
+                                   vessik::battle::seed_t{}, 0x0001));
+    }
+
+    std::unique_ptr<conditioned_unit_t> kept;
+};
+
+TEST_F(KeptRecordTest, AUnitsCachedBasicAttackReadsItsSkill) {
+    ASSERT_EQ(kept->basic_attack().skill_id, 7001u);
+    UnloadUnitTables();
+    EXPECT_EQ(kept->basic_attack().skill.id(), 7001);
+    EXPECT_EQ(kept->basic_attack().skill.area_range_id(), 0x22000033u);
+}
+
+TEST_F(KeptRecordTest, AUnitsConditionReadsItsPassiveAndConditionRecords) {
+    ASSERT_TRUE(kept->add_passive(info::conditioninf_by_id(0x24000015), 3).exists);
+    UnloadUnitTables();
+    ASSERT_EQ(kept->table.size(), 1u);
+    EXPECT_EQ(kept->table.begin()->second.record.param(0), 9);
+    EXPECT_EQ(kept->table.begin()->second.condition.duration_min(0, 0), 4);
+}
+
+TEST_F(KeptRecordTest, APassiveTablesEntryReadsItsRecord) {
+    vessik::data::unordered_multimap_ex passives;
+    passives.add_passive_records(0x24000015, 2);
+    UnloadUnitTables();
+    ASSERT_EQ(passives.size(), 1u);
+    EXPECT_EQ(passives.begin()->second.first.record.kind(), 40);
+    EXPECT_EQ(passives.begin()->second.second, 2u);
+}
+
+// The unit records that acts carry to the screen: the unit's own view and
+// the collision record of a knock-back.
+TEST_F(KeptRecordTest, AnActsCopyOfAUnitReadsItsRecord) {
+    const vessik::battle::act::pre_unit_t viewed(*kept);
+    const std::unique_ptr<vessik::battle::act::crash_record_t> crash =
+        vessik::battle::logic::make_knockback_record(*kept, {});
+    UnloadUnitTables();
+    EXPECT_EQ(viewed.info.size(), 2);
+    EXPECT_EQ(crash->info.size(), 2);
+    EXPECT_FLOAT_EQ(crash->info.base_stat(0), 40.0f);
+}
+
+TEST_F(KeptRecordTest, AnItemReadsItsMasterRecord) {
+    const vessik::data::item_t item =
+        vessik::data::item_t::make(info::find_unitinf(0x21000001).bytes(), 0);
+    const vessik::data::item_t copy = item;
+    UnloadUnitTables();
+    ASSERT_NE(copy.master, nullptr);
+    EXPECT_EQ(info::unitinf_t(copy.master).kind(), 6);
 }
 
 }  // namespace
