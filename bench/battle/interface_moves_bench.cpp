@@ -13,8 +13,10 @@
 #include "core/advance_info.h"
 #include "core/node.h"
 #include "figure/figure.h"
+#include "interface/actors/actor.h"
 #include "interface/actors/actor_table.h"
 #include "interface/actors/unit_actor_init.h"
+#include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
 #include "tools/record_recipe.h"
 
