@@ -19,32 +19,13 @@ namespace Interface = vessik::Interface;
 using Interface::fade_mode_t;
 using Interface::fade_request_t;
 
-class ActorFaderTest : public interface_testing::ActorTableTest {
+class ActorFaderTest : public interface_testing::OneActorTest {
 protected:
-    void SetUp() override {
-        ActorTableTest::SetUp();
-        WriteActors("record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n");
-        auto init = std::make_shared<Interface::unit_actor_init_t>();
-        init->unit = 1;
-        init->record_id = 1;
-        init->cell = {2, 2};
-        actor_ = actors_.add_actor(init);
-        ASSERT_NE(actor_, nullptr);
-    }
-    void Pass(double dt) {
-        vessik::advance_info_t info;
-        info.dt = dt;
-        advancers_.call_each(info);
-    }
     static fade_request_t Hide(const std::shared_ptr<int>& owner, std::int32_t priority,
                                double alpha, fade_mode_t mode, fade_mode_t setting = false) {
         return {owner, priority, /*hold=*/true, alpha, mode, setting};
     }
     double Alpha() const { return actor_->fader() ? actor_->fader()->alpha() : 1.0; }
-
-    vessik::advancer::container_t advancers_;
-    Interface::actor_registry_t actors_{nullptr, &advancers_};
-    std::shared_ptr<Interface::actor_t> actor_;
 };
 
 TEST_F(ActorFaderTest, AnInstantHideToZeroHidesTheActorInTheFrameItIsPushed) {

@@ -14,23 +14,11 @@ namespace {
 
 namespace Interface = vessik::Interface;
 
-class ActorTimersTest : public interface_testing::ActorTableTest {
+class ActorTimersTest : public interface_testing::OneActorTest {
 protected:
     void SetUp() override {
-        ActorTableTest::SetUp();
-        WriteActors("record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n");
-        auto init = std::make_shared<Interface::unit_actor_init_t>();
-        init->unit = 1;
-        init->record_id = 1;
-        init->cell = {2, 2};
-        actor_ = actors_.add_actor(init);
-        ASSERT_NE(actor_, nullptr);
+        OneActorTest::SetUp();
         ASSERT_NE(actor_->figure(), nullptr);
-    }
-    void Pass(double dt) {
-        vessik::advance_info_t info;
-        info.dt = dt;
-        advancers_.call_each(info);
     }
     // The product of the figure's live alpha factors.
     double Alpha() const {
@@ -41,10 +29,6 @@ protected:
         return alpha;
     }
     float Scale() const { return actor_->figure()->raw->scale_x; }
-
-    vessik::advancer::container_t advancers_;
-    Interface::actor_registry_t actors_{nullptr, &advancers_};
-    std::shared_ptr<Interface::actor_t> actor_;
 };
 
 TEST_F(ActorTimersTest, ATimedAlphaFadesInHoldsAndFadesOut) {
