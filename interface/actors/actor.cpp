@@ -17,6 +17,7 @@
 #include "figure/holder.h"
 #include "figure/round_shadow.h"
 #include "graphics/scene_3d_layer.h"
+#include "interface/actors/actor_record_flags.h"
 #include "interface/actors/actor_table.h"
 
 namespace vessik::Interface {
@@ -26,14 +27,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Above this height an actor fades out, fully at this height plus the span.
 constexpr float kFadeHeight = 10.0f;
 constexpr float kFadeSpan = 20.0f;
-// Record flags: the actor floats; its facing is fixed (a random turn at
-// creation that no facing command changes); it takes no part in halts and
-// aura warm-ups.
-constexpr std::uint8_t kFloats = 0x04;
-constexpr std::uint8_t kFixedFacing = 0x08;
-constexpr std::uint8_t kNoUnitFlag = 0x80;
-// The figure setting every actor gives its figure's placement.
-constexpr float kPlaceExtra = 0.01f;
 // The record's overlay motion plays over every other motion of the figure,
 // for as long as the actor lives.
 constexpr std::int32_t kOverlayPattern = -1;
@@ -143,12 +136,12 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       advancers_(args.advancers),
       scene_(args.scene),
       floor_(args.floor),
-      unit_flag_((record_.flags() & kNoUnitFlag) == 0 && args.unit_flag) {
+      unit_flag_((record_.flags() & kActorNoUnitFlag) == 0 && args.unit_flag) {
     loaded_figure_t loaded =
         load_figure(args.scene, record_, unit_flag_, init.scale, init.alpha, args.figure_option);
     figure_ = std::move(loaded.figure);
     alpha_factor_ = std::move(loaded.alpha_factor);
-    if (record_.flags() & kFixedFacing) yaw_offset_ = fixed_facing_offset();
+    if (record_.flags() & kActorFixedFacing) yaw_offset_ = fixed_facing_offset();
     const std::string_view overlay = record_.overlay_motion();
     if (figure_ && !overlay.empty())
         kept_handles_.push_back(figure_->raw->add_passive(std::string(overlay), kOverlayPattern,
@@ -166,7 +159,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
         else if (yaw_offset_ != 0.0f)
             face_figure(yaw_offset_);
         figure.offset = {0.0f, record_.height_offset() * init.scale, record_.depth_offset()};
-        figure.place_extra = kPlaceExtra;
+        figure.place_extra = kActorPlaceExtra;
         figure.set_base_height(record_.base_height());
         // No shadow for a size of 0 or less.
         puppet::set_shadow(figure, record_.shadow(), static_cast<float>(init.shadow),
@@ -174,7 +167,7 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
         // The actor faces the way its figure does.
         if (figure.holder) yaw_ = figure.holder->yaw;
     }
-    set_floating((record_.flags() & kFloats) != 0);
+    set_floating((record_.flags() & kActorFloats) != 0);
     set_cell(args.cell);
 }
 
@@ -293,7 +286,7 @@ void actor_t::modify(std::int32_t record_id, float scale, float alpha) {
             load_figure(scene_, record, unit_flag_, scale, alpha, figure_option_);
         if (loaded.figure) replace_figure(record, std::move(table), record_id, scale, loaded);
     }
-    set_floating((record_.flags() & kFloats) != 0);
+    set_floating((record_.flags() & kActorFloats) != 0);
 }
 
 void actor_t::replace_figure(const actorinf_t& record, std::shared_ptr<const void> table,

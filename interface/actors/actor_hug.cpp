@@ -8,6 +8,7 @@
 #include "figure/figure.h"
 #include "figure/holder.h"
 #include "interface/actors/actor.h"
+#include "interface/actors/actor_record_flags.h"
 
 namespace vessik::Interface {
 namespace {
@@ -27,9 +28,6 @@ constexpr float kHop = 12.0f;
 constexpr std::int32_t kApproachSeconds = 231;
 constexpr std::int32_t kReturnSeconds = 232;
 constexpr std::int32_t kLean = 233;
-constexpr float kPlaceExtra = 0.01f;
-// A record flag: the actor's facing is fixed.
-constexpr std::uint8_t kFixedFacing = 0x08;
 
 gpu::Vector3 lerp_hop(const gpu::Vector3& from, const gpu::Vector3& to, float u) {
     return {from.x + (to.x - from.x) * u, from.y + (to.y - from.y) * u + kHop * u * (1.0f - u),
@@ -75,7 +73,7 @@ void actor_hug_t::take_snapshot() {
         snapshot_.sx = figure->raw->scale / multiplier;
         snapshot_.sy = figure->raw->scale / multiplier;
     }
-    const bool own_facing = (record.flags() & kFixedFacing) != 0 || hugged->is_hugging();
+    const bool own_facing = (record.flags() & kActorFixedFacing) != 0 || hugged->is_hugging();
     const puppet_t* figure = hugged->figure();
     snapshot_.facing = own_facing || figure == nullptr || !figure->raw->holder
                            ? hugged->yaw()
@@ -158,7 +156,7 @@ void actor_hug_t::advance(const advance_info_t& info) {
         puppet::implement_t& raw = *figure->raw;
         raw.base = hugger_.position();
         if (raw.holder) raw.holder->yaw = hugger_.yaw();
-        raw.place_extra = kPlaceExtra;
+        raw.place_extra = kActorPlaceExtra;
         raw.set_base_height(hugger_.record().base_height());
     }
     finish();
