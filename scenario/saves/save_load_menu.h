@@ -207,7 +207,7 @@ private:
     pointer_t sample_pointer();
     void fill_rect(const menu2::rect_f& area, std::uint32_t colour) const;
     void draw_dragged_row(const menu2::CMenu2& page);
-    void draw_tab(const menu2::CMenu2Item::SDrawParam& parameter);
+    void draw_tab(const menu2::CMenu2Item::SDrawParam& cell);
     // A command or operation item; a lit one (highlight colour) in black on
     // the lit background.
     void draw_column_item(const menu2::CMenu2Item::SDrawParam& parameter) const;

@@ -489,7 +489,15 @@ void save_load_menu_t::draw_lit_item(const menu2::CMenu2Item::SDrawParam& parame
                                 item->flags & menu2::CMenu2Item::kAlignMask, item->layout.get());
 }
 
-void save_load_menu_t::draw_tab(const menu2::CMenu2Item::SDrawParam& parameter) {
+void save_load_menu_t::draw_tab(const menu2::CMenu2Item::SDrawParam& cell) {
+    // The strip's frame reaches above the tab cells by its outer inset, and
+    // the page frame below (of the same definition) covers as much of their
+    // lower rows: the strip as seen is the cells raised by that inset, and
+    // the tabs are drawn there so that their labels stand in its middle.
+    menu2::CMenu2Item::SDrawParam parameter = cell;
+    if (const auto* frame =
+            dynamic_cast<const menu2::CStandardFrameAppearance*>(widget().frame().get()))
+        parameter.y -= frame->OuterInsets().top;
     // The tab of the page holding the operation source is lit, else the
     // current page's tab.
     const int source_page = operation_source_ < 0                 ? -1

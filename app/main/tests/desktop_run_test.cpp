@@ -70,6 +70,18 @@ bool Drawn(const std::string& window) {
     return colours.size() > 4 && light > picture.pixels.size() / 2;
 }
 
+// Whether the middle of the window shows the text editor's page: nearly all
+// of it white.
+bool EditorPageShown(const std::string& window) {
+    const Geometry at = GeometryOf(window);
+    const solvenk::testing::ScreenPicture middle = solvenk::testing::GrabScreen(
+        at.x + at.width / 2 - 50, at.y + at.height / 2 - 50, /*width=*/100, /*height=*/100);
+    std::size_t white = 0;
+    for (std::uint32_t p : middle.pixels)
+        white += (p >> 16 & 255) > 230 && (p >> 8 & 255) > 230 && (p & 255) > 230;
+    return !middle.pixels.empty() && white > middle.pixels.size() * 9 / 10;
+}
+
 // The newest visible window that is not among `before` (a menu's, not the
 // one-pixel window it opens beside); empty when there is none.
 std::string NewWindow(const std::vector<std::string>& before) {
@@ -127,6 +139,10 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     // The keyboard comes back from the game inside to the top level, for the
     // editor; keys typed before that would still reach the game.
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == game + "\n"; }));
+    // The editor's white page shows in the window's middle before the typing
+    // starts: keys that come while the window still holds the game's place
+    // have no editor to go to.
+    ASSERT_TRUE(WaitUntil([&] { return EditorPageShown(game); })) << "the editor did not show";
     XDo("type hello");
     XDo("key F1");
     // The restore question, captioned as the editor; Alt+Y answers Yes and
@@ -353,9 +369,16 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, DesktopFullScreenRoundTri
                              return info.param ? "Managed" : "Bare";
                          });
 
-// Presses the settings dialog's close button (at 387..471, 373..396).
-void CloseSettings(const std::string& dialog) {
-    XDo("mousemove --window " + dialog + " 429 385 click 1");
+// Presses the settings dialog (`title`)'s close button (at 387..471,
+// 373..396) until the dialog goes: a click made before the dialog has
+// settled where it shows, or before it takes the pointer, is lost.
+bool CloseSettings(const std::string& dialog, const std::string& title) {
+    Repeated click("mousemove --window " + dialog + " 429 385 click 1");
+    return WaitUntil([&] {
+        if (Windows(title).empty()) return true;
+        click();
+        return false;
+    });
 }
 
 // Opens the settings dialog (`title`) by `key` in the game; the dialog's
@@ -384,8 +407,7 @@ TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
     const std::string title = Utf8(L"^環境設定$");
     std::string dialog = SettingsByKey(game, "F7", title);
     ASSERT_FALSE(dialog.empty()) << "F7 opened nothing";
-    CloseSettings(dialog);
-    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+    ASSERT_TRUE(CloseSettings(dialog, title)) << "the settings dialog stayed";
 
     dialog = SettingsByKey(game, "F8", title);
     ASSERT_FALSE(dialog.empty()) << "F8 opened nothing";
@@ -393,13 +415,11 @@ TEST(DesktopRunTest, SettingsKeysOpenTheDialogAndTheMusicSliderIsStored) {
     // page lies at (12, 53) of the dialog; without background voices the
     // slider's row starts 64 pixels down it and is 22 high.
     XDo("mousemove --window " + dialog + " 273 128 click 1");
-    CloseSettings(dialog);
-    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+    ASSERT_TRUE(CloseSettings(dialog, title)) << "the settings dialog stayed";
     // The game takes keys again: F8 opens the dialog once more.
     dialog = SettingsByKey(game, "F8", title);
     ASSERT_FALSE(dialog.empty()) << "the game did not resume";
-    CloseSettings(dialog);
-    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+    ASSERT_TRUE(CloseSettings(dialog, title)) << "the settings dialog stayed";
 
     program.End();
     reset_registry_values_for_testing();
@@ -444,8 +464,7 @@ TEST_P(DesktopBalloonTest, ThePointerOverASliderShowsItsExplanationBalloon) {
         XDo("mousemove --window " + dialog + " 252 31");
         return Windows(balloon).empty();
     })) << "the balloon stayed";
-    CloseSettings(dialog);
-    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); }));
+    ASSERT_TRUE(CloseSettings(dialog, title)) << "the settings dialog stayed";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, DesktopBalloonTest,

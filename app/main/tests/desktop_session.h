@@ -112,28 +112,34 @@ inline void ClickAt(int x, int y, int button = 1) {
     XDo("click " + std::to_string(button));
 }
 
-// Presses `keys` on the first call and again on later calls at doubling
-// intervals (from two seconds): the window system drops keys until it hands
-// the program's window the keyboard, a moment after the server does, so a
-// dropped press is made again, while a press the program is still acting on
-// (slowly, on a loaded machine) is given ever longer before the next one,
-// which could undo it.
-class RepeatedPress {
+// Runs an xdotool command on the first call and again on later calls at
+// doubling intervals (from two seconds): the window system drops input until
+// it hands the program's window the keyboard or the pointer, a moment after
+// the server does, so dropped input is made again, while input the program
+// is still acting on (slowly, on a loaded machine) is given ever longer
+// before the next, which could undo it.
+class Repeated {
 public:
-    explicit RepeatedPress(std::string keys) : keys_(std::move(keys)) {}
+    explicit Repeated(std::string arguments) : arguments_(std::move(arguments)) {}
 
     void operator()() {
         const auto now = std::chrono::steady_clock::now();
         if (now < next_) return;
-        XDo("key " + keys_);
+        XDo(arguments_);
         next_ = now + interval_;
         interval_ *= 2;
     }
 
 private:
-    std::string keys_;
+    std::string arguments_;
     std::chrono::steady_clock::time_point next_{};
     std::chrono::seconds interval_{2};
+};
+
+// Presses `keys` as Repeated does.
+class RepeatedPress : public Repeated {
+public:
+    explicit RepeatedPress(const std::string& keys) : Repeated("key " + keys) {}
 };
 
 // Gives `window` the keyboard and sends keys.

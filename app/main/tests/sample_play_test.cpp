@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/game_services.h"
 #include "app/main/tests/sample_scene_fixture.h"
 #include "app/main_window.h"
+#include "app/settings_values.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_keys.h"
@@ -61,6 +63,19 @@ protected:
             RunFrameAt(at += 1.0 / 30);
         }
     }
+    // The save menu opened from the system menu over the scene, a few frames
+    // on; null when it did not open.
+    std::shared_ptr<vessik::save_load_menu_t> OpenSaveMenuOverScene(double& at) {
+        if (!OpenSystemMenuOverScene(at)) return nullptr;
+        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.05);
+        auto system = vessik::toplevel_menu_stack().front();
+        const menu2::GridT save_row{0, 0};
+        system->widget().on_select(system->widget(), /*decide=*/true, &save_row, false);
+        auto save = std::dynamic_pointer_cast<vessik::save_load_menu_t>(
+            vessik::toplevel_menu_stack().front());
+        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.05);
+        return save;
+    }
     // A left click at client position (x, y) as the mouse reports it and the
     // window gets it, a frame after each step.
     void ClickThrough(double& at, int x, int y) {
@@ -94,13 +109,18 @@ TEST_F(SamplePlayTest, ASaveOnTheSecondPageKeepsThatPagesText) {
 }
 
 // The page-wait mark of a finished page stands clear of the button bar:
-// hiding it changes the picture, and nothing of it lies on any button.
+// hiding it changes the picture, and nothing of it lies on any button. Pages
+// show whole at once (the fastest text speed), so the mark is out as soon as
+// the page waits.
 TEST_F(SamplePlayTest, ThePageWaitMarkCoversNoButton) {
     reset_read_flags_for_testing();
     RunProgram([&] {
+        settings_values().TextSpeed = 12;
         double at = 20.0;
         ASSERT_TRUE(StartSampleScene(at)) << LogText();
         ASSERT_TRUE(PlayToPage(at, 1)) << LogText();
+        // A second on, as a player looks at the waiting page.
+        for (int i = 0; i < 30; ++i) RunFrameAt(at += 1.0 / 30);
         const app::captured_picture_t with_mark = FrameAt(at += 1.0 / 30);
         script_hooks::text_settings().enter_cursor[0] = 0;
         const app::captured_picture_t without_mark = FrameAt(at += 1.0 / 30);
@@ -227,15 +247,8 @@ INSTANTIATE_TEST_SUITE_P(ByEnterAndByClick, PartMenuChoiceTest, ::testing::Value
 TEST_F(SamplePlayTest, TheSaveMenuOverTheSceneAnswersItsColumnsAndTabs) {
     RunProgram([&] {
         double at = 30.0;
-        ASSERT_TRUE(OpenSystemMenuOverScene(at)) << LogText();
-        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.05);
-        auto system = vessik::toplevel_menu_stack().front();
-        const menu2::GridT save_row{0, 0};
-        system->widget().on_select(system->widget(), /*decide=*/true, &save_row, false);
-        auto save = std::dynamic_pointer_cast<vessik::save_load_menu_t>(
-            vessik::toplevel_menu_stack().front());
-        ASSERT_NE(save, nullptr);
-        for (int i = 0; i < 3; ++i) RunFrameAt(at += 0.05);
+        auto save = OpenSaveMenuOverScene(at);
+        ASSERT_NE(save, nullptr) << LogText();
         EXPECT_TRUE(save->command_widget().IsActive());
         EXPECT_TRUE(save->operation_widget().IsActive());
         EXPECT_TRUE(save->widget().IsActive()) << "the page tabs";
@@ -246,7 +259,61 @@ TEST_F(SamplePlayTest, TheSaveMenuOverTheSceneAnswersItsColumnsAndTabs) {
         ClickThrough(at, int((back.left + back.right) / 2), int((back.top + back.bottom) / 2));
         for (int i = 0; i < 5; ++i) RunFrameAt(at += 0.05);
         EXPECT_LT(vessik::toplevel_menu_stack().size(), before) << "もどる closed nothing";
-        system.reset();
+        save.reset();
+    });
+}
+
+// The page tabs' numbers stand in the middle of the tab strip as it is drawn:
+// as far from the strip's line above as from the line below, clear of both.
+// The lines run the tab's whole width; a number's white strokes cover only
+// part of a row.
+TEST_F(SamplePlayTest, TheSaveMenuTabNumbersStandInTheMiddleOfTheStrip) {
+    RunProgram([&] {
+        double at = 30.0;
+        auto save = OpenSaveMenuOverScene(at);
+        ASSERT_NE(save, nullptr) << LogText();
+        const app::captured_picture_t shown = FrameAt(at += 0.05);
+        const auto light = [&](int x, int y) {
+            const std::uint32_t p =
+                shown.pixels[std::size_t(y) * std::size_t(shown.width) + std::size_t(x)];
+            return (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+        };
+        // The share of a tab's width that is light on row y.
+        const auto lit_share = [&](const menu2::rect_f& cell, int y) {
+            const int left = int(cell.left) + 4, right = int(cell.right) - 4;
+            int count = 0;
+            for (int x = left; x < right; ++x) count += light(x, y);
+            return double(count) / double(right - left);
+        };
+        // The strip's lines, outward from the middle of the last tab, which
+        // nothing else overlaps (the header's picture reaches over the
+        // strip's top at its left).
+        const menu2::rect_f last_tab = save->widget().CellRect({save->page_count() - 1, 0});
+        int line_above = int((last_tab.top + last_tab.bottom) / 2), line_below = line_above;
+        while (line_above > 0 && lit_share(last_tab, line_above) < 0.9) --line_above;
+        while (line_below < shown.height - 1 && lit_share(last_tab, line_below) < 0.9) ++line_below;
+        // Tabs 2 to 10: the first is the current page's, dark on its lit
+        // background.
+        for (int tab = 1; tab < 10; ++tab) {
+            SCOPED_TRACE("tab " + std::to_string(tab + 1));
+            const menu2::rect_f cell = save->widget().CellRect({tab, 0});
+            int first = -1, last = -1;
+            for (int y = line_above + 1; y < line_below; ++y) {
+                if (lit_share(cell, y) == 0) continue;
+                if (first < 0) first = y;
+                last = y;
+            }
+            ASSERT_GE(first, 0) << "no number drawn";
+            const int gap_above = first - line_above - 1, gap_below = line_below - last - 1;
+            EXPECT_GE(gap_above, 2);
+            EXPECT_GE(gap_below, 2);
+            // Within two pixels of the middle: the numbers are placed by
+            // their font's line, which has more room above the figures than
+            // below them.
+            EXPECT_LE(std::abs(gap_above - gap_below), 4)
+                << "rows " << first << " to " << last << " between the lines at " << line_above
+                << " and " << line_below;
+        }
         save.reset();
     });
 }
