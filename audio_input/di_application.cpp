@@ -406,7 +406,8 @@ void DIApplication::ProcessRawKey(int virtual_key, bool released,
                                   const input::RawKeyboard& report) {
     const int vk =
         resolve_key(virtual_key, report.make_code, (report.flags & input::kRiKeyE0) != 0);
-    if (vk != 0) SetHeld(keyboard_->keys, keyboard_->unpolled, static_cast<std::size_t>(vk), !released);
+    if (vk != 0)
+        SetHeld(keyboard_->keys, keyboard_->unpolled, static_cast<std::size_t>(vk), !released);
 }
 
 void DIApplication::ProcessKeyMessage(win::Uint message, win::WParam wparam, win::LParam lparam) {

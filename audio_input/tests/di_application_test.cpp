@@ -242,8 +242,7 @@ TEST_F(InputTest, ATapBetweenTwoPollsIsHeldForOnePoll) {
         [&](bool down) { Send(down ? win::kWmLButtonDown : win::kWmLButtonUp, 0, 0); }, left))
         << "button message";
     UseRawInput();
-    EXPECT_TRUE(tap_reads([&](bool down) { RawKey('A', 0x1E, false, !down); }, key_a))
-        << "raw key";
+    EXPECT_TRUE(tap_reads([&](bool down) { RawKey('A', 0x1E, false, !down); }, key_a)) << "raw key";
     EXPECT_TRUE(tap_reads(
         [&](bool down) {
             input::RawInput report;
