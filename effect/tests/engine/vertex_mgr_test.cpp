@@ -28,6 +28,15 @@ protected:
         billboard->zEnable = zEnable;
         return CVertexMgr::Register(billboard);
     }
+    // Texture a, b, a, then a twice without the depth test: a run whose
+    // texture and depth-test changes each end a draw in slot order.
+    void AddMixedRun(D3DTexture* a, D3DTexture* b) {
+        Add(1, a);
+        Add(1, b);
+        Add(1, a);
+        Add(1, a, /*zEnable=*/0);
+        Add(1, a, /*zEnable=*/0);
+    }
     // One frame to run the billboards, then the manager's draw in a scene.
     void RunAndDraw() {
         UpdateAllEffects(0);
@@ -60,11 +69,7 @@ TEST_F(VertexMgrTest, ThreeHundredQuadsOfOneTextureTakeTwoDraws) {
 
 TEST_F(VertexMgrTest, EveryChangeOfTextureOrDepthTestFlushes) {
     const gpu::Ref<D3DTexture> a(new D3DTexture), b(new D3DTexture);
-    Add(1, a.Get());
-    Add(1, b.Get());
-    Add(1, a.Get());
-    Add(1, a.Get(), /*zEnable=*/0);
-    Add(1, a.Get(), /*zEnable=*/0);
+    AddMixedRun(a.Get(), b.Get());
     RunAndDraw();
     EXPECT_EQ(DrawnVertexCounts(), (std::vector<std::uint32_t>{4, 4, 4, 8}));
     const auto& draws = backend_->draws();
@@ -111,11 +116,7 @@ TEST_F(VertexMgrTest, UnderAnAddingBlendBillboardsOfAKindJoinTheFirstOfTheirKind
          in_slot_order},
     };
     const gpu::Ref<D3DTexture> a(new D3DTexture), b(new D3DTexture);
-    Add(1, a.Get());
-    Add(1, b.Get());
-    Add(1, a.Get());
-    Add(1, a.Get(), /*zEnable=*/0);
-    Add(1, a.Get(), /*zEnable=*/0);
+    AddMixedRun(a.Get(), b.Get());
     gpu::Device* device = d3d_app->device;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
