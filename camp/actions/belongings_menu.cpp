@@ -10,6 +10,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
@@ -24,8 +25,6 @@ using widget::menu::menu_t;
 
 constexpr std::int32_t kLook = 20;
 constexpr std::uint32_t kHeading = 0xFF00FFFFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::int32_t kHelpVariant = 1;
 // Master kind of the items the battle only throws, places or drops.
 constexpr std::int32_t kThrowOnlyKind = 6;

@@ -13,6 +13,7 @@
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/itemlike_submenu.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"
@@ -27,8 +28,6 @@ using widget::menu::menu_t;
 constexpr std::int32_t kLook = 25;
 constexpr std::int32_t kChildY = 133;
 constexpr std::uint32_t kHeading = 0xFF00FFFFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::int32_t kHelpVariant = 1;
 // Master kind of the items that are only thrown, picked up or exchanged.
 constexpr std::int32_t kThrowOnlyKind = 6;

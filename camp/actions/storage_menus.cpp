@@ -7,6 +7,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/row_colours.h"
 #include "core/rounding.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"
@@ -20,8 +21,6 @@ using widget::menu::menu_t;
 constexpr std::int32_t kListY = 133;
 constexpr std::int32_t kDestinationHeader = 140;
 constexpr std::int32_t kStorageHeader = 141;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 
 // The floor item's label as the exchange list's title shows it.
 constexpr data::item_label_options_t kSwapTitle{

@@ -6,6 +6,7 @@
 #include "audio_input/sound_by_name.h"
 #include "camp/core/system.h"
 #include "camp/growth/growth_report.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/valet_entry.h"
@@ -26,8 +27,6 @@ constexpr std::int32_t kTitleRight = 143;
 constexpr std::int32_t kCloseText = 41;
 constexpr std::int32_t kMoneyVar = 3;
 constexpr std::int32_t kMessageFlags = 2;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 
 bool options_shown = false;
 

@@ -12,6 +12,7 @@
 #include "camp/growth/growth_panel.h"
 #include "camp/growth/growth_report.h"
 #include "camp/growth/valet_rows.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "core/pre_shared.h"
@@ -63,8 +64,6 @@ constexpr std::int32_t kQuestionText = 147;
 constexpr std::int32_t kReasonTexts[] = {0, 153, 154, 155, 156, 157};
 constexpr std::int32_t kValetEntry = 2;
 constexpr std::int32_t kAllKinds = 4;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::uint32_t kDisabled = 0xFF7F7F7Fu;
 constexpr std::uint32_t kCyan = 0xFF00FFFFu;
 constexpr std::uint32_t kYellow = 0xFFFFFF00u;

@@ -8,6 +8,7 @@
 #include "camp/core/system.h"
 #include "camp/growth/distribute_menu.h"
 #include "camp/growth/growth_panel.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "core/pre_shared.h"
@@ -28,9 +29,7 @@ constexpr std::int32_t kTakeBackQuestion = 148;
 constexpr std::int32_t kNothingToTakeBack = 152;
 constexpr std::int32_t kAllKinds = 4;
 constexpr std::int32_t kPoolVar = 4;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kYellow = 0xFFFFFF00u;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 // The youkon sub-menu opens this much further left than other menus over a
 // row of a list.
 constexpr std::int32_t kFurtherLeft = 40;

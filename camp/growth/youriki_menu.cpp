@@ -8,6 +8,7 @@
 #include "camp/core/system.h"
 #include "camp/growth/growth_panel.h"
 #include "camp/growth/growth_report.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/valet_entry.h"
@@ -37,8 +38,6 @@ constexpr std::int32_t kReachedNotice = 159;
 constexpr std::int32_t kValueTooLowNotice = 160;
 constexpr std::int32_t kMoneyVar = 3;
 constexpr std::int16_t kYourikiUnlock = 0x7FFF;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::uint32_t kYellow = 0xFFFFFF00u;
 constexpr std::uint32_t kCyan = 0xFF00FFFFu;
 

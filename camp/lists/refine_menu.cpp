@@ -8,6 +8,7 @@
 #include "camp/core/system.h"
 #include "camp/effects/solid_flash.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/status_viewer.h"
@@ -31,8 +32,6 @@ constexpr std::int32_t kNoMasterText = 113;
 constexpr std::int32_t kAtTopText = 114;
 constexpr std::int32_t kShortOfMoneyText = 110;
 constexpr std::int32_t kNotWeaponText = 162;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 // Bit 6 of the player's flags byte (the camp's reading of the record's
 // byte 20): the refinement raises stat row 3.
 constexpr std::uint8_t kSecondStatRow = 0x40;

@@ -7,6 +7,7 @@
 
 #include "audio_input/sound_by_name.h"
 #include "camp/core/system.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "core/rounding.h"
@@ -19,7 +20,6 @@ namespace {
 using widget::menu::menu_t;
 
 constexpr std::int32_t kListY = 133;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::int32_t kMessageFlags = 2;
 constexpr std::int32_t kStyle = 0;
 
