@@ -66,13 +66,10 @@ void implement_t::light(const std::shared_ptr<const void>& owner, const gpu::Lig
     auto made =
         std::make_shared<scoped_light_t>(*services_.scene_3d, owner, light, fade_in, fade_out);
     if (!made->has_slot()) return;
-    // The light leaves the keep list once it has faded out; the advancer
-    // walk holds it for the rest of that call.
-    made->set_on_end([this, key = made.get()] {
-        std::erase_if(lights_, [key](const auto& node) { return node.get() == key; });
-    });
-    lights_.push_back(
-        ptr_container::push_weak(advancers(), std::shared_ptr<advancer::node_t>(std::move(made))));
+    // Lights that faded out leave the keep list when the next one comes.
+    std::erase_if(lights_, [](const auto& kept) { return !kept->has_slot(); });
+    lights_.push_back(made);
+    ptr_container::push_weak(advancers(), std::shared_ptr<advancer::node_t>(std::move(made)));
 }
 
 }  // namespace vessik::Interface

@@ -28,6 +28,8 @@ inline constexpr int kDriverAOrder = -2147483646;
 inline constexpr int kDriverBOrder = -2147483645;
 inline constexpr int kDrainWaiterOrder = -2147483644;
 
+class scoped_light_t;
+
 class implement_t {
 public:
     explicit implement_t(const services_t& services);
@@ -95,7 +97,7 @@ private:
     actor_registry_t actors_;
     preloaded_figures_t preloaded_;
     std::shared_ptr<camera_follow_t> camera_follow_;
-    std::vector<std::shared_ptr<advancer::node_t>> lights_;
+    std::vector<std::shared_ptr<scoped_light_t>> lights_;
 };
 
 }  // namespace vessik::Interface

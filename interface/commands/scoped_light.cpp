@@ -56,7 +56,6 @@ void scoped_light_t::write() {
 void scoped_light_t::end() {
     if (has_slot_) scene_.scene().working.light_enabled[slot_] = 0;
     has_slot_ = false;
-    if (auto on_end = std::exchange(on_end_, {})) on_end();
 }
 
 void scoped_light_t::advance(const advance_info_t& info) {

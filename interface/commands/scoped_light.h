@@ -3,9 +3,7 @@
 // once the owner is gone, and then frees its slot.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <utility>
 
 #include "core/node.h"
 #include "platform/gpu/types.h"
@@ -22,10 +20,8 @@ public:
     scoped_light_t(core::scene_3d_t& scene, std::weak_ptr<const void> owner,
                    const gpu::Light& light, double fade_in, double fade_out);
 
-    // Runs once, when the light has faded out and freed its slot.
-    void set_on_end(std::function<void()> on_end) { on_end_ = std::move(on_end); }
-
-    // False when no slot was free: the light has no effect and is dropped.
+    // False when no slot was free (the light has no effect and is dropped)
+    // and once the light has faded out and freed its slot.
     bool has_slot() const { return has_slot_; }
     int slot() const { return slot_; }
     void advance(const advance_info_t& info) override;
@@ -45,7 +41,6 @@ private:
     // -1 fading in, 0 holding, 1 fading out.
     int state_ = -1;
     bool has_slot_;
-    std::function<void()> on_end_;
 };
 
 }  // namespace vessik::Interface
