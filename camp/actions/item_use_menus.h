@@ -57,6 +57,17 @@ public:
     used_item_t used;
 };
 
+// The item-use plugin whose rows are `Row`s.
+template <class Row>
+class item_use_rows_plugin_t : public item_use_plugin_t {
+public:
+    using item_use_plugin_t::item_use_plugin_t;
+    std::unique_ptr<itemlike_data_t> make_row(const data::item_t& entry,
+                                              std::int32_t index) override {
+        return std::make_unique<Row>(*system, entry, index, used);
+    }
+};
+
 struct appraise_menu_t {
     // Effect kind of a readable item that opens the appraisal.
     static constexpr std::int32_t kEffect = 1;
@@ -74,14 +85,7 @@ struct appraise_menu_t {
         }
     };
 
-    class plugin_t : public item_use_plugin_t {
-    public:
-        using item_use_plugin_t::item_use_plugin_t;
-        std::unique_ptr<itemlike_data_t> make_row(const data::item_t& entry,
-                                                  std::int32_t index) override {
-            return std::make_unique<data_t>(*system, entry, index, used);
-        }
-    };
+    using plugin_t = item_use_rows_plugin_t<data_t>;
 };
 
 struct extra_menu_t {
@@ -113,14 +117,7 @@ struct extra_menu_t {
         info::skillinf_t effect;
     };
 
-    class plugin_t : public item_use_plugin_t {
-    public:
-        using item_use_plugin_t::item_use_plugin_t;
-        std::unique_ptr<itemlike_data_t> make_row(const data::item_t& entry,
-                                                  std::int32_t index) override {
-            return std::make_unique<data_t>(*system, entry, index, used);
-        }
-    };
+    using plugin_t = item_use_rows_plugin_t<data_t>;
 };
 
 struct transfer_menu_t {
@@ -150,14 +147,7 @@ struct transfer_menu_t {
         mutable std::int32_t state_ = 0;
     };
 
-    class plugin_t : public item_use_plugin_t {
-    public:
-        using item_use_plugin_t::item_use_plugin_t;
-        std::unique_ptr<itemlike_data_t> make_row(const data::item_t& entry,
-                                                  std::int32_t index) override {
-            return std::make_unique<data_t>(*system, entry, index, used);
-        }
-    };
+    using plugin_t = item_use_rows_plugin_t<data_t>;
 };
 
 struct food2sweets_menu_t {
