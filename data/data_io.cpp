@@ -7,6 +7,7 @@
 #include "data/config.h"
 #include "data/data_store.h"
 #include "data/item_list.h"
+#include "data/item_queries.h"
 #include "data/item_rules.h"
 #include "data/script_vars.h"
 #include "data/unit_record.h"
@@ -23,14 +24,6 @@ item_t* entry_at(item_list_t* list, std::int32_t index) {
     if (list == nullptr || index < 0 || static_cast<std::size_t>(index) >= list->items().size())
         return nullptr;
     return &list->items()[static_cast<std::size_t>(index)];
-}
-
-std::int32_t master_kind_of(const item_t& item) {
-    return item.master != nullptr ? info::unitinf_t(item.master).kind() : 0;
-}
-
-bool sealed_and_worn(const item_t& item) {
-    return item.is_equipment() && (item.flags & kItemSealed) != 0 && item.count_or_owner != 0;
 }
 
 // Marks the saved bytes of the section behind a list stale and drops the
@@ -63,7 +56,7 @@ std::int32_t io_t::add_item(const item_t& item) {
 
 bool io_t::can_take_out(list_t* list, std::int32_t index) {
     const item_t* item = entry_at(list, index);
-    return item == nullptr || !sealed_and_worn(*item);
+    return item == nullptr || !is_sealed_and_worn(*item);
 }
 
 camp::removed_t io_t::remove_items(list_t* list, std::int32_t index, std::int32_t count) {
@@ -86,7 +79,7 @@ camp::removed_t io_t::remove_items(list_t* list, std::int32_t index, std::int32_
 bool io_t::can_adjust_modifier(list_t* list, std::int32_t index, std::int32_t sign) {
     const item_t* item = entry_at(list, index);
     if (item == nullptr) return false;
-    const std::int32_t kind = master_kind_of(*item);
+    const std::int32_t kind = master_kind(*item);
     if (kind < 7 || kind > 9) return false;
     const std::int32_t limit = modifier_limit();
     const std::int32_t v = item->is_equipment() ? item->modifier() : 0;

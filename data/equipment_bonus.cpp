@@ -1,15 +1,11 @@
 // The set bonus of worn equipment.
 #include "data/equipment_bonus.h"
 
+#include "data/item_queries.h"
 #include "data/unit_record.h"
 
 namespace vessik::data {
 namespace {
-
-std::int32_t master_kind(const item_t& item) {
-    const info::unitinf_t master(item.master);
-    return master ? master.kind() : 0;
-}
 
 void gather(equipment_set_t& set, const item_t& item, info::passive bonus_kind) {
     const std::int32_t kind = master_kind(item);

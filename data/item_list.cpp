@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/item_queries.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
 #include "platform/win/byte_order.h"
@@ -12,12 +13,6 @@ namespace vessik::data {
 
 namespace {
 
-std::int32_t master_kind(const item_t& item) {
-    return item.master ? info::unitinf_t(item.master).kind() : 0;
-}
-bool is_sealed_equipped(const item_t& item) {
-    return item.is_equipment() && (item.flags & kItemSealed) != 0 && item.count_or_owner != 0;
-}
 // The stack maximum, at least 1.
 std::int32_t stack_max(const item_t& item) {
     if (!item.master) return 1;
@@ -47,10 +42,10 @@ void item_list_t::changed() {
 std::int32_t item_list_t::can_equip(const item_t& item, std::int32_t owner) const {
     const std::int32_t error = item.equip_error(owner);
     if (error != kItemAllowed) return error;
-    if (is_sealed_equipped(item)) return kItemLocked;
+    if (is_sealed_and_worn(item)) return kItemLocked;
     const std::int32_t kind = master_kind(item);
     for (const item_t& other : value_->items) {
-        if (&other == &item || !is_sealed_equipped(other)) continue;
+        if (&other == &item || !is_sealed_and_worn(other)) continue;
         if (other.count_or_owner == owner && master_kind(other) == kind) return kItemLocked;
     }
     return kItemAllowed;
@@ -88,7 +83,7 @@ std::int32_t item_list_t::equip(item_t* item, std::int32_t owner, bool apply_sea
 std::int32_t item_list_t::can_unequip(const item_t* item) const {
     if (!holds(item)) return kItemNotInList;
     if (!item->is_equipment()) return kItemWrongKind;
-    if (is_sealed_equipped(*item)) return kItemLocked;
+    if (is_sealed_and_worn(*item)) return kItemLocked;
     return kItemAllowed;
 }
 
@@ -147,7 +142,7 @@ item_list_t::iterator item_list_t::add(const item_t& item) {
 
 std::int32_t item_list_t::can_erase(const item_t* item) const {
     if (!holds(item)) return kItemNotInList;
-    if (is_sealed_equipped(*item)) return kItemLocked;
+    if (is_sealed_and_worn(*item)) return kItemLocked;
     return kItemAllowed;
 }
 

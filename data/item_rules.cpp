@@ -9,6 +9,7 @@
 #include "data/game_mode.h"
 #include "data/game_style.h"
 #include "data/item.h"
+#include "data/item_queries.h"
 #include "data/item_rules.h"
 #include "data/master_tables.h"
 #include "data/passive_table.h"
@@ -25,9 +26,6 @@ constexpr std::int32_t kPassiveKindEffect = 2;
 
 info::unitinf_t master_of(const item_t& item) {
     return info::unitinf_t(item.master);
-}
-std::int32_t master_kind(const item_t& item) {
-    return item.master ? master_of(item).kind() : 0;
 }
 bool master_flag68(const item_t& item, std::uint8_t bit) {
     return item.master && (master_of(item).flags68() & bit) != 0;
@@ -255,7 +253,7 @@ bool item_t::decide_identified(std::int32_t seal, std::int32_t mode,
         set_identified(*this, true);
     } else if (master_flag68(*this, kMasterSealsWhenEquipped) || mode == 1) {
         set_identified(*this, false);
-    } else if (is_equipment() && (flags & kItemSealed) != 0 && count_or_owner != 0) {
+    } else if (is_sealed_and_worn(*this)) {
         set_identified(*this, false);
     } else if ((flags & (kItemUnidentified | kItemIdentified)) == 0) {
         set_identified(*this, known);

@@ -16,6 +16,7 @@
 #include "data/data_store.h"
 #include "data/item.h"
 #include "data/item_labels.h"
+#include "data/item_queries.h"
 #include "data/script_vars.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
@@ -57,10 +58,6 @@ std::int32_t owner_of(const data::item_t& item) {
     return item.is_equipment() ? item.count_or_owner : 0;
 }
 
-std::int32_t master_kind(const data::item_t& item) {
-    return item.master != nullptr ? info::unitinf_t(item.master).kind() : 0;
-}
-
 act::text_t item_line(std::int32_t text, const data::item_t& item) {
     data::text_builder_t line = data::text_table().plain(text);
     return line.set_slot(data::kSlotItem, data::item_label_with_count(item).c_str()).to_text();
@@ -93,7 +90,7 @@ bool refine_t::global_before_compute(target_list_t& /*targets*/) {
     const std::int32_t owner = owner_id(*user->unit);
     std::vector<data::item_t>& items = party_items();
     const auto found = std::find_if(items.begin(), items.end(), [&](const data::item_t& item) {
-        return master_kind(item) == effect.param(1) && owner_of(item) == owner;
+        return data::master_kind(item) == effect.param(1) && owner_of(item) == owner;
     });
     if (found == items.end()) return false;
     data::item_t& item = *found;
@@ -118,7 +115,7 @@ bool append_t::global_before_compute(target_list_t& /*targets*/) {
     const std::int32_t code = effect.param(0);
     const std::int32_t owner = owner_id(*user->unit);
     for (data::item_t& item : party_items()) {
-        if (master_kind(item) != kWeaponKind || owner_of(item) != owner) continue;
+        if (data::master_kind(item) != kWeaponKind || owner_of(item) != owner) continue;
         const data::item_t before = item;
         if (!item.add_append(code)) continue;
         data::invalidate_items();

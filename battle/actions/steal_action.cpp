@@ -27,6 +27,7 @@
 #include "data/dungeon_record.h"
 #include "data/item_labels.h"
 #include "data/item_list.h"
+#include "data/item_queries.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 #include "data/text_markup.h"
@@ -61,10 +62,6 @@ std::int32_t master_id(const data::item_t& item) {
 
 bool is_worn(const data::item_t& item) {
     return item.is_equipment() && item.count_or_owner != 0;
-}
-
-bool is_sealed_worn(const data::item_t& item) {
-    return is_worn(item) && (item.flags & data::kItemSealed) != 0;
 }
 
 // An item the thief's kind may take: any with a record, for a gold thief
@@ -192,7 +189,7 @@ bool has_loot(const unit::unit_t& victim, const info::unitinf_t& thief) {
     }
     const data::item_list_t items = party_items();
     for (const data::item_t& item : items.items())
-        if (takeable(item, gold) && !is_sealed_worn(item)) return true;
+        if (takeable(item, gold) && !data::is_sealed_and_worn(item)) return true;
     return false;
 }
 
@@ -257,7 +254,7 @@ bool steal_t::rob_party(participant_t& target) {
     std::vector<weighted_value_t<std::size_t>> candidates;
     for (std::size_t k = 0; k < items.items().size(); ++k) {
         const data::item_t& item = items.items()[k];
-        if (is_sealed_worn(item)) continue;
+        if (data::is_sealed_and_worn(item)) continue;
         double weight = 0.0;
         if (gold) {
             weight = master_id(item) == kGoldItem ? 1.0 : 0.0;

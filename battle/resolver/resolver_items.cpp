@@ -4,22 +4,13 @@
 #include "battle/resolver/use_context.h"
 #include "data/item.h"
 #include "data/item_list.h"
+#include "data/item_queries.h"
 
 namespace vessik::battle::logic {
-namespace {
-
-// Sealed equipment worn by someone stays where it is.
-bool is_worn_and_sealed(const data::item_t& item) {
-    const std::uint32_t both = data::kItemEquipment | data::kItemSealed;
-    return (item.flags & both) == both && item.count_or_owner != 0;
-}
-
-}  // namespace
-
 bool take_used_item(const use_context_t& use, data::item_list_t*& list,
                     std::vector<std::int32_t>& taken_ids, data::item_t& entry) {
     if (list == nullptr || entry.id != use.item_id || !list->holds(&entry) ||
-        is_worn_and_sealed(entry))
+        data::is_sealed_and_worn(entry))
         return false;
     taken_ids.push_back(entry.id);
     list->erase(&entry, /*whole=*/false);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "audio_input/sound_by_name.h"
+#include "camp/actions/item_heading.h"
 #include "camp/actions/item_use_menus.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
@@ -15,6 +16,7 @@
 #include "core/pre_shared.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"
+#include "data/item_queries.h"
 #include "data/text_table.h"
 #include "data/unit_record.h"
 
@@ -24,24 +26,13 @@ namespace {
 using widget::menu::menu_t;
 
 constexpr std::int32_t kLook = 20;
-constexpr std::uint32_t kHeading = 0xFF00FFFFu;
 constexpr std::int32_t kHelpVariant = 1;
 // Master kind of the items the battle only throws, places or drops.
 constexpr std::int32_t kThrowOnlyKind = 6;
 
-constexpr data::item_label_options_t kHeadingLabel{
-    /*name_index=*/0,    /*first_kind7=*/5,
-    /*first_kind8=*/10,  /*next_kind7=*/3,
-    /*next_kind8=*/8,    /*with_colour=*/true,
-    /*with_bonus=*/true, /*as_identified=*/false};
-
-std::int32_t master_kind(const data::item_t& item) {
-    return item.master != nullptr ? info::unitinf_t(item.master).kind() : 0;
-}
-
 // The item-use effect of a readable item (kinds 6, 10 and 11), else 0.
 std::int32_t readable_effect(const data::item_t& item) {
-    const std::int32_t kind = master_kind(item);
+    const std::int32_t kind = data::master_kind(item);
     if (kind != 6 && kind != 10 && kind != 11) return 0;
     return info::unitinf_t(item.master).subtype();
 }
@@ -88,7 +79,7 @@ void belongings_menu_t::build() {
     default_action = 0;
     light_refresh = true;
     actions.clear();
-    if (!in_battle || master_kind(item) != kThrowOnlyKind) {
+    if (!in_battle || data::master_kind(item) != kThrowOnlyKind) {
         if (item.is_equipment()) {
             const std::int32_t owner = item.count_or_owner;
             if (owner != 0 && owner == io->player_id()) {
@@ -124,10 +115,10 @@ void belongings_menu_t::build() {
             std::clamp(-h * (opening_row / static_cast<double>(kLowestRow)), -h, 0.0);
         at.y += static_cast<std::int32_t>(std::trunc(rise));
     }
-    const std::string heading = data::item_label_text(item, kHeadingLabel);
+    const std::string heading = data::item_label_text(item, kItemHeadingLabel);
     menu = make_menu(kLook, at, /*rows=*/-1, /*width=*/-1, /*style=*/0,
                      [this, heading, in_battle](menu_t& widget, position_restorer_t::store_t&) {
-                         widget.add_heading(heading, kHeading);
+                         widget.add_heading(heading, kHeadingColour);
                          for (const auto& [code, enabled] : actions)
                              widget.add_text_item(0, data::text_table().get(0, code).c_str(),
                                                   any::CAny::Int64(enabled ? code : -code),

@@ -12,6 +12,7 @@
 #include "data/data_io.h"
 #include "data/data_store.h"
 #include "data/item_labels.h"
+#include "data/item_queries.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
 #include "data/text_table.h"
@@ -30,10 +31,6 @@ constexpr data::item_label_options_t kListLabel{
     /*first_kind8=*/8,   /*next_kind7=*/3,
     /*next_kind8=*/8,    /*with_colour=*/true,
     /*with_bonus=*/true, /*as_identified=*/false};
-
-std::int32_t master_kind(const data::item_t& item) {
-    return item.master != nullptr ? info::unitinf_t(item.master).kind() : 0;
-}
 
 std::string text_of(std::int32_t group, std::int32_t id) {
     return data::text_table().get(group, id).c_str();
@@ -127,12 +124,12 @@ bool extra_menu_t::data_t::enabled() const {
     switch (effect.effect_kind()) {
         case kModifierType: {
             data::item_list_t belongings = list();
-            return master_kind(*target) == effect.param(0) &&
+            return data::master_kind(*target) == effect.param(0) &&
                    system->io_raw->can_adjust_modifier(&belongings, index, effect.param(1));
         }
         case kAppendType: {
             data::item_t trial = *target;
-            return master_kind(*target) == kWeaponKind && trial.try_append(effect.param(1));
+            return data::master_kind(*target) == kWeaponKind && trial.try_append(effect.param(1));
         }
         default:
             return false;
@@ -220,7 +217,7 @@ std::int32_t transfer_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::men
                 if (io.in_battle()) {
                     battle::register_item_message(io.player_id(), used.item_id(), sent);
                 } else {
-                    message = text_of(0, kSentText) + (master_kind(sent) == kWeaponKind
+                    message = text_of(0, kSentText) + (data::master_kind(sent) == kWeaponKind
                                                            ? data::item_label_text(sent, kListLabel)
                                                            : text_of(1, sent.id));
                 }

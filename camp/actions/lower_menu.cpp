@@ -7,6 +7,7 @@
 #include "audio_input/sound_by_name.h"
 #include "battle/system/auto_save.h"
 #include "camp/actions/belongings_menu.h"
+#include "camp/actions/item_heading.h"
 #include "camp/actions/item_use_menus.h"
 #include "camp/actions/storage_menus.h"
 #include "camp/core/scenario_links.h"
@@ -17,6 +18,7 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"
+#include "data/item_queries.h"
 #include "data/text_table.h"
 #include "data/unit_record.h"
 
@@ -27,20 +29,9 @@ using widget::menu::menu_t;
 
 constexpr std::int32_t kLook = 25;
 constexpr std::int32_t kChildY = 133;
-constexpr std::uint32_t kHeading = 0xFF00FFFFu;
 constexpr std::int32_t kHelpVariant = 1;
 // Master kind of the items that are only thrown, picked up or exchanged.
 constexpr std::int32_t kThrowOnlyKind = 6;
-
-constexpr data::item_label_options_t kHeadingLabel{
-    /*name_index=*/0,    /*first_kind7=*/5,
-    /*first_kind8=*/10,  /*next_kind7=*/3,
-    /*next_kind8=*/8,    /*with_colour=*/true,
-    /*with_bonus=*/true, /*as_identified=*/false};
-
-std::int32_t master_kind(const data::item_t& item) {
-    return item.master != nullptr ? info::unitinf_t(item.master).kind() : 0;
-}
 
 std::int32_t object_kind(const void* object) {
     std::int32_t kind = 0;
@@ -79,8 +70,8 @@ void lower_menu_t::build() {
     std::string heading;
     if (floor_item) {
         const data::item_t& item = *floor_item;
-        heading = data::item_label_text(item, kHeadingLabel);
-        if (master_kind(item) != kThrowOnlyKind) {
+        heading = data::item_label_text(item, kItemHeadingLabel);
+        if (data::master_kind(item) != kThrowOnlyKind) {
             if (!item.is_equipment()) {
                 rows.emplace_back(kUse, io->can_use_floor_item(item));
             } else {
@@ -100,7 +91,7 @@ void lower_menu_t::build() {
     menu = make_menu(kLook, position, /*rows=*/-1, /*width=*/-1, /*style=*/0,
                      [rows, heading, this](menu_t& widget, position_restorer_t::store_t&) {
                          if (floor_item || floor_object != nullptr)
-                             widget.add_heading(heading, kHeading);
+                             widget.add_heading(heading, kHeadingColour);
                          for (const auto& [code, enabled] : rows)
                              widget.add_text_item(0, data::text_table().get(0, code).c_str(),
                                                   any::CAny::Int64(enabled ? code : -code),
@@ -135,7 +126,7 @@ void lower_menu_t::decide(menu_t::item_t*, const any::CAny* payload, const input
     };
     if (floor_item) {
         const data::item_t& item = *floor_item;
-        const std::int32_t kind = master_kind(item);
+        const std::int32_t kind = data::master_kind(item);
         const std::int32_t effect =
             kind == 6 || kind == 10 || kind == 11 ? info::unitinf_t(item.master).subtype() : 0;
         switch (code) {

@@ -65,7 +65,6 @@ constexpr std::int32_t kReasonTexts[] = {0, 153, 154, 155, 156, 157};
 constexpr std::int32_t kValetEntry = 2;
 constexpr std::int32_t kAllKinds = 4;
 constexpr std::uint32_t kDisabled = 0xFF7F7F7Fu;
-constexpr std::uint32_t kCyan = 0xFF00FFFFu;
 constexpr std::uint32_t kYellow = 0xFFFFFF00u;
 constexpr std::uint32_t kOutline = 0xFF000000u;
 constexpr std::int32_t kHeaderFlags = 0x1A;
@@ -140,7 +139,7 @@ void distribute_menu_t::fill(menu_t& widget) {
     menu2::CMenu2& grid = widget.grid();
     if (grid.ColumnCount() != kColumns) grid.SetColumnCount(kColumns);
     item_t& name = grid.ColumnHeader(0);
-    name = item_t(kHeaderFlags, id_name(valet), kCyan, {});
+    name = item_t(kHeaderFlags, id_name(valet), kHeadingColour, {});
     name.outline_colour = kOutline;
     cursor_ = std::make_shared<distribute_cursor_t>(widget.grid_ptr());
     grid.SetCursorAppearance(cursor_);
@@ -243,7 +242,7 @@ void distribute_menu_t::refresh(bool with_preview) {
     const std::int32_t cap = has_record ? battle_config().get_int(kCapConfig, kDefaultCap) : 0;
 
     item_t& counter = grid.ColumnHeader(8);
-    counter = item_t(kHeaderFlags | kRight, format_int("%d / %d", total, cap), kCyan, {});
+    counter = item_t(kHeaderFlags | kRight, format_int("%d / %d", total, cap), kHeadingColour, {});
     counter.outline_colour = kOutline;
 
     const std::int32_t add_reason = total + kStep <= cap && sum + kStep <= pool ? kAllowed

@@ -39,7 +39,6 @@ constexpr std::int32_t kValueTooLowNotice = 160;
 constexpr std::int32_t kMoneyVar = 3;
 constexpr std::int16_t kYourikiUnlock = 0x7FFF;
 constexpr std::uint32_t kYellow = 0xFFFFFF00u;
-constexpr std::uint32_t kCyan = 0xFF00FFFFu;
 
 bool filled = false;
 
@@ -180,7 +179,7 @@ void youriki_menu_t::build() {
     menu = make_menu(
         kLook, {}, /*rows=*/-1, /*width=*/-1, /*style=*/0,
         [this, valet](menu_t& widget, position_restorer_t::store_t&) {
-            widget.add_heading(id_name(valet), kCyan);
+            widget.add_heading(id_name(valet), kHeadingColour);
             std::int32_t learnable = -1;
             for (const skill_t& skill : skills) {
                 const std::int32_t format = skill.state == skill_t::kLearnable ? kLearnableText

@@ -5,6 +5,7 @@
 #include "audio_input/sound_by_name.h"
 #include "camp/core/system.h"
 #include "camp/lists/item_order.h"
+#include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/input_device.h"
 #include "core/pre_shared.h"
@@ -18,7 +19,6 @@ using widget::menu::menu_t;
 
 constexpr std::int32_t kLook = 20;
 constexpr std::int32_t kListStyle = 1;
-constexpr std::uint32_t kHeaderColour = 0xFF00FFFFu;
 constexpr std::int32_t kHeaderFlags = 0x1A;
 constexpr std::uint32_t kRowColour = 0xFFFFFFFFu;
 constexpr std::int32_t kFixedRowFlags = 0x200;
@@ -126,12 +126,13 @@ void itemlike_menu_t::fill(menu_t& widget, position_restorer_t::store_t& store) 
     const std::string title = plugin_->title();
     const std::string title_right = plugin_->title_right();
     if (!title.empty() || !title_right.empty())
-        widget.add_heading(title_right.empty() ? title : title + "  " + title_right, kHeaderColour);
+        widget.add_heading(title_right.empty() ? title : title + "  " + title_right,
+                           kHeadingColour);
     const auto add_header = [&] {
         if (header_)
             widget.add_item(
-                menu_t::item_t(kHeaderFlags, plugin_->header_left(), kHeaderColour, {}),
-                menu_t::item_t(kHeaderFlags, plugin_->header_right(), kHeaderColour, {}), {});
+                menu_t::item_t(kHeaderFlags, plugin_->header_left(), kHeadingColour, {}),
+                menu_t::item_t(kHeaderFlags, plugin_->header_right(), kHeadingColour, {}), {});
     };
     add_header();
     if (organise_row_)
