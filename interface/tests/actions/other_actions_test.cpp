@@ -134,7 +134,11 @@ TEST_F(OtherActionsTest, HighScaleFollowsTheSquareRootOfTheHeightAndReturnsToOne
                                             /*peak=*/2.0f));
     struct {
         float height, scale;
-    } const cases[] = {{4.0f, 1.5f}, {16.0f, 2.0f}, {0.0f, 1.0f}, {64.0f, 3.0f}};
+    } const cases[] = {{4.0f, 1.5f},
+                       {16.0f, 2.0f},
+                       {0.0f, 1.0f},
+                       {64.0f, 3.0f},
+                       {-9.0f, 1.0f}};  // below the floor: no NaN
     for (const auto& c : cases) {
         gpu::Vector3 at = actor_->base_position();
         at.y = c.height;
