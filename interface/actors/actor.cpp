@@ -136,7 +136,13 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
       advancers_(args.advancers),
       scene_(args.scene),
       floor_(args.floor),
-      unit_flag_((record_.flags() & kActorNoUnitFlag) == 0 && args.unit_flag) {
+      unit_flag_((record_.flags() & kActorNoUnitFlag) == 0 && args.unit_flag),
+      host_(args.host),
+      fades_(init.fades != 0) {
+    marker_.default_type = init.kind;
+    marker_.type = (record_.flags() & kActorNoHp) != 0 ? 3 : init.kind;
+    marker_.settled = marker_.type == 13;
+    marker_.key = init.unit;
     loaded_figure_t loaded =
         load_figure(args.scene, record_, unit_flag_, init.scale, init.alpha, args.figure_option);
     figure_ = std::move(loaded.figure);

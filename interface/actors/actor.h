@@ -7,10 +7,14 @@
 // Its moving parts live beside it: the floating, the fader, the hug and the
 // timed alpha and scale changes (actor_fader, actor_hug, actor_timers).
 //
-// Not built yet here: the marker type (and its change by modify), the fade
-// effect, halt requests, the footer, decorations and auras of the actor come
-// with the actor actions and commands; with no halt requests yet, a floating
-// actor never stops.
+// Its decorations are built from the interface that holds it (the actor
+// host): the footer at its feet, the condition icons over its head, its
+// marker state and the fade effect that hides floor objects
+// (actor_decorations.cpp).
+//
+// Not built yet here: the change of the marker type by modify, halt
+// requests and auras come with the actor commands and auras; with no halt
+// requests yet, a floating actor never stops.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include "interface/actors/action_informer.h"
 #include "interface/actors/actor_fader.h"
 #include "interface/actors/actor_hug.h"
+#include "interface/actors/marker.h"
 #include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
 
@@ -37,6 +42,11 @@ class layout_holder_t;
 }  // namespace vessik
 
 namespace vessik::Interface {
+
+class actor_host_i;
+class conditions_t;
+class fade_node_t;
+class footer_t;
 
 inline constexpr float kCellWorld = 5.0f;
 
@@ -77,6 +87,8 @@ struct actor_args_t {
     bool figure_option = false;
     bool unit_flag = false;
     std::weak_ptr<residuum_map_t> residua;
+    // The interface that holds the actor; none: no decorations.
+    actor_host_i* host = nullptr;
 };
 
 class actor_t final : public action_informer_t, public std::enable_shared_from_this<actor_t> {
@@ -174,6 +186,26 @@ public:
     std::int32_t size() const { return size_; }
     std::int32_t record_id() const { return record_id_; }
     bool unit_flag() const { return unit_flag_; }
+
+    // Decorations. The footer commands first make sure the actor holds a
+    // footer built for its marker's type (none without a scene core).
+    void set_footer_text(const std::string& text);
+    void set_footer_hp(std::int32_t mode, double hp, double max);
+    void set_footer_text_hp(const std::string& text, std::int32_t mode, double hp, double max);
+    footer_t* footer() const { return footer_.get(); }
+    // The condition icons: an empty list drops them. The auras of the
+    // specs are not shown: auras are not built yet.
+    void set_conditions(const std::vector<std::int32_t>& ids,
+                        const std::vector<aura_spec_t>& specs);
+    conditions_t* conditions() const { return conditions_.get(); }
+    // Hides (fades out) or shows a floor object whose `fades` is set, over
+    // half a second or at once; `at_once` resets the marker first.
+    void fade_effect(bool show, bool at_once);
+    bool fades() const { return fades_; }
+    // The hidden factor's value; null while the actor is not hidden.
+    const double* fade_factor() const { return fade_factor_.get(); }
+    marker_t& marker() { return marker_; }
+    actor_host_i* host() const { return host_; }
     // The facing, radians clockwise from north (the figure's, with the
     // yaw offset); NaN while no figure loaded and no direction was given.
     float yaw() const { return yaw_; }
@@ -248,6 +280,13 @@ private:
     // The timed alpha and scale changes running; each leaves when it ends.
     std::vector<std::shared_ptr<advancer::node_t>> timers_;
     bool unit_flag_;
+    actor_host_i* host_;
+    marker_t marker_;
+    bool fades_;
+    std::weak_ptr<fade_node_t> fade_link_;
+    std::shared_ptr<double> fade_factor_;
+    std::shared_ptr<conditions_t> conditions_;
+    std::shared_ptr<footer_t> footer_;
 };
 
 }  // namespace vessik::Interface

@@ -11,6 +11,8 @@ inline constexpr std::uint8_t kActorFloats = 0x04;
 // The actor's facing is fixed: a random turn at creation that no facing
 // command (nor a hug) changes.
 inline constexpr std::uint8_t kActorFixedFacing = 0x08;
+// The actor shows no HP in its footer, and its marker is of type 3.
+inline constexpr std::uint8_t kActorNoHp = 0x10;
 // The actor takes no part in halts and aura warm-ups.
 inline constexpr std::uint8_t kActorNoUnitFlag = 0x80;
 

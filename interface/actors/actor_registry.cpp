@@ -54,7 +54,9 @@ std::shared_ptr<actor_t> actor_registry_t::add_actor(
     args.figure_option = unit_init->figure_option != 0;
     args.unit_flag = unit_init->unit_flag != 0;
     args.residua = residua_;
+    args.host = host_;
     auto actor = std::make_shared<actor_t>(*unit_init, args);
+    actor->marker().context = actor;
 
     ++actors_added_;
     actors_[unit_init->unit] = actor;

@@ -40,6 +40,12 @@ public:
     // The live actor's draw position, else the origin.
     const gpu::Vector3& actor_position(std::uint32_t unit);
 
+    // The interface that holds the actors made from now on (for their
+    // decorations); none by default.
+    void set_host(actor_host_i* host) { host_ = host; }
+    // The live actors by unit, in unit order.
+    const std::map<std::uint32_t, std::shared_ptr<actor_t>>& actor_map() const { return actors_; }
+
     std::uint32_t actors_added() const { return actors_added_; }
     // How many lookups searched the map rather than the cache.
     std::uint64_t map_searches() const { return map_searches_; }
@@ -55,6 +61,7 @@ private:
     advancer::container_t* advancers_;
     const stratum::layout_holder_t* floor_;
     std::shared_ptr<residuum_map_t> residua_;
+    actor_host_i* host_ = nullptr;
     std::map<std::uint32_t, std::shared_ptr<actor_t>> actors_;
     std::uint32_t actors_added_ = 0;
     cache_entry_t cache_[2];

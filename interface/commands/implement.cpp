@@ -41,6 +41,7 @@ implement_t::implement_t(const services_t& services)
       actors_(services.scene_3d, services.advancers, services.floor),
       preloaded_(services.scene_3d),
       camera_follow_(std::make_shared<camera_follow_t>(actors_, services.scene_3d)) {
+    actors_.set_host(this);
     driver_a_.detail()->priority = kDriverAOrder;
     driver_b_.detail()->priority = kDriverBOrder;
     ptr_container::push_weak(advancers(), driver_a_.detail());

@@ -13,6 +13,7 @@
 
 #include "core/driver.h"
 #include "core/node.h"
+#include "interface/actors/actor_host.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/preloaded_figures.h"
 #include "interface/commands/camera_follow.h"
@@ -30,7 +31,7 @@ inline constexpr int kDrainWaiterOrder = -2147483644;
 
 class scoped_light_t;
 
-class implement_t {
+class implement_t final : public actor_host_i {
 public:
     explicit implement_t(const services_t& services);
     ~implement_t();
@@ -39,7 +40,7 @@ public:
 
     advancer::container_t& advancers() { return *services_.advancers; }
     // The scene core; null when the battle handed none over.
-    core::core_t* core() const { return services_.core; }
+    core::core_t* core() const override { return services_.core; }
     // Scenario events still queued; 0 without a queue.
     std::size_t events_waiting() const;
 
@@ -62,6 +63,16 @@ public:
 
     // The units whose markers are settled.
     marked_set_t& marked() { return marked_; }
+    // The floor-highlight request: its bits show markers by type, bit 5
+    // opens the kind-2 footers.
+    std::uint32_t highlight = 0;
+    const std::uint32_t* highlight_word() const override { return &highlight; }
+    void settle_marker(std::uint32_t unit) override { marked_.add(unit); }
+    void unsettle_marker(std::uint32_t unit) override { marked_.erase(unit); }
+    // Refreshes the marker of every actor, in unit order. (The radar's open
+    // map, which the lowest highlight bit and `flag` also update, is not
+    // built yet.)
+    void refresh_markers(bool& flag);
     // The battle save's "marker" entry of the marked set: packed once per
     // change, the same bytes written every time.
     void save_marked(doc_writer& object_scope) { marked_.save(object_scope); }

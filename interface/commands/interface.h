@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +202,23 @@ public:
     driver::node_ptr subside(std::uint32_t unit, double speed);
     // Falls through the floor to -52.5, cut off at the floor below 0.
     driver::node_ptr drop(std::uint32_t unit, double speed);
+    // After-images of the actor's figure while `watched` lives, one every
+    // 0.025 s, each fading over 0.3 s.
+    driver::node_ptr blur(std::uint32_t unit, std::weak_ptr<const void> watched);
+    // While `watched` lives the actor's scale follows √height, reaching
+    // `peak` at `reference_height`; then it returns to 1.
+    driver::node_ptr hiscale(std::uint32_t unit, std::weak_ptr<const void> watched,
+                             float reference_height, float peak);
+    // To `waypoint` (cell units) in t1, a pause of t2 there, on to `cell`
+    // in t3; on the floor.
+    driver::node_ptr recipro(std::uint32_t unit, stratum::point_t cell,
+                             stratum::float_point_t waypoint, double t1, double t2, double t3);
+    // Onto the frame `locater` of the other unit's figure in `duration`,
+    // arcing `height` above the line at half-way.
+    driver::node_ptr dynamic(std::uint32_t unit, std::uint32_t other_unit,
+                             const std::string& locater, float height, double duration);
+    // Holds its chain until `watched` is gone (at once without an actor).
+    driver::node_ptr unit_wait(std::uint32_t unit, std::weak_ptr<const void> watched);
     // Out to a point, a hold, and back.
     driver::node_ptr step(std::uint32_t unit, const step_args_t& args);
     // To a cell with an optional hop (above 0) or smoke trail, facing
@@ -219,6 +237,10 @@ public:
     // The actor's width and height (plus `extra`) in world units; (0, 0)
     // without an actor.
     std::pair<float, float> actor_extent(std::uint32_t unit, float extra) const;
+
+    // The marks a floor starts with: the marked set empties, exactly the
+    // actors of `units` are marked, and every marker is refreshed.
+    void replace_marks(const std::set<std::uint32_t>& units, bool& flag);
 
     // Whether the unit's actor exists and its figure holds a live colour
     // request whose flag is set (the actor is halted).
