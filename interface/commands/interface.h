@@ -28,6 +28,7 @@ namespace vessik::Interface {
 
 class implement_t;
 class warp_t;
+class callback_t;
 
 // The lunge of a step: out from the unit's place to a point, a hold there,
 // and back to the centre (or to the home cell, facing its direction).
@@ -219,6 +220,12 @@ public:
     // The actor's width and height (plus `extra`) in world units; (0, 0)
     // without an actor.
     std::pair<float, float> actor_extent(std::uint32_t unit, float extra) const;
+
+    // The singly presentation of btSingly record `id` on one target unit,
+    // its effect sized and lifted by the body the interface knows of the
+    // unit (interface/aura/singly_presentation.h); a moment command.
+    std::shared_ptr<callback_t> singly(std::int32_t id, const stratum::rect_t& source,
+                                       std::uint32_t unit, const stratum::rect_t& target);
 
     // Whether the unit's actor exists and its figure holds a live colour
     // request whose flag is set (the actor is halted).
