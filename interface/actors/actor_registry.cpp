@@ -55,6 +55,7 @@ std::shared_ptr<actor_t> actor_registry_t::add_actor(
     args.unit_flag = unit_init->unit_flag != 0;
     args.residua = residua_;
     auto actor = std::make_shared<actor_t>(*unit_init, args);
+    actor->start_auras(unit_init->aura);
 
     ++actors_added_;
     actors_[unit_init->unit] = actor;
