@@ -2,6 +2,7 @@
 #include "data/record_schemas.h"
 
 #include "data/actor_record.h"
+#include "data/effect_records.h"
 #include "data/field_record.h"
 #include "data/image_records.h"
 #include "data/master_tables.h"
@@ -46,6 +47,8 @@ constexpr record_schema_t kSchemas[] = {
     schema<vessik::stratum::roominf_t>("btRoom"),
     schema<vessik::stratum::fieldinf_record_t>("btField"),
     schema<vessik::Interface::actorinf_t>("btActor"),
+    schema<vessik::Interface::singlyinf_t>("btSingly"),
+    schema<vessik::Interface::effectinf_t>("btEffect"),
 };
 
 }  // namespace

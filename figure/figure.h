@@ -150,6 +150,13 @@ public:
                          std::unique_ptr<passive_callback_t> callback, std::int32_t priority,
                          bool flag, bool force);
     void start_passive(bool force);
+    // A motion request held while the returned handle lives: the motion's
+    // name and play mode, its code as the request's priority, `restart`
+    // selecting it again whenever it ends, and `fresh` making a new request
+    // even when a live one of the same name, code and restart flag exists.
+    // An empty name gives a handle that requests nothing.
+    handle_t hold_motion(const std::string& name, std::int32_t pattern, std::int32_t code,
+                         bool restart, bool fresh);
     std::shared_ptr<anime_inf_t> find_anime(const std::string& name, bool idle);
     bool begin_player(const anime_inf_t& motion, std::int32_t pattern);
     // What a motion step asks of the part; 1 when the part took it.

@@ -268,6 +268,11 @@ implement_t::handle_t implement_t::add_passive(const std::string& motion_name, s
     return entry;
 }
 
+implement_t::handle_t implement_t::hold_motion(const std::string& name, std::int32_t pattern,
+                                               std::int32_t code, bool restart, bool fresh) {
+    return add_passive(name, pattern, nullptr, code, restart, fresh);
+}
+
 void implement_t::start_passive(bool force) {
     if (player) player->is_explicit = false;
     if (passives_changed) {

@@ -59,3 +59,8 @@ CEffect* StartEffect(std::int32_t id, const float* position, float scale,
 CEffect* StartEffectAt(std::int32_t id, const float* position) {
     return StartEffect(id, position, 1.0f);
 }
+
+CEffect* StartEffectScaled(std::int32_t id, const float* position, float scale,
+                           const float* secondPoint) {
+    return StartEffect(id, position, scale, secondPoint);
+}

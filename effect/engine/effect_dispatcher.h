@@ -47,3 +47,7 @@ CEffect* StartEffect(std::int32_t id, const float* position, float scale,
                      const float* secondPoint = nullptr);
 // StartEffect at scale 1.0 with no second point.
 CEffect* StartEffectAt(std::int32_t id, const float* position);
+// StartEffect under the name the screen interface's presentations use beside
+// StartEffectAt: the effect at `scale`, with an optional second point.
+CEffect* StartEffectScaled(std::int32_t id, const float* position, float scale,
+                           const float* secondPoint = nullptr);

@@ -19,6 +19,7 @@
 #include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor_record_flags.h"
 #include "interface/actors/actor_table.h"
+#include "interface/aura/auras.h"
 
 namespace vessik::Interface {
 namespace {

@@ -10,11 +10,11 @@
 // Its decorations are built from the interface that holds it (the actor
 // host): the footer at its feet, the condition icons over its head, its
 // marker state and the fade effect that hides floor objects
-// (actor_decorations.cpp).
+// (actor_decorations.cpp). Its auras live in its aura slots
+// (interface/aura/auras.h); its stop requests freeze them.
 //
-// Not built yet here: the change of the marker type by modify, halt
-// requests and auras come with the actor commands and auras; with no halt
-// requests yet, a floating actor never stops.
+// Not built yet here: the change of the marker type by modify; a floating
+// actor does not read the stop requests yet.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,9 @@
 namespace vessik {
 class puppet_t;
 namespace core {
+class core_t;
 class scene_3d_t;
-}
+}  // namespace core
 namespace stratum {
 class layout_holder_t;
 }
@@ -49,6 +50,8 @@ class fade_node_t;
 class footer_t;
 
 inline constexpr float kCellWorld = 5.0f;
+
+class actor_auras_t;
 
 // A figure and the handle of the alpha factor pushed onto it (empty when the
 // alpha was 1.0 or no figure loaded).
@@ -173,6 +176,24 @@ public:
     // faces it with the yaw offset. NaN leaves the facing as it is.
     void set_yaw(float yaw);
 
+    // Switches the aura of `spec.kind` on (with the spec's factors, replacing
+    // the aura of that kind) or off. Kinds outside 0 to 21 change nothing.
+    void set_aura(core::core_t& core, const aura_spec_t& spec, bool on);
+    // The auras an actor starts with, once it is made: the init's aura
+    // (kind 0: none), then the smoke, second smoke and twinkle auras of its
+    // record's flags with the init's factors. Nothing without an advancer
+    // list.
+    void start_auras(const aura_spec_t& spec);
+    // The aura slots; null before the first aura request.
+    const actor_auras_t* auras() const { return auras_.get(); }
+    // A colour request of `owner` (nothing when it is empty): the figure
+    // shows it halted while the owner lives, and with `stop` the actor's
+    // idle motions and auras stand still ("FREEZE").
+    void stop_passive(std::weak_ptr<const void> owner, bool stop);
+    // Drops the requests of expired owners from the newest on; the stop of
+    // the newest live one, false when none is left.
+    bool passive_stopped();
+
     // Movement: the actor moves while one of its tokens lives. Adding drops
     // the expired tokens at the back first.
     void add_movement_token(const std::shared_ptr<int>& token);
@@ -240,6 +261,7 @@ private:
     // Puts a newly loaded figure of `record` in the old one's place.
     void replace_figure(const actorinf_t& record, std::shared_ptr<const void> table,
                         std::int32_t record_id, float scale, loaded_figure_t& loaded);
+    void set_aura_in(advancer::container_t& advancers, const aura_spec_t& spec, bool on);
     void run_timer(std::shared_ptr<advancer::node_t> timer);
     void end_timer(const advancer::node_t* timer);
 
@@ -279,6 +301,16 @@ private:
     std::vector<std::weak_ptr<float>> scale_multipliers_;
     // The timed alpha and scale changes running; each leaves when it ends.
     std::vector<std::shared_ptr<advancer::node_t>> timers_;
+    // A colour request: its owner, the flag the figure reads, the held
+    // "FREEZE" motion of a stop, and whether it stops.
+    struct stop_request_t {
+        std::weak_ptr<const void> owner;
+        std::shared_ptr<bool> flag;
+        std::shared_ptr<void> motion;
+        bool stop;
+    };
+    std::vector<stop_request_t> stop_requests_;
+    std::unique_ptr<actor_auras_t> auras_;
     bool unit_flag_;
     actor_host_i* host_;
     marker_t marker_;

@@ -13,6 +13,11 @@ inline constexpr std::uint8_t kActorFloats = 0x04;
 inline constexpr std::uint8_t kActorFixedFacing = 0x08;
 // The actor shows no HP in its footer, and its marker is of type 3.
 inline constexpr std::uint8_t kActorNoHp = 0x10;
+// The auras the record starts its actor with: smoke (kind 1), the second
+// smoke (kind 3) and the twinkle (kind 4).
+inline constexpr std::uint8_t kRecordAuraSmoke = 0x01;
+inline constexpr std::uint8_t kRecordAuraSmoke2 = 0x20;
+inline constexpr std::uint8_t kRecordAuraTwinkle = 0x40;
 // The actor takes no part in halts and aura warm-ups.
 inline constexpr std::uint8_t kActorNoUnitFlag = 0x80;
 

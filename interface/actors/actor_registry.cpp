@@ -57,6 +57,7 @@ std::shared_ptr<actor_t> actor_registry_t::add_actor(
     args.host = host_;
     auto actor = std::make_shared<actor_t>(*unit_init, args);
     actor->marker().context = actor;
+    actor->start_auras(unit_init->aura);
 
     ++actors_added_;
     actors_[unit_init->unit] = actor;

@@ -2,11 +2,13 @@
 #include "interface/actors/interface_reset.h"
 
 #include "interface/actors/actor_table.h"
+#include "interface/aura/presentation_tables.h"
 
 namespace vessik::Interface {
 
 void interface_reset_t::unload_tables() {
     unload_actor_table();
+    unload_presentation_tables();
 }
 
 }  // namespace vessik::Interface

@@ -1,6 +1,7 @@
-// The screen interface's part of the game data reset: the actor table is
-// released, to be read again by its next user. The operation guide does not
-// exist yet, so there is no guide to put back.
+// The screen interface's part of the game data reset: the actor table and
+// the presentation tables are released, to be read again by their next
+// user. The operation guide does not exist yet, so there is no guide to put
+// back.
 #pragma once
 
 #include "data/game_data_reset.h"

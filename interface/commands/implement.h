@@ -41,6 +41,8 @@ public:
     advancer::container_t& advancers() { return *services_.advancers; }
     // The scene core; null when the battle handed none over.
     core::core_t* core() const override { return services_.core; }
+    // The battle's 3-D host; null when the battle handed none over.
+    core::scene_3d_t* scene_3d() const { return services_.scene_3d; }
     // Scenario events still queued; 0 without a queue.
     std::size_t events_waiting() const;
 

@@ -29,6 +29,7 @@ namespace vessik::Interface {
 
 class implement_t;
 class warp_t;
+class callback_t;
 
 // The lunge of a step: out from the unit's place to a point, a hold there,
 // and back to the centre (or to the home cell, facing its direction).
@@ -241,6 +242,11 @@ public:
     // The marks a floor starts with: the marked set empties, exactly the
     // actors of `units` are marked, and every marker is refreshed.
     void replace_marks(const std::set<std::uint32_t>& units, bool& flag);
+    // The singly presentation of btSingly record `id` on one target unit,
+    // its effect sized and lifted by the body the interface knows of the
+    // unit (interface/aura/singly_presentation.h); a moment command.
+    std::shared_ptr<callback_t> singly(std::int32_t id, const stratum::rect_t& source,
+                                       std::uint32_t unit, const stratum::rect_t& target);
 
     // Whether the unit's actor exists and its figure holds a live colour
     // request whose flag is set (the actor is halted).

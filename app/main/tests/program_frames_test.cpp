@@ -71,6 +71,7 @@
 #include "graphics/sprite_player.h"
 #include "graphics/x_file_extend.h"
 #include "interface/actors/actor_registry.h"
+#include "interface/aura/auras.h"
 #include "interface/commands/implement.h"
 #include "platform/gpu/image.h"
 #include "platform/input/raw_input.h"
@@ -1565,6 +1566,18 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             for (const auto& [cell, object] : system->lowers)
                 expect_on_cell(object->id(), {object->cell().x, object->cell().y});
             EXPECT_GE(shown, 3u + 2u + 2u + 1u) << "the party, rats, pits and items";
+        }
+        // The slime twinkles: its actor keeps the energy ball of its aura.
+        {
+            const auto slime = vessik::battle::find_companion(*system, 0x01000101, true);
+            ASSERT_NE(slime, nullptr);
+            const auto actor = system->ui().implement().actors().find_actor(slime->id());
+            ASSERT_NE(actor, nullptr);
+            ASSERT_NE(actor->auras(), nullptr);
+            const auto* twinkle = dynamic_cast<const vessik::Interface::resident_aura_t*>(
+                actor->auras()->slot(4).get());
+            ASSERT_NE(twinkle, nullptr);
+            EXPECT_NE(twinkle->effect(), nullptr);
         }
         EXPECT_EQ(LogText().find("File not found."), std::string::npos) << LogText();
         const std::int32_t cells = system->floor_holder().layout()->count();
