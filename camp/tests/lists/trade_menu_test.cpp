@@ -11,7 +11,6 @@
 
 #include "app/settings_values.h"
 #include "camp/core/camp_process.h"
-#include "camp/core/scenario_links.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/lists/buy_menu.h"
 #include "camp/lists/itemlike_menu.h"
@@ -49,13 +48,6 @@ std::string Ware(std::int32_t id, std::int32_t kind, std::uint32_t price_word,
         .bytes();
 }
 
-class boxes_t final : public camp::notice_box_i {
-public:
-    void notice(const char* text, std::function<void()>) override { notices.emplace_back(text); }
-    bool query(const char*, const char*, std::function<void(bool)>) override { return false; }
-    std::vector<std::string> notices;
-};
-
 class TradeMenuTest : public CampTest {
 protected:
     void SetUp() override {
@@ -63,7 +55,7 @@ protected:
         data::clear_data_store_for_testing();
         battle_config().unload();
         camp::reset_quantity_offered_for_testing();
-        camp::set_notice_box(&boxes_);
+        boxes_.refuse_questions = true;
         WriteTable("btUnit", 76,
                    Ware(kPotion, 6, 1, /*stack=*/10) + Ware(kSword, 7, 2) +
                        Ware(kCharm, 10, 5, 1, data::kOneTimeWare, 0x4) +
@@ -74,7 +66,6 @@ protected:
         Belongings().limit = 20;
     }
     void TearDown() override {
-        camp::set_notice_box(nullptr);
         camp::reset_quantity_offered_for_testing();
         data::clear_data_store_for_testing();
         info::unload_master_tables();
@@ -158,8 +149,6 @@ protected:
                 quantities.push_back(value->AsInt64());
         return quantities;
     }
-
-    boxes_t boxes_;
 };
 
 TEST_F(TradeMenuTest, SellingFiveFromStacksOfThreeAndFourTakesTheFirstThenTwoOfTheNext) {
