@@ -5,6 +5,7 @@
 #include "core/pre_shared.h"
 #include "platform/win/window_messages.h"
 #include "script/script_variables.h"
+#include "ui/widgets.h"
 
 namespace camp_testing {
 
@@ -101,7 +102,15 @@ void CampTest::Step(const std::vector<int>& keys, double dt) {
     input_.poll();
     input_.keys = {};
     for (const int key : keys) Key(key, true);
-    Frame(dt);
+    // As the program's frame runs: the widgets turn the keys into their
+    // inputs first, then the processes advance and draw.
+    clock_.Advance(dt);
+    menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+    widgets.Update(dt);
+    UpdateProcessList(dt);
+    DrawProcessList();
+    widgets.Draw();
+    widgets.AdvanceFrameStamp();
 }
 
 void CampTest::Press(int key) {

@@ -104,9 +104,10 @@ protected:
 
     // One frame of the process list: the update, then the draw.
     void Frame(double dt = 1.0 / 60);
-    // The input driver. One frame with these keys held (virtual-key codes),
-    // the keys of the frame before becoming the previous state, as the
-    // device's poll leaves them.
+    // The input driver. One frame of the program with these keys held
+    // (virtual-key codes), the keys of the frame before becoming the
+    // previous state, as the device's poll leaves them: the menu widgets
+    // read the keys, then the processes advance and draw.
     void Step(const std::vector<int>& keys, double dt = 1.0 / 60);
     // A key pressed for one frame and released in the next.
     void Press(int key);

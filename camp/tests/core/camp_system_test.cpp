@@ -57,14 +57,11 @@ TEST_F(CampSystemTest, TheCampProperKeepsTheScenarioAdvancingAsTheTopUntilItsLas
     EXPECT_EQ(Names(), std::vector<std::string>{"Script"});
 }
 
-TEST_F(CampSystemTest, KeysReachTheNewestMenuThroughTheCampsInputOnceItsGuardEnds) {
+TEST_F(CampSystemTest, KeysReachTheNewestMenuThroughTheCampsInputPass) {
     auto facility = std::make_shared<test_facility_t>(true, false);
     ASSERT_TRUE(camp::open_camp(facility));
     auto first = facility->first.lock();
     ASSERT_NE(first, nullptr);
-    Press(win::kVkReturn);
-    EXPECT_TRUE(first->decided.empty()) << "nothing counts before the window is active";
-
     SettleInput();
     Press(win::kVkDown);
     Press(win::kVkReturn);

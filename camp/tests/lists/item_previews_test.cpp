@@ -11,6 +11,7 @@
 #include "camp/core/camp_process.h"
 #include "camp/lists/packed_plugin.h"
 #include "camp/tests/viewers/viewer_fixture.h"
+#include "data/config.h"
 #include "data/data_store.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
@@ -100,6 +101,7 @@ class ItemPreviewsTest : public ViewerTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
+        battle_config().unload();  // the limit of a modifier is 99
         WriteTable("btUnit",
                    "record\nid 5\nkind 1\nequip_type 1\n"
                    "record\nid 33554688\nkind 7\nequip_type 1\nflags68 1\n"
@@ -117,6 +119,10 @@ protected:
         io_->battle = false;
         ASSERT_EQ(camp::start_camp_process(io_, std::make_shared<test_facility_t>(true, false)), 1);
         io_->Clear();
+    }
+    void TearDown() override {
+        ViewerTest::TearDown();
+        battle_config().unload();
     }
 
     static data::item_t Item(std::int32_t id, std::uint32_t flags, std::int32_t modifier = 0,

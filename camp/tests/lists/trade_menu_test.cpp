@@ -465,10 +465,10 @@ TEST_F(TradeMenuTest, InBattleTheOrganiseRowFollowsTheSortModeButModeOneNeverOff
         EXPECT_EQ(menu->organise_offered(), c.row);
         EXPECT_EQ(Belongings().items[0].id == kPotion, c.sorted);
         // Ten rows in battle, one more for the organise row, which takes the
-        // cursor.
+        // cursor below the header row.
         EXPECT_EQ(pages->visible_rows(), c.row ? 11 : 10);
         if (c.row) {
-            EXPECT_EQ(menu->menu->pending_cursor_row, 0);
+            EXPECT_EQ(menu->menu->pending_cursor_row, 1);
         }
         Key(0xA0, false);
         camp::newest_camp_menu()->close();
