@@ -119,8 +119,25 @@ std::wstring item_label_with_count(const item_t& item) {
     return std::wstring(kColourItem) + wide + kColourEnd;
 }
 
+std::int32_t use_value(const item_t& item) {
+    const info::unitinf_t master(item.master);
+    if (item.is_equipment() || !master || master.subtype() == 0) return kNoUseValue;
+    const std::int32_t kind = master.kind();
+    if (kind != 6 && kind != 10 && kind != 11) return kNoUseValue;
+    return static_cast<std::int32_t>(master.ware_mask());
+}
+
 std::string item_description(const item_t& item) {
-    if (!item.is_equipment()) return {};
+    if (!item.is_equipment()) {
+        const info::unitinf_t master(item.master);
+        if (use_value(item) == kNoUseValue || master.subtype() != kValueDescribed) return {};
+        // The value takes the text's "%s"; a text without one is a sentence
+        // of its own and stays as it is.
+        const std::string text = text_of(1, item.id, 1);
+        const std::size_t at = text.find("%s");
+        if (at == std::string::npos) return text;
+        return text.substr(0, at) + std::to_string(use_value(item)) + text.substr(at + 2);
+    }
     constexpr std::int32_t kMarkDescription = 5;
     constexpr std::int32_t kFirstAppendDescription = 3;
     if (item.flags & kItemMark)

@@ -43,13 +43,19 @@ std::string item_label_short(const item_t& item);
 // in the item colour "[ffff40]" ... "[]", as wide text (battle log, camp).
 std::wstring item_label_with_count(const item_t& item);
 
+// The value an ordinary item's use carries: for master kinds 6, 10 and 11
+// with a non-zero sub-kind, the master's ware mask word; otherwise (and for
+// equipment) kNoUseValue.
+inline constexpr std::int32_t kNoUseValue = INT32_MIN;
+std::int32_t use_value(const item_t& item);
+
 // The item's own description, from the alternatives of its name entry
 // (group 1): for equipment alternative 5 when it carries the mark and that
 // text is not empty, else alternative (append id + 3) of the first used
-// append slot whose text is not empty; empty for anything else. Ordinary
-// items whose master gives a value to insert would take alternative 1 with
-// it, but no master field says which items those are, so they answer empty
-// and callers fall back to alternative 1 as it is.
+// append slot whose text is not empty; for an ordinary item of sub-kind 7
+// (kValueDescribed) alternative 1 with its use value in place of "%s";
+// empty for anything else.
+inline constexpr std::int32_t kValueDescribed = 7;
 std::string item_description(const item_t& item);
 
 // Equipment only: whether a used slot (two with the master's two-slot flag,

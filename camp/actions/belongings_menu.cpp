@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/actions/item_heading.h"
 #include "camp/actions/item_use_menus.h"
 #include "camp/core/scenario_links.h"
@@ -46,13 +46,13 @@ std::int32_t belongings_menu_t::data_t::decide(itemlike_menu_t& menu, menu_t::it
     const auto made = pre_shared::make<belongings_menu_t>(*system, menu.path, *this, opening_row,
                                                           beside_list_row(menu, opening_row));
     if (!made || !made->menu) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return result::kNothing;
     }
     menu.saved = layout;
     state.consume();
     item.SetMarkedColour();
-    PlaySoundByName("se001");
+    app::shell_sound().play_system_sound("se001");
     return result::kStay;
 }
 
@@ -133,7 +133,7 @@ std::int32_t belongings_menu_t::on_code(std::int32_t code, const inputter::state
     std::int32_t result = result::kNothing;
     switch (code) {
         case kClose:
-            PlaySoundByName("se002");
+            app::shell_sound().play_system_sound("se002");
             return result::kClose;
         case kUse:
             return use(state);
@@ -152,10 +152,10 @@ std::int32_t belongings_menu_t::on_code(std::int32_t code, const inputter::state
             result = io->drop_item(index, sound);
             break;
         default:
-            PlaySoundByName("se003");
+            app::shell_sound().play_system_sound("se003");
             return result::kNothing;
     }
-    if (sound) PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    if (sound) app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 
@@ -166,14 +166,14 @@ std::int32_t belongings_menu_t::use(const inputter::state_t& state) {
         if (make_itemlike_menu(*this, std::move(plugin))) {
             saved = menu_layout(*this, menu.get());
             state.consume();
-            PlaySoundByName("se001");
+            app::shell_sound().play_system_sound("se001");
         } else {
-            PlaySoundByName("se003");
+            app::shell_sound().play_system_sound("se003");
         }
         return result::kStay;
     }
     const std::int32_t result = io->use_item(belonging().index, state, nullptr, nullptr);
-    PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 

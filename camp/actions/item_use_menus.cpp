@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cwctype>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "battle/actions/message_action.h"
 #include "camp/core/system.h"
 #include "core/text_conversion.h"
@@ -109,7 +109,7 @@ std::int32_t appraise_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::men
         const data::item_t identified = *target;
         result = used.consume(io, *found, state, /*before=*/nullptr, identified);
     }
-    PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 
@@ -174,7 +174,7 @@ std::int32_t extra_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::menu_t
             result = used.consume(io, *found, state, &before, after);
         }
     }
-    PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 
@@ -242,7 +242,7 @@ std::int32_t transfer_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::men
                 break;
         }
     }
-    PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 
@@ -258,7 +258,7 @@ std::int32_t food2sweets_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::
     std::int32_t result = result::kNothing;
     if (skill && entry() != nullptr)
         result = system->io_raw->use_item_on(skill.id(), index, /*mode=*/0);
-    PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 

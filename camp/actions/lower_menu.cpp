@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "battle/system/auto_save.h"
 #include "camp/actions/belongings_menu.h"
 #include "camp/actions/item_heading.h"
@@ -119,9 +119,9 @@ void lower_menu_t::decide(menu_t::item_t*, const any::CAny* payload, const input
         if (make_itemlike_menu(*this, std::move(plugin))) {
             saved = menu_layout(*this, menu.get());
             state.consume();
-            PlaySoundByName("se001");
+            app::shell_sound().play_system_sound("se001");
         } else {
-            PlaySoundByName("se003");
+            app::shell_sound().play_system_sound("se003");
         }
     };
     if (floor_item) {
@@ -166,7 +166,7 @@ void lower_menu_t::decide(menu_t::item_t*, const any::CAny* payload, const input
     }
     if (ran && result >= result::kStay)
         battle::auto_save(/*write=*/true, /*snapshot=*/false, /*with_caption=*/false);
-    if (sound) PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    if (sound) app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     if (!apply_result(result, state)) notice_box().notice(refusal_text(code).c_str(), nullptr);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/actions/item_use_menus.h"
 #include "camp/actions/summon_menu.h"
 #include "camp/core/system.h"
@@ -54,7 +54,8 @@ bool costs_waived() {
 
 // Opens a list over the plugin from `menu`: "se001" when it opened.
 std::int32_t open_list(itemlike_menu_t& menu, std::unique_ptr<itemlike_plugin_t> plugin) {
-    PlaySoundByName(make_itemlike_menu(menu, std::move(plugin)) ? "se001" : "se003");
+    app::shell_sound().play_system_sound(make_itemlike_menu(menu, std::move(plugin)) ? "se001"
+                                                                                     : "se003");
     return result::kStay;
 }
 

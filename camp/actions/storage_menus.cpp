@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
@@ -58,13 +58,13 @@ std::int32_t moving_row_t::decide(itemlike_menu_t&, menu_t::item_t&, const input
     data::item_list_t to = item_list_of(destination);
     data::item_list_t from = list();
     if (!io.can_move(&to, &from, index)) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return result::kNothing;
     }
     io.move_item(&to, &from, index, control_held());
     data::mark_item_group_changed(destination);
     data::mark_item_group_changed(group);
-    PlaySoundByName("se001");
+    app::shell_sound().play_system_sound("se001");
     return result::kRebuild;
 }
 
@@ -137,7 +137,7 @@ std::int32_t delivery_menu_t::plugin_t::decide_command(std::int32_t code,
         const std::weak_ptr<node_t> weak = menu.weak_self();
         const auto kept = std::make_shared<menu_node_t::captions_t>(menu.captions);
         const bool empty = item_list_of(data::item_group_t::delivery).items().empty();
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         notice_box().notice(text_of(empty ? kNothingToTake : kNoRoom).c_str(),
                             [weak, kept] { after_box(weak, kept); });
         return result::kStay;
@@ -152,7 +152,7 @@ void delivery_menu_t::plugin_t::ask_take_all(itemlike_menu_t& menu) {
     const std::weak_ptr<node_t> weak = menu.weak_self();
     // The focused row's panels stay while the boxes show.
     const auto kept = std::make_shared<menu_node_t::captions_t>(menu.captions);
-    PlaySoundByName("se001");
+    app::shell_sound().play_system_sound("se001");
     notice_box().query(text_of(fits_all ? kFitsAllQuestion : kPartQuestion).c_str(), "",
                        [weak, kept, fits_all](bool yes) {
                            const std::shared_ptr<node_t> node = weak.lock();
@@ -180,7 +180,7 @@ std::int32_t swap_menu_t::data_t::decide(itemlike_menu_t&, menu_t::item_t&,
                                          const inputter::state_t&, bool) const {
     bool sound = true;
     const std::int32_t result = system->io_raw->exchange_from_menu(*floor_item, sound, index);
-    if (sound) PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    if (sound) app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 

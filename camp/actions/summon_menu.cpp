@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_io.h"
@@ -62,7 +62,7 @@ std::int32_t summon2_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::menu
                                             const inputter::state_t&, bool) const {
     const std::int32_t result =
         skill ? system->io_raw->use_skill_as(skill, companion, /*target=*/0) : result::kNothing;
-    PlaySoundByName(result != result::kNothing ? "se001" : "se003");
+    app::shell_sound().play_system_sound(result != result::kNothing ? "se001" : "se003");
     return result;
 }
 

@@ -1,7 +1,7 @@
 // The facilities' shared operations and their reports.
 #include "camp/facilities/facilitator.h"
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/scenario_links.h"
 #include "camp/menus/command_menu.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -71,7 +71,8 @@ std::shared_ptr<balloon_viewer_t> facilitator_t::make_balloon_viewer(system_t& s
 }
 
 void command_facilitator_t::open_first_menu(system_t& system) {
-    if (!pre_shared::make<command_menu_t>(system, path_t{})) PlaySoundByName("se003");
+    if (!pre_shared::make<command_menu_t>(system, path_t{}))
+        app::shell_sound().play_system_sound("se003");
 }
 
 std::vector<command_facilitator_t::command_row_t> camp_t::list_commands(io_t& io) {
@@ -145,7 +146,7 @@ std::vector<command_facilitator_t::command_row_t> barn_t::list_commands(io_t&) {
 // The shortcut list is not built yet: the same as a menu that cannot be
 // made.
 void shortcut_t::open_first_menu(system_t&) {
-    PlaySoundByName("se003");
+    app::shell_sound().play_system_sound("se003");
 }
 
 camp_t::~camp_t() {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/camp_process.h"
 #include "camp/core/system.h"
 #include "data/master_tables.h"
@@ -104,7 +104,7 @@ std::weak_ptr<core::core_t> make_shortcut_facility(std::shared_ptr<io_t> io, std
     else if (kind == 10)
         facility = std::make_shared<shortcut_t>(parameter);
     if (!facility) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return {};
     }
     start_camp_process(std::move(io), std::move(facility));

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/growth/growth_report.h"
 #include "camp/lists/row_colours.h"
@@ -76,13 +76,13 @@ std::int32_t buildup_row_t::decide(itemlike_menu_t& list, menu_t::item_t& item,
     const position_restorer_t::store_t layout = menu_layout(list, list.menu.get());
     const auto made = pre_shared::make<buildup_menu_t>(*system, list, *this);
     if (!made || !made->menu) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return result::kNothing;
     }
     list.saved = layout;
     state.consume();
     item.SetMarkedColour();
-    PlaySoundByName(options_shown ? "se001" : "se003");
+    app::shell_sound().play_system_sound(options_shown ? "se001" : "se003");
     if (!options_shown)
         if (auto newest = current_buildup().lock())
             show_entry(newest->status_list, system->balloon_viewer.get());
@@ -176,7 +176,7 @@ void buildup_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
                             const inputter::state_t& state, bool) {
     if (payload != nullptr && payload->kind() == any::CAny::kBool) {
         if (!payload->AsBool()) return;
-        PlaySoundByName("se002");
+        app::shell_sound().play_system_sound("se002");
         state.consume();
         node_suicide(this);
         return;
@@ -188,14 +188,14 @@ void buildup_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
     const std::int64_t n = payload->AsInt64();
     if (n <= 0 || n >= static_cast<std::int64_t>(costs.size())) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     const std::int32_t valet = this->valet();
     growth_snapshot_t before(valet);
     if (!data::build_up_valet(valet, static_cast<std::int32_t>(n), data::buildup_price_table())
              .applied) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     if (system->money_viewer) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/frame_hooks.h"
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/growth/growth_panel.h"
@@ -183,7 +183,7 @@ void distribute_menu_t::install_callbacks(menu_t& widget) {
         if (const datum_t* datum = node->datum_at(cell.column, cell.row))
             node->queue(*datum, !pointer);
         else
-            PlaySoundByName("se003");
+            app::shell_sound().play_system_sound("se003");
         return true;
     };
     widget.on_cancel = [lock](const inputter::state_t&, item_t*, const any::CAny*, bool pointer) {
@@ -347,7 +347,7 @@ void distribute_menu_t::step_once(std::int32_t row, std::int32_t direction) {
     if (datum == nullptr || datum->reason != kAllowed) return;
     pending[youkon_index(row)] += direction * kStep;
     refresh(true);
-    PlaySoundByName("se004");
+    app::shell_sound().play_system_sound("se004");
 }
 
 void distribute_menu_t::step_repeatedly(std::int32_t row, std::int32_t direction) {
@@ -359,7 +359,7 @@ void distribute_menu_t::step_repeatedly(std::int32_t row, std::int32_t direction
     }
     const menu2::GridT cell = menu->grid().GetCursor();
     preview(datum_at(cell.column, cell.row));
-    PlaySoundByName("se004");
+    app::shell_sound().play_system_sound("se004");
     place_cursor(direction > 0 ? 5 : 6, row);
 }
 
@@ -449,7 +449,7 @@ void distribute_menu_t::input(const inputter::state_t& state) {
             case datum_t::kAdd:
                 pending[youkon_index(datum.row)] += datum.kind == datum_t::kAdd ? kStep : -kStep;
                 refresh(true);
-                PlaySoundByName("se004");
+                app::shell_sound().play_system_sound("se004");
                 break;
             case datum_t::kConfirm:
                 confirm();
@@ -463,7 +463,7 @@ void distribute_menu_t::input(const inputter::state_t& state) {
         return;
     }
     if (refused_command || !quiet_step) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         if (kept_reason > 0 && kept_reason <= kNothingToConfirm)
             notice_box().notice(fixed_text(kReasonTexts[kept_reason]).c_str(), nullptr);
     }
@@ -473,7 +473,7 @@ void distribute_menu_t::confirm() {
     const std::int32_t price = total_cost();
     const std::int32_t money = data::ivalue_at(kMoneyVar);
     if (money < price) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         notice_box().notice(fixed_text(kShortOfMoneyText).c_str(), nullptr);
         return;
     }
@@ -529,7 +529,7 @@ void ask_commit(menu_node_t& node, std::int32_t valet, std::int32_t question,
                 });
             }
         });
-    if (asked) PlaySoundByName("se001");
+    if (asked) app::shell_sound().play_system_sound("se001");
 }
 
 std::shared_ptr<distribute_menu_t> make_distribute_menu(menu_node_t& owner, std::int32_t valet) {

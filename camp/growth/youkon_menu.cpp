@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/growth/distribute_menu.h"
@@ -41,7 +41,7 @@ std::int32_t distributed(std::int32_t valet) {
 }  // namespace
 
 void take_back_youkon(std::int32_t valet) {
-    PlaySoundByName("ef098");
+    app::shell_sound().play_system_sound("ef098");
     if (data::find_valet(valet) == nullptr) return;
     const std::int32_t sum = distributed(valet);
     for (std::int32_t i = 1; i <= 3; ++i) data::BTL_SetValetYoukon(valet, i, 0);
@@ -70,13 +70,13 @@ std::int32_t youkon_row_t::decide(itemlike_menu_t& list, menu_t::item_t& item,
     if (list.menu) at.x -= kFurtherLeft;
     const auto made = pre_shared::make<youkon_sub_menu_t>(*system, list.path, valet, at);
     if (!made || !made->menu) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return result::kNothing;
     }
     list.saved = layout;
     state.consume();
     item.SetMarkedColour();
-    PlaySoundByName("se001");
+    app::shell_sound().play_system_sound("se001");
     return result::kStay;
 }
 
@@ -129,27 +129,27 @@ void youkon_sub_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
         payload != nullptr && payload->kind() == any::CAny::kInt64 ? payload->AsInt64() : 0;
     switch (code) {
         case kBack:
-            PlaySoundByName("se002");
+            app::shell_sound().play_system_sound("se002");
             state.consume();
             node_suicide(this);
             return;
         case kDistribute: {
             const position_restorer_t::store_t layout = menu_layout(*this, menu.get());
             if (!make_distribute_menu(*this, valet)) {
-                PlaySoundByName("se003");
+                app::shell_sound().play_system_sound("se003");
                 return;
             }
             saved = layout;
             state.consume();
             if (item != nullptr) item->SetMarkedColour();
-            PlaySoundByName("se001");
+            app::shell_sound().play_system_sound("se001");
             return;
         }
         case kTakeBack:
             take_back(item);
             return;
         default:
-            PlaySoundByName("se003");
+            app::shell_sound().play_system_sound("se003");
             return;
     }
 }
@@ -165,7 +165,7 @@ void youkon_sub_menu_t::take_back(menu_t::item_t* item) {
     };
     if (distributed(valet) <= 0) {
         notice_box().notice(fixed_text(kNothingToTakeBack).c_str(), rebuild_later);
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     if (item != nullptr) item->SetMarkedColour();

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/growth/growth_panel.h"
@@ -104,16 +104,16 @@ std::int32_t youriki_row_t::decide(itemlike_menu_t& list, menu_t::item_t& item,
     const position_restorer_t::store_t layout = menu_layout(list, list.menu.get());
     const auto made = pre_shared::make<youriki_menu_t>(*system, list.path, *this);
     if (!made || !made->menu) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return result::kNothing;
     }
     list.saved = layout;
     state.consume();
     item.SetMarkedColour();
     if (filled) {
-        PlaySoundByName("se001");
+        app::shell_sound().play_system_sound("se001");
     } else {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         if (auto last = last_youriki_menu().lock())
             show_entry(last->held, system->balloon_viewer.get());
     }
@@ -251,17 +251,17 @@ void youriki_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
                 explain(skill->state == skill_t::kReached       ? kReachedNotice
                         : skill->state == skill_t::kValueTooLow ? kValueTooLowNotice
                                                                 : kShortOfMoneyText);
-                PlaySoundByName("se003");
+                app::shell_sound().play_system_sound("se003");
                 return;
             default:
-                PlaySoundByName("se003");
+                app::shell_sound().play_system_sound("se003");
                 return;
         }
     }
     const std::int64_t code = payload->kind() == any::CAny::kInt64 ? payload->AsInt64() : 0;
     switch (code) {
         case kBack:
-            PlaySoundByName("se002");
+            app::shell_sound().play_system_sound("se002");
             state.consume();
             node_suicide(this);
             return;
@@ -270,10 +270,10 @@ void youriki_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
             return;
         case kNoReset:
             explain(kNoReset);
-            PlaySoundByName("se003");
+            app::shell_sound().play_system_sound("se003");
             return;
         default:
-            PlaySoundByName("se003");
+            app::shell_sound().play_system_sound("se003");
             return;
     }
 }
@@ -282,7 +282,7 @@ void youriki_menu_t::learn(const skill_t& skill, const inputter::state_t& state)
     const std::int32_t valet = row->valet;
     growth_snapshot_t before(valet);
     if (!data::raise_valet_youriki(valet, skill.step)) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     if (system->money_viewer) system->money_viewer->refresh();
@@ -299,7 +299,7 @@ void youriki_menu_t::learn(const skill_t& skill, const inputter::state_t& state)
 void youriki_menu_t::reset() {
     const std::weak_ptr<camp::node_t> weak = weak_self();
     const std::int32_t valet = row->valet;
-    PlaySoundByName("se001");
+    app::shell_sound().play_system_sound("se001");
     notice_box().query(with_name(kResetQuestion, valet).c_str(), "",
                        [weak, valet, kept = captions](bool yes) {
                            auto node = std::static_pointer_cast<youriki_menu_t>(weak.lock());
@@ -307,7 +307,7 @@ void youriki_menu_t::reset() {
                            data::set_valet_youriki_rank(valet, 0);
                            if (data::valet_youriki_rank(valet) != 0) return;
                            node->refocus();
-                           PlaySoundByName("ef098");
+                           app::shell_sound().play_system_sound("ef098");
                            notice_box().notice(with_name(kResetDone, valet).c_str(), [weak, kept] {
                                if (auto menu = weak.lock()) node_suicide(menu.get());
                            });

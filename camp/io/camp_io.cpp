@@ -8,6 +8,7 @@
 #include "camp/viewers/captions.h"
 #include "data/config.h"
 #include "data/data_store.h"
+#include "data/equipment_bonus.h"
 #include "data/item_labels.h"
 #include "data/item_list.h"
 #include "data/master_tables.h"
@@ -24,6 +25,9 @@ constexpr std::uint32_t kGaugeMaximumVar = 14;
 // scale (real 81).
 constexpr std::int32_t kLevelCapConfig = 6;
 constexpr std::int32_t kTimeScaleConfig = 81;
+// The passive kind whose records carry the bonus of worn equipment as a set
+// (the battle's player reads the same kind).
+constexpr info::passive kEquipmentSetBonus = 88;
 
 data::status_value_t* status_record() {
     return data::sections().status ? &data::sections().status->get() : nullptr;
@@ -92,10 +96,20 @@ stat_result_t camp_io_t::stats_for(std::int32_t id, const data::item_t* preview,
     stat_result_t result;
     const stat_block_t base = base_stats_of(id);
     const stat_block_t passive = passive_stats_of(id, base);
-    for (std::size_t i = 0; i < 4; ++i) result.value[i] = truncated(base[i] + passive[i]);
+    data::item_list_t list = belongings();
+    const std::vector<data::item_t>& items = list.items();
+    const data::stats4_t worn =
+        data::equipment_bonus(base[1], id, items, nullptr, /*replace=*/true, kEquipmentSetBonus);
+    for (std::size_t i = 0; i < 4; ++i) result.value[i] = truncated(base[i] + worn[i] + passive[i]);
+    if (preview != nullptr) {
+        const data::stats4_t tried =
+            data::equipment_bonus(base[1], id, items, preview, flag, kEquipmentSetBonus);
+        for (std::size_t i = 0; i < 4; ++i)
+            result.change[i] = truncated(base[i] + tried[i] + passive[i]) - result.value[i];
+    }
     if (preview == nullptr || !flag || !preview->is_equipment()) colour = 0;
     if (id == 0) return result;
-    for (const data::item_t& item : belongings().items()) {
+    for (const data::item_t& item : items) {
         if (item.master == nullptr || !item.is_equipment() || item.count_or_owner != id) continue;
         const std::int32_t kind = info::unitinf_t(item.master).kind();
         if (kind < 7 || kind > 9) continue;

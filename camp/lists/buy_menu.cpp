@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/lists/item_order.h"
@@ -151,14 +151,14 @@ void buy_submenu_t::trade(std::int32_t n, const inputter::state_t& state) {
     buy_row_t& row = buy_row();
     const std::shared_ptr<money_viewer_t> viewer = system->money_viewer;
     if (row.price < 1 || !viewer) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     const std::int64_t limit = money_limit();
     std::int64_t money = viewer->amount();
     const std::int64_t start = money;
     if (money + row.price > limit) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     std::int32_t remaining = n;
@@ -194,11 +194,11 @@ void buy_submenu_t::trade(std::int32_t n, const inputter::state_t& state) {
     commit_money(start, money);
     if (remaining < n) {
         if (auto* shop = dynamic_cast<shop_t*>(system->facility_raw)) shop->bought = true;
-        PlaySoundByName("se087");
+        app::shell_sound().play_system_sound("se087");
         state.consume();
         node_suicide(this);
     } else {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
     }
 }
 

@@ -1,11 +1,18 @@
 // Item-like rows and the item row.
 #include "camp/lists/itemlike_data.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/status_viewer.h"
+#include "data/data_io.h"
+#include "data/data_store.h"
 #include "data/item_labels.h"
+#include "data/item_list.h"
+#include "data/master_tables.h"
 #include "data/unit_record.h"
 
 namespace vessik::camp {
@@ -14,6 +21,33 @@ namespace {
 constexpr std::uint32_t kEnabledColour = 0xFFFFFFFFu;
 constexpr std::uint32_t kDisabledColour = 0xFF808080u;
 constexpr std::int32_t kHighlightFlags = 0x1A;
+
+// Master kinds: a thrown item, the weapon and the armour.
+constexpr std::int32_t kThrownKind = 6;
+constexpr std::int32_t kWeaponKind = 7;
+constexpr std::int32_t kArmourKind = 8;
+constexpr std::int32_t kAccessoryKind = 9;
+// The use effect that changes the modifier of the player's worn piece: its
+// first parameter is the piece's kind, its second the amount.
+constexpr std::int32_t kModifierEffect = 14;
+
+// Stat preview modes of show_info.
+constexpr std::int32_t kEquipInPlace = 1;
+constexpr std::int32_t kWornAsItIs = 2;
+constexpr std::int32_t kByOwner = 3;
+
+std::int32_t master_kind(const data::item_t& item) {
+    const info::unitinf_t master(item.master);
+    return master ? master.kind() : 0;
+}
+
+// A whole copy of `item` with another modifier.
+data::item_t with_modifier(const data::item_t& item, std::int32_t modifier) {
+    data::item_t copy = item;
+    copy.append = item.append;
+    copy.extra = static_cast<std::uint32_t>(modifier);
+    return copy;
+}
 
 // The label as the lists show it: name, appends and plus value, with the
 // item's icon in front.
@@ -86,13 +120,86 @@ bool item_data_t::can_register_shortcut() const {
            !item.is_unidentified();
 }
 
-void item_data_t::show_info(focus_list_t& focus, std::int32_t) const {
-    // The balloon describes the item. Not shown yet: the status panel's
-    // previews of a row (the use targets, a modifier change, the equipment
-    // change), which wait for the interface's target previews.
-    if (!system->balloon_viewer || item.id == 0) return;
-    focus.push_back(
-        system->balloon_viewer->make_item_entry(item, /*change=*/0, /*footer=*/0).holder);
+void item_data_t::show_info(focus_list_t& focus, std::int32_t mode) const {
+    if (item.id == 0) return;
+    if (!item.is_unidentified() && system->io_raw != nullptr) {
+        show_use_targets(focus);
+        show_equipped_modifier(focus);
+        show_equipment_stats(focus, mode);
+    }
+    if (system->balloon_viewer)
+        focus.push_back(
+            system->balloon_viewer->make_item_entry(item, /*change=*/0, /*footer=*/0).holder);
+}
+
+void item_data_t::show_use_targets(focus_list_t& focus) const {
+    if (item.is_equipment()) return;
+    const info::skillinf_t use = info::skillinf_by_id(item.id);
+    if (!use) return;
+    // The battle marks the cells the use reaches while the answer is kept.
+    io_t& io = *system->io_raw;
+    focus.push_back(std::make_shared<std::vector<std::int32_t>>(
+        master_kind(item) == kThrownKind ? io.targets_for(use.id(), item.id)
+                                         : io.targets(use.id())));
+}
+
+void item_data_t::show_equipped_modifier(focus_list_t& focus) const {
+    if (item.is_equipment() || !system->status_viewer) return;
+    const info::skillinf_t use = info::skillinf_by_id(item.id);
+    if (!use || use.effect_kind() != kModifierEffect) return;
+    const std::int32_t kind = use.param(0);
+    if (kind != kWeaponKind && kind != kArmourKind) return;
+    const std::int32_t player = system->io_raw->player_id();
+    if (player == 0) return;
+    const data::item_list_t belongings(data::sections().items);
+    for (const data::item_t& worn : belongings.items()) {
+        if (!worn.is_equipment() || worn.count_or_owner != player || master_kind(worn) != kind)
+            continue;
+        const std::int32_t limit = data::modifier_limit();
+        const std::int32_t before = worn.modifier();
+        const std::int32_t after = std::clamp(before + use.param(1), -limit, limit);
+        if (after == before) return;
+        const data::item_t changed = with_modifier(worn, after);
+        focus.push_back(system->status_viewer->preview(&changed, /*flag=*/true, after - before));
+        return;
+    }
+}
+
+void item_data_t::show_equipment_stats(focus_list_t& focus, std::int32_t mode) const {
+    const std::int32_t kind = master_kind(item);
+    if (kind < kWeaponKind || kind > kAccessoryKind || !system->status_viewer) return;
+    io_t& io = *system->io_raw;
+    status_viewer_t& status = *system->status_viewer;
+    const std::int32_t player = io.player_id();
+    const std::int32_t at = belongings_index();
+    data::item_list_t belongings(data::sections().items);
+    const data::item_t* entry = at >= 0 ? belongings.at(at) : nullptr;
+    if (mode == kByOwner)
+        mode = entry != nullptr && entry->is_equipment() && entry->count_or_owner == player
+                   ? kWornAsItIs
+                   : kEquipInPlace;
+    preview_mode(&mode);
+    if (mode < 0) {
+        const std::int32_t raise = -mode;
+        if (item.modifier() < data::modifier_limit()) {
+            const data::item_t raised = with_modifier(item, item.modifier() + raise);
+            focus.push_back(status.preview(&raised, /*flag=*/true, raise));
+            if (system->balloon_viewer)
+                focus.push_back(
+                    system->balloon_viewer->make_item_entry(item, raise, /*footer=*/0).holder);
+            // The plain equip preview would come after it and, being the
+            // newest, hide the raise on the panel: the raise stays shown.
+            return;
+        }
+        mode = kEquipInPlace;
+    }
+    if (mode == kEquipInPlace) {
+        const bool wearable =
+            at >= 0 ? io.can_equip(at, /*allow_locked=*/true) : item.equip_error(player) == 0;
+        if (wearable) focus.push_back(status.preview(&item, /*flag=*/true, /*sign=*/0));
+    } else if (mode == kWornAsItIs && entry != nullptr) {
+        focus.push_back(status.preview(entry, /*flag=*/false, /*sign=*/0));
+    }
 }
 
 }  // namespace vessik::camp

@@ -66,11 +66,24 @@ public:
     // nothing for equipment.
     std::string right_text() const override;
     bool can_register_shortcut() const override;
-    // The status previews of the item, then its balloon entry.
+    // The previews of the item while the row is focused: the cells its use
+    // reaches, the change its use makes to the player's equipped piece, the
+    // stats with the item equipped (by `mode`: 1 equipped in its place, 2
+    // the worn entry as it is, 3 one of those by owner, -m its modifier
+    // raised by m), then its balloon entry. An unidentified item shows only
+    // its balloon entry.
     void show_info(focus_list_t& focus, std::int32_t mode) const override;
+    // The row's index on the belongings, or -1 for a row of another list or
+    // of none.
+    virtual std::int32_t belongings_index() const { return -1; }
 
     system_t* system;  // not owned
     data::item_t item;
+
+private:
+    void show_use_targets(focus_list_t& focus) const;
+    void show_equipped_modifier(focus_list_t& focus) const;
+    void show_equipment_stats(focus_list_t& focus, std::int32_t mode) const;
 };
 
 }  // namespace vessik::camp

@@ -2,7 +2,7 @@
 #include "camp/lists/itemlike_menu.h"
 
 #include "app/settings_values.h"
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/lists/item_order.h"
 #include "camp/lists/row_colours.h"
@@ -180,7 +180,7 @@ void itemlike_menu_t::finish(std::int32_t result, const inputter::state_t& state
 }
 
 void itemlike_menu_t::cancel(const inputter::state_t& state, bool) {
-    PlaySoundByName("se002");
+    app::shell_sound().play_system_sound("se002");
     state.consume();
     const std::int32_t replaced = plugin_->after_decide(state);
     apply_result(replaced == -2 ? result::kClose : replaced, state);
@@ -196,12 +196,12 @@ void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
         } else if (value == kOrganiseRow) {
             organizable_t* list = organizable();
             if (list != nullptr && list->target_list() != nullptr) {
-                PlaySoundByName("se001");
+                app::shell_sound().play_system_sound("se001");
                 list->organise();
                 rebuild();
                 apply_result(result::kStay, state);
             } else {
-                PlaySoundByName("se003");
+                app::shell_sound().play_system_sound("se003");
             }
         } else {
             const auto code = static_cast<std::int32_t>(value);
@@ -214,7 +214,7 @@ void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
     const row_payload_t* row = row_of(payload);
     if (row == nullptr || item == nullptr) return;
     if (!row->second) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     // The row may go with a rebuild its decide starts: hold it.

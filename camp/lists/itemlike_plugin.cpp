@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
 #include "data/data_io.h"
@@ -26,7 +26,7 @@ bool itemlike_plugin_t::balloon_with_bokeh() {
 std::int32_t itemlike_plugin_t::decide_command(std::int32_t code, const inputter::state_t&,
                                                itemlike_menu_t&) {
     if (code > 0) return -2;
-    PlaySoundByName("se003");
+    app::shell_sound().play_system_sound("se003");
     return result::kStay;
 }
 

@@ -35,6 +35,9 @@ public:
     data::item_list_t list() const { return item_list_of(group); }
     // The entry at the row's index now, or null when the list is shorter.
     const data::item_t* entry() const;
+    std::int32_t belongings_index() const override {
+        return group == data::item_group_t::items ? index : -1;
+    }
 
     data::item_group_t group;
     std::int32_t index;

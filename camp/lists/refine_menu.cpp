@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/effects/solid_flash.h"
 #include "camp/facilities/facilitator.h"
@@ -116,13 +116,13 @@ std::int32_t refine_row_t::decide(itemlike_menu_t& list, menu_t::item_t& item,
     }
     const auto made = pre_shared::make<refine_menu_t>(*system, list.path, *this, at);
     if (!made || !made->menu) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return result::kNothing;
     }
     list.saved = layout;
     state.consume();
     item.SetMarkedColour();
-    PlaySoundByName(made->listed && made->message == 0 ? "se001" : "se003");
+    app::shell_sound().play_system_sound(made->listed && made->message == 0 ? "se001" : "se003");
     return result::kStay;
 }
 
@@ -209,7 +209,7 @@ void refine_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
                            const inputter::state_t& state, bool) {
     if (payload != nullptr && payload->kind() == any::CAny::kBool) {
         if (!payload->AsBool()) return;
-        PlaySoundByName("se002");
+        app::shell_sound().play_system_sound("se002");
         state.consume();
         node_suicide(this);
         return;
@@ -220,7 +220,7 @@ void refine_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
         return;
     }
     if (!system->money_viewer || system->io_raw == nullptr) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     const auto k = static_cast<std::int32_t>(std::min<std::int64_t>(payload->AsInt64(), INT32_MAX));
@@ -233,10 +233,10 @@ void refine_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
     }
     if (adjusted.result != result::kNothing) {
         make_solid_flash(*system);
-        PlaySoundByName("ef014");
-        PlaySoundByName("ef228");
+        app::shell_sound().play_system_sound("ef014");
+        app::shell_sound().play_system_sound("ef228");
     } else {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
     }
     apply_result(adjusted.result, state);
 }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
@@ -192,7 +192,7 @@ void sell_submenu_t::build() {
 void sell_submenu_t::trade(std::int32_t n, const inputter::state_t& state) {
     const std::shared_ptr<money_viewer_t> viewer = system->money_viewer;
     if (!viewer) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return;
     }
     std::int64_t money = viewer->amount();
@@ -225,7 +225,7 @@ void sell_submenu_t::trade(std::int32_t n, const inputter::state_t& state) {
     }
     if (commit_money(start, money))
         if (shop_t* shop = shop_of(*system)) shop->sold = true;
-    PlaySoundByName(result != result::kNothing ? "se087" : "se003");
+    app::shell_sound().play_system_sound(result != result::kNothing ? "se087" : "se003");
     apply_result(result, state);
 }
 

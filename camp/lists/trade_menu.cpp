@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -116,12 +116,12 @@ std::int32_t trade_row_t::decide(itemlike_menu_t& list, menu_t::item_t& item,
         beside_list_row(list, list.menu ? list.menu->visible_row() + 1 : 0);
     const std::shared_ptr<trade_submenu_t> made = make_submenu(list, anchor);
     if (!made || !made->menu) {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
         return result::kNothing;
     }
     list.saved = layout;
     item.SetMarkedColour();
-    PlaySoundByName(quantity_offered() ? "se001" : "se003");
+    app::shell_sound().play_system_sound(quantity_offered() ? "se001" : "se003");
     state.consume();
     return result::kStay;
 }
@@ -130,7 +130,7 @@ void trade_submenu_t::decide(menu_t::item_t*, const any::CAny* payload,
                              const inputter::state_t& state, bool) {
     if (payload != nullptr && payload->kind() == any::CAny::kBool) {
         if (!payload->AsBool()) return;
-        PlaySoundByName("se002");
+        app::shell_sound().play_system_sound("se002");
         state.consume();
         node_suicide(this);
         return;

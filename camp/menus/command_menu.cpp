@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "battle/system/auto_save.h"
 #include "camp/actions/belongings_menu.h"
 #include "camp/actions/lower_menu.h"
@@ -105,10 +105,10 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
             if (open_screen(code)) {
                 saved = menu_layout(*this, menu.get());
                 state.consume();
-                PlaySoundByName("se001");
+                app::shell_sound().play_system_sound("se001");
             } else if (code != kConfiguration && code != kRecords) {
                 // Configuration and records that cannot open stay silent.
-                PlaySoundByName("se003");
+                app::shell_sound().play_system_sound("se003");
             }
             return;
     }
@@ -161,13 +161,13 @@ bool command_menu_t::open_screen(std::int32_t code) {
 }
 
 void command_menu_t::refuse(std::int32_t code) {
-    PlaySoundByName("se003");
+    app::shell_sound().play_system_sound("se003");
     notice_box().notice(data::text_table().get_variant(0, code, kRefusalVariant).c_str(), nullptr);
 }
 
 void command_menu_t::request_of_script(std::int32_t request, const inputter::state_t& state) {
     camp_of_script(facility_)->pending_request = request;
-    PlaySoundByName("se001");
+    app::shell_sound().play_system_sound("se001");
     state.consume();
     close();
 }
@@ -182,9 +182,9 @@ void command_menu_t::save(const inputter::state_t& state) {
     }
     if (script_hooks::save_slots().save_menu(kScriptMenuKind, false)) {
         state.consume();
-        PlaySoundByName("se001");
+        app::shell_sound().play_system_sound("se001");
     } else {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
     }
 }
 
@@ -195,9 +195,9 @@ void command_menu_t::load(const inputter::state_t& state) {
     }
     if (script_hooks::save_slots().load_menu(kScriptMenuKind)) {
         state.consume();
-        PlaySoundByName("se001");
+        app::shell_sound().play_system_sound("se001");
     } else {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
     }
 }
 
@@ -210,9 +210,9 @@ void command_menu_t::ask_to_leave(const inputter::state_t& state) {
         });
     if (made) {
         state.consume();
-        PlaySoundByName("se001");
+        app::shell_sound().play_system_sound("se001");
     } else {
-        PlaySoundByName("se003");
+        app::shell_sound().play_system_sound("se003");
     }
 }
 

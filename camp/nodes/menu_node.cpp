@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "audio_input/sound_by_name.h"
+#include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/nodes/menu_stack.h"
 #include "data/data_io.h"
@@ -89,7 +89,7 @@ std::int32_t menu_node_t::filter_input(std::int32_t, bool, bool) {
 }
 
 void menu_node_t::cancel(const inputter::state_t& state, bool) {
-    PlaySoundByName("se002");
+    app::shell_sound().play_system_sound("se002");
     state.consume();
     node_suicide(this);
 }

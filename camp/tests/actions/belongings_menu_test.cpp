@@ -139,13 +139,13 @@ TEST_F(BelongingsMenuTest, AResultOfZeroOrMoreWritesTheAutomaticSaveAndARefusalS
     battle::auto_save(/*write=*/false);
     Decide(84);
     EXPECT_FALSE(battle::save_pending()) << "result 0: saved";
-    EXPECT_TRUE(boxes.notices.empty());
+    EXPECT_TRUE(boxes_.notices.empty());
 
     battle::auto_save(/*write=*/false);
     Decide(-81);
     EXPECT_TRUE(battle::save_pending()) << "a grey row does nothing";
     Decide(-87);
-    EXPECT_EQ(boxes.notices, (std::vector<std::string>{"Cannot use", "Grey drop"}))
+    EXPECT_EQ(boxes_.notices, (std::vector<std::string>{"Cannot use", "Grey drop"}))
         << "the negative code's refusal when the table has one, else the code's";
 }
 

@@ -1,15 +1,13 @@
 // The camp's item actions under test: the camp (or a battle's camp over a
-// fake interface) with items, texts and notice boxes of the test's own,
-// and helpers that read and decide the rows of the newest menu.
+// fake interface) with items and texts of the test's own, and helpers that
+// read and decide the rows of the newest menu.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "camp/core/camp_process.h"
-#include "camp/core/scenario_links.h"
 #include "camp/lists/itemlike_data.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/nodes/menu_stack.h"
@@ -24,33 +22,8 @@
 
 namespace camp_testing {
 
-class recording_boxes_t final : public vessik::camp::notice_box_i {
-public:
-    void notice(const char* text, std::function<void()> closed) override {
-        notices.emplace_back(text);
-        notice_closed = std::move(closed);
-    }
-    bool query(const char* first, const char*, std::function<void(bool)> on_answer) override {
-        queries.emplace_back(first);
-        answer = std::move(on_answer);
-        return true;
-    }
-    std::vector<std::string> notices, queries;
-    std::function<void()> notice_closed;
-    std::function<void(bool)> answer;
-};
-
 class ItemActionsTest : public ViewerTest {
 protected:
-    void SetUp() override {
-        ViewerTest::SetUp();
-        vessik::camp::set_notice_box(&boxes);
-    }
-    void TearDown() override {
-        vessik::camp::set_notice_box(nullptr);
-        ViewerTest::TearDown();
-    }
-
     void WriteUnits(const std::string& records) {
         const std::string file = data_test::Fld1(76, records);
         AddFile("data\\btUnit.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
@@ -150,8 +123,6 @@ protected:
     static std::string Text(std::int32_t id) {
         return vessik::data::text_table().get(0, id).c_str();
     }
-
-    recording_boxes_t boxes;
 };
 
 }  // namespace camp_testing

@@ -118,7 +118,7 @@ TEST_F(LowerMenuTest, ASuccessfulActionSavesAndARefusedOneShowsItsText) {
     battle::auto_save(/*write=*/false);
     Decide(lower_menu_t::kUse);
     EXPECT_FALSE(battle::save_pending());
-    EXPECT_TRUE(boxes.notices.empty());
+    EXPECT_TRUE(boxes_.notices.empty());
     CloseNewest();
 
     battle_.answers["use_from_menu"] = -1;
@@ -126,7 +126,7 @@ TEST_F(LowerMenuTest, ASuccessfulActionSavesAndARefusedOneShowsItsText) {
     battle::auto_save(/*write=*/false);
     Decide(lower_menu_t::kUse);
     EXPECT_TRUE(battle::save_pending()) << "-1: no save";
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"Cannot use"});
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"Cannot use"});
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(StorageMenusTest, TakeAllMovesWhatFitsIntoTheStorageAndSaysHowItWent) {
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes = {};
+        boxes_ = {};
         Storage().limit = c.storage_limit;
         Storage().items = c.stored;
         Delivery().items = c.delivered;
@@ -143,17 +143,17 @@ TEST_F(StorageMenusTest, TakeAllMovesWhatFitsIntoTheStorageAndSaysHowItWent) {
         EXPECT_EQ(Rows().size(), c.delivered.size());
         Decide(take_all);
         if (!c.enabled) {
-            EXPECT_EQ(boxes.notices, std::vector<std::string>{c.box});
-            EXPECT_TRUE(boxes.queries.empty());
+            EXPECT_EQ(boxes_.notices, std::vector<std::string>{c.box});
+            EXPECT_TRUE(boxes_.questions.empty());
             EXPECT_EQ(Delivery().items.size(), c.delivered.size()) << "nothing moved";
         } else {
-            ASSERT_EQ(boxes.queries, std::vector<std::string>{c.box});
-            boxes.answer(true);
-            EXPECT_EQ(boxes.notices, std::vector<std::string>{c.result});
+            ASSERT_EQ(boxes_.questions, std::vector<std::string>{c.box});
+            boxes_.Answer(true);
+            EXPECT_EQ(boxes_.notices, std::vector<std::string>{c.result});
             EXPECT_EQ(Delivery().items.size(), c.left);
             EXPECT_TRUE(Belongings().items.empty()) << "take-all fills the storage";
             EXPECT_EQ(Rows().size(), c.left) << "the list shows what stays";
-            boxes.notice_closed();
+            boxes_.Close();
         }
         CloseCamp();
     }

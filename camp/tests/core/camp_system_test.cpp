@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "camp/core/camp_process.h"
 #include "camp/core/process_advancer.h"
@@ -8,6 +10,7 @@
 #include "camp/io/camp_io.h"
 #include "camp/nodes/node.h"
 #include "camp/tests/camp_fixture.h"
+#include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
 namespace camp_testing {
@@ -52,6 +55,22 @@ TEST_F(CampSystemTest, TheCampProperKeepsTheScenarioAdvancingAsTheTopUntilItsLas
     facility.reset();
     DrawProcessList();
     EXPECT_EQ(Names(), std::vector<std::string>{"Script"});
+}
+
+TEST_F(CampSystemTest, KeysReachTheNewestMenuThroughTheCampsInputPass) {
+    auto facility = std::make_shared<test_facility_t>(true, false);
+    ASSERT_TRUE(camp::open_camp(facility));
+    auto first = facility->first.lock();
+    ASSERT_NE(first, nullptr);
+    SettleInput();
+    Press(win::kVkDown);
+    Press(win::kVkReturn);
+    EXPECT_EQ(first->decided, (std::vector<std::int64_t>{2}));
+    Press(win::kVkEscape);
+    EXPECT_EQ(sounds_, (std::vector<std::string>{"se002"})) << "cancel closes with its sound";
+    first.reset();
+    Frame();
+    EXPECT_EQ(System(), nullptr);
 }
 
 TEST_F(CampSystemTest, AFacilityWithoutAFirstMenuEndsTheCampInItsFirstDraw) {

@@ -91,13 +91,13 @@ TEST_F(DistributeMenuTest, EachRefusalHasItsReasonAndItsMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.notices.clear();
+        boxes_.notices.clear();
         Open(c.pool, c.youkon);
         EXPECT_EQ(Reason(c.column, c.row), c.reason);
         EXPECT_EQ(Colour(c.column, c.row), 0xFF808080u) << "grey";
         menu_->queue(*menu_->datum_at(c.column, c.row), /*loud=*/true);
         InputStep();
-        EXPECT_EQ(boxes.notices, std::vector<std::string>{c.message});
+        EXPECT_EQ(boxes_.notices, std::vector<std::string>{c.message});
         EXPECT_EQ(menu_->pending, (std::array<std::int32_t, 4>{})) << "nothing changed";
     }
 }
@@ -167,8 +167,8 @@ TEST_F(DistributeMenuTest, ShortOfMoneyTheConfirmOnlyExplains) {
     menu_->refresh(false);
     menu_->queue(*menu_->datum_at(4, 3), true);
     InputStep();
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"Short"});
-    EXPECT_TRUE(boxes.questions.empty());
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"Short"});
+    EXPECT_TRUE(boxes_.questions.empty());
 }
 
 TEST_F(DistributeMenuTest, TheCommitPaysStoresFlashesAndCloses) {
@@ -178,10 +178,10 @@ TEST_F(DistributeMenuTest, TheCommitPaysStoresFlashesAndCloses) {
     menu_->refresh(false);
     menu_->queue(*menu_->datum_at(4, 3), true);
     InputStep();
-    ASSERT_EQ(boxes.questions, std::vector<std::string>{"Give to A?"});
+    ASSERT_EQ(boxes_.questions, std::vector<std::string>{"Give to A?"});
     const std::weak_ptr<camp::distribute_menu_t> menu = menu_;
     menu_.reset();
-    boxes.Answer(true);
+    boxes_.Answer(true);
 
     EXPECT_EQ(data::find_valet(kA)->youkon, (std::array<std::int32_t, 4>{0, 10, 5, 0}));
     EXPECT_EQ(data::ivalue_at(kPoolVar), 80) << "100 - 15, within the pool's cap of 80";
@@ -189,7 +189,7 @@ TEST_F(DistributeMenuTest, TheCommitPaysStoresFlashesAndCloses) {
     EXPECT_TRUE(menu.expired()) << "the menu closed";
     EXPECT_EQ(app::toplevel_draw_count(), 1u) << "the flash";
     EXPECT_FALSE(camp::current_effects().expired()) << "the growth effect runs";
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"A grew\n"});
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"A grew\n"});
 }
 
 }  // namespace

@@ -39,13 +39,11 @@ void Forget() {
 void GrowthTest::SetUp() {
     ViewerTest::SetUp();
     Forget();
-    camp::set_notice_box(&boxes);
 }
 
 void GrowthTest::TearDown() {
     camp::drop_camp_body();
     camp::current_system().reset();
-    camp::set_notice_box(nullptr);
     Forget();
     ViewerTest::TearDown();
 }

@@ -94,7 +94,7 @@ TEST_F(GrowthPanelTest, AStepThatChangesNothingReportableShowsNoBoxAndGoesOnAtOn
     int calls = 0;
     EXPECT_FALSE(camp::growth_report(before, [&calls] { ++calls; }));
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(boxes.notices.empty());
+    EXPECT_TRUE(boxes_.notices.empty());
 }
 
 TEST_F(GrowthPanelTest, ARankWithASkillReportsTheRankABlankLineAndTheSkill) {
@@ -104,9 +104,9 @@ TEST_F(GrowthPanelTest, ARankWithASkillReportsTheRankABlankLineAndTheSkill) {
     data::set_valet_youriki_rank(kA, 1);
     int calls = 0;
     EXPECT_TRUE(camp::growth_report(before, [&calls] { ++calls; }));
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"A ranked up\n\nLearnt Blaze\n"});
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"A ranked up\n\nLearnt Blaze\n"});
     EXPECT_EQ(calls, 0);
-    boxes.Close();
+    boxes_.Close();
     EXPECT_EQ(calls, 1);
 }
 

@@ -102,8 +102,8 @@ TEST_F(YoukonMenuTest, TakingBackFillsThePoolToItsCapAndKeepsYoukonZero) {
     EXPECT_EQ(Rows(*sub), (std::vector<std::string>{"  Hand out", "  Return", "  Back"}));
 
     Decide(*sub, 1);
-    ASSERT_EQ(boxes.questions, std::vector<std::string>{"Return A's points?"});
-    boxes.Answer(true);
+    ASSERT_EQ(boxes_.questions, std::vector<std::string>{"Return A's points?"});
+    boxes_.Answer(true);
     EXPECT_EQ(data::ivalue_at(kPoolVar), 999) << "30 points over a pool of 990: the cap holds";
     EXPECT_EQ(data::find_valet(kA)->youkon, (std::array<std::int32_t, 4>{7, 0, 0, 0}));
 }
@@ -116,8 +116,8 @@ TEST_F(YoukonMenuTest, NothingToTakeBackExplainsItselfAndTheRowIsGrey) {
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->menu->grid().GetItem({0, 1})->colours[0], 0xFF808080u);
     Decide(*sub, 1);
-    EXPECT_TRUE(boxes.questions.empty());
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"Nothing to return"});
+    EXPECT_TRUE(boxes_.questions.empty());
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"Nothing to return"});
     EXPECT_EQ(data::find_valet(kA)->youkon[0], 7);
 }
 

@@ -86,7 +86,7 @@ TEST_F(YourikiMenuTest, ARankLimitOfZeroLeavesTheHeadingTheGreyResetAndBack) {
     EXPECT_EQ(menu.menu->value_of(1)->AsInt64(), 183);
     EXPECT_EQ(menu.menu->grid().GetItem({0, 1})->colours[0], 0xFF808080u);
     Decide(1);
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"No rank"});
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"No rank"});
 }
 
 TEST_F(YourikiMenuTest, RankRowsTellTheirStateAndAReachedRankItsWholeCost) {
@@ -117,19 +117,19 @@ TEST_F(YourikiMenuTest, ALearnTheDataRefusesOnlyBuzzes) {
     data::set_ivalue(kMoneyVar, 0);  // spent while the menu was open
     Decide(2);
     EXPECT_EQ(data::valet_youriki_rank(kA), 1);
-    EXPECT_TRUE(boxes.notices.empty());
+    EXPECT_TRUE(boxes_.notices.empty());
     EXPECT_NE(menu_->menu, nullptr);
 }
 
 TEST_F(YourikiMenuTest, AResetKeepsTheMoneyAndTheValue) {
     Open(kA, 2, 20, 50);
     Decide(4);
-    ASSERT_EQ(boxes.questions, std::vector<std::string>{"Reset A?"});
-    boxes.Answer(true);
+    ASSERT_EQ(boxes_.questions, std::vector<std::string>{"Reset A?"});
+    boxes_.Answer(true);
     EXPECT_EQ(data::valet_youriki_rank(kA), 0);
     EXPECT_EQ(data::valet_youriki(kA), 20);
     EXPECT_EQ(data::ivalue_at(kMoneyVar), 50);
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"A was reset"});
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"A was reset"});
 }
 
 TEST_F(YourikiMenuTest, TheListColoursAValetByHowFarItsRankCanRise) {

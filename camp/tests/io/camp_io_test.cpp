@@ -110,6 +110,29 @@ TEST_F(CampIoTest, EquipmentTextsNameTheWornPiecesAndMarkThePreview) {
     for (const auto& text : io.stats_for(0, nullptr, true, 0).equipment) EXPECT_TRUE(text.empty());
 }
 
+TEST_F(CampIoTest, WornSetBonusesCountAndAPreviewedPieceChangesThem) {
+    // Set bonuses (passive kind 88) of the sword (5 to stat 1) and the ring
+    // (2), each with itself.
+    const auto set_bonus = [](std::int32_t id, float additive) {
+        return data_test::Record(48).I32(0, id).I32(12, 88).F32(32, additive).bytes();
+    };
+    WriteTable("btPassive", 48, set_bonus(kSword, 5.0f) + set_bonus(kRing, 2.0f));
+    data::item_t sword = Make(kSword);
+    sword.count_or_owner = kStatHero;
+    data::sections().items.get().items = {sword};
+    const data::item_t ring = Make(kRing);
+
+    const camp::stat_result_t worn = io.stats_for(kStatHero, nullptr, true, 0);
+    EXPECT_EQ(worn.value, (std::array<std::int32_t, 4>{12, 4, 0, 3})) << "-0.5 + 5";
+    EXPECT_EQ(worn.change, (std::array<std::int32_t, 4>{}));
+    EXPECT_EQ(io.stats_for(kStatHero, &ring, true, 0).change,
+              (std::array<std::int32_t, 4>{0, 2, 0, 0}))
+        << "the ring put on beside the sword";
+    EXPECT_EQ(io.stats_for(kStatHero, &data::sections().items.get().items[0], false, 0).change,
+              (std::array<std::int32_t, 4>{0, -4, 0, 0}))
+        << "the worn sword left out";
+}
+
 TEST_F(CampIoTest, RemovingItemsCountsTheEntryThatLeaves) {
     struct case_t {
         const char* name;

@@ -11,7 +11,6 @@
 
 #include "battle/system/auto_save.h"
 #include "camp/core/camp_process.h"
-#include "camp/core/scenario_links.h"
 #include "camp/lists/sell_menu.h"
 #include "camp/tests/viewers/viewer_fixture.h"
 #include "core/pre_shared.h"
@@ -20,13 +19,6 @@ namespace camp_testing {
 namespace {
 
 using namespace vessik;
-
-class boxes_t final : public camp::notice_box_i {
-public:
-    void notice(const char* text, std::function<void()>) override { notices.emplace_back(text); }
-    bool query(const char*, const char*, std::function<void(bool)>) override { return false; }
-    std::vector<std::string> notices;
-};
 
 // An action menu answering every code with a fixed result and recording
 // the codes it was asked about.
@@ -59,7 +51,7 @@ class ItemlikeSubmenuTest : public ViewerTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
-        camp::set_notice_box(&boxes_);
+        boxes_.refuse_questions = true;
         battle::reset_saves_for_testing();
         WriteTexts(R"json({"0": {"-86": ["", "", "", "Not while bound"],
                                  "87": ["Drop", "", "", "Nothing to drop"]}})json");
@@ -67,7 +59,6 @@ protected:
     }
     void TearDown() override {
         battle::reset_saves_for_testing();
-        camp::set_notice_box(nullptr);
         ViewerTest::TearDown();
     }
 
@@ -75,8 +66,6 @@ protected:
         const camp::sell_row_t row(*System(), data::item_t{}, -10);
         return pre_shared::make<code_menu_t>(*System(), camp::path_t{}, row, answer);
     }
-
-    boxes_t boxes_;
 };
 
 TEST_F(ItemlikeSubmenuTest, TheChosenCodeRunsAndItsResultDecidesSaveAndRefusal) {

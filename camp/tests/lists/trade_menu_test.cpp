@@ -11,7 +11,6 @@
 
 #include "app/settings_values.h"
 #include "camp/core/camp_process.h"
-#include "camp/core/scenario_links.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/lists/buy_menu.h"
 #include "camp/lists/itemlike_menu.h"
@@ -24,6 +23,7 @@
 #include "data/item_price.h"
 #include "data/script_vars.h"
 #include "data/storage_settings.h"
+#include "data/tests/fake_io.h"
 #include "data/tests/item_test_support.h"
 #include "data/text_table.h"
 
@@ -49,13 +49,6 @@ std::string Ware(std::int32_t id, std::int32_t kind, std::uint32_t price_word,
         .bytes();
 }
 
-class boxes_t final : public camp::notice_box_i {
-public:
-    void notice(const char* text, std::function<void()>) override { notices.emplace_back(text); }
-    bool query(const char*, const char*, std::function<void(bool)>) override { return false; }
-    std::vector<std::string> notices;
-};
-
 class TradeMenuTest : public CampTest {
 protected:
     void SetUp() override {
@@ -63,7 +56,7 @@ protected:
         data::clear_data_store_for_testing();
         battle_config().unload();
         camp::reset_quantity_offered_for_testing();
-        camp::set_notice_box(&boxes_);
+        boxes_.refuse_questions = true;
         WriteTable("btUnit", 76,
                    Ware(kPotion, 6, 1, /*stack=*/10) + Ware(kSword, 7, 2) +
                        Ware(kCharm, 10, 5, 1, data::kOneTimeWare, 0x4) +
@@ -74,7 +67,6 @@ protected:
         Belongings().limit = 20;
     }
     void TearDown() override {
-        camp::set_notice_box(nullptr);
         camp::reset_quantity_offered_for_testing();
         data::clear_data_store_for_testing();
         info::unload_master_tables();
@@ -158,8 +150,6 @@ protected:
                 quantities.push_back(value->AsInt64());
         return quantities;
     }
-
-    boxes_t boxes_;
 };
 
 TEST_F(TradeMenuTest, SellingFiveFromStacksOfThreeAndFourTakesTheFirstThenTwoOfTheNext) {
@@ -432,6 +422,54 @@ TEST_F(TradeMenuTest, WithSortModeThreeThePolicyDecidesWhetherTheListIsSortedOnO
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->organise_offered(), c.row);
         EXPECT_EQ(Belongings().items[0].id == kPotion, c.sorted);
+        Key(0xA0, false);
+        camp::newest_camp_menu()->close();
+        Frame();
+    }
+    settings_values().BtlSortMode = saved_mode;
+}
+
+TEST_F(TradeMenuTest, InBattleTheOrganiseRowFollowsTheSortModeButModeOneNeverOffersIt) {
+    struct Case {
+        std::int32_t mode;
+        bool shift;
+        std::int32_t policy;
+        bool cannot_organise;
+        bool row;
+        bool sorted;
+    };
+    const Case cases[] = {
+        {0, false, 0, false, false, false}, {0, true, 0, false, true, false},
+        {1, false, 0, false, false, false}, {1, true, 0, false, true, false},
+        {2, false, 0, false, true, false},  {3, false, 0, false, false, true},
+        {3, false, 1, false, true, false},  {3, true, 0, false, true, false},
+        {3, false, 2, true, false, true},   {3, false, 0, true, false, false},
+    };
+    auto io = std::make_shared<data_testing::fake_io_t>();  // inside a battle
+    const std::int32_t saved_mode = settings_values().BtlSortMode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " shift " << c.shift << " policy "
+                                          << c.policy << " cannot " << c.cannot_organise);
+        settings_values().BtlSortMode = c.mode;
+        Key(0xA0, c.shift);
+        Belongings().items = {item_t::make(info::find_unitinf(kSword).bytes(), 2),
+                              Stack(kPotion, 2)};
+        auto shop = std::make_shared<camp::shop_t>(0);
+        shop->wares.push_back(info::find_unitinf(kPotion));
+        ASSERT_EQ(camp::start_camp_process(io, shop), 1);
+        auto plugin = std::make_unique<policy_plugin_t>(*System(), c.policy, c.cannot_organise);
+        policy_plugin_t* pages = plugin.get();
+        ASSERT_TRUE(camp::make_itemlike_menu(*Newest(), std::move(plugin)));
+        auto* menu = dynamic_cast<camp::itemlike_menu_t*>(Newest().get());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->organise_offered(), c.row);
+        EXPECT_EQ(Belongings().items[0].id == kPotion, c.sorted);
+        // Ten rows in battle, one more for the organise row, which takes the
+        // cursor below the header row.
+        EXPECT_EQ(pages->visible_rows(), c.row ? 11 : 10);
+        if (c.row) {
+            EXPECT_EQ(menu->menu->pending_cursor_row, 1);
+        }
         Key(0xA0, false);
         camp::newest_camp_menu()->close();
         Frame();

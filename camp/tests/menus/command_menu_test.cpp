@@ -39,32 +39,13 @@ public:
     bool save = false;
 };
 
-class boxes_t final : public camp::notice_box_i {
-public:
-    void notice(const char* text, std::function<void()> closed) override {
-        notices.emplace_back(text);
-        notice_closed = std::move(closed);
-    }
-    bool query(const char* first, const char* second,
-               std::function<void(bool)> on_answer) override {
-        queries.emplace_back(std::string(first) + "|" + second);
-        answer = std::move(on_answer);
-        return true;
-    }
-    std::vector<std::string> notices, queries;
-    std::function<void()> notice_closed;
-    std::function<void(bool)> answer;
-};
-
 class CommandMenuTest : public CampTest {
 protected:
     void SetUp() override {
         CampTest::SetUp();
         camp::set_scenario_links(&flags_);
-        camp::set_notice_box(&boxes_);
     }
     void TearDown() override {
-        camp::set_notice_box(nullptr);
         camp::set_scenario_links(nullptr);
         CampTest::TearDown();
     }
@@ -92,7 +73,6 @@ protected:
     }
 
     flags_t flags_;
-    boxes_t boxes_;
 };
 
 TEST_F(CommandMenuTest, EachFacilityListsItsCommandsInOrder) {
@@ -169,6 +149,7 @@ TEST_F(CommandMenuTest, TheCampsMenuShowsDisabledRowsGreyAndExplainsThemOnDecide
     EXPECT_EQ(Shown(*menu), (std::vector<std::pair<std::int64_t, std::uint32_t>>{
                                 {33, W}, {67, W}, {-39, G}, {-38, G}, {41, W}}));
 
+    sounds_.clear();
     Decide(*menu, -39);
     Decide(*menu, -38);
     EXPECT_EQ(boxes_.notices,
@@ -176,6 +157,7 @@ TEST_F(CommandMenuTest, TheCampsMenuShowsDisabledRowsGreyAndExplainsThemOnDecide
                                         data::text_table().get_variant(0, 38, 3).c_str()}));
     Decide(*menu, 33);
     EXPECT_EQ(boxes_.notices.size(), 2u) << "a screen that cannot open only buzzes";
+    EXPECT_EQ(sounds_, (std::vector<std::string>{"se003", "se003", "se003"}));
     EXPECT_FALSE(menu->closing);
 }
 
@@ -219,12 +201,12 @@ TEST_F(CommandMenuTest, LeavingTheDungeonAsksFirstAndYesRunsTheLeaveSequence) {
         << "inside a battle close is the menu's button, not a row";
 
     Decide(*menu, command_menu_t::kLeaveDungeon);
-    ASSERT_EQ(boxes_.queries.size(), 1u);
-    EXPECT_EQ(boxes_.queries[0], std::string(data::text_table().get(0, 30).c_str()) + "|" +
-                                     data::text_table().get(0, 31).c_str());
-    boxes_.answer(false);
+    ASSERT_EQ(boxes_.questions.size(), 1u);
+    EXPECT_EQ(boxes_.questions[0], data::text_table().get(0, 30).c_str());
+    EXPECT_EQ(boxes_.question_second[0], data::text_table().get(0, 31).c_str());
+    boxes_.Answer(false);
     EXPECT_TRUE(boxes_.notices.empty()) << "no: nothing happens";
-    boxes_.answer(true);
+    boxes_.Answer(true);
     EXPECT_EQ(boxes_.notices, std::vector<std::string>{data::text_table().get(0, 32).c_str()});
 }
 

@@ -7,6 +7,7 @@
 #include "camp/tests/viewers/viewer_fixture.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_store.h"
+#include "data/item_labels.h"
 #include "data/master_tables.h"
 #include "data/script_vars.h"
 
@@ -19,7 +20,9 @@ using camp::balloon_viewer_t;
 constexpr std::int32_t kSword = 0x02000100;
 constexpr std::int32_t kCharm = 0x02000200;
 constexpr std::int32_t kHerb = 0x02000300;
-constexpr std::int32_t kKeepsake = 0x02000400;  // no price shown
+constexpr std::int32_t kKeepsake = 0x02000400;   // no price shown
+constexpr std::int32_t kExpansion = 0x02000500;  // sub-kind 7: described with its value
+constexpr std::int32_t kTicket = 0x02000600;     // sub-kind 5: no description of its own
 
 class BalloonEntriesTest : public ViewerTest {
 protected:
@@ -32,7 +35,9 @@ protected:
                       "1": {"33554688": ["Sword", "A blade", "", "", "Keen blade",
                                          "Marked blade"], "33554944": "Charm",
                             "33555200": ["Herb", "Heals"], "268435457": "Slash",
-                            "318767105": "Gift"},
+                            "318767105": "Gift",
+                            "33555712": ["Shelf", "Sets bit %s", "shelf", "big shelf"],
+                            "33555968": ["Ticket", "Once", "ticket", "one ticket"]},
                       "3": {"0": "Y0", "1": "Y1", "2": "Y2"}})json");
         // A sword that writes +3 to stat 0 (slot 0: present, flat, stat 0,
         // amount 3), a charm and a herb of kind 11.
@@ -40,7 +45,9 @@ protected:
                    "record\nid 33554688\nkind 7\ngrow_id 8\nbase_stat[1] 3\nflags68 1\n"
                    "record\nid 33554944\nkind 7\nflags68 1\n"
                    "record\nid 33555200\nkind 11\nflags68 1\nprice_word 12\n"
-                   "record\nid 33555456\nkind 11\nflags68 3\nprice_word 12\n");
+                   "record\nid 33555456\nkind 11\nflags68 3\nprice_word 12\n"
+                   "record\nid 33555712\nkind 11\nsubtype 7\nware_mask 4096\nflags68 1\n"
+                   "record\nid 33555968\nkind 11\nsubtype 5\nware_mask 2\nflags68 1\n");
         ASSERT_TRUE(camp::open_camp(std::make_shared<test_facility_t>(true, false)));
     }
     balloon_viewer_t& Viewer() { return *System()->balloon_viewer; }
@@ -112,6 +119,22 @@ TEST_F(BalloonEntriesTest, AnEquipmentPiecesOwnDescriptionComesFromItsMarkOrFirs
     data::item_t keen = Item(kSword, 0x01 | 0x10);
     keen.append = {1, 0};
     EXPECT_EQ(Parts(Viewer().make_item_entry(keen, 0, 0))[1], "5,2:Keen blade");
+}
+
+TEST_F(BalloonEntriesTest, AnOrdinaryItemOfSubKindSevenIsDescribedWithItsValue) {
+    // Its own description carries the master's value and makes the second
+    // label the one for described items; another sub-kind has none and
+    // falls back to the name entry's first alternative.
+    const auto shelf = Parts(Viewer().make_item_entry(Item(kExpansion, 0x10), 0, 0));
+    ASSERT_GE(shelf.size(), 2u);
+    EXPECT_NE(shelf[0].find(" <big shelf>"), std::string::npos) << shelf[0];
+    EXPECT_EQ(shelf[1], "5,2:Sets bit 4096");
+    const auto ticket = Parts(Viewer().make_item_entry(Item(kTicket, 0x10), 0, 0));
+    ASSERT_GE(ticket.size(), 2u);
+    EXPECT_NE(ticket[0].find(" <ticket>"), std::string::npos) << ticket[0];
+    EXPECT_EQ(ticket[1], "5,2:Once");
+    EXPECT_EQ(data::use_value(Item(kTicket, 0x10)), 2);
+    EXPECT_EQ(data::use_value(Item(kSword, 0x01 | 0x10)), data::kNoUseValue);
 }
 
 TEST_F(BalloonEntriesTest, EqualRaisesOfTheThreeYoukonTargetsReadAsOne) {
