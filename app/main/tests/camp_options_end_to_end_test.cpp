@@ -14,6 +14,7 @@
 #include "camp/core/camp_process.h"
 #include "camp/lists/itemlike_data.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/register_shortcut_menu.h"
 #include "camp/menus/any_config_menu.h"
 #include "camp/menus/command_menu.h"
 #include "camp/menus/config_menu.h"
@@ -21,6 +22,7 @@
 #include "camp/menus/record_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "core/registry_values.h"
+#include "data/data_store.h"
 #include "data/key_config.h"
 #include "platform/win/folders.h"
 #include "platform/win/registry.h"
@@ -109,6 +111,42 @@ TEST_F(CampOptionsEndToEndTest, TheBarnsRecordsListTheSampleRaces) {
             Newest()->cancel(inputter::state_t{}, false);
             Frames(at, 3);
         }
+    });
+}
+
+TEST_F(CampOptionsEndToEndTest, ANumberKeyInTheBelongingsRegistersTheCloakOnItsSlot) {
+    constexpr std::uint32_t kCloak = 0x02000021;
+    RunProgram([&] {
+        double at = 20.0;
+        OpenCampFromTitle(at);
+        ASSERT_TRUE(camp::camp_body_running()) << LogText();
+        Press(at, /*make_code=*/0x1C, /*virtual_key=*/0x0D);  // the belongings
+        Frames(at, 5);
+        auto* list = dynamic_cast<camp::itemlike_menu_t*>(Newest().get());
+        ASSERT_NE(list, nullptr) << LogText();
+        std::int32_t row = 0;
+        std::int32_t cloak_row = -1;
+        list->menu->for_each_row([&](const any::CAny* value, auto&, auto*) {
+            const camp::row_payload_t* entry = camp::row_of(value);
+            if (entry != nullptr && entry->first->shortcut_key().first == std::int32_t(kCloak))
+                cloak_row = row;
+            ++row;
+            return cloak_row < 0;
+        });
+        ASSERT_GE(cloak_row, 0) << "the sample stocks a cloak";
+        list->menu->pending_cursor_row = cloak_row;
+        Frames(at, 3);
+
+        PressDigit(at, '2');
+        Frames(at, 3);
+        auto* menu = dynamic_cast<camp::register_shortcut_menu_t*>(Newest().get());
+        ASSERT_NE(menu, nullptr) << LogText();
+        EXPECT_EQ(menu->slot_index, 1);
+        ASSERT_NE(menu->viewer, nullptr) << "the shortcut viewer stands beside it";
+        Press(at, /*make_code=*/0x1C, /*virtual_key=*/0x0D);  // register, under the cursor
+        Frames(at, 5);
+        EXPECT_EQ(data::shortcut_section()[1], (data::shortcut_entry_t{kCloak, 0}));
+        EXPECT_EQ(Newest().get(), list) << "back to the belongings";
     });
 }
 
