@@ -129,6 +129,8 @@ struct shortcuts_menu_t {
         std::int32_t initial_row() override { return std::exchange(initial_row_, -1); }
         bool has_close_row() override { return true; }
         bool number_picks_row() override { return true; }
+        // The rows depend on the player: only character 10 has shortcuts.
+        bool rebuild_on_switch(itemlike_menu_t&) override { return true; }
         bool shows_balloon() override { return false; }
 
     private:

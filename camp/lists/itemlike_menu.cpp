@@ -74,6 +74,14 @@ itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, s
     build();
 }
 
+void itemlike_menu_t::on_switch_player(std::int32_t player) {
+    if (!menu) return;
+    if (plugin_->rebuild_on_switch(*this))
+        rebuild();
+    else
+        menu_node_t::on_switch_player(player);
+}
+
 void itemlike_menu_t::shortcut_key(std::int32_t slot, const inputter::state_t& state) {
     state.consume();
     const any::CAny* value = focused_payload();

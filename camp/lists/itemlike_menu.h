@@ -30,6 +30,8 @@ public:
     void cancel(const inputter::state_t& state, bool pointer) override;
     void row_captions(const any::CAny* payload, captions_t& captions) override;
     pager_i* pager() override { return this; }
+    // Rebuilds the rows when the plugin asks for it, else refreshes.
+    void on_switch_player(std::int32_t player) override;
 
     bool paged() const override { return plugin_->paged(); }
     std::int32_t page() const override { return plugin_->page(); }

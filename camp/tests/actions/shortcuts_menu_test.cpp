@@ -75,6 +75,11 @@ TEST_F(ShortcutsMenuTest, AnotherPlayerSeesTenFreeSlotsWhateverTheTableHolds) {
                   "1 {00}(free)", "2 {00}(free)", "3 {00}(free)", "4 {00}(free)", "5 {00}(free)",
                   "6 {00}(free)", "7 {00}(free)", "8 {00}(free)", "9 {00}(free)", "0 {00}(free)"}));
     for (const camp::itemlike_data_t* row : Rows()) EXPECT_FALSE(row->enabled());
+
+    // Switching to the main character rebuilds the rows from the table.
+    io->answers["player_id"] = kMain;
+    System()->notify_switch_player(kMain);
+    EXPECT_EQ(Labels()[0], "1 {00}Cloak");
 }
 
 TEST_F(ShortcutsMenuTest, EachSlotShowsWhatItHolds) {
