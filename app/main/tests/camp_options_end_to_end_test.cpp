@@ -64,7 +64,8 @@ TEST_F(CampOptionsEndToEndTest, AReboundKeyIsSavedAndAToggledOptionIsStored) {
         Frames(at, 2);
         Press(at, /*make_code=*/0x10, /*virtual_key=*/'Q');
         Frames(at, 3);
-        EXPECT_NE(Newest(), reception) << "bound and closed";
+        EXPECT_EQ(reception->menu, nullptr) << "bound and closed";
+        reception.reset();
         EXPECT_EQ(data::KEYCFG::instance().group_a[kDashAction - 1].key, 'Q');
         EXPECT_TRUE(std::filesystem::exists(win::ToHostPath(data::KEYCFG::file_path().c_str())));
         data::reset_key_config_for_testing();

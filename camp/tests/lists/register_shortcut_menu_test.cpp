@@ -32,6 +32,7 @@ protected:
                                "102": "(free)", "189": "Shortcuts"},
                          "1": {"10": "Misaki", "33554465": "Cloak", "33554689": "Herb"}})j");
         ASSERT_TRUE(camp::open_camp(camp::make_camp(0)));
+        command_menu_path = Newest()->path;
     }
     void TearDown() override {
         ItemActionsTest::TearDown();
@@ -57,6 +58,8 @@ protected:
         const any::CAny value = any::CAny::Body(command);
         menu->decide(nullptr, &value, inputter::state_t{}, false);
     }
+    camp::path_t command_menu_path;
+
     void Keys(std::vector<int> now) {
         input_.keys.fill(0);
         input_.previous_keys.fill(0);
@@ -81,7 +84,7 @@ TEST_F(RegisterShortcutMenuTest, RegisteringAndRemovingWriteTheSlotAndLeaveTheOt
     data::shortcut_section()[0] = {kCloak, 0};
     auto menu = Open(2, kCloak);
     Press(menu, {register_shortcut_menu_t::kRegister, register_shortcut_menu_t::kCharacter});
-    EXPECT_NE(menu->closing + (Newest() != menu ? 1 : 0), 0) << "closed";
+    EXPECT_EQ(menu->menu, nullptr) << "closed";
     EXPECT_EQ(data::shortcut_section()[2], (data::shortcut_entry_t{kCloak, 0}));
     EXPECT_EQ(data::shortcut_section()[0], (data::shortcut_entry_t{kCloak, 0}))
         << "a thing may stand on two slots";
@@ -91,7 +94,7 @@ TEST_F(RegisterShortcutMenuTest, RegisteringAndRemovingWriteTheSlotAndLeaveTheOt
     EXPECT_TRUE(again->registered_here) << "only remove, where the cursor starts";
     EXPECT_EQ(CommandColours(*again), (std::vector<std::uint32_t>{kGrey, kWhite}));
     Press(again, {register_shortcut_menu_t::kRegister, register_shortcut_menu_t::kCharacter});
-    EXPECT_EQ(Newest(), again) << "a grey command only buzzes";
+    EXPECT_NE(again->menu, nullptr) << "a grey command only buzzes";
     Press(again, {register_shortcut_menu_t::kRemoveAlso, register_shortcut_menu_t::kCharacter});
     EXPECT_EQ(data::shortcut_section()[2], (data::shortcut_entry_t{0, 0}));
 }
@@ -118,12 +121,13 @@ TEST_F(RegisterShortcutMenuTest, AnotherSlotsKeyMovesTheRegistrationAndTheSameKe
     state.accept_input = true;
     Keys({'1'});
     menu->input(state);
-    EXPECT_EQ(Newest(), menu);
+    EXPECT_EQ(Newest(), menu) << "the slot being edited";
     Keys({'3'});
     menu->input(state);
     auto moved = std::dynamic_pointer_cast<register_shortcut_menu_t>(Newest());
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved, menu);
+    EXPECT_EQ(menu->menu, nullptr) << "the first registration closed";
     EXPECT_EQ(moved->slot_index, 2);
     EXPECT_EQ(moved->target, (data::shortcut_entry_t{kCloak, 0}));
 }

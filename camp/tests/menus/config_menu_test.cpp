@@ -31,6 +31,7 @@ TEST_F(ConfigMenuTest, TheCampEndsWithACancelRowAndTheBattleWithACloseButton) {
     EXPECT_EQ(Payloads(*in_camp), (std::vector<std::int64_t>{0, 61, 66, 80, 72, 41}))
         << "heading, keys, battle options, system menu, request, cancel";
     EXPECT_EQ(in_camp->menu->button(0), nullptr);
+    CloseCamp();
 
     auto in_battle = Open<config_menu_t>(true);
     ASSERT_TRUE(in_battle && in_battle->menu);
@@ -53,8 +54,7 @@ TEST_F(ConfigMenuTest, KeysOpenTheKeyboardListWithoutAPadAndTheDeviceChoiceWithO
         }
         Decide(*menu, config_menu_t::kBattleOptions);
         EXPECT_NE(dynamic_cast<camp::any_config_menu_t*>(Newest().get()), nullptr);
-        camp::drop_camp_body();
-        camp::current_system().reset();
+        CloseCamp();
     }
 }
 
@@ -86,7 +86,9 @@ TEST_F(ConfigMenuTest, TheRequestInABattleGoesToTheInterfaceAndItsResultClosesTh
     battle_io->answers["request"] = 6;
     Decide(*menu, config_menu_t::kRequest);
     Frame();
-    EXPECT_EQ(Newest(), nullptr) << "6 closes every menu of the chain";
+    EXPECT_EQ(menu->menu, nullptr) << "6 closes every menu of the chain";
+    menu.reset();
+    EXPECT_EQ(Newest(), nullptr);
 }
 
 }  // namespace

@@ -68,8 +68,9 @@ protected:
         state.accept_input = true;
         node.input(state);
     }
+    // A node that closed itself dropped its widget.
     static bool Waiting(const std::shared_ptr<camp::menu_node_t>& node) {
-        return Newest() == node && node->closing == 0;
+        return node->menu != nullptr;
     }
 };
 
@@ -82,7 +83,7 @@ TEST_F(KeyConfigMenusTest,
     expected.push_back(0);
     EXPECT_EQ(Payloads(*keyboard), expected);
 
-    auto pad = Open<kc_targets_menu_t>(false, kPad);
+    auto pad = OpenMore<kc_targets_menu_t>(kPad);
     EXPECT_EQ(Payloads(*pad),
               (std::vector<std::int64_t>{0, 2, 3, 4, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
                                          kc_targets_menu_t::kRestoreDefaults, 0}));
@@ -120,7 +121,7 @@ TEST_F(KeyConfigMenusTest, ActionsThreeAndFourTakeEachOthersKeyboardKey) {
     Keys(*node, {'Q'}, {});
     EXPECT_EQ(Bound(kKeyboard, 4), 'Q');
     EXPECT_EQ(Bound(kKeyboard, 3), 0);
-    node = Open<kc_reception_node_t>(false, kKeyboard, 3);
+    node = OpenMore<kc_reception_node_t>(kKeyboard, 3);
     Keys(*node, {'W'}, {});
     EXPECT_EQ(Bound(kKeyboard, 3), 'W');
     EXPECT_EQ(Bound(kKeyboard, 4), 0);
@@ -148,7 +149,7 @@ TEST_F(KeyConfigMenusTest, TheClearRowOfAnUnboundActionIsGreyAndBuzzes) {
     Decide(*node, -kc_reception_node_t::kClear, /*pointer=*/true);
     EXPECT_TRUE(Waiting(node));
 
-    node = Open<kc_reception_node_t>(false, kKeyboard, 2);
+    node = OpenMore<kc_reception_node_t>(kKeyboard, 2);
     EXPECT_EQ(Rows(*node)[1].payload, kc_reception_node_t::kClear);
     Decide(*node, kc_reception_node_t::kClear);
     EXPECT_TRUE(Waiting(node)) << "a keyboard decide by key is the key being captured";

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "camp/core/camp_process.h"
+#include "camp/core/system.h"
 #include "camp/facilities/opening.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/growth/growth_fixture.h"
@@ -38,7 +40,18 @@ protected:
         } else {
             path = OpenBarn().path;
         }
+        first_path = path;
         return vessik::pre_shared::make<T>(*System(), path, args...);
+    }
+    // Another menu of type T from the same first menu, in the camp opened.
+    template <class T, class... Args>
+    std::shared_ptr<T> OpenMore(Args... args) {
+        return vessik::pre_shared::make<T>(*System(), first_path, args...);
+    }
+    // Ends the camp, so that the next Open opens a new one.
+    static void CloseCamp() {
+        vessik::camp::drop_camp_body();
+        vessik::camp::current_system().reset();
     }
     static std::vector<option_row_t> Rows(vessik::camp::menu_node_t& menu) {
         std::vector<option_row_t> rows;
@@ -63,6 +76,7 @@ protected:
         return vessik::camp::newest_camp_menu();
     }
 
+    vessik::camp::path_t first_path;
     std::shared_ptr<data_testing::fake_io_t> battle_io =
         std::make_shared<data_testing::fake_io_t>();
 };

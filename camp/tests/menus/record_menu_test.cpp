@@ -122,6 +122,8 @@ TEST_F(RecordMenuTest, DecidingAnyRowClosesTheListBackToTheRecordMenu) {
     ASSERT_NE(grey, nullptr);
     list->decide(item, grey, inputter::state_t{}, false);
     Frame();
+    EXPECT_EQ(list->menu, nullptr) << "the list closed";
+    list.reset();
     EXPECT_EQ(Newest(), menu);
     EXPECT_EQ(menu->closing, 0);
 }
